@@ -18,7 +18,7 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t cmdCargoRackType = 445;
+constexpr uint16_t cmdCargoRackRecallCargoRackType = 445;
 constexpr uint8_t mtCargoRack = 31;
 // The meters of a rack are keyed by its result signal with this parameter byte as well.
 constexpr uint8_t MeterParameter = 200;
@@ -101,7 +101,7 @@ void RecallCargoRack(uint16_t SubID, int32_t Index, bool Local, int32_t Value) {
         }
         if (hadDefaultName) SetChannelName(*ch, ch->GetDefaultChannelName(), SubID == 3, SubID == 4);
     }
-    if (Local) LinkCalls().NetBroadcastCommand(cmdCargoRackType, SubID, Index, Value);
+    if (Local) LinkCalls().NetBroadcastCommand(cmdCargoRackRecallCargoRackType, SubID, Index, Value);
 }
 
 } // namespace zx

@@ -36,6 +36,6 @@ void ResetAutomationServices() {
     AutomationServices().Events.Clear();
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("AutomationServices", &ResetAutomationServices);
+[[maybe_unused]] const bool AutomationServicesResetRegistered = RegisterUnitReset("AutomationServices", &ResetAutomationServices);
 
 } // namespace zx

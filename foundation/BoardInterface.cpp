@@ -6,7 +6,7 @@ namespace zx {
 
 namespace {
 tBoardInterface FBoard;
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("BoardInterface", [] { FBoard = {}; });
+[[maybe_unused]] const bool BoardInterfaceResetRegistered = RegisterUnitReset("BoardInterface", [] { FBoard = {}; });
 } // namespace
 
 tBoardInterface& BoardInterface() { return FBoard; }

@@ -49,7 +49,7 @@ int32_t RoundValue(float Value) {
 
 namespace {
 
-uint8_t TypeOf(uint16_t ChannelID) { return static_cast<uint8_t>(ChannelID >> 8); }
+uint8_t ChannelQueriesTypeOf(uint16_t ChannelID) { return static_cast<uint8_t>(ChannelID >> 8); }
 uint8_t TopByte(int32_t Route) { return static_cast<uint8_t>(static_cast<uint32_t>(Route) >> 24); }
 uint16_t RouteChannel(int32_t Route) { return static_cast<uint16_t>(static_cast<uint32_t>(Route) >> 16); }
 
@@ -96,7 +96,7 @@ bool PairedSocketType(uint8_t t) {
 
 bool RenamesSocketPartner(const tChannel& Channel) {
     const uint16_t id = Channel.DataRec.ID;
-    const uint8_t t = TypeOf(id);
+    const uint8_t t = ChannelQueriesTypeOf(id);
     if (Channel.ChannelNumber() % 2 != 0) return false;
     const uint8_t st = SocketType(id);
     if (t == ctLocalSocketInputs || t == ctLocalSocketOutputs) return PairedSocketType(st);
@@ -118,7 +118,7 @@ tEngineHeader ResultOf(const tModule* m) { return m ? m->ResultSignalID() : tEng
 
 std::string GetFormattedNumber(const tChannel& Channel) {
     const auto& R = Channel.DataRec;
-    std::string s = std::string(ChannelTypeConsts(TypeOf(R.ID)).ShortPrefix) + std::to_string(R.nLogicalChannel);
+    std::string s = std::string(ChannelTypeConsts(ChannelQueriesTypeOf(R.ID)).ShortPrefix) + std::to_string(R.nLogicalChannel);
     if (R.StereoMode == 2) s += "s";
     else if (R.StereoMode > 2) s += "~";
     return s;
@@ -136,7 +136,7 @@ uint8_t SnapshotLeftRight(const tController& Controller) {
 }
 
 int32_t EffectType(const tChannel& Channel) {
-    if (TypeOf(Channel.DataRec.ID) != ctFX || Channel.Count() == 0) return 0;
+    if (ChannelQueriesTypeOf(Channel.DataRec.ID) != ctFX || Channel.Count() == 0) return 0;
     const tController* c = Channel.Items(0)->FindController(0, 128);
     return c ? RoundValue(c->OutputValue) : 0;
 }
@@ -151,7 +151,7 @@ bool IdentActive(const tChannel& Channel) {
     const auto& R = Channel.DataRec;
     const uint8_t osc = ConsoleMapGlobals().ConsoleRec.OscStereoID;
     if (R.StereoMode <= 1 || osc == 0) return false;
-    const uint8_t t = TypeOf(R.ID);
+    const uint8_t t = ChannelQueriesTypeOf(R.ID);
     if (t >= 1 && t <= 4) return R.InputRoute == 0x1B020000 && (osc & 0x03) != 0;
     if (t == ctAuxOutputs || t == ctGroupOutputs) {
         if (Channel.Count() == 0) return false;
@@ -172,7 +172,7 @@ bool IsForMasterMute(const tChannel& Channel) {
     const auto& R = Channel.DataRec;
     const uint16_t masterID = static_cast<uint16_t>(ctGroupOutputs * 256 + master);
     if (R.ID == masterID) return true;
-    return TypeOf(R.ID) == ctBusses && R.BussID == masterID;
+    return ChannelQueriesTypeOf(R.ID) == ctBusses && R.BussID == masterID;
 }
 
 bool IsAuxToFadersEnabled(const tChannel& Channel) { return IsAuxToFadersEnabled(Channel, Channel.ChannelGroup()); }
@@ -194,10 +194,10 @@ void GetProcessingModulesActive(const tChannel& Channel, bool& StandardActive, b
     StandardActive = false;
     BrandedActive = false;
     const tChannel* ch = &Channel;
-    if (TypeOf(Channel.DataRec.ID) == ctMultis) {
+    if (ChannelQueriesTypeOf(Channel.DataRec.ID) == ctMultis) {
         ch = GetMultiMember(Channel, Channel.DataRec.OnTopIndex);
         // A multi never answers for another multi.
-        if (!ch || TypeOf(ch->DataRec.ID) == ctMultis) return;
+        if (!ch || ChannelQueriesTypeOf(ch->DataRec.ID) == ctMultis) return;
     }
     for (const tModule* m : *ch) {
         const bool branded = m->ID.Module >= 26 && m->ID.Module <= 30;
@@ -221,7 +221,7 @@ void SetSection(tChannel& Channel, uint8_t Section) {
         for (tChannelView* f : FormsOf(c)) f->SetSectionLabel();
     };
     setOn(Channel);
-    const uint8_t t = TypeOf(Channel.DataRec.ID);
+    const uint8_t t = ChannelQueriesTypeOf(Channel.DataRec.ID);
     if ((t == ctAuxOutputs || t == ctGroupOutputs) && Channel.DataRec.StereoMode > 1)
         for (int32_t i = 1; i < Channel.DataRec.StereoMode; ++i)
             if (tChannel* member = GetMultiMember(Channel, i); member && member != &Channel) setOn(*member);
@@ -311,7 +311,7 @@ bool UsingPostFadeInsert(const tChannel& Channel) {
 // ==== Signals ====
 
 tEngineHeader ResultSignalID(const tChannel& Channel) {
-    const uint8_t t = TypeOf(Channel.DataRec.ID);
+    const uint8_t t = ChannelQueriesTypeOf(Channel.DataRec.ID);
     if (t >= 1 && t <= 4) {
         const tChannel* talk = ConsoleMapGlobals().TalkbackInputChannel;
         if (Channel.FaderModule && IsOn(Channel.FaderModule->FindController(0, 31)))
@@ -342,7 +342,7 @@ tEngineHeader ModuleResultSignalID(const tChannel& Channel, uint8_t ModuleType, 
 }
 
 tEngineHeader OutputSignalID(const tChannel& Channel) {
-    const uint8_t t = TypeOf(Channel.DataRec.ID);
+    const uint8_t t = ChannelQueriesTypeOf(Channel.DataRec.ID);
     if (t >= 1 && t <= 4) {
         if (Channel.FaderModule && IsOn(Channel.FaderModule->FindController(0, 31))) return ResultSignalID(Channel);
         return Channel.OutputModule ? Channel.OutputModule->OutputSignalID() : tEngineHeader{};
@@ -400,7 +400,7 @@ void JoinMultiChannel(tChannel& Channel, uint16_t ChannelID, int32_t Index) {
 std::string GetStatus(const tChannel& Channel) {
     try {
         const auto& R = Channel.DataRec;
-        const uint8_t t = TypeOf(R.ID);
+        const uint8_t t = ChannelQueriesTypeOf(R.ID);
         if (t == ctTalkbackOutputs || t == ctTalkbackInput) return "TALKBACK";
         if (t == ctSolo) return "SOLO " + std::to_string(R.nLogicalChannel);
         if (t >= ctInternalSocketInputs && t <= 76) {
@@ -420,7 +420,7 @@ std::string GetStatus(const tChannel& Channel) {
         const tChannel* owner = nullptr;
         if (t == ctBusses) {
             owner = ChannelOfID(R.BussID);
-            kind = TypeOf(R.BussID);
+            kind = ChannelQueriesTypeOf(R.BussID);
             if (owner) mode = owner->DataRec.StereoMode;
         }
         std::string s = std::string(ChannelTypeConsts(kind).ShortPrefix) + std::to_string(R.nLogicalChannel);
@@ -444,7 +444,7 @@ std::string GetStatus(const tChannel& Channel) {
                 for (int32_t i = 0; i < list->MemberCount(); ++i) {
                     const tModule* member = list->Member(i);
                     const tChannel* c = member ? member->Channel() : nullptr;
-                    if (c && TypeOf(c->DataRec.ID) != ctBusses) ++visible;
+                    if (c && ChannelQueriesTypeOf(c->DataRec.ID) != ctBusses) ++visible;
                 }
             s += "  [" + std::to_string(visible) + "]";
         } else {
@@ -467,7 +467,7 @@ void SetChannelName(tChannel& Channel, const std::string& Name, bool FromSnapsho
     const std::string oldTitle = R.Title.str();
     R.Title = Name;
     const std::string title = R.Title.str();
-    const uint8_t t = TypeOf(R.ID);
+    const uint8_t t = ChannelQueriesTypeOf(R.ID);
 
     // The label value toggles on every rename: surfaces and linked consoles see the change.
     if (tController* label = Channel.LabelControl) {
@@ -574,7 +574,7 @@ void SetNameColour(tChannel& Channel, int32_t Colour) {
         return;
     }
     const auto& R = Channel.DataRec;
-    const uint8_t t = TypeOf(R.ID);
+    const uint8_t t = ChannelQueriesTypeOf(R.ID);
     const tModule* f = Channel.FaderModule;
     int32_t v = 0;
     if (t == ctControlGroups) {
@@ -634,7 +634,7 @@ bool ControllerSnapshotSafe(const tChannel& Channel, const tControlID& ControlID
         if (!source) return false;
         const uint8_t module = (route & 0xFF) != 0 ? static_cast<uint8_t>(route & 0xFF) : 14;
         const uint16_t id = source->DataRec.ID;
-        const tControlID asked = MakeControlID(TypeOf(id), static_cast<uint8_t>(id & 0xFF),
+        const tControlID asked = MakeControlID(ChannelQueriesTypeOf(id), static_cast<uint8_t>(id & 0xFF),
                                                static_cast<uint8_t>((route >> 12) & 0x0F), module, 254);
         return ControllerSnapshotSafe(*source, asked);
     }
@@ -693,6 +693,6 @@ void CancelNodalBypass(tChannel& Channel) {
     for (tController* c : bypassed) c->SetFromSurface(false, 2);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelQueries", &ResetChannelQueryServices);
+[[maybe_unused]] const bool ChannelQueriesResetRegistered = RegisterUnitReset("ChannelQueries", &ResetChannelQueryServices);
 
 } // namespace zx

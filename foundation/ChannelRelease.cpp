@@ -117,6 +117,6 @@ tListenerList<const tModuleSet&>& ModulesReleased() {
     return list;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelRelease", [] { Released().clear(); });
+[[maybe_unused]] const bool ChannelReleaseResetRegistered = RegisterUnitReset("ChannelRelease", [] { Released().clear(); });
 
 } // namespace zx

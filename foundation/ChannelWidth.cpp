@@ -539,6 +539,6 @@ void ResendPostFadeModes(tChannel& Channel) {
     if (!offLine) SendEngineMessage25(1);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelWidth", &ResetChannelWidthServices);
+[[maybe_unused]] const bool ChannelWidthResetRegistered = RegisterUnitReset("ChannelWidth", &ResetChannelWidthServices);
 
 } // namespace zx

@@ -168,6 +168,6 @@ tCommandList& CommandList() {
 
 void ResetCommandList() { Registry().reset(); }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("CommandManager", &ResetCommandList);
+[[maybe_unused]] const bool CommandManagerResetRegistered = RegisterUnitReset("CommandManager", &ResetCommandList);
 
 } // namespace zx

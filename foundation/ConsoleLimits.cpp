@@ -296,6 +296,6 @@ tConsoleUnitGlobals& ConsoleUnitGlobals() {
 
 void ResetConsoleUnitGlobals() { ConsoleUnitGlobals() = tConsoleUnitGlobals{}; }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleLimits", &ResetConsoleUnitGlobals);
+[[maybe_unused]] const bool ConsoleLimitsResetRegistered = RegisterUnitReset("ConsoleLimits", &ResetConsoleUnitGlobals);
 
 } // namespace zx

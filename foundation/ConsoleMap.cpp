@@ -221,6 +221,6 @@ void ResetConsoleMapGlobals() {
 
 tConsole* Console() { return ConsoleMapGlobals().Console; }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleMap", &ResetConsoleMapGlobals);
+[[maybe_unused]] const bool ConsoleMapResetRegistered = RegisterUnitReset("ConsoleMap", &ResetConsoleMapGlobals);
 
 } // namespace zx

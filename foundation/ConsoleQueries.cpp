@@ -26,7 +26,7 @@ namespace zx {
 
 namespace {
 
-uint8_t TypeOf(uint16_t ChannelID) { return static_cast<uint8_t>(ChannelID >> 8); }
+uint8_t ConsoleQueriesTypeOf(uint16_t ChannelID) { return static_cast<uint8_t>(ChannelID >> 8); }
 
 // A negative route names the same socket as its magnitude.
 uint32_t Magnitude(int32_t Route) {
@@ -116,7 +116,7 @@ tByteSet256 tConsole::GetUsedIDs(uint8_t acType) const {
     tByteSet256 used{};
     if (const tGroup* g = FindGroup(MainChannelType(static_cast<uint16_t>(acType * 256))))
         for (const tChannel* ch : *g)
-            if (TypeOf(ch->DataRec.ID) == acType) SetBit(used, static_cast<uint8_t>(ch->DataRec.ID & 0xFF));
+            if (ConsoleQueriesTypeOf(ch->DataRec.ID) == acType) SetBit(used, static_cast<uint8_t>(ch->DataRec.ID & 0xFF));
     return used;
 }
 
@@ -126,7 +126,7 @@ uint16_t tConsole::GetNewMultiID() const {
     if (!g) return First;
     std::array<bool, 256> used{};
     for (const tChannel* ch : *g)
-        if (TypeOf(ch->DataRec.ID) == ctMultis) used[ch->DataRec.ID & 0xFF] = true;
+        if (ConsoleQueriesTypeOf(ch->DataRec.ID) == ctMultis) used[ch->DataRec.ID & 0xFF] = true;
     for (uint16_t i = 0; i <= 254; ++i)
         if (!used[i]) return static_cast<uint16_t>(First + i);
     return 0;
@@ -172,7 +172,7 @@ std::string tConsole::FindSocketName(int32_t aRoute) const {
     const tChannel* ch = FindChannelID(static_cast<uint16_t>(a >> 16));
     if (!ch) return {};
     std::string name = ch->DataRec.Title.str();
-    const uint8_t t = TypeOf(ch->DataRec.ID);
+    const uint8_t t = ConsoleQueriesTypeOf(ch->DataRec.ID);
     if (t > ctInternalSocketInputs && SocketType(ch->DataRec.ID) == 27) name = GetRackNumberName(t - 28);
     const uint8_t mode = ch->DataRec.StereoMode;
     if (mode >= 2) name += " " + ShortLegName(mode, static_cast<uint8_t>((a >> 8) & 0x0F));
@@ -349,8 +349,8 @@ void tConsole::SetLastAssignedChannel(tChannel* aChannel, int32_t nWS) {
                                                   static_cast<int32_t>(aChannel->DataRec.nLogicalChannel) - 1);
             break;
         case ctBusses:
-            if (TypeOf(aChannel->DataRec.BussID) == ctAuxOutputs) LastAuxChannelAssigned = aChannel;
-            else if (TypeOf(aChannel->DataRec.BussID) == ctGroupOutputs) LastGroupChannelAssigned = aChannel;
+            if (ConsoleQueriesTypeOf(aChannel->DataRec.BussID) == ctAuxOutputs) LastAuxChannelAssigned = aChannel;
+            else if (ConsoleQueriesTypeOf(aChannel->DataRec.BussID) == ctGroupOutputs) LastGroupChannelAssigned = aChannel;
             break;
         case ctAuxOutputs: LastAuxChannelAssigned = aChannel; break;
         case ctMatrixOutputs: LastMatrixChannelAssigned = aChannel; break;

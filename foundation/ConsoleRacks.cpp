@@ -447,6 +447,6 @@ void NotifyKPXAMMOnline(tConsole& Console, int32_t nRack) {
     FormCalls().ShowAMMConnected(nRack, (R.State & rsPresent) != 0);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleRacks", &ResetConsoleRacks);
+[[maybe_unused]] const bool ConsoleRacksResetRegistered = RegisterUnitReset("ConsoleRacks", &ResetConsoleRacks);
 
 } // namespace zx

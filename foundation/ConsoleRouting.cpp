@@ -37,8 +37,8 @@ constexpr uint8_t InputModule = 1;
 constexpr uint8_t GateModule = 5;
 constexpr uint8_t InsertModule = 8;
 constexpr uint8_t OutputModule = 14;
-constexpr uint8_t InputSocketModule = 17;
-constexpr uint8_t OutputSocketModule = 18;
+constexpr uint8_t ConsoleRoutingInputSocketModule = 17;
+constexpr uint8_t ConsoleRoutingOutputSocketModule = 18;
 constexpr uint8_t SoloSourceModule = 23;
 constexpr uint8_t BrandedGateModule = 30;
 // Parameters.
@@ -54,20 +54,20 @@ constexpr uint16_t LastInputSocketID = 19711;
 constexpr uint16_t FirstOutputSocketID = 19712;
 constexpr uint16_t LastOutputSocketID = 32511;
 
-int32_t CurrentTimeStamp() { return TransportState().Timecode.load(); }
+int32_t ConsoleRoutingCurrentTimeStamp() { return TransportState().Timecode.load(); }
 
-bool OneOf(int32_t v, std::initializer_list<int32_t> Set) { return std::find(Set.begin(), Set.end(), v) != Set.end(); }
+bool ConsoleRoutingOneOf(int32_t v, std::initializer_list<int32_t> Set) { return std::find(Set.begin(), Set.end(), v) != Set.end(); }
 
-int32_t RouteOf(const tController& C) { return SingleBits(C.OutputValue); }
-uint16_t RouteChannelID(int32_t Route) { return static_cast<uint16_t>(static_cast<uint32_t>(Route) >> 16); }
-uint8_t RoutePort(int32_t Route) { return static_cast<uint8_t>(static_cast<uint32_t>(Route) >> 24); }
-bool RouteMatches(int32_t Route, uint16_t ChannelID) { return Route != 0 && RouteChannelID(Route) == ChannelID; }
+int32_t ConsoleRoutingRouteOf(const tController& C) { return SingleBits(C.OutputValue); }
+uint16_t ConsoleRoutingRouteChannelID(int32_t Route) { return static_cast<uint16_t>(static_cast<uint32_t>(Route) >> 16); }
+uint8_t ConsoleRoutingRoutePort(int32_t Route) { return static_cast<uint8_t>(static_cast<uint32_t>(Route) >> 24); }
+bool RouteMatches(int32_t Route, uint16_t ChannelID) { return Route != 0 && ConsoleRoutingRouteChannelID(Route) == ChannelID; }
 
 // The channels of the console as they are now: the routes may change, the tree must not.
-std::vector<tChannel*> ChannelsOf(const tConsole& Console, std::initializer_list<int32_t> Types = {}) {
+std::vector<tChannel*> ConsoleRoutingChannelsOf(const tConsole& Console, std::initializer_list<int32_t> Types = {}) {
     std::vector<tChannel*> v;
     for (const tGroup* g : Console) {
-        if (Types.size() != 0 && !OneOf(g->ID, Types)) continue;
+        if (Types.size() != 0 && !ConsoleRoutingOneOf(g->ID, Types)) continue;
         for (tChannel* ch : *g) v.push_back(ch);
     }
     return v;
@@ -87,10 +87,10 @@ bool UnrouteInputsOf(tChannel& Ch, U&& Uses, R&& Unrouted, bool FromSnapshot) {
     bool unrouted = false;
     auto unroute = [&](tController* C) {
         if (!C) return;
-        const int32_t route = RouteOf(*C);
-        if (route != 0 && Uses(RouteChannelID(route))) {
+        const int32_t route = ConsoleRoutingRouteOf(*C);
+        if (route != 0 && Uses(ConsoleRoutingRouteChannelID(route))) {
             SetRoute(*C, 0, FromSnapshot);
-            Unrouted(RouteChannelID(route));
+            Unrouted(ConsoleRoutingRouteChannelID(route));
             unrouted = true;
         }
     };
@@ -105,11 +105,11 @@ bool UnrouteInputsOf(tChannel& Ch, U&& Uses, R&& Unrouted, bool FromSnapshot) {
 template <class U, class R>
 bool UnrouteOutputsOf(tChannel& Ch, U&& Uses, R&& Unrouted, bool FromSnapshot) {
     bool unrouted = false;
-    auto matches = [&](int32_t Route) { return Route != 0 && Uses(RouteChannelID(Route)); };
+    auto matches = [&](int32_t Route) { return Route != 0 && Uses(ConsoleRoutingRouteChannelID(Route)); };
     for (uint8_t band : {0, 1}) {
         tController* send = Ch.FindController(InsertModule, band, OutputRouteParameter);
-        if (send && matches(RouteOf(*send))) {
-            Unrouted(RouteChannelID(RouteOf(*send)));
+        if (send && matches(ConsoleRoutingRouteOf(*send))) {
+            Unrouted(ConsoleRoutingRouteChannelID(ConsoleRoutingRouteOf(*send)));
             SetRoute(*send, 0, FromSnapshot);
             unrouted = true;
         }
@@ -124,7 +124,7 @@ bool UnrouteOutputsOf(tChannel& Ch, U&& Uses, R&& Unrouted, bool FromSnapshot) {
         if (matches(r)) {
             // A negative route removes that output route.
             SetRoute(*removal, -r, FromSnapshot);
-            Unrouted(RouteChannelID(r));
+            Unrouted(ConsoleRoutingRouteChannelID(r));
             unrouted = true;
         }
     return unrouted;
@@ -141,24 +141,24 @@ bool UnrouteOutputs(tChannel& Ch, uint16_t ChannelID, bool FromSnapshot) {
 }
 
 bool UnrouteCopies(tConsole& Console, uint16_t ChannelID) {
-    const int32_t ts = CurrentTimeStamp();
+    const int32_t ts = ConsoleRoutingCurrentTimeStamp();
     if (ChannelID >= FirstInputSocketID && ChannelID <= LastInputSocketID) {
         tChannel* socket = Console.FindChannelID(ChannelID);
-        tController* copyTo = socket ? socket->FindController(InputSocketModule, 0, OutputRouteParameter) : nullptr;
+        tController* copyTo = socket ? socket->FindController(ConsoleRoutingInputSocketModule, 0, OutputRouteParameter) : nullptr;
         if (copyTo && (copyTo->OutputValue > 0 || std::isnan(copyTo->OutputValue))) {
             copyTo->DirectInput(ts, 0);
             return true;
         }
     } else if (ChannelID >= FirstOutputSocketID && ChannelID <= LastOutputSocketID) {
         tChannel* socket = Console.FindChannelID(ChannelID);
-        tController* copiedBy = socket ? socket->FindController(OutputSocketModule, 0, CopiedToByParameter) : nullptr;
+        tController* copiedBy = socket ? socket->FindController(ConsoleRoutingOutputSocketModule, 0, CopiedToByParameter) : nullptr;
         if (!copiedBy) return false;
-        const uint16_t sourceID = RouteChannelID(RouteOf(*copiedBy));
+        const uint16_t sourceID = ConsoleRoutingRouteChannelID(ConsoleRoutingRouteOf(*copiedBy));
         if (sourceID < FirstInputSocketID || sourceID > LastInputSocketID) return false;
         tChannel* source = Console.FindChannelID(sourceID);
         if (!source) return false;
-        tController* copyTo = source->FindController(InputSocketModule, 0, OutputRouteParameter);
-        if (copyTo && RouteChannelID(RouteOf(*copyTo)) == ChannelID) copyTo->DirectInput(ts, 0);
+        tController* copyTo = source->FindController(ConsoleRoutingInputSocketModule, 0, OutputRouteParameter);
+        if (copyTo && ConsoleRoutingRouteChannelID(ConsoleRoutingRouteOf(*copyTo)) == ChannelID) copyTo->DirectInput(ts, 0);
         else copiedBy->DirectInput(ts, 0);
         return true;
     }
@@ -193,7 +193,7 @@ bool EngineFirmwareBeforeRerouteFix() {
 bool UnrouteAllUsing(tConsole& Console, uint16_t aChannelID, bool IncludeInputs, bool IncludeOutputs,
                      bool IncludeCopies, bool FromSnapshot) {
     bool unrouted = false;
-    for (tChannel* ch : ChannelsOf(Console)) {
+    for (tChannel* ch : ConsoleRoutingChannelsOf(Console)) {
         if (ch->Count() == 0) continue;
         if (IncludeInputs && UnrouteInputs(*ch, aChannelID, FromSnapshot)) unrouted = true;
         if (IncludeOutputs && UnrouteOutputs(*ch, aChannelID, FromSnapshot)) unrouted = true;
@@ -213,7 +213,7 @@ void UnrouteAllUsingAny(tConsole& Console, std::span<const uint16_t> ChannelIDs,
     auto unroutedIDs = std::make_unique<std::bitset<65536>>();
     auto uses = [&ids](uint16_t ID) { return ids->test(ID); };
     auto unrouted = [&unroutedIDs](uint16_t ID) { unroutedIDs->set(ID); };
-    for (tChannel* ch : ChannelsOf(Console)) {
+    for (tChannel* ch : ConsoleRoutingChannelsOf(Console)) {
         if (ch->Count() == 0 || Skipped.count(ch)) continue;
         UnrouteInputsOf(*ch, uses, unrouted, false);
         UnrouteOutputsOf(*ch, uses, unrouted, false);
@@ -226,7 +226,7 @@ void UnrouteAllUsingAny(tConsole& Console, std::span<const uint16_t> ChannelIDs,
 
 bool UnrouteInputsUsingSolo(tConsole& Console, uint16_t aChannelID) {
     bool unrouted = false;
-    for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 7, 15, 16}))
+    for (tChannel* ch : ConsoleRoutingChannelsOf(Console, {1, 2, 3, 4, 5, 6, 7, 15, 16}))
         if (ch->Count() != 0 && UnrouteInputs(*ch, aChannelID, false)) unrouted = true;
     if (!unrouted) unrouted = IOCalls().ClearSourceRoutes(aChannelID);
     return unrouted;
@@ -298,7 +298,7 @@ const tChannelRoutes& RoutesOf(const tChannel& Ch) {
 } // namespace
 
 void RerouteInputs(tConsole& Console, int32_t aRoute) {
-    const uint16_t id = RouteChannelID(aRoute);
+    const uint16_t id = ConsoleRoutingRouteChannelID(aRoute);
     const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
 
     // The routes of the channels are only sent to the engine: an off-line load, which has
@@ -306,7 +306,7 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
     std::vector<std::pair<int32_t, tChannel*>> channels;
     if (!ControllerSettings().OffLineLoad)
         for (const tGroup* g : Console)
-            if (OneOf(g->ID, {1, 2, 3, 4, 5, 6, 7, 12, 15, 16}))
+            if (ConsoleRoutingOneOf(g->ID, {1, 2, 3, 4, 5, 6, 7, 12, 15, 16}))
                 for (tChannel* ch : *g) channels.emplace_back(g->ID, ch);
 
     for (auto [t, ch] : channels) {
@@ -318,24 +318,24 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
         const bool stereo = ch->DataRec.StereoMode >= 2;
         // The route is used here (band 1 of a stereo channel also by its second leg).
         auto uses = [&](const tController& C, uint8_t Band) {
-            const int32_t r = RouteOf(C);
+            const int32_t r = ConsoleRoutingRouteOf(C);
             if (r == 0) return false;
-            const uint16_t c = RouteChannelID(r);
+            const uint16_t c = ConsoleRoutingRouteChannelID(r);
             return c == id || (Band == 1 && stereo && c == static_cast<uint16_t>(id - 1));
         };
-        if (OneOf(t, {1, 2, 3, 4, 12, 15})) {
+        if (ConsoleRoutingOneOf(t, {1, 2, 3, 4, 12, 15})) {
             for (uint8_t band : {0, 1}) {
                 tController* c = inputRoute[band];
                 if (!c || !uses(*c, band) || !c->Parent) continue;
                 if (EngineFirmwareBeforeRerouteFix()) c->Parent->SendInputRoute(0, band == 1);
-                c->Parent->SendInputRoute(RouteOf(*c), band == 1);
+                c->Parent->SendInputRoute(ConsoleRoutingRouteOf(*c), band == 1);
             }
         }
-        if (OneOf(t, {1, 2, 3, 4, 5, 6, 16})) {
+        if (ConsoleRoutingOneOf(t, {1, 2, 3, 4, 5, 6, 16})) {
             for (auto [gate, c] : keyRoutes)
-                if (c && uses(*c, 0)) gate->SendKeyRoute(RouteOf(*c));
+                if (c && uses(*c, 0)) gate->SendKeyRoute(ConsoleRoutingRouteOf(*c));
         }
-        if (OneOf(t, {1, 2, 3, 4, 5, 6, 7, 12, 16})) {
+        if (ConsoleRoutingOneOf(t, {1, 2, 3, 4, 5, 6, 7, 12, 16})) {
             for (uint8_t band : {0, 1}) {
                 tController* c = insertReturn[band];
                 if (c && c->Parent && uses(*c, band)) c->Parent->SendReturnRoute();
@@ -343,9 +343,9 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
         }
     }
     if (!broadcast) {
-        for (tChannel* ch : ChannelsOf(Console, {ctSolo})) {
+        for (tChannel* ch : ConsoleRoutingChannelsOf(Console, {ctSolo})) {
             tController* c = ch->FindController(SoloSourceModule, 0, RouteParameter);
-            if (c && RouteMatches(RouteOf(*c), id)) ConsoleRoutingState().SoloReroute = !broadcast;
+            if (c && RouteMatches(ConsoleRoutingRouteOf(*c), id)) ConsoleRoutingState().SoloReroute = !broadcast;
         }
     } else if (tModule* cr = ModuleRefs().ControlRoomModule) {
         cr->RerouteInputs(aRoute);
@@ -377,7 +377,7 @@ void ResendControls(tConsole& Console, const tChannelTypeSet& GroupSet) {
             InitialiseRack(Console, r);
         }
         for (const tGroup* g : Console)
-            if (OneOf(g->ID, {1, 2, 3, 4, 5, 6, 7, 16}) && GroupSet.test(g->ID))
+            if (ConsoleRoutingOneOf(g->ID, {1, 2, 3, 4, 5, 6, 7, 16}) && GroupSet.test(g->ID))
                 for (tChannel* ch : *g)
                     if (ch->FaderModule) ch->FaderModule->ResendControllers();
     }
@@ -390,11 +390,11 @@ void ResendControls(tConsole& Console, const tChannelTypeSet& GroupSet) {
 }
 
 void ResendOutputGains(tConsole& Console, const tChannelTypeSet& PortSet) {
-    auto inSet = [&PortSet](int32_t Route) { return Route > 0 && PortSet.test(RoutePort(Route)); };
-    for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 7, 9, 11, 12, 16})) {
+    auto inSet = [&PortSet](int32_t Route) { return Route > 0 && PortSet.test(ConsoleRoutingRoutePort(Route)); };
+    for (tChannel* ch : ConsoleRoutingChannelsOf(Console, {1, 2, 3, 4, 5, 6, 7, 9, 11, 12, 16})) {
         for (uint8_t band : {0, 1}) {
             tController* send = ch->FindController(InsertModule, band, OutputRouteParameter);
-            if (send && send->Parent && inSet(RouteOf(*send))) send->Parent->ProcessOutput(*send);
+            if (send && send->Parent && inSet(ConsoleRoutingRouteOf(*send))) send->Parent->ProcessOutput(*send);
         }
         if (!ch->OutputModule || !ch->OutputSockets) continue;
         bool used = false;
@@ -408,7 +408,7 @@ void ResendOutputGains(tConsole& Console, const tChannelTypeSet& PortSet) {
 // ---- Console-wide resets ----
 
 void CheckInsertSwitches(tConsole& Console) {
-    for (tChannel* ch : ChannelsOf(Console))
+    for (tChannel* ch : ConsoleRoutingChannelsOf(Console))
         for (uint8_t band : {0, 1}) {
             tModule* insert = ch->FindModule(InsertModule, band);
             tController* sw = insert ? insert->FindController(band, InsertSwitchParameter) : nullptr;
@@ -422,7 +422,7 @@ void CheckInsertSwitches(tConsole& Console) {
 }
 
 void MuteSoloNodes(tConsole& Console) {
-    for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 16}))
+    for (tChannel* ch : ConsoleRoutingChannelsOf(Console, {1, 2, 3, 4, 5, 6, 16}))
         if (ch->FaderModule) ch->FaderModule->MuteSoloNodes();
 }
 
@@ -431,17 +431,17 @@ void ClearChangedSinceSnapshot(tConsole& Console) {
 }
 
 void ClearSnapshotGroupFaderOffsets(tConsole& Console) {
-    for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 7, 16})) ClearSnapshotGroupRelativeOffsets(*ch);
+    for (tChannel* ch : ConsoleRoutingChannelsOf(Console, {1, 2, 3, 4, 5, 6, 7, 16})) ClearSnapshotGroupRelativeOffsets(*ch);
 }
 
 void RemovePreset(tConsole& Console, const tListItem* Preset) {
     if (!Preset) return;
-    for (tChannel* ch : ChannelsOf(Console))
+    for (tChannel* ch : ConsoleRoutingChannelsOf(Console))
         if (ch->DataRec.Preset.Item == Preset) ch->DataRec.Preset = tItemRef{};
 }
 
 void SetControllerDefault(tConsole& Console, uint8_t aModuleID, uint8_t aBandID, uint8_t aParameterID) {
-    const int32_t ts = CurrentTimeStamp();
+    const int32_t ts = ConsoleRoutingCurrentTimeStamp();
     Console.ForEachModule([&](tModule& m) {
         if (m.ID.Module != aModuleID) return;
         if (tController* c = m.FindController(aBandID, aParameterID))
@@ -451,9 +451,9 @@ void SetControllerDefault(tConsole& Console, uint8_t aModuleID, uint8_t aBandID,
 
 void SwitchAllAutoModes(tConsole& Console, uint8_t NewMode) {
     for (tGroup* g : Console)
-        if (OneOf(g->ID, {1, 2, 3, 4, 5, 6, 16})) g->SwitchAutoMode(NewMode);
+        if (ConsoleRoutingOneOf(g->ID, {1, 2, 3, 4, 5, 6, 16})) g->SwitchAutoMode(NewMode);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleRouting", &ResetConsoleRouting);
+[[maybe_unused]] const bool ConsoleRoutingResetRegistered = RegisterUnitReset("ConsoleRouting", &ResetConsoleRouting);
 
 } // namespace zx

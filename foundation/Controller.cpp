@@ -50,7 +50,7 @@ tListenerList<tController&>& ControllersGoing() {
 
 namespace {
 
-int32_t CurrentTimeStamp() { return TransportState().Timecode.load(); }
+int32_t ControllerCurrentTimeStamp() { return TransportState().Timecode.load(); }
 
 tConsole* RootConsole(const tConsoleList* Node) {
     while (Node && Node->Parent) Node = Node->Parent;
@@ -203,7 +203,7 @@ void tController::OvraSoloMirror() {
         if (bussID != ID.IDhi()) continue;
         tChannel* soloChannel = solo->Channel();
         if (tController* target = soloChannel ? soloChannel->FindController(m, ID.Band, p) : nullptr)
-            target->SurfaceInput(CurrentTimeStamp(), OutputValue);
+            target->SurfaceInput(ControllerCurrentTimeStamp(), OutputValue);
     }
 }
 
@@ -218,7 +218,7 @@ void tController::SetFromSurface(bool OptionActive, float aValue) {
     Changes &= static_cast<uint16_t>(~chgRemoteName);
     if (changed && OptionActive) Changes |= ControllerSettings().OptionAll ? chgOptionAll : chgNoGang;
     if (changed && Parent && !(Changes & chgNoGangInput)) Parent->GangedInput(*this, aValue);
-    else SurfaceInput(CurrentTimeStamp(), aValue);
+    else SurfaceInput(ControllerCurrentTimeStamp(), aValue);
     // A change while the surface is offline, or while a session start takes the inputs queued
     // during its build, offers the way back to audio.
     if (EngineState().EngineMessagesHeld || ControllerChangeState().ReturnToAudioMark) {
@@ -232,7 +232,7 @@ void tController::SetFromSurfaceNow(bool UpdateOptionActive, float aValue) {
     const bool changed = aValue != NextValue;
     const bool fromSnapshot = Changes & chgFromSnapshot;
     if (changed && UpdateOptionActive) Changes |= chgOptionAll;
-    DirectInput(CurrentTimeStamp(), aValue);
+    DirectInput(ControllerCurrentTimeStamp(), aValue);
     const uint8_t ct = ID.ChannelType;
     if (changed && Lib && Lib->SnapshotType == 1 && ct != ctMonitoring && ct != ctTalkbackOutputs && ct != ctSolo &&
         ct != ctTalkbackInput && !fromSnapshot && !ControllerSettings().BulkUpdate) {
@@ -258,10 +258,10 @@ void tController::SetFromSnapshot(bool Immediately, float aValue) {
     };
     if (Immediately) {
         markBulk();
-        DirectInput(CurrentTimeStamp(), aValue);
+        DirectInput(ControllerCurrentTimeStamp(), aValue);
         if (copy && ch) CopyControllerUpdate(*ch, ID, false, true, false, false, false, true, aValue);
     } else {
-        NonSurfaceInput(CurrentTimeStamp(), aValue);
+        NonSurfaceInput(ControllerCurrentTimeStamp(), aValue);
         markBulk();
     }
     if ((p == 7 && (m == 6 || m == 9)) || (p == 2 && m >= 26 && m <= 30)) ControllerSettings().WarningScreenIndex = 0;
@@ -580,7 +580,7 @@ void CopyControllerUpdate(tChannel& Channel, const tControlID& ControlID, bool D
             c->SetFromSurface(OptionActive, target);
         } else if (FromSnapshot) {
             c->Changes |= chgFromSnapshot;
-            c->DirectInput(CurrentTimeStamp(), Value);
+            c->DirectInput(ControllerCurrentTimeStamp(), Value);
         } else {
             c->TouchModeChange();
             c->SetFromSurface(OptionActive, Value);
@@ -590,6 +590,6 @@ void CopyControllerUpdate(tChannel& Channel, const tControlID& ControlID, bool D
     }
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Controller", &ResetControllerServices);
+[[maybe_unused]] const bool ControllerResetRegistered = RegisterUnitReset("Controller", &ResetControllerServices);
 
 } // namespace zx

@@ -367,6 +367,6 @@ void CloseAuxNodeProcessing() {
         SurfaceCalls().CloseNodeViews(screen);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ControllerChanges", &ResetControllerChanges);
+[[maybe_unused]] const bool ControllerChangesResetRegistered = RegisterUnitReset("ControllerChanges", &ResetControllerChanges);
 
 } // namespace zx

@@ -39,7 +39,7 @@ void ResetControllerTexts() { State() = tControllerTextState{}; }
 
 namespace {
 
-std::string Formatted(const char* Format, double v) {
+std::string ControllerTextsFormatted(const char* Format, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, Format, v);
     return buf;
@@ -50,13 +50,13 @@ std::string RouteText(int32_t Route) {
     return console ? console->FindSocketName(Route) : std::string();
 }
 
-tChannel* ChannelOfID(uint32_t ChannelID) {
+tChannel* ControllerTextsChannelOfID(uint32_t ChannelID) {
     const tConsole* console = Console();
     return console && ChannelID <= 0xFFFF ? console->FindChannelID(static_cast<uint16_t>(ChannelID)) : nullptr;
 }
 
 std::string TitleOfID(uint32_t ChannelID) {
-    const tChannel* ch = ChannelOfID(ChannelID);
+    const tChannel* ch = ControllerTextsChannelOfID(ChannelID);
     return ch ? ch->DataRec.Title.str() : std::string();
 }
 
@@ -68,7 +68,7 @@ int32_t RoundedOutput(const tModule* Module, uint8_t Band, uint8_t Parameter) {
 // ==== Value texts ====
 
 // The high word of a route word: the channel ID it names.
-uint32_t RouteChannelID(float Value) { return static_cast<uint32_t>(SingleBits(Value)) >> 16; }
+uint32_t ControllerTextsRouteChannelID(float Value) { return static_cast<uint32_t>(SingleBits(Value)) >> 16; }
 
 void AppendJoined(std::string& List, const std::string& Item, const char* Separator) {
     if (!List.empty()) List += Separator;
@@ -147,13 +147,13 @@ std::optional<std::string> SpecialText(const tController& C, uint16_t W, float V
         case 0x0B11: return std::to_string(v);
         case 0x0186:
         case 0x0886:
-        case 0x1186: return Formatted("%-2.1f", Value);
+        case 0x1186: return ControllerTextsFormatted("%-2.1f", Value);
         case 0x030A: {
             std::string titles;
             if (ch)
                 for (uint32_t n = 0; n < ch->DataRec.BussRoutes.size(); ++n)
                     if (ch->DataRec.BussRoutes.test(n))
-                        if (const tChannel* group = ChannelOfID(ctGroupOutputs * 256u + n))
+                        if (const tChannel* group = ControllerTextsChannelOfID(ctGroupOutputs * 256u + n))
                             AppendJoined(titles, group->DataRec.Title.str(), ", ");
             return titles;
         }
@@ -175,7 +175,7 @@ std::optional<std::string> SpecialText(const tController& C, uint16_t W, float V
                 const float ms = Value * 1000.0f;
                 return std::to_string(RoundValue(ms));
             }
-            return Formatted("%-7.5f", Value);
+            return ControllerTextsFormatted("%-7.5f", Value);
         case 0x0C04: {
             const uint32_t bits = static_cast<uint32_t>(SingleBits(Value));
             std::string numbers;
@@ -194,10 +194,10 @@ std::optional<std::string> SpecialText(const tController& C, uint16_t W, float V
                 if (ch->DataRec.ControlGroups.test(n)) groups[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
             return console->GetControlGroupNames(groups);
         }
-        case 0x1713: return TitleOfID(RouteChannelID(Value));
+        case 0x1713: return TitleOfID(ControllerTextsRouteChannelID(Value));
         case 0x1D4C:
             if (v >= 0 && v < static_cast<int32_t>(kBrandedRatios.size()))
-                return Formatted("%.1f", kBrandedRatios[static_cast<size_t>(v)]);
+                return ControllerTextsFormatted("%.1f", kBrandedRatios[static_cast<size_t>(v)]);
             return std::string();
         case 0x210A: {
             std::string titles;
@@ -211,7 +211,7 @@ std::optional<std::string> SpecialText(const tController& C, uint16_t W, float V
                         case 234: type = ctAuxOutputs; break;
                         default: continue;
                     }
-                    if (const tChannel* out = ChannelOfID(type * 256u + c->ID.Band))
+                    if (const tChannel* out = ControllerTextsChannelOfID(type * 256u + c->ID.Band))
                         AppendJoined(titles, out->DataRec.Title.str(), ", ");
                 }
             return titles;
@@ -236,7 +236,7 @@ std::string ChannelText(const tController& C, float Value) {
     switch (P) {
         case 0: {
             if (M != 18) return RouteText(SingleBits(Value));
-            const tChannel* target = ChannelOfID(RouteChannelID(Value));
+            const tChannel* target = ControllerTextsChannelOfID(ControllerTextsRouteChannelID(Value));
             if (!target) return {};
             if (!target->DataRec.Title.empty()) return target->DataRec.Title.str();
             return std::string(ChannelTypeConsts(static_cast<uint8_t>(target->DataRec.ID >> 8)).DefaultPrefix) +
@@ -264,7 +264,7 @@ tShortString<31> GetStringValue(const tController& C, bool WithUnits, float Valu
 
     std::string text, units;
     if ((M == 4 || M == 5 || M == 29 || M == 30) && P >= 17 && P <= 19) {
-        text = Formatted("%7.5f", Value);
+        text = ControllerTextsFormatted("%7.5f", Value);
     } else if ((M == 7 || M == 27) && P == 5) {
         if (B == 0)
             Value *= 0.8f;
@@ -272,9 +272,9 @@ tShortString<31> GetStringValue(const tController& C, bool WithUnits, float Valu
             Value *= 1.25f;
     } else if (M == 21 && IsChorusEffect(C)) {
         if (P == 3 || P == 17)
-            text = Formatted("%1.5f", Value);
+            text = ControllerTextsFormatted("%1.5f", Value);
         else if (P == 12)
-            text = Formatted("%-1.3f", Value);
+            text = ControllerTextsFormatted("%-1.3f", Value);
     } else if (M == 31) {
         std::optional<tValueText> t;
         if (P == 17 || P == 18)
@@ -440,12 +440,12 @@ tShortString<31> GetName(const tController& C, bool IncBussName, bool iPadFriend
     switch (M) {
         case 2:
             if (IncBussName)
-                if (const tChannel* aux = ChannelOfID(ctAuxOutputs * 256u + B))
+                if (const tChannel* aux = ControllerTextsChannelOfID(ctAuxOutputs * 256u + B))
                     name = aux->DataRec.Title.str() + " " + name;
             break;
         case 3:
             if (IncBussName)
-                if (const tChannel* group = ChannelOfID(ctGroupOutputs * 256u + B))
+                if (const tChannel* group = ControllerTextsChannelOfID(ctGroupOutputs * 256u + B))
                     name = "to " + group->DataRec.Title.str();
             break;
         case 5:
@@ -589,6 +589,6 @@ TColor GetLEDColour(const tController& C) {
     return colour;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ControllerTexts", &ResetControllerTexts);
+[[maybe_unused]] const bool ControllerTextsResetRegistered = RegisterUnitReset("ControllerTexts", &ResetControllerTexts);
 
 }  // namespace zx

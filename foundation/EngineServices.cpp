@@ -162,6 +162,6 @@ void NetSendRTControlValue(tRTControl& Control, uint8_t AutoMode) {
     if (tEngineServices* s = Link()) s->NetSendRTControlValue(Control, AutoMode);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("EngineServices", &ResetEngineServices);
+[[maybe_unused]] const bool EngineServicesResetRegistered = RegisterUnitReset("EngineServices", &ResetEngineServices);
 
 } // namespace zx

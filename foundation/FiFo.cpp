@@ -141,6 +141,6 @@ void ResetFiFoGlobals() {
     for (auto& word : FiFoGlobals().PendingRequests) word.store(0);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("FiFo", &ResetFiFoGlobals);
+[[maybe_unused]] const bool FiFoResetRegistered = RegisterUnitReset("FiFo", &ResetFiFoGlobals);
 
 } // namespace zx

@@ -23,6 +23,6 @@ tConsoleOptionsRec StartupConsoleOptions() {
     return o;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Globals", &ResetGlobals);
+[[maybe_unused]] const bool GlobalsResetRegistered = RegisterUnitReset("Globals", &ResetGlobals);
 
 } // namespace zx

@@ -20,7 +20,7 @@ void Put32(uint8_t* b, uint32_t v) {
 }
 
 bool IsInputType(uint8_t t) { return t >= 1 && t <= 4; }
-bool IsNodalType(uint8_t t) { return t >= 20 && t <= 23; }
+bool GlobalsControlIDsIsNodalType(uint8_t t) { return t >= 20 && t <= 23; }
 
 } // namespace
 
@@ -166,20 +166,20 @@ tControlID MakeControlID(uint8_t ChannelType, uint8_t Channel, uint8_t Band, uin
 uint8_t MainChannelType(uint16_t ChannelID) {
     const uint8_t t = static_cast<uint8_t>(ChannelID >> 8);
     if (IsInputType(t)) return ctInputs;
-    if (IsNodalType(t)) return ctNodal;
+    if (GlobalsControlIDsIsNodalType(t)) return ctNodal;
     return t;
 }
 
 int32_t ChannelIndexOfID(const tControlID& ID) {
     if (IsInputType(ID.ChannelType)) return (ID.ChannelType - 1) * 256 + ID.Channel;
-    if (IsNodalType(ID.ChannelType)) return (ID.ChannelType - 20) * 256 + ID.Channel;
+    if (GlobalsControlIDsIsNodalType(ID.ChannelType)) return (ID.ChannelType - 20) * 256 + ID.Channel;
     return ID.Channel;
 }
 
 uint16_t ChannelIDOfIndex(uint8_t ChannelType, int32_t Index) {
     int32_t type = ChannelType;
     if (IsInputType(ChannelType)) type = Index / 256 + 1;
-    else if (IsNodalType(ChannelType)) type = Index / 256 + 20;
+    else if (GlobalsControlIDsIsNodalType(ChannelType)) type = Index / 256 + 20;
     return static_cast<uint16_t>(type * 256 + Index % 256);
 }
 

@@ -23,7 +23,7 @@ constexpr TColor clAqua = 0xFFFF00;
 constexpr TColor clLime = 0x00FF00;
 constexpr TColor clYellow = 0x00FFFF;
 constexpr TColor clRed = 0x0000FF;
-constexpr TColor clBlack = 0x000000;
+constexpr TColor clFormatsBlack = 0x000000;
 
 constexpr int64_t MSecsPerDay = 86400000;
 
@@ -254,7 +254,7 @@ TColor SupplyVoltageColour(float Volts) {
 
 TColor TemperatureColour(int32_t Degrees) {
     if (Degrees <= 50) return clLime;
-    if (Degrees < 80) return clBlack;
+    if (Degrees < 80) return clFormatsBlack;
     if (Degrees < 95) return clYellow;
     return clRed;
 }

@@ -68,7 +68,7 @@ const char* const NoConsoleMessage =
     "Cannot find Corvex console software.\r\n\r\nPlease ensure this program is run from\r\n"
     "the console's program folder.";
 
-std::string Cut31(const char* s) { return std::string(s).substr(0, 31); }
+std::string GlobalsModelsCut31(const char* s) { return std::string(s).substr(0, 31); }
 
 // Folder and name joined by exactly one "/".
 std::string InFolder(const std::string& folder, const std::string& name) {
@@ -143,9 +143,9 @@ void SetConsoleFolder(uint8_t ConsoleType, const std::string& Folder) {
         g.SettingsFile.clear();
         g.PresetsFile.clear();
     }
-    g.ConsoleDisplayName = Cut31(m.DisplayName);
-    g.ConsoleLongName = Cut31(m.LongName);
-    g.ConsoleShortName = Cut31(m.ShortName);
+    g.ConsoleDisplayName = GlobalsModelsCut31(m.DisplayName);
+    g.ConsoleLongName = GlobalsModelsCut31(m.LongName);
+    g.ConsoleShortName = GlobalsModelsCut31(m.ShortName);
     for (tHeaderTemplate& h : g.HeaderTemplates)
         std::memcpy(h.data() + HeaderCodeOffset, m.Code.data(), HeaderCodeLength);
 }

@@ -135,7 +135,7 @@ const tStereoModeNames* ModeRow(uint8_t Mode) {
     return &kStereoModes[Mode - 1];
 }
 
-uint32_t Get32(const uint8_t* b) {
+uint32_t GlobalsNamesGet32(const uint8_t* b) {
     return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
@@ -198,7 +198,7 @@ std::array<uint8_t, tSpillSetRec::StoredSize> tSpillSetRec::ToBytes() const {
 tSpillSetRec tSpillSetRec::FromBytes(const uint8_t* b) {
     tSpillSetRec r;
     r.Name.FromBytes(b);
-    r.Colour = Get32(b + 16);
+    r.Colour = GlobalsNamesGet32(b + 16);
     return r;
 }
 
@@ -303,6 +303,6 @@ TColor MarkerColourOfSet(int32_t SetNumber) {
     return MarkerColour((SetNumber - 1) % 15 + 1);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("GlobalTables", &ResetGlobalTables);
+[[maybe_unused]] const bool GlobalsNamesResetRegistered = RegisterUnitReset("GlobalTables", &ResetGlobalTables);
 
 } // namespace zx

@@ -79,7 +79,7 @@ void AppendBaseModule(tChannel& Channel, uint8_t ModuleType) {
 }
 
 bool Bit(uint32_t Set, int n) { return (Set >> n) & 1u; }
-void SetBit(uint32_t& Set, int n, bool On) {
+void GroupSetBit(uint32_t& Set, int n, bool On) {
     if (On)
         Set |= 1u << n;
     else
@@ -89,11 +89,11 @@ void SetBit(uint32_t& Set, int n, bool On) {
 // The branded module types follow their standard counterparts.
 void MirrorBrandedScopes(uint32_t& Scope, uint8_t Type) {
     const bool first = Type <= 4 ? Bit(Scope, 1) : Bit(Scope, 11);
-    SetBit(Scope, 26, first);
-    SetBit(Scope, 27, Bit(Scope, 7));
-    SetBit(Scope, 28, Bit(Scope, 4));
-    SetBit(Scope, 29, Bit(Scope, 5));
-    SetBit(Scope, 30, Bit(Scope, 5));
+    GroupSetBit(Scope, 26, first);
+    GroupSetBit(Scope, 27, Bit(Scope, 7));
+    GroupSetBit(Scope, 28, Bit(Scope, 4));
+    GroupSetBit(Scope, 29, Bit(Scope, 5));
+    GroupSetBit(Scope, 30, Bit(Scope, 5));
 }
 
 } // namespace

@@ -557,6 +557,6 @@ void KPXSendAMMMasterLevel(int32_t nRack, int32_t Socket, float LeveldB) {
     SendKPXBox(nRack, 53, 'K', Socket, RoundLimited(LeveldB + 150, 0, 160));
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("IOServices", &ResetIOServices);
+[[maybe_unused]] const bool IOServicesResetRegistered = RegisterUnitReset("IOServices", &ResetIOServices);
 
 } // namespace zx

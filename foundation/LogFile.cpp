@@ -98,6 +98,6 @@ void LogTiming(const std::string& Name) {
     MessageProc("Timed " + Name.substr(0, 31) + " = " + std::to_string(ms) + "ms");
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("LogFile", &ResetLogFile);
+[[maybe_unused]] const bool LogFileResetRegistered = RegisterUnitReset("LogFile", &ResetLogFile);
 
 } // namespace zx

@@ -29,12 +29,12 @@ bool TheatreFlag() { return ConsoleMapGlobals().TheatreFlag; }
 bool BroadcastFlag() { return ConsoleMapGlobals().BroadcastFlag; }
 
 // The console at the root of the node's tree, or null when the node is not in one.
-tConsole* RootConsole(const tConsoleList* Node) {
+tConsole* ModuleRootConsole(const tConsoleList* Node) {
     while (Node && Node->Parent) Node = Node->Parent;
     return Node ? dynamic_cast<tConsole*>(const_cast<tConsoleList*>(Node)) : nullptr;
 }
 
-int32_t CurrentTimeStamp() { return TransportState().Timecode.load(); }
+int32_t ModuleCurrentTimeStamp() { return TransportState().Timecode.load(); }
 
 // Halves go to the even neighbour; values outside 32 bits are held at the limits.
 int32_t RoundToInt32(float v) {
@@ -133,7 +133,7 @@ tModule::tModule(tChannel* aChannel, const tControlID& aID)
 tModule::~tModule() {
     if (ID.Module == 24) {
         if (ModuleRefs().ControlRoomModule == this) ModuleRefs().ControlRoomModule = nullptr;
-        if (tConsole* console = RootConsole(this)) {
+        if (tConsole* console = ModuleRootConsole(this)) {
             console->GlobalRPControls.fill(nullptr);
             console->GlobalTrackArm = nullptr;
         }
@@ -402,7 +402,7 @@ void tModule::GangedInput(tController& Controller, float Value) {
     // Off-line the gang's members hold their stored values: asked first, as it is cheaper.
     const uint8_t mode = ControllerSettings().OffLineLoad ? 1 : GetGangFlag(Controller);
     if (mode <= 1) {
-        Controller.SurfaceInput(CurrentTimeStamp(), Value);
+        Controller.SurfaceInput(ModuleCurrentTimeStamp(), Value);
         return;
     }
     if (GangController && GangController != &Controller && GangController->ID.Parameter == Controller.ID.Parameter) {
@@ -425,7 +425,7 @@ void tModule::GangedInput(tController& Controller, float Value) {
             member->Changes |= chgByGang;
             if (sourceChanges & chgFromOSC) member->Changes |= chgFromOSC;
         }
-        member->SurfaceInput(CurrentTimeStamp(), target);
+        member->SurfaceInput(ModuleCurrentTimeStamp(), target);
     }
 }
 
@@ -567,7 +567,7 @@ bool tModule::SecurityCheck(const tControlID& ControlID, int32_t nWS) const {
         const tChannel* ch = Channel();
         refused = c <= 39 && ch && ch->DataRec.SecureModule(c);
         if (!refused && ControlID.Module == 2) {
-            const tConsole* console = RootConsole(this);
+            const tConsole* console = ModuleRootConsole(this);
             const tChannel* aux =
                 console ? console->FindChannelID(static_cast<uint16_t>(ctAuxOutputs * 256 + ControlID.Band)) : nullptr;
             refused = aux && aux->DataRec.SecureModule(2);
@@ -582,7 +582,7 @@ bool tModule::SecurityCheck(const tControlID& ControlID, int32_t nWS) const {
 namespace {
 
 // The gang tables that hold the channel's modules; those of the session when none is ganged.
-tModuleGangs& GangsOfChannel(const tChannel& Channel) {
+tModuleGangs& ModuleGangsOfChannel(const tChannel& Channel) {
     for (tModule* m : Channel)
         if (m->GangedModules) return *m->GangedModules->Owner;
     return ModuleGangs();
@@ -628,7 +628,7 @@ void JoinGang(tChannel& Channel, uint8_t nGang) {
 }
 
 void LeaveGang(tChannel& Channel) {
-    tModuleGangs& gangs = GangsOfChannel(Channel);
+    tModuleGangs& gangs = ModuleGangsOfChannel(Channel);
     for (tModule* m : Channel) {
         if (!m->GangedModules) continue;
         // The members that stay must not be led by a controller of a module that left.

@@ -21,7 +21,7 @@ int32_t UpgradeRoute(int32_t Route) {
     return static_cast<int32_t>((static_cast<uint32_t>(type) << 24) | (u & 0x00FFFFFF));
 }
 
-uint16_t RouteChannel(int32_t Route) { return static_cast<uint16_t>(static_cast<uint32_t>(Route) >> 16); }
+uint16_t MonitorSourcesRouteChannel(int32_t Route) { return static_cast<uint16_t>(static_cast<uint32_t>(Route) >> 16); }
 
 // A route survives a load when it is empty or names a channel the console holds; a socket
 // must also have a type.
@@ -74,9 +74,9 @@ bool tSourcesList::ClearRoutes(uint16_t aSocketID) {
         const tAudioSource& s = *Items(i);
         for (int32_t leg = 0; leg < s.Count(); ++leg) {
             const tFeedMatrix& f = *s.Items(leg);
-            if (RouteChannel(f.SignalID) != aSocketID) continue;
+            if (MonitorSourcesRouteChannel(f.SignalID) != aSocketID) continue;
             IOCalls().SourceRouteCommand(i * 65536 + leg, 0, false);
-            if (RouteChannel(f.SignalID) != aSocketID) cleared = true;
+            if (MonitorSourcesRouteChannel(f.SignalID) != aSocketID) cleared = true;
         }
     }
     return cleared;
@@ -266,9 +266,9 @@ bool tSpeakersList::ClearRoutes(uint16_t aSocketID) {
                         default: return leg < s.PreOutputRoutes.size() ? s.PreOutputRoutes[leg] : 0;
                     }
                 };
-                if (RouteChannel(route()) != aSocketID) continue;
+                if (MonitorSourcesRouteChannel(route()) != aSocketID) continue;
                 IOCalls().SpeakerRouteCommand(kind, i * 65536 + static_cast<int32_t>(leg), 0, false);
-                if (RouteChannel(route()) != aSocketID) cleared = true;
+                if (MonitorSourcesRouteChannel(route()) != aSocketID) cleared = true;
             }
     }
     return cleared;

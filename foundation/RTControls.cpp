@@ -899,6 +899,6 @@ void ApplyAutomationOptions() { ApplyAutomationOptions(ConsoleMapGlobals().Conso
 
 uint8_t DefaultEndNullingMode() { return RTControls().AutoButtonNextMode[abPlay][amNulling - 1]; }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("RTControls", [] { ResetRTControls(); });
+[[maybe_unused]] const bool RTControlsResetRegistered = RegisterUnitReset("RTControls", [] { ResetRTControls(); });
 
 } // namespace zx

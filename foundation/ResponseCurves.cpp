@@ -196,6 +196,6 @@ void ResetResponseLUTManager() {
     ResponseLUTManager().Clear();
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ResponseCurves", &ResetResponseLUTManager);
+[[maybe_unused]] const bool ResponseCurvesResetRegistered = RegisterUnitReset("ResponseCurves", &ResetResponseLUTManager);
 
 } // namespace zx

@@ -25,6 +25,6 @@ bool ConsoleVariantFlag(int32_t n) {
     return Session().ConsoleVariantFlags[static_cast<size_t>(n - 2)];
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SessionServices", &ResetSessionServices);
+[[maybe_unused]] const bool SessionServicesResetRegistered = RegisterUnitReset("SessionServices", &ResetSessionServices);
 
 } // namespace zx

@@ -78,6 +78,6 @@ void ResetSession() {
     old.reset();
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SessionState", &ResetSession, tResetPhase::Objects);
+[[maybe_unused]] const bool SessionStateResetRegistered = RegisterUnitReset("SessionState", &ResetSession, tResetPhase::Objects);
 
 } // namespace zx

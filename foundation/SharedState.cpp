@@ -17,6 +17,6 @@ void ResetShared() {
     s.TimingLog = false;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SharedState", &ResetShared);
+[[maybe_unused]] const bool SharedStateResetRegistered = RegisterUnitReset("SharedState", &ResetShared);
 
 } // namespace zx

@@ -46,7 +46,7 @@ bool IsStageRackKind(uint8_t Kind) { return (Kind >= 1 && Kind <= 7) || Kind == 
 bool IsOptocoreDeviceKind(uint8_t Kind) { return KindIn(Kind, {23, 24, 31, 32, 35, 36, 37, 38}); }
 bool IsKPXNamedKind(uint8_t Kind) { return (Kind >= 41 && Kind <= 43) || (Kind >= 45 && Kind <= 58) || Kind == 79; }
 
-std::string Num(int32_t n) { return std::to_string(n); }
+std::string SocketMapNum(int32_t n) { return std::to_string(n); }
 
 uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 void PutWord(uint8_t* p, uint16_t v) {
@@ -583,7 +583,7 @@ std::string SocketTypeName(uint16_t SocketID) {
     }
     const int32_t n = SocketNumberInRack(SocketID);
     const int32_t last = r && r->Kind == IOServices().PluginRackKind ? n + 15 : n + 7;
-    return name + " " + Num(n) + "-" + Num(last);
+    return name + " " + SocketMapNum(n) + "-" + SocketMapNum(last);
 }
 
 std::string LocalSocketName(uint8_t Port, int32_t Card, int32_t Socket, uint8_t ConsoleType) {
@@ -592,19 +592,19 @@ std::string LocalSocketName(uint8_t Port, int32_t Card, int32_t Socket, uint8_t 
     if (Port == LocalInputPort) {
         switch (ConsoleType) {
         case 14:
-        case 21: return first4 ? "0:Mic/Lin " + Num(n) : "0:AES in " + Num(n);
+        case 21: return first4 ? "0:Mic/Lin " + SocketMapNum(n) : "0:AES in " + SocketMapNum(n);
         case 18:
-        case 27: return Card > 2 ? "0:AES in " + Num(Socket) : "0:Mic " + Num(n);
-        case 26: return first4 ? "0:Mic " + Num(n) : "0:AES in " + Num(n);
-        default: return Card == 1 ? "0:Mic " + Num(Socket) : "0:AES in " + Num(Socket);
+        case 27: return Card > 2 ? "0:AES in " + SocketMapNum(Socket) : "0:Mic " + SocketMapNum(n);
+        case 26: return first4 ? "0:Mic " + SocketMapNum(n) : "0:AES in " + SocketMapNum(n);
+        default: return Card == 1 ? "0:Mic " + SocketMapNum(Socket) : "0:AES in " + SocketMapNum(Socket);
         }
     }
     if (Port == LocalOutputPort) {
         switch (ConsoleType) {
         case 14:
         case 21:
-        case 26: return first4 ? "0:Line " + Num(n) : "0:AES out " + Num(n);
-        default: return Card == 1 ? "0:Line " + Num(Socket) : "0:AES out " + Num(Socket);
+        case 26: return first4 ? "0:Line " + SocketMapNum(n) : "0:AES out " + SocketMapNum(n);
+        default: return Card == 1 ? "0:Line " + SocketMapNum(Socket) : "0:AES out " + SocketMapNum(Socket);
         }
     }
     return "";
@@ -638,8 +638,8 @@ std::string SocketName(uint16_t SocketID) {
         name = SocketTypeShortName(type);
     }
     if (name.empty()) return "";
-    name += " " + Num(SocketNumberInRack(SocketID));
-    if (type != 28) name = Num(nRack) + ":" + name;
+    name += " " + SocketMapNum(SocketNumberInRack(SocketID));
+    if (type != 28) name = SocketMapNum(nRack) + ":" + name;
     return name;
 }
 
@@ -779,7 +779,7 @@ std::string RackName(int32_t nRack) {
         number = r.PortCode - 191;
     }
     std::string name = IsKPXNamedKind(r.Kind) ? SocketTypeShortName(r.Kind) + " " + prefix : "Rack " + prefix;
-    name += number == 0 ? "n/c" : Num(number);
+    name += number == 0 ? "n/c" : SocketMapNum(number);
     if (r.Kind == 31 || r.Kind == 37) name += "a";
     else if (r.Kind == 9 || r.Kind == 32 || r.Kind == 38) name += "b";
     return name;

@@ -34,6 +34,6 @@ void ResetUnregisteredCallNotes() {
     n.Noted.clear();
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("UpwardCalls", &ResetUnregisteredCallNotes);
+[[maybe_unused]] const bool UpwardResetRegistered = RegisterUnitReset("UpwardCalls", &ResetUnregisteredCallNotes);
 
 } // namespace zx

@@ -13,6 +13,6 @@ namespace {
 void ResetWarningPopUps() { WarningPopUps().Closed.Clear(); }
 } // namespace
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("WarningPopUps", &ResetWarningPopUps);
+[[maybe_unused]] const bool WarningPopUpsResetRegistered = RegisterUnitReset("WarningPopUps", &ResetWarningPopUps);
 
 } // namespace zx

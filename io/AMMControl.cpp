@@ -154,7 +154,7 @@ void AMMResetWeights(int32_t nRack, int32_t Group) {
 }
 
 namespace {
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("AMMControl", [] { AMMGlobals() = tAMMGlobals(); });
+[[maybe_unused]] const bool AMMControlResetRegistered = RegisterUnitReset("AMMControl", [] { AMMGlobals() = tAMMGlobals(); });
 } // namespace
 
 } // namespace zx

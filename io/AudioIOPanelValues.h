@@ -11,6 +11,7 @@
 
 namespace zx {
 
+using TColor = uint32_t;
 class tConsole;
 struct tRackRec;
 

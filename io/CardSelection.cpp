@@ -259,7 +259,7 @@ void RemovePort(int32_t nRack) {
 
 namespace {
 
-bool KindIn(uint8_t Kind, std::initializer_list<tCodeSet::tRange> Ranges) { return tCodeSet(Ranges).Has(Kind); }
+bool CardSelectionKindIn(uint8_t Kind, std::initializer_list<tCodeSet::tRange> Ranges) { return tCodeSet(Ranges).Has(Kind); }
 
 std::string TwoDigits(int32_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -290,7 +290,7 @@ std::vector<tIOChoice> ConnectionChoices(int32_t nRack) {
         if (kind == 10 && (R.StreamCode == 64 ? port < 128 : port >= 128)) return;
         v.push_back({Code, Caption});
     };
-    if (!KindIn(kind, {6, 13, 23, 24, {29, 32}, {35, 38}, {40, 58}, 79})) {
+    if (!CardSelectionKindIn(kind, {6, 13, 23, 24, {29, 32}, {35, 38}, {40, 58}, 79})) {
         if (at96k) {
             for (int32_t n = 1; n <= 7; n += 2) offer(n | ConnectionPairFlag, PortName(2, static_cast<uint8_t>(n - 1), true));
         } else {
@@ -301,7 +301,7 @@ std::vector<tIOChoice> ConnectionChoices(int32_t nRack) {
             }
         }
     }
-    if (!KindIn(kind, {6, 10, 13, 20, 23, 24, {29, 32}, {35, 38}})) {
+    if (!CardSelectionKindIn(kind, {6, 10, 13, 20, 23, 24, {29, 32}, {35, 38}})) {
         offer(32, "KPX 1");
         offer(33, "KPX 2");
     }
@@ -311,7 +311,7 @@ std::vector<tIOChoice> ConnectionChoices(int32_t nRack) {
         offer((Loop == 0 ? 128 : 192) + Index, (Loop == 0 ? "Opto 1." : "Opto 2.") + TwoDigits(Index + 1));
     };
     if (Globals().OptocoreVersion == 220) {
-        if (!KindIn(kind, {7, 11, 25, 26, 29, 30, 33, {40, 58}, 79}))
+        if (!CardSelectionKindIn(kind, {7, 11, 25, 26, 29, 30, 33, {40, 58}, 79}))
             for (uint8_t loop = 0; loop < 2; ++loop)
                 for (int32_t n = 0; n < 4; ++n)
                     offer((loop == 0 ? 48 : 80) + n, (loop == 0 ? "Opto 1." : "Opto 2.") + std::to_string(30 + n));
@@ -330,7 +330,7 @@ std::vector<tIOChoice> ConnectionChoices(int32_t nRack) {
                 if (e != own && !partner && (e % 2 == 0 || !OptocoreDevicePresent(loop, e))) device(loop, e);
             }
     }
-    if (!KindIn(kind, {1, 3, 7, 11, 25, 26, 33, {40, 58}, 79}))
+    if (!CardSelectionKindIn(kind, {1, 3, 7, 11, 25, 26, 33, {40, 58}, 79}))
         for (uint8_t loop = 0; loop < 2; ++loop)
             for (int32_t n = 10; n <= 23; ++n) device(loop, n);
     return v;

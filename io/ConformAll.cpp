@@ -34,7 +34,7 @@ void ResetConformState() {
     s.ExtendedOptocoreDevices = false;
     s.ConformTimer.reset();
 }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConformAll", &ResetConformState);
+[[maybe_unused]] const bool ConformAllResetRegistered = RegisterUnitReset("ConformAll", &ResetConformState);
 
 constexpr const char* RacksExceeded = "Maximum number of racks exceeded";
 // The engine message with which a device on a loop reports its status.
@@ -42,11 +42,11 @@ constexpr uint16_t RackStatusRequest = 2837;
 constexpr uint8_t WavesIntegration = 1;
 constexpr uint8_t R47OptoDeviceCode = 51;
 
-void Run(uint16_t SubID, int32_t Index, int32_t Value) {
+void ConformAllRun(uint16_t SubID, int32_t Index, int32_t Value) {
     CommandList().Execute(AudioIOCommandSection, SubID, Index, Value, true);
 }
 
-void RefreshPanel() {
+void ConformAllRefreshPanel() {
     if (AudioIOFormCalls().PanelExists()) AudioIOFormCalls().RefreshPanel(prValues);
 }
 
@@ -101,7 +101,7 @@ int32_t UsedSocketGroups(const std::vector<uint8_t>& Types) {
 }
 
 void SetKind(int32_t nRack, int32_t Kind) {
-    if (Kind >= 0 && Kind != Rack(nRack).Kind) Run(aioAudioRackType, nRack, Kind);
+    if (Kind >= 0 && Kind != Rack(nRack).Kind) ConformAllRun(aioAudioRackType, nRack, Kind);
 }
 
 // Step 5: every present device on the loops without a rack gets one.
@@ -115,17 +115,17 @@ void AddOptocoreDevices() {
             const uint8_t kind = KindOfDeviceCode(d.DeviceCode);
             if (OptocoreLoopKinds.Has(kind) && !ConformState().ExtendedOptocoreDevices) continue;
             const int32_t added = FirstFreeRecord();
-            Run(aioAddAudioPort, kind, port);
+            ConformAllRun(aioAddAudioPort, kind, port);
             if (!InUse(added)) {
                 FormCalls().ShowInformation(RacksExceeded, 0);
                 continue;
             }
-            if (kind == 8) Run(aioAddAudioPort, 9, port);
+            if (kind == 8) ConformAllRun(aioAddAudioPort, 9, port);
             // A two-port device carries its second port as a rack of its own, except at the
             // double rate, where one rack takes both ports.
             if ((kind == 31 || kind == 37) && ConsoleMapGlobals().ConsoleRec.SampleFrequency != 96000 &&
                 HasSecondPort(d))
-                Run(aioAddAudioPort, kind + 1, port);
+                ConformAllRun(aioAddAudioPort, kind + 1, port);
             if (kind != 0 && kind != 8) {
                 IOOptocoreCalls().UpdateRackFromOptocoreDevice(loop, static_cast<uint8_t>(index));
             } else {
@@ -158,9 +158,9 @@ void FinishConformAll() {
     if (!ok && !s.OptocoreCheckLimitsMessage.empty())
         FormCalls().ShowInformation("Optical capacity exceeded\r\n" + s.OptocoreCheckLimitsMessage, 0);
     if (s.ConformRemapAllActive) {
-        if (ok) Run(aioRemapOptocore, 0, 0);
+        if (ok) ConformAllRun(aioRemapOptocore, 0, 0);
         s.ConformRemapAllActive = false;
-        RefreshPanel();
+        ConformAllRefreshPanel();
     }
     s.DontClearConformActive = false;
     s.ConformAllRunning = false;
@@ -205,7 +205,7 @@ void ConformRemapAllConfirm(bool Confirmed) {
         return;
     }
     s.ConformRemapAllActive = false;
-    RefreshPanel();
+    ConformAllRefreshPanel();
     s.ConformAllChanged.Announce(false);
 }
 
@@ -218,10 +218,10 @@ void ConformOptocoreConfirm(bool Confirmed) {
     tConformState& s = ConformState();
     if (Confirmed) {
         s.DontClearConformActive = true;
-        Run(aioRemapOptocore, 0, 0);
+        ConformAllRun(aioRemapOptocore, 0, 0);
     }
     s.ConformOptocoreActive = false;
-    RefreshPanel();
+    ConformAllRefreshPanel();
 }
 
 void AutoConformAll() {
@@ -240,7 +240,7 @@ void AutoConformAll() {
     if (IOServices().IntegrationMode == WavesIntegration) {
         bool waves = false;
         for (int32_t r = 0; r < RackCount && !waves; ++r) waves = Rack(r).Kind == 28;
-        if (!waves) Run(aioAddAudioPort, 0, 15);
+        if (!waves) ConformAllRun(aioAddAudioPort, 0, 15);
     }
     for (uint8_t slot = 0; slot < 2; ++slot) {
         const uint8_t code = IOServices().KPXCardCode[slot];
@@ -248,7 +248,7 @@ void AutoConformAll() {
         // The local Dante card has a connection of its own.
         const uint8_t port = code == 38 ? 34 : static_cast<uint8_t>(32 + slot);
         const int32_t r = RackOnPort(port);
-        if (r < 1) Run(aioAddAudioPort, code == 38 ? 15 : 20 + code, port);
+        if (r < 1) ConformAllRun(aioAddAudioPort, code == 38 ? 15 : 20 + code, port);
         else AutoConformKPX(r);
     }
     if (IOServices().OptocoreLoop) {
@@ -298,7 +298,7 @@ void ConformTimerEvent() {
     case 5:
         if (s.ConformRemapAllActive) {
             // Every output card goes to this console's pair.
-            Run(aioSetAllOutputEngineIDs, 0, IOServices().OptocoreOwnID[0] & 0xFE);
+            ConformAllRun(aioSetAllOutputEngineIDs, 0, IOServices().OptocoreOwnID[0] & 0xFE);
         } else {
             IOOptocoreCalls().SendOptocoreRackRequest(0, 255);
             IOOptocoreCalls().SendOptocoreRackRequest(1, 255);
@@ -326,7 +326,7 @@ void AutoConformKPX(int32_t nRack) {
     const bool isDante64 = R.Kind == 51 || R.Kind == 79;
     if (isDante64 == (presented == 51)) return;
     R.State &= static_cast<uint8_t>(~(rsLinked | rsPresent));
-    Run(aioAudioRackType, nRack, presented);
+    ConformAllRun(aioAudioRackType, nRack, presented);
     IOOptocoreCalls().AttachKPXBox(slot, false);
 }
 
@@ -360,21 +360,21 @@ void ConformRemoteDevice(int32_t aRack) {
         const int32_t had = std::min(Outputs ? D->OutputCount() : D->InputCount(), 256);
         const int32_t has = std::min(Outputs ? H->OutputCount() : H->InputCount(), 256);
         const auto id = [Port](int32_t i) { return (int32_t(Port) << 8) + i; };
-        for (int32_t i = has; i < had; ++i) Run(aioChangeSocketTypes, id(i), 0);
+        for (int32_t i = has; i < had; ++i) ConformAllRun(aioChangeSocketTypes, id(i), 0);
         if (Outputs) D->SetOutputCount(has);
         else D->SetInputCount(has);
         for (int32_t i = 0; i < has; ++i) {
             const uint8_t want = Outputs ? H->GetOutputSocketType(i) : H->GetInputSocketType(i);
             if ((Outputs ? D->GetOutputSocketType(i) : D->GetInputSocketType(i)) != want)
-                Run(aioChangeSocketTypes, id(i), want);
+                ConformAllRun(aioChangeSocketTypes, id(i), want);
         }
     };
     const uint8_t inPort = InputPortOfRack(aRack), outPort = OutputPortOfRack(aRack);
     conform(inPort, false);
     conform(outPort, true);
     // One single change completes the run and refreshes the panel.
-    if (H->InputCount() > 0) Run(aioChangeSocketType, inPort << 8, H->GetInputSocketType(0));
-    else Run(aioChangeSocketType, outPort << 8, H->GetOutputSocketType(0));
+    if (H->InputCount() > 0) ConformAllRun(aioChangeSocketType, inPort << 8, H->GetInputSocketType(0));
+    else ConformAllRun(aioChangeSocketType, outPort << 8, H->GetOutputSocketType(0));
     if (!IsOptocorePort(R.PortCode)) return;
     const bool inChanged = UsedSocketGroups(D->InputTypes) != inGroups;
     if (inChanged || UsedSocketGroups(D->OutputTypes) != outGroups) IOOptocoreCalls().MarkRackOptocoreChanged(aRack);
@@ -411,7 +411,7 @@ void CheckKPXBoxPorts(int32_t nRack, uint8_t Port) {
     if (kind == 10 || kind == 20) {
         int32_t half = RackOfKindOn(9, Port);
         if (half < 1) half = RackOfKindOn(8, Port);
-        if (half >= 1) Run(aioRemoveAudioPort, half, 0);
+        if (half >= 1) ConformAllRun(aioRemoveAudioPort, half, 0);
         return;
     }
     if (kind != 8 && kind != 9) return;
@@ -422,7 +422,7 @@ void CheckKPXBoxPorts(int32_t nRack, uint8_t Port) {
     const bool reported = (second == 20 || second == 24) && (R.StatusWord(a) != 0 || R.StatusWord(b) != 0);
     const int32_t partner = RackOfKindOn(partnerKind, Port);
     if (partner < 1 && reported) {
-        Run(aioAddAudioPort, partnerKind, Port);
+        ConformAllRun(aioAddAudioPort, partnerKind, Port);
         int32_t added = -1;
         for (int32_t r = 1; r < RackCount && added < 0; ++r)
             if (r != nRack && Rack(r).PortCode == Port) added = r;
@@ -433,7 +433,7 @@ void CheckKPXBoxPorts(int32_t nRack, uint8_t Port) {
         Rack(added).Status = Rack(nRack).Status;
         Rack(added).State |= rsPresent;
     } else if (partner >= 1 && !reported) {
-        Run(aioRemoveAudioPort, partner, 0);
+        ConformAllRun(aioRemoveAudioPort, partner, 0);
     }
 }
 

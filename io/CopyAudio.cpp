@@ -54,7 +54,7 @@ int32_t OutputSocketCount(const tConsole& C) {
     return n;
 }
 
-void PassOn(uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
+void CopyAudioPassOn(uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     if (Local) LinkCalls().NetBroadcastCommand(CopyAudioPresetCommandSection, SubID, Index, Value);
 }
 
@@ -287,13 +287,13 @@ void RecallCopyAudioPresetCommand(int32_t Index, bool Local) {
     p->Recall();
     L.LastRecalledIndex = Index;
     SetSessionModified(true);
-    PassOn(200, Index, 0, Local);
+    CopyAudioPassOn(200, Index, 0, Local);
 }
 
 void NewCopyAudioPresetCommand(bool Local) {
     CopyAudioPresetsList().CreatePreset();
     SetSessionModified(true);
-    PassOn(201, 0, 0, Local);
+    CopyAudioPassOn(201, 0, 0, Local);
 }
 
 void UpdateCopyAudioPresetCommand(int32_t Index, bool Local) {
@@ -303,7 +303,7 @@ void UpdateCopyAudioPresetCommand(int32_t Index, bool Local) {
         L.LastRecalledIndex = Index;
     }
     SetSessionModified(true);
-    PassOn(204, Index, 0, Local);
+    CopyAudioPassOn(204, Index, 0, Local);
 }
 
 void RenameCopyAudioPresetCommand(int32_t Index, const std::string& Text, bool Local) {
@@ -332,7 +332,7 @@ void DeleteCopyAudioPresetCommand(int32_t Index, bool Local) {
     if (L.LastRecalledIndex == Index) L.LastRecalledIndex = -1;
     else if (L.LastRecalledIndex > Index) --L.LastRecalledIndex;
     SetSessionModified(true);
-    PassOn(209, Index, 0, Local);
+    CopyAudioPassOn(209, Index, 0, Local);
 }
 
 void RegisterCopyAudioPresetCommands() {

@@ -18,13 +18,13 @@ namespace {
 constexpr uint16_t MaxAudioDelayMS = 339;
 constexpr uint8_t MaxAudioDelaySamples = 47;
 
-bool ValidRack(int32_t nRack) { return nRack >= 0 && nRack < RackCount; }
+bool HDSDIValidRack(int32_t nRack) { return nRack >= 0 && nRack < RackCount; }
 bool ValidSlot(int32_t Slot) { return Slot >= 0 && Slot < 2 * RackCardSlots; }
 
 uint16_t RackSlotKey(int32_t nRack, int32_t Slot) { return static_cast<uint16_t>(nRack * 256 + Slot); }
 
 tDataItem* FindItem(int32_t nRack, int32_t Slot) {
-    if (!ValidRack(nRack) || !ValidSlot(Slot) || !SocketMapState().HDSDIList) return nullptr;
+    if (!HDSDIValidRack(nRack) || !ValidSlot(Slot) || !SocketMapState().HDSDIList) return nullptr;
     return SocketMapState().HDSDIList->FindItem(RackSlotKey(nRack, Slot));
 }
 
@@ -145,7 +145,7 @@ void HDSDICommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) 
     if (ToNetwork) LinkCalls().NetBroadcastCommand(HDSDICommandSection, SubID, Index, sent);
 }
 
-void PassOn(uint16_t SubID, int32_t Index, int32_t Value) {
+void HDSDIPassOn(uint16_t SubID, int32_t Index, int32_t Value) {
     LinkCalls().NetBroadcastCommand(HDSDICommandSection, SubID, Index, Value);
 }
 
@@ -173,7 +173,7 @@ tHDSDIrec NewHDSDIRecord(int32_t nRack, int32_t Slot) {
         r.DeEmbedRoutes[i] = static_cast<uint8_t>(i + 1);
         r.EmbedRoutes[i] = static_cast<uint8_t>(i + 1);
     }
-    if (!ValidRack(nRack) || !ValidSlot(Slot)) return r;
+    if (!HDSDIValidRack(nRack) || !ValidSlot(Slot)) return r;
     if (!SocketMapState().HDSDIList) SocketMapState().HDSDIList = std::make_unique<tHDSDIList>("HDSDIlist");
     DeleteHDSDIRecord(nRack, Slot);
     SocketMapState().HDSDIList->CreateItem(tHDSDIrec::StoredSize, r.RackSlot);
@@ -183,7 +183,7 @@ tHDSDIrec NewHDSDIRecord(int32_t nRack, int32_t Slot) {
 
 void DeleteHDSDIRecord(int32_t nRack, int32_t Slot) {
     tDataList* list = SocketMapState().HDSDIList.get();
-    if (!list || !ValidRack(nRack) || !ValidSlot(Slot)) return;
+    if (!list || !HDSDIValidRack(nRack) || !ValidSlot(Slot)) return;
     int index;
     while (list->Search(RackSlotKey(nRack, Slot), index)) list->Delete(index);
 }
@@ -207,7 +207,7 @@ void SendHDSDICardSettings(int32_t nRack, int32_t Slot) {
 }
 
 void RequestHDSDICardSettings(int32_t nRack, int32_t Slot) {
-    if (!ValidRack(nRack) || !ValidSlot(Slot)) return;
+    if (!HDSDIValidRack(nRack) || !ValidSlot(Slot)) return;
     auto ask = [&](int32_t p) { PostRackCardCommand(nRack, Slot, HDSDIAskParameter, static_cast<uint8_t>(p), 0); };
     for (int32_t p : {0, 1, 107, 67, 5}) ask(p);
     for (int32_t i = 0; i < 8; ++i) {
@@ -228,43 +228,43 @@ void DecodeHDSDIStatus(int32_t nRack, int32_t Slot, uint8_t Parameter, uint8_t V
     const int32_t p = Parameter;
     if (p == 0) {
         r.AudioDelayOn = (Value & 0x20) != 0;
-        if (r.AudioDelayOn != before.AudioDelayOn) PassOn(hdAudioDelayOn, key, r.AudioDelayOn);
+        if (r.AudioDelayOn != before.AudioDelayOn) HDSDIPassOn(hdAudioDelayOn, key, r.AudioDelayOn);
     } else if (p == 1) {
         r.EmbedderEnabled = static_cast<uint8_t>(Value >> 4);
         for (int32_t g = 0; g < 4; ++g)
             if (((r.EmbedderEnabled ^ before.EmbedderEnabled) >> g) & 1)
-                PassOn(hdEmbedderEnable, g * 65536 + key, (r.EmbedderEnabled >> g) & 1);
+                HDSDIPassOn(hdEmbedderEnable, g * 65536 + key, (r.EmbedderEnabled >> g) & 1);
     } else if (p == 5) {
         r.VideoDelay = Value & 15;
         r.VideoDelayOn = Value > 127;
-        if (r.VideoDelay != before.VideoDelay) PassOn(hdVideoDelay, key, r.VideoDelay);
-        if (r.VideoDelayOn != before.VideoDelayOn) PassOn(hdVideoDelayOn, key, r.VideoDelayOn);
+        if (r.VideoDelay != before.VideoDelay) HDSDIPassOn(hdVideoDelay, key, r.VideoDelay);
+        if (r.VideoDelayOn != before.VideoDelayOn) HDSDIPassOn(hdVideoDelayOn, key, r.VideoDelayOn);
     } else if (p >= 8 && p <= 15) {
         const int32_t c = 2 * (p - 8);
         r.AudioDelaySamples[c] = static_cast<uint8_t>((Value & 15) * 3);
         r.AudioDelaySamples[c + 1] = static_cast<uint8_t>((Value >> 4) * 3);
         for (int32_t k : {c, c + 1})
             if (r.AudioDelaySamples[k] != before.AudioDelaySamples[k])
-                PassOn(hdAudioDelaySamples, k * 65536 + key, r.AudioDelaySamples[k]);
+                HDSDIPassOn(hdAudioDelaySamples, k * 65536 + key, r.AudioDelaySamples[k]);
     } else if (p >= 16 && p <= 23) {
         if (Value > 15) return WriteLogLine(FormatText("HD-SDI report refused: parameter %d, value %d", p, Value), "HDSDI");
         r.DeEmbedRoutes[p - 16] = static_cast<uint8_t>(Value + 1);
         if (r.DeEmbedRoutes[p - 16] != before.DeEmbedRoutes[p - 16])
-            PassOn(hdDeEmbedRoute, nRack * 256 + Slot * 8 + (p - 16), Value + 1);
+            HDSDIPassOn(hdDeEmbedRoute, nRack * 256 + Slot * 8 + (p - 16), Value + 1);
     } else if (p >= 32 && p <= 47) {
         const int32_t c = p - 32;
         const uint16_t ms = static_cast<uint16_t>((r.AudioDelayMS[c] & 0xFF00) | Value);
         if (ms > MaxAudioDelayMS)
             return WriteLogLine(FormatText("HD-SDI report refused: parameter %d, value %d", p, Value), "HDSDI");
         r.AudioDelayMS[c] = ms;
-        if (ms != before.AudioDelayMS[c]) PassOn(hdAudioDelayMS, c * 65536 + key, ms);
+        if (ms != before.AudioDelayMS[c]) HDSDIPassOn(hdAudioDelayMS, c * 65536 + key, ms);
     } else if (p >= 48 && p <= 63) {
         const int32_t c = p - 48;
         const uint8_t was = r.EmbedRoutes[c];
         r.EmbedRoutes[c] = Value >= 16 && Value <= 23 ? static_cast<uint8_t>(Value - 15) : 0;
         if (r.EmbedRoutes[c] != was) {
-            if (r.EmbedRoutes[c] != 0) PassOn(hdEmbedRoute, nRack * 256 + Slot * 8 + r.EmbedRoutes[c] - 1, c + 1);
-            else PassOn(hdEmbedRoute, nRack * 256 + Slot * 8 + was - 1, -(c + 1));
+            if (r.EmbedRoutes[c] != 0) HDSDIPassOn(hdEmbedRoute, nRack * 256 + Slot * 8 + r.EmbedRoutes[c] - 1, c + 1);
+            else HDSDIPassOn(hdEmbedRoute, nRack * 256 + Slot * 8 + was - 1, -(c + 1));
         }
     } else if (p == 67) {
         r.VideoStatus = Value;
@@ -279,7 +279,7 @@ void DecodeHDSDIStatus(int32_t nRack, int32_t Slot, uint8_t Parameter, uint8_t V
         r.AudioDelayMS[c] = ms0;
         r.AudioDelayMS[c + 1] = ms1;
         for (int32_t k : {c, c + 1})
-            if (r.AudioDelayMS[k] != before.AudioDelayMS[k]) PassOn(hdAudioDelayMS, k * 65536 + key, r.AudioDelayMS[k]);
+            if (r.AudioDelayMS[k] != before.AudioDelayMS[k]) HDSDIPassOn(hdAudioDelayMS, k * 65536 + key, r.AudioDelayMS[k]);
     } else {
         return;
     }

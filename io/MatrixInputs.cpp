@@ -207,7 +207,7 @@ void RegisterMatrixInputsCommands() {
 }
 
 namespace {
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MatrixInputs", [] {
+[[maybe_unused]] const bool MatrixInputsResetRegistered = RegisterUnitReset("MatrixInputs", [] {
     MatrixInputsGlobals() = tMatrixInputsGlobals();
     MatrixInputsChanged().Clear();
 });

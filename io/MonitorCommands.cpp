@@ -35,7 +35,7 @@ int32_t* SpeakerRoute(tSpeakers& Set, uint16_t Kind, size_t Leg) {
     }
 }
 
-void PassOn(uint16_t Index, int32_t Data, int32_t Value, bool ToNetwork) {
+void MonitorCommandsPassOn(uint16_t Index, int32_t Data, int32_t Value, bool ToNetwork) {
     if (ToNetwork) LinkCalls().NetBroadcastCommand(SourceCommandSection, Index, Data, Value);
 }
 
@@ -55,7 +55,7 @@ void SourceCommand(uint16_t Index, int32_t Data, int32_t Value, bool ToNetwork) 
     if (Index == scNewSource) {
         if (Value < 1 || Value > 8) return;
         sources.Add(std::make_unique<tAudioSource>(static_cast<uint8_t>(Value)));
-        PassOn(Index, Data, Value, ToNetwork);
+        MonitorCommandsPassOn(Index, Data, Value, ToNetwork);
         MonitorSourcesChanged().Announce(Index);
         return;
     }
@@ -71,7 +71,7 @@ void SourceCommand(uint16_t Index, int32_t Data, int32_t Value, bool ToNetwork) 
     } else {
         return;
     }
-    PassOn(Index, Data, Value, ToNetwork);
+    MonitorCommandsPassOn(Index, Data, Value, ToNetwork);
     MonitorSourcesChanged().Announce(Index);
 }
 

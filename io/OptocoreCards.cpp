@@ -22,18 +22,18 @@ namespace zx {
 
 namespace {
 
-void Run(uint16_t SubID, int32_t Index, int32_t Value) {
+void OptocoreCardsRun(uint16_t SubID, int32_t Index, int32_t Value) {
     CommandList().Execute(AudioIOCommandSection, SubID, Index, Value, true);
 }
 
-bool ValidRack(int32_t nRack) { return nRack >= 1 && nRack < RackCount; }
+bool OptocoreCardsValidRack(int32_t nRack) { return nRack >= 1 && nRack < RackCount; }
 
 constexpr const char* SplitIntro = "This changes the audio outputs for this rack\r\n";
 
 // Command 22 for every slot but the last, whose command 21 completes the update.
 void OwnSlots(int32_t nRack, const std::vector<int32_t>& Slots, int32_t Value) {
     for (size_t i = 0; i < Slots.size(); ++i)
-        Run(i + 1 == Slots.size() ? aioRackCardOutputEngineID : aioRackCardsOutputEngineID,
+        OptocoreCardsRun(i + 1 == Slots.size() ? aioRackCardOutputEngineID : aioRackCardsOutputEngineID,
             RackCardSocketID(nRack, Slots[i], 0), Value);
 }
 
@@ -91,14 +91,14 @@ void UnrouteAllOutputs(int32_t nRack) {
 uint8_t OwnOptocoreEngineID() { return OptocoreEngineBaseID(0); }
 
 void SetSlotEnabled(int32_t nRack, int32_t Tag, bool Down) {
-    if (!ValidRack(nRack) || Tag < 0 || Tag > 15) return;
+    if (!OptocoreCardsValidRack(nRack) || Tag < 0 || Tag > 15) return;
     const bool input = Tag < 8;
     const int32_t value = !Down ? 255 : input ? 0 : OwnOptocoreEngineID();
-    Run(aioRackCardOutputEngineID, RackCardSocketID(nRack, Tag + 1, 0), value);
+    OptocoreCardsRun(aioRackCardOutputEngineID, RackCardSocketID(nRack, Tag + 1, 0), value);
 }
 
 void EnableAllInputs(int32_t nRack, bool Down) {
-    if (!ValidRack(nRack)) return;
+    if (!OptocoreCardsValidRack(nRack)) return;
     const int32_t v = Down ? 0 : 255;
     std::vector<int32_t> slots;
     for (int32_t s = 1; s <= 8; ++s)
@@ -107,7 +107,7 @@ void EnableAllInputs(int32_t nRack, bool Down) {
 }
 
 void EnableAllOutputs(int32_t nRack, bool Down) {
-    if (!ValidRack(nRack)) return;
+    if (!OptocoreCardsValidRack(nRack)) return;
     const uint8_t own = OwnOptocoreEngineID();
     const int32_t v = Down ? own : 255;
     std::vector<int32_t> slots;
@@ -122,7 +122,7 @@ void EnableAllOutputs(int32_t nRack, bool Down) {
 }
 
 std::string SlotSplitConfirmText(int32_t nRack, bool On) {
-    const bool onLoop = ValidRack(nRack) && IsOptocorePort(Rack(nRack).PortCode);
+    const bool onLoop = OptocoreCardsValidRack(nRack) && IsOptocorePort(Rack(nRack).PortCode);
     if (!On)
         return std::string(SplitIntro) + "and clears all gain offsets on the split outputs,\r\n" +
                "so restoring the split may be at different audio levels.\r\nContinue?";
@@ -131,7 +131,7 @@ std::string SlotSplitConfirmText(int32_t nRack, bool On) {
 }
 
 std::string AllSlotsSplitConfirmText(int32_t nRack, bool On) {
-    const bool onLoop = ValidRack(nRack) && IsOptocorePort(Rack(nRack).PortCode);
+    const bool onLoop = OptocoreCardsValidRack(nRack) && IsOptocorePort(Rack(nRack).PortCode);
     if (!On)
         return std::string(SplitIntro) + "and clears the gain offsets on all the card split outputs,\r\n" +
                "so restoring the splits may be at different audio levels.\r\nContinue?";
@@ -142,28 +142,28 @@ std::string AllSlotsSplitConfirmText(int32_t nRack, bool On) {
 
 void SetSlotSplit(uint16_t SocketID, bool On) {
     int32_t nRack = 0, nSlot = 0;
-    if (CardSocket(SocketID, nRack, nSlot)) Run(aioRackCardSplit, SocketID, On ? 1 : 0);
+    if (CardSocket(SocketID, nRack, nSlot)) OptocoreCardsRun(aioRackCardSplit, SocketID, On ? 1 : 0);
 }
 
 void AllSlotsSplit(int32_t nRack, bool Split) {
-    if (!ValidRack(nRack)) return;
+    if (!OptocoreCardsValidRack(nRack)) return;
     for (int32_t s = 1; s <= 7; ++s) {
         const uint8_t type = Rack(nRack).Card(s).CardType;
         if (type == 0 || type == 11 || type == 12 || RackCardEmpty(nRack, s + 8)) continue;
         if (!IsStageRack(nRack) && Rack(nRack).Card(s + 8).Owner != 255) continue;
-        Run(aioRackCardSplit, RackCardSocketID(nRack, s, 0), Split ? 1 : 0);
+        OptocoreCardsRun(aioRackCardSplit, RackCardSocketID(nRack, s, 0), Split ? 1 : 0);
     }
 }
 
 void AllSlotsGainTrack(int32_t nRack, bool GainTracking) {
-    if (!ValidRack(nRack)) return;
+    if (!OptocoreCardsValidRack(nRack)) return;
     for (int32_t s = 1; s <= 7; ++s)
         if (Rack(nRack).Card(s).Flags & sfSplit)
-            Run(aioRackCardSplitGainTracking, RackCardSocketID(nRack, s, 0), GainTracking ? 1 : 0);
+            OptocoreCardsRun(aioRackCardSplitGainTracking, RackCardSocketID(nRack, s, 0), GainTracking ? 1 : 0);
 }
 
 void AllSlotsGainTrackReset(int32_t nRack) {
-    if (!ValidRack(nRack)) return;
+    if (!OptocoreCardsValidRack(nRack)) return;
     for (int32_t s = 1; s <= 7; ++s)
         if (Rack(nRack).Card(s).Flags & sfSplitGainTracking) RackCardSplitGainTrackReset(RackCardSocketID(nRack, s, 0));
 }
@@ -177,13 +177,13 @@ uint8_t TDIFSkewParameter(uint8_t Word, int32_t Number) { return static_cast<uin
 void SetTDIFWordLength(uint16_t SocketID, int32_t Number) {
     int32_t nRack = 0, nSlot = 0;
     if (Number < 0 || Number > 2 || !CardSocket(SocketID, nRack, nSlot)) return;
-    Run(aioRackCardParameters, SocketID, TDIFWordParameter(Rack(nRack).Card(nSlot).Setting, Number));
+    OptocoreCardsRun(aioRackCardParameters, SocketID, TDIFWordParameter(Rack(nRack).Card(nSlot).Setting, Number));
 }
 
 void SetTDIFSkew(uint16_t SocketID, int32_t Number) {
     int32_t nRack = 0, nSlot = 0;
     if (Number < 0 || Number > 3 || !CardSocket(SocketID, nRack, nSlot)) return;
-    Run(aioRackCardParameters, SocketID, TDIFSkewParameter(Rack(nRack).Card(nSlot).Setting, Number));
+    OptocoreCardsRun(aioRackCardParameters, SocketID, TDIFSkewParameter(Rack(nRack).Card(nSlot).Setting, Number));
 }
 
 } // namespace zx

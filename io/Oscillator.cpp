@@ -64,7 +64,7 @@ void RenewSurroundIdents(tConsole& Console, uint8_t ChannelType) {
     }
 }
 
-bool Refused(uint16_t Kind, int32_t Index, int32_t Value) {
+bool OscillatorRefused(uint16_t Kind, int32_t Index, int32_t Value) {
     switch (Kind) {
         case OscFrequencySubID: return Index != 0;
         case OscLevelSubID: return Index != 0 && Index != 1;
@@ -81,7 +81,7 @@ tListenerList<>& OscillatorSettingsChanged() {
 }
 
 void OscillatorCommand(uint16_t Kind, int32_t Index, int32_t Value, bool ToNetwork) {
-    if (Refused(Kind, Index, Value)) {
+    if (OscillatorRefused(Kind, Index, Value)) {
         WriteLogLine(FormatText("Oscillator command refused: kind %d, index %d, value %d", Kind, Index, Value),
                      "Oscillator");
         return;
@@ -129,7 +129,7 @@ void RegisterOscillatorCommands() {
 }
 
 namespace {
-[[maybe_unused]] const bool ResetRegistered =
+[[maybe_unused]] const bool OscillatorResetRegistered =
     RegisterUnitReset("Oscillator", [] { OscillatorSettingsChanged().Clear(); });
 } // namespace
 

@@ -18,11 +18,11 @@ namespace zx {
 
 namespace {
 
-void Run(uint16_t SubID, int32_t Index, int32_t Value) {
+void RackSharingRun(uint16_t SubID, int32_t Index, int32_t Value) {
     CommandList().Execute(AudioIOCommandSection, SubID, Index, Value, true);
 }
 
-bool ValidRack(int32_t nRack) { return nRack >= 0 && nRack < RackCount; }
+bool RackSharingValidRack(int32_t nRack) { return nRack >= 0 && nRack < RackCount; }
 
 // The number of slots from 9 up to the one before Slot that the hardware reports as Aviom:
 // an odd count puts Slot in the second half of a pair.
@@ -44,7 +44,7 @@ inline constexpr tCodeSet ReportedCardKinds{{1, 9}, 11, 13, 20, 23, 24, 31, 32, 
 
 } // namespace
 
-bool RackShared(int32_t nRack) { return ValidRack(nRack) && (Rack(nRack).Card(1).Flags & 1) != 0; }
+bool RackShared(int32_t nRack) { return RackSharingValidRack(nRack) && (Rack(nRack).Card(1).Flags & 1) != 0; }
 
 int32_t GetGlobalSharedState() {
     int32_t common = -1;
@@ -58,15 +58,15 @@ int32_t GetGlobalSharedState() {
 }
 
 void ShareRackPort(int32_t nRack, bool Shared) {
-    if (ValidRack(nRack)) Run(aioShareRack, nRack, Shared ? 1 : 0);
+    if (RackSharingValidRack(nRack)) RackSharingRun(aioShareRack, nRack, Shared ? 1 : 0);
 }
 
 void SetRackConnectStateCommand(int32_t nRack, uint8_t State) {
-    if (ValidRack(nRack) && State <= rcsFullControl) Run(aioSharedRackConnectState, nRack, State);
+    if (RackSharingValidRack(nRack) && State <= rcsFullControl) RackSharingRun(aioSharedRackConnectState, nRack, State);
 }
 
 std::string RequestRackConnectState(int32_t nRack, uint8_t State) {
-    if (!ValidRack(nRack) || State > rcsFullControl) return {};
+    if (!RackSharingValidRack(nRack) || State > rcsFullControl) return {};
     // Leaving isolate takes settings from the device or sends ours to it: asked first.
     if (State != rcsIsolate && Rack(nRack).ConnectMode == rcsIsolate)
         return State == rcsReceiveOnly ? ReceiveOnlyConfirmText : FullControlConfirmText;
@@ -102,7 +102,7 @@ int32_t ConformCard(uint16_t SocketID) {
 }
 
 bool ConformRackCards(int32_t nRack) {
-    if (!ValidRack(nRack)) return false;
+    if (!RackSharingValidRack(nRack)) return false;
     const tRackRec& R = Rack(nRack);
     if (!ReportedCardKinds.Has(R.Kind) || R.PortCode == 0 || R.StreamCode == 0) return false;
     if (!(R.State & rsPresent) && R.Kind != 20) return false;
@@ -130,7 +130,7 @@ bool ConformRackCards(int32_t nRack) {
 
 void DefaultRack(int32_t nRack) {
     tConsole* console = Console();
-    if (!console || !ValidRack(nRack)) return;
+    if (!console || !RackSharingValidRack(nRack)) return;
     auto restore = [console](uint8_t Port, std::initializer_list<uint8_t> Parameters) {
         tGroup* g = console->FindGroup(Port);
         if (!g) return;

@@ -82,7 +82,7 @@ void RegisterRelaysCommands() {
 }
 
 namespace {
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Relays", [] {
+[[maybe_unused]] const bool RelaysResetRegistered = RegisterUnitReset("Relays", [] {
     RelayGlobals() = tRelayGlobals();
     RelaySettingsChanged().Clear();
 });

@@ -247,6 +247,6 @@ void tComPort::SetTransmitErrorProc(tComTransmitError aTransmitErrorProc) {
     if (FThread) FThread->Callbacks()->TransmitErrorProc = std::move(aTransmitErrorProc);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ComPorts", &ResetComPorts);
+[[maybe_unused]] const bool ComPortsResetRegistered = RegisterUnitReset("ComPorts", &ResetComPorts);
 
 } // namespace zx

@@ -20,7 +20,7 @@ tSwitchers& Switchers() {
 
 void ResetDualSwitchers() { Switchers() = tSwitchers(); }
 
-[[maybe_unused]] const bool ResetRegistered =
+[[maybe_unused]] const bool DualSwitchersResetRegistered =
     RegisterUnitReset("DualSwitchers", &ResetDualSwitchers, tResetPhase::Objects);
 
 void SendIfConnected(tDualSwitcher* S, const tSurfaceMessage& m) {

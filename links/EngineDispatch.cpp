@@ -466,6 +466,6 @@ void HandlePortControlReport(uint16_t Source, std::span<const uint8_t> Data) {
     HandleRackControlReport(h, value);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("EngineDispatch", &ResetEngineDispatch);
+[[maybe_unused]] const bool EngineDispatchResetRegistered = RegisterUnitReset("EngineDispatch", &ResetEngineDispatch);
 
 } // namespace zx

@@ -291,6 +291,6 @@ void tEngineMessageServices::ChangeAudioID(const tEngineHeader& OldID, const tEn
     DMAList().ChangeAudioID(OldID, NewID);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("EngineMessages", &ResetEngineMessages);
+[[maybe_unused]] const bool EngineMessagesResetRegistered = RegisterUnitReset("EngineMessages", &ResetEngineMessages);
 
 } // namespace zx

@@ -221,6 +221,6 @@ void RequestEngineHostReset() {
     if (tKestrinHost* h = EngineHost()) h->RequestEngineReset();
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("EngineMessenger", &ResetEngineMessenger, tResetPhase::Objects);
+[[maybe_unused]] const bool EngineMessengerResetRegistered = RegisterUnitReset("EngineMessenger", &ResetEngineMessenger, tResetPhase::Objects);
 
 } // namespace zx

@@ -576,6 +576,6 @@ std::string RackPortName(uint8_t Port, bool Pairs, bool Redundant) {
     return name.substr(0, 31);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("EngineReceive", &ResetEngineReceive);
+[[maybe_unused]] const bool EngineReceiveResetRegistered = RegisterUnitReset("EngineReceive", &ResetEngineReceive);
 
 } // namespace zx

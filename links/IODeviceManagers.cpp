@@ -31,7 +31,7 @@ tManagerState& State() {
 }
 
 void ResetManager() { State() = tManagerState{}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("IODeviceManagers", &ResetManager);
+[[maybe_unused]] const bool IODeviceManagersResetRegistered = RegisterUnitReset("IODeviceManagers", &ResetManager);
 
 constexpr uint8_t MADIPortType = 2;
 constexpr uint8_t RemoteBoxKind = 10;

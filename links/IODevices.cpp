@@ -15,7 +15,7 @@ std::unique_ptr<tIODeviceList>& Discovered() {
 
 void ResetIODevices() { Discovered() = std::make_unique<tIODeviceList>(); }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("IODevices", &ResetIODevices);
+[[maybe_unused]] const bool IODevicesResetRegistered = RegisterUnitReset("IODevices", &ResetIODevices);
 
 } // namespace
 

@@ -280,6 +280,6 @@ void SetRackCardValue(int32_t Rack, uint8_t Value) {
     tUpward<tAudioIOPanelCalls>::Get().GetCardValues();
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("KPX", &ResetKPXBoxQueues, tResetPhase::Objects);
+[[maybe_unused]] const bool KPXResetRegistered = RegisterUnitReset("KPX", &ResetKPXBoxQueues, tResetPhase::Objects);
 
 } // namespace zx

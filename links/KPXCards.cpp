@@ -20,16 +20,16 @@ std::array<std::unique_ptr<tKPXCard>, KPXSlotCount>& Cards() {
     return c;
 }
 
-tKPXState& State() {
+tKPXState& KPXCardsState() {
     static tKPXState s;
     return s;
 }
 
 void ResetKPXCards() {
     for (auto& c : Cards()) c.reset();
-    State() = tKPXState{};
+    KPXCardsState() = tKPXState{};
 }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("KPXCards", &ResetKPXCards);
+[[maybe_unused]] const bool KPXCardsResetRegistered = RegisterUnitReset("KPXCards", &ResetKPXCards);
 
 constexpr size_t MaxPayload = 253;
 constexpr uint8_t DanteMessageCode = 65;
@@ -67,7 +67,7 @@ std::string KlangText(std::span<const uint8_t> Data) {
     return std::string(Data.begin(), end);
 }
 
-uint16_t Word(std::span<const uint8_t> Data, size_t At) { return static_cast<uint16_t>(Data[At] << 8 | Data[At + 1]); }
+uint16_t KPXCardsWord(std::span<const uint8_t> Data, size_t At) { return static_cast<uint16_t>(Data[At] << 8 | Data[At + 1]); }
 
 // The item's data into Info; false (nothing stored) when there are too few bytes.
 bool StoreKlangItem(tKlangInfo& Info, uint8_t Item, std::span<const uint8_t> Data, int32_t& Code) {
@@ -89,8 +89,8 @@ bool StoreKlangItem(tKlangInfo& Info, uint8_t Item, std::span<const uint8_t> Dat
     case kiVersion: std::copy_n(Data.begin(), 3, Info.Version.begin()); break;
     case kiWriteLog: Code = Data[0]; break;
     case kiControlPorts:
-        Info.SendPort = Word(Data, 0);
-        Info.ReceivePort = Word(Data, 2);
+        Info.SendPort = KPXCardsWord(Data, 0);
+        Info.ReceivePort = KPXCardsWord(Data, 2);
         break;
     default: return false;
     }
@@ -119,7 +119,7 @@ void RackSetSlotSwitch2(tKPXCard& Card, int32_t Socket, uint8_t Value) {
 
 void RackSendMessage(tKPXCard& Card, std::span<const uint8_t> Payload) {
     if (Payload.empty() || Payload.size() > MaxPayload) return;
-    if (State().LogKPXMessages) RackLogMessage(Card, "  to", Payload);
+    if (KPXCardsState().LogKPXMessages) RackLogMessage(Card, "  to", Payload);
     if (!Card.Messenger) return;
     std::vector<uint8_t> m;
     m.reserve(Payload.size() + 2);
@@ -150,7 +150,7 @@ void RackSendDanteSlot(tKPXCard& Card, int32_t Socket) {
     s->Changed = 0;
 }
 
-tKPXState& KPXState() { return State(); }
+tKPXState& KPXState() { return KPXCardsState(); }
 
 uint16_t RackMessageID(const tEngineHeader& Header) {
     const uint16_t type = Header.IDlo();
@@ -336,7 +336,7 @@ void RackSetSyncMode(tKPXCard& Card, uint8_t Type) {
     Card.SyncType = Type;
     RackSendMADIMode(Card, Type);
     RackSendInputSRC(Card, Type != 1);
-    RackSendMADISMUX(Card, Type == 1 ? State().ConsoleSampleFrequency >= 80000 : Type == 2);
+    RackSendMADISMUX(Card, Type == 1 ? KPXCardsState().ConsoleSampleFrequency >= 80000 : Type == 2);
 }
 
 // ---- Racks, requests and card state ----
@@ -397,7 +397,7 @@ void RackSetR(tKPXCard& Card, uint8_t Value) {
 }
 
 void RackSendDanteConfig(tKPXCard& Card) {
-    if (State().DanteNetworkEnabled) {
+    if (KPXCardsState().DanteNetworkEnabled) {
         const uint8_t n[] = {66, 1};
         RackSendMessage(Card, n);
     }
@@ -413,7 +413,7 @@ void RackReceiveMessage(tKPXCard& Card, std::span<const uint8_t> Message) {
         RackMessageChecksum(Message.first(Message.size() - 1)) != Message.back())
         return;
     const std::span<const uint8_t> payload = Message.subspan(1, Message.size() - 2);
-    if (State().LogKPXMessages) RackLogMessage(Card, "from", payload);
+    if (KPXCardsState().LogKPXMessages) RackLogMessage(Card, "from", payload);
     const uint8_t item = payload[0];
     if (item < kiDHCPUsage || item > kiControlPorts) return;
     tKlangInfo info = Card.Klang ? *Card.Klang : tKlangInfo{};
@@ -449,7 +449,7 @@ void RackUpdateStatus(tKPXCard& Card, uint8_t CardType, uint8_t Status, uint32_t
         if (rack) {
             const uint8_t k = rack->Kind;
             const bool waitsForRate = (k == 25 || k == 33 || k == 47 || k == 49 || k == 51) &&
-                                      State().PortSampleRates[rack->PortCode] == 0;
+                                      KPXCardsState().PortSampleRates[rack->PortCode] == 0;
             if (!waitsForRate) rack->State |= rsLinked;
             const bool online = k == 15 || (k >= 41 && k <= 43) || (k >= 45 && k <= 47) || k == 50 || k == 51 ||
                                 k == 53 || k == 54 || k == 56 || k == 57 || ((k == 25 || k == 33) && madi);
@@ -494,7 +494,7 @@ void RackClearDanteData(tKPXCard& Card) {
     // Every record zeroed, as the card's table is, and the name after them.
     for (auto& s : Card.SlotTable->Slots) s = KPXSlotRec{0, 0.0f, 0, 0, 0, 0};
     Card.SlotTable->CardName.clear();
-    if (State().LogKPXMessages) CallMessageProc("Clearing Dante6496 Data");
+    if (KPXCardsState().LogKPXMessages) CallMessageProc("Clearing Dante6496 Data");
 }
 
 void RackResetLink(tKPXCard& Card) {
@@ -510,8 +510,8 @@ void RackShowMessenger(tKPXCard& Card, bool Show) {
 void RackPublishSampleRate(tKPXCard& Card) {
     uint8_t index = Card.RateIndex;
     if (index > 7) index = (Card.CardType == 20 || Card.CardType == 24) && Card.SampleRates[0] < 30000 ? 1 : 0;
-    if (!State().HoldSampleRates)
-        State().PortSampleRates[KPXFirstPortID + Card.PortIndex] = Card.SampleRates[index];
+    if (!KPXCardsState().HoldSampleRates)
+        KPXCardsState().PortSampleRates[KPXFirstPortID + Card.PortIndex] = Card.SampleRates[index];
 }
 
 void RackNotify(tKPXCard& Card, int32_t Value) {

@@ -298,6 +298,6 @@ void tKestrinHost::DispatchHostMessage(const std::vector<uint8_t>& m) {
     }
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("KestrinHost", &ResetKestrinHost, tResetPhase::Objects);
+[[maybe_unused]] const bool KestrinHostResetRegistered = RegisterUnitReset("KestrinHost", &ResetKestrinHost, tResetPhase::Objects);
 
 } // namespace zx

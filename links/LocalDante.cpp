@@ -6,7 +6,7 @@ namespace zx {
 
 namespace {
 void ResetLocalDante() { LocalDanteState() = tLocalDanteState{}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("LocalDante", &ResetLocalDante);
+[[maybe_unused]] const bool LocalDanteResetRegistered = RegisterUnitReset("LocalDante", &ResetLocalDante);
 } // namespace
 
 tLocalDanteState& LocalDanteState() {

@@ -18,7 +18,7 @@ tLocalIOBoard& Board() {
 
 void ResetLocalIOInterface() { Board() = tLocalIOBoard(); }
 
-[[maybe_unused]] const bool ResetRegistered =
+[[maybe_unused]] const bool LocalIOInterfaceResetRegistered =
     RegisterUnitReset("LocalIOInterface", &ResetLocalIOInterface, tResetPhase::Objects);
 
 // Sends on the board's link; false without one.
@@ -41,7 +41,7 @@ void KeepTransportState(uint8_t Command, uint16_t& State) {
     if (Command < std::size(states)) State = states[Command];
 }
 
-void Refuse(tLocalIOBoard& B, const tSurfaceMessage& m, const char* Why) {
+void LocalIOInterfaceRefuse(tLocalIOBoard& B, const tSurfaceMessage& m, const char* Why) {
     RefuseSurfaceReport(*B.Messenger, "local I/O", m, Why);
 }
 
@@ -141,31 +141,31 @@ void LocalIOReceive(tLocalIOBoard& Board, const tSurfaceMessage& aMessage) {
     const size_t n = aMessage.size();
     switch (aMessage[0]) {
     case lioVoltages:
-        if (n != 10) return Refuse(Board, aMessage, "10 bytes expected");
-        if (aMessage[9] > 31) return Refuse(Board, aMessage, "state bits above 4");
+        if (n != 10) return LocalIOInterfaceRefuse(Board, aMessage, "10 bytes expected");
+        if (aMessage[9] > 31) return LocalIOInterfaceRefuse(Board, aMessage, "state bits above 4");
         for (size_t s = 0; s < 2; ++s)
             for (size_t i = 0; i < 4; ++i) Board.SupplyReadings[s][i] = aMessage[1 + s * 4 + i];
         Board.StateBits = aMessage[9];
         break;
     case lioGPIMap:
-        if (n < 2) return Refuse(Board, aMessage, "no input states");
+        if (n < 2) return LocalIOInterfaceRefuse(Board, aMessage, "no input states");
         Board.GPIStates.assign(aMessage.begin() + 1, aMessage.end());
         break;
     case lioRelayCount:
-        if (n != 2) return Refuse(Board, aMessage, "2 bytes expected");
-        if (aMessage[1] > MaxRelayCount) return Refuse(Board, aMessage, "more than 32 relays");
+        if (n != 2) return LocalIOInterfaceRefuse(Board, aMessage, "2 bytes expected");
+        if (aMessage[1] > MaxRelayCount) return LocalIOInterfaceRefuse(Board, aMessage, "more than 32 relays");
         Board.RelayCount = aMessage[1];
         break;
     case lioConnected:
-        if (n != 2) return Refuse(Board, aMessage, "2 bytes expected");
-        if (aMessage[1] > 127) return Refuse(Board, aMessage, "unknown link bit");
+        if (n != 2) return LocalIOInterfaceRefuse(Board, aMessage, "2 bytes expected");
+        if (aMessage[1] > 127) return LocalIOInterfaceRefuse(Board, aMessage, "unknown link bit");
         Board.LinkState1 = (aMessage[1] >> 5) & 1;
         Board.LinkState2 = (aMessage[1] >> 6) & 1;
         break;
     case lioMIDIData:
     case lioMIDIData2: {
         const std::string bytes(aMessage.begin() + 1, aMessage.end());
-        if (!ValidMIDIMessage(bytes)) return Refuse(Board, aMessage, "not one MIDI message");
+        if (!ValidMIDIMessage(bytes)) return LocalIOInterfaceRefuse(Board, aMessage, "not one MIDI message");
         const int32_t port = aMessage[0] == lioMIDIData ? 1 : 2;
         MIDIActivity().Announce(port, false);
         MIDIReceived().Announce(port, bytes);

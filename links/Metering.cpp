@@ -647,6 +647,6 @@ tBridgeList& BridgeList() {
     return *l;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Metering", &ResetMetering, tResetPhase::Objects);
+[[maybe_unused]] const bool MeteringResetRegistered = RegisterUnitReset("Metering", &ResetMetering, tResetPhase::Objects);
 
 } // namespace zx

@@ -562,6 +562,6 @@ bool NetSendControllers() {
     return true;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("NetMessages", &ResetNetMessages);
+[[maybe_unused]] const bool NetMessagesResetRegistered = RegisterUnitReset("NetMessages", &ResetNetMessages);
 
 } // namespace zx

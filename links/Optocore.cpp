@@ -404,6 +404,6 @@ std::string RackTypeName(uint8_t DeviceCode) {
     }
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Optocore", &ResetOptocore);
+[[maybe_unused]] const bool OptocoreResetRegistered = RegisterUnitReset("Optocore", &ResetOptocore);
 
 } // namespace zx

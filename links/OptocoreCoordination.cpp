@@ -48,7 +48,7 @@ enum : uint16_t {
     chRackIdentitiesAnswer = 12,
 };
 
-tIOServices& IO() { return IOServices(); }
+tIOServices& OptocoreCoordinationIO() { return IOServices(); }
 
 bool OnOptocore(uint8_t Port) { return Port >= 128 && Port <= 241; }
 uint8_t PortLoop(uint8_t Port) { return static_cast<uint8_t>(OptocoreIDLoop(Port)); }
@@ -62,11 +62,11 @@ bool ConsoleUsesLoop(uint8_t Loop) {
 // A console engine (computer index 0..9) present on the loop.
 bool EngineOnLoop(uint8_t Loop, uint8_t Engine) {
     if (Engine >= 10) return false;
-    const tOptocoreDeviceRec& d = IO().OptocoreDevices[Loop][Engine];
+    const tOptocoreDeviceRec& d = OptocoreCoordinationIO().OptocoreDevices[Loop][Engine];
     return (d.Flags & 1) && d.DeviceCode >= 64 && d.DeviceCode <= 68;
 }
 
-uint8_t OwnEngine() { return IO().OptocoreOwnID[0]; }
+uint8_t OwnEngine() { return OptocoreCoordinationIO().OptocoreOwnID[0]; }
 
 // Chat to every other console engine, on each loop it is on.
 void SendToOtherEngines(uint16_t Kind, const std::string& Payload) {
@@ -107,7 +107,7 @@ void AnswerIdentities(int32_t nRack, uint8_t Requester) {
     const tRackRec& r = Rack(nRack);
     if (!OnOptocore(r.PortCode) || r.Kind == OptoSendRackKind || r.Kind == OptoRcvRackKind) return;
     const uint8_t loop = PortLoop(r.PortCode);
-    std::string payload = {static_cast<char>(IO().OptocoreOwnID[loop]), static_cast<char>(loop),
+    std::string payload = {static_cast<char>(OptocoreCoordinationIO().OptocoreOwnID[loop]), static_cast<char>(loop),
                            static_cast<char>(OptocoreIDIndex(r.PortCode))};
     for (int32_t s = 9; s <= 16; ++s) payload += static_cast<char>(r.Card(s).Owner);
     if (IsFirstHalf(r.Kind)) {
@@ -219,7 +219,7 @@ bool RemapOptocore(bool OwnEngineOnly) {
     bool settled = true;
     for (uint8_t loop : {0, 1}) {
         if (ConsoleUsesLoop(loop)) OptocoreRefreshLoop(loop, target);
-        settled = settled && OptocoreState().OptocoreLoopStatus[loop][0] == IO().OptocoreSystemSetup[loop][0];
+        settled = settled && OptocoreState().OptocoreLoopStatus[loop][0] == OptocoreCoordinationIO().OptocoreSystemSetup[loop][0];
     }
     // The devices take up the new setup; longer when a loop's speed changes.
     SleepMs(settled ? 1000 : 3000);
@@ -252,8 +252,8 @@ bool RemapOptocoreInputs() {
 }
 
 void AnswerRackCardList(uint8_t Loop, uint8_t Engine) {
-    if (Loop > 1 || Engine >= OptocoreLoopDevices || !(IO().OptocoreDevices[Loop][Engine].Flags & 1)) return;
-    std::string payload = {static_cast<char>(Loop), static_cast<char>(IO().OptocoreOwnID[Loop])};
+    if (Loop > 1 || Engine >= OptocoreLoopDevices || !(OptocoreCoordinationIO().OptocoreDevices[Loop][Engine].Flags & 1)) return;
+    std::string payload = {static_cast<char>(Loop), static_cast<char>(OptocoreCoordinationIO().OptocoreOwnID[Loop])};
     int32_t send = -1;
     for (int32_t n = 1; n < RackCount && send < 0; ++n) {
         const tRackRec& r = Rack(n);
@@ -314,10 +314,10 @@ void ApplyReportedOutputEngineIDs(uint8_t Loop, uint8_t Index, std::span<const u
 
 void SendOptocoreRackRequest(uint8_t Loop, int32_t nRack) {
     if (Loop > 1) return;
-    const uint8_t own = IO().OptocoreOwnID[Loop];
+    const uint8_t own = OptocoreCoordinationIO().OptocoreOwnID[Loop];
     int32_t engine = -1;
     for (uint8_t e = 0; e < 10 && engine < 0; ++e)
-        if (e != own && !OptocoreMirrorPresent(Loop, e) && (IO().OptocoreDevices[Loop][e].Flags & 0x11) == 0x11) engine = e;
+        if (e != own && !OptocoreMirrorPresent(Loop, e) && (OptocoreCoordinationIO().OptocoreDevices[Loop][e].Flags & 0x11) == 0x11) engine = e;
     if (engine < 0) return;
     std::string payload = {static_cast<char>(own), static_cast<char>(NoEngine), static_cast<char>(NoEngine)};
     if (nRack >= 1 && nRack < RackCount) {

@@ -25,14 +25,14 @@ namespace {
 constexpr uint8_t fPresent = 0x01, fUnreported = 0x02, fStandby = 0x04, fMasterSide = 0x08, fRunning = 0x10,
                   fTimeslice = 0x20;
 
-tIOServices& IO() { return IOServices(); }
+tIOServices& OptocoreLoopIO() { return IOServices(); }
 
 bool LogAll() { return OptocoreState().LogOptocore && OptocoreState().LogOptocoreMessages; }
 
 // Computers on a loop: indices 0..9, 0..3 under the first protocol.
 uint8_t ComputerCount() { return OptocoreProtocol() > OptocoreFirstProtocol ? 10 : 4; }
 
-bool FirstStatusSeen(uint8_t Loop) { return IO().OptocoreSystemSetup[Loop][5] != 0; }
+bool FirstStatusSeen(uint8_t Loop) { return OptocoreLoopIO().OptocoreSystemSetup[Loop][5] != 0; }
 
 std::string TimeText() {
     const TLocalTime t = LocalTimeNow();
@@ -45,7 +45,7 @@ std::string ModeRequestsText() {
 
 // Re-applies this console's Optocore lock when it holds one on the loop.
 void ReapplyOwnLock(uint8_t Loop) {
-    const uint8_t own = IO().OptocoreOwnID[0];
+    const uint8_t own = OptocoreLoopIO().OptocoreOwnID[0];
     if (own <= 15 && ((OptocoreState().OptocoreLockBits[Loop] >> own) & 1))
         OptocoreCalls().LockOptocoreEngine(static_cast<uint16_t>(Loop * 256 + own), 1);
 }
@@ -85,11 +85,11 @@ void SendApplicationRunning(uint8_t Loop, uint8_t Index, uint8_t Running) {
         CallMessageProc("SendApplicationRunning(" + std::to_string(Loop) + ", " + std::to_string(Index) + ", " +
                         std::to_string(Running) + ")");
     if (Loop > 1) return;
-    const uint8_t own = IO().OptocoreOwnID[Loop];
+    const uint8_t own = OptocoreLoopIO().OptocoreOwnID[Loop];
     const uint8_t first = Index == OptocoreOwnIndex ? 0 : Index;
     const uint8_t last = Index == OptocoreOwnIndex ? static_cast<uint8_t>(ComputerCount() - 1) : Index;
     for (uint16_t i = first; i <= last && i < OptocoreLoopDevices; ++i)
-        if (i != own && (IO().OptocoreDevices[Loop][i].Flags & fPresent))
+        if (i != own && (OptocoreLoopIO().OptocoreDevices[Loop][i].Flags & fPresent))
             SendChat(Loop, static_cast<uint8_t>(i), 4, {Loop, own, Running});
     if (tOptocoreDeviceRec* r = OptocoreDevice(Loop, OptocoreOwnIndex)) {
         if (Running) r->Flags |= fRunning;
@@ -109,7 +109,7 @@ void ReceiveApplicationRunning(uint8_t Loop, uint8_t Index, uint8_t Value) {
     }
     tOptocoreDeviceRec* r = OptocoreDevice(Loop, Index);
     if (!r) return;
-    const bool own = Index == IO().OptocoreOwnID[Loop];
+    const bool own = Index == OptocoreLoopIO().OptocoreOwnID[Loop];
     if (Value != 0 || own) {
         if (!(r->Flags & fRunning)) {
             if (r->Flags & fPresent) {
@@ -134,10 +134,10 @@ void ReceiveApplicationRunning(uint8_t Loop, uint8_t Index, uint8_t Value) {
 
 bool TimesliceExists() {
     bool exists = false;
-    const uint8_t own = IO().OptocoreOwnID[0];
+    const uint8_t own = OptocoreLoopIO().OptocoreOwnID[0];
     for (uint8_t loop = 0; loop < 2; ++loop)
         for (uint8_t i = 0; i < 10; ++i) {
-            if (i == own || (IO().OptocoreDevices[loop][i].Flags & (fRunning | fTimeslice)) != (fRunning | fTimeslice))
+            if (i == own || (OptocoreLoopIO().OptocoreDevices[loop][i].Flags & (fRunning | fTimeslice)) != (fRunning | fTimeslice))
                 continue;
             exists = true;
             if (OptocoreState().LogOptocore)
@@ -156,18 +156,18 @@ void OptocorePollModes() {
     s.OptocoreTimesliceWaits = 0;
     if (!dual) s.OptocorePollLoop = EngineMessageState().OptocoreIDRemap ? 1 : 0;
     if (s.OptocorePollIndex > 9) s.OptocorePollIndex = 0;
-    const uint8_t own0 = IO().OptocoreOwnID[0];
+    const uint8_t own0 = OptocoreLoopIO().OptocoreOwnID[0];
     bool found = false;
     for (int32_t step = 0; step < (dual ? 20 : 10) && !found; ++step) {
         if (++s.OptocorePollIndex > 9) {
             s.OptocorePollIndex = 0;
             if (dual) s.OptocorePollLoop ^= 1;
         }
-        const uint8_t flags = IO().OptocoreDevices[s.OptocorePollLoop][s.OptocorePollIndex].Flags;
+        const uint8_t flags = OptocoreLoopIO().OptocoreDevices[s.OptocorePollLoop][s.OptocorePollIndex].Flags;
         found = (flags & fRunning) && !(dual && s.OptocorePollIndex == own0);
     }
     if (found && s.OptocorePollIndex != own0) {
-        SendChat(s.OptocorePollLoop, s.OptocorePollIndex, 5, {s.OptocorePollLoop, IO().OptocoreOwnID[s.OptocorePollLoop]});
+        SendChat(s.OptocorePollLoop, s.OptocorePollIndex, 5, {s.OptocorePollLoop, OptocoreLoopIO().OptocoreOwnID[s.OptocorePollLoop]});
         s.OptocorePollState = 2;
         if (OptocoreState().LogOptocore)
             CallMessageProc("SendPollingTimeslice " + std::to_string(s.OptocorePollLoop) + "." +
@@ -187,16 +187,16 @@ void ReceivePollingTimeslice(uint8_t Loop, uint8_t Index, bool Acknowledgement) 
     if (!Acknowledgement) {
         if (tOptocoreDeviceRec* r = OptocoreDevice(Loop, Index)) {
             r->Flags &= static_cast<uint8_t>(~fTimeslice);
-            const size_t i = static_cast<size_t>(r - IO().OptocoreDevices[Loop].data());
+            const size_t i = static_cast<size_t>(r - OptocoreLoopIO().OptocoreDevices[Loop].data());
             if (OptocoreSameDeviceOnBothLoops(static_cast<uint8_t>(i)))
-                IO().OptocoreDevices[Loop ^ 1][i].Flags &= static_cast<uint8_t>(~fTimeslice);
+                OptocoreLoopIO().OptocoreDevices[Loop ^ 1][i].Flags &= static_cast<uint8_t>(~fTimeslice);
         }
         s.OptocorePollState = 1;
         s.OptocoreTimesliceStarted = true;
         const bool next = Index == s.OptocorePollIndex + 1 ||
                           (s.OptocorePollIndex == 9 && Index == 0 && !OptocoreState().OptocoreDualLoop);
         if (Loop == s.OptocorePollLoop && next) s.OptocorePollIndex = Index;
-        SendChat(Loop, Index, 5, {Loop, IO().OptocoreOwnID[Loop], 1});
+        SendChat(Loop, Index, 5, {Loop, OptocoreLoopIO().OptocoreOwnID[Loop], 1});
     } else if (s.OptocorePollState == 2) {
         s.OptocorePollState = 0;
     }
@@ -253,9 +253,9 @@ void OptocoreRelayMessage(std::span<const uint8_t> m) {
     const uint8_t loop = m[2];
     if (loop > 1) return;
     const std::string text(m.begin(), m.begin() + m[0] + 1);
-    const uint8_t own = IO().OptocoreOwnID[loop];
+    const uint8_t own = OptocoreLoopIO().OptocoreOwnID[loop];
     for (uint8_t i = 0; i < ComputerCount(); ++i)
-        if (i != own && (IO().OptocoreDevices[loop][i].Flags & fPresent))
+        if (i != own && (OptocoreLoopIO().OptocoreDevices[loop][i].Flags & fPresent))
             SendEngineChatMessage(OptocoreDeviceID(loop, i), 6, text);
 }
 
@@ -264,10 +264,10 @@ void OptocoreHandleStatus(std::span<const uint8_t> m) {
     const uint8_t loop = m[2];
     if (loop > 1) return;
     const std::span<const uint8_t> present = m.subspan(4, 3), second = m.subspan(7, 3);
-    const uint8_t own = IO().OptocoreOwnID[loop];
+    const uint8_t own = OptocoreLoopIO().OptocoreOwnID[loop];
     const bool remapPending = OptocoreState().OptocoreRemapPending;
     for (uint8_t i = 0; i < OptocoreLoopDevices; ++i) {
-        tOptocoreDeviceRec& r = IO().OptocoreDevices[loop][i];
+        tOptocoreDeviceRec& r = OptocoreLoopIO().OptocoreDevices[loop][i];
         const uint8_t old = r.Flags;
         const uint32_t bit = 1u << i;
         if (Bit(present, i) || i == own) {
@@ -275,7 +275,7 @@ void OptocoreHandleStatus(std::span<const uint8_t> m) {
             if (i == own || (i < 10 && s.OptocorePollState == 1 && !remapPending)) {
                 if (OptocoreMirrorPresent(loop, i) && s.OptocorePartnerSwitchPending[loop]) {
                     s.OptocorePartnerSwitchPending[loop] = false;
-                    const uint8_t master = IO().AudioMaster ? 1 : 0;
+                    const uint8_t master = OptocoreLoopIO().AudioMaster ? 1 : 0;
                     if (((r.Flags & fMasterSide) != 0) == (master != 0)) {
                         OptocoreSendDevMode(loop, i, static_cast<uint8_t>((master ^ 1) * 4 + 1));
                         s.OptocoreModeRequests[loop] |= bit;
@@ -318,7 +318,7 @@ void OptocoreHandleStatus(std::span<const uint8_t> m) {
             s.OptocoreModeRequests = {};
         }
     }
-    tOptocoreSetup& setup = IO().OptocoreSystemSetup[loop];
+    tOptocoreSetup& setup = OptocoreLoopIO().OptocoreSystemSetup[loop];
     if (!setup[5]) {
         setup[5] = 1;
         const float f = ConsoleMapGlobals().ConsoleRec.SampleFrequency;
@@ -332,12 +332,12 @@ void OptocoreHandleStatus(std::span<const uint8_t> m) {
 void OptocoreHandleOldStatus(std::span<const uint8_t> m) {
     const uint8_t loop = m[2];
     if (loop > 1) return;
-    const uint8_t own = IO().OptocoreOwnID[loop];
+    const uint8_t own = OptocoreLoopIO().OptocoreOwnID[loop];
     const uint8_t mirror = own ^ 1;
     bool ownChanged = false, mirrorChanged = false;
     uint8_t ownOld = 0, mirrorOld = 0;
     for (uint8_t i = 0; i < 8; ++i) {
-        tOptocoreDeviceRec& r = IO().OptocoreDevices[loop][i];
+        tOptocoreDeviceRec& r = OptocoreLoopIO().OptocoreDevices[loop][i];
         const uint8_t old = r.Flags;
         auto b = [&](uint8_t Byte) { return ((m[4 + Byte] >> i) & 1) != 0; };
         SetFlag(r.Flags, fPresent, b(0));
@@ -369,26 +369,26 @@ void OptocoreHandleOldStatus(std::span<const uint8_t> m) {
         }
     }
     if ((ownChanged || mirrorChanged) && EngineMessageState().LogEngineMessages) {
-        auto flags = [&](uint8_t i) { return WordToBinaryText(IO().OptocoreDevices[loop][i].Flags); };
+        auto flags = [&](uint8_t i) { return WordToBinaryText(OptocoreLoopIO().OptocoreDevices[loop][i].Flags); };
         if (own < 8)
             CallMessageProc("Our Optocore Status: old=" + WordToBinaryText(ownOld) + " new=" + flags(own));
         if (mirrorChanged)
             CallMessageProc("Mirror Optocore Status: old=" + WordToBinaryText(mirrorOld) + " new=" + flags(mirror));
     }
     if ((ownChanged || mirrorChanged) && own < OptocoreLoopDevices)
-        OptocoreDecideAudioMaster(IO().OptocoreDevices[loop][own], ownOld);
+        OptocoreDecideAudioMaster(OptocoreLoopIO().OptocoreDevices[loop][own], ownOld);
 }
 
 namespace {
 
 size_t IndexOf(const tOptocoreDeviceRec& r) {
-    return static_cast<size_t>(&r - IO().OptocoreDevices[r.Loop > 1 ? 0 : r.Loop].data());
+    return static_cast<size_t>(&r - OptocoreLoopIO().OptocoreDevices[r.Loop > 1 ? 0 : r.Loop].data());
 }
 
 // The other engine of the record's pair; null when there is none.
 tOptocoreDeviceRec* PartnerOf(const tOptocoreDeviceRec& r) {
     const size_t partner = IndexOf(r) ^ 1;
-    return r.Loop <= 1 && partner < OptocoreLoopDevices ? &IO().OptocoreDevices[r.Loop][partner] : nullptr;
+    return r.Loop <= 1 && partner < OptocoreLoopDevices ? &OptocoreLoopIO().OptocoreDevices[r.Loop][partner] : nullptr;
 }
 
 } // namespace
@@ -405,7 +405,7 @@ void OptocoreModeCheck(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
     OptocoreSendModeQuery();
     if (!p || !OptocoreFlagsActive(r.Flags) || !OptocoreFlagsActive(p->Flags)) return;
     if ((r.Flags & (fStandby | fMasterSide)) == (OldFlags & (fStandby | fMasterSide))) return;
-    if (OptocoreIsActiveOfPair(r) != IO().AudioMaster && NetState().NetConnected)
+    if (OptocoreIsActiveOfPair(r) != OptocoreLoopIO().AudioMaster && NetState().NetConnected)
         NetState().Changed.Announce();   // the console network panel shows the sides again
 }
 
@@ -421,17 +421,17 @@ void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
     if (!p) return;
     const uint8_t loop = r.Loop;
     const tOptocoreDeviceRec* own = OptocoreDevice(loop, OptocoreOwnIndex);
-    uint8_t master = IO().AudioMaster ? 1 : 0;
-    if (IO().AudioMaster && OptocoreFlagsActive(OldFlags) && OptocoreFlagsActive(p->Flags) && !(r.Flags & fPresent)) {
+    uint8_t master = OptocoreLoopIO().AudioMaster ? 1 : 0;
+    if (OptocoreLoopIO().AudioMaster && OptocoreFlagsActive(OldFlags) && OptocoreFlagsActive(p->Flags) && !(r.Flags & fPresent)) {
         if (&r == own) master = 0;
-    } else if (!OptocorePartnerPresent(loop) && !IO().AudioMaster && own && own->DeviceCode != 0) {
+    } else if (!OptocorePartnerPresent(loop) && !OptocoreLoopIO().AudioMaster && own && own->DeviceCode != 0) {
         SwitchAudioMaster(1, true, true, "optocore: mirror device not detected", false);
         master = 1;
-    } else if (IO().AudioMaster && !(r.Flags & fPresent) && !(p->Flags & fPresent)) {
+    } else if (OptocoreLoopIO().AudioMaster && !(r.Flags & fPresent) && !(p->Flags & fPresent)) {
         SwitchAudioMaster(0, true, true, "optocore: self not detected", false);
         master = 0;
     }
-    if ((IO().AudioMaster ? 1 : 0) != master) {
+    if ((OptocoreLoopIO().AudioMaster ? 1 : 0) != master) {
         if (NetState().NetConnected) NetState().Changed.Announce();
         OptocoreSwitchLoopMaster(loop, master);
     } else if (master == 1 && (r.Flags & fStandby) && (p->Flags & fStandby)) {
@@ -441,7 +441,7 @@ void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
 
 void OptocoreSwitchLoopMaster(uint8_t Loop, uint8_t Master) {
     if (Loop > 1) return;
-    const uint8_t own = IO().OptocoreOwnID[Loop];
+    const uint8_t own = OptocoreLoopIO().OptocoreOwnID[Loop];
     const bool first = OptocoreProtocol() <= OptocoreFirstProtocol;
     if (first && own > 1) return;
     tOptocoreDeviceRec* r = OptocoreDevice(Loop, OptocoreOwnIndex);
@@ -453,7 +453,7 @@ void OptocoreSwitchLoopMaster(uint8_t Loop, uint8_t Master) {
     } else {
         OptocoreSendDevMode(Loop, OptocoreOwnIndex, static_cast<uint8_t>(Master * 4 + 1));
         const uint8_t partner = own ^ 1;
-        if (partner < OptocoreLoopDevices && (IO().OptocoreDevices[Loop][partner].Flags & fPresent)) {
+        if (partner < OptocoreLoopDevices && (OptocoreLoopIO().OptocoreDevices[Loop][partner].Flags & fPresent)) {
             auto& s = OptocoreLoopState();
             if (s.OptocorePollState == 1) {
                 OptocoreSendDevMode(Loop, partner, static_cast<uint8_t>((Master ^ 1) * 4 + 1));
@@ -471,7 +471,7 @@ void OptocoreSendActive(uint8_t Loop, uint8_t Standby) {
     tOptocoreDeviceRec* r = OptocoreDevice(Loop, OptocoreOwnIndex);
     if (!r) return;
     const bool first = OptocoreProtocol() <= OptocoreFirstProtocol;
-    OptocoreSendDevMode(Loop, first ? OptocoreOwnIndex : IO().OptocoreOwnID[Loop], static_cast<uint8_t>(Standby ^ 1));
+    OptocoreSendDevMode(Loop, first ? OptocoreOwnIndex : OptocoreLoopIO().OptocoreOwnID[Loop], static_cast<uint8_t>(Standby ^ 1));
     OptocoreModeCheck(*r, r->Flags);
 }
 
@@ -482,12 +482,12 @@ void OptocoreHandleDevMode(std::span<const uint8_t> m) {
     const uint8_t old = r->Flags;
     SetFlag(r->Flags, fStandby, !(mode & 1));
     SetFlag(r->Flags, fMasterSide, mode & 4);
-    const uint8_t t = index == OptocoreOwnIndex ? IO().OptocoreOwnID[loop] : index;
+    const uint8_t t = index == OptocoreOwnIndex ? OptocoreLoopIO().OptocoreOwnID[loop] : index;
     if (t < 32) OptocoreLoopState().OptocoreModeRequests[loop] &= ~(1u << t);
     if (r->Flags == old) return;
     const bool side = r->Flags & fMasterSide;
-    if (loop == 0 && index == IO().OptocoreOwnID[0] && !(r->Flags & fStandby) && ((old ^ r->Flags) & fMasterSide) &&
-        side != IO().AudioMaster)
+    if (loop == 0 && index == OptocoreLoopIO().OptocoreOwnID[0] && !(r->Flags & fStandby) && ((old ^ r->Flags) & fMasterSide) &&
+        side != OptocoreLoopIO().AudioMaster)
         SwitchAudioMaster(side ? 1 : 0, true, false, "optocore: switched by other engine", true);
     OptocoreCalls().SetPortButtons(0);
     OptocoreCalls().BuildConsoleButtons();
@@ -511,15 +511,15 @@ void OptocoreRefreshMarked() {
     for (uint8_t loop = 0; loop < 2; ++loop) {
         if (!dual && loop != only) continue;
         OptocoreBuildInputMap(loop);
-        const uint8_t own = IO().OptocoreOwnID[loop];
+        const uint8_t own = OptocoreLoopIO().OptocoreOwnID[loop];
         for (uint8_t i = 0; i < OptocoreLoopDevices; ++i) {
             const uint32_t bit = 1u << i;
             if (!(s.OptocoreUpdateMarks[loop] & bit) || (s.OptocorePendingRequests[loop] & bit)) continue;
-            if (i == own || (IO().OptocoreDevices[loop][i].Flags & fPresent)) OptocoreRequestMaps(loop, i);
+            if (i == own || (OptocoreLoopIO().OptocoreDevices[loop][i].Flags & fPresent)) OptocoreRequestMaps(loop, i);
         }
     }
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("OptocoreLoop", &ResetOptocoreLoop);
+[[maybe_unused]] const bool OptocoreLoopResetRegistered = RegisterUnitReset("OptocoreLoop", &ResetOptocoreLoop);
 
 } // namespace zx

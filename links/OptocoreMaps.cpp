@@ -30,9 +30,9 @@ constexpr uint16_t NoChannel = 0xFFFF;
 constexpr uint8_t Unassigned = 255;
 // The input socket controllers that the analogue settings carry.
 constexpr uint8_t SocketPhantomParameter = 131;
-constexpr uint8_t SocketGainParameter = 134;
+constexpr uint8_t OptocoreMapsSocketGainParameter = 134;
 
-tIOServices& IO() { return IOServices(); }
+tIOServices& OptocoreMapsIO() { return IOServices(); }
 
 float SampleFrequency() { return ConsoleMapGlobals().ConsoleRec.SampleFrequency; }
 
@@ -48,7 +48,7 @@ bool IsOptocorePort(uint8_t Port) { return Port >= 128 && Port <= 241; }
 
 // The index a message names: 255 (and any other index off the loop) is the own one.
 uint8_t TargetIndex(uint8_t Loop, uint8_t Index) {
-    return Index < OptocoreLoopDevices ? Index : IO().OptocoreOwnID[Loop];
+    return Index < OptocoreLoopDevices ? Index : OptocoreMapsIO().OptocoreOwnID[Loop];
 }
 
 bool HasCard(int32_t nRack, int32_t Slot) { return !RackCardEmpty(nRack, Slot); }
@@ -67,13 +67,13 @@ bool IsPairedKind(uint8_t Kind) {
 
 // Present on the loop (flags bit 0).
 bool DevicePresent(uint8_t Loop, uint8_t Index) {
-    return Index < OptocoreLoopDevices && (IO().OptocoreDevices[Loop][Index].Flags & 1);
+    return Index < OptocoreLoopDevices && (OptocoreMapsIO().OptocoreDevices[Loop][Index].Flags & 1);
 }
 
 // The targets of a send: the own index and then the present devices 10..23 for 255, else
 // the index; only those present or own.
 std::vector<uint8_t> Targets(uint8_t Loop, uint8_t Index) {
-    const uint8_t own = IO().OptocoreOwnID[Loop];
+    const uint8_t own = OptocoreMapsIO().OptocoreOwnID[Loop];
     std::vector<uint8_t> list;
     if (Index == OptocoreOwnIndex) {
         list.push_back(own);
@@ -92,7 +92,7 @@ void Put16(std::vector<uint8_t>& m, uint16_t Value) {
 }
 
 // Completes L and the checksum place and sends.
-void Send(std::vector<uint8_t> m) {
+void OptocoreMapsSend(std::vector<uint8_t> m) {
     m[0] = static_cast<uint8_t>(m.size());
     m.push_back(0);
     Optocore_SendMessage(m);
@@ -129,7 +129,7 @@ void SendOutputEntry(uint8_t Loop, uint8_t Index, uint16_t First, int32_t Channe
     Put16(m, First);
     for (int32_t k = 0; k < Channels; ++k)
         Put16(m, Unassigned ? NoChannel : static_cast<uint16_t>(LoopValue * 4096 + Fibre + k));
-    Send(m);
+    OptocoreMapsSend(m);
 }
 
 void CompareBody(std::span<const uint8_t> m, std::span<const uint8_t> Expected, const char* Failure) {
@@ -148,7 +148,7 @@ int32_t Blocks(uint16_t SlotWord) {
     return (SlotWord & 0xFF) != 0xFF ? std::min(8, (SlotWord >> 8) + 1) : 0;
 }
 
-std::string Cards(int32_t Free, const std::string& Noun) {
+std::string OptocoreMapsCards(int32_t Free, const std::string& Noun) {
     const int32_t n = (std::abs(Free) + 7) / 8;
     return std::to_string(n) + " " + Noun + (n == 1 ? "" : "s");
 }
@@ -256,13 +256,13 @@ void OptocoreSendInputMap(uint8_t Loop, uint8_t Index) {
         std::vector<uint8_t> m = {0, 100, Loop, t};
         const auto& map = OptocoreMapState().OptocoreInputMap[Loop];
         m.insert(m.end(), map.begin(), map.end());
-        Send(m);
+        OptocoreMapsSend(m);
     }
 }
 
 void OptocoreSendInputDistribution(uint8_t Loop, uint8_t Index) {
     if (Loop > 1) return;
-    const uint8_t own = IO().OptocoreOwnID[Loop];
+    const uint8_t own = OptocoreMapsIO().OptocoreOwnID[Loop];
     const uint8_t t = Index == OptocoreOwnIndex ? own : Index;
     if (t > 9 || (t != own && !DevicePresent(Loop, t))) return;
     uint8_t distribution = 0;
@@ -270,7 +270,7 @@ void OptocoreSendInputDistribution(uint8_t Loop, uint8_t Index) {
         const uint8_t source = OptocoreDevicePresent(1, t) ? static_cast<uint8_t>(t & 0xFE) : t;
         distribution = OptocoreMapState().OptocoreInputMap[0][source];
     }
-    Send({0, 36, Loop, t, distribution, 0});
+    OptocoreMapsSend({0, 36, Loop, t, distribution, 0});
 }
 
 void OptocoreSendOutputMaps(uint8_t Loop, uint8_t Index) {
@@ -279,7 +279,7 @@ void OptocoreSendOutputMaps(uint8_t Loop, uint8_t Index) {
         OptocoreSendOutputMap(Loop, Index);
         return;
     }
-    const uint8_t own = IO().OptocoreOwnID[Loop];
+    const uint8_t own = OptocoreMapsIO().OptocoreOwnID[Loop];
     OptocoreSendOutputMap(Loop, own);
     for (uint8_t i = 10; i < OptocoreLoopDevices; ++i)
         if (i != own && DevicePresent(Loop, i)) OptocoreSendOutputMap(Loop, i);
@@ -317,7 +317,7 @@ void OptocoreSendOutputMap(uint8_t Loop, uint8_t Index) {
 
 void OptocoreSendSystemSetup(uint8_t Loop, uint8_t Index) {
     if (Loop > 1) return;
-    tOptocoreSetup& setup = IO().OptocoreSystemSetup[Loop];
+    tOptocoreSetup& setup = OptocoreMapsIO().OptocoreSystemSetup[Loop];
     const float f = SampleFrequency();
     setup[1] = static_cast<uint8_t>((f >= 96000 ? 1 : 0) + (f == 192000 ? 1 : 0));
     setup[8] = static_cast<uint8_t>(63 * (setup[0] + 1));
@@ -325,7 +325,7 @@ void OptocoreSendSystemSetup(uint8_t Loop, uint8_t Index) {
     for (uint8_t t : Targets(Loop, Index)) {
         std::vector<uint8_t> m = {0, 96, Loop, t};
         m.insert(m.end(), setup.begin(), setup.end());
-        Send(m);
+        OptocoreMapsSend(m);
     }
 }
 
@@ -335,7 +335,7 @@ namespace {
 // entries; Visit(rack, slot, sum) returns true to stop the walk.
 template <class F> void WalkOutputEntries(uint8_t Loop, uint8_t Target, bool Requesting, F Visit) {
     const int32_t c = 8 * OptocoreCardUnits();
-    const uint8_t own0 = IO().OptocoreOwnID[0];
+    const uint8_t own0 = OptocoreMapsIO().OptocoreOwnID[0];
     int32_t port = -1;
     if (Target > 9) {
         const int32_t rack = OptocoreDeviceRack(Loop, Target);
@@ -382,7 +382,7 @@ void OptocoreRequestOutputMap(uint8_t Loop, uint8_t Index) {
         std::vector<uint8_t> m = {0, 160, Loop, Index};
         Put16(m, static_cast<uint16_t>(Sum));
         m.push_back(c);
-        Send(m);
+        OptocoreMapsSend(m);
         return false;
     });
 }
@@ -398,7 +398,7 @@ void OptocoreRequestAnalogSettings(uint8_t Loop, uint8_t Index) {
         last = s;
     }
     if (!first) return;
-    Send({0, 144, Loop, Index, 128, static_cast<uint8_t>(8 * (first - 1)), static_cast<uint8_t>(8 * last - 8 * (first - 1))});
+    OptocoreMapsSend({0, 144, Loop, Index, 128, static_cast<uint8_t>(8 * (first - 1)), static_cast<uint8_t>(8 * last - 8 * (first - 1))});
 }
 
 void OptocoreRequestMaps(uint8_t Loop, uint8_t Index) {
@@ -409,16 +409,16 @@ void OptocoreRequestMaps(uint8_t Loop, uint8_t Index) {
     OptocoreRequest(240, Loop, Index);
     OptocoreRequest(228, Loop, Index);
     if (Index < 10) OptocoreRequest(164, Loop, Index);
-    const uint8_t own = IO().OptocoreOwnID[Loop];
+    const uint8_t own = OptocoreMapsIO().OptocoreOwnID[Loop];
     if (Index == OptocoreOwnIndex || Index == own || Index > 9) OptocoreRequestOutputMap(Loop, Index);
     if (Index >= 10 && Index < OptocoreLoopDevices) {
-        const uint8_t code = IO().OptocoreDevices[Loop][Index].DeviceCode;
+        const uint8_t code = OptocoreMapsIO().OptocoreDevices[Loop][Index].DeviceCode;
         if (code != 0 && !(code >= 48 && code <= 67) && code != 255) {
             OptocoreRequest(133, Loop, Index);
             const int32_t rack = OptocoreDeviceRack(Loop, Index);
             if (rack >= 1 && (Rack(rack).Kind == 24 || Rack(rack).Kind == 35)) {
                 tRackRec& r = Rack(rack);
-                if (r.ConnectMode == 2 && IO().AudioMaster) {
+                if (r.ConnectMode == 2 && OptocoreMapsIO().AudioMaster) {
                     for (int32_t s = 1; s <= 8; ++s)
                         if (r.Card(s).CardType == 22) r.Card(s).Flags |= 0x40;
                 } else if (r.ConnectMode != 0) {
@@ -441,18 +441,18 @@ void OptocoreRequestMaps(uint8_t Loop, uint8_t Index) {
 void OptocoreHandleSystemSetup(std::span<const uint8_t> Message) {
     const uint8_t loop = Message[2], index = Message[3];
     if (loop > 1 || Message.size() < 20) return;
-    const uint8_t own = IO().OptocoreOwnID[loop];
+    const uint8_t own = OptocoreMapsIO().OptocoreOwnID[loop];
     if (index == own || index == OptocoreOwnIndex)
         std::copy(Message.begin() + 4, Message.begin() + 20, OptocoreState().OptocoreLoopStatus[loop].begin());
     if (OptocoreState().OptocoreRemapPending) {
         OptocoreState().OptocoreRemapPending = false;
-        IO().OptocoreChangedDevices[loop] = 0;
+        OptocoreMapsIO().OptocoreChangedDevices[loop] = 0;
         OptocoreCalls().AudioIOGetValues();
         OptocoreCalls().ConformOptocoreGetValues();
     }
     const uint8_t t = TargetIndex(loop, index);
     if (t < 32) OptocoreLoopState().OptocorePendingRequests[loop] &= ~(1u << t);
-    const tOptocoreSetup& setup = IO().OptocoreSystemSetup[loop];
+    const tOptocoreSetup& setup = OptocoreMapsIO().OptocoreSystemSetup[loop];
     CompareBody(Message, std::span(setup).first(15), "Check SystemSetup failed");
 }
 
@@ -524,7 +524,7 @@ void OptocoreHandlePortSettings(std::span<const uint8_t> Message) {
         w = (i & 1) ? static_cast<uint16_t>((w & 0x00FF) | (Message[4 + i] << 8))
                     : static_cast<uint16_t>((w & 0xFF00) | Message[4 + i]);
     }
-    OptocoreUpdateRackFromDevice(r->Loop, static_cast<uint8_t>(r - IO().OptocoreDevices[r->Loop].data()));
+    OptocoreUpdateRackFromDevice(r->Loop, static_cast<uint8_t>(r - OptocoreMapsIO().OptocoreDevices[r->Loop].data()));
 }
 
 bool OptocoreHandleAnalogSettings(std::span<const uint8_t> Message) {
@@ -548,7 +548,7 @@ bool OptocoreHandleAnalogSettings(std::span<const uint8_t> Message) {
         if (!IsAnalogueInput(Rack(rack).Card(channel / 8 + 1).CardType)) continue;
         const uint8_t value = Message[6 + static_cast<size_t>(k)];
         id.Channel = static_cast<uint8_t>(channel);
-        id.Parameter = SocketGainParameter;
+        id.Parameter = OptocoreMapsSocketGainParameter;
         SetControllerFromEngine(id, std::bit_cast<uint32_t>(static_cast<float>((value & 0x7F) - 6)));
         id.Parameter = SocketPhantomParameter;
         SetControllerFromEngine(id, value >> 7);
@@ -559,7 +559,7 @@ bool OptocoreHandleAnalogSettings(std::span<const uint8_t> Message) {
 void OptocoreUpdateRackFromDevice(uint8_t Loop, uint8_t Index) {
     const tOptocoreDeviceRec* dev = OptocoreDevice(Loop, Index);
     if (!dev) return;
-    const uint8_t index = static_cast<uint8_t>(dev - IO().OptocoreDevices[dev->Loop].data());
+    const uint8_t index = static_cast<uint8_t>(dev - OptocoreMapsIO().OptocoreDevices[dev->Loop].data());
     int32_t rack = OptocoreDeviceRack(dev->Loop, index);
     int32_t second = -1;
     const uint8_t code = dev->DeviceCode;
@@ -616,10 +616,10 @@ void OptocoreUpdateRackFromDevice(uint8_t Loop, uint8_t Index) {
 
 void OptocoreCheckDeviceConfig(uint8_t Loop, uint8_t Index, int32_t nRack, int32_t Slot) {
     if (OptocoreProtocol() <= OptocoreFirstProtocol || Loop > 1) return;
-    const uint8_t own = IO().OptocoreOwnID[Loop];
+    const uint8_t own = OptocoreMapsIO().OptocoreOwnID[Loop];
     const uint8_t t = Index == OptocoreOwnIndex ? own : Index;
     const bool ownDevice = t == own;
-    uint32_t& changed = IO().OptocoreChangedDevices[Loop];
+    uint32_t& changed = OptocoreMapsIO().OptocoreChangedDevices[Loop];
     bool show = changed == 0;
     if (ownDevice && Slot > 0) {
         auto& shown = OptocoreMapState().OwnDeviceMessageShown;
@@ -672,23 +672,23 @@ bool OptocoreCheckEngineIOLimits(tOptocoreIOLimits& Limits, size_t MaxLength) {
     const uint8_t base = OptocoreEngineBaseID(0);
     Limits.EngineFreeInputs = capacity - usedInputs;
     Limits.EngineFreeOutputs = capacity - (base < OptocoreLoopDevices ? sourceOutputs[base] : 0);
-    const bool oneGb = IO().OptocoreSystemSetup[0][0] != 1;
+    const bool oneGb = OptocoreMapsIO().OptocoreSystemSetup[0][0] != 1;
     const int32_t loopCapacity = std::min((512 >> band) * (oneGb ? 1 : 2) - 8, 504);
     for (size_t l = 0; l < 2; ++l) Limits.Free[l] = loopCapacity - Limits.Inputs[l] - Limits.Outputs[l];
     std::string& m = Limits.Message;
     if (Limits.EngineFreeInputs < 0) {
         if (Limits.EngineFreeOutputs < 0)
-            m = "Engine inputs and outputs exceeded. You need to remove " + Cards(Limits.EngineFreeInputs, "input card") +
-                " and " + Cards(Limits.EngineFreeOutputs, "output card");
+            m = "Engine inputs and outputs exceeded. You need to remove " + OptocoreMapsCards(Limits.EngineFreeInputs, "input card") +
+                " and " + OptocoreMapsCards(Limits.EngineFreeOutputs, "output card");
         else
-            m = "Engine inputs exceeded. You need to remove " + Cards(Limits.EngineFreeInputs, "card");
+            m = "Engine inputs exceeded. You need to remove " + OptocoreMapsCards(Limits.EngineFreeInputs, "card");
     } else if (Limits.EngineFreeOutputs < 0) {
-        m = "Engine outputs exceeded. You need to remove " + Cards(Limits.EngineFreeOutputs, "card");
+        m = "Engine outputs exceeded. You need to remove " + OptocoreMapsCards(Limits.EngineFreeOutputs, "card");
     } else {
         for (size_t l = 0; l < 2 && m.empty(); ++l)
             if (Limits.Free[l] < 0) {
                 m = "Maximum inputs and outputs exceeded on Loop " + std::to_string(l + 1) + ". You need to remove " +
-                    Cards(Limits.Free[l], "card");
+                    OptocoreMapsCards(Limits.Free[l], "card");
                 if (oneGb) m += " or switch to 2Gb";
             }
     }
@@ -703,16 +703,16 @@ void OptocoreRefreshLoop(uint8_t Loop, uint8_t Index) {
     OptocoreSendInputDistribution(Loop, Index);
     OptocoreSendOutputMaps(Loop, Index);
     OptocoreSendSystemSetup(Loop, Index);
-    IO().OptocoreChangedDevices[Loop] = 0;
+    OptocoreMapsIO().OptocoreChangedDevices[Loop] = 0;
     OptocoreMapState().OwnDeviceMessageShown = false;
 }
 
 void OptocoreRefreshOwnDevices() {
-    OptocoreSendOutputMaps(0, IO().OptocoreOwnID[0]);
-    OptocoreSendOutputMaps(1, IO().OptocoreOwnID[1]);
+    OptocoreSendOutputMaps(0, OptocoreMapsIO().OptocoreOwnID[0]);
+    OptocoreSendOutputMaps(1, OptocoreMapsIO().OptocoreOwnID[1]);
     OptocoreMapState().OwnDeviceMessageShown = false;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("OptocoreMaps", &ResetOptocoreMaps);
+[[maybe_unused]] const bool OptocoreMapsResetRegistered = RegisterUnitReset("OptocoreMaps", &ResetOptocoreMaps);
 
 } // namespace zx

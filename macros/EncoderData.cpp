@@ -13,7 +13,7 @@ namespace {
 constexpr TColor DefaultEncoderColour = 16715595;   // $00FF0F4B
 
 // Every channel of the console.
-template <class F> void ForEachChannel(F f) {
+template <class F> void EncoderDataForEachChannel(F f) {
     if (tConsole* console = Console())
         for (tGroup* g : *console)
             for (tChannel* ch : *g) f(*ch);
@@ -158,7 +158,7 @@ void tEncodersList::DeleteEncoder(int32_t Index) {
     const pEncoderRec e = Encoder(Index);
     if (!e) return;
     // Every channel, whatever its type: no reference may outlive its encoder.
-    ForEachChannel([e](tChannel& ch) {
+    EncoderDataForEachChannel([e](tChannel& ch) {
         for (tItemRef& slot : ch.DataRec.EncoderMacros)
             if (slot.Item == e) slot = tItemRef{};
     });
@@ -198,7 +198,7 @@ void tEncodersList::AssignToChannel(int32_t EncoderIndex, tChannel* aChannel, in
 }
 
 void tEncodersList::SetChannelEncoderMacros() {
-    ForEachChannel([this](tChannel& ch) {
+    EncoderDataForEachChannel([this](tChannel& ch) {
         for (tItemRef& slot : ch.DataRec.EncoderMacros) {
             // A reference already resolved stays; a stored position becomes its encoder.
             if (!slot.Stored) continue;

@@ -56,7 +56,7 @@ constexpr float JoinLeaveSelected = 128.0f;
 constexpr int32_t MGMuteIndices = 16;
 
 bool On(const tController* c) { return c && c->OutputValue != 0; }
-int32_t Now() { return TransportState().Timecode.load(); }
+int32_t ControlGroupNow() { return TransportState().Timecode.load(); }
 
 tController* Control(const tModule* m, uint8_t Parameter) { return m ? m->FindController(m->ID.Band, Parameter) : nullptr; }
 
@@ -80,7 +80,7 @@ uint16_t UpdateOptionBits() { return UpdateOptionActive() ? chUpdateOption : 0; 
 void Give(tController* c, float Value, uint16_t Bits) {
     if (!c || c->Touched()) return;
     c->Changes |= Bits;
-    c->SurfaceInput(Now(), Value);
+    c->SurfaceInput(ControlGroupNow(), Value);
 }
 
 // The aux master whose sends are on the faders now; null when none.
@@ -180,7 +180,7 @@ void tGroupMembers::ChangeSoloValue(int32_t Value) {
         for (int32_t k = 0; k < 2; ++k) {
             const tModule* solo = ModuleRefs().SoloModules[size_t(k)];
             if (!feeds[k] || !solo || !On(Control(solo, pSoloSingle))) continue;
-            if (tController* clear = Control(solo, pSoloClear)) clear->DirectInput(Now(), 0.0f);
+            if (tController* clear = Control(solo, pSoloClear)) clear->DirectInput(ControlGroupNow(), 0.0f);
         }
     }
     for (tModule* m : members) {
@@ -203,7 +203,7 @@ void tGroupMembers::ChangeTrimdB(float dBrel) {
     for (tModule* m : Present())
         if (tController* level = Control(m, pCGLevel)) {
             level->Changes |= chInternal;
-            level->SurfaceInput(Now(), level->NextValue + dBrel);
+            level->SurfaceInput(ControlGroupNow(), level->NextValue + dBrel);
         }
 }
 
@@ -463,9 +463,9 @@ void tControlGroup::ControllerTouch(tController& Controller, bool Touched) {
         if (Touched) Controller.States |= rsTouched;
         else Controller.States &= static_cast<uint8_t>(~rsTouched);
         if (!HasMembers()) {
-            if (GroupTouchControl) GroupTouchControl->SurfaceInput(Now(), 0.0f);
+            if (GroupTouchControl) GroupTouchControl->SurfaceInput(ControlGroupNow(), 0.0f);
         } else {
-            if (GroupTouchControl) GroupTouchControl->SurfaceInput(Now(), Touched ? 1.0f : 0.0f);
+            if (GroupTouchControl) GroupTouchControl->SurfaceInput(ControlGroupNow(), Touched ? 1.0f : 0.0f);
             GroupMembers->ChangeFaderTouch(Touched);
             if (tChannel* ch = Channel()) SetNameColour(*ch, Touched ? 4 : 0);
         }
@@ -498,7 +498,7 @@ void tControlGroup::ProcessOutput(tController& Controller) {
             }
             break;
         case 29:
-            if (tController* assign = ModuleRefs().AuxSendsToFadersController) assign->DirectInput(Now(), 0.0f);
+            if (tController* assign = ModuleRefs().AuxSendsToFadersController) assign->DirectInput(ControlGroupNow(), 0.0f);
             break;
         case 30:
             if (!AuxOnFaders() || (c.Changes & chLevelSet)) SwitchAuxSend();
@@ -662,12 +662,12 @@ void tControlGroup::CheckAutoPFL(uint8_t ParameterID, int32_t OldPos, int32_t Ne
     if (!AutoPFLActive || !SoloControl) return;
     const bool onAndOff = AutoPFLOnAndOff();
     if (ParameterID == 33) {
-        if (OldPos < Upper && Upper <= NewValue) SoloControl->NonSurfaceInputToAll(Now(), 0.0f);
-        else if (onAndOff && NewValue <= Lower && Lower < OldPos) SoloControl->NonSurfaceInputToAll(Now(), 1.0f);
+        if (OldPos < Upper && Upper <= NewValue) SoloControl->NonSurfaceInputToAll(ControlGroupNow(), 0.0f);
+        else if (onAndOff && NewValue <= Lower && Lower < OldPos) SoloControl->NonSurfaceInputToAll(ControlGroupNow(), 1.0f);
     } else if (ParameterID == 34 && onAndOff) {
         const bool closed = FaderControl && FaderControl->ResponseLUTIndex(true, FaderControl->OutputValue) < Lower;
         const bool wanted = NewValue != 0 || closed;
-        if (On(SoloControl) != wanted) SoloControl->NonSurfaceInputToAll(Now(), wanted ? 1.0f : 0.0f);
+        if (On(SoloControl) != wanted) SoloControl->NonSurfaceInputToAll(ControlGroupNow(), wanted ? 1.0f : 0.0f);
     }
 }
 
@@ -675,7 +675,7 @@ void tControlGroup::CheckBackstopPFL(int32_t OldPos, int32_t NewPos) {
     if (!SoloControl) return;
     const int32_t T = FaderModuleSettings().BackstopPFLTrigger;
     if (OldPos < T + 1 && T + 1 <= NewPos) {
-        if (BackstopSoloed && (!AutoPFLOnAndOff() || !On(AutoPFLControl))) SoloControl->NonSurfaceInputToAll(Now(), 0.0f);
+        if (BackstopSoloed && (!AutoPFLOnAndOff() || !On(AutoPFLControl))) SoloControl->NonSurfaceInputToAll(ControlGroupNow(), 0.0f);
         LeaveTimedBackstops();
         BackstopSoloed = false;
     } else if (NewPos <= T - 1 && T - 1 < OldPos && FaderControl && FaderControl->Touched() &&
@@ -692,7 +692,7 @@ void tControlGroup::BackstopFaderTimer() {
     const int32_t T = FaderModuleSettings().BackstopPFLTrigger;
     if (!FaderControl || !FaderControl->Touched() || FaderControl->ResponseLUTIndex(true, FaderControl->NextValue) >= T)
         return;
-    if (SoloControl) SoloControl->NonSurfaceInputToAll(Now(), 1.0f);
+    if (SoloControl) SoloControl->NonSurfaceInputToAll(ControlGroupNow(), 1.0f);
     BackstopSoloed = true;
 }
 

@@ -510,6 +510,6 @@ void tFaderModule::SendTalkToDirectParameters(tController& Controller) {
     if (p == 31 || talkOn) out->SendOutputGains(true);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("FaderModule", &ResetFaderModuleServices);
+[[maybe_unused]] const bool FaderModuleResetRegistered = RegisterUnitReset("FaderModule", &ResetFaderModuleServices);
 
 } // namespace zx

@@ -15,7 +15,7 @@ namespace zx {
 namespace {
 
 constexpr uint8_t ctlRoute = 0;
-constexpr uint8_t ctlIn = 2;
+constexpr uint8_t ctlGraphicEQModuleIn = 2;
 constexpr uint8_t ctlGang = 5;
 constexpr uint8_t ctlBandGain = 7;
 constexpr uint8_t ctlTrim = 60;
@@ -32,7 +32,7 @@ void tGraphicEQModule::ResendControllers() {
     tGenericInputModule::ResendControllers();
     for (tController* c : *this) {
         const uint8_t p = c->ID.Parameter;
-        if (p == ctlRoute || p == ctlIn || p == ctlBandGain || p == ctlTrim) ProcessOutput(*c);
+        if (p == ctlRoute || p == ctlGraphicEQModuleIn || p == ctlBandGain || p == ctlTrim) ProcessOutput(*c);
     }
 }
 
@@ -44,7 +44,7 @@ void tGraphicEQModule::ProcessOutput(tController& Controller) {
     }
     switch (c.ID.Parameter) {
         case ctlRoute:
-        case ctlIn: tGenericInputModule::ProcessOutput(c); break;
+        case ctlGraphicEQModuleIn: tGenericInputModule::ProcessOutput(c); break;
         case ctlGang: ProcessGang(c); break;
         case ctlBandGain: SendLimited(c, MaxBandGainDB, false); break;
         case ctlTrim: SendLimited(c, MaxTrimDB, true); break;

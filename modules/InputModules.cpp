@@ -50,8 +50,8 @@ constexpr float MaxMergeDB = 30.0f;
 constexpr float WarmthDrive = 10.5f;
 constexpr float WarmthBias = 4.0f;
 
-constexpr uint8_t ctlRoute = 0;
-constexpr uint8_t ctlTrim = 1;
+constexpr uint8_t ctlInputModulesRoute = 0;
+constexpr uint8_t ctlInputModulesTrim = 1;
 constexpr uint8_t ctlPhase = 2;
 constexpr uint8_t ctlOscIdent = 61;
 constexpr uint8_t ctlIdentMeter = 201;
@@ -66,7 +66,7 @@ constexpr uint8_t GroupSendModuleType = 3;
 // Change bits of a controller read here.
 constexpr uint16_t chgGainTracked = 0x0010;
 
-bool IsOn(const tController* c) { return c && c->OutputValue != 0; }
+bool InputModulesIsOn(const tController* c) { return c && c->OutputValue != 0; }
 bool InputChannelType(uint8_t t) { return t >= 1 && t <= 4; }
 uint8_t TypeOfID(uint16_t ChannelID) { return static_cast<uint8_t>(ChannelID >> 8); }
 bool IsSocketChannel(const tChannel& Channel) {
@@ -123,8 +123,8 @@ void ResetInputModuleServices() { ResetJoinGroupState(); }
 
 tGenericInputModule::tGenericInputModule(tChannel* Parent, const tControlID& aID) : tModule(Parent, aID) {
     StemOrderControl = FindController(0, 233);
-    SourceRouteControl = FindController(0, ctlRoute);
-    AltSourceRouteControl = FindController(1, ctlRoute);
+    SourceRouteControl = FindController(0, ctlInputModulesRoute);
+    AltSourceRouteControl = FindController(1, ctlInputModulesRoute);
 }
 
 tConsole* tGenericInputModule::OwnConsole() const {
@@ -142,7 +142,7 @@ std::string tGenericInputModule::DefaultTitle() const {
 }
 
 void tGenericInputModule::ProcessOutput(tController& Controller) {
-    if (Controller.ID.Parameter == ctlRoute) ProcessRoute(Controller);
+    if (Controller.ID.Parameter == ctlInputModulesRoute) ProcessRoute(Controller);
     else tModule::ProcessOutput(Controller);
 }
 
@@ -275,7 +275,7 @@ tEngineHeader tGenericInputModule::RouteSource(int32_t Route, const tChannel** S
 void tGenericInputModule::SendInputRoute(int32_t aRoute, bool Alt) {
     const tConsole* console = OwnConsole();
     tControlID target = ID;
-    target.Parameter = ctlRoute;
+    target.Parameter = ctlInputModulesRoute;
     target.Band = Alt ? 1 : 0;
     const tEngineHeader talkback = TalkbackFaderResult(console);
     int32_t r = aRoute;
@@ -305,10 +305,10 @@ void tGenericInputModule::ToggleOscStereoID(bool LeftOn, bool RightOn) {
     SendEngineMessageIfSet(GetEngineHeader(c, 1), RightOn ? 0u : 1u);
 }
 
-void tGenericInputModule::ToggleOscSurroundID(bool IsOn) {
+void tGenericInputModule::ToggleOscSurroundID(bool InputModulesIsOn) {
     tControlID c = ID;
     c.Parameter = ctlOscIdent;
-    SendEngineMessageIfSet(GetEngineHeader(c, 0), IsOn ? 0u : 1u);
+    SendEngineMessageIfSet(GetEngineHeader(c, 0), InputModulesIsOn ? 0u : 1u);
 }
 
 uint8_t tGenericInputModule::GetPreferredIdent() const {
@@ -347,12 +347,12 @@ int32_t tGenericInputModule::GetSurroundIDOsc(bool Noise) const {
 // ==== tInputModule ====
 
 tInputModule::tInputModule(tChannel* Parent, const tControlID& aID) : tGenericInputModule(Parent, aID) {
-    TrimControl = FindController(0, ctlTrim);
+    TrimControl = FindController(0, ctlInputModulesTrim);
     PhaseControl = FindController(0, ctlPhase);
     GainTrackControl = FindController(0, 20);
     AltInputControl = FindController(0, 14);
-    if (ID.Module == 1) AltTrimControl = FindController(1, ctlTrim);
-    if (ID.Module == 11) AltLevelControl = FindController(1, ctlTrim);
+    if (ID.Module == 1) AltTrimControl = FindController(1, ctlInputModulesTrim);
+    if (ID.Module == 11) AltLevelControl = FindController(1, ctlInputModulesTrim);
     TubeSwitchControl = FindController(0, 19);
     TubeDriveControl = FindController(0, 18);
     TubeBiasControl = FindController(0, 17);
@@ -386,7 +386,7 @@ tEngineHeader tInputModule::GetEngineHeader(const tControlID& ControlID, int32_t
         case 17: h.Parameter = 26; break;
         case 18: h.Parameter = 27; break;
         case 19: h.Parameter = 28; break;
-        case ctlTrim:
+        case ctlInputModulesTrim:
             if (TrimControl && (TrimControl->Changes & chgGainTracked)) h.Parameter = 29;
             break;
         default: break;
@@ -401,7 +401,7 @@ tEngineHeader tInputModule::ResultSignalID() const {
     return h;
 }
 
-bool tInputModule::ProcessingActive() const { return IsOn(TubeSwitchControl) || IsOn(TubeWarmthControl); }
+bool tInputModule::ProcessingActive() const { return InputModulesIsOn(TubeSwitchControl) || InputModulesIsOn(TubeWarmthControl); }
 
 bool tInputModule::AltInputRefused() const {
     const uint8_t ct = ID.ChannelType;
@@ -440,7 +440,7 @@ void tInputModule::SendInputRoute(int32_t aRoute, bool Alt) {
     if (!Alt && InputChannelType(ct) && StereoModeOf(Channel()) == 2) {
         // A stereo input feeds both sources to both signals: address 0 the first, 1 the second.
         tControlID target = ID;
-        target.Parameter = ctlRoute;
+        target.Parameter = ctlInputModulesRoute;
         target.Band = 0;
         tEngineHeader h0 = GetEngineHeader(target, 0), h1 = GetEngineHeader(target, 1);
         auto sourceOf = [this](int32_t r) {
@@ -481,10 +481,10 @@ void tInputModule::SendInputTrims() {
         if (phase == 1 || phase == 3) gR = -gR;
         float M[2][2] = {};   // [signal][address]
         if (ID.Module == 1) {
-            const int s = IsOn(LRSwopControl) ? 1 : 0, o = 1 - s;
-            const bool l = IsOn(LeftToBothControl), r = IsOn(RightToBothControl);
+            const int s = InputModulesIsOn(LRSwopControl) ? 1 : 0, o = 1 - s;
+            const bool l = InputModulesIsOn(LeftToBothControl), r = InputModulesIsOn(RightToBothControl);
             M[0][s] = M[1][s] = gL;
-            if (IsOn(MSDecodeControl)) {
+            if (InputModulesIsOn(MSDecodeControl)) {
                 if (l && r) M[0][o] = M[1][o] = 0;
                 else if (l) M[0][o] = M[1][o] = gR;
                 else if (r) M[0][o] = M[1][o] = -gR;
@@ -540,10 +540,10 @@ void tInputModule::SendInputTrims() {
             const bool alt = AltSelected(false);
             SendAddressPair(h, alt ? 0.0f : g, alt ? gA : 0.0f);
         } else if (AltLevelControl && SurroundIdentControl) {
-            if (IsOn(SurroundIdentControl)) {
+            if (InputModulesIsOn(SurroundIdentControl)) {
                 SendAddressPair(h, 0.0f, g);
             } else {
-                const bool merge = !AltInputControl || IsOn(AltInputControl);
+                const bool merge = !AltInputControl || InputModulesIsOn(AltInputControl);
                 const float dB = std::min(AltLevelControl->OutputValue + TrimControl->OutputValue, MaxMergeDB);
                 SendAddressPair(h, g, merge ? DBToLinear(dB) : 0.0f);
             }
@@ -595,7 +595,7 @@ void tInputModule::TallyInputType() {
 
 bool tInputModule::IsListenSafe() const {
     const uint8_t band = (ID.Module == 11 || AltSelected(false)) ? 1 : 0;
-    return IsOn(ListenSafeControls[band]);
+    return InputModulesIsOn(ListenSafeControls[band]);
 }
 
 void tInputModule::ConnectMeters(int32_t aRoute) {
@@ -634,7 +634,7 @@ void tInputModule::ConnectSurroundIdent() {
 void tInputModule::SetTubeTally() {
     if (TubeWarmthTallyControl)
         TubeWarmthTallyControl->SetOutputValue(
-            true, false, static_cast<float>((IsOn(TubeSwitchControl) ? 1 : 0) + (IsOn(TubeWarmthControl) ? 2 : 0)));
+            true, false, static_cast<float>((InputModulesIsOn(TubeSwitchControl) ? 1 : 0) + (InputModulesIsOn(TubeWarmthControl) ? 2 : 0)));
     if (tChannel* ch = Channel()) UpdateProcessingModulesActive(*ch);
 }
 
@@ -683,7 +683,7 @@ void tInputModule::ProcessOutput(tController& Controller) {
     const uint8_t ct = ID.ChannelType;
     const uint8_t mode = StereoModeOf(ch);
     switch (Controller.ID.Parameter) {
-        case ctlRoute: {
+        case ctlInputModulesRoute: {
             if (Controller.ID.Band == 1 && InputChannelType(ct) && mode == 2) {
                 Controller.SetOutputValue(true, false, 0.0f);
                 return;
@@ -698,7 +698,7 @@ void tInputModule::ProcessOutput(tController& Controller) {
             TallyInputType();
             break;
         }
-        case ctlTrim:
+        case ctlInputModulesTrim:
             LimitTrim();
             SendInputTrims();
             break;
@@ -758,7 +758,7 @@ void tInputModule::ProcessOutput(tController& Controller) {
         case 18: tModule::ProcessOutput(Controller); break;
         case 19:
             tModule::ProcessOutput(Controller);
-            if (Controller.OutputValue != 0 && IsOn(TubeWarmthControl))
+            if (Controller.OutputValue != 0 && InputModulesIsOn(TubeWarmthControl))
                 TubeWarmthControl->SetOutputValue(true, false, 0.0f);
             SetTubeTally();
             break;
@@ -766,7 +766,7 @@ void tInputModule::ProcessOutput(tController& Controller) {
             tModule::ProcessOutput(Controller);
             const bool recall = Controller.Changes & chgFromSnapshot;
             if (Controller.OutputValue != 0) {
-                if (IsOn(TubeSwitchControl)) TubeSwitchControl->SetOutputValue(true, false, 0.0f);
+                if (InputModulesIsOn(TubeSwitchControl)) TubeSwitchControl->SetOutputValue(true, false, 0.0f);
                 if (!recall) {
                     if (TubeDriveControl) TubeDriveControl->SetFromSurface(false, WarmthDrive);
                     if (TubeBiasControl) TubeBiasControl->SetFromSurface(false, WarmthBias);
@@ -809,13 +809,13 @@ void tInputModule::ResendControllers() {
     if (ID.Module == 11 && AltLevelControl) ProcessOutput(*AltLevelControl);
     if (TubeDriveControl) ProcessOutput(*TubeDriveControl);
     if (TubeBiasControl) ProcessOutput(*TubeBiasControl);
-    if (IsOn(TubeSwitchControl)) tModule::ProcessOutput(*TubeSwitchControl);
-    else if (IsOn(TubeWarmthControl)) ProcessOutput(*TubeWarmthControl);
+    if (InputModulesIsOn(TubeSwitchControl)) tModule::ProcessOutput(*TubeSwitchControl);
+    else if (InputModulesIsOn(TubeWarmthControl)) ProcessOutput(*TubeWarmthControl);
 
     const tChannel* ch = Channel();
     const uint8_t mode = StereoModeOf(ch);
     if (ID.Module == 11) {
-        const bool ident = IsOn(SurroundIdentControl);
+        const bool ident = InputModulesIsOn(SurroundIdentControl);
         if (ident) ConnectSurroundIdent();
         else SendInputRoute(ch ? ch->DataRec.AltInputRoute : 0, true);
         const int32_t slot = RackMeterSlot(mode, 1);
@@ -887,6 +887,6 @@ void tInputModule::RefreshGroupSendJoinSelects() {
     }
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("InputModules", &ResetInputModuleServices);
+[[maybe_unused]] const bool InputModulesResetRegistered = RegisterUnitReset("InputModules", &ResetInputModuleServices);
 
 } // namespace zx

@@ -76,9 +76,9 @@ constexpr float LocalInputGainFloor = -19.5f;
 // An Optocore device socket takes no gain below this.
 constexpr float OptocoreGainFloor = -4.0f;
 
-int32_t Now() { return TransportState().Timecode.load(); }
+int32_t InputSocketModuleNow() { return TransportState().Timecode.load(); }
 
-bool IsOn(const tController* C) { return C && C->OutputValue != 0; }
+bool InputSocketModuleIsOn(const tController* C) { return C && C->OutputValue != 0; }
 
 // The first controller of the module with the parameter, in any band.
 tController* ControllerOf(const tModule& Module, uint8_t Parameter) {
@@ -316,7 +316,7 @@ void tInputSocketModule::ResendControllers() {
         tChannel* dest = console ? console->FindChannelID(RouteChannelID(copy)) : nullptr;
         if (dest) {
             tController* copiedBy = dest->Count() > 0 ? dest->Items(0)->FindController(0, pCopiedToBy) : nullptr;
-            if (copiedBy) copiedBy->DirectInput(Now(), BitsSingle(static_cast<int32_t>(uint32_t(sid) << 16)));
+            if (copiedBy) copiedBy->DirectInput(InputSocketModuleNow(), BitsSingle(static_cast<int32_t>(uint32_t(sid) << 16)));
         } else {
             CopyToRouteControl->SetOutputValue(true, true, 0.0f);
         }
@@ -333,9 +333,9 @@ void tInputSocketModule::ProcessOutput(tController& Controller) {
     switch (p) {
         case pListenSafe: {
             const bool safe = Controller.OutputValue != 0;
-            if (safe && IsOn(ListenToCopyControl)) ListenToCopyControl->NonSurfaceInput(Now(), 0.0f);
+            if (safe && InputSocketModuleIsOn(ListenToCopyControl)) ListenToCopyControl->NonSurfaceInput(InputSocketModuleNow(), 0.0f);
             else if (!safe && ListenToCopyControl && IOServices().CopyAudioListen && ControllerRoute(CopyToRouteControl) != 0)
-                ListenToCopyControl->NonSurfaceInput(Now(), 1.0f);
+                ListenToCopyControl->NonSurfaceInput(InputSocketModuleNow(), 1.0f);
             break;
         }
         case pExternalType:
@@ -351,7 +351,7 @@ void tInputSocketModule::ProcessOutput(tController& Controller) {
             }
             break;
         case pListenToCopy:
-            if (Controller.OutputValue != 0 && IsOn(ListenSafeControl)) {
+            if (Controller.OutputValue != 0 && InputSocketModuleIsOn(ListenSafeControl)) {
                 // A listen-safe socket never listens to its copy.
                 Controller.SetOutputValue(true, true, 0.0f);
             } else {
@@ -527,14 +527,14 @@ void tInputSocketModule::ProcessCopyToRoute(tController& Controller) {
     const int32_t previous = SingleBits(Controller.PrevOutputValue);
     const int32_t route = SingleBits(Controller.OutputValue);
     if (previous != 0) {
-        if (IsOn(ListenToCopyControl)) ListenToCopyControl->DirectInput(Now(), 0.0f);
+        if (InputSocketModuleIsOn(ListenToCopyControl)) ListenToCopyControl->DirectInput(InputSocketModuleNow(), 0.0f);
         tChannel* dest = console ? console->FindChannelID(RouteChannelID(previous)) : nullptr;
         tController* copiedBy = (dest && dest->Count() > 0) ? dest->Items(0)->FindController(0, pCopiedToBy) : nullptr;
-        if (copiedBy) copiedBy->DirectInput(Now(), 0.0f);
+        if (copiedBy) copiedBy->DirectInput(InputSocketModuleNow(), 0.0f);
     }
     if (route != 0) {
-        if (ListenToCopyControl && IOServices().CopyAudioListen && !IsOn(ListenSafeControl))
-            ListenToCopyControl->DirectInput(Now(), 1.0f);
+        if (ListenToCopyControl && IOServices().CopyAudioListen && !InputSocketModuleIsOn(ListenSafeControl))
+            ListenToCopyControl->DirectInput(InputSocketModuleNow(), 1.0f);
         ResendControllers();
         return;
     }
@@ -549,7 +549,7 @@ void tInputSocketModule::ProcessCopyToRoute(tController& Controller) {
             const tModule* m = ch->Count() > 0 ? ch->Items(0) : nullptr;
             const tController* copiedBy = (m && m->ID.Module == mtOutputSocket) ? m->FindController(0, pCopiedToBy) : nullptr;
             if (copiedBy && RouteChannelID(SingleBits(copiedBy->OutputValue)) == sid) {
-                Controller.DirectInput(Now(), BitsSingle(static_cast<int32_t>(uint32_t(ch->DataRec.ID) << 16)));
+                Controller.DirectInput(InputSocketModuleNow(), BitsSingle(static_cast<int32_t>(uint32_t(ch->DataRec.ID) << 16)));
                 if (SingleBits(Controller.OutputValue) != 0) return;
             }
         }
@@ -594,7 +594,7 @@ void tInputSocketModule::TallyToModule(tModule& aModule, tController& Controller
         // Gain tracking: the input's trim takes back what the gain changed, so the level
         // after the trim stays.
         auto* input = dynamic_cast<tInputModule*>(&aModule);
-        if (p == pAnalogGain && input && !FromSnapshot && Controller.Changes != 0 && IsOn(input->GainTrackControl) &&
+        if (p == pAnalogGain && input && !FromSnapshot && Controller.Changes != 0 && InputSocketModuleIsOn(input->GainTrackControl) &&
             (ConsoleMapGlobals().ConsoleRec.MiscOptions & 0x0001)) {
             tController* trim = band == 0 ? input->TrimControl
                                           : (input->AltTrimControl ? input->AltTrimControl : input->TrimControl);
@@ -724,7 +724,7 @@ bool tAMMInputSocketModule::GetBypassed() const {
     const uint16_t masterID = static_cast<uint16_t>(OutputPortOfRack(nRack) * 256 + ((group - 1) & 0xFF));
     const tChannel* master = console ? console->FindChannelID(masterID) : nullptr;
     const tController* active = master ? master->FindController(mtOutputSocket, 0, pAMMGroupActive) : nullptr;
-    return !IsOn(active);
+    return !InputSocketModuleIsOn(active);
 }
 
 void tAMMInputSocketModule::SwitchBypassed(bool IsBypassed) {

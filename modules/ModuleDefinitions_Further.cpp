@@ -565,7 +565,7 @@ constexpr tDefinitionRow kTransportRows[] = {
 };
 
 // type, variants, name, nControllers, rows, the definition whose list this one starts from
-constexpr tDefinitionBlock kBlocks[] = {
+constexpr tDefinitionBlock ModuleDefinitionsFurtherkBlocks[] = {
     {15, "any", "Graphic EQ", 40, kGraphicEQRows},
     {16, "0", "CG", 19, kCGRows},
     {16, "1", "MG", 19, kMGRows},
@@ -591,6 +591,6 @@ constexpr tDefinitionBlock kBlocks[] = {
 
 } // namespace
 
-std::span<const tDefinitionBlock> FurtherModuleDefinitionBlocks() { return kBlocks; }
+std::span<const tDefinitionBlock> FurtherModuleDefinitionBlocks() { return ModuleDefinitionsFurtherkBlocks; }
 
 } // namespace zx

@@ -37,7 +37,7 @@ namespace zx {
 namespace {
 
 // Rack kind of the automatic mic mixer.
-constexpr uint8_t AMMRackKind = 53;
+constexpr uint8_t ModuleFactoryAMMRackKind = 53;
 
 uint8_t RackKindOfPort(uint8_t Port) {
     const int32_t r = RackOfPort(Port);
@@ -108,8 +108,8 @@ bool CaseApplies(tMakerCase Case, const tChannel& Channel, const tControlID& ID)
         case Always: return true;
         case GateBand: return ID.Band == 1;
         // The main channel type of a socket channel is its port.
-        case AMMRack: return RackKindOfPort(Channel.ChannelGroup()) == AMMRackKind;
-        case AMMRackMaster: return RackKindOfPort(Channel.ChannelGroup()) == AMMRackKind && ID.Channel < 2;
+        case AMMRack: return RackKindOfPort(Channel.ChannelGroup()) == ModuleFactoryAMMRackKind;
+        case AMMRackMaster: return RackKindOfPort(Channel.ChannelGroup()) == ModuleFactoryAMMRackKind && ID.Channel < 2;
     }
     return false;
 }

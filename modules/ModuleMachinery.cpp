@@ -295,6 +295,6 @@ void ResetModuleMachinery() {
     M.ServiceClock.reset();
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ModuleMachinery", &ResetModuleMachinery);
+[[maybe_unused]] const bool ModuleMachineryResetRegistered = RegisterUnitReset("ModuleMachinery", &ResetModuleMachinery);
 
 } // namespace zx

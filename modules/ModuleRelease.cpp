@@ -40,6 +40,6 @@ void ForgetModules(const tModuleSet& Going) {
 
 void RegisterModuleRelease() { Listening() = ModulesReleased().Subscribe(&ForgetModules); }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ModuleRelease", [] { Listening().Reset(); });
+[[maybe_unused]] const bool ModuleReleaseResetRegistered = RegisterUnitReset("ModuleRelease", [] { Listening().Reset(); });
 
 } // namespace zx

@@ -382,6 +382,6 @@ void ResetModuleTypes() {
     Session().Parts.Reset<tRunTimeDefinitions>();
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ModuleTypes", &ResetModuleTypes);
+[[maybe_unused]] const bool ModuleTypesResetRegistered = RegisterUnitReset("ModuleTypes", &ResetModuleTypes);
 
 } // namespace zx

@@ -27,7 +27,7 @@ uint16_t RouteSource(int32_t Route) { return static_cast<uint16_t>(static_cast<u
 uint8_t RouteAuxBand(int32_t Route) { return static_cast<uint8_t>((static_cast<uint32_t>(Route) >> 8) & 0xFF); }
 uint8_t RouteModuleType(int32_t Route) { return static_cast<uint8_t>(Route & 0xFF); }
 
-tConsole* ConsoleOf(const tModule& Module) {
+tConsole* NodalProcessorsConsoleOf(const tModule& Module) {
     const tConsoleList* node = &Module;
     while (node->Parent) node = node->Parent;
     if (auto* c = dynamic_cast<tConsole*>(const_cast<tConsoleList*>(node))) return c;
@@ -40,7 +40,7 @@ tChannel* ChannelByID(uint16_t ID) {
 }
 
 tChannel* AuxBussOf(const tAuxSendModule& Aux) {
-    const tConsole* c = ConsoleOf(Aux);
+    const tConsole* c = NodalProcessorsConsoleOf(Aux);
     return c ? c->FindChannelID(static_cast<uint16_t>(ctAuxOutputs * 256 + Aux.ID.Band)) : nullptr;
 }
 

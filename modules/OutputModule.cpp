@@ -36,7 +36,7 @@ constexpr uint8_t ctlMixMinus = 63;
 constexpr uint8_t ctlOverVisible = 96;
 constexpr uint8_t ctlLeftDirectMeter = 40;
 constexpr uint8_t ctlRightDirectMeter = 44;
-constexpr uint8_t ctlFirstMeter = 64;
+constexpr uint8_t ctlOutputModuleFirstMeter = 64;
 constexpr uint8_t ctlStereoLink = 138;
 constexpr uint8_t ctlPad = 144;
 constexpr uint8_t ctlSampleRateConverter = 147;
@@ -54,10 +54,10 @@ constexpr uint8_t SocketGainParameter = 1;
 // The socket type of the plug-in rack's sockets.
 constexpr uint8_t PluginRackSocketType = 28;
 
-bool InputChannelType(uint8_t t) { return t >= 1 && t <= 4; }
-uint8_t TypeOfID(uint16_t ChannelID) { return static_cast<uint8_t>(ChannelID >> 8); }
+bool OutputModuleInputChannelType(uint8_t t) { return t >= 1 && t <= 4; }
+uint8_t OutputModuleTypeOfID(uint16_t ChannelID) { return static_cast<uint8_t>(ChannelID >> 8); }
 bool IsSocketChannelID(uint16_t ChannelID) {
-    const uint8_t t = TypeOfID(ChannelID);
+    const uint8_t t = OutputModuleTypeOfID(ChannelID);
     return t >= ctInternalSocketInputs && t <= ctLocalSocketOutputs + MaxRackNumber;
 }
 bool IsOutputSocketRoute(int32_t Route) { return Route >= OutputSocketRouteFirst && Route <= OutputSocketRouteLast; }
@@ -100,13 +100,13 @@ tOutputModule::tOutputModule(tChannel* Parent, const tControlID& aID) : tModule(
     OverVisible = FindController(0, ctlOverVisible);
     LeftDirectMeter = FindController(0, ctlLeftDirectMeter);
     RightDirectMeter = FindController(0, ctlRightDirectMeter);
-    for (uint8_t k = 0; k < Meters.size(); ++k) Meters[k] = FindController(0, static_cast<uint8_t>(ctlFirstMeter + k));
+    for (uint8_t k = 0; k < Meters.size(); ++k) Meters[k] = FindController(0, static_cast<uint8_t>(ctlOutputModuleFirstMeter + k));
     if (tModule* panner = PannerModule()) panner->SetOutputModule(this);
 }
 
 tModule* tOutputModule::PannerModule() const {
     const tChannel* ch = Channel();
-    if (!ch || !InputChannelType(ID.ChannelType)) return nullptr;
+    if (!ch || !OutputModuleInputChannelType(ID.ChannelType)) return nullptr;
     return ch->FindModule(mtPanner, 0);
 }
 
@@ -224,7 +224,7 @@ void tOutputModule::MirrorSocketControl(tController& Controller) {
         for (int32_t i = 0; i < nSignals && r != 0; ++i) {
             const uint16_t socket = RouteChannelID(r);
             if (!(padExcluded && SocketOnPortType(socket, 1))) {
-                const tControlID id = MakeControlID(TypeOfID(socket), static_cast<uint8_t>(socket & 0xFF), RouteBand(r),
+                const tControlID id = MakeControlID(OutputModuleTypeOfID(socket), static_cast<uint8_t>(socket & 0xFF), RouteBand(r),
                                                     mtOutputSocket, p);
                 if (tController* s = console->FindControllerID(id)) {
                     if (fromSnapshot) s->SetFromSnapshot(false, value);
@@ -278,7 +278,7 @@ bool tOutputModule::WalkDestinations(int32_t aRoute, bool Connect, bool FromSnap
     const bool switchOff = MonoToStereoControl && Rounded(MonoToStereoControl) == 0;
     bool monoOff = switchOff;
     if (Connect) {
-        const bool fx = TypeOfID(destinationID) == ctFX;
+        const bool fx = OutputModuleTypeOfID(destinationID) == ctFX;
         const bool pluginSocket = IsSocketChannelID(destinationID) && SocketType(destinationID) == PluginRackSocketType;
         monoOff = switchOff && (fx || pluginSocket);
     }
@@ -323,7 +323,7 @@ bool tOutputModule::ConnectOutput(int32_t aRoute, bool FromSnapshot, bool NoMemb
     if (!ch || !console) return false;
     TellPluginRack(aRoute, FromSnapshot);
     const bool result = WalkDestinations(aRoute, true, FromSnapshot, NoMembers, UpdateOption, Walked);
-    if (InputChannelType(ChannelType())) ConnectDirectMeters(aRoute);
+    if (OutputModuleInputChannelType(ChannelType())) ConnectDirectMeters(aRoute);
     if (ChannelType() == ctTalkbackOutputs && !FromSnapshot && ch->DataRec.Title.str().empty())
         SetChannelName(*ch, console->FindSocketName(aRoute));
     return result;
@@ -334,7 +334,7 @@ void tOutputModule::DisconnectOutput(int32_t aRoute, bool FromSnapshot, bool NoM
     tConsole* console = OwnConsole();
     if (!ch || !console) return;
     WalkDestinations(aRoute, false, FromSnapshot, NoMembers, UpdateOption);
-    if (InputChannelType(ChannelType())) {
+    if (OutputModuleInputChannelType(ChannelType())) {
         const std::vector<int32_t> left = EntriesOf(*ch);
         ConnectDirectMeters(left.empty() ? 0 : left.front());
     }
@@ -391,7 +391,7 @@ tEngineHeader tOutputModule::DirectMeterSource(int32_t aRoute) const {
 
 void tOutputModule::ConnectDirectMeters(int32_t aRoute) {
     const tChannel* ch = Channel();
-    if (!LeftDirectMeter || !ch || !InputChannelType(ChannelType())) return;
+    if (!LeftDirectMeter || !ch || !OutputModuleInputChannelType(ChannelType())) return;
     DMAListChangeMeter(*LeftDirectMeter, DirectMeterSource(aRoute));
     if (!RightDirectMeter) return;
     if (ch->DataRec.StereoMode <= 1) {

@@ -26,29 +26,29 @@ namespace zx {
 namespace {
 
 // Controllers of the socket modules by parameter.
-constexpr uint8_t pSignal = 0;                // the source route of an output socket
+constexpr uint8_t OutputSocketModulepSignal = 0;                // the source route of an output socket
 constexpr uint8_t pSocketOn = 1;              // engine parameter: the socket's audio on
-constexpr uint8_t pMeter = 64;
-constexpr uint8_t pOver = 72;
+constexpr uint8_t OutputSocketModulepMeter = 64;
+constexpr uint8_t OutputSocketModulepOver = 72;
 constexpr uint8_t pLink = 138;
-constexpr uint8_t pPad = 144;
+constexpr uint8_t OutputSocketModulepPad = 144;
 constexpr uint8_t pSR = 147;
 constexpr uint8_t pLastSocketParameter = 151;
 constexpr uint8_t pSocketDisable = 156;
-constexpr uint8_t pAMMGroup = 171;            // of an AMM input socket
+constexpr uint8_t OutputSocketModulepAMMGroup = 171;            // of an AMM input socket
 constexpr uint8_t pAMMFloor = 175;
-constexpr uint8_t pAMMGroupActive = 179;
-constexpr uint8_t pCopiedToBy = 226;
-constexpr uint8_t pListenToCopy = 235;        // of an input socket
-constexpr uint8_t pFullSafe = 240;
-constexpr uint8_t pIOBridgeSlot = 251;
-constexpr uint8_t pCopyToRoute = 254;         // of an input socket
+constexpr uint8_t OutputSocketModulepAMMGroupActive = 179;
+constexpr uint8_t OutputSocketModulepCopiedToBy = 226;
+constexpr uint8_t OutputSocketModulepListenToCopy = 235;        // of an input socket
+constexpr uint8_t OutputSocketModulepFullSafe = 240;
+constexpr uint8_t OutputSocketModulepIOBridgeSlot = 251;
+constexpr uint8_t OutputSocketModulepCopyToRoute = 254;         // of an input socket
 constexpr uint8_t pName = 255;
 
 // Engine module kinds and parameters of a socket's messages.
-constexpr uint8_t SocketEngineModule = 11;
-constexpr uint8_t SignalEngineModule = 9;
-constexpr uint8_t SignalParameter = 206;
+constexpr uint8_t OutputSocketModuleSocketEngineModule = 11;
+constexpr uint8_t OutputSocketModuleSignalEngineModule = 9;
+constexpr uint8_t OutputSocketModuleSignalParameter = 206;
 // A solo or control-room signal on an internal output is taken from its output point.
 constexpr uint8_t MonitorOutputParameter = 203;
 
@@ -56,13 +56,13 @@ constexpr uint8_t MonitorOutputParameter = 203;
 constexpr uint16_t FirstSocketChannelID = 0x1B00;
 constexpr uint8_t LastOutputPort = 126;
 // An input port lies this far below the output port of the same rack.
-constexpr int32_t OutputPortDistance = InternalOutputPort - InternalInputPort;
+constexpr int32_t OutputSocketModuleOutputPortDistance = InternalOutputPort - InternalInputPort;
 
 // Rack kinds.
-constexpr uint8_t IODeviceRackKind = 10;
+constexpr uint8_t OutputSocketModuleIODeviceRackKind = 10;
 constexpr uint8_t MQRackKind = 11;
-constexpr uint8_t AMMRackKind = 53;
-constexpr uint8_t KPXDante64bKind = 79;
+constexpr uint8_t OutputSocketModuleAMMRackKind = 53;
+constexpr uint8_t OutputSocketModuleKPXDante64bKind = 79;
 bool SRResetKind(uint8_t Kind) { return Kind == 2 || Kind == 5 || Kind == 6; }
 // The stage racks report their own settings.
 bool StageRackKind(uint8_t Kind) { return (Kind >= 1 && Kind <= 7) || Kind == 11; }
@@ -77,10 +77,10 @@ constexpr uint32_t SRResetEngineValue = 11;
 // Kind-11 racks: sockets 5, 11, 17 and 23 pair with 24 + 2k and 25 + 2k.
 constexpr int32_t MQFirstPaired = 24;
 
-int32_t Now() { return TransportState().Timecode.load(); }
+int32_t OutputSocketModuleNow() { return TransportState().Timecode.load(); }
 int32_t RouteOf(const tController* C) { return ControllerRoute(C); }
 float RouteValue(int32_t Route) { return BitsSingle(Route); }
-uint32_t SampleFrequency() { return static_cast<uint32_t>(ConsoleMapGlobals().ConsoleRec.SampleFrequency); }
+uint32_t OutputSocketModuleSampleFrequency() { return static_cast<uint32_t>(ConsoleMapGlobals().ConsoleRec.SampleFrequency); }
 
 // The routing-module point of a channel that mirrors the socket values of a route: the
 // output routing for the channel's output, the insert module for an insert point (its band
@@ -106,14 +106,14 @@ tModule* SocketModuleOf(const tChannel* Channel) { return (Channel && Channel->C
 tOutputSocketModule::tOutputSocketModule(tChannel* Parent, const tControlID& aID) : tGenericInputModule(Parent, aID) {
     for (tController* c : *this) {
         switch (c->ID.Parameter) {
-            case pIOBridgeSlot: IOBridgeControl = c; break;
-            case pPad: PadControl = c; break;
+            case OutputSocketModulepIOBridgeSlot: IOBridgeControl = c; break;
+            case OutputSocketModulepPad: PadControl = c; break;
             case pSR: SRControl = c; break;
             case pLink: LinkControl = c; break;
-            case pCopiedToBy: CopiedToByControl = c; break;
-            case pOver: OverControl = c; break;
+            case OutputSocketModulepCopiedToBy: CopiedToByControl = c; break;
+            case OutputSocketModulepOver: OverControl = c; break;
             case pName: SocketNameControl = c; break;
-            case pMeter: MeterControl = c; break;
+            case OutputSocketModulepMeter: MeterControl = c; break;
             default: break;
         }
     }
@@ -143,7 +143,7 @@ uint8_t tOutputSocketModule::RackKind() const {
 
 tEngineHeader tOutputSocketModule::SignalHeader() const {
     tControlID signal = ID;
-    signal.Parameter = pSignal;
+    signal.Parameter = OutputSocketModulepSignal;
     return GetEngineHeader(signal, 0);
 }
 
@@ -174,7 +174,7 @@ int32_t tOutputSocketModule::CopiedToStatus() const {
     const tChannel* ch = (console && source != 0) ? console->FindChannelID(source) : nullptr;
     if (!ch) return 0;
     const tModule* m = SocketModuleOf(ch);
-    const tController* copyTo = m ? m->FindController(0, pCopyToRoute) : nullptr;
+    const tController* copyTo = m ? m->FindController(0, OutputSocketModulepCopyToRoute) : nullptr;
     return (copyTo && RouteChannelID(RouteOf(copyTo)) == SocketID()) ? 1 : 2;
 }
 
@@ -184,7 +184,7 @@ tEngineHeader tOutputSocketModule::GetEngineHeader(const tControlID& ControlID, 
     (void)nSignal;
     tEngineHeader h;
     h.Parameter = ControlID.Parameter;
-    h.Module = SocketEngineModule;
+    h.Module = OutputSocketModuleSocketEngineModule;
     h.Channel = ControlID.Channel;
     const uint8_t port = ID.ChannelType;
     const uint8_t index = ControlID.Channel;
@@ -203,7 +203,7 @@ tEngineHeader tOutputSocketModule::GetEngineHeader(const tControlID& ControlID, 
         if (p >= 192 && ConsoleRackSettings().SecondOptocoreLoop) p -= 64;
         if (p == 0) return {};
         h.Band = static_cast<uint16_t>(p);
-        const tRackSignalAddress a = ControlID.Parameter == pSignal
+        const tRackSignalAddress a = ControlID.Parameter == OutputSocketModulepSignal
                                          ? RackSocketSignalAddress(h, nRack, p, r.OutputOptoStart, index)
                                          : tRackSignalAddress::Done;
         if (a == tRackSignalAddress::NoAddress) return {};
@@ -213,7 +213,7 @@ tEngineHeader tOutputSocketModule::GetEngineHeader(const tControlID& ControlID, 
                 // its upper half on the next port, from 96 kHz only.
                 const int32_t n = r.StreamCode & 0xFE;
                 if (index >= n) return {};
-                if (SampleFrequency() >= 96000 && (r.State & rsDualPort) && index >= n / 2) {
+                if (OutputSocketModuleSampleFrequency() >= 96000 && (r.State & rsDualPort) && index >= n / 2) {
                     h.Channel = static_cast<uint16_t>(index - n / 2);
                     h.Band = static_cast<uint16_t>(p + 1);
                 }
@@ -224,15 +224,15 @@ tEngineHeader tOutputSocketModule::GetEngineHeader(const tControlID& ControlID, 
     }
 
     if (EngineHeaderEmpty(h)) return h;
-    h.Module = ControlID.Parameter == pSignal ? SignalEngineModule : SocketEngineModule;
+    h.Module = ControlID.Parameter == OutputSocketModulepSignal ? OutputSocketModuleSignalEngineModule : OutputSocketModuleSocketEngineModule;
     return h;
 }
 
 tEngineHeader tOutputSocketModule::ResultSignalID() const {
     tEngineHeader h = SignalHeader();
     if (!EngineHeaderEmpty(h)) {
-        h.Parameter = SignalParameter;
-        h.Module = SignalEngineModule;
+        h.Parameter = OutputSocketModuleSignalParameter;
+        h.Module = OutputSocketModuleSignalEngineModule;
     }
     return h;
 }
@@ -250,7 +250,7 @@ void tOutputSocketModule::SendInputRoute(int32_t aRoute, bool Alt) {
         SendEngineMessage25(0);
         SendEngineMessageIfSet(h, 0);
         SendEngineMessage25(1);
-        h.Parameter = pSignal;
+        h.Parameter = OutputSocketModulepSignal;
     }
 
     tEngineHeader s;
@@ -343,7 +343,7 @@ void tOutputSocketModule::ProcessOutput(tController& Controller) {
     const uint8_t kind = RackKind();
 
     // 1. A source point that no socket takes becomes the insert point before or after it.
-    if (p == pSignal) {
+    if (p == OutputSocketModulepSignal) {
         const int32_t route = RouteOf(&Controller);
         const uint8_t m = RouteModule(route);
         if (m != 0 && m != mtInsert && m != mtCR) {
@@ -359,14 +359,14 @@ void tOutputSocketModule::ProcessOutput(tController& Controller) {
         case pSocketDisable:
             if (kind == MQRackKind) CheckMQSocketDisables(Controller);
             break;
-        case pSignal: {
+        case OutputSocketModulepSignal: {
             linked = LinkedInputSocket();
             if (linked && RouteOf(&Controller) > 0) {
                 // A source of its own ends the copy into this socket.
                 tModule* m = SocketModuleOf(linked);
-                tController* copyTo = m ? m->FindController(0, pCopyToRoute) : nullptr;
-                if (copyTo && RouteChannelID(RouteOf(copyTo)) == sid) copyTo->DirectInput(Now(), 0.0f);
-                else if (CopiedToByControl) CopiedToByControl->NonSurfaceInput(Now(), 0.0f);
+                tController* copyTo = m ? m->FindController(0, OutputSocketModulepCopyToRoute) : nullptr;
+                if (copyTo && RouteChannelID(RouteOf(copyTo)) == sid) copyTo->DirectInput(OutputSocketModuleNow(), 0.0f);
+                else if (CopiedToByControl) CopiedToByControl->NonSurfaceInput(OutputSocketModuleNow(), 0.0f);
             }
             break;
         }
@@ -375,7 +375,7 @@ void tOutputSocketModule::ProcessOutput(tController& Controller) {
             if (SocketType(sid) == LimitedSRSocketType && Controller.OutputValue >= 4)
                 Controller.SetOutputValue(true, true, 0.0f);
             break;
-        case pCopiedToBy: {
+        case OutputSocketModulepCopiedToBy: {
             CopiedToBy = RouteChannelID(RouteOf(&Controller));
             if (CopiedToBy == 0) {
                 ResendControllers();
@@ -388,32 +388,32 @@ void tOutputSocketModule::ProcessOutput(tController& Controller) {
             tEngineHeader s;
             if (m) {
                 tControlID signal = m->ID;
-                signal.Parameter = pSignal;
+                signal.Parameter = OutputSocketModulepSignal;
                 s = m->GetEngineHeader(signal, 0);
                 if (!EngineHeaderEmpty(s)) {
-                    s.Parameter = SignalParameter;
-                    s.Module = SignalEngineModule;
+                    s.Parameter = OutputSocketModuleSignalParameter;
+                    s.Module = OutputSocketModuleSignalEngineModule;
                 }
             }
             tEngineHeader h = SignalHeader();
             h.Parameter = pSocketOn;
             SendEngineMessageIfSetFloat(h, 1.0f);
-            h.Parameter = pSignal;
+            h.Parameter = OutputSocketModulepSignal;
             SendEngineMessage8(h, s.IDbytes());
             break;
         }
-        case pIOBridgeSlot: ChangeIOBridgeSlot(RoundValue(Controller.OutputValue)); break;
+        case OutputSocketModulepIOBridgeSlot: ChangeIOBridgeSlot(RoundValue(Controller.OutputValue)); break;
         default: break;
     }
 
     // 3. Sending.
-    const bool socketParameter = p == pLink || (p >= pPad && p <= pLastSocketParameter) || p == pSocketDisable;
-    if (p == pSignal) {
+    const bool socketParameter = p == pLink || (p >= OutputSocketModulepPad && p <= pLastSocketParameter) || p == pSocketDisable;
+    if (p == OutputSocketModulepSignal) {
         tGenericInputModule::ProcessOutput(Controller);
     } else if (socketParameter && state == 2 && !fromRack) {
         if (p == pSR && Controller.OutputValue == 1 && SRResetKind(kind)) {
             SendEngineMessageIfSet(GetEngineHeader(Controller.ID, 0), SRResetEngineValue);
-        } else if (kind == IODeviceRackKind) {
+        } else if (kind == OutputSocketModuleIODeviceRackKind) {
             const tRackRec& r = Rack(RackNumber());
             const bool inverted = Controller.Lib && Controller.Lib->Units.view() == "-";
             const float v = inverted ? (Controller.OutputValue == 0 ? 1.0f : 0.0f) : Controller.OutputValue;
@@ -424,12 +424,12 @@ void tOutputSocketModule::ProcessOutput(tController& Controller) {
     }
 
     // 4. Without a source of its own the socket carries the copy again.
-    if (p == pSignal && linked && RouteOf(&Controller) <= 0) {
+    if (p == OutputSocketModulepSignal && linked && RouteOf(&Controller) <= 0) {
         tModule* m = SocketModuleOf(linked);
-        if (tController* copyTo = m ? m->FindController(0, pCopyToRoute) : nullptr)
-            copyTo->DirectInput(Now(), RouteValue(static_cast<int32_t>(static_cast<uint32_t>(sid) << 16)));
-        tController* listen = m ? m->FindController(0, pListenToCopy) : nullptr;
-        if (listen && IOServices().CopyAudioListen) listen->DirectInput(Now(), 1.0f);
+        if (tController* copyTo = m ? m->FindController(0, OutputSocketModulepCopyToRoute) : nullptr)
+            copyTo->DirectInput(OutputSocketModuleNow(), RouteValue(static_cast<int32_t>(static_cast<uint32_t>(sid) << 16)));
+        tController* listen = m ? m->FindController(0, OutputSocketModulepListenToCopy) : nullptr;
+        if (listen && IOServices().CopyAudioListen) listen->DirectInput(OutputSocketModuleNow(), 1.0f);
     }
 
     // 5. The rack's own controls: refused while the rack is connected but not online, then
@@ -542,18 +542,18 @@ void tOutputSocketModule::SwitchActive(bool IsActive) {
 
 void tAMMOutputSocketModule::ProcessOutput(tController& Controller) {
     tOutputSocketModule::ProcessOutput(Controller);
-    if (Controller.ID.Parameter != pSignal || RouteOf(&Controller) <= 0) return;
+    if (Controller.ID.Parameter != OutputSocketModulepSignal || RouteOf(&Controller) <= 0) return;
     ActivateMeter(true);
     // The mixer's input of the same index reads another signal now.
     const tConsole* console = OwnConsole();
-    const uint16_t inputID = static_cast<uint16_t>(SocketID() - OutputPortDistance * 256);
+    const uint16_t inputID = static_cast<uint16_t>(SocketID() - OutputSocketModuleOutputPortDistance * 256);
     if (tModule* input = SocketModuleOf(console ? console->FindChannelID(inputID) : nullptr)) input->RefreshSocketMeter();
 }
 
 tAMMMasterSocketModule::tAMMMasterSocketModule(tChannel* Parent, const tControlID& aID)
     : tAMMOutputSocketModule(Parent, aID) {
     FloorControl = FindController(0, pAMMFloor);
-    GroupActiveControl = FindController(0, pAMMGroupActive);
+    GroupActiveControl = FindController(0, OutputSocketModulepAMMGroupActive);
 }
 
 void tAMMMasterSocketModule::ResendControllers() {
@@ -567,7 +567,7 @@ void tAMMMasterSocketModule::ProcessOutput(tController& Controller) {
             if (RoundValue(Controller.OutputValue) != RoundValue(Controller.PrevOutputValue))
                 KPXSendAMMMasterLevel(RackNumber(), ID.Channel, Controller.OutputValue);
             return;
-        case pAMMGroupActive: {
+        case OutputSocketModulepAMMGroupActive: {
             // The inputs of this master's group are bypassed or not again.
             const tConsole* console = OwnConsole();
             const int32_t nRack = RackNumber();
@@ -576,12 +576,12 @@ void tAMMMasterSocketModule::ProcessOutput(tController& Controller) {
             const std::vector<tChannel*> sockets(inputs->begin(), inputs->end());
             for (tChannel* ch : sockets) {
                 tModule* m = SocketModuleOf(ch);
-                tController* group = (m && m->ID.Module == mtInputSocket) ? m->FindController(0, pAMMGroup) : nullptr;
+                tController* group = (m && m->ID.Module == mtInputSocket) ? m->FindController(0, OutputSocketModulepAMMGroup) : nullptr;
                 if (group && RoundValue(group->OutputValue) == ID.Channel + 1) m->ProcessOutput(*group);
             }
             return;
         }
-        case pFullSafe:
+        case OutputSocketModulepFullSafe:
             if (tChannel* ch = Channel()) ch->DataRec.SnapshotSafe.set(0, Controller.OutputValue != 0);
             return;
         default: tAMMOutputSocketModule::ProcessOutput(Controller); return;

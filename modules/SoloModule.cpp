@@ -26,12 +26,12 @@ namespace {
 // Parameters of the solo definition.
 constexpr uint8_t ctlNoSoloSource = 0;
 constexpr uint8_t ctlSoloMode = 2;
-constexpr uint8_t ctlSoloClear = 3;
+constexpr uint8_t ctlSoloModuleSoloClear = 3;
 constexpr uint8_t ctlSoloAFL = 4;
 constexpr uint8_t ctlSoloSingle = 5;
-constexpr uint8_t ctlSoloInPlace = 6;
-constexpr uint8_t ctlDelaySwitch = 7;
-constexpr uint8_t ctlDelay = 8;
+constexpr uint8_t ctlSoloModuleSoloInPlace = 6;
+constexpr uint8_t ctlSoloModuleDelaySwitch = 7;
+constexpr uint8_t ctlSoloModuleDelay = 8;
 constexpr uint8_t ctlAutoSoloEnabled = 9;
 constexpr uint8_t ctlToHeadphones = 15;
 constexpr uint8_t ctlToSpeakersOff = 16;
@@ -48,33 +48,33 @@ constexpr uint8_t ctlOvraCopied = 129;
 constexpr uint8_t ctlCRMono = 74;
 constexpr uint8_t ctlInsertReturn = 0;
 constexpr uint8_t ctlInsertSend = 254;
-constexpr uint8_t ctlOutputRoute = 254;
+constexpr uint8_t ctlSoloModuleOutputRoute = 254;
 
 // Changes bits read and set here.
-constexpr uint16_t chInternal = 0x0010;       // bit 4: a change made by another module
-constexpr uint16_t chRecalled = 0x0200;       // bit 9: a change by a recall
-constexpr uint16_t chByGang = 0x0400;         // bit 10
+constexpr uint16_t chSoloModuleInternal = 0x0010;       // bit 4: a change made by another module
+constexpr uint16_t chSoloModuleRecalled = 0x0200;       // bit 9: a change by a recall
+constexpr uint16_t chSoloModuleByGang = 0x0400;         // bit 10
 constexpr uint16_t chFurtherSignal = 0x2000;  // bit 13: a further signal of a multi-signal output
 
 constexpr uint8_t dtMeterKind = 3;
 
-int32_t Now() { return TransportState().Timecode.load(); }
-bool On(const tController* c) { return c && c->OutputValue != 0; }
-const tConsoleRec& Rec() { return ConsoleMapGlobals().ConsoleRec; }
+int32_t SoloModuleNow() { return TransportState().Timecode.load(); }
+bool SoloModuleOn(const tController* c) { return c && c->OutputValue != 0; }
+const tConsoleRec& SoloModuleRec() { return ConsoleMapGlobals().ConsoleRec; }
 bool Broadcast() { return ConsoleMapGlobals().BroadcastFlag; }
-bool DualAFLPFL() { return (Rec().ExtraOptions & 0x08) != 0; }
-bool SoloRevertsToOutput() { return (Rec().MiscOptions & 0x0040) != 0; }
-bool SoloAssignsAuxToFaders() { return (Rec().InputAssignment & 0x04) != 0; }
-bool AuxToFadersIncludesGroups() { return (Rec().MoreMiscOptions & 0x02) != 0; }
-bool IsInputType(uint8_t t) { return t >= 1 && t <= 4; }
+bool DualAFLPFL() { return (SoloModuleRec().ExtraOptions & 0x08) != 0; }
+bool SoloRevertsToOutput() { return (SoloModuleRec().MiscOptions & 0x0040) != 0; }
+bool SoloAssignsAuxToFaders() { return (SoloModuleRec().InputAssignment & 0x04) != 0; }
+bool AuxToFadersIncludesGroups() { return (SoloModuleRec().MoreMiscOptions & 0x02) != 0; }
+bool SoloModuleIsInputType(uint8_t t) { return t >= 1 && t <= 4; }
 bool IsOutputType(uint8_t t) { return t == ctAuxOutputs || t == ctGroupOutputs || t == ctMatrixOutputs; }
 
-int32_t RouteOf(const tController* c) { return c ? SingleBits(c->OutputValue) : 0; }
+int32_t SoloModuleRouteOf(const tController* c) { return c ? SingleBits(c->OutputValue) : 0; }
 // The channel ID in the high word of a route controller's bits.
 uint16_t RouteChannelID(const tController* c) {
-    return static_cast<uint16_t>(static_cast<uint32_t>(RouteOf(c)) >> 16);
+    return static_cast<uint16_t>(static_cast<uint32_t>(SoloModuleRouteOf(c)) >> 16);
 }
-float RouteValue(uint16_t ChannelID) {
+float SoloModuleRouteValue(uint16_t ChannelID) {
     return BitsSingle(static_cast<int32_t>(static_cast<uint32_t>(ChannelID) << 16));
 }
 
@@ -120,7 +120,7 @@ void MatrixForget(tAudioSource& Source) {
 
 // A set "solo clear" released: the module switches its solos off.
 void ReleaseSoloClear(tSoloModule* m) {
-    if (m && m->SoloClearControl) m->SoloClearControl->DirectInput(Now(), 0.0f);
+    if (m && m->SoloClearControl) m->SoloClearControl->DirectInput(SoloModuleNow(), 0.0f);
 }
 
 } // namespace
@@ -148,7 +148,7 @@ int32_t SoloWidthOf(float SoloMode) {
 // ==== Creation ====
 
 tSoloModule::tSoloModule(tChannel* Channel, const tControlID& aID) : tModule(Channel, aID) {
-    const int32_t B = BusModeBussCount(Session().ConsoleType, Rec().BussingMode);
+    const int32_t B = BusModeBussCount(Session().ConsoleType, SoloModuleRec().BussingMode);
     const int32_t first = Channel ? Channel->nAudioChannel : 0;
     MaxSignals = SoloMaxSignals(SoloIndex(), B, ConsoleMapGlobals().SoloEngineBuss, first);
     BindControllers();
@@ -176,17 +176,17 @@ tSoloModule::~tSoloModule() {
 void tSoloModule::BindControllers() {
     const uint8_t b = ID.Band;
     SoloTrimControl = FindController(b, ctlSoloTrim);
-    SoloClearControl = FindController(b, ctlSoloClear);
+    SoloClearControl = FindController(b, ctlSoloModuleSoloClear);
     SoloAFLControl = FindController(b, ctlSoloAFL);
-    SoloInPlaceControl = FindController(b, ctlSoloInPlace);
+    SoloInPlaceControl = FindController(b, ctlSoloModuleSoloInPlace);
     SoloSingleControl = FindController(b, ctlSoloSingle);
     SoloModeControl = FindController(b, ctlSoloMode);
     AutoSoloEnabledControl = FindController(b, ctlAutoSoloEnabled);
     NoSoloSourceControl = FindController(b, ctlNoSoloSource);
     ToHeadphonesControl = FindController(b, ctlToHeadphones);
     ToSpeakersOffControl = FindController(b, ctlToSpeakersOff);
-    DelayControl = FindController(b, ctlDelay);
-    DelaySwitchControl = FindController(b, ctlDelaySwitch);
+    DelayControl = FindController(b, ctlSoloModuleDelay);
+    DelaySwitchControl = FindController(b, ctlSoloModuleDelaySwitch);
     DualSoloLCDControl = FindController(b, ctlDualSoloLCD);
     ListenSocketControl = FindController(b, ctlListenSocket);
     OvraSoloRouteControl = FindController(b, ctlOvraSoloRoute);
@@ -227,21 +227,21 @@ void tSoloModule::ProcessOutput(tController& Controller) {
     switch (c.ID.Parameter) {
         case ctlNoSoloSource: ProcessNoSoloSource(); break;
         case ctlSoloMode: ProcessSoloMode(c); break;
-        case ctlSoloClear: ProcessSoloClear(c); break;
+        case ctlSoloModuleSoloClear: ProcessSoloClear(c); break;
         case ctlSoloAFL:
             ReleaseSoloClear(this);
             SetSoloAFL();
             break;
         case ctlSoloSingle:
             // Exclusive solos and auto-solo exclude each other.
-            if (On(&c) && AutoSoloEnabledControl) AutoSoloEnabledControl->NonSurfaceInput(Now(), 0.0f);
+            if (SoloModuleOn(&c) && AutoSoloEnabledControl) AutoSoloEnabledControl->NonSurfaceInput(SoloModuleNow(), 0.0f);
             break;
         case ctlAutoSoloEnabled:
-            if (On(&c) && SoloSingleControl) SoloSingleControl->NonSurfaceInput(Now(), 0.0f);
+            if (SoloModuleOn(&c) && SoloSingleControl) SoloSingleControl->NonSurfaceInput(SoloModuleNow(), 0.0f);
             break;
-        case ctlSoloInPlace: ProcessSoloInPlace(c); break;
-        case ctlDelaySwitch: ProcessDelaySwitch(c); break;
-        case ctlDelay:
+        case ctlSoloModuleSoloInPlace: ProcessSoloInPlace(c); break;
+        case ctlSoloModuleDelaySwitch: ProcessDelaySwitch(c); break;
+        case ctlSoloModuleDelay:
             if (!Broadcast())
                 if (tSoloModule* o = Other(); o && o->DelayControl)
                     o->DelayControl->SetOutputValue(true, true, c.OutputValue);
@@ -252,7 +252,7 @@ void tSoloModule::ProcessOutput(tController& Controller) {
             if (Broadcast()) {
                 if (ActiveSolos.Count() > 0) {
                     CallSwitchMatrixUsage();
-                    SetMatrixInputs(On(&c) ? NoSoloSource() : SoloSource());
+                    SetMatrixInputs(SoloModuleOn(&c) ? NoSoloSource() : SoloSource());
                 }
             } else if (c.OutputValue != 0) {
                 // Only broadcast consoles keep the solo off the speakers.
@@ -291,29 +291,29 @@ void tSoloModule::ActivateSolo(tController& Solo) {
 void tSoloModule::SoloSwitchedOn(tController& S, bool& ResendMutes) {
     // A solo already listed stays where it is.
     if (ActiveSolos.IndexOf(&S) >= 0) return;
-    const bool single = On(SoloSingleControl);
-    const bool internal = (S.Changes & chInternal) != 0;
+    const bool single = SoloModuleOn(SoloSingleControl);
+    const bool internal = (S.Changes & chSoloModuleInternal) != 0;
     const uint8_t ct = S.ID.ChannelType;
     // Exclusive: the new solo replaces the others, the last first. Internal changes, the
     // further signals of an output and a ganged insert-rack band solo leave them.
-    const bool gangedBand = S.ID.Module == mtCargoRack && (S.Changes & chByGang);
+    const bool gangedBand = S.ID.Module == mtCargoRack && (S.Changes & chSoloModuleByGang);
     if (single && !internal && !(S.Changes & chFurtherSignal) && !gangedBand) {
         std::vector<tController*> solos;
         for (tController* c : ActiveSolos) solos.push_back(c);
         for (auto it = solos.rbegin(); it != solos.rend(); ++it) {
             tController* c = *it;
             if (ActiveSolos.IndexOf(c) < 0) continue;
-            c->Changes |= chInternal;
-            c->DirectInput(Now(), 0.0f);
+            c->Changes |= chSoloModuleInternal;
+            c->DirectInput(SoloModuleNow(), 0.0f);
         }
     }
     if (single && IsOutputType(ct) && !internal) LastOutputSoloControl = &S;
     ActiveSolos.Add(&S);
     if (ActiveSolos.Count() == 1) {
-        if (SoloClearControl) SoloClearControl->DirectInput(Now(), 1.0f);
-        if (On(AutoSoloEnabledControl) && !AutoSoloListed(S.GetChannel())) ActivateSoloSafe();
+        if (SoloClearControl) SoloClearControl->DirectInput(SoloModuleNow(), 1.0f);
+        if (SoloModuleOn(AutoSoloEnabledControl) && !AutoSoloListed(S.GetChannel())) ActivateSoloSafe();
     }
-    if (IsInputType(ct) && SoloState().SoloInPlaceActive) {
+    if (SoloModuleIsInputType(ct) && SoloState().SoloInPlaceActive) {
         ++InputsSoloedCount;
         ResendMutes = true;
     }
@@ -323,7 +323,7 @@ void tSoloModule::SoloSwitchedOff(tController& S, bool& ResendMutes) {
     // A solo this bus never listed changes nothing here.
     if (!ActiveSolos.Extract(&S)) return;
     const uint8_t ct = S.ID.ChannelType;
-    if (IsInputType(ct) && SoloState().SoloInPlaceActive) {
+    if (SoloModuleIsInputType(ct) && SoloState().SoloInPlaceActive) {
         InputsSoloedCount = std::max(InputsSoloedCount - 1, 0);
         ResendMutes = true;
     }
@@ -333,30 +333,30 @@ void tSoloModule::SoloSwitchedOff(tController& S, bool& ResendMutes) {
     if (!noneLeft && (ct == ctAuxOutputs || ct == ctGroupOutputs) && ch &&
         ActiveSolos.Count() == ch->DataRec.StereoMode - 1)
         noneLeft = true;
-    if (!noneLeft && On(AutoSoloEnabledControl) && !AutoSoloListed(ch)) {
+    if (!noneLeft && SoloModuleOn(AutoSoloEnabledControl) && !AutoSoloListed(ch)) {
         noneLeft = true;
         for (tController* c : ActiveSolos)
             if (!AutoSoloListed(OwnerChannel(c->GetChannel()))) noneLeft = false;
     }
     if (!noneLeft) return;
 
-    const bool internal = (S.Changes & chInternal) != 0;
-    const bool single = On(SoloSingleControl);
+    const bool internal = (S.Changes & chSoloModuleInternal) != 0;
+    const bool single = SoloModuleOn(SoloSingleControl);
     if (!internal && single && LastOutputSoloControl == &S) LastOutputSoloControl = nullptr;
     tController* keep = LastOutputSoloControl;
-    if (On(SoloClearControl)) {
-        SoloClearControl->Changes |= chInternal;
-        SoloClearControl->DirectInput(Now(), 0.0f);
+    if (SoloModuleOn(SoloClearControl)) {
+        SoloClearControl->Changes |= chSoloModuleInternal;
+        SoloClearControl->DirectInput(SoloModuleNow(), 0.0f);
         LastOutputSoloControl = keep;
     }
     // "Solo reverts to Output": the output soloed before the input comes back.
-    if (internal || !single || !SoloRevertsToOutput() || !keep || !IsInputType(ct)) return;
-    keep->NonSurfaceInputToAll(Now(), 1.0f);
+    if (internal || !single || !SoloRevertsToOutput() || !keep || !SoloModuleIsInputType(ct)) return;
+    keep->NonSurfaceInputToAll(SoloModuleNow(), 1.0f);
     tChannel* aux = OwnerChannel(keep->GetChannel());
     if (aux && aux->ChannelGroup() == ctAuxOutputs && SoloAssignsAuxToFaders())
         if (tController* toFaders = aux->FindController(mtFader, 0, ctlAuxToFaders)) {
-            toFaders->Changes |= chInternal;
-            toFaders->SurfaceInput(Now(), AuxToFadersIncludesGroups() ? 3.0f : 1.0f);
+            toFaders->Changes |= chSoloModuleInternal;
+            toFaders->SurfaceInput(SoloModuleNow(), AuxToFadersIncludesGroups() ? 3.0f : 1.0f);
         }
 }
 
@@ -366,8 +366,8 @@ void tSoloModule::ActivateSoloSafe() {
         tFaderModule* f = FaderOf(ch);
         if (!f || !f->SoloControl || !f->SoloSafeControl) continue;
         if ((RoundValue(f->SoloSafeControl->OutputValue) & bit) == 0 || f->SoloControl->OutputValue != 0) continue;
-        f->SoloControl->Changes |= chInternal;
-        f->SoloControl->NonSurfaceInputToAll(Now(), 1.0f);
+        f->SoloControl->Changes |= chSoloModuleInternal;
+        f->SoloControl->NonSurfaceInputToAll(SoloModuleNow(), 1.0f);
     }
 }
 
@@ -385,10 +385,10 @@ void tSoloModule::ClearSolos() {
         if (ActiveSolos.IndexOf(c) < 0) continue;
         if (c->OutputValue != 0) {
             // Its module takes it out through ActivateSolo.
-            c->Changes |= chInternal;
-            c->DirectInput(Now(), 0.0f);
+            c->Changes |= chSoloModuleInternal;
+            c->DirectInput(SoloModuleNow(), 0.0f);
         }
-        if (c->OutputValue == 0 && ActiveSolos.Extract(c) && IsInputType(c->ID.ChannelType) &&
+        if (c->OutputValue == 0 && ActiveSolos.Extract(c) && SoloModuleIsInputType(c->ID.ChannelType) &&
             SoloState().SoloInPlaceActive)
             InputsSoloedCount = std::max(InputsSoloedCount - 1, 0);
     }
@@ -396,7 +396,7 @@ void tSoloModule::ClearSolos() {
 }
 
 void tSoloModule::SetInPlaceMutes() {
-    ForEachChannelOf(IsInputType, [](tChannel& ch, uint8_t) {
+    ForEachChannelOf(SoloModuleIsInputType, [](tChannel& ch, uint8_t) {
         if (tFaderModule* f = FaderOf(&ch)) f->SendMute();
     });
 }
@@ -433,7 +433,7 @@ void tSoloModule::ProcessNoSoloSource() {
             MatrixConnect(*s, false);
             CurrentSource = nullptr;
         }
-    if (tChannel* ch = Channel()) ch->DataRec.InputRoute = RouteOf(NoSoloSourceControl);
+    if (tChannel* ch = Channel()) ch->DataRec.InputRoute = SoloModuleRouteOf(NoSoloSourceControl);
     BuildNoSoloSource();
     if (!matrixToSolo && !crSources && quiet) SetMatrixInputs(NoSoloSource());
 }
@@ -444,7 +444,7 @@ void tSoloModule::ProcessSoloMode(tController& Controller) {
     const int32_t widest = (SoloIndex() == 1 && Broadcast()) ? 2 : (console ? console->MaxSurroundMode() : 2);
     const int32_t limit = std::min(MaxSignals, widest);
     if (c.OutputValue > static_cast<float>(limit)) c.SetOutputValue(true, false, static_cast<float>(limit));
-    if ((c.Changes & chRecalled) && console)
+    if ((c.Changes & chSoloModuleRecalled) && console)
         if (tChannel* ch = Channel()) UnrouteInputsUsingSolo(*console, ch->DataRec.ID);
     SwitchMonoStereo();
     SetMatrixInputs(NoSoloSource());
@@ -459,7 +459,7 @@ void tSoloModule::ProcessSoloClear(tController& Controller) {
         v = 0;
     }
     if (ListenSocket) SetListenSocket(nullptr);
-    if (!On(ToSpeakersOffControl) && !On(SoloInPlaceControl)) {
+    if (!SoloModuleOn(ToSpeakersOffControl) && !SoloModuleOn(SoloInPlaceControl)) {
         CallSwitchMatrixUsage();
         if (Broadcast()) {
             if (ActiveSolos.Count() > 0) SetMatrixInputs(SoloSource());
@@ -467,7 +467,7 @@ void tSoloModule::ProcessSoloClear(tController& Controller) {
             SetMatrixInputs(v == 0 ? NoSoloSource() : SoloSource());
         }
     }
-    const bool flash = On(SoloInPlaceControl);
+    const bool flash = SoloModuleOn(SoloInPlaceControl);
     for (int32_t k = 0; k < 2; ++k)
         if (tSoloModule* m = SoloModuleAt(k); m && m->SoloInPlaceControl) m->SoloInPlaceControl->SetFlashing(flash);
     if (v == 0) {
@@ -505,7 +505,7 @@ void tSoloModule::ProcessDelaySwitch(tController& Controller) {
 }
 
 void tSoloModule::ProcessOvraSolo() {
-    if (!On(OvraSoloOnControl) || OvraSoloBussID() != 0) ActivateOvraSolo(On(OvraSoloOnControl));
+    if (!SoloModuleOn(OvraSoloOnControl) || OvraSoloBussID() != 0) ActivateOvraSolo(SoloModuleOn(OvraSoloOnControl));
     else OvraSoloOnControl->SetOutputValue(true, false, 0.0f);
     SoloListeners().OvraSoloChanged.Announce();
 }
@@ -515,7 +515,7 @@ void tSoloModule::ProcessOvraSolo() {
 void tSoloModule::SetSoloAFL() {
     const bool dual = DualAFLPFL();
     const int32_t k = SoloIndex();
-    const bool pfl = !On(SoloAFLControl);
+    const bool pfl = !SoloModuleOn(SoloAFLControl);
     const float choice = (DualSoloLCDControl && RoundValue(DualSoloLCDControl->OutputValue) == k) ? 1.0f : 0.0f;
     auto wanted = [](uint8_t t) { return (t >= 1 && t <= 7) || t == ctMatrixOutputs; };
     ForEachChannelOf(wanted, [&](tChannel& ch, uint8_t t) {
@@ -542,9 +542,9 @@ void tSoloModule::SwitchMonoStereo() {
     recalling = true;
     tController* insertSend = ch->FindController(mtInsert, 0, ctlInsertSend);
     tController* insertReturn = ch->FindController(mtInsert, 0, ctlInsertReturn);
-    const int32_t sendRoute = RouteOf(insertSend), returnRoute = RouteOf(insertReturn);
-    if (sendRoute != 0) insertSend->Changes |= chRecalled;
-    if (returnRoute != 0) insertReturn->Changes |= chRecalled;
+    const int32_t sendRoute = SoloModuleRouteOf(insertSend), returnRoute = SoloModuleRouteOf(insertReturn);
+    if (sendRoute != 0) insertSend->Changes |= chSoloModuleRecalled;
+    if (returnRoute != 0) insertReturn->Changes |= chSoloModuleRecalled;
     std::vector<int32_t> outputs;
     if (ch->OutputSockets)
         for (int32_t k = 0; k < ch->OutputSockets->Count(); ++k) outputs.push_back(ch->OutputSockets->Items(k));
@@ -558,7 +558,7 @@ void tSoloModule::SwitchMonoStereo() {
     auto free = [&](int32_t Route) { return !console || console->OutputSocketUser(Route, width) == 0; };
     if (sendRoute > 0 && free(sendRoute)) insertSend->SetFromSurfaceNow(false, BitsSingle(sendRoute));
     if (returnRoute != 0) insertReturn->SetFromSurfaceNow(false, BitsSingle(returnRoute));
-    if (tController* routing = ch->FindController(mtOutputRouting, 0, ctlOutputRoute))
+    if (tController* routing = ch->FindController(mtOutputRouting, 0, ctlSoloModuleOutputRoute))
         for (int32_t route : outputs)
             if (route > 0 && free(route)) routing->SetFromSurfaceNow(false, BitsSingle(route));
 
@@ -623,11 +623,11 @@ void tSoloModule::SetMatrixNodes() {
         if (input == 0) continue;
         if (Broadcast()) {
             const int32_t width = crChannel ? crChannel->DataRec.StereoMode : 2;
-            MatrixSendNodes(input, 0, width, On(cr ? cr->FindController(0, ctlCRMono) : nullptr));
+            MatrixSendNodes(input, 0, width, SoloModuleOn(cr ? cr->FindController(0, ctlCRMono) : nullptr));
         } else {
             MatrixSendNodes(input, SoloMatrixOutputsPerBuss * SoloIndex(), ch ? ch->DataRec.StereoMode : 2,
                                              false);
-            if (On(ToHeadphonesControl)) MatrixSendNodes(input, HeadphoneMatrixOutput, 2, false);
+            if (SoloModuleOn(ToHeadphonesControl)) MatrixSendNodes(input, HeadphoneMatrixOutput, 2, false);
         }
     }
 }
@@ -641,7 +641,7 @@ void tSoloModule::ResendInputs() {
 
 void tSoloModule::UpdateSoloNodes(uint8_t StereoMode) {
     const int32_t k = SoloIndex();
-    const bool pfl = !On(SoloAFLControl);
+    const bool pfl = !SoloModuleOn(SoloAFLControl);
     auto wanted = [](uint8_t t) { return (t >= 1 && t <= 6) || t == ctMatrixOutputs; };
     ForEachChannelOf(wanted, [&](tChannel& ch, uint8_t) {
         if (ch.DataRec.StereoMode == StereoMode && ch.FaderModule) ch.FaderModule->SetSoloCoefficients(k, pfl);
@@ -656,8 +656,8 @@ void tSoloModule::UpdateSoloNodes(uint8_t StereoMode) {
 void tSoloModule::CallSwitchMatrixUsage() {
     if (!Broadcast()) return;
     auto feeds = [](const tSoloModule* m, bool Listen) {
-        return m && (m->ActiveSolos.Count() > 0 || (Listen && m->ListenSocket)) && !On(m->ToSpeakersOffControl) &&
-               !On(m->SoloInPlaceControl);
+        return m && (m->ActiveSolos.Count() > 0 || (Listen && m->ListenSocket)) && !SoloModuleOn(m->ToSpeakersOffControl) &&
+               !SoloModuleOn(m->SoloInPlaceControl);
     };
     const bool forSolo = feeds(SoloModuleAt(0), true) || feeds(SoloModuleAt(1), false);
     if (forSolo == SoloState().MatrixSwitchedToSolo) return;
@@ -683,23 +683,23 @@ void tSoloModule::SetListenSocket(tChannel* Socket) {
     }
     ResendInputs();
     if (ListenSocketControl)
-        ListenSocketControl->SetOutputValue(true, false, RouteValue(Socket ? Socket->DataRec.ID : 0));
+        ListenSocketControl->SetOutputValue(true, false, SoloModuleRouteValue(Socket ? Socket->DataRec.ID : 0));
 }
 
 // ==== Engine messages ====
 
 void tSoloModule::SendDelay() {
-    const float value = On(DelaySwitchControl) && DelayControl ? DelayControl->OutputValue : 0.0f;
+    const float value = SoloModuleOn(DelaySwitchControl) && DelayControl ? DelayControl->OutputValue : 0.0f;
     tEngineHeader h;
     int32_t count;
     if (Broadcast()) {
         const tChannel* ch = Channel();
         if (!ch || ch->nAudioChannel < 0) return;
-        InitEngineHeaderBytes(ctlDelay, 19, 0, h, 1, static_cast<uint16_t>(ch->nAudioChannel));
+        InitEngineHeaderBytes(ctlSoloModuleDelay, 19, 0, h, 1, static_cast<uint16_t>(ch->nAudioChannel));
         count = MaxSignals;
     } else {
         // Both busses share the delay of the 16 solo outputs.
-        InitEngineHeaderBytes(ctlDelay, 19, 0, h, 3, 0);
+        InitEngineHeaderBytes(ctlSoloModuleDelay, 19, 0, h, 3, 0);
         count = 16;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -757,7 +757,7 @@ void tSoloModule::ActivateOvraSolo(bool IsActive) {
     if (std::unique_ptr<tChannelPreset> preset = TakeChannelPreset(*buss)) preset->Recall(*ch, scope);
     tController* mine = ch->FindController(mtEQ, 0, ctlOvraCopied);
     const tController* theirs = buss->FindController(mtEQ, 0, ctlOvraCopied);
-    if (mine && theirs) mine->SurfaceInput(Now(), theirs->OutputValue);
+    if (mine && theirs) mine->SurfaceInput(SoloModuleNow(), theirs->OutputValue);
 }
 
 tSoloListeners& SoloListeners() {

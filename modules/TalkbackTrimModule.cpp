@@ -20,7 +20,7 @@ struct tTalkbackTrimTable : tSessionPart {
 
 std::array<tTalkbackTrimModule*, 256>& Table() { return Session().Part<tTalkbackTrimTable>().Modules; }
 
-tConsole* ConsoleOf(const tModule& Module) {
+tConsole* TalkbackTrimModuleConsoleOf(const tModule& Module) {
     const tConsoleList* node = &Module;
     while (node->Parent) node = node->Parent;
     if (auto* c = dynamic_cast<tConsole*>(const_cast<tConsoleList*>(node))) return c;
@@ -60,7 +60,7 @@ tTalkbackTrimModule::~tTalkbackTrimModule() {
 }
 
 tEngineHeader tTalkbackTrimModule::ResultSignalID() const {
-    const tConsole* console = ConsoleOf(*this);
+    const tConsole* console = TalkbackTrimModuleConsoleOf(*this);
     const tChannel* input = console ? console->FindChannelID(TalkbackInputID) : nullptr;
     return input ? zx::ResultSignalID(*input) : tEngineHeader{};
 }
@@ -102,7 +102,7 @@ void tTalkbackTrimModule::SwitchTalkToAuxes(bool IsOn) {
 
 void tTalkbackTrimModule::SwitchTalkToAux(const tController& aController, bool IsOn) {
     const uint16_t id = TalkDestination(aController);
-    tConsole* console = ConsoleOf(*this);
+    tConsole* console = TalkbackTrimModuleConsoleOf(*this);
     tChannel* dest = (id != 0 && console) ? console->FindChannelID(id) : nullptr;
     if (!dest) return;
     SetTalkOn(dest, IsOn);

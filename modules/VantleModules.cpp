@@ -127,7 +127,7 @@ void RegisterVantleAllocator() {
     tUpward<tVantleServices>::Register(&services);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("VantleModules", &ResetVantleModules);
+[[maybe_unused]] const bool VantleModulesResetRegistered = RegisterUnitReset("VantleModules", &ResetVantleModules);
 
 // ==== Shared helpers ====
 

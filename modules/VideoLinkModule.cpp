@@ -19,7 +19,7 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t chRecalled = 0x0200;   // the change comes from a recall
+constexpr uint16_t chVideoLinkModuleRecalled = 0x0200;   // the change comes from a recall
 constexpr uint16_t OlderOptocoreNumbering = 220;
 constexpr uint8_t VideoCardType = 27;
 // The network audio of the video link: eight signals.
@@ -36,13 +36,13 @@ struct tVideoLinkState : tSessionPart {
 };
 tVideoLinkState& State() { return Session().Part<tVideoLinkState>(); }
 
-bool On(const tController* c) { return c && c->OutputValue != 0; }
+bool VideoLinkModuleOn(const tController* c) { return c && c->OutputValue != 0; }
 bool NextOn(const tController* c) { return c && c->NextValue != 0; }
 void SetLocally(tController* c, float v) {
     if (c) c->SetOutputValue(true, true, v);
 }
 
-tConsole* ConsoleOf(const tModule& Module) {
+tConsole* VideoLinkModuleConsoleOf(const tModule& Module) {
     const tConsoleList* node = &Module;
     while (node->Parent) node = node->Parent;
     if (auto* c = dynamic_cast<tConsole*>(const_cast<tConsoleList*>(node))) return c;
@@ -115,21 +115,21 @@ tVideoLinkModule::~tVideoLinkModule() {
 
 void tVideoLinkModule::ResendControllers() {
     tModule::ResendControllers();
-    if (On(ScreenSourceSwitchControl)) ProcessOutput(*ScreenSourceSwitchControl);
+    if (VideoLinkModuleOn(ScreenSourceSwitchControl)) ProcessOutput(*ScreenSourceSwitchControl);
     else if (ID.Channel == 0 && ScreenSelfControl) ProcessOutput(*ScreenSelfControl);
     if (ID.Channel == 0) {
         if (tController* c = FindController(0, ctlCameraFormat)) ProcessOutput(*c);
         if (tController* c = FindController(0, ctlVideoExtOut)) ProcessOutput(*c);
     }
-    if (On(NetOutputControl)) ProcessOutput(*NetOutputControl);
+    if (VideoLinkModuleOn(NetOutputControl)) ProcessOutput(*NetOutputControl);
 }
 
 void tVideoLinkModule::ProcessOutput(tController& Controller) {
-    const bool fromSnapshot = (Controller.Changes & chRecalled) != 0;
+    const bool fromSnapshot = (Controller.Changes & chVideoLinkModuleRecalled) != 0;
     const bool on = Controller.OutputValue != 0;
     switch (Controller.ID.Parameter) {
         case ctlScreenSource:
-            if (On(ScreenSourceSwitchControl)) SwitchScreenSource(ID.Channel + 1);
+            if (VideoLinkModuleOn(ScreenSourceSwitchControl)) SwitchScreenSource(ID.Channel + 1);
             break;
         case ctlVideoNetOut: SwitchNetOutput(on ? ID.Channel : -1, fromSnapshot); break;
         case ctlScreenSelf:
@@ -212,7 +212,7 @@ void tVideoLinkModule::SwitchNetOutput(int32_t nChannel, bool FromSnapshot) {
     bool otherOn = false;
     for (int32_t i = 0; i < VideoLinkChannels; ++i) {
         tVideoLinkModule* m = VideoLinkModule(i);
-        if (!m || m == this || !On(m->NetOutputControl)) continue;
+        if (!m || m == this || !VideoLinkModuleOn(m->NetOutputControl)) continue;
         otherOn = true;
         if (!FromSnapshot) SetLocally(m->NetOutputControl, 0.0f);
     }
@@ -234,7 +234,7 @@ void tVideoLinkModule::SwitchExtOutput(int32_t aRoute) {
 }
 
 void tVideoLinkModule::ConnectNetInput(int32_t aRoute) {
-    const tConsole* console = ConsoleOf(*this);
+    const tConsole* console = VideoLinkModuleConsoleOf(*this);
     tEngineHeader source;
     const bool older = Globals().OptocoreVersion == OlderOptocoreNumbering;
     if (older && aRoute != 0 && (static_cast<uint32_t>(aRoute) >> 24) == 0) {
@@ -260,7 +260,7 @@ void tVideoLinkModule::ConnectNetInput(int32_t aRoute) {
 }
 
 void tVideoLinkModule::ConnectNetOutput(bool Connect) {
-    const tConsole* console = ConsoleOf(*this);
+    const tConsole* console = VideoLinkModuleConsoleOf(*this);
     auto sourceOf = [&](int32_t i) {
         tEngineHeader h;
         if (Connect) InitEngineHeaderBytes(ResultParameter, NetRouteModule, VideoLinkAddress, h, 0, static_cast<uint16_t>(i));

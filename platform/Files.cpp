@@ -388,6 +388,6 @@ bool IsSymbolicLink(const std::string& name) {
     return fs::is_symlink(fs::symlink_status(name, ec));
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Files", [] { SetProgramFolder(""); });
+[[maybe_unused]] const bool FilesResetRegistered = RegisterUnitReset("Files", [] { SetProgramFolder(""); });
 
 } // namespace zx

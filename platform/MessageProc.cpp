@@ -52,7 +52,7 @@ TMessageProcedure SetAttentionBox(TMessageProcedure box) { return Swap(gBox, std
 
 void SetDefaultAttentionBox(TMessageProcedure box) { Swap(gDefaultBox, std::move(box)); }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MessageProc", [] {
+[[maybe_unused]] const bool MessageProcResetRegistered = RegisterUnitReset("MessageProc", [] {
     SetMessageProc(nullptr);
     SetAttentionBox(nullptr);
 });

@@ -102,7 +102,7 @@ TSetLocalTimeProc SetSetLocalTimeProc(TSetLocalTimeProc Proc) {
     return old;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SysTime", &ResetSysTime);
+[[maybe_unused]] const bool SysTimeResetRegistered = RegisterUnitReset("SysTime", &ResetSysTime);
 
 std::string DateTimeText(const TLocalTime& t) {
     return FormatText("%.2d/%.2d/%.4d %.2d:%.2d:%.2d", t.Day, t.Month, t.Year, t.Hour, t.Minute, t.Second);

@@ -21,7 +21,7 @@ bool SameText(const std::string& a, const std::string& b) {
 
 // The entry of the folder whose name matches without regard to case; the name itself when
 // none does (a file about to be written).
-std::string FolderSpelling(const std::string& Folder, const std::string& Name) {
+std::string ConsoleDrivesFolderSpelling(const std::string& Folder, const std::string& Name) {
     for (const TFolderEntry& e : ListFolder(Folder))
         if (e.Name == Name) return Name;
     for (const TFolderEntry& e : ListFolder(Folder))
@@ -94,7 +94,7 @@ char FirstRemovableDrive() {
 
 std::string DriveFolder(char Letter) {
     const std::string data = DataDirectory();
-    return data + FolderSpelling(data, std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(Letter))))) + "/";
+    return data + ConsoleDrivesFolderSpelling(data, std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(Letter))))) + "/";
 }
 
 std::vector<std::string> ProjectsFolders() {
@@ -107,7 +107,7 @@ std::vector<std::string> ProjectsFolders() {
     std::vector<std::string> roots;
     for (char l : letters) {
         const std::string folder = DriveFolder(l);
-        const std::string projects = folder + FolderSpelling(folder, "Projects");
+        const std::string projects = folder + ConsoleDrivesFolderSpelling(folder, "Projects");
         if (DirectoryExists(projects)) roots.push_back(projects + "/");
     }
     return roots;
@@ -157,15 +157,15 @@ std::string ResolveSessionPath(const std::string& Path, bool CreateFolders) {
     // Each part in the folder's own spelling; every folder on the way must exist, or is made
     // inside the root when asked.
     const std::string drive = DriveFolder(console[0]);
-    if (CreateFolders && DirectoryExists(drive) && !DirectoryExists(drive + FolderSpelling(drive, parts[0])))
+    if (CreateFolders && DirectoryExists(drive) && !DirectoryExists(drive + ConsoleDrivesFolderSpelling(drive, parts[0])))
         CreateFolder(drive + parts[0]);
-    const std::string root = CanonicalFileName(drive + FolderSpelling(drive, parts[0]));
+    const std::string root = CanonicalFileName(drive + ConsoleDrivesFolderSpelling(drive, parts[0]));
     if (root.empty()) return Refuse(Path, "no such folder");
     if (!Inside(root, CanonicalFileName(ExcludeTrailingPathDelimiter(DataDirectory()))))
         return Refuse(Path, "its root leads out of the drives");
     std::string name = drive;
     for (size_t i = 0; i < parts.size(); ++i) {
-        name += FolderSpelling(name, parts[i]);
+        name += ConsoleDrivesFolderSpelling(name, parts[i]);
         if (i + 1 < parts.size()) {
             if (!DirectoryExists(name)) {
                 const std::string parent = CanonicalFileName(ExtractFilePath(name));
@@ -187,6 +187,6 @@ std::string ResolveSessionPath(const std::string& Path, bool CreateFolders) {
     return resolved;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleDrives", &ResetConsoleDrives);
+[[maybe_unused]] const bool ConsoleDrivesResetRegistered = RegisterUnitReset("ConsoleDrives", &ResetConsoleDrives);
 
 } // namespace zx

@@ -388,6 +388,6 @@ void StartConsoleSession() {
     ConsoleSessionState().Phase = tSessionPhase::Running;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleSession", &ResetConsoleSession);
+[[maybe_unused]] const bool ConsoleSessionResetRegistered = RegisterUnitReset("ConsoleSession", &ResetConsoleSession);
 
 } // namespace zx

@@ -16,7 +16,7 @@ namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool SameText(const std::string& a, const std::string& b) { return LowerFileName(a) == LowerFileName(b); }
+bool FileDisplayListSameText(const std::string& a, const std::string& b) { return LowerFileName(a) == LowerFileName(b); }
 
 bool MatchFrom(const char* n, const char* m) {
     for (; *m; ++m, ++n) {
@@ -159,7 +159,7 @@ void tFileList::Fill(const std::string& Pattern) {
 
 int32_t tFileList::FindString(const std::string& Name) const {
     for (size_t i = 0; i < Items.size(); ++i)
-        if (SameText(Items[i], Name)) return int32_t(i);
+        if (FileDisplayListSameText(Items[i], Name)) return int32_t(i);
     return -1;
 }
 
@@ -186,13 +186,13 @@ std::string NameOutsideFolder(const std::string& Folder, const std::string& Name
 std::string FolderSpelling(const std::string& Folder, const std::string& Name) {
     if (FileExists(IncludeTrailingPathDelimiter(Folder) + Name)) return Name;
     for (const TFolderEntry& e : ListFolder(Folder))
-        if (SameText(e.Name, Name)) return e.Name;
+        if (FileDisplayListSameText(e.Name, Name)) return e.Name;
     return Name;
 }
 
 bool NameTaken(const std::string& Folder, const std::string& Name, const std::string& Except) {
     for (const TFolderEntry& e : ListFolder(Folder))
-        if (e.Name != Except && SameText(e.Name, Name)) return true;
+        if (e.Name != Except && FileDisplayListSameText(e.Name, Name)) return true;
     return false;
 }
 
@@ -222,7 +222,7 @@ void RenameCompanionFiles(const std::string& Folder, const std::string& OldName,
     const std::string newBase = BaseOf(NewName);
     for (const TFolderEntry& e : ListFolder(folder)) {
         const std::string rest = RestOf(e.Name);
-        if (e.IsFolder || !SameText(BaseOf(e.Name), oldBase) || rest.size() < 2 || rest.size() > 4 ||
+        if (e.IsFolder || !FileDisplayListSameText(BaseOf(e.Name), oldBase) || rest.size() < 2 || rest.size() > 4 ||
             Lower(rest[1]) != 'm' || rest.find('.', 1) != std::string::npos)
             continue;
         RenameFileNoReplace(folder + e.Name, folder + newBase + rest);
@@ -234,7 +234,7 @@ void DeleteNumberedCompanions(const std::string& Folder, const std::string& Name
     const std::string base = BaseOf(Name);
     for (const TFolderEntry& e : ListFolder(folder)) {
         const std::string rest = RestOf(e.Name);
-        if (e.IsFolder || !SameText(BaseOf(e.Name), base) || rest.size() < 2 || rest.size() > 4) continue;
+        if (e.IsFolder || !FileDisplayListSameText(BaseOf(e.Name), base) || rest.size() < 2 || rest.size() > 4) continue;
         if (std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
             DeleteFileName(folder + e.Name);
     }

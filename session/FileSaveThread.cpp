@@ -176,6 +176,6 @@ std::function<void()> SetSaveWriteHook(std::function<void()> Hook) {
 
 void ResetFileSaveThread() { SaveState().Thread.reset(); }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("FileSaveThread", &ResetFileSaveThread);
+[[maybe_unused]] const bool FileSaveThreadResetRegistered = RegisterUnitReset("FileSaveThread", &ResetFileSaveThread);
 
 } // namespace zx

@@ -605,6 +605,6 @@ void ConvertLoadedSnapshotList(tSnapshotList& List, uint16_t Version, uint8_t Fi
     }
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Filing", &ResetFiling);
+[[maybe_unused]] const bool FilingReadResetRegistered = RegisterUnitReset("Filing", &ResetFiling);
 
 } // namespace zx

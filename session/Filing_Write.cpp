@@ -31,11 +31,11 @@ namespace zx {
 
 namespace {
 
-constexpr uint8_t PresetsObjectID = 219;
-constexpr uint8_t RackTableObjectID = 246;
-constexpr uint8_t ConsoleObjectID = 201;
-constexpr uint8_t LayoutObjectID = 212;
-constexpr uint8_t HDSDIObjectID = 207;
+constexpr uint8_t FilingWritePresetsObjectID = 219;
+constexpr uint8_t FilingWriteRackTableObjectID = 246;
+constexpr uint8_t FilingWriteConsoleObjectID = 201;
+constexpr uint8_t FilingWriteLayoutObjectID = 212;
+constexpr uint8_t FilingWriteHDSDIObjectID = 207;
 
 // The largest buffer a save reserves ahead on a guess.
 constexpr int64_t MaxSaveBufferGuess = int64_t(1) << 30;
@@ -120,12 +120,12 @@ public:
 
     void WriteSection(const tSectionInfo& Info) {
         switch (Info.ID) {
-            case RackTableObjectID:
-                S.WriteObjectID(RackTableObjectID);
+            case FilingWriteRackTableObjectID:
+                S.WriteObjectID(FilingWriteRackTableObjectID);
                 RackTableStore(S);
                 break;
-            case ConsoleObjectID:
-                S.WriteObjectID(ConsoleObjectID);
+            case FilingWriteConsoleObjectID:
+                S.WriteObjectID(FilingWriteConsoleObjectID);
                 Console()->Store(S);
                 break;
             case SnapshotListObjectID:
@@ -142,15 +142,15 @@ public:
                 if (const tChannelBanks* banks = ChannelBanks()) StoreChannelBanksSection(S, *banks);
                 else StoreChannelBanksSection(S, tChannelBanks());
                 break;
-            case LayoutObjectID: {
+            case FilingWriteLayoutObjectID: {
                 // The copy takes the default rows; the console's own record stays as it is.
                 tConsoleLayoutRec layout = Session().ConsoleLayout;
                 SetLayoutBankTypes(layout);
                 StoreConsoleLayoutRec(S, layout);
                 break;
             }
-            case HDSDIObjectID:
-                S.WriteObjectID(HDSDIObjectID);
+            case FilingWriteHDSDIObjectID:
+                S.WriteObjectID(FilingWriteHDSDIObjectID);
                 if (const tDataList* list = SocketMapState().HDSDIList.get()) list->Store(S);
                 else tDataList(16, "HDSDI list").Store(S);
                 break;
@@ -240,7 +240,7 @@ void ReportSaveProgress(double Percent) {
 // ---- Presets ----
 
 void StorePresetsSection(tPXStream& S) {
-    const tSectionOwner* owner = FindSectionOwner(PresetsObjectID);
+    const tSectionOwner* owner = FindSectionOwner(FilingWritePresetsObjectID);
     if (!owner) {
         NoteUnregisteredCall("StorePresetsSection");
         throw EInOutError("No presets list to store");
@@ -309,7 +309,7 @@ int32_t SavePresetsFile(const std::string& FileName) {
         S.Context.FileKind = fkLibrary;
         tSectionDirectory directory(S, header);
         WriteHeader(S, header);
-        RegisterSection(PresetsObjectID);
+        RegisterSection(FilingWritePresetsObjectID);
         StorePresetsSection(S);
         RegisterSection(0);
         WriteHeader(S, header);

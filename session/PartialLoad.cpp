@@ -323,6 +323,6 @@ int32_t CopySelectedSnapshots(std::unique_ptr<tSnapshotList> File, const std::ve
     return added;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("PartialLoad", &ResetPartialLoad);
+[[maybe_unused]] const bool PartialLoadResetRegistered = RegisterUnitReset("PartialLoad", &ResetPartialLoad);
 
 } // namespace zx

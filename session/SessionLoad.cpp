@@ -250,6 +250,6 @@ void RegisterSessionLoadCommands() {
                        [](tCommandList*, uint16_t id, int32_t, int32_t, bool) { SessionFilenameCommand(id); }, 0, 0);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SessionLoad", &ResetSessionLoad);
+[[maybe_unused]] const bool SessionLoadResetRegistered = RegisterUnitReset("SessionLoad", &ResetSessionLoad);
 
 } // namespace zx

@@ -22,7 +22,7 @@ namespace {
 
 // The audio I/O command that copies a rack's inputs to another rack's outputs (the source
 // rack as index, the target as value, 0 none), and the mode of a plain socket copy.
-constexpr uint16_t AudioIOSection = 2000;
+constexpr uint16_t SessionStructureAudioIOSection = 2000;
 constexpr uint16_t CopyAudioToPortCommand = 11;
 constexpr uint16_t CopyAudioMode = 1;
 
@@ -534,7 +534,7 @@ void tSessionStructure::ClearCopiedAudio() {
     for (uint16_t id : CopiedOutputSockets()) IOCalls().ReceiveCopyChannelAudio(CopyAudioMode, id, 0);
     // A rack copying its inputs to another rack's outputs stops.
     for (int32_t i = 0; i < RackCount; ++i)
-        if (Rack(i).Reserved[1] != 0) CommandList().Execute(AudioIOSection, CopyAudioToPortCommand, i, 0, false);
+        if (Rack(i).Reserved[1] != 0) CommandList().Execute(SessionStructureAudioIOSection, CopyAudioToPortCommand, i, 0, false);
 }
 
 tChannelOrder* tSessionStructure::OrderList(uint8_t acType) {

@@ -17,12 +17,12 @@ namespace zx {
 
 namespace {
 
-std::string FolderPart(const std::string& Path) {
+std::string TemplatesFolderPart(const std::string& Path) {
     const size_t at = Path.find_last_of("\\/");
     return at == std::string::npos ? std::string() : Path.substr(0, at + 1);
 }
 
-void CancelMirroringWhenConnected() {
+void TemplatesCancelMirroringWhenConnected() {
     if (SessionNetCalls().MirroredConsoleConnected()) SessionNetCalls().CancelMirroring();
 }
 
@@ -52,7 +52,7 @@ void LoadTemplateCommand(int32_t anIndex, const std::string& aValue, bool ToNetw
         result = ReadSessionHeader(file, kind, consoleType, header, title);
     }
     if (result != frLoaded) {
-        CancelMirroringWhenConnected();
+        TemplatesCancelMirroringWhenConnected();
         FormCalls().ShowInformation(std::string(TemplateNotLoaded) + "Cannot read from " + g.LoadPath +
                                         (result == frCannotOpen ? ". File not found"
                                                                 : " (error " + std::to_string(result) + ")"),
@@ -71,7 +71,7 @@ void LoadTemplateCommand(int32_t anIndex, const std::string& aValue, bool ToNetw
         BridgeCalls().WriteCommandFromConsole(BridgeControlRecord(cmLoadSessionFile, 0), FileMacroGroup, 0, 0,
                                               BareFileName(g.LoadPath));
     // 6. The new session is not named after the template: it keeps the previous session's folder.
-    const std::string folder = FolderPart(Session().SessionFileName);
+    const std::string folder = TemplatesFolderPart(Session().SessionFileName);
     g.PartialLoad = false;
     CloseConsoleSession();
     g.LastLoadResult = LoadConsoleSession(file, &header);
@@ -102,7 +102,7 @@ void LoadTemplateCommand(int32_t anIndex, const std::string& aValue, bool ToNetw
 }
 
 void ShowTemplateLoadError(const std::string& Text) {
-    CancelMirroringWhenConnected();
+    TemplatesCancelMirroringWhenConnected();
     FormCalls().ShowInformation(std::string(TemplateNotLoaded) + "Error " +
                                     std::to_string(SessionLoadGlobals().LastLoadResult) + " was encountered\r\n" + Text +
                                     "\r\n" + "Recommend close down and restart as soon as possible",

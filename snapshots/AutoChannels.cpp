@@ -693,6 +693,6 @@ void FoldAutoRow(int32_t Index) {
 
 tControllerScope& SafeScope() { return Session().Part<tAutoChannelsPart>().Safe; }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("AutoChannels", &ResetAutoChannelsUnit);
+[[maybe_unused]] const bool AutoChannelsResetRegistered = RegisterUnitReset("AutoChannels", &ResetAutoChannelsUnit);
 
 } // namespace zx

@@ -234,6 +234,6 @@ void SettleMixPass(bool Keep, bool Left, bool Right) {
     RepaintTimeline();
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("AutomationPlay", &ResetPlayGlobals);
+[[maybe_unused]] const bool AutomationPlayResetRegistered = RegisterUnitReset("AutomationPlay", &ResetPlayGlobals);
 
 } // namespace zx

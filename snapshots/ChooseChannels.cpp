@@ -12,7 +12,7 @@ namespace zx {
 
 namespace {
 
-[[maybe_unused]] const bool ResetRegistered =
+[[maybe_unused]] const bool ChooseChannelsResetRegistered =
     RegisterUnitReset("ChooseChannels", [] { SnapshotViewChanges().Clear(); });
 
 } // namespace

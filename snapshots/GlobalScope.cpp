@@ -15,7 +15,7 @@ namespace zx {
 
 namespace {
 
-void Refused(uint16_t SubID, int32_t Index, const char* Why) {
+void GlobalScopeRefused(uint16_t SubID, int32_t Index, const char* Why) {
     WriteLogLine(FormatText("Global scope command %d/%d refused (channel type %d): %s", GlobalScopeCommandSection,
                             SubID, Index, Why));
 }
@@ -61,12 +61,12 @@ uint32_t SyncTamblorModuleBits(uint32_t ModuleTypes) {
 }
 
 void GlobalScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
-    if (SubID != gsRecallModuleScope && SubID != gsUpdateModuleScope) return Refused(SubID, Index, "not a module set");
+    if (SubID != gsRecallModuleScope && SubID != gsUpdateModuleScope) return GlobalScopeRefused(SubID, Index, "not a module set");
     const uint32_t set = SyncTamblorModuleBits(static_cast<uint32_t>(Value));
     if (!ForEachGroup(Index, [&](tGroup& g, uint8_t) {
             (SubID == gsRecallModuleScope ? g.GlobalModuleRecallScope : g.GlobalModuleUpdateScope) = set;
         }))
-        return Refused(SubID, Index, "no such channel group");
+        return GlobalScopeRefused(SubID, Index, "no such channel group");
     SetSessionModified(true);
     if (!ScopeChanges().Empty()) ScopeChanges().Announce(-1);
     if (Notify) LinkCalls().NetBroadcastCommand(GlobalScopeCommandSection, SubID, Index, Value);
@@ -74,7 +74,7 @@ void GlobalScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Va
 
 void GlobalControllerScopeCommand(uint16_t SubID, int32_t Index, const tByteSet256& Parameters, bool Notify) {
     if (SubID != gsRecallControllerScope && SubID != gsUpdateControllerScope)
-        return Refused(SubID, Index, "not a parameter set");
+        return GlobalScopeRefused(SubID, Index, "not a parameter set");
     const bool recall = SubID == gsRecallControllerScope;
     if (!ForEachGroup(Index, [&](tGroup& g, uint8_t Type) {
             (recall ? g.GlobalControllerRecallScope : g.GlobalControllerUpdateScope) = Parameters;
@@ -82,7 +82,7 @@ void GlobalControllerScopeCommand(uint16_t SubID, int32_t Index, const tByteSet2
             if (Type == ctControlGroups || Type == ctMultis)
                 (recall ? g.GlobalModuleRecallScope : g.GlobalModuleUpdateScope) = 1u << mtControlGroup;
         }))
-        return Refused(SubID, Index, "no such channel group");
+        return GlobalScopeRefused(SubID, Index, "no such channel group");
     SetSessionModified(true);
     if (!ScopeChanges().Empty()) ScopeChanges().Announce(-1);
     if (Notify)
@@ -92,7 +92,7 @@ void GlobalControllerScopeCommand(uint16_t SubID, int32_t Index, const tByteSet2
 
 void GlobalScopeDataCommand(tCommandList*, uint16_t SubID, int32_t Index, const std::string& Data, bool Notify) {
     tByteSet256 set{};
-    if (Data.size() != set.size()) return Refused(SubID, Index, "a parameter set is 32 bytes");
+    if (Data.size() != set.size()) return GlobalScopeRefused(SubID, Index, "a parameter set is 32 bytes");
     for (size_t i = 0; i < set.size(); ++i) set[i] = static_cast<uint8_t>(Data[i]);
     GlobalControllerScopeCommand(SubID, Index, set, Notify);
 }

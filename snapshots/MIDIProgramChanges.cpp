@@ -12,11 +12,11 @@ namespace zx {
 
 namespace {
 
-uint8_t Byte(const std::string& s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
+uint8_t MIDIProgramChangesByte(const std::string& s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
 
-bool IsProgramChange(const std::string& Message) { return Message.size() >= 2 && (Byte(Message, 1) & 0xF0) == 0xC0; }
+bool IsProgramChange(const std::string& Message) { return Message.size() >= 2 && (MIDIProgramChangesByte(Message, 1) & 0xF0) == 0xC0; }
 
-uint8_t ProgramBase(int32_t Slot) {
+uint8_t MIDIProgramChangesProgramBase(int32_t Slot) {
     const tMIDIDeviceRec* d = MIDIDevice(Slot);
     return d && (d->Options & mdoCountFromOne) ? 1 : 0;
 }
@@ -39,9 +39,9 @@ std::string ProgramChangeMessage(int32_t Slot, uint8_t Program) {
 }
 
 int32_t ProgramChangeSlot(const std::string& Message) {
-    const uint8_t port = Byte(Message, 0);
+    const uint8_t port = MIDIProgramChangesByte(Message, 0);
     if (!IsProgramChange(Message) || port < 'A' || port > 'C') return 0;
-    return (port - 'A') * 16 + (Byte(Message, 1) & 0x0F) + 1;
+    return (port - 'A') * 16 + (MIDIProgramChangesByte(Message, 1) & 0x0F) + 1;
 }
 
 int32_t ShownProgramChange(const tConsoleSnapshot& Snapshot, int32_t Slot) {
@@ -56,7 +56,7 @@ std::string ProgramChangeText(const tConsoleSnapshot& Snapshot, int32_t Slot) {
     const int32_t i = ShownProgramChange(Snapshot, Slot);
     if (i < 0) return {};
     const std::string msg = Snapshot.MIDIlist->GetMessage(i);
-    return std::to_string(Byte(msg, 2) + ProgramBase(Slot));
+    return std::to_string(MIDIProgramChangesByte(msg, 2) + MIDIProgramChangesProgramBase(Slot));
 }
 
 uint8_t TypedProgram(const std::string& Text, int32_t Slot) {
@@ -68,7 +68,7 @@ uint8_t TypedProgram(const std::string& Text, int32_t Slot) {
     // A number too long for the integer is still a number: it is clamped with the rest.
     if (ec == std::errc::result_out_of_range) n = Text[first] == '-' ? -1 : 1000;
     else if (ec != std::errc() || p != Text.data() + last + 1) return NoProgram;
-    const int32_t b = ProgramBase(Slot);
+    const int32_t b = MIDIProgramChangesProgramBase(Slot);
     return static_cast<uint8_t>(std::clamp<int64_t>(n, b, b + 127) - b);
 }
 
@@ -80,7 +80,7 @@ bool ProgramChangeDisabled(const tConsoleSnapshot& Snapshot, int32_t Slot) {
 void WriteMIDItoSnapshots(int32_t Start, int32_t Step, std::string Msg, bool Ripple) {
     tSnapshotList& l = SnapshotList();
     if (!l.Snapshot(Start) || Msg.size() != 3) return;
-    uint8_t program = Byte(Msg, 2);
+    uint8_t program = MIDIProgramChangesByte(Msg, 2);
     uint8_t reference = program;
     bool goOn = true;
     for (int32_t i = Start; i < l.Count() && goOn; ++i) {
@@ -91,7 +91,7 @@ void WriteMIDItoSnapshots(int32_t Start, int32_t Step, std::string Msg, bool Rip
         } else if (const int32_t k = s->MIDIlist->FindMessageIndex(Msg); k < 0) {
             if (adding) ExecuteText(smInsert, SnapshotMIDIIndex(i, s->MIDIlist->Count()), Msg);
         } else {
-            const uint8_t held = Byte(s->MIDIlist->GetMessage(k), 2);
+            const uint8_t held = MIDIProgramChangesByte(s->MIDIlist->GetMessage(k), 2);
             if (i == Start) {
                 reference = held;
                 if (program != NoProgram) {

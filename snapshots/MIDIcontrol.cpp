@@ -104,7 +104,7 @@ void RegisterMIDIcontrolCommands() {
     list.CreateItem(MIDIcontrolCommandSection, mcClear, "Clear Snapshot Control by MIDI", 0, &ChangeCommand, 0, 0);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MIDIcontrol", [] {
+[[maybe_unused]] const bool MIDIcontrolResetRegistered = RegisterUnitReset("MIDIcontrol", [] {
     MIDIcontrolChanged().Clear();
     MIDIOptionsChanged().Clear();
 });

@@ -65,7 +65,7 @@ void InsertCommand(tCommandList*, uint16_t SubID, int32_t Index, const std::stri
     BroadcastText(SnapshotMIDICommandSection, SubID, Index, Text, ToNetwork);
 }
 
-void ChangeCommand(tCommandList*, uint16_t SubID, int32_t Index, const std::string& Text, bool ToNetwork) {
+void MIDImessagesChangeCommand(tCommandList*, uint16_t SubID, int32_t Index, const std::string& Text, bool ToNetwork) {
     tConsoleSnapshot* s = CommandSnapshot(SnapshotOf(Index));
     if (!s || !s->MIDIlist || Text.empty()) return;
     s->MIDIlist->Replace(MessageOf(Index), Text);
@@ -219,7 +219,7 @@ void RegisterMIDIMessageCommands() {
     if (list.Find(SnapshotMIDICommandSection, smInsert)) return;
     list.CreateTextItem(SnapshotMIDICommandSection, smInsert, "Snapshot MIDI Insert", 0, &InsertCommand);
     list.CreateItem(SnapshotMIDICommandSection, smFire, "Snapshot MIDI Fire", 0, &FireCommand, 0, 0);
-    list.CreateTextItem(SnapshotMIDICommandSection, smChange, "Snapshot MIDI Change", 0, &ChangeCommand);
+    list.CreateTextItem(SnapshotMIDICommandSection, smChange, "Snapshot MIDI Change", 0, &MIDImessagesChangeCommand);
     list.CreateItem(SnapshotMIDICommandSection, smDelete, "Snapshot MIDI Delete", 0, &DeleteCommand, 0, 0);
     list.CreateItem(SnapshotMIDICommandSection, smMove, "Snapshot MIDI Move", 0, &MoveCommand, 0, 0);
     list.CreateItem(SnapshotMIDICommandSection, smDisable, "Snapshot MIDI Disable", 0, &DisableCommand, 0, 1);
@@ -235,7 +235,7 @@ void RegisterMIDIMessageCommands() {
 }
 
 // Clearing the memory is also a console command: only the unit reset drops the lamps' listeners.
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MIDImessages", [] {
+[[maybe_unused]] const bool MIDImessagesResetRegistered = RegisterUnitReset("MIDImessages", [] {
     ResetMIDIProgramMemory();
     MIDIActivity().Clear();
     MIDIReceived().Clear();

@@ -328,6 +328,6 @@ std::string SurfaceLCDCaption(const std::string& Caption) {
     return s.substr(0, 31);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MixEditor", &ResetEditor);
+[[maybe_unused]] const bool MixEditorResetRegistered = RegisterUnitReset("MixEditor", &ResetEditor);
 
 } // namespace zx

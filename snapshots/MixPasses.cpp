@@ -279,6 +279,6 @@ void ResetMixPasses() { MixResult() = 0; }
 
 int32_t& LastMixLoadResult() { return MixResult(); }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MixPasses", &ResetMixPasses);
+[[maybe_unused]] const bool MixPassesResetRegistered = RegisterUnitReset("MixPasses", &ResetMixPasses);
 
 } // namespace zx

@@ -34,12 +34,12 @@ tPresetCommandsState& State() {
     return s;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("PresetCommands", [] {
+[[maybe_unused]] const bool PresetCommandsResetRegistered = RegisterUnitReset("PresetCommands", [] {
     State() = tPresetCommandsState{};
     PresetViewChanges().Clear();
 });
 
-void Refused(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value, const char* Why) {
+void PresetCommandsRefused(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value, const char* Why) {
     WriteLogLine(FormatText("Preset command %u/%u refused (index %d, value %d): %s", Section, SubID, Index, Value, Why),
                  "PresetCommands");
 }
@@ -51,7 +51,7 @@ void Show(tPresetViewChange::tView View, uint16_t ChannelID = 0) {
     PresetViewChanges().Announce(c);
 }
 
-tChannel* ChannelOf(int32_t ChannelValue) {
+tChannel* PresetCommandsChannelOf(int32_t ChannelValue) {
     tConsole* c = Console();
     return c ? c->FindChannelID(static_cast<uint16_t>(ChannelValue & 0xFFFF)) : nullptr;
 }
@@ -93,8 +93,8 @@ std::span<const uint8_t> AsBytes(const std::string& s) {
 
 void RecallPresetCommand(uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     tPreset* P = PresetsList().Preset(Index);
-    tChannel* ch = ChannelOf(Value);
-    if (!P || !ch) return Refused(PresetCommandSection, SubID, Index, Value, "no such preset or channel");
+    tChannel* ch = PresetCommandsChannelOf(Value);
+    if (!P || !ch) return PresetCommandsRefused(PresetCommandSection, SubID, Index, Value, "no such preset or channel");
     P->Recall(*ch, true, true, true, static_cast<uint16_t>(static_cast<uint32_t>(Value) >> 16));
     if (!P->MixPreset) {
         ch->DataRec.Preset = tItemRef{};
@@ -107,11 +107,11 @@ void RecallPresetCommand(uint16_t SubID, int32_t Index, int32_t Value, bool Loca
 }
 
 void NewPresetCommand(uint16_t SubID, int32_t Index, const std::string& GroupName, bool Local) {
-    tChannel* ch = ChannelOf(Index);
+    tChannel* ch = PresetCommandsChannelOf(Index);
     const int32_t mode = static_cast<int32_t>(static_cast<uint32_t>(Index) >> 16);
-    if (!ch || mode > npMix) return Refused(PresetCommandSection, SubID, Index, 0, "no such channel or mode");
+    if (!ch || mode > npMix) return PresetCommandsRefused(PresetCommandSection, SubID, Index, 0, "no such channel or mode");
     const uint8_t type = ch->ChannelGroup();
-    if (mode == npMix && type != ctAuxOutputs) return Refused(PresetCommandSection, SubID, Index, 0, "a mix needs an aux");
+    if (mode == npMix && type != ctAuxOutputs) return PresetCommandsRefused(PresetCommandSection, SubID, Index, 0, "a mix needs an aux");
     tPresetsList& list = PresetsList();
     tPreset* P = list.CreatePreset(*ch, GroupName.substr(0, 31), mode == npSingleChannel, mode == npMix);
     if (type == ctFX || type == ctCargoRack) {
@@ -127,7 +127,7 @@ void NewPresetCommand(uint16_t SubID, int32_t Index, const std::string& GroupNam
         if (type == ctFX) Show(tPresetViewChange::EffectsPresetForms);
         else {
             if ((ch->DataRec.ID & 1) == 0 && ch->DataRec.GangMember != 0)
-                if (tChannel* next = ChannelOf(ch->DataRec.ID + 1)) {
+                if (tChannel* next = PresetCommandsChannelOf(ch->DataRec.ID + 1)) {
                     next->DataRec.Preset = tItemRef{};
                     next->DataRec.Preset.Item = P;
                 }
@@ -153,9 +153,9 @@ int32_t ChannelsToGroupEnd(tChannel& ch) {
 
 void UpdatePresetCommand(uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     tPreset* P = PresetsList().Preset(Index);
-    tChannel* ch = ChannelOf(Value);
-    if (!P || !ch) return Refused(PresetCommandSection, SubID, Index, Value, "no such preset or channel");
-    if (P->LockFlag != plUnlocked) return Refused(PresetCommandSection, SubID, Index, Value, "locked");
+    tChannel* ch = PresetCommandsChannelOf(Value);
+    if (!P || !ch) return PresetCommandsRefused(PresetCommandSection, SubID, Index, Value, "no such preset or channel");
+    if (P->LockFlag != plUnlocked) return PresetCommandsRefused(PresetCommandSection, SubID, Index, Value, "locked");
     int32_t n = static_cast<int32_t>(static_cast<uint32_t>(Value) >> 16) + 1;
     if (!P->MixPreset && n > 1) n = std::clamp(n, 1, ChannelsToGroupEnd(*ch));
     P->UpdateFrom(*ch, static_cast<uint16_t>(std::min(n, 0xFFFF)), false);
@@ -171,7 +171,7 @@ void UpdatePresetCommand(uint16_t SubID, int32_t Index, int32_t Value, bool Loca
 void RenamePresetCommand(uint16_t Section, uint16_t SubID, int32_t Index, const std::string& Text, bool Local) {
     tPresetsList& list = PresetsList();
     tPreset* P = list.Preset(Index);
-    if (!P) return Refused(Section, SubID, Index, 0, "no such preset");
+    if (!P) return PresetCommandsRefused(Section, SubID, Index, 0, "no such preset");
     const uint8_t t = P->MixPreset ? ctAuxOutputs : (P->Count() > 0 ? TypeOf(P->First()->ChannelID) : 0);
     const std::string oldGroup = P->GroupName.str();
     if (SubID == pcEditPresetNotes) {
@@ -208,7 +208,7 @@ void RenamePresetCommand(uint16_t Section, uint16_t SubID, int32_t Index, const 
 void DeletePresetCommand(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     tPresetsList& list = PresetsList();
     tPreset* P = list.Preset(Index);
-    if (!P) return Refused(Section, SubID, Index, Value, "no such preset");
+    if (!P) return PresetCommandsRefused(Section, SubID, Index, Value, "no such preset");
     const bool fx = EffectsPreset(*P);
     const uint8_t type = P->Count() > 0 ? TypeOf(P->First()->ChannelID) : 0;
     ForgetPreset(P);
@@ -223,9 +223,9 @@ void DeletePresetCommand(uint16_t Section, uint16_t SubID, int32_t Index, int32_
 void LockPresetCommand(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     tPreset* P = PresetsList().Preset(Index);
     if (!P || Value < plUnlocked || Value > plLocked)
-        return Refused(Section, SubID, Index, Value, "no such preset or lock");
+        return PresetCommandsRefused(Section, SubID, Index, Value, "no such preset or lock");
     // A factory preset keeps its protection.
-    if (P->LockFlag == plProtected) return Refused(Section, SubID, Index, Value, "protected");
+    if (P->LockFlag == plProtected) return PresetCommandsRefused(Section, SubID, Index, Value, "protected");
     P->LockFlag = static_cast<uint8_t>(Value);
     Show(EffectsPreset(*P) ? tPresetViewChange::EffectsPresetForms : tPresetViewChange::PresetForms);
     ForwardNumber(pcLockPreset, Index, Value, Local);
@@ -234,7 +234,7 @@ void LockPresetCommand(uint16_t Section, uint16_t SubID, int32_t Index, int32_t 
 
 void PresetRecallScopeCommand(const std::string& Bytes, bool Local) {
     if (Bytes.size() != PresetScopeBytes)
-        return Refused(PresetCommandSection, pcPresetRecallScope, 0, static_cast<int32_t>(Bytes.size()),
+        return PresetCommandsRefused(PresetCommandSection, pcPresetRecallScope, 0, static_cast<int32_t>(Bytes.size()),
                        "a scope is 32 bytes");
     PresetsGlobals().PresetRecallScope = PresetScopeFromBytes(Bytes);
     // The remote-control interface gets the set itself.
@@ -243,8 +243,8 @@ void PresetRecallScopeCommand(const std::string& Bytes, bool Local) {
 }
 
 void DefaultPresetCommand(uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    tChannel* ch = ChannelOf(Value);
-    if (!ch) return Refused(PresetCommandSection, SubID, Index, Value, "no such channel");
+    tChannel* ch = PresetCommandsChannelOf(Value);
+    if (!ch) return PresetCommandsRefused(PresetCommandSection, SubID, Index, Value, "no such channel");
     std::bitset<256> all;
     all.set();
     if (Index != 0) {
@@ -259,7 +259,7 @@ void DefaultPresetCommand(uint16_t SubID, int32_t Index, int32_t Value, bool Loc
         const std::bitset<256>& scope = PresetsGlobals().PresetRecallScope;
         DefaultChannelPreset(*ch, scope);
         if (ch->ChannelGroup() == ctCargoRack && (ch->DataRec.ID & 1) == 0 && ch->DataRec.GangMember != 0)
-            if (tChannel* next = ChannelOf(ch->DataRec.ID + 1)) {
+            if (tChannel* next = PresetCommandsChannelOf(ch->DataRec.ID + 1)) {
                 std::bitset<256> rack = all;
                 for (size_t p : {0, 63, 220, 240}) rack.reset(p);
                 for (tModule* m : *next)
@@ -328,7 +328,7 @@ void BridgePresetCommand(uint16_t SubID, int32_t Index, const std::string& Text)
         path = start == std::string::npos ? std::string() : text.substr(start);
     }
     tBridgeTarget T;
-    if (!ParseBridgePath(path, T)) return Refused(PresetBridgeSection, SubID, Index, 0, "no channel by that path");
+    if (!ParseBridgePath(path, T)) return PresetCommandsRefused(PresetBridgeSection, SubID, Index, 0, "no channel by that path");
     const uint16_t id = T.Channel->DataRec.ID;
     tPreset* P = PresetsList().Preset(Index);
     const bool applicable = P && P->ApplicableChannelType(T.Type, T.Mix);
@@ -345,7 +345,7 @@ void BridgePresetCommand(uint16_t SubID, int32_t Index, const std::string& Text)
             }
         } else if (T.Type == ctMatrixInputs) scope = ScopeOf({1, 6});
         else if (T.Type == ctGraphicEQs) scope = ScopeOf({15});
-        if (!applicable) return Refused(PresetBridgeSection, SubID, Index, id, "no preset for that channel");
+        if (!applicable) return PresetCommandsRefused(PresetBridgeSection, SubID, Index, id, "no preset for that channel");
         PresetRecallScopeCommand(PresetScopeToBytes(scope), true);
         CommandList().Execute(PresetCommandSection, pcRecallPreset, Index, id, true);
         break;
@@ -354,7 +354,7 @@ void BridgePresetCommand(uint16_t SubID, int32_t Index, const std::string& Text)
         NewPresetCommand(pcNewPreset, id + (T.Mix ? MixPresetValue : 0), group, true);
         break;
     case pcUpdatePreset:
-        if (!applicable) return Refused(PresetBridgeSection, SubID, Index, id, "no preset for that channel");
+        if (!applicable) return PresetCommandsRefused(PresetBridgeSection, SubID, Index, id, "no preset for that channel");
         UpdatePresetCommand(pcUpdatePreset, Index, id, true);
         break;
     default: break;
@@ -404,7 +404,7 @@ std::bitset<256> PresetScopeFromBytes(const std::string& Bytes) {
 }
 
 std::string PresetBridgePath(int32_t PresetChannelValue) {
-    const tChannel* ch = ChannelOf(PresetChannelValue);
+    const tChannel* ch = PresetCommandsChannelOf(PresetChannelValue);
     if (!ch) return {};
     const uint8_t type = TypeOf(ch->DataRec.ID);
     std::string prefix;
@@ -479,7 +479,7 @@ void RegisterPresetCommands() {
     const uint16_t B = PresetBridgeSection;
     L.CreateHiddenItem(B, pbRecallScope, "Recall Scope", B,
                        [](tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool) {
-                           if (Value < 0 || Value > 2) return Refused(PresetBridgeSection, SubID, Index, Value, "mode");
+                           if (Value < 0 || Value > 2) return PresetCommandsRefused(PresetBridgeSection, SubID, Index, Value, "mode");
                            State().BridgeRecallScopeMode = static_cast<uint8_t>(Value);
                        },
                        0, 2);
@@ -505,7 +505,7 @@ void RegisterPresetCommands() {
                        },
                        0, 0);
     const auto info = [](tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool) {
-        if (!PresetInfoReply(Value)) Refused(PresetBridgeSection, SubID, Index, Value, "no such preset or no bridge");
+        if (!PresetInfoReply(Value)) PresetCommandsRefused(PresetBridgeSection, SubID, Index, Value, "no such preset or no bridge");
     };
     L.CreateHiddenItem(B, pbNameQuery, "name/?", B, info, 0, 9999);
     L.CreateHiddenItem(B, pbName, "name", B, info, 0, 9999);

@@ -27,7 +27,7 @@ namespace {
 
 constexpr uint16_t ChannelSnapshotID = ChannelSnapshotObjectID;   // 213
 
-uint8_t TypeOf(uint16_t ChannelID) { return static_cast<uint8_t>(ChannelID >> 8); }
+uint8_t PresetsTypeOf(uint16_t ChannelID) { return static_cast<uint8_t>(ChannelID >> 8); }
 
 // The stored effect resource of an effects channel snapshot (module 21, parameter 128).
 uint16_t StoredFXResource(const tChannelSnapshot& CS) {
@@ -66,14 +66,14 @@ struct tPresetsState {
     tPresetsGlobals Globals;
 };
 
-tPresetsState& State() {
+tPresetsState& PresetsState() {
     static tPresetsState s;
     return s;
 }
 
-void ResetPresetsUnit() { State() = tPresetsState{}; }
+void ResetPresetsUnit() { PresetsState() = tPresetsState{}; }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Presets", &ResetPresetsUnit);
+[[maybe_unused]] const bool PresetsResetRegistered = RegisterUnitReset("Presets", &ResetPresetsUnit);
 
 } // namespace
 
@@ -81,7 +81,7 @@ bool FactoryFXResource(int32_t Resource) {
     return Resource >= FirstFactoryFXResource && Resource <= LastFactoryFXResource;
 }
 
-tPresetsGlobals& PresetsGlobals() { return State().Globals; }
+tPresetsGlobals& PresetsGlobals() { return PresetsState().Globals; }
 
 // ==== tPreset ====
 
@@ -160,10 +160,10 @@ std::unique_ptr<tPreset> tPreset::Load(tPXStream& S) {
             p->ChannelCount = 1;
         } else {
             const tChannelSnapshot& first = *p->Items(0);
-            const uint8_t t = TypeOf(first.ChannelID);
+            const uint8_t t = PresetsTypeOf(first.ChannelID);
             // A single multi-leg output stored with its buss legs.
             const bool output = first.StereoMode == n && (t == ctAuxOutputs || t == ctGroupOutputs) &&
-                                TypeOf(p->Items(1)->ChannelID) == ctBusses;
+                                PresetsTypeOf(p->Items(1)->ChannelID) == ctBusses;
             p->ChannelCount = output ? 1 : static_cast<uint16_t>(std::min(n, 0xFFFF));
         }
     }
@@ -177,7 +177,7 @@ std::unique_ptr<tPreset> tPreset::Load(tPXStream& S) {
 std::unique_ptr<tPreset> tPreset::Create(tChannel& aChannel, uint16_t nChannels, bool ForceMono) {
     tChannel* ch = &aChannel;
     int32_t n = nChannels;
-    const uint8_t t = TypeOf(aChannel.DataRec.ID);
+    const uint8_t t = PresetsTypeOf(aChannel.DataRec.ID);
     if (nChannels == 0 && aChannel.DataRec.GangMember != 0) {
         const tModule* first = aChannel.Count() > 0 ? aChannel.Items(0) : nullptr;
         n = first && first->GangedModules ? first->GangedModules->Count() : 0;
@@ -206,7 +206,7 @@ std::unique_ptr<tPreset> tPreset::CreateMix(uint8_t ModuleID, uint8_t BandID) {
         for (tChannel* ch : *g) p->Add(tChannelSnapshot::CreatePartial(nullptr, *ch, ModuleID, BandID));
     if (tGroup* busses = c->FindGroup(ctBusses))
         for (tChannel* ch : *busses) {
-            if (TypeOf(ch->DataRec.BussID) != ctGroupOutputs) continue;
+            if (PresetsTypeOf(ch->DataRec.BussID) != ctGroupOutputs) continue;
             p->Add(tChannelSnapshot::CreatePartial(nullptr, *ch, ModuleID, BandID));
             ++p->ChannelCount;
         }
@@ -274,13 +274,13 @@ void tPreset::RecallOne(const tChannelSnapshot& CS, tChannel& aChannel, tChannel
 
 void tPreset::RecallWithLegs(int r, tChannel& aChannel, tChannel& ch, const tSnapshotControllerScope& C,
                              const std::bitset<256>& S, bool RecallName, uint16_t RecallFlags) const {
-    const uint8_t t = TypeOf(ch.DataRec.ID);
+    const uint8_t t = PresetsTypeOf(ch.DataRec.ID);
     const int m = ((t == ctAuxOutputs || t == ctGroupOutputs) && ch.DataRec.StereoMode > 1 && (RecallFlags & rfOutputsAsMono))
                       ? 1
                       : std::max<int>(1, ch.DataRec.StereoMode);
     const tChannelSnapshot& first = *Items(r);
     int s = std::max<int>(1, first.StereoMode);
-    if (r + s > Count() || (s > 1 && TypeOf(Items(r + 1)->ChannelID) != ctBusses)) s = 1;
+    if (r + s > Count() || (s > 1 && PresetsTypeOf(Items(r + 1)->ChannelID) != ctBusses)) s = 1;
 
     if (s == 1 || m == 1) {
         const int32_t n = m != 1 ? GetMultiCount(ch) : 0;
@@ -365,7 +365,7 @@ void tPreset::Recall(tChannel& aChannel, bool UseScope, bool RecallName, bool Re
         int32_t pos = g->IndexOf(&aChannel);
         int r = 0;
         const auto skipBussLegs = [&] {
-            while (r < Count() && TypeOf(Items(r)->ChannelID) == ctBusses) ++r;
+            while (r < Count() && PresetsTypeOf(Items(r)->ChannelID) == ctBusses) ++r;
         };
         while (r < Count() && pos >= 0 && pos < g->Count()) {
             if (ChannelCount != 0 && !MixPreset) {
@@ -533,7 +533,7 @@ tListServices& PresetListServices() {
 // ---- Library counts ----
 
 void CountPreset(const tPreset& aPreset, tPresetCounts& Counts) {
-    const uint8_t t = aPreset.Count() > 0 ? TypeOf(aPreset.First()->ChannelID) : ctFX;
+    const uint8_t t = aPreset.Count() > 0 ? PresetsTypeOf(aPreset.First()->ChannelID) : ctFX;
     switch (t) {
         case ctInputs: ++Counts.Inputs; break;
         case ctAuxOutputs:

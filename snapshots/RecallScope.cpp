@@ -17,9 +17,9 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t SnapshotCommandSection = 1800;
+constexpr uint16_t RecallScopeSnapshotCommandSection = 1800;
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("RecallScope", [] { ScopeChanges().Clear(); });
+[[maybe_unused]] const bool RecallScopeResetRegistered = RegisterUnitReset("RecallScope", [] { ScopeChanges().Clear(); });
 
 // What differs between the recall and the auto-update twins.
 struct tScopeKind {
@@ -33,11 +33,11 @@ constexpr tScopeKind UpdateKind{scAutoUpdate, UpdateScopeCommandSection, usModul
                                 usControllerUpdateScope, usCopyUpdateScope};
 
 // Commands come from macros and the network too: what names nothing is logged and dropped.
-void Refused(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value, const char* Why) {
+void RecallScopeRefused(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value, const char* Why) {
     WriteLogLine(FormatText("Scope command %d/%d refused (index %d, value %d): %s", Section, SubID, Index, Value, Why));
 }
 
-uint8_t TypeOf(uint16_t ChannelID) { return static_cast<uint8_t>(ChannelID >> 8); }
+uint8_t RecallScopeTypeOf(uint16_t ChannelID) { return static_cast<uint8_t>(ChannelID >> 8); }
 
 // The channel snapshots a target names, in list order: all (0), a run of one channel type
 // (1-255; folded to its main type with FoldTypes), or one channel ID. False when the snapshot
@@ -56,7 +56,7 @@ bool ForEachTarget(tConsoleSnapshot& S, uint32_t Target, bool FoldTypes, F&& Cha
         return true;
     }
     const auto type = FoldTypes ? MainChannelType(static_cast<uint16_t>(Target << 8)) : static_cast<uint8_t>(Target);
-    const auto inRun = [&](uint16_t ID) { return (FoldTypes ? MainChannelType(ID) : TypeOf(ID)) == type; };
+    const auto inRun = [&](uint16_t ID) { return (FoldTypes ? MainChannelType(ID) : RecallScopeTypeOf(ID)) == type; };
     int i = S.FindFirstChannelIndex(type);
     if (i >= S.Count() || !inRun(S.Items(i)->ChannelID)) return false;
     for (; i < S.Count() && inRun(S.Items(i)->ChannelID); ++i) Change(*S.Items(i));
@@ -90,7 +90,7 @@ tControlID ControllerOf(uint32_t Value, uint16_t ChannelID) {
     id.Module = static_cast<uint8_t>(Value >> 8);
     id.Band = static_cast<uint8_t>(Value >> 16);
     id.Channel = static_cast<uint8_t>(ChannelID);
-    id.ChannelType = TypeOf(ChannelID);
+    id.ChannelType = RecallScopeTypeOf(ChannelID);
     return id;
 }
 
@@ -100,7 +100,7 @@ template <typename F>
 void ChangeTargets(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value, int32_t Position, uint32_t Target,
                    bool RecallOrUpdate, bool Notify, F&& Change) {
     tConsoleSnapshot* s = SnapshotList().Snapshot(Position);
-    if (!s) return Refused(Section, SubID, Index, Value, "no such snapshot");
+    if (!s) return RecallScopeRefused(Section, SubID, Index, Value, "no such snapshot");
     bool undoTaken = !RecallOrUpdate;
     const auto change = [&](tChannelSnapshot& c) {
         if (!undoTaken) SnapshotsPanel().StoreEditUndoSnapshots();
@@ -112,14 +112,14 @@ void ChangeTargets(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Valu
             change(c);
             if (legs) ForEachLeg(*s, c, change);
         }))
-        return Refused(Section, SubID, Index, Value, "no such channel in the snapshot");
+        return RecallScopeRefused(Section, SubID, Index, Value, "no such channel in the snapshot");
     SetSnapshotsModified(true);
     if (!ScopeChanges().Empty()) ScopeChanges().Announce(Position);
     if (Notify) LinkCalls().NetBroadcastCommand(Section, SubID, Index, Value);
 }
 
 // The module and controller commands of the recall and the auto-update scope.
-void ModuleScope(const tScopeKind& Kind, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
+void RecallScopeModuleScope(const tScopeKind& Kind, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
     const auto v = static_cast<uint32_t>(Value);
     const auto module = static_cast<uint8_t>(v >> 8);
     ChangeTargets(Kind.Section, SubID, Index, Value, Index, v >> 16, true, Notify, [&](tChannelSnapshot& c) {
@@ -169,7 +169,7 @@ void CopyScope(const tScopeKind& Kind, tConsoleSnapshot& Dest, int32_t DestIndex
                 const uint32_t value = static_cast<uint32_t>(dc->ChannelID) << 16 |
                                        static_cast<uint32_t>(static_cast<uint8_t>(dm->TypeID)) << 8 |
                                        ((sm->ScopeFlags & bit) ? 0u : 1u);
-                ModuleScope(Kind, Kind.ModuleSubID, DestIndex, static_cast<int32_t>(value), false);
+                RecallScopeModuleScope(Kind, Kind.ModuleSubID, DestIndex, static_cast<int32_t>(value), false);
             }
             for (size_t k = 0;; ++k) {
                 dm = dc->Items(m);
@@ -191,12 +191,12 @@ void CopyCommand(const tScopeKind& Kind, uint16_t SubID, int32_t Index, int32_t 
     tSnapshotList& l = SnapshotList();
     tConsoleSnapshot* dest = l.Snapshot(Index);
     tConsoleSnapshot* source = l.Snapshot(Value);
-    if (!dest || !source) return Refused(Kind.Section, SubID, Index, Value, "no such snapshot");
+    if (!dest || !source) return RecallScopeRefused(Kind.Section, SubID, Index, Value, "no such snapshot");
     if (Kind.ScopeID == scRecall)
         for (const int bit : {8, 9, 2, 12, 14}) {
             const uint16_t mask = static_cast<uint16_t>(1u << bit);
             if ((dest->MiscScope ^ source->MiscScope) & mask)
-                CommandList().Execute(SnapshotCommandSection, static_cast<uint16_t>(100 + bit), Index,
+                CommandList().Execute(RecallScopeSnapshotCommandSection, static_cast<uint16_t>(100 + bit), Index,
                                       (source->MiscScope & mask) ? 1 : 0, false);
         }
     CopyScope(Kind, *dest, Index, *source);
@@ -217,15 +217,15 @@ void InheritModule(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
         // Computed wide: the most negative index has no negation in 32 bits.
         const int64_t alias = -static_cast<int64_t>(Index) - 1;
         if (!l.Aliases || alias >= l.Aliases->Count())
-            return Refused(UpdateScopeCommandSection, SubID, Index, Value, "no such alias");
+            return RecallScopeRefused(UpdateScopeCommandSection, SubID, Index, Value, "no such alias");
         l.Aliases->Items(static_cast<int>(alias))->ChangeModuleScope(module, scInherit, inherits, allPlayers);
     } else {
         tConsoleSnapshot* s = l.Snapshot(Index);
-        if (!s) return Refused(UpdateScopeCommandSection, SubID, Index, Value, "no such snapshot");
+        if (!s) return RecallScopeRefused(UpdateScopeCommandSection, SubID, Index, Value, "no such snapshot");
         if (!ForEachTarget(*s, v >> 16, false, [&](tChannelSnapshot& c) {
                 c.ChangeModuleScope(module, scInherit, inherits, allPlayers);
             }))
-            return Refused(UpdateScopeCommandSection, SubID, Index, Value, "no such channel in the snapshot");
+            return RecallScopeRefused(UpdateScopeCommandSection, SubID, Index, Value, "no such channel in the snapshot");
     }
     SetSnapshotsModified(true);
     if (Notify) LinkCalls().NetBroadcastCommand(UpdateScopeCommandSection, SubID, Index, Value);
@@ -249,7 +249,7 @@ tListenerList<int32_t>& ScopeChanges() {
 }
 
 void ModuleRecallScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
-    ModuleScope(RecallKind, SubID, Index, Value, Notify);
+    RecallScopeModuleScope(RecallKind, SubID, Index, Value, Notify);
 }
 void ControllerRecallScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
     ControllerScope(RecallKind, SubID, Index, Value, Notify);
@@ -258,7 +258,7 @@ void CopyRecallScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_
     CopyCommand(RecallKind, SubID, Index, Value, Notify);
 }
 void ModuleUpdateScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
-    ModuleScope(UpdateKind, SubID, Index, Value, Notify);
+    RecallScopeModuleScope(UpdateKind, SubID, Index, Value, Notify);
 }
 void ControllerUpdateScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
     ControllerScope(UpdateKind, SubID, Index, Value, Notify);

@@ -15,7 +15,7 @@ namespace zx {
 
 namespace {
 
-void Refused(uint16_t SubID, int32_t Index, int32_t Value, const char* Why,
+void SectionScopeRefused(uint16_t SubID, int32_t Index, int32_t Value, const char* Why,
              uint16_t Section = SectionScopeCommandSection) {
     WriteLogLine(FormatText("Section command %d/%d refused (index %d, value %d): %s", Section, SubID, Index, Value,
                             Why));
@@ -36,7 +36,7 @@ tSectionScopeRec* RecordOf(int32_t Index) {
     return &(*scope)[section - 1];
 }
 
-[[maybe_unused]] const bool ResetRegistered =
+[[maybe_unused]] const bool SectionScopeResetRegistered =
     RegisterUnitReset("SectionScope", [] { SectionScopeChanges().Clear(); });
 
 int32_t GroupOf(int32_t Index) { return static_cast<int32_t>(static_cast<uint32_t>(Index) >> 16); }
@@ -56,9 +56,9 @@ bool GroupExists(int32_t Group) {
 
 void SectionScopeCommand(uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
     tSectionScopeRec* r = RecordOf(Index);
-    if (!r) return Refused(SubID, Index, Value, "no such group or section");
+    if (!r) return SectionScopeRefused(SubID, Index, Value, "no such group or section");
     if (SubID != ssRecallModuleScope && SubID != ssUpdateModuleScope)
-        return Refused(SubID, Index, Value, "not a module set");
+        return SectionScopeRefused(SubID, Index, Value, "not a module set");
     (SubID == ssRecallModuleScope ? r->ModuleRecallScope : r->ModuleUpdateScope) =
         SyncTamblorModuleBits(static_cast<uint32_t>(Value));
     SetSessionModified(true);
@@ -68,9 +68,9 @@ void SectionScopeCommand(uint16_t SubID, int32_t Index, int32_t Value, bool Noti
 
 void SectionControllerScopeCommand(uint16_t SubID, int32_t Index, const tByteSet256& Parameters, bool Notify) {
     tSectionScopeRec* r = RecordOf(Index);
-    if (!r) return Refused(SubID, Index, 0, "no such group or section");
+    if (!r) return SectionScopeRefused(SubID, Index, 0, "no such group or section");
     if (SubID != ssRecallControllerScope && SubID != ssUpdateControllerScope)
-        return Refused(SubID, Index, 0, "not a parameter set");
+        return SectionScopeRefused(SubID, Index, 0, "not a parameter set");
     (SubID == ssRecallControllerScope ? r->ControllerRecallScope : r->ControllerUpdateScope) = Parameters;
     SetSessionModified(true);
     Announce(GroupOf(Index), true);
@@ -82,7 +82,7 @@ void SectionControllerScopeCommand(uint16_t SubID, int32_t Index, const tByteSet
 void CopySectionScopeCommand(uint16_t SubID, int32_t DestGroup, int32_t SourceGroup, bool Notify) {
     tSectionScope* dest = ScopeOfGroup(DestGroup);
     const tSectionScope* source = ScopeOfGroup(SourceGroup);
-    if (!dest || !source) return Refused(SubID, DestGroup, SourceGroup, "no such group");
+    if (!dest || !source) return SectionScopeRefused(SubID, DestGroup, SourceGroup, "no such group");
     *dest = *source;
     SetSessionModified(true);
     Announce(DestGroup, true);
@@ -94,7 +94,7 @@ void SectionRelativeChangesCommand(uint16_t SubID, int32_t Index, int32_t Value,
     const auto group = static_cast<int32_t>(i >> 16);
     const auto section = static_cast<int32_t>(i & 0xFFFF);
     if (!GroupExists(group) || section < 1 || section > 4)
-        return Refused(SubID, Index, Value, "no such group or section", RelativeChangesCommandSection);
+        return SectionScopeRefused(SubID, Index, Value, "no such group or section", RelativeChangesCommandSection);
     SnapshotList().Groups->SetGroupRelativeChanges(group, section, static_cast<uint32_t>(Value));
     SetSessionModified(true);
     Announce(group, false);
@@ -103,7 +103,7 @@ void SectionRelativeChangesCommand(uint16_t SubID, int32_t Index, int32_t Value,
 
 void CopyRelativeChangesCommand(uint16_t SubID, int32_t DestGroup, int32_t SourceGroup, bool Notify) {
     if (!GroupExists(DestGroup) || !GroupExists(SourceGroup))
-        return Refused(SubID, DestGroup, SourceGroup, "no such group", RelativeChangesCommandSection);
+        return SectionScopeRefused(SubID, DestGroup, SourceGroup, "no such group", RelativeChangesCommandSection);
     tSnapshotGroupsList& groups = *SnapshotList().Groups;
     for (int32_t section = 1; section <= 4; ++section)
         groups.SetGroupRelativeChanges(DestGroup, section, groups.GetGroupRelativeChanges(SourceGroup, section));

@@ -47,16 +47,16 @@ constexpr uint16_t S = SnapshotCommandSection;
 // The event kind of a recorded snapshot recall.
 constexpr uint8_t SnapshotEventFlags = 16;
 
-tSnapshotList& L() { return SnapshotList(); }
+tSnapshotList& SnapshotCommandsL() { return SnapshotList(); }
 tSnapshotSetList& Setlists() { return SnapshotSetList(); }
 bool SetlistSelected() { return Setlists().CurrentSetlist() != nullptr; }
 
 // A position of the shown list (the selected setlist's entries, else the snapshot list) as a
 // snapshot-list position; -1 when there is none.
 int32_t MainIndex(int32_t Index) {
-    if (!SetlistSelected()) return L().Snapshot(Index) ? Index : -1;
+    if (!SetlistSelected()) return SnapshotCommandsL().Snapshot(Index) ? Index : -1;
     const tConsoleSnapshot* s = Setlists().GetSnapshotEntryFromSetlist(Index);
-    return s ? L().IndexOf(s) : -1;
+    return s ? SnapshotCommandsL().IndexOf(s) : -1;
 }
 
 void Forward(uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
@@ -65,8 +65,8 @@ void Forward(uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
 
 // The standard tail of a list change: the surface and current snapshot of the shown list.
 void NotifyPositions() {
-    SendSnapshotNotification(scSurfaceSnapshot, L().GetSurfaceSnapshotIndex(), 0);
-    SendSnapshotNotification(scCurrentSnapshot, 0, L().GetCurrentSnapshotIndex());
+    SendSnapshotNotification(scSurfaceSnapshot, SnapshotCommandsL().GetSurfaceSnapshotIndex(), 0);
+    SendSnapshotNotification(scCurrentSnapshot, 0, SnapshotCommandsL().GetCurrentSnapshotIndex());
 }
 
 void RefreshViews() { SnapshotForms().GetValues(); }
@@ -83,7 +83,7 @@ bool Toggled(int32_t Value, bool Now) { return Value < 0 ? !Now : Value != 0; }
 // ---- Panel ----
 
 void PanelCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    L().Visible = SnapshotPanelCalls().ShowSnapshotsPanel(Value);
+    SnapshotCommandsL().Visible = SnapshotPanelCalls().ShowSnapshotsPanel(Value);
     if (Local) LinkCalls().NetBroadcastMirrorCommand(S, SubID, Index, false, Value);
 }
 
@@ -97,7 +97,7 @@ tSnapshotCreationRecord CreationRecord(int32_t Number) {
 }
 
 void CreateFromRecord(uint16_t SubID, int32_t Index, tSnapshotCreationRecord Record, bool Local) {
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotCommandsL();
     const bool insert = SubID == scInsertNewSnapshotData;
     int32_t position = Index;
     if (insert) {
@@ -159,7 +159,7 @@ void NewDataCommand(tCommandList*, uint16_t SubID, int32_t Index, const std::str
 
 void ChangeSurfaceSnapshotCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     if (MainIndex(Index) < 0) return;
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotCommandsL();
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, l.SurfaceSnapshotIndex);
     if (Value != 0) {
         AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, l.CurrentSnapshotIndex);
@@ -178,7 +178,7 @@ void ChangeSurfaceSnapshotCommand(tCommandList*, uint16_t SubID, int32_t Index, 
 void TimerCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local);
 
 void Fire(int32_t Index, int32_t Value, bool Local, uint16_t SubID) {
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotCommandsL();
     const int32_t index = MainIndex(Index);
     if (index < 0) return;
     // The motors travel to the recalled values: their moves are not the operator's.
@@ -206,10 +206,10 @@ void Fire(int32_t Index, int32_t Value, bool Local, uint16_t SubID) {
     NotifyPositions();
 }
 
-void FireCommand(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
+void SnapshotCommandsFireCommand(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     if (SubID == RecallSnapshotItem) return Fire(Index, Value, Local, SubID);
     const int32_t step = SubID == 232 ? -1 : 1;
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotCommandsL();
     int32_t target = -1;
     if (SetlistSelected()) {
         target = Setlists().GetRecallSnapshotIndexInMainList(step);
@@ -228,29 +228,29 @@ void FireCommand(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t Va
 
 void FireByNumberCommand(tCommandList*, uint16_t, int32_t, int32_t Value, bool Local) {
     if (Value < 0 || Value > 9999) return;
-    int32_t position = L().FindSnapshotIndex(Value * 100, 1);
+    int32_t position = SnapshotCommandsL().FindSnapshotIndex(Value * 100, 1);
     if (position < 0) return;
     if (SetlistSelected()) {
-        position = Setlists().GetSnapshotEntryIndexFromSetlist(L().Snapshot(position));
+        position = Setlists().GetSnapshotEntryIndexFromSetlist(SnapshotCommandsL().Snapshot(position));
         if (position < 0) return;
     }
     Fire(position, 0, Local, RecallSnapshotItem);
 }
 
 void FireSelectedCommand(tCommandList*, uint16_t, int32_t, int32_t, bool Local) {
-    Fire(L().GetSurfaceSnapshotIndex(), 0, Local, RecallSnapshotItem);
+    Fire(SnapshotCommandsL().GetSurfaceSnapshotIndex(), 0, Local, RecallSnapshotItem);
 }
 
 void FireByNameCommand(tCommandList*, uint16_t, int32_t, const std::string& Text, bool Local) {
-    const int32_t count = SetlistSelected() ? Setlists().GetSnapshotCountFromSetlist() : L().Count();
+    const int32_t count = SetlistSelected() ? Setlists().GetSnapshotCountFromSetlist() : SnapshotCommandsL().Count();
     for (int32_t i = 0; i < count; ++i) {
-        const tConsoleSnapshot* s = SetlistSelected() ? Setlists().GetSnapshotEntryFromSetlist(i) : L().Snapshot(i);
+        const tConsoleSnapshot* s = SetlistSelected() ? Setlists().GetSnapshotEntryFromSetlist(i) : SnapshotCommandsL().Snapshot(i);
         if (s && s->Name.str() == Text) return Fire(i, 0, Local, RecallSnapshotItem);
     }
 }
 
 void UndoCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotCommandsL();
     SnapshotEngineCalls().SetRecallMode(1);
     l.RecallUndoSnapshot();
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::Scroll, l.CurrentSnapshotIndex);
@@ -265,7 +265,7 @@ void UndoCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bo
 // ---- Update, renumber, rename ----
 
 void UpdateCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotCommandsL();
     const int32_t index = SubID == 204 ? MainIndex(Index) : l.CurrentSnapshotIndex;
     const tConsoleSnapshot* s = l.Snapshot(index);
     if (!s || (s->MiscScope & msLocked)) return;
@@ -282,8 +282,8 @@ void UpdateCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
 }
 
 void PluginUpdateCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    const int32_t current = L().CurrentSnapshotIndex;
-    const tConsoleSnapshot* s = L().Snapshot(current);
+    const int32_t current = SnapshotCommandsL().CurrentSnapshotIndex;
+    const tConsoleSnapshot* s = SnapshotCommandsL().Snapshot(current);
     if (!s) return;
     // 212 stores the plug-in host's snapshot; the cue engine's update (215) needs its library.
     if (SubID == 212 && SnapshotSettings().PluginRackIntegration)
@@ -297,7 +297,7 @@ void RenamePluginRackSnapshot(int32_t Index, const tConsoleSnapshot& Snapshot) {
 }
 
 void RenumberCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    tConsoleSnapshot* s = L().Snapshot(Index);
+    tConsoleSnapshot* s = SnapshotCommandsL().Snapshot(Index);
     if (!s || Value < 0 || Value > 99999) return;
     s->Number = Value;
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, Index);
@@ -308,9 +308,9 @@ void RenumberCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value
     SendSnapshotNotification(SubID, Index, Value);
 }
 
-void RenameCommand(tCommandList*, uint16_t SubID, int32_t Index, const std::string& Text, bool Local) {
+void SnapshotCommandsRenameCommand(tCommandList*, uint16_t SubID, int32_t Index, const std::string& Text, bool Local) {
     const int32_t index = MainIndex(Index);
-    tConsoleSnapshot* s = L().Snapshot(index);
+    tConsoleSnapshot* s = SnapshotCommandsL().Snapshot(index);
     if (!s) return;
     s->Name = Text.substr(0, 31);
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, index);
@@ -334,9 +334,9 @@ void SetlistRemoveEntryCommand(tCommandList*, uint16_t SubID, int32_t Index, int
     NotifyPositions();
 }
 
-void DeleteCommand(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
+void SnapshotCommandsDeleteCommand(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     if (SetlistSelected()) return SetlistRemoveEntryCommand(Sender, SubID, Index, Value, Local);
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotCommandsL();
     const tConsoleSnapshot* s = l.Snapshot(Index);
     if (!s || (s->MiscScope & msLocked)) return;
     if (Index == l.CurrentSnapshotIndex) {
@@ -361,20 +361,20 @@ void DeleteCommand(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t 
     NotifyPositions();
 }
 
-void MoveCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
+void SnapshotCommandsMoveCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     if (tSetlistRec* r = Setlists().CurrentSetlist()) {
         const int32_t n = r->snapshotIndexList->Count();
         if (Index < 0 || Index >= n || Value < 0 || Value >= n) return;
         Setlists().MoveSnapshotEntry(Index, Value);
     } else {
-        if (!L().Snapshot(Index) || Value < 0 || Value > 9999) return;
-        L().MoveSnapshot(Index, Value);
+        if (!SnapshotCommandsL().Snapshot(Index) || Value < 0 || Value > 9999) return;
+        SnapshotCommandsL().MoveSnapshot(Index, Value);
     }
     RefreshViews();
     SetSnapshotsModified(true);
     Forward(SubID, Index, Value, Local);
     SendSnapshotNotification(SubID, Index, Value);
-    SendSnapshotNotification(scCurrentSnapshot, 0, L().GetCurrentSnapshotIndex());
+    SendSnapshotNotification(scCurrentSnapshot, 0, SnapshotCommandsL().GetCurrentSnapshotIndex());
 }
 
 // ---- Switches of the list ----
@@ -391,7 +391,7 @@ void AutoUpdateCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Val
 }
 
 void SafeFlagCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotCommandsL();
     bool* flag = nullptr;
     switch (SubID) {
     case 158: flag = &l.MIDIsafe; break;
@@ -423,7 +423,7 @@ uint16_t ExcludedBy(uint16_t Bit) {
 }
 
 void SnapshotItemCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    tConsoleSnapshot* s = L().Snapshot(Index);
+    tConsoleSnapshot* s = SnapshotCommandsL().Snapshot(Index);
     if (!s) return;
     if (SubID >= 100 && SubID <= 114) {
         const uint16_t bit = static_cast<uint16_t>(1u << (SubID - 100));
@@ -446,7 +446,7 @@ void SnapshotItemCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t V
 }
 
 void OptionCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotCommandsL();
     const auto setBit = [&](uint8_t& Bits, int32_t Bit) {
         const uint8_t b = static_cast<uint8_t>(1u << Bit);
         Bits = static_cast<uint8_t>(Toggled(Value, (Bits & b) != 0) ? Bits | b : Bits & ~b);
@@ -480,7 +480,7 @@ void FramesOrDecimalCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_
 }
 
 void TimerCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotCommandsL();
     if (Value != 0) {
         const tConsoleSnapshot* s = l.Snapshot(l.CurrentSnapshotIndex);
         if (s && (s->MiscScope & msTimed) && s->Duration > 0) {
@@ -508,7 +508,7 @@ void RangeEditCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Valu
 }
 
 void SelectionCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    const int32_t count = SetlistSelected() ? Setlists().GetSnapshotCountFromSetlist() : L().Count();
+    const int32_t count = SetlistSelected() ? Setlists().GetSnapshotCountFromSetlist() : SnapshotCommandsL().Count();
     if (Index < 0 || Value < Index || Value >= count) return;
     SnapshotsPanel().SetSelectList(Index, Value, SubID == 210);
     Forward(SubID, Index, Value, Local);
@@ -544,7 +544,7 @@ void Answer(uint16_t SubID, const std::string& Tags, const std::vector<uint8_t>&
 
 void AnswerName(int32_t Position) {
     const int32_t index = MainIndex(Position);
-    const tConsoleSnapshot* s = L().Snapshot(index);
+    const tConsoleSnapshot* s = SnapshotCommandsL().Snapshot(index);
     if (!s) return;
     std::vector<uint8_t> b;
     PutWord(b, Position);
@@ -565,7 +565,7 @@ void AnswerNotes(int32_t Position, const tConsoleSnapshot& S) {
 }
 
 void QueryCommand(tCommandList*, uint16_t SubID, int32_t, int32_t Value, bool) {
-    const int32_t count = SetlistSelected() ? Setlists().GetSnapshotCountFromSetlist() : L().Count();
+    const int32_t count = SetlistSelected() ? Setlists().GetSnapshotCountFromSetlist() : SnapshotCommandsL().Count();
     switch (SubID) {
     case 11:
     case 12: SendSnapshotNotification(scCount, 0, count); break;
@@ -575,17 +575,17 @@ void QueryCommand(tCommandList*, uint16_t SubID, int32_t, int32_t Value, bool) {
         for (int32_t i = 0; i < count; ++i) AnswerName(i);
         break;
     case 52:
-        if (const tConsoleSnapshot* s = L().Snapshot(MainIndex(Value))) AnswerNotes(Value, *s);
+        if (const tConsoleSnapshot* s = SnapshotCommandsL().Snapshot(MainIndex(Value))) AnswerNotes(Value, *s);
         break;
     case 62: {
         std::vector<uint8_t> b;
-        PutWord(b, L().GetCurrentSnapshotIndex());
+        PutWord(b, SnapshotCommandsL().GetCurrentSnapshotIndex());
         Answer(scCurrentSnapshot, "i", b);
         break;
     }
     case 57: {
         std::vector<uint8_t> b;
-        PutWord(b, L().GetSurfaceSnapshotIndex());
+        PutWord(b, SnapshotCommandsL().GetSurfaceSnapshotIndex());
         Answer(scSurfaceQuery, "i", b);
         break;
     }
@@ -599,7 +599,7 @@ void EndRecallCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Valu
 }
 
 void MacroIndexCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    tConsoleSnapshot* s = L().Snapshot(Index);
+    tConsoleSnapshot* s = SnapshotCommandsL().Snapshot(Index);
     if (!s) return;
     s->MacroIndex = Value;
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, Index);
@@ -610,10 +610,10 @@ void MacroIndexCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Val
 // ---- Setlists ----
 
 void SendWholeList() {
-    const int32_t count = SetlistSelected() ? Setlists().GetSnapshotCountFromSetlist() : L().Count();
+    const int32_t count = SetlistSelected() ? Setlists().GetSnapshotCountFromSetlist() : SnapshotCommandsL().Count();
     SendSnapshotNotification(scCount, 0, count);
     for (int32_t i = 0; i < count; ++i) {
-        const tConsoleSnapshot* s = SetlistSelected() ? Setlists().GetSnapshotEntryFromSetlist(i) : L().Snapshot(i);
+        const tConsoleSnapshot* s = SetlistSelected() ? Setlists().GetSnapshotEntryFromSetlist(i) : SnapshotCommandsL().Snapshot(i);
         SendSnapshotNotification(scNewSnapshot, i, 0);
         SendSnapshotNotification(scRenameSnapshot, i, 0, s ? s->Name.str() : std::string());
     }
@@ -622,11 +622,11 @@ void SendWholeList() {
 // The setlist is the command's value (-1 or an unknown one: the whole list).
 void SetlistSelectionCommand(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     tSnapshotSetList& list = Setlists();
-    const int32_t old = SetlistSelected() ? list.GetSnapshotCountFromSetlist() : L().Count();
+    const int32_t old = SetlistSelected() ? list.GetSnapshotCountFromSetlist() : SnapshotCommandsL().Count();
     for (int32_t i = 0; i < old; ++i) SendSnapshotNotification(scDeleteSnapshot, i, 0);
     list.CurrentSetlistIndex = list.SetList(Value) ? Value : -1;
-    L().DiscardUndoSnapshot();
-    L().UndoSnapshotIndex = -1;
+    SnapshotCommandsL().DiscardUndoSnapshot();
+    SnapshotCommandsL().UndoSnapshotIndex = -1;
     list.UpdateSetlistIndexes();
     if (tSetlistRec* r = list.CurrentSetlist())
         if (r->snapshotIndexList->Count() > 0 && list.GetSelectedSnapshotIndexFromSetlist() < 0)
@@ -640,12 +640,12 @@ void SetlistSelectionCommand(tCommandList* Sender, uint16_t SubID, int32_t Index
 }
 
 void SetlistAddEntryCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    if (!L().Snapshot(Index) || Setlists().AddSnapshotEntry(-1, Index) != 0) return;
+    if (!SnapshotCommandsL().Snapshot(Index) || Setlists().AddSnapshotEntry(-1, Index) != 0) return;
     RefreshViews();
     Forward(SubID, Index, Value, Local);
     const int32_t last = Setlists().GetSnapshotCountFromSetlist() - 1;
     SendSnapshotNotification(scNewSnapshot, last, 0);
-    SendSnapshotNotification(scRenameSnapshot, last, 0, L().Snapshot(Index)->Name.str());
+    SendSnapshotNotification(scRenameSnapshot, last, 0, SnapshotCommandsL().Snapshot(Index)->Name.str());
     NotifyPositions();
 }
 
@@ -670,11 +670,11 @@ void SendSnapshotNotification(uint16_t SubID, int32_t Index, int32_t Value, cons
 }
 
 void SendSnapshotNotesNotification(int32_t Index) {
-    if (const tConsoleSnapshot* s = L().Snapshot(Index)) AnswerNotes(Index, *s);
+    if (const tConsoleSnapshot* s = SnapshotCommandsL().Snapshot(Index)) AnswerNotes(Index, *s);
 }
 
 std::string SnapshotNameByNumber(int32_t Number) {
-    const tConsoleSnapshot* s = L().Snapshot(L().FindSnapshotIndex(Number, 100));
+    const tConsoleSnapshot* s = SnapshotCommandsL().Snapshot(SnapshotCommandsL().FindSnapshotIndex(Number, 100));
     return s ? s->Name.str() : std::string();
 }
 
@@ -694,7 +694,7 @@ void RegisterSnapshotCommands() {
         {201, "New Snapshot", 'h', 0, 0, S, NewCommand},
         {211, "Insert New Snapshot", 'v', 0, 0, S, NewCommand},
         {187, "Change Surface Snapshot", 'h', 0, 0, S, ChangeSurfaceSnapshotCommand},
-        {200, "Recall Snapshot", 'h', 0, 0, S, FireCommand},
+        {200, "Recall Snapshot", 'h', 0, 0, S, SnapshotCommandsFireCommand},
         {202, "Fire Snapshot number", 'v', 0, 9999, S, FireByNumberCommand},
         {213, "Fire Selected Snapshot", 'v', 0, 0, S, FireSelectedCommand},
         {251, "Undo Snapshot", 'v', 0, 0, S, UndoCommand},
@@ -707,8 +707,8 @@ void RegisterSnapshotCommands() {
         {208, "Edit Snapshot Range", 'v', 0, 0, 0, RangeEditCommand},
         {209, "Edit Selection Exclude", 'v', 0, 0, 0, SelectionCommand},
         {210, "Edit Selection Include", 'v', 0, 0, 0, SelectionCommand},
-        {206, "Delete Snapshot", 'h', 0, 0, S, DeleteCommand},
-        {207, "Move Snapshot", 'h', 0, 9999, S, MoveCommand},
+        {206, "Delete Snapshot", 'h', 0, 0, S, SnapshotCommandsDeleteCommand},
+        {207, "Move Snapshot", 'h', 0, 9999, S, SnapshotCommandsMoveCommand},
         {156, "Auto Update", 'v', 0, 1, S, AutoUpdateCommand},
         {158, "MIDI Safe", 'v', 0, 1, S, SafeFlagCommand},
         {159, "GPO Relays Safe", 'v', 0, 1, S, SafeFlagCommand},
@@ -737,8 +737,8 @@ void RegisterSnapshotCommands() {
         {183, "Snapshot Timer Active", 'v', 0, 1, 0, TimerCommand},
         {163, "Relative Snapshot Groups", 'v', 0, 1, S, OptionCommand},
         {165, "Group Option All", 'v', 0, 1, S, OptionCommand},
-        {232, "Fire Prev Snapshot", 'v', 0, 0, S, FireCommand},
-        {233, "Fire Next Snapshot", 'v', 0, 0, S, FireCommand},
+        {232, "Fire Prev Snapshot", 'v', 0, 0, S, SnapshotCommandsFireCommand},
+        {233, "Fire Next Snapshot", 'v', 0, 0, S, SnapshotCommandsFireCommand},
         {186, "Snapshot Skip Prev/Next", 'v', 0, 1, 0, SnapshotItemCommand},
         {234, "MIDI fires Snapshots", 'v', 0, 1, S, OptionCommand},
         {235, "Fire Snapshot sends MIDI", 'v', 0, 1, S, OptionCommand},
@@ -768,7 +768,7 @@ void RegisterSnapshotCommands() {
     list.CreateHiddenTextItem(S, 217, "New Snapshot using dataptr", S, NewDataCommand);
     list.CreateHiddenTextItem(S, 216, "Insert New Snapshot using datap", S, NewDataCommand);
     list.CreateHiddenTextItem(S, scFireSnapshotName, "Fire Snapshot name", S, FireByNameCommand);
-    list.CreateHiddenTextItem(S, scRenameSnapshot, "Rename Snapshot", S, RenameCommand);
+    list.CreateHiddenTextItem(S, scRenameSnapshot, "Rename Snapshot", S, SnapshotCommandsRenameCommand);
 }
 
 } // namespace zx

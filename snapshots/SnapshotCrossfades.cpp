@@ -17,7 +17,7 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t S = SnapshotCrossfadesCommandSection;
+constexpr uint16_t SnapshotCrossfadesS = SnapshotCrossfadesCommandSection;
 
 enum : int32_t { colTrim = 2, colFilters, colEQ, colDynamics, colSends, colFader, colPanner, colExternal };
 
@@ -27,8 +27,8 @@ bool HasModule(uint8_t ChannelType, uint8_t ModuleType) {
 
 uint8_t FaderModule() { return ConsoleMapGlobals().TheatreFlag ? mtTheatreFader : mtFader; }
 
-void Refused(uint16_t SubID, int32_t Index, int32_t Value) {
-    WriteLogLine(FormatText("Snapshot crossfade command %u/%u refused: index %d, value %d", S, SubID, Index, Value),
+void SnapshotCrossfadesRefused(uint16_t SubID, int32_t Index, int32_t Value) {
+    WriteLogLine(FormatText("Snapshot crossfade command %u/%u refused: index %d, value %d", SnapshotCrossfadesS, SubID, Index, Value),
                  "SnapshotCrossfades");
 }
 
@@ -42,7 +42,7 @@ void Changed(int32_t Index) {
 // channels) or a channel ID.
 void SetModuleCrossfadeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Forward) {
     tConsoleSnapshot* s = SnapshotList().Snapshot(Index);
-    if (!s) return Refused(SubID, Index, Value);
+    if (!s) return SnapshotCrossfadesRefused(SubID, Index, Value);
     const uint8_t module = static_cast<uint8_t>(SubID >> 8);
     const int32_t time = static_cast<int32_t>(static_cast<uint32_t>(Value) & 0xFFFF);
     const uint32_t target = static_cast<uint32_t>(Value) >> 16;
@@ -75,18 +75,18 @@ void SetModuleCrossfadeCommand(tCommandList*, uint16_t SubID, int32_t Index, int
     }
     s->CheckCrossfades();
     Changed(Index);
-    if (Forward) LinkCalls().NetBroadcastCommand(S, SubID, Index, Value);
+    if (Forward) LinkCalls().NetBroadcastCommand(SnapshotCrossfadesS, SubID, Index, Value);
 }
 
 void SetCrossfadeWaitCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Forward) {
     tConsoleSnapshot* s = SnapshotList().Snapshot(Index);
-    if (!s) return Refused(SubID, Index, Value);
+    if (!s) return SnapshotCrossfadesRefused(SubID, Index, Value);
     // The wait is stored in 16 bits; anything else comes from a damaged macro or peer.
-    if (Value < 0 || Value > 0xFFFF) return Refused(SubID, Index, Value);
+    if (Value < 0 || Value > 0xFFFF) return SnapshotCrossfadesRefused(SubID, Index, Value);
     SnapshotsPanel().StoreEditUndoSnapshots();
     s->CrossfadeWaitTime = static_cast<uint16_t>(Value);
     Changed(Index);
-    if (Forward) LinkCalls().NetBroadcastCommand(S, SubID, Index, Value);
+    if (Forward) LinkCalls().NetBroadcastCommand(SnapshotCrossfadesS, SubID, Index, Value);
 }
 
 } // namespace
@@ -176,8 +176,8 @@ tListenerList<int32_t>& CrossfadeTimesChanged() {
 
 void RegisterSnapshotCrossfadeCommands() {
     tCommandList& list = CommandList();
-    if (list.Find(S, scfWaitTime)) return;
-    list.CreateItem(S, scfWaitTime, "Fader & Pan Crossfade Wait", 0, &SetCrossfadeWaitCommand, 0, 0);
+    if (list.Find(SnapshotCrossfadesS, scfWaitTime)) return;
+    list.CreateItem(SnapshotCrossfadesS, scfWaitTime, "Fader & Pan Crossfade Wait", 0, &SetCrossfadeWaitCommand, 0, 0);
     static constexpr struct {
         uint8_t Module;
         const char* Name;
@@ -191,7 +191,7 @@ void RegisterSnapshotCrossfadeCommands() {
         {mtGraphicEQ, "Graphic EQ Crossfade"},
     };
     for (const auto& m : modules)
-        list.CreateItem(S, static_cast<uint16_t>(m.Module * 256 + scfModuleBase), m.Name, 0, &SetModuleCrossfadeCommand,
+        list.CreateItem(SnapshotCrossfadesS, static_cast<uint16_t>(m.Module * 256 + scfModuleBase), m.Name, 0, &SetModuleCrossfadeCommand,
                         0, 0);
 }
 

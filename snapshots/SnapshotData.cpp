@@ -39,7 +39,7 @@ bool TakesController(const tController& c, bool IncludeSystem, bool ForPreset) {
     return t == 1 || (t == 2 && IncludeSystem) || (t == 3 && ForPreset);
 }
 
-tControllerSnapshot RecordOf(const tController& c) {
+tControllerSnapshot SnapshotDataRecordOf(const tController& c) {
     tControllerSnapshot r;
     r.ParameterID = c.ID.Parameter;
     r.ModuleID = c.ID.Module;
@@ -238,7 +238,7 @@ tModuleSnapshot::tModuleSnapshot(const tSnapshotList* Store, tChannel* aChannel,
     for (const tModule* m : *aChannel) {
         if (m->ID.Module != aModuleType) continue;
         for (const tController* c : *m)
-            if (TakesController(*c, IncludeSystem, ForPreset)) Data.push_back(RecordOf(*c));
+            if (TakesController(*c, IncludeSystem, ForPreset)) Data.push_back(SnapshotDataRecordOf(*c));
     }
 }
 
@@ -360,7 +360,7 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::CreatePartial(tSnapshotList*
     ms->TypeID = ModuleID;
     ms->TimeStored = DateTimeNow();
     for (const tController* c : *m)
-        if (c->Lib && (c->Lib->SnapshotType == 1 || c->Lib->SnapshotType == 3)) ms->Data.push_back(RecordOf(*c));
+        if (c->Lib && (c->Lib->SnapshotType == 1 || c->Lib->SnapshotType == 3)) ms->Data.push_back(SnapshotDataRecordOf(*c));
     cs->AppendNew(std::move(ms));
     return cs;
 }
@@ -1092,7 +1092,7 @@ tListenerList<double>& SnapshotSaveProgress() {
     return list;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotData", [] {
+[[maybe_unused]] const bool SnapshotDataResetRegistered = RegisterUnitReset("SnapshotData", [] {
     ResetSnapshotGlobals();
     SnapshotLoadProgress().Clear();
     SnapshotListCleared().Clear();

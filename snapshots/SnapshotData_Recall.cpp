@@ -48,12 +48,12 @@ constexpr uint8_t RecallScopeBit = 1u << scRecall;   // 4: out of recall scope
 constexpr uint16_t chgPresetRecall = 0x0040;
 constexpr uint16_t chgRecallPending = 0x0800;
 
-bool TheatreConsole() { return ConsoleMapGlobals().TheatreFlag; }
+bool SnapshotDataRecallTheatreConsole() { return ConsoleMapGlobals().TheatreFlag; }
 
 uint8_t TypeOfID(uint16_t ID) { return static_cast<uint8_t>(ID >> 8); }
 
 // Route values live in the float's bits: equal values are equal bit patterns or equal numbers.
-bool SameValue(float a, float b) { return a == b || std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SnapshotDataRecallSameValue(float a, float b) { return a == b || std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 int32_t Rounded(float v) { return RoundValue(v); }
 
@@ -82,7 +82,7 @@ bool InRecallScope(const tChannel* Channel, uint8_t ModuleType, uint8_t Paramete
 // A channel whose record names any safe is left alone by the FX and insert-rack passes.
 bool ChannelSafe(const tChannel& Channel) { return Channel.DataRec.SnapshotSafe.any(); }
 
-const tChannelSnapshot* ChannelSnapshotOf(const tConsoleSnapshot& S, uint16_t ChannelID) {
+const tChannelSnapshot* SnapshotDataRecallChannelSnapshotOf(const tConsoleSnapshot& S, uint16_t ChannelID) {
     const int i = S.FindChannelIndex(ChannelID);
     return i < 0 ? nullptr : S.Items(i);
 }
@@ -149,7 +149,7 @@ bool SourceCheck(const tChannel& Recalled, int32_t Route, bool Report, uint32_t 
         passes = !ControllerSnapshotSafe(*S, id) && InRecallScope(S, module, 254);
         const tConsoleSnapshot* rs = RecallState().RecallSnapshot;
         if (passes && rs)
-            if (const tChannelSnapshot* cs = ChannelSnapshotOf(*rs, S->DataRec.ID)) {
+            if (const tChannelSnapshot* cs = SnapshotDataRecallChannelSnapshotOf(*rs, S->DataRec.ID)) {
                 const int m = cs->FindModuleIndex(module);
                 if (m >= 0 && cs->Items(m) && (cs->Items(m)->ScopeFlags & RecallScopeBit)) passes = false;
             }
@@ -230,7 +230,7 @@ tCargoRackModule* RackModuleOf(tChannel& Channel) {
 
 // The insert-rack channel's snapshot when its first module snapshot is recalled.
 const tChannelSnapshot* RecalledRack(const tConsoleSnapshot& S, const tChannel& Channel, const tGroup& Group) {
-    const tChannelSnapshot* C = ChannelSnapshotOf(S, Channel.DataRec.ID);
+    const tChannelSnapshot* C = SnapshotDataRecallChannelSnapshotOf(S, Channel.DataRec.ID);
     const tModuleSnapshot* M = C ? FirstModuleSnapshot(*C) : nullptr;
     if (!M) return nullptr;
     const bool recalled = M->IgnoreScope || (!ChannelSafe(Channel) && Group.GlobalModuleRecallScope != 0 &&
@@ -331,7 +331,7 @@ void tModuleSnapshot::Recall(tChannel& aChannel, tSnapshotControllerScope Contro
     for (const tControllerSnapshot& R : Data) {
         const uint8_t m = R.ModuleID, p = R.ParameterID;
         bool recalled;
-        if (rs.RecallInProgress && TheatreConsole() && ((channelType >= 1 && channelType <= 7) || channelType == 16) &&
+        if (rs.RecallInProgress && SnapshotDataRecallTheatreConsole() && ((channelType >= 1 && channelType <= 7) || channelType == 16) &&
             m == 12 && p == 33)
             recalled = false;   // the theatre fader carries that value
         else if (IgnoreScope)
@@ -345,13 +345,13 @@ void tModuleSnapshot::Recall(tChannel& aChannel, tSnapshotControllerScope Contro
 
         tController* c = aChannel.FindController(m, R.BandID, p);
         if (!c) continue;
-        if (!IgnoreScope && !SameValue(R.Value, c->NextValue) && !RouteRecallAllowed(aChannel, R, *c)) continue;
+        if (!IgnoreScope && !SnapshotDataRecallSameValue(R.Value, c->NextValue) && !RouteRecallAllowed(aChannel, R, *c)) continue;
         // The input gain is sent again on every recall of an input channel.
         const bool force = rs.RecallInProgress && TypeID == 1 && channelType >= 1 && channelType <= 4 && p == 1;
 
         CancelAutoNull(*c);
         const bool modeAllows = c->AutoMode == amPlay ? mode2Option : AutomationAllowsRecall(*c);
-        if ((!SameValue(R.Value, c->NextValue) || force) && modeAllows) {
+        if ((!SnapshotDataRecallSameValue(R.Value, c->NextValue) || force) && modeAllows) {
             if (rs.RecallInProgress) {
                 if (IgnoreScope || !ControllerSnapshotSafe(aChannel, c->ID)) {
                     RecallController(*c, R.Value);
@@ -379,7 +379,7 @@ void tModuleSnapshot::RecallController(tController& aController, float aValue) {
         if (input && input->GainTrackControl && input->GainTrackControl->OutputValue != 0) aValue += GainTrackingOffset(c);
     }
 
-    if (SameValue(aValue, c.NextValue)) return;
+    if (SnapshotDataRecallSameValue(aValue, c.NextValue)) return;
     const uint8_t snapshotType = c.Lib ? c.Lib->SnapshotType : 0;
     if (snapshotType == 4) return;
 
@@ -417,7 +417,7 @@ float tModuleSnapshot::GainTrackingOffset(const tController& aController) const 
     if (!socket) return 0;
     const tController* gain = socket->FindController(17, 0, 134);
     const tConsoleSnapshot* rs = RecallState().RecallSnapshot;
-    const tChannelSnapshot* stored = rs ? ChannelSnapshotOf(*rs, socket->DataRec.ID) : nullptr;
+    const tChannelSnapshot* stored = rs ? SnapshotDataRecallChannelSnapshotOf(*rs, socket->DataRec.ID) : nullptr;
     const int mi = stored ? stored->FindModuleIndex(17) : -1;
     const tModuleSnapshot* M = mi >= 0 ? stored->Items(mi) : nullptr;
     const int32_t ri = M ? M->FindControllerIndex(0, 17, 134) : -1;
@@ -653,7 +653,7 @@ void tConsoleSnapshot::RecallFXChannels() {
                 ++i;
                 continue;
             }
-            const tChannelSnapshot* C = ChannelSnapshotOf(*this, ch->DataRec.ID);
+            const tChannelSnapshot* C = SnapshotDataRecallChannelSnapshotOf(*this, ch->DataRec.ID);
             if (!C) {
                 FreeFXChannel(ch->DataRec.ID, true);
                 continue;

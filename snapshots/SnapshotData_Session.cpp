@@ -29,7 +29,7 @@ inline constexpr size_t LayoutBlockSize = ConsoleLayoutRecSize;
 inline constexpr size_t NotesMaxLength = 65535;
 inline constexpr size_t NodalMaxEntries = 65535 / 4;
 
-bool TheatreConsole() { return ConsoleMapGlobals().TheatreFlag; }
+bool SnapshotDataSessionTheatreConsole() { return ConsoleMapGlobals().TheatreFlag; }
 
 template <size_t N> std::array<uint8_t, N> ToArray(const std::vector<uint8_t>& v) {
     std::array<uint8_t, N> a{};
@@ -570,7 +570,7 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Load(tPXStream& S, tSnapshot
     }
     if (v < 989) s->SortChannelSnapshots();
     if (v < 1901) s->MacroIndex = -1;
-    if (TheatreConsole()) s->MiscScope &= static_cast<uint16_t>(~msLocked);
+    if (SnapshotDataSessionTheatreConsole()) s->MiscScope &= static_cast<uint16_t>(~msLocked);
     return s;
 }
 
@@ -711,7 +711,7 @@ void tSnapshotList::Store(tPXStream& S) const {
     tSnapshotGlobals& g = SnapshotGlobals();
     AutoUpdateOptions = static_cast<uint8_t>(AutoUpdateOptions & ~0x03);
     if (g.SnapshotAutoUpdate || g.SnapshotAutoUpdateRequest) AutoUpdateOptions |= 0x01;
-    if (TheatreConsole() && g.TheatreAutoUpdateOption) AutoUpdateOptions |= 0x02;
+    if (SnapshotDataSessionTheatreConsole() && g.TheatreAutoUpdateOption) AutoUpdateOptions |= 0x02;
 
     const auto settings = SettingsBlock();
     const size_t size = S.Context.FileVersion >= 2010 ? SettingsBlockSize : SettingsBlockSizeBefore2010;
@@ -815,7 +815,7 @@ void tSnapshotList::LoadSection(tPXStream& S) {
     g.SnapshotAutoUpdate = (AutoUpdateOptions & 0x01) != 0;
     if (CurrentSnapshotIndex >= 0 && CurrentSnapshotIndex < Count() && (Items(CurrentSnapshotIndex)->MiscScope & msTimed))
         DurationSnapshotIndex = CurrentSnapshotIndex;
-    if (TheatreConsole()) {
+    if (SnapshotDataSessionTheatreConsole()) {
         g.TheatreAutoUpdateOption = (AutoUpdateOptions & 0x02) != 0;
     } else {
         AutoUpdateOptions &= static_cast<uint8_t>(~0x02);

@@ -16,7 +16,7 @@ namespace zx {
 
 namespace {
 
-bool TheatreConsole() { return ConsoleMapGlobals().TheatreFlag; }
+bool SnapshotDataStoreTheatreConsole() { return ConsoleMapGlobals().TheatreFlag; }
 
 // Values are compared as bits: route controllers keep 32-bit route codes in them.
 bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
@@ -117,7 +117,7 @@ void tConsoleSnapshot::SetControllerValue(const tControlID& ID, float aValue, bo
     } else {
         if (CheckRelativeChanges && Ripple) {
             L.IsolateGroupsForRelativeChanges(ID);
-            if (TheatreConsole() && ID.Module == 12) {
+            if (SnapshotDataStoreTheatreConsole() && ID.Module == 12) {
                 tControlID fader = ID;
                 fader.Module = 22;
                 L.IsolateGroupsForRelativeChanges(fader);
@@ -132,7 +132,7 @@ void tConsoleSnapshot::SetControllerValue(const tControlID& ID, float aValue, bo
 
 void tChannelSnapshot::SetControllerValue(const tControlID& ID, float aValue, bool UseScope, bool Ripple,
                                           bool CheckRelativeChanges) {
-    const bool theatre = TheatreConsole();
+    const bool theatre = SnapshotDataStoreTheatreConsole();
     tControlID id = ID;
     // On Theatre consoles the Fader module holds the input fader level.
     if (theatre && ((id.ChannelType >= 1 && id.ChannelType <= 7) || id.ChannelType == 16) && id.Module == 12 &&

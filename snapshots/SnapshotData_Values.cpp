@@ -17,7 +17,7 @@ namespace zx {
 
 namespace {
 
-bool TheatreConsole() { return ConsoleMapGlobals().TheatreFlag; }
+bool SnapshotDataValuesTheatreConsole() { return ConsoleMapGlobals().TheatreFlag; }
 
 // Out-of-scope bit of a scope ID; IDs above 7 change nothing.
 uint8_t WithScopeBit(uint8_t Flags, uint8_t ScopeID, bool InScope) {
@@ -33,7 +33,7 @@ bool IsLinkedEQParameter(uint8_t p) {
     return std::find(LinkedEQParameters.begin(), LinkedEQParameters.end(), p) != LinkedEQParameters.end();
 }
 
-int32_t RoundValue(float v) { return static_cast<int32_t>(std::nearbyint(v)); }
+int32_t SnapshotDataValuesRoundValue(float v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 // The module type names of the pool statistics.
 constexpr std::array<const char*, 34> ModuleTypeNames{
@@ -126,7 +126,7 @@ int32_t tModuleSnapshot::ModuleSubType(const tControlID& ID) const {
         tControlID v = ID;
         v.Band = Band;
         v.Parameter = Parameter;
-        return RoundValue(GetControllerValue(v));
+        return SnapshotDataValuesRoundValue(GetControllerValue(v));
     };
     switch (ID.Module) {
         case 5: {
@@ -460,7 +460,7 @@ bool InGlobalScope(const tSnapshotList& L, const tScopeSets& Sets, const tChanne
     bool result = InModuleSet(g->*Sets.GroupModules, ModuleType);
     if (result && Parameter != 0) result = InSet256(g->*Sets.GroupControllers, Parameter);
     const uint8_t section = aChannel->DataRec.Section;
-    if (!result || !TheatreConsole() || section < 1 || section > 4) return result;
+    if (!result || !SnapshotDataValuesTheatreConsole() || section < 1 || section > 4) return result;
     // A snapshot of a group that no longer exists uses the list's section scope.
     const tSectionScope* scope = nullptr;
     if (aSnapshot && aSnapshot->GroupNumber != 0 && L.Groups) scope = L.Groups->GroupSectionScope(aSnapshot->GroupNumber);

@@ -17,7 +17,7 @@ std::unique_ptr<tSnapshotForms>& Instance() {
     return forms;
 }
 
-bool SetlistSelected() { return SnapshotServiceCalls().SetlistSelected(); }
+bool SnapshotFormsSetlistSelected() { return SnapshotServiceCalls().SetlistSelected(); }
 
 } // namespace
 
@@ -35,7 +35,7 @@ bool tSnapshotForms::ShowsSetlistRows(const tSnapshotDisplay& Display) {
 }
 
 int32_t tSnapshotForms::RowFor(const tSnapshotDisplay& Display, int32_t aRow, int32_t aSetlistRow) const {
-    return ShowsSetlistRows(Display) && SetlistSelected() && aSetlistRow != -1 ? aSetlistRow : aRow;
+    return ShowsSetlistRows(Display) && SnapshotFormsSetlistSelected() && aSetlistRow != -1 ? aSetlistRow : aRow;
 }
 
 void tSnapshotForms::Repaint() {
@@ -44,7 +44,7 @@ void tSnapshotForms::Repaint() {
 }
 
 void tSnapshotForms::RepaintItem(int32_t anListIndex, int32_t anSetlistIndex) {
-    const bool setlist = SetlistSelected();
+    const bool setlist = SnapshotFormsSetlistSelected();
     for (tSnapshotDisplay* d : std::vector(Displays)) {
         if (!ShowsSetlistRows(*d) || !setlist) d->RepaintItem(anListIndex);
         else if (anSetlistIndex != -1) d->RepaintItem(anSetlistIndex);
@@ -115,7 +115,7 @@ void SetSnapshotsModified(bool Modified) {
 }
 
 namespace {
-[[maybe_unused]] const bool ResetRegistered =
+[[maybe_unused]] const bool SnapshotFormsResetRegistered =
     RegisterUnitReset("SnapshotForms", [] { Instance() = std::make_unique<tSnapshotForms>(); });
 } // namespace
 

@@ -11,7 +11,7 @@ namespace zx {
 
 namespace {
 
-void Refused(uint16_t SubID, int32_t Index, int32_t Value, const char* Why) {
+void SnapshotGroupsRefused(uint16_t SubID, int32_t Index, int32_t Value, const char* Why) {
     WriteLogLine(FormatText("Snapshot group command %d/%d refused (index %d, value %d): %s",
                             SnapshotGroupsCommandSection, SubID, Index, Value, Why));
 }
@@ -27,14 +27,14 @@ void NewSnapshotGroupCommand(tCommandList*, uint16_t SubID, int32_t Index, int32
         Groups().AddGroup("", Index);
         AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
     } else {
-        Refused(SubID, Index, Value, "there are 255 groups");
+        SnapshotGroupsRefused(SubID, Index, Value, "there are 255 groups");
     }
     // Sent on even when refused: the other consoles keep the same count.
     if (Notify) LinkCalls().NetBroadcastCommand(SnapshotGroupsCommandSection, SubID, Index, Value);
 }
 
 void RenameSnapshotGroupCommand(tCommandList*, uint16_t SubID, int32_t Index, const std::string& Name, bool Notify) {
-    if (Index < 0 || Index >= Groups().Count()) return Refused(SubID, Index, 0, "no such group");
+    if (Index < 0 || Index >= Groups().Count()) return SnapshotGroupsRefused(SubID, Index, 0, "no such group");
     tSnapshotGroupRec& g = *Groups().Items(Index);
     g.Name = Name;
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
@@ -44,7 +44,7 @@ void RenameSnapshotGroupCommand(tCommandList*, uint16_t SubID, int32_t Index, co
 void MergeSnapshotGroupsCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
     // A group merged into itself would lose its members and be deleted.
     if (!IsGroup(Index) || !IsGroup(Value) || Index == Value)
-        return Refused(SubID, Index, Value, "no such pair of groups");
+        return SnapshotGroupsRefused(SubID, Index, Value, "no such pair of groups");
     SnapshotList().MergeGroups(Index, Value);
     Groups().Delete(Index - 1);
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
@@ -53,7 +53,7 @@ void MergeSnapshotGroupsCommand(tCommandList*, uint16_t SubID, int32_t Index, in
 }
 
 void DeleteSnapshotGroupCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
-    if (Index < 0 || Index >= Groups().Count()) return Refused(SubID, Index, Value, "no such group");
+    if (Index < 0 || Index >= Groups().Count()) return SnapshotGroupsRefused(SubID, Index, Value, "no such group");
     SnapshotList().RemoveGroup(Index + 1);
     Groups().Delete(Index);
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);

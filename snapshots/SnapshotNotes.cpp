@@ -12,33 +12,33 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t S = SnapshotNotesCommandSection;
+constexpr uint16_t SnapshotNotesS = SnapshotNotesCommandSection;
 
-void Announce(int32_t Index, uint16_t SubID) {
+void SnapshotNotesAnnounce(int32_t Index, uint16_t SubID) {
     SnapshotNotesChanges().Announce(tSnapshotNotesChange{Index, SubID, SnapshotNotesSender()});
 }
 
-void Refused(uint16_t SubID, int32_t Index, int32_t Value) {
-    WriteLogLine(FormatText("Snapshot notes command %u/%u refused: index %d, value %d", S, SubID, Index, Value),
+void SnapshotNotesRefused(uint16_t SubID, int32_t Index, int32_t Value) {
+    WriteLogLine(FormatText("Snapshot notes command %u/%u refused: index %d, value %d", SnapshotNotesS, SubID, Index, Value),
                  "SnapshotNotes");
 }
 
 // 1760/1: the text; empty leaves no notes.
 void NotesTextCommand(tCommandList*, uint16_t SubID, int32_t Index, const std::string& Text, bool Local) {
     tConsoleSnapshot* s = SnapshotList().Snapshot(Index);
-    if (!s) return Refused(SubID, Index, 0);
+    if (!s) return SnapshotNotesRefused(SubID, Index, 0);
     // Stored as a zero-terminated text: nothing after a zero byte belongs to it.
     s->Notes = Text.substr(0, Text.find('\0'));
     SetSnapshotsModified(true);
-    Announce(Index, SubID);
-    if (Local) LinkCalls().NetBroadcastCommandText(S, SubID, Index, s->Notes);
+    SnapshotNotesAnnounce(Index, SubID);
+    if (Local) LinkCalls().NetBroadcastCommandText(SnapshotNotesS, SubID, Index, s->Notes);
     SendSnapshotNotesNotification(Index);
 }
 
 // 1760/2-4: size and style (size in bits 0-7, style in bits 16-23), text colour, background.
 void NotesStyleCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     tConsoleSnapshot* s = SnapshotList().Snapshot(Index);
-    if (!s) return Refused(SubID, Index, Value);
+    if (!s) return SnapshotNotesRefused(SubID, Index, Value);
     SnapshotsPanel().StoreEditUndoSnapshots();
     const uint32_t v = static_cast<uint32_t>(Value);
     switch (SubID) {
@@ -49,9 +49,9 @@ void NotesStyleCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Val
     case snNotesTextColour: s->NotesFontColour = v; break;
     default: s->NotesColour = v; break;
     }
-    Announce(Index, SubID);
+    SnapshotNotesAnnounce(Index, SubID);
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, Index);
-    if (Local) LinkCalls().NetBroadcastCommand(S, SubID, Index, Value);
+    if (Local) LinkCalls().NetBroadcastCommand(SnapshotNotesS, SubID, Index, Value);
     SendSnapshotNotesNotification(Index);
 }
 
@@ -60,9 +60,9 @@ void CustomColourCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t V
     std::array<TColor, 12>& colours = SnapshotList().CustomColours;
     if (Index >= 0 && Index < static_cast<int32_t>(colours.size())) {
         colours[static_cast<size_t>(Index)] = static_cast<TColor>(Value);
-        Announce(-1, SubID);
+        SnapshotNotesAnnounce(-1, SubID);
     }
-    if (Local) LinkCalls().NetBroadcastCommand(S, SubID, Index, Value);
+    if (Local) LinkCalls().NetBroadcastCommand(SnapshotNotesS, SubID, Index, Value);
 }
 
 } // namespace
@@ -79,12 +79,12 @@ const void*& SnapshotNotesSender() {
 
 void RegisterSnapshotNotesCommands() {
     tCommandList& list = CommandList();
-    if (list.Find(S, snNotesText)) return;
-    list.CreateHiddenTextItem(S, snNotesText, "Snapshot Notes text", 0, NotesTextCommand);
-    list.CreateHiddenItem(S, snNotesStyle, "Snapshot Notes style", 0, NotesStyleCommand, 0, 0);
-    list.CreateHiddenItem(S, snNotesTextColour, "Snapshot Notes text colour", 0, NotesStyleCommand, 0, 0);
-    list.CreateHiddenItem(S, snNotesBackground, "Snapshot Notes backgrnd colour", 0, NotesStyleCommand, 0, 0);
-    list.CreateItem(S, snCustomColour, "Snapshots custom colour", 0, CustomColourCommand, 0, 0);
+    if (list.Find(SnapshotNotesS, snNotesText)) return;
+    list.CreateHiddenTextItem(SnapshotNotesS, snNotesText, "Snapshot Notes text", 0, NotesTextCommand);
+    list.CreateHiddenItem(SnapshotNotesS, snNotesStyle, "Snapshot Notes style", 0, NotesStyleCommand, 0, 0);
+    list.CreateHiddenItem(SnapshotNotesS, snNotesTextColour, "Snapshot Notes text colour", 0, NotesStyleCommand, 0, 0);
+    list.CreateHiddenItem(SnapshotNotesS, snNotesBackground, "Snapshot Notes backgrnd colour", 0, NotesStyleCommand, 0, 0);
+    list.CreateItem(SnapshotNotesS, snCustomColour, "Snapshots custom colour", 0, CustomColourCommand, 0, 0);
 }
 
 } // namespace zx

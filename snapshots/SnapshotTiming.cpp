@@ -12,7 +12,7 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t S = SnapshotTimingCommandSection;
+constexpr uint16_t SnapshotTimingS = SnapshotTimingCommandSection;
 
 // A position of the shown list (the current setlist's entries while one is current).
 tConsoleSnapshot* AtPosition(int32_t Position) { return SnapshotList().GetSnapshot(Position); }
@@ -30,7 +30,7 @@ void TimeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bo
     if (!s) return;
     // A time before 00:00:00:00 means nothing; only a damaged macro or peer sends one.
     if (Value < 0) {
-        WriteLogLine(FormatText("Snapshot time command %u/%u refused: index %d, value %d", S, SubID, Index, Value),
+        WriteLogLine(FormatText("Snapshot time command %u/%u refused: index %d, value %d", SnapshotTimingS, SubID, Index, Value),
                      "SnapshotTiming");
         return;
     }
@@ -49,7 +49,7 @@ void TimeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bo
     }
     RefreshSnapshotRow(*s, Index);
     SetSnapshotsModified(true);
-    if (Local) LinkCalls().NetBroadcastCommand(S, SubID, Index, Value);
+    if (Local) LinkCalls().NetBroadcastCommand(SnapshotTimingS, SubID, Index, Value);
 }
 
 void CaptureRecallTimesCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
@@ -57,7 +57,7 @@ void CaptureRecallTimesCommand(tCommandList*, uint16_t SubID, int32_t Index, int
     l.RecordRecallTimes = Value < 0 ? !l.RecordRecallTimes : Value != 0;
     SnapshotForms().GetValues();
     SetSnapshotsModified(true);
-    if (Local) LinkCalls().NetBroadcastCommand(S, SubID, Index, Value);
+    if (Local) LinkCalls().NetBroadcastCommand(SnapshotTimingS, SubID, Index, Value);
 }
 
 } // namespace
@@ -93,11 +93,11 @@ void StoreTypedSnapshotTime(int32_t Position, bool IsDuration, int32_t Value) {
 
 void RegisterSnapshotTimingCommands() {
     tCommandList& list = CommandList();
-    if (list.Find(S, stDuration)) return;
-    list.CreateItem(S, stDuration, "Snapshot Duration", 0, &TimeCommand, 0, 0);
-    list.CreateItem(S, stRecallAt, "Recall Snapshot At", 0, &TimeCommand, 0, 0);
-    list.CreateHiddenItem(S, stStoreRecallAt, "Store recall snapshot", 0, &TimeCommand, 0, 0);
-    list.CreateItem(S, stCaptureRecallTimes, "Capture Snapshot Recall Time", 0, &CaptureRecallTimesCommand, 0, 1);
+    if (list.Find(SnapshotTimingS, stDuration)) return;
+    list.CreateItem(SnapshotTimingS, stDuration, "Snapshot Duration", 0, &TimeCommand, 0, 0);
+    list.CreateItem(SnapshotTimingS, stRecallAt, "Recall Snapshot At", 0, &TimeCommand, 0, 0);
+    list.CreateHiddenItem(SnapshotTimingS, stStoreRecallAt, "Store recall snapshot", 0, &TimeCommand, 0, 0);
+    list.CreateItem(SnapshotTimingS, stCaptureRecallTimes, "Capture Snapshot Recall Time", 0, &CaptureRecallTimesCommand, 0, 1);
 }
 
 } // namespace zx

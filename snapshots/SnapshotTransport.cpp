@@ -11,14 +11,14 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t S = SnapshotTransportCommandSection;
+constexpr uint16_t SnapshotTransportS = SnapshotTransportCommandSection;
 
 void TransportTimeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     tConsoleSnapshot* s = SnapshotList().Snapshot(Index);
     if (!s) return;
     // A time before 00:00:00:00 means nothing; only a damaged macro or peer sends one.
     if (Value < 0) {
-        WriteLogLine(FormatText("Snapshot transport command %u/%u refused: index %d, value %d", S, SubID, Index, Value),
+        WriteLogLine(FormatText("Snapshot transport command %u/%u refused: index %d, value %d", SnapshotTransportS, SubID, Index, Value),
                      "SnapshotTransport");
         return;
     }
@@ -39,17 +39,17 @@ void TransportTimeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t 
     const int32_t entry = SnapshotSetList().CurrentSetlist() ? SnapshotSetList().GetSnapshotEntryIndexFromSetlist(s) : -1;
     SnapshotForms().RefreshList(nullptr, Index + 1, entry >= 0 ? entry + 1 : -1);
     SetSnapshotsModified(true);
-    if (Local) LinkCalls().NetBroadcastCommand(S, SubID, Index, Value);
+    if (Local) LinkCalls().NetBroadcastCommand(SnapshotTransportS, SubID, Index, Value);
 }
 
 } // namespace
 
 void RegisterSnapshotTransportCommands() {
     tCommandList& list = CommandList();
-    if (list.Find(S, stPlayFrom)) return;
-    list.CreateItem(S, stPlayFrom, "Snapshot Play From", 0, &TransportTimeCommand, 0, 0);
-    list.CreateItem(S, stPlayTo, "Snapshot Play To", 0, &TransportTimeCommand, 0, 0);
-    list.CreateItem(S, stLocateTo, "Snapshot Locate To", 0, &TransportTimeCommand, 0, 0);
+    if (list.Find(SnapshotTransportS, stPlayFrom)) return;
+    list.CreateItem(SnapshotTransportS, stPlayFrom, "Snapshot Play From", 0, &TransportTimeCommand, 0, 0);
+    list.CreateItem(SnapshotTransportS, stPlayTo, "Snapshot Play To", 0, &TransportTimeCommand, 0, 0);
+    list.CreateItem(SnapshotTransportS, stLocateTo, "Snapshot Locate To", 0, &TransportTimeCommand, 0, 0);
 }
 
 } // namespace zx

@@ -13,21 +13,21 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t S = SnapshotViewOptionsCommandSection;
+constexpr uint16_t SnapshotViewOptionsS = SnapshotViewOptionsCommandSection;
 constexpr uint16_t MacroGroup = 1800;
 
-bool Toggled(int32_t Value, bool Now) { return Value < 0 ? !Now : Value != 0; }
+bool SnapshotViewOptionsToggled(int32_t Value, bool Now) { return Value < 0 ? !Now : Value != 0; }
 
-void OptionCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
+void SnapshotViewOptionsOptionCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     tSnapshotList& l = SnapshotList();
     switch (SubID) {
     case voLargeRows:
-        l.LargeRows = Toggled(Value, l.LargeRows);
+        l.LargeRows = SnapshotViewOptionsToggled(Value, l.LargeRows);
         // Touch to fire needs rows large enough to aim at.
         if (!l.LargeRows) l.TouchToRecall = false;
         break;
     case voTouchToFire:
-        l.TouchToRecall = Toggled(Value, l.TouchToRecall);
+        l.TouchToRecall = SnapshotViewOptionsToggled(Value, l.TouchToRecall);
         if (l.TouchToRecall) l.LargeRows = true;
         break;
     case voBrightness:
@@ -37,13 +37,13 @@ void OptionCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
         }
         SetSnapshotBackgroundBrightness(Value);
         break;
-    case voWhiteText: l.WhiteText = Toggled(Value, l.WhiteText); break;
-    default: l.UseNotesColour = Toggled(Value, l.UseNotesColour); break;
+    case voWhiteText: l.WhiteText = SnapshotViewOptionsToggled(Value, l.WhiteText); break;
+    default: l.UseNotesColour = SnapshotViewOptionsToggled(Value, l.UseNotesColour); break;
     }
     SnapshotForms().GetValues();
     SnapshotViewOptionsChanged().Announce(SubID);
     if (SubID != voBrightness) SetSessionModified(true);
-    if (Local) LinkCalls().NetBroadcastMirrorCommand(S, SubID, Index, true, Value);
+    if (Local) LinkCalls().NetBroadcastMirrorCommand(SnapshotViewOptionsS, SubID, Index, true, Value);
 }
 
 } // namespace
@@ -63,12 +63,12 @@ void SetSnapshotBackgroundBrightness(int32_t Level) {
 
 void RegisterSnapshotViewOptionsCommands() {
     tCommandList& list = CommandList();
-    if (list.Find(S, voLargeRows)) return;
-    list.CreateItem(S, voLargeRows, "Large Snapshot Rows", MacroGroup, OptionCommand, 0, 1);
-    list.CreateItem(S, voTouchToFire, "Touch to Fire Snapshot", MacroGroup, OptionCommand, 0, 1);
-    list.CreateItem(S, voBrightness, "Snapshot background brightness", MacroGroup, OptionCommand, 0, 255);
-    list.CreateItem(S, voWhiteText, "White Snapshot Text", MacroGroup, OptionCommand, 0, 1);
-    list.CreateItem(S, voUseNotesColour, "Snapshot text uses Notes colour", MacroGroup, OptionCommand, 0, 1);
+    if (list.Find(SnapshotViewOptionsS, voLargeRows)) return;
+    list.CreateItem(SnapshotViewOptionsS, voLargeRows, "Large Snapshot Rows", MacroGroup, SnapshotViewOptionsOptionCommand, 0, 1);
+    list.CreateItem(SnapshotViewOptionsS, voTouchToFire, "Touch to Fire Snapshot", MacroGroup, SnapshotViewOptionsOptionCommand, 0, 1);
+    list.CreateItem(SnapshotViewOptionsS, voBrightness, "Snapshot background brightness", MacroGroup, SnapshotViewOptionsOptionCommand, 0, 255);
+    list.CreateItem(SnapshotViewOptionsS, voWhiteText, "White Snapshot Text", MacroGroup, SnapshotViewOptionsOptionCommand, 0, 1);
+    list.CreateItem(SnapshotViewOptionsS, voUseNotesColour, "Snapshot text uses Notes colour", MacroGroup, SnapshotViewOptionsOptionCommand, 0, 1);
 }
 
 } // namespace zx

@@ -28,7 +28,7 @@ namespace zx {
 
 namespace {
 
-tSnapshotList& L() { return SnapshotList(); }
+tSnapshotList& SnapshotsPanelL() { return SnapshotList(); }
 
 void AnnouncePanelChanged() {
     if (!SnapshotsPanelChanged().Empty()) SnapshotsPanelChanged().Announce();
@@ -38,11 +38,11 @@ bool Theatre() { return ConsoleMapGlobals().TheatreFlag; }
 
 // The shown list: the selected setlist's entries, else the snapshot list.
 int32_t ShownCount() {
-    return SnapshotSetList().CurrentSetlist() ? SnapshotSetList().GetSnapshotCountFromSetlist() : L().Count();
+    return SnapshotSetList().CurrentSetlist() ? SnapshotSetList().GetSnapshotCountFromSetlist() : SnapshotsPanelL().Count();
 }
 tConsoleSnapshot* Shown(int32_t Position) {
     return SnapshotSetList().CurrentSetlist() ? SnapshotSetList().GetSnapshotEntryFromSetlist(Position)
-                                              : L().Snapshot(Position);
+                                              : SnapshotsPanelL().Snapshot(Position);
 }
 
 // The output route at module 18, parameter 0: a change of it is in the auto-update scope only
@@ -163,7 +163,7 @@ void tSnapshotsPanel::EditRange(int32_t Value) {
 
 void tSnapshotsPanel::StoreEditUndoSnapshots() {
     if (SelectList.empty() || UndoCopiesTaken) return;
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotsPanelL();
     if (EditUndoSnapshots.size() < static_cast<size_t>(l.Count())) EditUndoSnapshots.resize(static_cast<size_t>(l.Count()));
     for (tConsoleSnapshot* s : SelectList) {
         const int32_t position = l.IndexOf(s);
@@ -183,7 +183,7 @@ bool tSnapshotsPanel::ControllerChanged(tController& Controller, float Value) {
     const uint8_t channelType = Controller.ID.ChannelType;
     if (!Controller.Lib || Controller.Lib->SnapshotType != 1 || channelType == ctMonitoring || channelType == ctSolo)
         return false;
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotsPanelL();
     tConsoleSnapshot* current = l.Snapshot(l.CurrentSnapshotIndex);
     if (!current) return false;
     if (Controller.Lib->DataType == 2 && Value < 0) Value = 0;
@@ -223,7 +223,7 @@ bool tSnapshotsPanel::ControllerChanged(tController& Controller, float Value) {
 void tSnapshotsPanel::RangeEdit(tController& Controller, float Value) {
     const tControlID id = Controller.ID;
     if (Theatre() && id.Module == 12 && id.Parameter == 33) return;
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotsPanelL();
     const tConsoleSnapshot* current = l.Snapshot(l.CurrentSnapshotIndex);
     const float currentResource = current ? current->GetControllerValue(tControlID{128, id.Module, id.Band, id.Channel, id.ChannelType}) : 0;
     const uint16_t channelID = id.IDhi();
@@ -253,7 +253,7 @@ void tSnapshotsPanel::RangeEdit(tController& Controller, float Value) {
 }
 
 void tSnapshotsPanel::AddChannelToSnapshots(tChannel& Channel) {
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotsPanelL();
     const uint16_t id = Channel.DataRec.ID;
     tChannelSnapshot* last = nullptr;
     for (tConsoleSnapshot* s : l) {
@@ -278,7 +278,7 @@ void tSnapshotsPanel::RemoveChannelFromSnapshots(uint16_t ChannelID) {
 }
 
 void tSnapshotsPanel::MergeNodalAllocations(std::vector<int32_t>& Map) const {
-    for (const tConsoleSnapshot* s : L())
+    for (const tConsoleSnapshot* s : SnapshotsPanelL())
         for (size_t i = 0; i < s->NodalProcessorAllocation.size() && i < Map.size(); ++i)
             if (s->NodalProcessorAllocation[i] != 0) Map[i] = s->NodalProcessorAllocation[i];
 }
@@ -287,7 +287,7 @@ void tSnapshotsPanel::ReserveNodalAllocation(std::vector<int32_t>& Map, tModule&
     const auto* aux = dynamic_cast<const tAuxSendModule*>(&AuxSend);
     if (!aux) return;
     const int32_t address = NodalRoute(*aux);
-    for (const tConsoleSnapshot* s : L())
+    for (const tConsoleSnapshot* s : SnapshotsPanelL())
         for (size_t i = 0; i < s->NodalProcessorAllocation.size() && i < Map.size(); ++i)
             if (s->NodalProcessorAllocation[i] == address && Map[i] == 0) Map[i] = address;
 }
@@ -295,7 +295,7 @@ void tSnapshotsPanel::ReserveNodalAllocation(std::vector<int32_t>& Map, tModule&
 void tSnapshotsPanel::NodalProcessorChanged(uint16_t NodeID, tModule& AuxSend, bool Added) {
     auto* aux = dynamic_cast<tAuxSendModule*>(&AuxSend);
     if (!aux) return;
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotsPanelL();
     const bool autoUpdate = SnapshotGlobals().SnapshotAutoUpdate;
     if (Action != paRangeEdit && !autoUpdate) {
         if (aux->NodalInsertControl) l.UpdateChangedSinceSnapshot(*aux->NodalInsertControl);
@@ -345,7 +345,7 @@ void tSnapshotsPanel::AssignSurfaceSwitches() {
 }
 
 bool tSnapshotsPanel::UpdateGroupAllowed() const {
-    const tSnapshotList& l = L();
+    const tSnapshotList& l = SnapshotsPanelL();
     const tConsoleSnapshot* current = l.Snapshot(l.CurrentSnapshotIndex);
     return current && current->IsGrouped() && (!AutoUpdateOn() || (l.GroupOptions & 2) != 0);
 }
@@ -353,7 +353,7 @@ bool tSnapshotsPanel::UpdateGroupAllowed() const {
 void tSnapshotsPanel::EnableButtons() {
     if (!Theatre()) return;
     const tSnapshotSettings& s = SnapshotSettings();
-    const tSnapshotList& l = L();
+    const tSnapshotList& l = SnapshotsPanelL();
     Buttons.Insert = Buttons.Duplicate = !s.DisableInsertUpdateButton;
     Buttons.Update = !s.DisableUpdateGroupButton;
     Buttons.UpdateCurrent = l.Snapshot(l.CurrentSnapshotIndex) && !s.DisableInsertUpdateButton;
@@ -372,7 +372,7 @@ void tSnapshotsPanel::SetBackgroundBrightness(uint8_t Brightness) {
 }
 
 void tSnapshotsPanel::Reinitialise() {
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotsPanelL();
     l.DiscardUndoSnapshot();
     SelectList.clear();
     EditUndoSnapshots.clear();
@@ -390,7 +390,7 @@ void tSnapshotsPanel::Reinitialise() {
 }
 
 void tSnapshotsPanel::UpdateSurfaceDisplays() {
-    tSnapshotList& l = L();
+    tSnapshotList& l = SnapshotsPanelL();
     tSnapshotSurfaceCalls& surfaces = SnapshotSurfaceCalls();
     const bool surface = Shown(l.GetSurfaceSnapshotIndex()) != nullptr;
     surfaces.SetSnapshotLed(tSnapshotLed::Changed, surface && l.ChangedSinceSnapshot != 0);
@@ -460,7 +460,7 @@ tListenerList<uint16_t>& ScopeScrollRequests() {
 
 std::string SnapshotsTitle() {
     std::string title = Theatre() ? "Cue List" : "Snapshots";
-    if (L().TouchToRecall) title += "  (touch to fire)";
+    if (SnapshotsPanelL().TouchToRecall) title += "  (touch to fire)";
     return title;
 }
 

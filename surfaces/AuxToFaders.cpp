@@ -24,13 +24,13 @@ struct tAuxToFadersGlobals {
     tAuxToFadersOptions Options;
 };
 
-tAuxToFadersGlobals& Globals() {
+tAuxToFadersGlobals& AuxToFadersGlobals() {
     static tAuxToFadersGlobals g;
     return g;
 }
 
-void ResetAuxToFaders() { Globals() = tAuxToFadersGlobals{}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("AuxToFaders", &ResetAuxToFaders);
+void ResetAuxToFaders() { AuxToFadersGlobals() = tAuxToFadersGlobals{}; }
+[[maybe_unused]] const bool AuxToFadersResetRegistered = RegisterUnitReset("AuxToFaders", &ResetAuxToFaders);
 
 int32_t Now() { return TransportState().Timecode.load(); }
 
@@ -38,7 +38,7 @@ tFaderModule* FaderOf(const tChannel& Channel) { return dynamic_cast<tFaderModul
 
 } // namespace
 
-tAuxToFadersOptions& AuxToFadersOptions() { return Globals().Options; }
+tAuxToFadersOptions& AuxToFadersOptions() { return AuxToFadersGlobals().Options; }
 
 tListenerList<>& AuxToFadersOptionsChanged() {
     static tListenerList<> list("AuxToFaders.OptionsChanged");

@@ -12,7 +12,7 @@ namespace zx {
 
 namespace {
 
-uint8_t TypeOf(const tChannel& C) { return static_cast<uint8_t>(C.DataRec.ID >> 8); }
+uint8_t BridgeUnitTypeOf(const tChannel& C) { return static_cast<uint8_t>(C.DataRec.ID >> 8); }
 
 const tBankLayoutRec* LayoutOf(int32_t Side) {
     if (Side < -1 || Side > 6) return nullptr;
@@ -32,13 +32,13 @@ tBridgeFormKind BridgeFullFormKind(const tChannel* Channel, bool Unfolded) {
     if (!Channel) return tBridgeFormKind::Blank;
     const int32_t n = BridgeDisplayCount(Channel, Unfolded);
     if (n >= 6) return tBridgeFormKind::Full5;
-    const uint8_t t = TypeOf(*Channel);
+    const uint8_t t = BridgeUnitTypeOf(*Channel);
     if (n >= 3 || t == ctControlGroups || t == ctMultis) return tBridgeFormKind::Full1;
     return tBridgeFormKind::FullDyn;
 }
 
 tBridgeFormKind BridgeSmallFormKind(const tChannel& Channel) {
-    if (TypeOf(Channel) == ctControlGroups) return tBridgeFormKind::SmallC;
+    if (BridgeUnitTypeOf(Channel) == ctControlGroups) return tBridgeFormKind::SmallC;
     return BridgeDisplayCount(&Channel, false) > 4 ? tBridgeFormKind::Small5 : tBridgeFormKind::Small;
 }
 

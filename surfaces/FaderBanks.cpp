@@ -32,13 +32,13 @@ void ResetFaderBanksState() { FState = {}; }
 
 // The layout reports go to the command bridge only while its library is there and enabled.
 bool LayoutBridgeOpen() { return BridgeCalls().BridgeLoaded() && BridgeCalls().BridgeEnabled(); }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("FaderBanks", &ResetFaderBanksState);
+[[maybe_unused]] const bool FaderBanksResetRegistered = RegisterUnitReset("FaderBanks", &ResetFaderBanksState);
 
 bool ValidSurface(int32_t S) { return S >= LowestLayoutSurface && S <= HighestLayoutSurface; }
 size_t SurfaceSlot(int32_t S) { return static_cast<size_t>(S + 1); }
 
 // The master sets' lock codes: side -1 in the low byte, side 0 in the high byte.
-uint8_t LockCode(int32_t Side) {
+uint8_t FaderBanksLockCode(int32_t Side) {
     const uint16_t v = Session().ConsoleLayout.LockedMasterBridgeRow;
     return static_cast<uint8_t>(Side < 0 ? v & 0xFF : v >> 8);
 }
@@ -196,7 +196,7 @@ void tFaderBanks::FlipMasterLayoutCommand(tCommandList*, uint16_t, int32_t anInd
     tConsoleLayoutRec& rec = Session().ConsoleLayout;
     rec.MasterFlipped = aValue == -1 ? !rec.MasterFlipped : aValue != 0;
     std::swap(rec.Layout(-1), rec.Layout(0));
-    const uint8_t lower = LockCode(-1), upper = LockCode(0);
+    const uint8_t lower = FaderBanksLockCode(-1), upper = FaderBanksLockCode(0);
     SetLockCodes(FlippedLockCode(upper), FlippedLockCode(lower));
     std::swap(rec.MasterFaderChannelIDs[0], rec.MasterFaderChannelIDs[2]);
     std::swap(rec.MasterFaderChannelIDs[1], rec.MasterFaderChannelIDs[3]);
@@ -211,9 +211,9 @@ void tFaderBanks::LockMeterBridgeCommand(tCommandList* aSender, uint16_t, int32_
     if ((anIndex != -1 && anIndex != 0) || aValue < 0 || aValue > HighestBridgeLockCode) return;
     const auto code = static_cast<uint8_t>(aValue);
     if (anIndex < 0)
-        SetLockCodes(code, LockCode(0));
+        SetLockCodes(code, FaderBanksLockCode(0));
     else
-        SetLockCodes(LockCode(-1), code);
+        SetLockCodes(FaderBanksLockCode(-1), code);
     FaderBankCalls().ShowBridgeLocks(aSender);
     ExternalCalls().MarkRemoteLayoutChanged("LockMeterBridge");
     if (ToNetwork)

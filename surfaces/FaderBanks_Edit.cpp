@@ -71,7 +71,7 @@ void EndOfEdit(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aV
     Broadcast(aSender, anID, anIndex, aValue, ToNetwork);
 }
 
-template <class F> void RepeatOnPartner(int32_t anIndex, F Handler) {
+template <class F> void FaderBanksEditRepeatOnPartner(int32_t anIndex, F Handler) {
     if (const auto a = tFaderBanks::PartnerAddress(anIndex)) Handler(*a);
 }
 
@@ -385,7 +385,7 @@ void tFaderBanks::ClearBankCommand(tCommandList* aSender, uint16_t anID, int32_t
     b->BankLocked = 0;
     RefreshLayoutSlot(anIndex);
     EndOfEdit(aSender, anID, anIndex, aValue, ToNetwork);
-    RepeatOnPartner(anIndex, [&](int32_t a) { ClearBankCommand(aSender, anID, a, aValue, false); });
+    FaderBanksEditRepeatOnPartner(anIndex, [&](int32_t a) { ClearBankCommand(aSender, anID, a, aValue, false); });
 }
 
 // ---- strips ----
@@ -462,7 +462,7 @@ void tFaderBanks::AssignFaderCommand(tCommandList* aSender, uint16_t anID, int32
         FaderBankCalls().AssignMasterFaders(addressSurface);
     }
     EndOfEdit(aSender, anID, anIndex, aValue, ToNetwork);
-    RepeatOnPartner(anIndex, [&](int32_t a) { AssignFaderCommand(aSender, anID, a, aValue, false); });
+    FaderBanksEditRepeatOnPartner(anIndex, [&](int32_t a) { AssignFaderCommand(aSender, anID, a, aValue, false); });
 }
 
 void tFaderBanks::UnassignFaderCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
@@ -508,7 +508,7 @@ void tFaderBanks::UnassignFaderCommand(tCommandList* aSender, uint16_t anID, int
         FaderBankCalls().UnassignMasterFader(surface, strip);
     }
     EndOfEdit(aSender, anID, anIndex, aValue, ToNetwork);
-    RepeatOnPartner(anIndex, [&](int32_t a) { UnassignFaderCommand(aSender, anID, a, aValue, false); });
+    FaderBanksEditRepeatOnPartner(anIndex, [&](int32_t a) { UnassignFaderCommand(aSender, anID, a, aValue, false); });
 }
 
 void tFaderBanks::MoveFadersCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
@@ -549,7 +549,7 @@ void tFaderBanks::MoveFadersCommand(tCommandList* aSender, uint16_t anID, int32_
     RefreshLayoutSlot(anIndex);
     FaderBankCalls().RebuildBankOverview(*slot);
     EndOfEdit(aSender, anID, anIndex, aValue, ToNetwork);
-    RepeatOnPartner(anIndex, [&](int32_t a) { MoveFadersCommand(aSender, anID, a, aValue, false); });
+    FaderBanksEditRepeatOnPartner(anIndex, [&](int32_t a) { MoveFadersCommand(aSender, anID, a, aValue, false); });
 }
 
 void tFaderBanks::SwitchProcessingViewCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,

@@ -27,10 +27,10 @@ namespace {
 constexpr uint8_t LiveSecurityLockState = 1;
 constexpr uint8_t BankLockedOn = 1;
 
-tFaderFunctionState FState;
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("FaderFunctions", [] { FState = {}; });
+tFaderFunctionState FaderFunctionsFState;
+[[maybe_unused]] const bool FaderFunctionsResetRegistered = RegisterUnitReset("FaderFunctions", [] { FaderFunctionsFState = {}; });
 
-bool ValidSurface(int32_t S) { return S >= 0 && S < FaderFunctionSurfaces; }
+bool FaderFunctionsValidSurface(int32_t S) { return S >= 0 && S < FaderFunctionSurfaces; }
 bool IsSurfaceForm(int32_t S) { return S >= Globals().FirstSurfaceNumber && S <= Globals().SurfaceCount; }
 int32_t MasterSide() { return Globals().MasterSideSurface; }
 // The surfaces walked by the spreading rules: 0 .. surface count, one more with a master side.
@@ -39,7 +39,7 @@ int32_t LastWalkedSurface() { return Globals().SurfaceCount + (MasterSide() != 0
 // Codes a pending selection returns to; the selection codes themselves are never saved.
 bool SavesFunction(uint8_t Code) {
     return (Code >= 1 && Code <= 7) || Code == 13 || Code == 14 || Code == 17 || Code >= 20 ||
-           (Code == ffSwapFaders && !FState.SwapForm);
+           (Code == ffSwapFaders && !FaderFunctionsFState.SwapForm);
 }
 
 // Surface forms through their own operation, the master faders' sides through theirs.
@@ -48,12 +48,12 @@ void SetAnySurfaceFunction(int32_t S, uint8_t Code) {
     else SurfaceFormCalls().SetSurfaceFaderFunction(S, Code);
 }
 
-uint8_t FunctionOf(int32_t S) { return ValidSurface(S) ? FState.FaderFunction[static_cast<size_t>(S)] : 0; }
-uint8_t SavedOf(int32_t S) { return ValidSurface(S) ? FState.SavedFunction[static_cast<size_t>(S)] : 0; }
+uint8_t FunctionOf(int32_t S) { return FaderFunctionsValidSurface(S) ? FaderFunctionsFState.FaderFunction[static_cast<size_t>(S)] : 0; }
+uint8_t SavedOf(int32_t S) { return FaderFunctionsValidSurface(S) ? FaderFunctionsFState.SavedFunction[static_cast<size_t>(S)] : 0; }
 
 } // namespace
 
-tFaderFunctionState& FaderFunctionState() { return FState; }
+tFaderFunctionState& FaderFunctionState() { return FaderFunctionsFState; }
 
 std::string LCDMenuLabel(int32_t Button) {
     switch (Button) {
@@ -74,12 +74,12 @@ std::string LCDMenuLabel(int32_t Button) {
 }
 
 void LCDMenuButtonAction(int32_t S, uint8_t CurrentLCDFunction, int32_t nButton) {
-    if (FState.PendingStrips != 0 && (CurrentLCDFunction == ffAssignFaders || PendingOnMenuSurface(S))) {
-        FState.PendingStrips = 0;
+    if (FaderFunctionsFState.PendingStrips != 0 && (CurrentLCDFunction == ffAssignFaders || PendingOnMenuSurface(S))) {
+        FaderFunctionsFState.PendingStrips = 0;
         RefreshSurfaceFaderFunction(S);
     }
-    if (CurrentLCDFunction == ffSwapFaders && FState.SwapForm) {
-        FState.SwapForm = nullptr;
+    if (CurrentLCDFunction == ffSwapFaders && FaderFunctionsFState.SwapForm) {
+        FaderFunctionsFState.SwapForm = nullptr;
         RefreshSurfaceFaderFunction(S);
     }
     if (nButton == 5 || nButton == 6 || nButton == 7 || nButton == 8 || nButton == 9 || nButton == 11) {
@@ -124,23 +124,23 @@ void LCDMenuButtonAction(int32_t S, uint8_t CurrentLCDFunction, int32_t nButton)
 }
 
 int32_t ApplySurfaceFormFaderFunction(int32_t S, uint8_t Code) {
-    if (!ValidSurface(S) || Code >= FaderFunctionCount) return S;
+    if (!FaderFunctionsValidSurface(S) || Code >= FaderFunctionCount) return S;
     if (!ConsoleLockCalls().CheckLiveSecurity(nullptr, FaderFunctionSecurity[Code], S)) return S;
     const auto s = static_cast<size_t>(S);
-    const uint8_t old = FState.FaderFunction[s];
-    if (SavesFunction(Code)) FState.SavedFunction[s] = Code;
-    FState.FaderFunction[s] = Code;
+    const uint8_t old = FaderFunctionsFState.FaderFunction[s];
+    if (SavesFunction(Code)) FaderFunctionsFState.SavedFunction[s] = Code;
+    FaderFunctionsFState.FaderFunction[s] = Code;
     if (Code == ffCopyBankFrom || Code == ffCopyBankTo) {
         const tBankLayoutRec& layout = Session().ConsoleLayout.Layout(S);
         const uint8_t layer = layout.CurrentLayer;
-        FState.CopyPosition[s] = {layer, layer < BankLayoutRows ? layout.CurrentBank[layer] : uint8_t{0}};
+        FaderFunctionsFState.CopyPosition[s] = {layer, layer < BankLayoutRows ? layout.CurrentBank[layer] : uint8_t{0}};
     }
     if (Code != ffLCDMenu) {
         SurfaceFormCalls().CloseLCDMenu(S);
-        if (old == ffAssignFaders && FState.PendingStrips != 0) RefreshSurfaceFaderFunction(S);
-        if (old == ffSwapFaders && FState.SwapForm) {
-            FState.SwapForm = nullptr;
-            FState.SavedFunction[s] = Code;
+        if (old == ffAssignFaders && FaderFunctionsFState.PendingStrips != 0) RefreshSurfaceFaderFunction(S);
+        if (old == ffSwapFaders && FaderFunctionsFState.SwapForm) {
+            FaderFunctionsFState.SwapForm = nullptr;
+            FaderFunctionsFState.SavedFunction[s] = Code;
             RefreshSurfaceFaderFunction(S);
         }
         SurfaceFormCalls().ReassignStripSoloSwitches(S, old, Code);
@@ -148,7 +148,7 @@ int32_t ApplySurfaceFormFaderFunction(int32_t S, uint8_t Code) {
         SurfaceFormCalls().ReassignStripSoloSwitches(S, old, Code);
         SurfaceFormCalls().OpenLCDMenu(S, old);
     }
-    FState.GangState[s] = FState.FaderFunction[s] == ffGang ? 255 : 0;
+    FaderFunctionsFState.GangState[s] = FaderFunctionsFState.FaderFunction[s] == ffGang ? 255 : 0;
     return S;
 }
 
@@ -157,29 +157,29 @@ void SetFormFaderFunction(int32_t S, uint8_t Code) {
 }
 
 void RefreshSurfaceFaderFunction(int32_t S) {
-    if (!ValidSurface(S)) return;
+    if (!FaderFunctionsValidSurface(S)) return;
     const uint8_t c = FunctionOf(S);
     const uint8_t shown = c == ffAssignFaders ? ffAssignTarget : c;
     const int32_t side = MasterSide() != 0 && S == MasterSide() ? -1 : S;
-    const bool live = (c == ffAssignFaders && FState.PendingStrips != 0) || (c == ffSwapFaders && FState.SwapForm) ||
+    const bool live = (c == ffAssignFaders && FaderFunctionsFState.PendingStrips != 0) || (c == ffSwapFaders && FaderFunctionsFState.SwapForm) ||
                       (c == ffJoinCG && FaderModuleSettings().SelectedControlGroup != NoControlGroupSelected) ||
                       (c == ffJoinGroups && JoinGroupState().Groups.any());
     const int32_t current = BankLayoutCurrentChannel(side);
     if (live) {
-        FState.PendingBank = current;
+        FaderFunctionsFState.PendingBank = current;
         if (S != 0) SurfaceFormCalls().SetSurfaceFaderFunction(0, shown);
         if (MasterSide() != 0 && MasterSide() != S) SurfaceFormCalls().SetSurfaceFaderFunction(MasterSide(), shown);
         for (int32_t n = Globals().FirstSurfaceNumber; n <= Globals().SurfaceCount; ++n)
             if (n != S) SetFormFaderFunction(n, shown);
         return;
     }
-    const bool changed = current != FState.PendingBank;
+    const bool changed = current != FaderFunctionsFState.PendingBank;
     if (changed || S != 0) SurfaceFormCalls().SetSurfaceFaderFunction(0, SavedOf(0));
     if (MasterSide() != 0 && (changed || MasterSide() != S))
         SurfaceFormCalls().SetSurfaceFaderFunction(MasterSide(), SavedOf(MasterSide()));
     for (int32_t n = Globals().FirstSurfaceNumber; n <= Globals().SurfaceCount; ++n)
         if (changed || n != S) SetFormFaderFunction(n, SavedOf(n));
-    FState.PendingBank = -1;
+    FaderFunctionsFState.PendingBank = -1;
 }
 
 void RefreshAllFaderFunctions() {
@@ -203,21 +203,21 @@ void LeaveFaderFunctionEverywhere(uint8_t Code, bool Stay) {
 }
 
 void ResetSurfaceSelection() {
-    FState.PendingBank = -1;
-    FState.PendingStrips = 0;
-    FState.SwapSource = 0;
-    FState.SwapForm = nullptr;
+    FaderFunctionsFState.PendingBank = -1;
+    FaderFunctionsFState.PendingStrips = 0;
+    FaderFunctionsFState.SwapSource = 0;
+    FaderFunctionsFState.SwapForm = nullptr;
 }
 
 bool AssignModeActive(uint8_t Code) {
-    if (FState.PendingBank != -1) return true;
+    if (FaderFunctionsFState.PendingBank != -1) return true;
     bool any = false;
-    for (int32_t n = 0; n <= LastWalkedSurface() && ValidSurface(n); ++n) {
+    for (int32_t n = 0; n <= LastWalkedSurface() && FaderFunctionsValidSurface(n); ++n) {
         uint8_t menuFunction = 0;
         const bool counted = FunctionOf(n) == Code ||
                              (SurfaceFormCalls().LCDMenuFunction(n, menuFunction) && menuFunction == Code);
         if (!counted) continue;
-        if (Code == ffAssignFaders && FState.PendingStrips == 0) {
+        if (Code == ffAssignFaders && FaderFunctionsFState.PendingStrips == 0) {
             SetAnySurfaceFunction(n, ffSolo);
             continue;
         }
@@ -227,23 +227,23 @@ bool AssignModeActive(uint8_t Code) {
 }
 
 void ResetOtherSurfaces(int32_t S) {
-    for (int32_t n = 0; n <= LastWalkedSurface() && ValidSurface(n); ++n)
+    for (int32_t n = 0; n <= LastWalkedSurface() && FaderFunctionsValidSurface(n); ++n)
         if (n != S) SetAnySurfaceFunction(n, ffSolo);
 }
 
 bool AssignChannelToSelectedStrip(const tChannel& Channel) {
     const uint8_t type = Session().ConsoleType;
-    uint16_t strips = FState.PendingStrips;
+    uint16_t strips = FaderFunctionsFState.PendingStrips;
     int32_t copySurface = -1;
-    if (FState.PendingBank == -1) {
+    if (FaderFunctionsFState.PendingBank == -1) {
         const int32_t first = type == 15 || type == 19 || type == 24 ? 1 : 0;
-        for (int32_t n = first; n <= LastWalkedSurface() && ValidSurface(n); ++n)
+        for (int32_t n = first; n <= LastWalkedSurface() && FaderFunctionsValidSurface(n); ++n)
             if (FunctionOf(n) == ffCopyBankFrom) {
                 copySurface = n;
                 break;
             }
         if (copySurface < 0) return false;
-        FState.PendingBank = BankLayoutCurrentChannel(copySurface <= Globals().SurfaceCount ? copySurface : -1);
+        FaderFunctionsFState.PendingBank = BankLayoutCurrentChannel(copySurface <= Globals().SurfaceCount ? copySurface : -1);
         strips = 0x1FFE;   // strips 1..12
     } else if (strips == 0) {
         return false;
@@ -253,7 +253,7 @@ bool AssignChannelToSelectedStrip(const tChannel& Channel) {
     const int32_t highestLayer = std::clamp(Session().HighestFixedBankRow, 0, SpecialLayoutRow - 1);
     // Taken now: the refresh after a match ends the selection and clears the pending bank, and
     // the empty positions (-1) must not match that.
-    const int32_t target = FState.PendingBank;
+    const int32_t target = FaderFunctionsFState.PendingBank;
     bool found = false;
     for (int32_t s = first; s <= lastSurface && !found && target >= 0; ++s)
         for (int32_t l = 0; l <= highestLayer; ++l)
@@ -261,23 +261,23 @@ bool AssignChannelToSelectedStrip(const tChannel& Channel) {
                 if (Session().ConsoleLayout.Layout(s).Slots[static_cast<size_t>(l)][static_cast<size_t>(b - 1)] != target)
                     continue;
                 found = true;
-                FState.PendingStrips = 0;
+                FaderFunctionsFState.PendingStrips = 0;
                 SurfaceFormCalls().AssignFaderCommand(s, s * 65536 + l * 256 + b,
                                                       Channel.DataRec.ID * 65536 + strips, true);
                 if (copySurface < 0) RefreshSurfaceFaderFunction(s == -1 ? MasterSide() : s);
             }
     if (copySurface >= 0) {
         // The bank was taken for this call only: left set, every later assign would seem pending.
-        FState.PendingBank = -1;
+        FaderFunctionsFState.PendingBank = -1;
         SetAnySurfaceFunction(copySurface, ffSolo);
     }
     return found;
 }
 
 bool PendingOnMenuSurface(int32_t S) {
-    if (FState.PendingBank == -1) return false;
+    if (FaderFunctionsFState.PendingBank == -1) return false;
     int32_t l = 0, row = 0, position = 0;
-    if (!FindInBankLayouts(static_cast<int16_t>(FState.PendingBank), l, row, position)) return false;
+    if (!FindInBankLayouts(static_cast<int16_t>(FaderFunctionsFState.PendingBank), l, row, position)) return false;
     return l == S || (l == -1 && MasterSide() != 0 && S == MasterSide());
 }
 

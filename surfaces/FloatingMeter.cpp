@@ -17,7 +17,7 @@ tFloatingMeterGlobals& Globals_() {
     static tFloatingMeterGlobals g;
     return g;
 }
-const bool ResetRegistered = RegisterUnitReset("FloatingMeter", [] { Globals_() = {}; });
+const bool FloatingMeterResetRegistered = RegisterUnitReset("FloatingMeter", [] { Globals_() = {}; });
 
 void ReopenFloatingMeter(tChannel& C) {
     FloatingMeterCalls().CloseFloatingMeter(C);

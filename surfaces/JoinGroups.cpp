@@ -26,7 +26,7 @@ tJoinGroupsOptions& Options() {
 }
 
 void ResetJoinGroups() { Options() = tJoinGroupsOptions{}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("JoinGroups", &ResetJoinGroups);
+[[maybe_unused]] const bool JoinGroupsResetRegistered = RegisterUnitReset("JoinGroups", &ResetJoinGroups);
 
 bool IsInputChannelType(uint8_t t) { return t >= ctInputs && t <= 4; }
 

@@ -29,7 +29,7 @@ namespace {
 
 tSpillSettings FSettings;
 void ResetSpillSettings() { FSettings = {}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Spiller", &ResetSpillSettings);
+[[maybe_unused]] const bool SpillerResetRegistered = RegisterUnitReset("Spiller", &ResetSpillSettings);
 
 // The master channel is of type 12.
 constexpr uint8_t SpillTypes[] = {ctInputs,        ctAuxOutputs, ctGroupOutputs,   ctMatrixOutputs,
@@ -37,13 +37,13 @@ constexpr uint8_t SpillTypes[] = {ctInputs,        ctAuxOutputs, ctGroupOutputs,
 constexpr size_t SpillBankColour = 6;
 constexpr uint8_t ViewOptionVantle = 0x02;
 
-size_t At(int32_t Index) { return static_cast<size_t>(Index); }
+size_t SpillerAt(int32_t Index) { return static_cast<size_t>(Index); }
 
 // The layer a surface showed before the spill.
-uint8_t& LayerBeforeSpill(int32_t Surface) { return FaderBanksState().LayerBeforeSpill[At(Surface + 1)]; }
+uint8_t& LayerBeforeSpill(int32_t Surface) { return FaderBanksState().LayerBeforeSpill[SpillerAt(Surface + 1)]; }
 
 // A bank record in use behind a layout entry.
-tChannelBankRec* UsedBank(int32_t BankIndex) {
+tChannelBankRec* SpillerUsedBank(int32_t BankIndex) {
     tChannelBankRec* rec = ChannelBanks() ? ChannelBanks()->Bank(BankIndex) : nullptr;
     return rec && rec->BankLocked != BankFree ? rec : nullptr;
 }
@@ -53,8 +53,8 @@ bool HomeStripShowsVantle(const tChannel& Channel) {
     int32_t surface = 0, layer = 0, strip = 0, bank = 0;
     if (!FindChannelInLayout(Channel, surface, layer, strip, bank)) return false;
     const int16_t* slot = tFaderBanks::Slot(surface, layer, bank);
-    const tChannelBankRec* rec = slot ? UsedBank(*slot) : nullptr;
-    return rec && (rec->ChannelViewOptions[At(strip - 1)] & ViewOptionVantle) != 0;
+    const tChannelBankRec* rec = slot ? SpillerUsedBank(*slot) : nullptr;
+    return rec && (rec->ChannelViewOptions[SpillerAt(strip - 1)] & ViewOptionVantle) != 0;
 }
 
 bool SpillBefore(const tChannel* A, const tChannel* B) {
@@ -175,7 +175,7 @@ void tSpiller::PlaceSpill() {
         tChannelBankRec* rec = nullptr;
         for (int32_t strip = 1; strip <= BankStrips; ++strip, ++next) {
             if (next < count) {
-                touched.set(At(s));
+                touched.set(SpillerAt(s));
                 tBankLayoutRec& layout = *tFaderBanks::SurfaceLayout(s);
                 if (layout.CurrentLayer != SpillLayer) LayerBeforeSpill(s) = layout.CurrentLayer;
                 layout.CurrentLayer = SpillLayer;
@@ -188,7 +188,7 @@ void tSpiller::PlaceSpill() {
                 }
                 if (!rec) rec = PrepareSpillBank(s, bank, true);
                 if (rec) SetSpillStrip(*rec, strip, SpilledChannelList[next]);
-            } else if (touched.test(At(s))) {
+            } else if (touched.test(SpillerAt(s))) {
                 // The rest of a shorter spill is blanked where spill banks already exist.
                 if (!rec) rec = PrepareSpillBank(s, bank, false);
                 if (rec) SetSpillStrip(*rec, strip, nullptr);
@@ -196,7 +196,7 @@ void tSpiller::PlaceSpill() {
         }
         if (paired && s == linked && rec) {
             CopyToPartner(linked, partner, bank);
-            touched.set(At(partner));
+            touched.set(SpillerAt(partner));
         }
         if (vertical) {
             if (++bank > banks) {
@@ -209,8 +209,8 @@ void tSpiller::PlaceSpill() {
         }
     }
     for (int32_t s = 1; s <= std::min(Globals().SurfaceCount, HighestLayoutSurface); ++s) {
-        if (!touched.test(At(s)) || !SurfaceFormCalls().SurfaceFormExists(s)) continue;
-        const uint8_t function = FaderFunctionState().FaderFunction[At(s)];
+        if (!touched.test(SpillerAt(s)) || !SurfaceFormCalls().SurfaceFormExists(s)) continue;
+        const uint8_t function = FaderFunctionState().FaderFunction[SpillerAt(s)];
         if (function != ffSolo && function != ffSoloChoice && function != ffGang && function != ffJoinCG)
             SetFormFaderFunction(s, ffSolo);
         const tBankLayoutRec& layout = *tFaderBanks::SurfaceLayout(s);
@@ -225,7 +225,7 @@ tChannelBankRec* tSpiller::PrepareSpillBank(int32_t Surface, int32_t Bank, bool 
     const tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(Surface);
     int16_t* slot = layout ? tFaderBanks::Slot(Surface, layout->CurrentLayer, Bank) : nullptr;
     if (!slot || !ChannelBanks()) return nullptr;
-    tChannelBankRec* rec = UsedBank(*slot);
+    tChannelBankRec* rec = SpillerUsedBank(*slot);
     if (!rec) {
         if (!Create) return nullptr;
         rec = ChannelBanks()->CreateBank(nullptr);
@@ -239,7 +239,7 @@ tChannelBankRec* tSpiller::PrepareSpillBank(int32_t Surface, int32_t Bank, bool 
         return rec;
     }
     if (SpilledSet >= 0) {
-        rec->Name = SpilledSet < SpillSetCount ? ChannelSetTable().Sets[At(SpilledSet)].Name.str() : std::string();
+        rec->Name = SpilledSet < SpillSetCount ? ChannelSetTable().Sets[SpillerAt(SpilledSet)].Name.str() : std::string();
         rec->SubName = "set " + std::to_string(SpilledSet + 1);
     } else {
         const tModule* group = ControlGroupModule(SpilledCG);
@@ -255,10 +255,10 @@ tChannelBankRec* tSpiller::PrepareSpillBank(int32_t Surface, int32_t Bank, bool 
 
 void tSpiller::SetSpillStrip(tChannelBankRec& Rec, int32_t Strip, const tChannel* Channel) {
     if (Strip < 1 || Strip > BankStrips) return;
-    uint8_t& view = Rec.ChannelViewOptions[At(Strip - 1)];
+    uint8_t& view = Rec.ChannelViewOptions[SpillerAt(Strip - 1)];
     if (Channel && HomeStripShowsVantle(*Channel)) view |= ViewOptionVantle;
     else view &= static_cast<uint8_t>(~ViewOptionVantle);
-    Rec.ChannelIDs[At(Strip - 1)] = Channel ? Channel->DataRec.ID : 0;
+    Rec.ChannelIDs[SpillerAt(Strip - 1)] = Channel ? Channel->DataRec.ID : 0;
 }
 
 // ---- The control-group spill command ----

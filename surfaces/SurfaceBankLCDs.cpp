@@ -26,7 +26,7 @@ constexpr int32_t MaxSurfaces = 8;
 constexpr uint8_t CurrentBankColourIndex = 21, LayerColourIndex = 25;
 constexpr int32_t BankTextSeparator = 16;
 constexpr size_t RowFunctionKeyCount = 7;
-constexpr uint16_t SwitchLayerCommand = 925;
+constexpr uint16_t SurfaceBankLCDsSwitchLayerCommand = 925;
 
 // Per surface form: the bank key drawn highlighted (0 none) and the assign buttons' values.
 struct tSurfaceLCDState {
@@ -35,10 +35,10 @@ struct tSurfaceLCDState {
     // The named layer's picture, made once per surface and drawn again each time.
     std::array<std::shared_ptr<TBitmap32>, MaxSurfaces> NamedLayerImage{};
 };
-tSurfaceLCDState FState;
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SurfaceBankLCDs", [] { FState = {}; });
+tSurfaceLCDState SurfaceBankLCDsFState;
+[[maybe_unused]] const bool SurfaceBankLCDsResetRegistered = RegisterUnitReset("SurfaceBankLCDs", [] { SurfaceBankLCDsFState = {}; });
 
-bool ValidSurface(int32_t S) { return S >= 0 && S < MaxSurfaces; }
+bool SurfaceBankLCDsValidSurface(int32_t S) { return S >= 0 && S < MaxSurfaces; }
 bool SurfaceFormNumber(int32_t S) { return S >= Globals().FirstSurfaceNumber && S <= Globals().SurfaceCount; }
 
 tSurfaceSection* FaderSection(int32_t S) {
@@ -47,7 +47,7 @@ tSurfaceSection* FaderSection(int32_t S) {
 }
 
 // The bank record at a layout entry; null for none or a free record.
-tChannelBankRec* UsedBank(int32_t BankIndex) {
+tChannelBankRec* SurfaceBankLCDsUsedBank(int32_t BankIndex) {
     tChannelBanks* banks = ChannelBanks();
     tChannelBankRec* bank = banks ? banks->Bank(BankIndex) : nullptr;
     return bank && bank->BankLocked != BankFree ? bank : nullptr;
@@ -98,7 +98,7 @@ bool FindChannelInLayout(const tChannel& Channel, int32_t& Surface, int32_t& Lay
     for (int32_t l = 0; l <= HighestUsedLayer(); ++l)
         for (int32_t b = 1; b <= BankLayoutPositions; ++b)
             for (int32_t s = 0; s <= lastSurface; ++s) {
-                const tChannelBankRec* bank = UsedBank(layout.Layout(s).Slots[static_cast<size_t>(l)][static_cast<size_t>(b - 1)]);
+                const tChannelBankRec* bank = SurfaceBankLCDsUsedBank(layout.Layout(s).Slots[static_cast<size_t>(l)][static_cast<size_t>(b - 1)]);
                 if (!bank) continue;
                 for (int32_t strip = 1; strip <= BankStrips; ++strip)
                     if (bank->ChannelIDs[static_cast<size_t>(strip - 1)] == Channel.DataRec.ID) {
@@ -145,7 +145,7 @@ void GoToChannelBank(tChannel& Channel) {
         if (BankLayoutCurrentPosition(s) != b) SwitchSurfaceToBank(s, b, true);
     } else {
         EnsureCommandList();
-        CommandList().Execute(SwitchLayerCommand, 0, l, s, true);
+        CommandList().Execute(SurfaceBankLCDsSwitchLayerCommand, 0, l, s, true);
         SwitchSurfaceToBank(s, b, true);
     }
     SurfaceFormCalls().UpdateLayerLabels();
@@ -155,8 +155,8 @@ void GoToChannelBank(tChannel& Channel) {
 const TBitmap32* LayerLCDImage(int32_t Surface, int32_t Layer) {
     if (Layer == SpecialLayoutRow) return SurfaceFormCalls().Image(tSurfaceFormImage::LayerSpill);
     if (Layer < 0 || Layer > 5) return nullptr;
-    if (const std::string name = tFaderBanks::LayerName(Surface, Layer); !name.empty() && ValidSurface(Surface)) {
-        auto& image = FState.NamedLayerImage[static_cast<size_t>(Surface)];
+    if (const std::string name = tFaderBanks::LayerName(Surface, Layer); !name.empty() && SurfaceBankLCDsValidSurface(Surface)) {
+        auto& image = SurfaceBankLCDsFState.NamedLayerImage[static_cast<size_t>(Surface)];
         if (!image) image = std::make_shared<TBitmap32>(LCDImageWidth, LCDImageHeight);
         DrawNamedLayerImage(*image, Layer, name);
         return image.get();
@@ -183,7 +183,7 @@ void DisplayBankLCD(int32_t Surface, int32_t Bank, bool Highlight) {
     const uint8_t colour =
         highlighted ? CurrentBankColourIndex : bank ? NearestLCDColour(bank->LCDColour) : uint8_t{0};
     // A free record counts as no bank, whatever channels it still lists.
-    const bool empty = !UsedBank(bankIndex) || banks->BankEmpty(bankIndex);
+    const bool empty = !SurfaceBankLCDsUsedBank(bankIndex) || banks->BankEmpty(bankIndex);
     const bool currentKey = Bank == BankLayoutCurrentPosition(Surface);
     if (!lcd) {
         TObject* key = SurfaceFormCalls().BankKey(Surface, Bank);
@@ -232,8 +232,8 @@ void DisplayLayerAndBankLCDs(int32_t Surface) {
 }
 
 void HighlightCurrentBankLCD(int32_t Surface, bool On) {
-    if (!ValidSurface(Surface)) return;
-    int32_t& highlighted = FState.HighlightedBank[static_cast<size_t>(Surface)];
+    if (!SurfaceBankLCDsValidSurface(Surface)) return;
+    int32_t& highlighted = SurfaceBankLCDsFState.HighlightedBank[static_cast<size_t>(Surface)];
     if (highlighted != 0) {
         DisplayBankLCD(Surface, highlighted, false);
         highlighted = 0;
@@ -274,7 +274,7 @@ void HighlightRowFunction(int32_t Surface, const tControlID& RowID) {
 
 void SelectRowFunctionButton(int32_t Surface, tRowFunctionButton Button) {
     SurfaceFormCalls().SelectViewSelectorAssignButton(Surface, Button);
-    if (!ValidSurface(Surface)) return;
+    if (!SurfaceBankLCDsValidSurface(Surface)) return;
     tSurface* surface = GlobalSurface();
     const tChannelSection* keys = surface ? surface->GetChannelSection(1) : nullptr;
     // The row function keys in the order of the assign buttons (Gains .. Pans).
@@ -284,7 +284,7 @@ void SelectRowFunctionButton(int32_t Surface, tRowFunctionButton Button) {
                                                                  keys->GetDynamics2SelectSwitch(), keys->GetSendsSelectSwitch(),
                                                                  keys->GetPansSelectSwitch()}
              : std::array<tSurfaceSwitch*, RowFunctionKeyCount>{};
-    auto& values = FState.RowButtonOn[static_cast<size_t>(Surface)];
+    auto& values = SurfaceBankLCDsFState.RowButtonOn[static_cast<size_t>(Surface)];
     for (size_t k = 0; k < RowFunctionKeyCount; ++k) {
         const bool on = static_cast<size_t>(Button) == k + 1;
         if (values[k] == on) continue;
@@ -296,8 +296,8 @@ void SelectRowFunctionButton(int32_t Surface, tRowFunctionButton Button) {
 }
 
 bool RowFunctionButtonOn(int32_t Surface, tRowFunctionButton Button) {
-    if (!ValidSurface(Surface) || Button == tRowFunctionButton::None) return false;
-    return FState.RowButtonOn[static_cast<size_t>(Surface)][static_cast<size_t>(Button) - 1];
+    if (!SurfaceBankLCDsValidSurface(Surface) || Button == tRowFunctionButton::None) return false;
+    return SurfaceBankLCDsFState.RowButtonOn[static_cast<size_t>(Surface)][static_cast<size_t>(Button) - 1];
 }
 
 } // namespace zx

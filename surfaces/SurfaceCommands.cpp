@@ -15,9 +15,9 @@ namespace zx {
 
 namespace {
 
-tSurfaceCommandState FState;
-void ResetSurfaceCommandState() { FState = {}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SurfaceCommands", &ResetSurfaceCommandState);
+tSurfaceCommandState SurfaceCommandsFState;
+void ResetSurfaceCommandState() { SurfaceCommandsFState = {}; }
+[[maybe_unused]] const bool SurfaceCommandsResetRegistered = RegisterUnitReset("SurfaceCommands", &ResetSurfaceCommandState);
 
 constexpr uint16_t SurfaceScreenMacroGroup = 202;
 constexpr uint32_t SecondFunctionKey = 111;
@@ -60,10 +60,10 @@ void SendSecondFunctionKey(int32_t Surface, bool On) {
 
 } // namespace
 
-tSurfaceCommandState& SurfaceCommandState() { return FState; }
+tSurfaceCommandState& SurfaceCommandState() { return SurfaceCommandsFState; }
 
 void SetSecondFunction(int32_t Surface, bool On) {
-    SetBit(FState.SecondFunctionSet, Surface, On);
+    SetBit(SurfaceCommandsFState.SecondFunctionSet, Surface, On);
     SurfaceFormCalls().SetModeButton(Surface, tOptionDisplay::SecondFunction, On);
     SurfaceFormCalls().SetOptionDisplay(Surface, tOptionDisplay::SecondFunction, On, true);
     SetSectionKeyLed(Surface, &tChannelSection::GetSecondFunctionSwitch, On);
@@ -73,13 +73,13 @@ void SetSecondFunction(int32_t Surface, bool On) {
 
 void SecondFunctionCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     if (!CommandSurface(Index)) return;
-    if (Value < 0) Value = (FState.SecondFunctionSet & Bit(Index)) ? 0 : 1;
+    if (Value < 0) Value = (SurfaceCommandsFState.SecondFunctionSet & Bit(Index)) ? 0 : 1;
     const bool on = Value != 0;
     if ((ConsoleMapGlobals().ConsoleRec.ExtraOptions & 1) == 0) {
         SetSecondFunction(Index, on);
         const int32_t partner = Partner(Index);
         if (partner >= 0 && SurfaceFormCalls().SurfaceFormExists(partner)) {
-            SetBit(FState.SecondFunctionSet, partner, on);
+            SetBit(SurfaceCommandsFState.SecondFunctionSet, partner, on);
             SurfaceFormCalls().SetModeButton(partner, tOptionDisplay::SecondFunction, on);
             SendSecondFunctionKey(partner, on);
         }
@@ -91,20 +91,20 @@ void SecondFunctionCommand(int32_t Index, int32_t Value, bool ToNetwork) {
 }
 
 void SetOptionAll(int32_t Surface, bool On) {
-    SetBit(FState.OptionAllSet, Surface, On);
-    if (Surface == CentreSectionNumber) SetBit(FState.OptionAllMask, 0, On);
-    if (Surface == 0) SetBit(FState.OptionAllMask, 3, On);
+    SetBit(SurfaceCommandsFState.OptionAllSet, Surface, On);
+    if (Surface == CentreSectionNumber) SetBit(SurfaceCommandsFState.OptionAllMask, 0, On);
+    if (Surface == 0) SetBit(SurfaceCommandsFState.OptionAllMask, 3, On);
     // The partner's key shows it too.
     if (const int32_t partner = Partner(Surface); partner >= 0)
         SurfaceFormCalls().SetModeButton(partner, tOptionDisplay::OptionAll, On);
     SetSectionKeyLed(Surface, &tChannelSection::GetOptionAllSwitch, On);
     SurfaceFormCalls().SetModeButton(Surface, tOptionDisplay::OptionAll, On);
-    SurfaceFormCalls().SetOptionDisplay(Surface, tOptionDisplay::OptionAll, On, FState.OptionAllDisplayOption);
+    SurfaceFormCalls().SetOptionDisplay(Surface, tOptionDisplay::OptionAll, On, SurfaceCommandsFState.OptionAllDisplayOption);
 }
 
 void OptionAllCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     if (!CommandSurface(Index)) return;
-    if (Value < 0) Value = (FState.OptionAllSet & Bit(Index)) ? 0 : 1;
+    if (Value < 0) Value = (SurfaceCommandsFState.OptionAllSet & Bit(Index)) ? 0 : 1;
     SetOptionAll(Index, Value != 0);
     Echo(OptionAllCommandSection, Index, Value, ToNetwork);
 }

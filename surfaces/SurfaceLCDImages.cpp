@@ -20,7 +20,7 @@ const std::array<uint8_t, LCDPaletteSize> LCDDimTable = {0,  2,  2,  4,  4,  4, 
 namespace {
 
 tLCDImageOptions FOptions;
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SurfaceLCDImages", [] { FOptions = {}; });
+[[maybe_unused]] const bool SurfaceLCDImagesResetRegistered = RegisterUnitReset("SurfaceLCDImages", [] { FOptions = {}; });
 
 uint8_t Effective(uint8_t Index) {
     return LCDImageOptions().DimLCDButtons && Index < LCDPaletteSize ? LCDDimTable[Index] : Index;

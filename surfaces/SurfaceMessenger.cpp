@@ -395,7 +395,7 @@ void ResetSurfaceMessengers() {
     SurfaceConnectionLogProc() = nullptr;
 }
 
-[[maybe_unused]] const bool ResetRegistered =
+[[maybe_unused]] const bool SurfaceMessengerResetRegistered =
     RegisterUnitReset("SurfaceMessenger", &ResetSurfaceMessengers, tResetPhase::Objects);
 
 class tSurfacesLinkAnswers : public tSurfaceLinkCalls {

@@ -12,7 +12,7 @@ namespace {
 
 std::string SurfaceName(int32_t aSurfaceIndex) { return ("Surface " + std::to_string(aSurfaceIndex)).substr(0, 15); }
 
-std::string Lower(std::string s) {
+std::string SurfaceMessengerTCPLower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
@@ -157,11 +157,11 @@ void tSurfaceClientMessenger::CreateClientThread() {
 }
 
 void tSurfaceClientMessenger::ClientThreadConnect() {
-    LogMessage("client connected to " + Lower(Name) + " server");
+    LogMessage("client connected to " + SurfaceMessengerTCPLower(Name) + " server");
     RetryCount = 0;
 }
 
-void tSurfaceClientMessenger::ClientThreadDisconnect() { LogMessage("client disconnected from " + Lower(Name) + " server"); }
+void tSurfaceClientMessenger::ClientThreadDisconnect() { LogMessage("client disconnected from " + SurfaceMessengerTCPLower(Name) + " server"); }
 
 void tSurfaceClientMessenger::ClientThreadError(int32_t& ErrorCode, const std::string& RemoteAddress) {
     LogMessage("client socket error " + std::to_string(ErrorCode));

@@ -13,10 +13,10 @@ namespace zx {
 
 namespace {
 
-tSurfaceObjectSettings FSettings;
+tSurfaceObjectSettings SurfaceObjectsFSettings;
 
-void ResetSurfaceObjectSettings() { FSettings = {}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SurfaceObjects", &ResetSurfaceObjectSettings);
+void ResetSurfaceObjectSettings() { SurfaceObjectsFSettings = {}; }
+[[maybe_unused]] const bool SurfaceObjectsResetRegistered = RegisterUnitReset("SurfaceObjects", &ResetSurfaceObjectSettings);
 
 // Halves go to the even neighbour.
 int32_t RoundEven(float v) { return static_cast<int32_t>(std::nearbyint(v)); }
@@ -35,16 +35,16 @@ bool Refused(const tSurfaceObject& Object, const tSurfaceMessage& aMessage, size
 
 } // namespace
 
-tSurfaceObjectSettings& SurfaceObjectSettings() { return FSettings; }
+tSurfaceObjectSettings& SurfaceObjectSettings() { return SurfaceObjectsFSettings; }
 
 void SetLogSurfaceObjects(bool On) {
-    FSettings.LogSurfaceObjects = On;
-    if (!On) FSettings.LogSurfaceMeters = false;
+    SurfaceObjectsFSettings.LogSurfaceObjects = On;
+    if (!On) SurfaceObjectsFSettings.LogSurfaceMeters = false;
     CallMessageProc(On ? "SurfaceObject logging switched on" : "SurfaceObject logging switched off");
 }
 
 void SetLogSurfaceMeters(bool On) {
-    FSettings.LogSurfaceMeters = On;
+    SurfaceObjectsFSettings.LogSurfaceMeters = On;
     CallMessageProc(On ? "Surface LCD Meters logging switched on" : "Surface LCD Meters logging switched off");
 }
 
@@ -99,17 +99,17 @@ void tSurfaceObject::LogObjectMessage(const std::string& What, const tSurfaceMes
 }
 
 void tSurfaceObject::SendMessage(const tSurfaceMessage& aMessage) {
-    if (FSettings.LogSurfaceObjects &&
+    if (SurfaceObjectsFSettings.LogSurfaceObjects &&
         (ID.ObjectType != otLCD || aMessage.empty() ||
          !(aMessage[0] == 140 || aMessage[0] == 141 || aMessage[0] == 145 || aMessage[0] == 146) ||
-         FSettings.LogSurfaceMeters))
+         SurfaceObjectsFSettings.LogSurfaceMeters))
         LogObjectMessage("sent", aMessage);
     auto& messengers = SurfaceMessengers();
     if (Port() < messengers.size() && messengers[Port()]) messengers[Port()]->SendMessage(aMessage);
 }
 
 void tSurfaceObject::ReceiveMessage(const tSurfaceMessage& aMessage) {
-    if (FSettings.LogSurfaceObjects) LogObjectMessage("received", aMessage);
+    if (SurfaceObjectsFSettings.LogSurfaceObjects) LogObjectMessage("received", aMessage);
     if (OnChange) OnChange(*this);
 }
 
@@ -127,8 +127,8 @@ void tSurfaceLed::SetBrightness(int32_t aBrightness) {
 }
 
 void tSurfaceLed::Resend() {
-    if (FSettings.SurfaceEmulation) return;
-    float v = static_cast<float>(fBrightness) * FSettings.LEDBrightnessFactor;
+    if (SurfaceObjectsFSettings.SurfaceEmulation) return;
+    float v = static_cast<float>(fBrightness) * SurfaceObjectsFSettings.LEDBrightnessFactor;
     if (v > 0.2f && v < 1.0f) v = 1.0f;   // a dimmed LED that is on never goes dark
     SendMessage({ID.ObjectType, static_cast<uint8_t>(ID.ObjectID >> 8), Key(), static_cast<uint8_t>(RoundEven(v))});
 }
@@ -158,7 +158,7 @@ void tSurfaceRGBLed::SetColour(uint32_t aColour) {
 
 void tSurfaceRGBLed::Resend() {
     auto level = [](uint8_t c) {
-        return static_cast<uint8_t>(RoundEven(static_cast<float>(c) * FSettings.LEDBrightnessFactor) >> 4);
+        return static_cast<uint8_t>(RoundEven(static_cast<float>(c) * SurfaceObjectsFSettings.LEDBrightnessFactor) >> 4);
     };
     SendMessage({otRotary, static_cast<uint8_t>(ID.ObjectID >> 8), Key(), level(Colour0(fColour)),
                  level(Colour1(fColour)), level(Colour2(fColour))});
@@ -191,7 +191,7 @@ void tSurfaceRotary::ReceiveMessage(const tSurfaceMessage& aMessage) {
 }
 
 void tSurfaceRotary::SetTurnedBy(int8_t Value) {
-    if (FSettings.SurfaceEmulation) SendMessage({otRotary, Key(), static_cast<uint8_t>(Value)});
+    if (SurfaceObjectsFSettings.SurfaceEmulation) SendMessage({otRotary, Key(), static_cast<uint8_t>(Value)});
 }
 
 void tSurfaceRotary::Clear() {
@@ -208,7 +208,7 @@ void tSurfaceFader::ReceiveMessage(const tSurfaceMessage& aMessage) {
     if (Refused(*this, aMessage, 3)) return;
     if (aMessage[0] == otFaderTouch) {
         SetTouched(aMessage[2] != 0);
-        if (FSettings.LogSurfaceObjects)
+        if (SurfaceObjectsFSettings.LogSurfaceObjects)
             CallMessageProc("port " + std::to_string(Port()) + ", " + IDtoString() +
                             " touch received: " + std::to_string(aMessage[2]));
         return;
@@ -227,7 +227,7 @@ void tSurfaceFader::SetPosition(uint8_t aPosition) {
 void tSurfaceFader::SetTouched(bool isTouched) {
     if (isTouched == fTouched) return;
     fTouched = isTouched;
-    if (FSettings.SurfaceEmulation) SendMessage({otFaderTouch, Key(), static_cast<uint8_t>(fTouched)});
+    if (SurfaceObjectsFSettings.SurfaceEmulation) SendMessage({otFaderTouch, Key(), static_cast<uint8_t>(fTouched)});
     else if (OnTouch) OnTouch(*this);
 }
 
@@ -262,13 +262,13 @@ tSurfacePot::tSurfacePot(uint8_t aSurfacePort, uint16_t anObjectID, const std::s
     : tSurfaceObject(aSurfacePort, otFader, anObjectID, aDescription) {}
 
 void tSurfacePot::ReceiveMessage(const tSurfaceMessage& aMessage) {
-    if (FSettings.SurfaceEmulation || Refused(*this, aMessage, 3)) return;
+    if (SurfaceObjectsFSettings.SurfaceEmulation || Refused(*this, aMessage, 3)) return;
     fPosition = aMessage[2];
     tSurfaceObject::ReceiveMessage(aMessage);
 }
 
 void tSurfacePot::SetPosition(uint8_t aPosition) {
-    if (!FSettings.SurfaceEmulation) return;
+    if (!SurfaceObjectsFSettings.SurfaceEmulation) return;
     fPosition = aPosition;
     SendMessage({otFader, Key(), fPosition});
 }

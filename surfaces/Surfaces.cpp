@@ -302,7 +302,7 @@ void DisplayAutomationWriteTimes() {
     }
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Surfaces", &ResetSurfaces);
+[[maybe_unused]] const bool SurfacesResetRegistered = RegisterUnitReset("Surfaces", &ResetSurfaces);
 [[maybe_unused]] const bool AssignerResetRegistered = RegisterUnitReset("SurfaceAssigner", &ResetSurfaceAssigner);
 
 } // namespace zx

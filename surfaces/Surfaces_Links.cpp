@@ -20,7 +20,7 @@ constexpr int32_t LEDBrightnessRelease = 16;
 constexpr int32_t AYTInterval = 100;
 constexpr uint8_t otScreenTouch = 59;
 
-uint8_t ByteAt(const tSurfaceMessage& m, size_t Index) { return Index < m.size() ? m[Index] : 0; }
+uint8_t SurfacesLinksByteAt(const tSurfaceMessage& m, size_t Index) { return Index < m.size() ? m[Index] : 0; }
 
 // The dotted text of an IPv4 address held in network byte order.
 std::string DottedText(uint32_t NetworkOrder) {
@@ -149,9 +149,9 @@ tSurfaceObjectID tSurface::MessageToObjectID(const tSurfaceMessage& aMessage) {
     key.ObjectType = type;
     if (type == otScreenTouch) return key;
     if (SurfaceObjectSettings().SurfaceEmulation && (type == otLed || type == otSwitch || type == otRotary)) {
-        key.ObjectID = static_cast<uint16_t>(ByteAt(aMessage, 1) * 256 + ByteAt(aMessage, 2));
+        key.ObjectID = static_cast<uint16_t>(SurfacesLinksByteAt(aMessage, 1) * 256 + SurfacesLinksByteAt(aMessage, 2));
     } else {
-        key.ObjectID = ByteAt(aMessage, 1);
+        key.ObjectID = SurfacesLinksByteAt(aMessage, 1);
         if (type == otSwitch || type == otRotary) key.ObjectID = static_cast<uint16_t>(key.ObjectID + 65280);
     }
     return key;

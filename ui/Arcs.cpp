@@ -230,6 +230,6 @@ tTrackArc32List& TrackArcs() {
 
 void ResetTrackArcs() { TrackArcs().Clear(); }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Arcs", &ResetTrackArcs);
+[[maybe_unused]] const bool ArcsResetRegistered = RegisterUnitReset("Arcs", &ResetTrackArcs);
 
 } // namespace zx

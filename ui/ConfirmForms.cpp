@@ -189,6 +189,6 @@ tConfirmForm* ShowConfirmForm(TCustomForm* Owner, const TRect& Rect, const std::
     return form;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConfirmForms", &ResetConfirmFormsGlobals);
+[[maybe_unused]] const bool ConfirmFormsResetRegistered = RegisterUnitReset("ConfirmForms", &ResetConfirmFormsGlobals);
 
 } // namespace zx

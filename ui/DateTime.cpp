@@ -454,6 +454,6 @@ void RegisterDateTimeCommands() {
         list.CreateItem(cmdDateTime, cmdSetDateTime, "Set Date & Time", 0, &SetDateTimeFromOutside, 0, 0);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("DateTime", &ResetDateTimeGlobals);
+[[maybe_unused]] const bool DateTimeResetRegistered = RegisterUnitReset("DateTime", &ResetDateTimeGlobals);
 
 } // namespace zx

@@ -84,7 +84,7 @@ tEQGraphList& EQGraphList() { return *GraphListHolder(); }
 
 void ResetEQGraphList() { GraphListHolder() = std::make_unique<tEQGraphList>(); }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("EQGraphs", &ResetEQGraphList);
+[[maybe_unused]] const bool EQGraphsResetRegistered = RegisterUnitReset("EQGraphs", &ResetEQGraphList);
 
 // ==== tEQGraph ====
 

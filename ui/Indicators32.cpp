@@ -15,7 +15,7 @@ namespace zx {
 namespace {
 
 // Rounding as the system rounds: halves go to the even neighbour.
-int32_t RoundHalfEven(double x) { return int32_t(std::nearbyint(x)); }
+int32_t Indicators32RoundHalfEven(double x) { return int32_t(std::nearbyint(x)); }
 
 // The alternatives of a caption separated by "|".
 std::vector<std::string> SplitAt(const std::string& Text, char Separator) {
@@ -176,7 +176,7 @@ void tIndicator32::SetCurveValue(float Value) {
         SetValue(bits);
         return;
     }
-    SetValue(RoundHalfEven(Value));
+    SetValue(Indicators32RoundHalfEven(Value));
 }
 
 void tIndicator32::SetValue(int32_t aValue) {
@@ -262,7 +262,7 @@ float tIndicator32::FindCurveValue(int32_t aValue) const {
 }
 
 int32_t tIndicator32::GetCurveValueIndex(float aValue) const {
-    if (!fResponseLUT) return std::clamp(RoundHalfEven(aValue), 0, 255);
+    if (!fResponseLUT) return std::clamp(Indicators32RoundHalfEven(aValue), 0, 255);
     return ResponseLUTIndex(*fResponseLUT, 255, aValue);
 }
 
@@ -531,6 +531,6 @@ void DrawFrame3D(TCanvas& Canvas, const TRect& Rect, TColor TopColour, int32_t W
     Frame3D(Canvas, r, TopColour, BottomColour, Width);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Indicators32", &ResetIndicators32Globals);
+[[maybe_unused]] const bool Indicators32ResetRegistered = RegisterUnitReset("Indicators32", &ResetIndicators32Globals);
 
 } // namespace zx

@@ -580,6 +580,6 @@ void RegisterKeyPads() {
     tUpward<tTouchCalls>::Register(&calls);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("KeyPad", &ResetKeyPadGlobals);
+[[maybe_unused]] const bool KeyPadResetRegistered = RegisterUnitReset("KeyPad", &ResetKeyPadGlobals);
 
 } // namespace zx

@@ -163,6 +163,6 @@ void ShareRotaryGlyph(tRotary32& Rotary) { ShareStrip(Rotary, 0); }
 
 void ShareKnobGlyph(tVSlider32& Control) { ShareStrip(Control, 1); }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("KnobCaps", &ResetKnobCaps);
+[[maybe_unused]] const bool KnobCapsResetRegistered = RegisterUnitReset("KnobCaps", &ResetKnobCaps);
 
 } // namespace zx

@@ -712,6 +712,6 @@ void TListForm::RescaleGrid(TStringGrid& AGrid, tVScroller32& AScroller, int32_t
     AScroller.SetBounds(AScroller.Left() + AGrid.Width() - oldWidth, AScroller.Top(), AScroller.Width(), height);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ListForms", &ResetListFormsGlobals);
+[[maybe_unused]] const bool ListFormsResetRegistered = RegisterUnitReset("ListForms", &ResetListFormsGlobals);
 
 } // namespace zx

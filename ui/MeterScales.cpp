@@ -115,7 +115,7 @@ int32_t LevelShift(int32_t aMeterStandard) {
 }
 
 // Halves to the even neighbour; what is no number counts as 0, and far values are held.
-int32_t RoundHalfEven(double x) {
+int32_t MeterScalesRoundHalfEven(double x) {
     if (std::isnan(x)) return 0;
     return int32_t(std::nearbyint(std::clamp(x, -1.0e9, 1.0e9)));
 }
@@ -137,7 +137,7 @@ tMeterScalesGlobals& MeterScalesGlobals() {
 
 void ResetMeterScalesGlobals() { MeterScalesGlobals() = tMeterScalesGlobals{}; }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MeterScales", &ResetMeterScalesGlobals);
+[[maybe_unused]] const bool MeterScalesResetRegistered = RegisterUnitReset("MeterScales", &ResetMeterScalesGlobals);
 
 // ==== tMeterScale ====
 
@@ -174,7 +174,7 @@ std::vector<tScaleMark> tMeterScale::ScaleMarks() {
     size_t g = 0, n = 0;
     for (int32_t r = first; r <= last && g < spec.GradationLevels.size(); ++r) {
         const float level = spec.GradationLevels[g];
-        if (float(RoundHalfEven(double(spec.ResponseCurve[size_t(r)]) * 10)) < level * 10) continue;
+        if (float(MeterScalesRoundHalfEven(double(spec.ResponseCurve[size_t(r)]) * 10)) < level * 10) continue;
         tScaleMark mark;
         mark.Position = r;
         mark.Y = ValueToPixels(r);
@@ -183,7 +183,7 @@ std::vector<tScaleMark> tMeterScale::ScaleMarks() {
         if (n >= spec.NumberLevels.size() || level != spec.NumberLevels[n]) {
             if (GradSize > 3) mark.Length -= 2;
         } else {
-            const int32_t number = RoundHalfEven(level);
+            const int32_t number = MeterScalesRoundHalfEven(level);
             if (NoSigns) mark.Label = std::to_string(std::abs(number));
             else if (number <= 0) mark.Label = std::to_string(number);
             else mark.Label = "+" + std::to_string(number);
@@ -290,7 +290,7 @@ int32_t MeterValueToPixels(int32_t aMeterStandard, float x) {
     const int32_t o = row.Offset + LevelShift(aMeterStandard);
     const int32_t c = row.ColourPosition;
     const float lo = MeterStandardRange(aMeterStandard, false), hi = MeterStandardRange(aMeterStandard, true);
-    return RoundHalfEven(double((x - lo) / (hi - lo) * float(256 - c) + float(c - 1))) - o;
+    return MeterScalesRoundHalfEven(double((x - lo) / (hi - lo) * float(256 - c) + float(c - 1))) - o;
 }
 
 int32_t MeterStandardZeroPosition() {

@@ -498,6 +498,6 @@ void tHSlider32::UnAssign() {
     StickStuck = false;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Sliders32", &ResetSliders32Globals);
+[[maybe_unused]] const bool Sliders32ResetRegistered = RegisterUnitReset("Sliders32", &ResetSliders32Globals);
 
 } // namespace zx

@@ -7,7 +7,7 @@ namespace zx {
 
 namespace {
 
-int32_t ClampRaw(int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, 255)); }
+int32_t Sliders32JoystickClampRaw(int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, 255)); }
 
 } // namespace
 
@@ -65,8 +65,8 @@ void tJoystick32::LoadBackGlyph(const std::string& aFilename) {
 // ---- Movement ----
 
 bool tJoystick32::MoveStickBy(int32_t dx, int32_t dy) {
-    const int32_t x = ClampRaw(int64_t(fValue) + dx);
-    const int32_t y = ClampRaw(int64_t(fValueFB) + dy);
+    const int32_t x = Sliders32JoystickClampRaw(int64_t(fValue) + dx);
+    const int32_t y = Sliders32JoystickClampRaw(int64_t(fValueFB) + dy);
     const bool changed = x != fValue || y != fValueFB;
     fValue = x;
     fValueFB = y;

@@ -32,7 +32,7 @@ bool TextToInteger(const std::string& Text, int32_t& Value) {
     return true;
 }
 
-std::string TwoDigits(int32_t n) { return FormatText("%.2d", n); }
+std::string TimecodeFramTwoDigits(int32_t n) { return FormatText("%.2d", n); }
 
 } // namespace
 
@@ -154,7 +154,7 @@ void TTimecodeFrame::FieldChange(int32_t Index) {
         if (OnChange) OnChange(this);
     }
     // A refused text goes back to the stored part.
-    f.Label->SetCaption(TwoDigits(*f.Part));
+    f.Label->SetCaption(TimecodeFramTwoDigits(*f.Part));
     if (f.Label->Value() != *f.Part) f.Label->SetValue(*f.Part);
 }
 
@@ -167,7 +167,7 @@ void TTimecodeFrame::LabelValueChange(TObject* Sender) {
     const int32_t i = FieldIndex(Sender);
     if (i < 0) return;
     tPXLabel32* label = Fields()[size_t(i)].Label;
-    label->SetCaption(TwoDigits(label->Value()));
+    label->SetCaption(TimecodeFramTwoDigits(label->Value()));
     if (label->OnChange) label->OnChange(label);
 }
 

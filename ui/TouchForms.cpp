@@ -948,6 +948,6 @@ void PostTouchAsMouse(uint8_t State, int32_t X, int32_t Y, int32_t /*Monitor*/) 
     }
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("TouchForms", &ResetTouchFormsGlobals);
+[[maybe_unused]] const bool TouchFormsResetRegistered = RegisterUnitReset("TouchForms", &ResetTouchFormsGlobals);
 
 } // namespace zx

@@ -18,6 +18,6 @@ int32_t ScaleForDPI(int32_t n) {
     return int32_t(std::lround(double(n) * TouchServices().PixelsPerInch / 96.0));
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("TouchServices", &ResetTouchServices);
+[[maybe_unused]] const bool TouchServicesResetRegistered = RegisterUnitReset("TouchServices", &ResetTouchServices);
 
 } // namespace zx

@@ -27,7 +27,7 @@ TComponent* ScreenOwner(int32_t Screen) {
     return OwnerOr(nullptr);
 }
 
-int32_t FloorDiv2(int32_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+int32_t WarningFormsFloorDiv2(int32_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 TWarningForm* ShowPopUp(const std::string& Message, int32_t Screen, bool IsWarning) {
     return CreateForm<TWarningForm>(ScreenOwner(Screen), IsWarning, Screen, Message);
@@ -123,7 +123,7 @@ void TWarningForm::FormCreate(TObject* Sender) {
     // Centred on the owner (on the screen when the owner is no window).
     auto* owner = dynamic_cast<TControl*>(Owner());
     TRect area = owner ? owner->BoundsRect() : Monitor(0).Bounds;
-    SetBounds(area.Left + FloorDiv2(area.Width() - Width()), area.Top + FloorDiv2(area.Height() - Height()), Width(),
+    SetBounds(area.Left + WarningFormsFloorDiv2(area.Width() - Width()), area.Top + WarningFormsFloorDiv2(area.Height() - Height()), Width(),
               Height());
 
     MessageMemo->SetAlignment(taCenter);
@@ -257,7 +257,7 @@ void RegisterConsoleLockCalls() {
     tUpward<tConsoleLockCalls>::Register(&lock);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("WarningForms", [] {
+[[maybe_unused]] const bool WarningFormsResetRegistered = RegisterUnitReset("WarningForms", [] {
     ResetWarningFormsGlobals();
     ConsoleLockChanged().Clear();
 });

@@ -13,7 +13,7 @@ struct tWindowUtilsGlobals {
     bool Read = false;
 };
 
-tWindowUtilsGlobals& Globals() {
+tWindowUtilsGlobals& WindowUtilsGlobals() {
     static tWindowUtilsGlobals g;
     return g;
 }
@@ -28,13 +28,13 @@ void ArrowCursor() { SetScreenCursor(crDefault); }
 
 void ReadScreenResolution() {
     TRect desktop = Monitor(MonitorIndexAt({0, 0})).Bounds;
-    Globals().Screen = {desktop.Width(), desktop.Height(), ScreenColourDepth()};
-    Globals().Read = true;
+    WindowUtilsGlobals().Screen = {desktop.Width(), desktop.Height(), ScreenColourDepth()};
+    WindowUtilsGlobals().Read = true;
 }
 
 const tScreenResolution& ScreenResolution() {
-    if (!Globals().Read) ReadScreenResolution();
-    return Globals().Screen;
+    if (!WindowUtilsGlobals().Read) ReadScreenResolution();
+    return WindowUtilsGlobals().Screen;
 }
 
 void ClientToScreenRect(const TControl& Window, TRect& R) {
@@ -48,6 +48,6 @@ void ScreenToClientRect(const TControl& Window, TRect& R) {
     R = {a.X, a.Y, b.X, b.Y};
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("WindowUtils", [] { Globals() = tWindowUtilsGlobals{}; });
+[[maybe_unused]] const bool WindowUtilsResetRegistered = RegisterUnitReset("WindowUtils", [] { WindowUtilsGlobals() = tWindowUtilsGlobals{}; });
 
 } // namespace zx

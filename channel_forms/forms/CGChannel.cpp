@@ -44,7 +44,7 @@ namespace zx {
 namespace {
 
 TControlGroupsForm* FControlGroupsForm = nullptr;
-[[maybe_unused]] const bool ResetRegistered =
+[[maybe_unused]] const bool CGChannelResetRegistered =
     RegisterUnitReset("ControlGroupsForm", [] { FControlGroupsForm = nullptr; });
 
 constexpr uint8_t ControlGroupModule = 16;

@@ -49,7 +49,7 @@ tChannelFormGlobals& Globals_() {
 }
 
 void ResetChannelFormGlobals() { Globals_() = tChannelFormGlobals(); }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Channel", &ResetChannelFormGlobals);
+[[maybe_unused]] const bool ChannelResetRegistered = RegisterUnitReset("Channel", &ResetChannelFormGlobals);
 
 uint8_t ChannelTypeOf(const tChannel& C) { return static_cast<uint8_t>(C.DataRec.ID >> 8); }
 

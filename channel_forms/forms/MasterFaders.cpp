@@ -37,10 +37,10 @@ namespace zx {
 namespace {
 
 TMasterFadersForm* FForm = nullptr;
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MasterFaders", [] { FForm = nullptr; });
+[[maybe_unused]] const bool MasterFadersResetRegistered = RegisterUnitReset("MasterFaders", [] { FForm = nullptr; });
 
-constexpr int32_t StripPitch = 85, StripHeight = 380, FaderFrameHeight = 338;
-constexpr int32_t KeysWidth = 96, KeyWidth = 80, KeyHeight = 48, KeyGap = 6;
+constexpr int32_t StripPitch = 85, MasterFadersStripHeight = 380, MasterFadersFaderFrameHeight = 338;
+constexpr int32_t KeysWidth = 96, KeyWidth = 80, MasterFadersKeyHeight = 48, KeyGap = 6;
 constexpr int32_t KeyGlyphWidth = 50, KeyGlyphHeight = 36;
 constexpr int32_t TitleHeight = 24;
 constexpr int32_t BankSeparator = 16;
@@ -52,11 +52,11 @@ constexpr uint16_t FirstBussID = 1280, LastBussID = 1791;
 // The control-group module's join/leave switch, on the strip's own channel.
 constexpr uint32_t CGJoinLeaveHeader = 4119;
 // The multi-channels, whose legs are their members.
-constexpr uint8_t GroupMulti = 18;
+constexpr uint8_t MasterFadersGroupMulti = 18;
 
 size_t HalfSlot(int32_t Half) { return Half < 0 ? 0 : 1; }
 
-tSurfaceSection* FaderSectionOf(int32_t S) {
+tSurfaceSection* MasterFadersFaderSectionOf(int32_t S) {
     tSurface* surface = GlobalSurface();
     return surface ? surface->GetFaderSection(S) : nullptr;
 }
@@ -110,7 +110,7 @@ tPXButton32* MakeKey(TMasterFadersForm& Form, const std::string& Name, const std
     auto* b = Make<tPXButton32>(&Form);
     b->SetName(Name);
     b->SetParent(&Form);
-    b->SetBounds(8, Top, KeyWidth, KeyHeight);
+    b->SetBounds(8, Top, KeyWidth, MasterFadersKeyHeight);
     b->SetCaption(Caption);
     b->SetAlignment(taCenter);
     b->SetNumGlyphs(1);
@@ -130,11 +130,11 @@ TMasterStripForm::TMasterStripForm(TComponent* AOwner) : TLowerMasterChannelForm
     ChannelLabel = Make<tPXLabel32>(this);
     ChannelLabel->SetName("ChannelLabel");
     ChannelLabel->SetParent(this);
-    ChannelLabel->SetBounds(2, StripHeight - FaderFrameHeight - 24, StripPitch - 4, 20);
+    ChannelLabel->SetBounds(2, MasterFadersStripHeight - MasterFadersFaderFrameHeight - 24, StripPitch - 4, 20);
     ChannelLabel->SetAlignment(taCenter);
     MainFaderFrame = Make<TFaderMuteFrame>(this);
     MainFaderFrame->SetParent(this);
-    MainFaderFrame->SetBounds(0, StripHeight - FaderFrameHeight, StripPitch, FaderFrameHeight);
+    MainFaderFrame->SetBounds(0, MasterFadersStripHeight - MasterFadersFaderFrameHeight, StripPitch, MasterFadersFaderFrameHeight);
     MainFaderFrame->Fader->OnChange = [this](TObject* S) { ControllerChange(S); };
     MainFaderFrame->MuteButton1->OnChange = [this](TObject* S) { DisplayMuteChange(S); };
 }
@@ -152,20 +152,20 @@ TMasterFadersForm::TMasterFadersForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("MasterFadersForm");
     SetTitle("Master Faders");
     SetCaption("Master Faders");
-    SetBounds(0, 0, KeysWidth + MasterStrips * StripPitch + 4, TitleHeight + 2 * StripHeight + 8);
+    SetBounds(0, 0, KeysWidth + MasterStrips * StripPitch + 4, TitleHeight + 2 * MasterFadersStripHeight + 8);
     for (int32_t half = -1; half <= 0; ++half) {
-        const int32_t top = TitleHeight + (half == 0 ? 0 : StripHeight + 4);
+        const int32_t top = TitleHeight + (half == 0 ? 0 : MasterFadersStripHeight + 4);
         auto& keys = half == 0 ? UpperBankButtons : LowerBankButtons;
         const std::string prefix = half == 0 ? "Upper" : "Lower";
         for (int32_t n = 1; n <= MasterBankKeys; ++n) {
             tPXButton32* b = MakeKey(*this, prefix + "Bank" + std::to_string(n) + "Button", "BANK " + std::to_string(n),
-                                     top + (n - 1) * (KeyHeight + KeyGap));
+                                     top + (n - 1) * (MasterFadersKeyHeight + KeyGap));
             b->Tag = half == 0 ? n : n + MasterBankKeys;
             b->MessageHeader = static_cast<uint32_t>(b->Tag);
             b->OnChange = [this](TObject* Sender) { BankButtonChange(Sender); };
             keys[static_cast<size_t>(n - 1)] = b;
         }
-        tPXButton32* lcd = MakeKey(*this, prefix + "LCDfunctionButton", "LCD", top + 4 * (KeyHeight + KeyGap));
+        tPXButton32* lcd = MakeKey(*this, prefix + "LCDfunctionButton", "LCD", top + 4 * (MasterFadersKeyHeight + KeyGap));
         if (half == 0) {
             UpperLCDfunctionButton = lcd;
             lcd->OnChange = [this](TObject* Sender) { UpperLCDfunctionButtonChange(Sender); };
@@ -178,13 +178,13 @@ TMasterFadersForm::TMasterFadersForm(TComponent* AOwner) : TTouchForm(AOwner) {
             strip->SetName(prefix + "Strip" + std::to_string(i));
             strip->SetParent(this);
             strip->nStrip = static_cast<uint8_t>(i);
-            strip->SetBounds(KeysWidth + (i - 1) * StripPitch, top, StripPitch, StripHeight);
+            strip->SetBounds(KeysWidth + (i - 1) * StripPitch, top, StripPitch, MasterFadersStripHeight);
             strip->MainFaderFrame->Fader->Mark1Pos = 6;
             strip->MainFaderFrame->Fader->Mark2Pos = 17;
             SideStripForms[HalfSlot(half)][static_cast<size_t>(i - 1)] = strip;
         }
     }
-    FaderFlipButton = MakeKey(*this, "FaderFlipButton", "FLIP", TitleHeight + StripHeight - KeyHeight - KeyGap);
+    FaderFlipButton = MakeKey(*this, "FaderFlipButton", "FLIP", TitleHeight + MasterFadersStripHeight - MasterFadersKeyHeight - KeyGap);
     FaderFlipButton->SetLatching(true);
     FaderFlipButton->OnChange = [this](TObject* Sender) { FaderFlipButtonChange(Sender); };
     auto arrow = [this](const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top) {
@@ -198,8 +198,8 @@ TMasterFadersForm::TMasterFadersForm(TComponent* AOwner) : TTouchForm(AOwner) {
     };
     SurfaceLeftArrow = arrow("SurfaceLeftArrow", "<", 8, 4);
     SurfaceRightArrow = arrow("SurfaceRightArrow", ">", 72, 4);
-    SurfaceLeftArrow2 = arrow("SurfaceLeftArrow2", "<", 8, TitleHeight + StripHeight - 16);
-    SurfaceRightArrow2 = arrow("SurfaceRightArrow2", ">", 72, TitleHeight + StripHeight - 16);
+    SurfaceLeftArrow2 = arrow("SurfaceLeftArrow2", "<", 8, TitleHeight + MasterFadersStripHeight - 16);
+    SurfaceRightArrow2 = arrow("SurfaceRightArrow2", ">", 72, TitleHeight + MasterFadersStripHeight - 16);
     if (!FForm) FForm = this;
 }
 
@@ -217,7 +217,7 @@ void TMasterFadersForm::FormClose(TObject* Sender, TCloseAction& Action) {
     // The surface keeps its objects; they stop driving this form's controls.
     for (int32_t S : {0, static_cast<int32_t>(FaderBanksState().FollowedSurface)}) {
         SurfaceFormCalls().CloseLCDMenu(S);
-        if (tSurfaceSection* section = FaderSectionOf(S)) {
+        if (tSurfaceSection* section = MasterFadersFaderSectionOf(S)) {
             for (int32_t n = 0; n < section->GetBankCount(); ++n) {
                 tSurfaceAssigner::UnassignSwitch(section->GetBankSwitch(n));
                 if (tSurfaceLCD* lcd = section->GetBankLCD(n)) SetScreenComponent(lcd, nullptr);
@@ -282,7 +282,7 @@ void TMasterFadersForm::SwitchMasterFadersBank(int32_t S, int32_t N) {
     tLCDMenu* menu = SurfaceLCDMenu(S);
     if (menu) menu->RestoreButtons();
 
-    tSurfaceSection* section = FaderSectionOf(S);
+    tSurfaceSection* section = MasterFadersFaderSectionOf(S);
     tConsole* console = Console();
     for (int32_t i = 1; i <= BankStrips; ++i) {
         TMasterStripForm* strip = StripForm(h, i);
@@ -325,7 +325,7 @@ void TMasterFadersForm::SwitchMasterFadersBank(int32_t S, int32_t N) {
 
 void TMasterFadersForm::DrawBankKey(int32_t S, int32_t Key, bool Current) {
     const int32_t h = HalfOf(S);
-    tSurfaceLCD* lcd = GetBankLCD(FaderSectionOf(S), Key - 1);
+    tSurfaceLCD* lcd = GetBankLCD(MasterFadersFaderSectionOf(S), Key - 1);
     const int32_t bankIndex = BankLayoutChannel(h, Key);
     const tChannelBankRec* bank = UsableBank(bankIndex);
     const bool empty = EmptyBank(bankIndex);
@@ -352,7 +352,7 @@ void TMasterFadersForm::DrawBankKey(int32_t S, int32_t Key, bool Current) {
 
 void TMasterFadersForm::DisplaySurfaceBankLCDs(int32_t S) {
     const int32_t h = HalfOf(S);
-    tSurfaceSection* section = FaderSectionOf(S);
+    tSurfaceSection* section = MasterFadersFaderSectionOf(S);
     const int32_t keys = section && section->GetBankCount() > 0 ? std::min(section->GetBankCount(), MasterBankKeys)
                                                                  : MasterBankKeys;
     const int32_t current = BankLayoutCurrentPosition(h);
@@ -439,7 +439,7 @@ void TMasterFadersForm::AssignMasterScreenControls() {
     tMasterSection* master = MasterSectionOf();
     tFaderFunctionState& functions = FaderFunctionState();
     auto bindKeys = [this](int32_t S) {
-        tSurfaceSection* section = FaderSectionOf(S);
+        tSurfaceSection* section = MasterFadersFaderSectionOf(S);
         if (!section) return;
         for (int32_t n = 1; n <= std::min(section->GetBankCount(), MasterBankKeys); ++n) {
             tPXButton32* key = BankButton(HalfOf(S), n);
@@ -457,7 +457,7 @@ void TMasterFadersForm::AssignMasterScreenControls() {
     bindKeys(0);
     const int32_t followed = FaderBanksState().FollowedSurface;
     if (followed != 0 && followed < FaderFunctionSurfaces) {
-        if (tSurfaceSection* section = FaderSectionOf(followed))
+        if (tSurfaceSection* section = MasterFadersFaderSectionOf(followed))
             if (tSurfaceSwitch* lcd = section->GetLCDFunctionSwitch())
                 tSurfaceAssigner::AssignSwitch(*lcd, LowerLCDfunctionButton);
         functions.FaderFunction[static_cast<size_t>(followed)] = ffSolo;
@@ -503,7 +503,7 @@ int32_t TMasterFadersForm::ApplySurfaceFaderFunction(int32_t S, uint8_t Code) {
     f.FaderFunction[s] = Code;
     const int32_t h = HalfOf(S);
     auto rebind = [&] {
-        tSurfaceSection* section = FaderSectionOf(S);
+        tSurfaceSection* section = MasterFadersFaderSectionOf(S);
         for (int32_t i = 1; i <= MasterStrips; ++i) {
             if (section) tSurfaceAssigner::UnassignSwitch(section->GetSoloSwitch(i - 1));
             if (TMasterStripForm* strip = StripForm(h, i)) strip->AssignChannelLCD(S, i);
@@ -607,7 +607,7 @@ void SetMasterBridgeMeters(TChannelForm* Form, int32_t n) {
         bridge.CreateMultiMeter(0, n + 1, legs);
         for (int32_t leg = 0; leg < legs; ++leg) {
             tController* meter = nullptr;
-            if (channel->ChannelGroup() == GroupMulti) {
+            if (channel->ChannelGroup() == MasterFadersGroupMulti) {
                 if (tChannel* m = GetMultiMember(*channel, leg)) meter = meterOf(*m, m->DataRec.BridgeMeterID, 0);
             } else {
                 meter = meterOf(*channel, id, leg);

@@ -35,12 +35,12 @@ namespace zx {
 namespace {
 
 // Strip pitch of the layer panels.
-constexpr int32_t StripPitch = 85;
+constexpr int32_t StripFormsStripPitch = 85;
 // The dynamics LCD of a channel section, which shows the selected channel.
 constexpr uint16_t DynamicsLCDObject = 36;
 // A panner row (module 13, parameter 35) and the pan knob's header.
 constexpr uint32_t PanRowID = 3363, PanKnobHeader = 515;
-constexpr int32_t StripHeight = 1105;
+constexpr int32_t StripFormsStripHeight = 1105;
 // The blank strip's fader frame.
 constexpr int32_t BlankFrameTop = 769;
 constexpr TColor BlankFrameColour = 3158064;
@@ -58,7 +58,7 @@ tStripFormsState& State() {
     static tStripFormsState s;
     return s;
 }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("StripForms", [] { State() = tStripFormsState(); });
+[[maybe_unused]] const bool StripFormsResetRegistered = RegisterUnitReset("StripForms", [] { State() = tStripFormsState(); });
 
 uint32_t Remember(TChannelForm& Form) {
     tStripFormsState& s = State();
@@ -168,7 +168,7 @@ public:
         form->nWS = static_cast<uint8_t>(S);
         form->nStrip = static_cast<uint8_t>(Strip);
         form->SetParent(panel);
-        form->SetBounds(StripFormLeft(Strip, 1.0), 0, StripPitch, StripHeight);
+        form->SetBounds(StripFormLeft(Strip, 1.0), 0, StripFormsStripPitch, StripFormsStripHeight);
         form->SetChannel(channel);
         if (form->ViewingVantle && VantleProcessingEnabled()) form->DisplayVantleProcessing(true);
         if (form->MainFaderFrame) {
@@ -277,7 +277,7 @@ TBlankChannelForm::TBlankChannelForm(TComponent* AOwner) : TChannelForm(AOwner) 
     // LCD menu can take as on any other strip.
     MainFaderFrame = Make<TFaderMuteFrame>(this);
     MainFaderFrame->SetParent(this);
-    MainFaderFrame->SetBounds(0, BlankFrameTop, StripPitch, StripHeight - BlankFrameTop);
+    MainFaderFrame->SetBounds(0, BlankFrameTop, StripFormsStripPitch, StripFormsStripHeight - BlankFrameTop);
     MainFaderFrame->SetColor(BlankFrameColour);
     MainFaderFrame->Fader->Mark2Pos = 17;
     MainFaderFrame->MuteButton1->OnChange = [this](TObject* S) { DisplayMuteChange(S); };
@@ -294,11 +294,11 @@ TFaderStripForm::TFaderStripForm(TComponent* AOwner) : TChannelForm(AOwner) {
     ChannelLabel = Make<tPXLabel32>(this);
     ChannelLabel->SetName("ChannelLabel");
     ChannelLabel->SetParent(this);
-    ChannelLabel->SetBounds(2, StripHeight - 338 - 24, StripPitch - 4, 20);
+    ChannelLabel->SetBounds(2, StripFormsStripHeight - 338 - 24, StripFormsStripPitch - 4, 20);
     ChannelLabel->SetAlignment(taCenter);
     MainFaderFrame = Make<TFaderMuteFrame>(this);
     MainFaderFrame->SetParent(this);
-    MainFaderFrame->SetBounds(0, StripHeight - 338, StripPitch, 338);
+    MainFaderFrame->SetBounds(0, StripFormsStripHeight - 338, StripFormsStripPitch, 338);
     MainFaderFrame->Fader->OnChange = [this](TObject* S) { ControllerChange(S); };
     MainFaderFrame->MuteButton1->OnChange = [this](TObject* S) { DisplayMuteChange(S); };
 }
@@ -421,7 +421,7 @@ bool SetSurfaceChannelForm(TSurfaceForm& Surface, TChannelForm& Form, bool On, t
         form->nWS = static_cast<uint8_t>(S);
         form->nStrip = static_cast<uint8_t>(j);
         form->SetParent(panel);
-        form->SetBounds(StripFormLeft(j, 1.0), 0, StripPitch, StripHeight);
+        form->SetBounds(StripFormLeft(j, 1.0), 0, StripFormsStripPitch, StripFormsStripHeight);
         if (form->MainFaderFrame) {
             form->MainFaderFrame->Fader->Mark1Pos = 6;
             form->MainFaderFrame->Fader->Mark2Pos = 17;

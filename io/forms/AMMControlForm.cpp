@@ -44,7 +44,7 @@ TAMMControlForm*& PanelForm() {
     return f;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("AMMControlForm", [] { PanelForm() = nullptr; });
+[[maybe_unused]] const bool AMMControlFormResetRegistered = RegisterUnitReset("AMMControlForm", [] { PanelForm() = nullptr; });
 
 bool Assigned(int32_t Index) {
     return Index >= 0 && Index < MaxAMMChannels && AMMGlobals().WeightAssignments.test(static_cast<size_t>(Index));

@@ -14,7 +14,7 @@ namespace zx {
 namespace {
 
 void ResetAVBControlForm() { AVBControlForm() = nullptr; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("AVBControlForm", &ResetAVBControlForm);
+[[maybe_unused]] const bool AVBControlFormResetRegistered = RegisterUnitReset("AVBControlForm", &ResetAVBControlForm);
 
 // Card message values of the modes (the buttons' Tags).
 enum : int32_t { avbRate96 = 0, avbRate48 = 1, avbRateMixed = 2, avbRedundant = 0, avbBridged = 2 };

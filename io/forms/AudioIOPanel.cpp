@@ -49,19 +49,19 @@ namespace {
 // Port rows, the view area and the strips.
 constexpr int32_t PortLeft = 8, PortTop = 44, PortStep = 24;
 constexpr int32_t ViewLeft = 360, ViewTop = 60;
-constexpr int32_t StripWidth = 44, StripHeight = 20;
+constexpr int32_t AudioIOPanelStripWidth = 44, AudioIOPanelStripHeight = 20;
 constexpr int32_t SlotLabelWidth = 56;
 constexpr int32_t CardTop = 470;
 constexpr uint8_t NameSection = 9;   // the lock section of naming
 constexpr uint8_t SettingsSection = 9;   // the lock section of the panel's settings
 
-TAudioIOForm*& PanelForm() {
+TAudioIOForm*& AudioIOPanelPanelForm() {
     static TAudioIOForm* f = nullptr;
     return f;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("AudioIOPanel", [] {
-    PanelForm() = nullptr;
+[[maybe_unused]] const bool AudioIOPanelResetRegistered = RegisterUnitReset("AudioIOPanel", [] {
+    AudioIOPanelPanelForm() = nullptr;
     AudioIOPanelHandlers() = tAudioIOPanelHandlers{};
 });
 
@@ -140,7 +140,7 @@ tAudioIOPanelHandlers& AudioIOPanelHandlers() {
     return h;
 }
 
-TAudioIOForm* AudioIOForm() { return PanelForm(); }
+TAudioIOForm* AudioIOForm() { return AudioIOPanelPanelForm(); }
 
 // ---- Socket strips ----
 
@@ -206,8 +206,8 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     DetectedTypeLabel = label("DetectedTypeLabel", "", ViewLeft + 852, barTop, 90);
     MismatchLabel = label("MismatchLabel", "mismatch", ViewLeft + 946, barTop, 60);
     MismatchLabel->Font().SetColor(clRed);
-    CardsDetectedLabel = label("CardsDetectedLabel", "cards detected", ViewLeft + 2, ViewTop + 8 * (StripHeight + 1) + 20, 90);
-    CardsEnabledLabel = label("CardsEnabledLabel", "cards enabled", ViewLeft + 2, ViewTop + 8 * (StripHeight + 1) + 38, 90);
+    CardsDetectedLabel = label("CardsDetectedLabel", "cards detected", ViewLeft + 2, ViewTop + 8 * (AudioIOPanelStripHeight + 1) + 20, 90);
+    CardsEnabledLabel = label("CardsEnabledLabel", "cards enabled", ViewLeft + 2, ViewTop + 8 * (AudioIOPanelStripHeight + 1) + 38, 90);
     EnableAllInputsButton = button("EnableAllInputsButton", "enable all inputs|disable all inputs", ViewLeft + 100, 290, 120);
     EnableAllOutputsButton = button("EnableAllOutputsButton", "enable all outputs|disable all outputs", ViewLeft + 480, 290, 120);
     ConformRackButton = button("ConformRackButton", "conform rack", ViewLeft + 640, 290, 90);
@@ -243,12 +243,12 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
         p->SetVisible(false);
         return p;
     };
-    LocalIOPanel = panel("LocalIOPanel", 760, 3 * (StripHeight + 1) + 4);
-    RackPanel = panel("RackPanel", 760, 8 * (StripHeight + 1) + 60);
-    FennRackPanel = panel("FennRackPanel", 760, 4 * (StripHeight + 1) + 4);
-    WRackPanel = panel("WRackPanel", 760, 6 * (StripHeight + 1) + 27);
-    HVRackPanel = panel("HVRackPanel", 760, 8 * (StripHeight + 1) + 27);
-    SlotHighlight = MakeControl<tPXBevel32>(this, "SlotHighlight", "", 0, 0, StripWidth + 2, 8 * (StripHeight + 1) + 2);
+    LocalIOPanel = panel("LocalIOPanel", 760, 3 * (AudioIOPanelStripHeight + 1) + 4);
+    RackPanel = panel("RackPanel", 760, 8 * (AudioIOPanelStripHeight + 1) + 60);
+    FennRackPanel = panel("FennRackPanel", 760, 4 * (AudioIOPanelStripHeight + 1) + 4);
+    WRackPanel = panel("WRackPanel", 760, 6 * (AudioIOPanelStripHeight + 1) + 27);
+    HVRackPanel = panel("HVRackPanel", 760, 8 * (AudioIOPanelStripHeight + 1) + 27);
+    SlotHighlight = MakeControl<tPXBevel32>(this, "SlotHighlight", "", 0, 0, AudioIOPanelStripWidth + 2, 8 * (AudioIOPanelStripHeight + 1) + 2);
     SlotHighlight->SetColor(0x0080FF);
     SlotHighlight->SetVisible(false);
 
@@ -294,7 +294,7 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     StartupTimer->SetEnabled(true);
     FConformAllHeard = ConformState().ConformAllChanged.Subscribe([this](bool Running) { ConformAllChangedEvent(Running); });
     FLockHeard = ConsoleLockChanged().Subscribe([this] { CheckSecurity(); });
-    PanelForm() = this;
+    AudioIOPanelPanelForm() = this;
     ListenTallyLabelValueChange();
     BuildLocalIOForms();
     SetPortButtons(false);
@@ -304,7 +304,7 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
 }
 
 TAudioIOForm::~TAudioIOForm() {
-    if (PanelForm() == this) PanelForm() = nullptr;
+    if (AudioIOPanelPanelForm() == this) AudioIOPanelPanelForm() = nullptr;
 }
 
 void TAudioIOForm::BeforeDestruction() {
@@ -550,7 +550,7 @@ TSocketStrip* TAudioIOForm::MakeStrip(const std::string& Name, bool Output, int3
     auto* s = Make<TSocketStrip>(this);
     s->SetName(Name);
     s->SetParent(this);
-    s->SetBounds(Left, Top, StripWidth, StripHeight);
+    s->SetBounds(Left, Top, AudioIOPanelStripWidth, AudioIOPanelStripHeight);
     s->Output = Output;
     s->Column = Column;
     s->Row = Row;
@@ -584,8 +584,8 @@ void TAudioIOForm::BuildLocalIOForms() {
     if (LocalInputForms[0][0]) return;
     for (int32_t c = 0; c < 12; ++c)
         for (int32_t r = 0; r < 3; ++r) {
-            const int32_t x = ViewLeft + 4 + c * (StripWidth + 1) + (c >= 8 ? 6 : 0) + (c >= 10 ? 6 : 0);
-            const int32_t y = ViewTop + 2 + r * (StripHeight + 1);
+            const int32_t x = ViewLeft + 4 + c * (AudioIOPanelStripWidth + 1) + (c >= 8 ? 6 : 0) + (c >= 10 ? 6 : 0);
+            const int32_t y = ViewTop + 2 + r * (AudioIOPanelStripHeight + 1);
             const std::string n = std::to_string(c * 3 + r);
             LocalInputForms[c][r] = MakeStrip("LocalInputForm" + n, false, c, r, x, y);
             LocalOutputForms[c][r] = MakeStrip("LocalOutputForm" + n, true, c, r, x, y);
@@ -594,20 +594,20 @@ void TAudioIOForm::BuildLocalIOForms() {
 
 void TAudioIOForm::BuildSocketForms() {
     if (InputSocketForms[0][0]) return;
-    const int32_t outLeft = ViewLeft + 8 * StripWidth + 13;
+    const int32_t outLeft = ViewLeft + 8 * AudioIOPanelStripWidth + 13;
     for (int32_t c = 0; c < 8; ++c)
         for (int32_t s = 0; s < 8; ++s) {
-            const int32_t y = ViewTop + 2 + s * (StripHeight + 1);
+            const int32_t y = ViewTop + 2 + s * (AudioIOPanelStripHeight + 1);
             const std::string n = std::to_string(c * 8 + s);
-            InputSocketForms[c][s] = MakeStrip("InputSocketForm" + n, false, c, s, ViewLeft + 3 + c * (StripWidth + 1), y);
-            OutputSocketForms[c][s] = MakeStrip("OutputSocketForm" + n, true, c, s, outLeft + c * (StripWidth + 1), y);
+            InputSocketForms[c][s] = MakeStrip("InputSocketForm" + n, false, c, s, ViewLeft + 3 + c * (AudioIOPanelStripWidth + 1), y);
+            OutputSocketForms[c][s] = MakeStrip("OutputSocketForm" + n, true, c, s, outLeft + c * (AudioIOPanelStripWidth + 1), y);
         }
-    const int32_t top = ViewTop + 8 * (StripHeight + 1) + 4;
+    const int32_t top = ViewTop + 8 * (AudioIOPanelStripHeight + 1) + 4;
     for (int32_t m = 0; m < 16; ++m) {
-        const int32_t x = m < 8 ? ViewLeft + 3 + m * (StripWidth + 1) : outLeft + 2 + (m - 8) * (StripWidth + 1);
+        const int32_t x = m < 8 ? ViewLeft + 3 + m * (AudioIOPanelStripWidth + 1) : outLeft + 2 + (m - 8) * (AudioIOPanelStripWidth + 1);
         RackSlots[m] = MakeSlotControls("RackSlot" + std::to_string(m), m, x, top, true);
-        RackSlots[m].TypeLabel->SetWidth(StripWidth);
-        RackSlots[m].HWTypeLabel->SetWidth(StripWidth);
+        RackSlots[m].TypeLabel->SetWidth(AudioIOPanelStripWidth);
+        RackSlots[m].HWTypeLabel->SetWidth(AudioIOPanelStripWidth);
     }
 }
 
@@ -615,16 +615,16 @@ void TAudioIOForm::BuildFennRackForms() {
     if (FennInputForms[0][0]) return;
     const int32_t left = ViewLeft + SlotLabelWidth + 4;
     for (int32_t slot = 0; slot < 4; ++slot) {
-        const int32_t y = ViewTop + 2 + (3 - slot) * (StripHeight + 1);   // slot 1 at the bottom
+        const int32_t y = ViewTop + 2 + (3 - slot) * (AudioIOPanelStripHeight + 1);   // slot 1 at the bottom
         for (int32_t p = 0; p < 8; ++p) {
             const std::string n = std::to_string(slot * 8 + p);
-            FennInputForms[p][slot] = MakeStrip("FennInputForm" + n, false, p, slot, left + p * (StripWidth + 1), y);
-            FennOutputForms[p][slot] = MakeStrip("FennOutputForm" + n, true, p, slot, left + p * (StripWidth + 1), y);
+            FennInputForms[p][slot] = MakeStrip("FennInputForm" + n, false, p, slot, left + p * (AudioIOPanelStripWidth + 1), y);
+            FennOutputForms[p][slot] = MakeStrip("FennOutputForm" + n, true, p, slot, left + p * (AudioIOPanelStripWidth + 1), y);
         }
-        const int32_t right = left + 8 * (StripWidth + 1) + 4;
+        const int32_t right = left + 8 * (AudioIOPanelStripWidth + 1) + 4;
         FennSlots[slot] = MakeSlotControls("FennSlot" + std::to_string(slot), slot, ViewLeft, y, true);
         FennSlots[slot].HWTypeLabel->SetBounds(right, y, SlotLabelWidth, 14);
-        FennSlots[slot].TypeLabel->SetHeight(StripHeight);
+        FennSlots[slot].TypeLabel->SetHeight(AudioIOPanelStripHeight);
         FennSlots[slot].EnableButton->SetBounds(right + SlotLabelWidth + 4, y, 20, 16);
         FennSlots[slot].BlankButton->SetBounds(right + SlotLabelWidth + 4, y, 20, 16);
         FennOutputEnableButtons[slot] =
@@ -639,17 +639,17 @@ void TAudioIOForm::BuildFennRackForms() {
 void TAudioIOForm::BuildWRackForms() {
     if (WRackInputForms[0][0]) return;
     const int32_t left = ViewLeft + SlotLabelWidth + 4;
-    const int32_t right = left + 8 * (StripWidth + 1) + 4;
+    const int32_t right = left + 8 * (AudioIOPanelStripWidth + 1) + 4;
     for (int32_t row = 0; row < 6; ++row) {
         const bool out = row >= 4;
-        const int32_t y = ViewTop + 2 + row * (StripHeight + 1) + (out ? 23 : 0);
+        const int32_t y = ViewTop + 2 + row * (AudioIOPanelStripHeight + 1) + (out ? 23 : 0);
         for (int32_t p = 0; p < 8; ++p) {
             const std::string n = std::to_string(row * 8 + p);
-            if (out) WRackOutputForms[p][row - 4] = MakeStrip("WRackOutputForm" + n, true, p, row - 4, left + p * (StripWidth + 1), y);
-            else WRackInputForms[p][row] = MakeStrip("WRackInputForm" + n, false, p, row, left + p * (StripWidth + 1), y);
+            if (out) WRackOutputForms[p][row - 4] = MakeStrip("WRackOutputForm" + n, true, p, row - 4, left + p * (AudioIOPanelStripWidth + 1), y);
+            else WRackInputForms[p][row] = MakeStrip("WRackInputForm" + n, false, p, row, left + p * (AudioIOPanelStripWidth + 1), y);
         }
         WRackSlots[row] = MakeSlotControls("WRackSlot" + std::to_string(row), out ? row + 4 : row, ViewLeft, y, true);
-        WRackSlots[row].TypeLabel->SetHeight(StripHeight);
+        WRackSlots[row].TypeLabel->SetHeight(AudioIOPanelStripHeight);
         WRackSlots[row].HWTypeLabel->SetBounds(right, y, SlotLabelWidth, 14);
         WRackSlots[row].EnableButton->SetBounds(right + SlotLabelWidth + 4, y, 20, 16);
         WRackSlots[row].BlankButton->SetBounds(right + SlotLabelWidth + 4, y, 20, 16);
@@ -662,28 +662,28 @@ void TAudioIOForm::BuildHVRackForms() {
     for (int32_t row = 0; row < 8; ++row) {
         const bool out = row >= 4;
         const int32_t r = out ? row - 4 : row;
-        const int32_t y = ViewTop + 2 + row * (StripHeight + 1) + (out ? 23 : 0);
+        const int32_t y = ViewTop + 2 + row * (AudioIOPanelStripHeight + 1) + (out ? 23 : 0);
         for (int32_t p = 0; p < (out ? 8 : 12); ++p) {
             const std::string n = std::to_string(r * 12 + p);
             if (out) {
-                const int32_t shift = p == 5 ? StripWidth / 2 : p >= 6 ? StripWidth : 0;
-                HVRackOutputForms[p][r] = MakeStrip("HVRackOutputForm" + n, true, p, r, left + p * (StripWidth + 1) + shift, y);
+                const int32_t shift = p == 5 ? AudioIOPanelStripWidth / 2 : p >= 6 ? AudioIOPanelStripWidth : 0;
+                HVRackOutputForms[p][r] = MakeStrip("HVRackOutputForm" + n, true, p, r, left + p * (AudioIOPanelStripWidth + 1) + shift, y);
             } else {
-                HVRackInputForms[p][r] = MakeStrip("HVRackInputForm" + n, false, p, r, left + p * (StripWidth + 1), y);
+                HVRackInputForms[p][r] = MakeStrip("HVRackInputForm" + n, false, p, r, left + p * (AudioIOPanelStripWidth + 1), y);
             }
         }
-        const int32_t right = left + 12 * (StripWidth + 1) + 4;
+        const int32_t right = left + 12 * (AudioIOPanelStripWidth + 1) + 4;
         if (out) {
             auto* sw = CreateForm<TSocketTypeSwitchForm>(this);
             sw->SetName("HVRackSwitchForm" + std::to_string(r));
             sw->SetParent(this);
-            sw->SetBounds(left + 8 * (StripWidth + 1) + StripWidth + 4, y - 3, sw->Width(), sw->Height());
+            sw->SetBounds(left + 8 * (AudioIOPanelStripWidth + 1) + AudioIOPanelStripWidth + 4, y - 3, sw->Width(), sw->Height());
             sw->ClrSelSocket = this;
             sw->Show();
             HVRackSwitchForms[r] = sw;
         }
         HVRackSlots[row] = MakeSlotControls("HVRackSlot" + std::to_string(row), out ? r + 8 : r, ViewLeft, y, false);
-        HVRackSlots[row].TypeLabel->SetHeight(StripHeight);
+        HVRackSlots[row].TypeLabel->SetHeight(AudioIOPanelStripHeight);
         HVRackSlots[row].EnableButton->SetBounds(right, y, 20, 16);
         HVRackSlots[row].BlankButton->SetBounds(right, y, 20, 16);
     }
@@ -813,9 +813,9 @@ void TAudioIOForm::SetSocketForms() {
         }
     // A group of fewer than 57 inputs moves its first seven columns one strip to the right.
     tGroup* in = GroupOfPort(InputPortOfRack(nRack));
-    const int32_t shift = in && in->Count() < 57 ? StripWidth : 0;
+    const int32_t shift = in && in->Count() < 57 ? AudioIOPanelStripWidth : 0;
     for (int32_t c = 0; c < 7; ++c) {
-        const int32_t x = ViewLeft + 3 + c * (StripWidth + 1) + shift;
+        const int32_t x = ViewLeft + 3 + c * (AudioIOPanelStripWidth + 1) + shift;
         for (TSocketStrip* s : InputSocketForms[c]) s->SetLeft(x);
         for (TControl* k : {static_cast<TControl*>(RackSlots[c].TypeLabel), static_cast<TControl*>(RackSlots[c].HWTypeLabel),
                             static_cast<TControl*>(RackSlots[c].EnableButton), static_cast<TControl*>(RackSlots[c].BlankButton)})
@@ -1620,7 +1620,7 @@ void TAudioIOForm::SwitchAssignedSocket(TSocketStrip* aStrip) {
 }
 
 void TAudioIOForm::HighlightSlot(int32_t nSlot) {
-    const int32_t w = StripWidth, h = StripHeight;
+    const int32_t w = AudioIOPanelStripWidth, h = AudioIOPanelStripHeight;
     SlotHighlight->SetVisible(false);
     if (nSlot < 0) return;
     if (ShownView == tPortView::Rack16 && InputSocketForms[0][0]) {
@@ -1880,7 +1880,7 @@ void TAudioIOForm::AudioIOCloseButtonChange(TObject*) {
 }
 
 void TAudioIOForm::FormClose(TObject* Sender, TCloseAction& Action) {
-    if (PanelForm() == this) PanelForm() = nullptr;
+    if (AudioIOPanelPanelForm() == this) AudioIOPanelPanelForm() = nullptr;
     CancelConfirm(nullptr);
     CancelActiveDropDown();
     // The card forms opened from the panel close with it.

@@ -6,6 +6,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/IOServices.h"
+#include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
 #include "io/CardSelection.h"
 #include "io/IOOptocoreCalls.h"

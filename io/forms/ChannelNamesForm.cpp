@@ -21,7 +21,7 @@ tChannelNamesForms& FormsState() {
 
 void ResetChannelNamesForms() { FormsState() = tChannelNamesForms{}; }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelNamesForm", &ResetChannelNamesForms);
+[[maybe_unused]] const bool ChannelNamesFormResetRegistered = RegisterUnitReset("ChannelNamesForm", &ResetChannelNamesForms);
 
 uint8_t& CapitalsMode() { return ConsoleMapGlobals().ConsoleRec.Capitals; }
 

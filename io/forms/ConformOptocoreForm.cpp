@@ -28,9 +28,9 @@ namespace zx {
 namespace {
 
 void ResetConformOptocoreForm() { ConformOptocoreForm() = nullptr; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConformOptocoreForm", &ResetConformOptocoreForm);
+[[maybe_unused]] const bool ConformOptocoreFormResetRegistered = RegisterUnitReset("ConformOptocoreForm", &ResetConformOptocoreForm);
 
-constexpr uint8_t AudioIOSecuritySection = 9;
+constexpr uint8_t ConformOptocoreFormAudioIOSecuritySection = 9;
 constexpr int32_t EngineIDs = 10;
 // Places on the two loops: loop 2's devices follow loop 1's 24.
 constexpr int32_t LoopPlaces = 24;
@@ -58,7 +58,7 @@ T* Add(TConformOptocoreForm* Form, const std::string& Name, int32_t Left, int32_
     return c;
 }
 
-tPXButton32* AddButton(TConformOptocoreForm* Form, const std::string& Name, int32_t Left, int32_t Top,
+tPXButton32* ConformOptocoreFormAddButton(TConformOptocoreForm* Form, const std::string& Name, int32_t Left, int32_t Top,
                        const std::string& Caption, TNotifyEvent OnChange) {
     auto* b = Add<tPXButton32>(Form, Name, Left, Top, 110, 40, Caption);
     b->SetLatching(true);
@@ -135,13 +135,13 @@ TConformOptocoreForm::TConformOptocoreForm(TComponent* AOwner) : TTouchForm(AOwn
     EngineOutputsLabel = Add<tPXLabel32>(this, "EngineOutputsLabel", 370, 558, 60, 20);
     MessageLabel = Add<tPXLabel32>(this, "MessageLabel", 10, 586, 700, 20);
 
-    ClearAllOutputsButton = AddButton(this, "ClearAllOutputsButton", 720, 486, "Clear All_Outputs",
+    ClearAllOutputsButton = ConformOptocoreFormAddButton(this, "ClearAllOutputsButton", 720, 486, "Clear All_Outputs",
                                       [this](TObject* S) { ClearAllOutputsButtonChange(S); });
-    BroadcastAllOutputsButton = AddButton(this, "BroadcastAllOutputsButton", 836, 486, "Broadcast All_Output IDs",
+    BroadcastAllOutputsButton = ConformOptocoreFormAddButton(this, "BroadcastAllOutputsButton", 836, 486, "Broadcast All_Output IDs",
                                           [this](TObject* S) { BroadcastAllOutputsButtonChange(S); });
-    BroadcastMyOutputsButton = AddButton(this, "BroadcastMyOutputsButton", 836, 532, "Broadcast Only_My Output IDs",
+    BroadcastMyOutputsButton = ConformOptocoreFormAddButton(this, "BroadcastMyOutputsButton", 836, 532, "Broadcast Only_My Output IDs",
                                          [this](TObject* S) { BroadcastMyOutputsButtonChange(S); });
-    DetailsCloseButton = AddButton(this, "DetailsCloseButton", 720, 532, "Close    ",
+    DetailsCloseButton = ConformOptocoreFormAddButton(this, "DetailsCloseButton", 720, 532, "Close    ",
                                    [this](TObject* S) { CloseButtonChange(S); });
     DetailsCloseButton->SetLatching(false);
     GetValues();
@@ -236,7 +236,7 @@ void TConformOptocoreForm::Ask(tPXButton32* Button, const std::string& Message,
         }
         return;
     }
-    if (!CheckLiveSecurity(Button, AudioIOSecuritySection, 0) || ClearConfirmForm) {
+    if (!CheckLiveSecurity(Button, ConformOptocoreFormAudioIOSecuritySection, 0) || ClearConfirmForm) {
         Button->SetValue(0);
         return;
     }

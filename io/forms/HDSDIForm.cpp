@@ -36,7 +36,7 @@ constexpr uint8_t NameSecuritySection = 9;
 constexpr int32_t kMaxAudioDelayMS = 339;
 
 void ResetHDSDIForm() { HDSDIForm() = nullptr; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("HDSDIForm", &ResetHDSDIForm);
+[[maybe_unused]] const bool HDSDIFormResetRegistered = RegisterUnitReset("HDSDIForm", &ResetHDSDIForm);
 
 const char* const kFormatNames[49] = {
     "296M, 1280x720/60", "296M, 1280x720/60 EM", "296M, 1280x720/30", "296M, 1280x720/30 EM",
@@ -56,7 +56,7 @@ int32_t KnobToValue(int32_t Knob, int32_t Max) { return static_cast<int32_t>(std
 int32_t ValueToKnob(int32_t Value, int32_t Max) { return static_cast<int32_t>(std::lround(Value * 255.0 / Max)); }
 
 template <class T>
-T* Add(THDSDIForm* Form, const std::string& Name, int32_t Left, int32_t Top, int32_t Width, int32_t Height,
+T* HDSDIFormAdd(THDSDIForm* Form, const std::string& Name, int32_t Left, int32_t Top, int32_t Width, int32_t Height,
        const std::string& Caption = "") {
     auto* c = Make<T>(Form);
     c->SetName(Name);
@@ -66,9 +66,9 @@ T* Add(THDSDIForm* Form, const std::string& Name, int32_t Left, int32_t Top, int
     return c;
 }
 
-tPXButton32* AddButton(THDSDIForm* Form, const std::string& Name, int32_t Left, int32_t Top, int32_t Width,
+tPXButton32* HDSDIFormAddButton(THDSDIForm* Form, const std::string& Name, int32_t Left, int32_t Top, int32_t Width,
                        const std::string& Caption, int32_t Tag, TNotifyEvent OnChange) {
-    auto* b = Add<tPXButton32>(Form, Name, Left, Top, Width, 26, Caption);
+    auto* b = HDSDIFormAdd<tPXButton32>(Form, Name, Left, Top, Width, 26, Caption);
     b->SetLatching(true);
     b->SetAlignment(taCenter);
     b->Tag = Tag;
@@ -135,72 +135,72 @@ THDSDIForm::THDSDIForm(TComponent* AOwner) : TTouchForm(AOwner) {
             c.LineTo(l.X2, l.Y2);
         }
     };
-    Add<tPXLabel32>(this, "VideoFormatTitle", 10, 40, 100, 18, "video format");
-    VideoFormatLabel = Add<tPXLabel32>(this, "VideoFormatLabel", 110, 40, 260, 18);
-    Add<tPXLabel32>(this, "FrameRateTitle", 380, 40, 90, 18, "frame rate");
-    VideoFrameRateLabel = Add<tPXLabel32>(this, "VideoFrameRateLabel", 470, 40, 100, 18);
+    HDSDIFormAdd<tPXLabel32>(this, "VideoFormatTitle", 10, 40, 100, 18, "video format");
+    VideoFormatLabel = HDSDIFormAdd<tPXLabel32>(this, "VideoFormatLabel", 110, 40, 260, 18);
+    HDSDIFormAdd<tPXLabel32>(this, "FrameRateTitle", 380, 40, 90, 18, "frame rate");
+    VideoFrameRateLabel = HDSDIFormAdd<tPXLabel32>(this, "VideoFrameRateLabel", 470, 40, 100, 18);
 
-    VideoDelayKnob = Add<tRotary32>(this, "VideoDelayKnob", 10, 66, 27, 27);
+    VideoDelayKnob = HDSDIFormAdd<tRotary32>(this, "VideoDelayKnob", 10, 66, 27, 27);
     VideoDelayKnob->OnChange = [this](TObject* S) { VideoDelayKnobChange(S); };
     VideoDelayKnob->OnTouch = [this](TObject* S) { DelayKnobTouch(S); };
-    VideoDelayReadout = Add<tPXLabel32>(this, "VideoDelayReadout", 42, 70, 30, 18);
-    Add<tPXLabel32>(this, "FramesLabel", 74, 70, 50, 18, "frames");
-    VideoDelayButton = AddButton(this, "VideoDelayButton", 130, 68, 100, "video delay", 0,
+    VideoDelayReadout = HDSDIFormAdd<tPXLabel32>(this, "VideoDelayReadout", 42, 70, 30, 18);
+    HDSDIFormAdd<tPXLabel32>(this, "FramesLabel", 74, 70, 50, 18, "frames");
+    VideoDelayButton = HDSDIFormAddButton(this, "VideoDelayButton", 130, 68, 100, "video delay", 0,
                                  [this](TObject* S) { DelayButtonChange(S); });
 
-    Add<tPXLabel32>(this, "EmbedEnabledLabel", 250, 70, 110, 18, "embed enabled:");
+    HDSDIFormAdd<tPXLabel32>(this, "EmbedEnabledLabel", 250, 70, 110, 18, "embed enabled:");
     for (int32_t g = 0; g < 4; ++g)
-        GroupEnabledButtons[g] = AddButton(this, "Group" + std::to_string(g + 1) + "EnabledButton", 360 + g * 80, 68,
+        GroupEnabledButtons[g] = HDSDIFormAddButton(this, "Group" + std::to_string(g + 1) + "EnabledButton", 360 + g * 80, 68,
                                            76, "group " + std::to_string(g + 1), g,
                                            [this](TObject* S) { GroupEnabledButtonChange(S); });
 
     // De-embedder: its groups and channels, then the input sockets they feed.
-    Add<tPXLabel32>(this, "DeembedderLabel", 10, 110, 100, 18, "de-embedder");
+    HDSDIFormAdd<tPXLabel32>(this, "DeembedderLabel", 10, 110, 100, 18, "de-embedder");
     for (int32_t g = 0; g < 4; ++g)
-        DeembedGroupButtons[g] = AddButton(this, "DeembedGroup" + std::to_string(g + 1) + "Button",
+        DeembedGroupButtons[g] = HDSDIFormAddButton(this, "DeembedGroup" + std::to_string(g + 1) + "Button",
                                            ChannelLeft(130, g * 4), 106, 134, "group " + std::to_string(g + 1), g,
                                            [this](TObject* S) { DeEmbedButtonChange(S); });
     for (int32_t c = 0; c < 16; ++c)
-        DeEmbedButtons[c] = AddButton(this, "DeembedChannel" + std::to_string(c + 1) + "Button", ChannelLeft(130, c),
+        DeEmbedButtons[c] = HDSDIFormAddButton(this, "DeembedChannel" + std::to_string(c + 1) + "Button", ChannelLeft(130, c),
                                       134, 32, std::to_string(c + 1), 16 + c,
                                       [this](TObject* S) { DeEmbedButtonChange(S); });
-    Add<tPXLabel32>(this, "InputSocketLabel", 10, 200, 100, 18, "input socket");
+    HDSDIFormAdd<tPXLabel32>(this, "InputSocketLabel", 10, 200, 100, 18, "input socket");
     for (int32_t n = 0; n < 8; ++n) {
-        InSocketLabels[n] = Add<tPXLabel32>(this, "In" + std::to_string(n + 1) + "SocketLabel", 130 + n * 70, 196, 66, 22);
+        InSocketLabels[n] = HDSDIFormAdd<tPXLabel32>(this, "In" + std::to_string(n + 1) + "SocketLabel", 130 + n * 70, 196, 66, 22);
         InSocketLabels[n]->Tag = n;
         InSocketLabels[n]->OnTouch = [this](TObject* S) { InSocketLabelTouch(S); };
         InSocketLabels[n]->OnChange = [this](TObject* S) { SocketLabelChange(S); };
     }
 
     // Embedder: the output sockets, then the embedded groups and channels they feed.
-    Add<tPXLabel32>(this, "OutputSocketLabel", 10, 250, 100, 18, "output socket");
+    HDSDIFormAdd<tPXLabel32>(this, "OutputSocketLabel", 10, 250, 100, 18, "output socket");
     for (int32_t n = 0; n < 8; ++n) {
-        OutSocketLabels[n] = Add<tPXLabel32>(this, "Out" + std::to_string(n + 1) + "SocketLabel", 130 + n * 70, 246, 66, 22);
+        OutSocketLabels[n] = HDSDIFormAdd<tPXLabel32>(this, "Out" + std::to_string(n + 1) + "SocketLabel", 130 + n * 70, 246, 66, 22);
         OutSocketLabels[n]->Tag = n;
         OutSocketLabels[n]->OnTouch = [this](TObject* S) { OutSocketLabelTouch(S); };
         OutSocketLabels[n]->OnChange = [this](TObject* S) { SocketLabelChange(S); };
     }
-    EmbedderLabel = Add<tPXLabel32>(this, "EmbedderLabel", 10, 316, 100, 18, "embedder");
+    EmbedderLabel = HDSDIFormAdd<tPXLabel32>(this, "EmbedderLabel", 10, 316, 100, 18, "embedder");
     for (int32_t c = 0; c < 16; ++c)
-        EmbedButtons[c] = AddButton(this, "EmbedChannel" + std::to_string(c + 1) + "Button", ChannelLeft(130, c), 312,
+        EmbedButtons[c] = HDSDIFormAddButton(this, "EmbedChannel" + std::to_string(c + 1) + "Button", ChannelLeft(130, c), 312,
                                     32, std::to_string(c + 1), 16 + c, [this](TObject* S) { EmbedButtonChange(S); });
     for (int32_t g = 0; g < 4; ++g)
-        EmbedGroupButtons[g] = AddButton(this, "EmbedGroup" + std::to_string(g + 1) + "Button", ChannelLeft(130, g * 4),
+        EmbedGroupButtons[g] = HDSDIFormAddButton(this, "EmbedGroup" + std::to_string(g + 1) + "Button", ChannelLeft(130, g * 4),
                                          340, 134, "group " + std::to_string(g + 1), g,
                                          [this](TObject* S) { EmbedButtonChange(S); });
 
     // Audio delays per channel.
     for (int32_t c = 0; c < 16; ++c) {
-        AudioDelayRotaries[c] = Add<tRotary32>(this, "AudioDelay" + std::to_string(c + 1) + "Knob",
+        AudioDelayRotaries[c] = HDSDIFormAdd<tRotary32>(this, "AudioDelay" + std::to_string(c + 1) + "Knob",
                                                ChannelLeft(132, c), 390, 27, 27);
         AudioDelayRotaries[c]->Tag = c;
         AudioDelayRotaries[c]->OnChange = [this](TObject* S) { AudioDelayKnobChange(S); };
         AudioDelayRotaries[c]->OnTouch = [this](TObject* S) { DelayKnobTouch(S); };
-        AudioDelayReadouts[c] = Add<tPXLabel32>(this, "AudioDelay" + std::to_string(c + 1) + "Readout",
+        AudioDelayReadouts[c] = HDSDIFormAdd<tPXLabel32>(this, "AudioDelay" + std::to_string(c + 1) + "Readout",
                                                 ChannelLeft(130, c), 420, 32, 18);
     }
-    Add<tPXLabel32>(this, "MSLabel", 10, 420, 60, 18, "(ms)");
-    AudioDelayButton = AddButton(this, "AudioDelayButton", 10, 390, 100, "audio delay", 1,
+    HDSDIFormAdd<tPXLabel32>(this, "MSLabel", 10, 420, 60, 18, "(ms)");
+    AudioDelayButton = HDSDIFormAddButton(this, "AudioDelayButton", 10, 390, 100, "audio delay", 1,
                                  [this](TObject* S) { DelayButtonChange(S); });
 
     Memo1 = AddMemo(this, "Memo1", 10, 460, 250, 90,
@@ -208,9 +208,9 @@ THDSDIForm::THDSDIForm(TComponent* AOwner) : TTouchForm(AOwner) {
                      "then the equivalent de-embedder ", "signal is passed straight through ", "on a one-to-one basis"});
     OutputsDisabledMemo = AddMemo(this, "OutputsDisabledMemo", 280, 460, 160, 80,
                                   {"console does not ", "own these outputs ", "so embedder ", "cannot be changed"});
-    OutputsDisabledCrossImage = Add<tPXLabel32>(this, "OutputsDisabledCrossImage", 450, 470, 30, 30, "X");
+    OutputsDisabledCrossImage = HDSDIFormAdd<tPXLabel32>(this, "OutputsDisabledCrossImage", 450, 470, 30, 30, "X");
     PortSharedMemo = AddMemo(this, "PortSharedMemo", 280, 550, 200, 40, {"rack is Receive Only so ", "changes cannot be made"});
-    PortSharedIndicator = Add<tPXLabel32>(this, "PortSharedIndicator", 490, 556, 24, 24);
+    PortSharedIndicator = HDSDIFormAdd<tPXLabel32>(this, "PortSharedIndicator", 490, 556, 24, 24);
     SelectPromptMemo = AddMemo(this, "SelectPromptMemo", 10, 196, 110, 90, {});
     // The memos only inform: entering one hands the focus back to the panel.
     for (TMemo* m : {Memo1, OutputsDisabledMemo, PortSharedMemo, SelectPromptMemo})

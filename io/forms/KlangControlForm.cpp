@@ -18,12 +18,12 @@ void ResetKlangControl() {
     KlangControlForm() = nullptr;
     KlangControlGlobals() = tKlangControlGlobals{};
 }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("KlangControlForm", &ResetKlangControl);
+[[maybe_unused]] const bool KlangControlFormResetRegistered = RegisterUnitReset("KlangControlForm", &ResetKlangControl);
 
 constexpr TColor DarkGreen = RGB(0, 88, 0);
 
 template <class T>
-T* Add(TKlangControlForm* Form, const std::string& Name, int32_t Left, int32_t Top, int32_t Width,
+T* KlangControlFormAdd(TKlangControlForm* Form, const std::string& Name, int32_t Left, int32_t Top, int32_t Width,
        const std::string& Caption = "") {
     auto* c = Make<T>(Form);
     c->SetName(Name);
@@ -33,9 +33,9 @@ T* Add(TKlangControlForm* Form, const std::string& Name, int32_t Left, int32_t T
     return c;
 }
 
-tPXButton32* AddButton(TKlangControlForm* Form, const std::string& Name, int32_t Left, int32_t Top, int32_t Width,
+tPXButton32* KlangControlFormAddButton(TKlangControlForm* Form, const std::string& Name, int32_t Left, int32_t Top, int32_t Width,
                        const std::string& Caption, TNotifyEvent OnChange) {
-    auto* b = Add<tPXButton32>(Form, Name, Left, Top, Width, Caption);
+    auto* b = KlangControlFormAdd<tPXButton32>(Form, Name, Left, Top, Width, Caption);
     b->SetHeight(32);
     b->SetLatching(true);
     b->SetAlignment(taCenter);
@@ -98,25 +98,25 @@ TKlangControlForm::TKlangControlForm(TComponent* AOwner, int32_t aRack) : TTouch
     SetName("KlangControlForm");
     SetTitle("KLANG Control");
     SetBounds(0, 0, 520, 420);
-    Add<tPXLabel32>(this, "DeviceNameTitle", 10, 40, 130, "Device Name:");
-    DeviceNameLabel = Add<tPXLabel32>(this, "DeviceNameLabel", 140, 40, 200);
+    KlangControlFormAdd<tPXLabel32>(this, "DeviceNameTitle", 10, 40, 130, "Device Name:");
+    DeviceNameLabel = KlangControlFormAdd<tPXLabel32>(this, "DeviceNameLabel", 140, 40, 200);
     DeviceNameLabel->SetEditable(true);
     DeviceNameLabel->OnChange = [this](TObject* S) { DeviceNameLabelChange(S); };
-    Add<tPXLabel32>(this, "SerialNumberTitle", 10, 68, 130, "Serial Number: ");
-    SerialNumberLabel = Add<tPXLabel32>(this, "SerialNumberLabel", 140, 68, 200);
-    Add<tPXLabel32>(this, "VersionTitle", 10, 96, 130, "KOS Version: ");
-    VersionLabel = Add<tPXLabel32>(this, "VersionLabel", 140, 96, 200);
+    KlangControlFormAdd<tPXLabel32>(this, "SerialNumberTitle", 10, 68, 130, "Serial Number: ");
+    SerialNumberLabel = KlangControlFormAdd<tPXLabel32>(this, "SerialNumberLabel", 140, 68, 200);
+    KlangControlFormAdd<tPXLabel32>(this, "VersionTitle", 10, 96, 130, "KOS Version: ");
+    VersionLabel = KlangControlFormAdd<tPXLabel32>(this, "VersionLabel", 140, 96, 200);
 
     auto dhcp = [this](TObject* S) { DHCPButtonChange(S); };
-    NoDHCPButton = AddButton(this, "NoDHCPButton", 140, 130, 100, "Fixed IP", dhcp);
-    UseDHCPButton = AddButton(this, "UseDHCPButton", 320, 130, 100, "Dynamic", dhcp);
+    NoDHCPButton = KlangControlFormAddButton(this, "NoDHCPButton", 140, 130, 100, "Fixed IP", dhcp);
+    UseDHCPButton = KlangControlFormAddButton(this, "UseDHCPButton", 320, 130, 100, "Dynamic", dhcp);
     const char* const rows[] = {"IP Address:", "Subnet Mask:", "Gateway:"};
     std::array<tPXLabel32*, 3> fixed{}, dynamic{};
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t top = 170 + i * 28;
-        Add<tPXLabel32>(this, "AddressTitle" + std::to_string(i + 1), 10, top, 120, rows[i]);
-        fixed[static_cast<size_t>(i)] = Add<tPXLabel32>(this, "Fixed" + std::to_string(i + 1), 140, top, 170);
-        dynamic[static_cast<size_t>(i)] = Add<tPXLabel32>(this, "Dynamic" + std::to_string(i + 1), 320, top, 170);
+        KlangControlFormAdd<tPXLabel32>(this, "AddressTitle" + std::to_string(i + 1), 10, top, 120, rows[i]);
+        fixed[static_cast<size_t>(i)] = KlangControlFormAdd<tPXLabel32>(this, "Fixed" + std::to_string(i + 1), 140, top, 170);
+        dynamic[static_cast<size_t>(i)] = KlangControlFormAdd<tPXLabel32>(this, "Dynamic" + std::to_string(i + 1), 320, top, 170);
     }
     FixedIPAddressLabel = fixed[0];
     FixedIPAddressLabel->SetName("FixedIPAddressLabel");
@@ -135,18 +135,18 @@ TKlangControlForm::TKlangControlForm(TComponent* AOwner, int32_t aRack) : TTouch
     DynamicGatewayLabel = dynamic[2];
     DynamicGatewayLabel->SetName("DynamicGatewayLabel");
 
-    Add<tPXLabel32>(this, "ControlPortsTitle", 10, 262, 150, "KPX Control Ports");
-    Add<tPXLabel32>(this, "SendTitle", 160, 262, 50, "send:");
-    ExternalOutPortLabel = Add<tPXLabel32>(this, "ExternalOutPortLabel", 210, 262, 70);
-    Add<tPXLabel32>(this, "ReceiveTitle", 290, 262, 70, "receive:");
-    ExternalInPortLabel = Add<tPXLabel32>(this, "ExternalInPortLabel", 360, 262, 70);
+    KlangControlFormAdd<tPXLabel32>(this, "ControlPortsTitle", 10, 262, 150, "KPX Control Ports");
+    KlangControlFormAdd<tPXLabel32>(this, "SendTitle", 160, 262, 50, "send:");
+    ExternalOutPortLabel = KlangControlFormAdd<tPXLabel32>(this, "ExternalOutPortLabel", 210, 262, 70);
+    KlangControlFormAdd<tPXLabel32>(this, "ReceiveTitle", 290, 262, 70, "receive:");
+    ExternalInPortLabel = KlangControlFormAdd<tPXLabel32>(this, "ExternalInPortLabel", 360, 262, 70);
 
-    WriteLogButton = AddButton(this, "WriteLogButton", 10, 300, 160, "Write Log to USB",
+    WriteLogButton = KlangControlFormAddButton(this, "WriteLogButton", 10, 300, 160, "Write Log to USB",
                                [this](TObject* S) { WriteLogButtonChange(S); });
-    WriteLogMessageLabel = Add<tPXLabel32>(this, "WriteLogMessageLabel", 180, 304, 320);
-    ConfirmButton = AddButton(this, "ConfirmButton", 260, 370, 120, "      apply",
+    WriteLogMessageLabel = KlangControlFormAdd<tPXLabel32>(this, "WriteLogMessageLabel", 180, 304, 320);
+    ConfirmButton = KlangControlFormAddButton(this, "ConfirmButton", 260, 370, 120, "      apply",
                               [this](TObject* S) { ConfirmButtonChange(S); });
-    CancelButton = AddButton(this, "CancelButton", 390, 370, 120, "      cancel",
+    CancelButton = KlangControlFormAddButton(this, "CancelButton", 390, 370, 120, "      cancel",
                              [this](TObject* S) { CancelButtonChange(S); });
     CancelButton->SetLatching(false);
 

@@ -13,9 +13,9 @@ namespace zx {
 namespace {
 
 void ResetLocalDanteForm() { LocalDanteInformationForm() = nullptr; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("LocalDanteInformationForm", &ResetLocalDanteForm);
+[[maybe_unused]] const bool LocalDanteInformationFormResetRegistered = RegisterUnitReset("LocalDanteInformationForm", &ResetLocalDanteForm);
 
-tPXLabel32* AddLabel(TLocalDanteInformationForm* Form, const std::string& Name, int32_t Left, int32_t Top,
+tPXLabel32* LocalDanteInformationFormAddLabel(TLocalDanteInformationForm* Form, const std::string& Name, int32_t Left, int32_t Top,
                      int32_t Width, const std::string& Caption = "") {
     auto* l = Make<tPXLabel32>(Form);
     l->SetName(Name);
@@ -43,26 +43,26 @@ TLocalDanteInformationForm::TLocalDanteInformationForm(TComponent* AOwner, int32
     SetName("LocalDanteInformationForm");
     SetTitle("Local Dante Information");
     SetBounds(0, 0, 560, 300);
-    AddLabel(this, "DeviceNameTitle", 10, 40, 120, "Device Name");
-    DeviceName = AddLabel(this, "DeviceName", 130, 40, 300);
-    RedundantLabel = AddLabel(this, "RedundantLabel", 130, 70, 100, "Redundant");
-    SwitchedLabel = AddLabel(this, "SwitchedLabel", 240, 70, 100, "Switched");
-    AddLabel(this, "SampleRateTitle", 10, 100, 120, "Sample Rate");
-    Rate48Label = AddLabel(this, "Rate48Label", 130, 100, 100, "48 kHz");
-    Rate96Label = AddLabel(this, "Rate96Label", 240, 100, 100, "96 kHz");
+    LocalDanteInformationFormAddLabel(this, "DeviceNameTitle", 10, 40, 120, "Device Name");
+    DeviceName = LocalDanteInformationFormAddLabel(this, "DeviceName", 130, 40, 300);
+    RedundantLabel = LocalDanteInformationFormAddLabel(this, "RedundantLabel", 130, 70, 100, "Redundant");
+    SwitchedLabel = LocalDanteInformationFormAddLabel(this, "SwitchedLabel", 240, 70, 100, "Switched");
+    LocalDanteInformationFormAddLabel(this, "SampleRateTitle", 10, 100, 120, "Sample Rate");
+    Rate48Label = LocalDanteInformationFormAddLabel(this, "Rate48Label", 130, 100, 100, "48 kHz");
+    Rate96Label = LocalDanteInformationFormAddLabel(this, "Rate96Label", 240, 100, 100, "96 kHz");
     const char* const titles[] = {"IP Address", "Subnet Mask", "DNS Server", "Gateway"};
-    for (int32_t i = 0; i < 4; ++i) AddLabel(this, "ValueTitle" + std::to_string(i + 1), 10, 170 + i * 26, 120, titles[i]);
+    for (int32_t i = 0; i < 4; ++i) LocalDanteInformationFormAddLabel(this, "ValueTitle" + std::to_string(i + 1), 10, 170 + i * 26, 120, titles[i]);
     const char* const names[] = {"Primary", "Secondary"};
     const char* const fields[] = {"IPAddress", "SubnetMask", "DNSServer", "Gateway"};
     for (size_t n = 0; n < 2; ++n) {
         const int32_t left = 130 + static_cast<int32_t>(n) * 200;
-        AddLabel(this, std::string(names[n]) + "Title", left, 130, 190, names[n]);
-        AutomaticIPLabels[n] = AddLabel(this, std::string(names[n]) + "AutomaticIP", left, 148, 90, "Automatic IP");
-        ManualIPLabels[n] = AddLabel(this, std::string(names[n]) + "ManualIP", left + 96, 148, 90, "Manual IP");
+        LocalDanteInformationFormAddLabel(this, std::string(names[n]) + "Title", left, 130, 190, names[n]);
+        AutomaticIPLabels[n] = LocalDanteInformationFormAddLabel(this, std::string(names[n]) + "AutomaticIP", left, 148, 90, "Automatic IP");
+        ManualIPLabels[n] = LocalDanteInformationFormAddLabel(this, std::string(names[n]) + "ManualIP", left + 96, 148, 90, "Manual IP");
         for (size_t i = 0; i < 4; ++i)
-            Values[n][i] = AddLabel(this, std::string(names[n]) + fields[i], left, 170 + static_cast<int32_t>(i) * 26, 190);
+            Values[n][i] = LocalDanteInformationFormAddLabel(this, std::string(names[n]) + fields[i], left, 170 + static_cast<int32_t>(i) * 26, 190);
     }
-    SkyLaneLabel = AddLabel(this, "SkyLaneLabel", 10, 276, 400, "Connected Transform Engine is in Skylane mode");
+    SkyLaneLabel = LocalDanteInformationFormAddLabel(this, "SkyLaneLabel", 10, 276, 400, "Connected Transform Engine is in Skylane mode");
     SkyLaneLabel->SetVisible(false);
     DanteCloseButton = Make<tPXButton32>(this);
     DanteCloseButton->SetName("DanteCloseButton");

@@ -30,7 +30,7 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t StripPitch = 60, RowPitch = 56, GridLeft = 40, GridTop = 70;
+constexpr int32_t StripPitch = 60, RowPitch = 56, MatrixInputsFormGridLeft = 40, MatrixInputsFormGridTop = 70;
 constexpr uint8_t ParamDelaySwitch = 7, ParamDelay = 8, ParamLevel = 36, ParamOn = 37;
 constexpr uint8_t SingleAssignBit = 0x80;
 constexpr TColor SafeOnCaption = 0x0000FF;
@@ -40,7 +40,7 @@ TMatrixInputsForm*& ScreenForm() {
     return f;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MatrixInputsForm", [] { ScreenForm() = nullptr; });
+[[maybe_unused]] const bool MatrixInputsFormResetRegistered = RegisterUnitReset("MatrixInputsForm", [] { ScreenForm() = nullptr; });
 
 tChannel* MatrixInputChannel(int32_t n) {
     tConsole* c = Console();
@@ -56,17 +56,17 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     const bool theatre = ConsoleMapGlobals().TheatreFlag;
     StripCount = std::clamp(MatrixInputCount(), 0, MatrixStrips);
     RowCount = std::clamp(MatrixOutputCount(), 0, MatrixSendRows);
-    const int32_t width = GridLeft + StripCount * StripPitch + 40;
-    SetBounds(0, 0, std::max(width, 700), GridTop + RowCount * RowPitch + 110);
+    const int32_t width = MatrixInputsFormGridLeft + StripCount * StripPitch + 40;
+    SetBounds(0, 0, std::max(width, 700), MatrixInputsFormGridTop + RowCount * RowPitch + 110);
     for (int32_t s = 0; s < StripCount; ++s) {
         const auto k = static_cast<size_t>(s);
-        const int32_t x = GridLeft + s * StripPitch;
-        StripLabels[k] = MakeControl<tPXLabel32>(this, "StripLabel" + std::to_string(s), "", x, GridTop - 18, StripPitch - 4, 16);
+        const int32_t x = MatrixInputsFormGridLeft + s * StripPitch;
+        StripLabels[k] = MakeControl<tPXLabel32>(this, "StripLabel" + std::to_string(s), "", x, MatrixInputsFormGridTop - 18, StripPitch - 4, 16);
         for (int32_t r = 0; r < RowCount; ++r) {
             tNode& n = Nodes[k][static_cast<size_t>(r)];
             const std::string id = std::to_string(s) + "_" + std::to_string(r);
-            n.Knob = MakeControl<tRotary32>(this, "NodeKnob" + id, "", x, GridTop + r * RowPitch, 36, 36);
-            n.Switch = MakeControl<tPXButton32>(this, "NodeSwitch" + id, "on", x + 38, GridTop + r * RowPitch + 8, 20, 20);
+            n.Knob = MakeControl<tRotary32>(this, "NodeKnob" + id, "", x, MatrixInputsFormGridTop + r * RowPitch, 36, 36);
+            n.Switch = MakeControl<tPXButton32>(this, "NodeSwitch" + id, "on", x + 38, MatrixInputsFormGridTop + r * RowPitch + 8, 20, 20);
             n.Switch->SetLatching(true);
             n.Knob->OnTouch = [this, s, r](TObject*) { NodeKnobTouch(s, r); };
             n.Knob->OnChange = [this, s, r](TObject*) { NodeKnobChange(s, r); };
@@ -75,10 +75,10 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     }
     for (int32_t r = 0; r < RowCount; ++r)
         SendLabels[static_cast<size_t>(r)] =
-            MakeControl<tPXLabel32>(this, "SendLabel" + std::to_string(r), "", 4, GridTop + r * RowPitch + 10, 34, 16);
-    const int32_t bottom = GridTop + RowCount * RowPitch;
-    InputScroller = MakeControl<tHScroller32>(this, "InputScroller", "", GridLeft, bottom + 4, std::max(StripCount, 1) * StripPitch, 16);
-    SendScroller = MakeControl<tVScroller32>(this, "SendScroller", "", Width() - 24, GridTop, 16, std::max(RowCount, 1) * RowPitch);
+            MakeControl<tPXLabel32>(this, "SendLabel" + std::to_string(r), "", 4, MatrixInputsFormGridTop + r * RowPitch + 10, 34, 16);
+    const int32_t bottom = MatrixInputsFormGridTop + RowCount * RowPitch;
+    InputScroller = MakeControl<tHScroller32>(this, "InputScroller", "", MatrixInputsFormGridLeft, bottom + 4, std::max(StripCount, 1) * StripPitch, 16);
+    SendScroller = MakeControl<tVScroller32>(this, "SendScroller", "", Width() - 24, MatrixInputsFormGridTop, 16, std::max(RowCount, 1) * RowPitch);
     InputScroller->SetCurveMax(static_cast<float>(std::max(15, MatrixInputCount() - 1)));
     InputScroller->SetPageSize(MatrixStrips);
     SendScroller->SetCurveMax(static_cast<float>(std::max(7, MatrixOutputCount() - 1)));

@@ -41,7 +41,7 @@ constexpr int32_t ReadoutLength = 31;
 constexpr const char* ActionCaptions[] = {"none", "on", "off", "tog on", "tog off"};
 
 void ResetMonitoringForm() { MonitoringFormGlobals() = tMonitoringFormGlobals{}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MonitoringForm", &ResetMonitoringForm);
+[[maybe_unused]] const bool MonitoringFormResetRegistered = RegisterUnitReset("MonitoringForm", &ResetMonitoringForm);
 
 uint8_t ParameterOf(const tIndicator32& C) { return static_cast<uint8_t>(C.MessageHeader & 0xFF); }
 

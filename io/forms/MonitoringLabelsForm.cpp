@@ -24,12 +24,12 @@ namespace zx {
 
 namespace {
 
-constexpr uint8_t ctlVolume = 72, ctlMute = 73, ctlSpeakerA = 75, ctlDimOn = 78, ctlSource1 = 81;
+constexpr uint8_t ctlVolume = 72, ctlMute = 73, ctlMonitoringLabelsFormSpeakerA = 75, ctlMonitoringLabelsFormDimOn = 78, ctlMonitoringLabelsFormSource1 = 81;
 // The panel's bottom edge on the main window.
 constexpr int32_t PanelBottom = 1436;
 
 void ResetMonitoringLabels() { MonitoringLabelsGlobals() = tMonitoringLabelsGlobals{}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MonitoringLabelsForm", &ResetMonitoringLabels);
+[[maybe_unused]] const bool MonitoringLabelsFormResetRegistered = RegisterUnitReset("MonitoringLabelsForm", &ResetMonitoringLabels);
 
 } // namespace
 
@@ -68,7 +68,7 @@ TMonitoringLabelsForm::TMonitoringLabelsForm(TComponent* AOwner) : TTouchForm(AO
     for (int32_t i = 0; i < 12; ++i) {
         const std::string n = std::to_string(i + 1);
         const int32_t x = 4 + (i % 6) * 56, y = 22 + (i / 6) * 46;
-        SourceButtons[static_cast<size_t>(i)] = button("Source" + n + "Button", "", x, y, static_cast<uint8_t>(ctlSource1 + i));
+        SourceButtons[static_cast<size_t>(i)] = button("Source" + n + "Button", "", x, y, static_cast<uint8_t>(ctlMonitoringLabelsFormSource1 + i));
         SourceNumberLabels[static_cast<size_t>(i)] = label("Source" + n + "NumberLabel", n, x + 38, y + 4, 16);
         SourceReadouts[static_cast<size_t>(i)] = label("Source" + n + "Readout", "", x, y + 28, 54);
     }
@@ -76,7 +76,7 @@ TMonitoringLabelsForm::TMonitoringLabelsForm(TComponent* AOwner) : TTouchForm(AO
     for (int32_t i = 0; i < 3; ++i) {
         const std::string n(1, static_cast<char>('A' + i));
         SpeakerButtons[static_cast<size_t>(i)] =
-            button("Speaker" + n + "Button", speakers[i], 344, 22 + i * 40, static_cast<uint8_t>(ctlSpeakerA + i));
+            button("Speaker" + n + "Button", speakers[i], 344, 22 + i * 40, static_cast<uint8_t>(ctlMonitoringLabelsFormSpeakerA + i));
         SpeakerLabels[static_cast<size_t>(i)] = label("Speaker" + n + "Label", "", 382, 26 + i * 40, 60);
     }
     SpeakerVolumeSmall = Make<tRotary32>(this);
@@ -93,7 +93,7 @@ TMonitoringLabelsForm::TMonitoringLabelsForm(TComponent* AOwner) : TTouchForm(AO
     FBound.push_back(SpeakerVolumeSmall);
     SpeakerVolumeReadout = label("SpeakerVolumeReadout", "0.0", 450, 60, 60);
     SpeakerMuteButton = button("SpeakerMuteButton", "mute", 450, 82, ctlMute);
-    SpeakerDimSmallButton = button("SpeakerDimSmallButton", "dim", 450, 112, ctlDimOn);
+    SpeakerDimSmallButton = button("SpeakerDimSmallButton", "dim", 450, 112, ctlMonitoringLabelsFormDimOn);
 
     // No title bar and no close button: the panel is all controls.
     for (TControl* c : std::initializer_list<TControl*>{CloseButton, CloseButtonSmall, TitleLabel1, TitleLabel2})

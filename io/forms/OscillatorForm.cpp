@@ -34,12 +34,12 @@ constexpr int32_t SurroundLeft = 330;
 constexpr uint8_t BusIdentParameter = 56;
 constexpr float DefaultSurroundLevel = -18;
 
-TOscillatorForm*& ScreenForm() {
+TOscillatorForm*& OscillatorFormScreenForm() {
     static TOscillatorForm* f = nullptr;
     return f;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("OscillatorForm", [] { ScreenForm() = nullptr; });
+[[maybe_unused]] const bool OscillatorFormResetRegistered = RegisterUnitReset("OscillatorForm", [] { OscillatorFormScreenForm() = nullptr; });
 
 template <class T> T* MakeControl(TOscillatorForm* Form, const std::string& Name, const std::string& Caption,
                                   int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
@@ -157,13 +157,13 @@ TOscillatorForm::TOscillatorForm(TComponent* AOwner) : TTouchForm(AOwner) {
     for (tRotary32* k : {FrequencyKnob, LevelKnob, SurroundLevelKnob}) k->OnTouch = [this](TObject* S) { KnobTouch(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { OscillatorCloseButtonChange(S); };
     FSettingsChanged = OscillatorSettingsChanged().Subscribe([this] { GetValues(); });
-    ScreenForm() = this;
+    OscillatorFormScreenForm() = this;
     FillGroups();
     GetValues();
 }
 
 TOscillatorForm::~TOscillatorForm() {
-    if (ScreenForm() == this) ScreenForm() = nullptr;
+    if (OscillatorFormScreenForm() == this) OscillatorFormScreenForm() = nullptr;
 }
 
 void TOscillatorForm::GetValues() {
@@ -301,13 +301,13 @@ void TOscillatorForm::OscillatorCloseButtonChange(TObject*) {
 void TOscillatorForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TTouchForm::FormClose(Sender, Action);
     FSettingsChanged.Reset();
-    if (ScreenForm() == this) ScreenForm() = nullptr;
+    if (OscillatorFormScreenForm() == this) OscillatorFormScreenForm() = nullptr;
 }
 
-TOscillatorForm* OscillatorForm() { return ScreenForm(); }
+TOscillatorForm* OscillatorForm() { return OscillatorFormScreenForm(); }
 
 void OscillatorPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    TOscillatorForm* form = ScreenForm();
+    TOscillatorForm* form = OscillatorFormScreenForm();
     if (!ApplyPanelCommandValue(form, Value, MainUnit().MainForm)) {
         WriteLogLine(FormatText("Oscillator panel refused: value %d", Value), "OscillatorForm");
         return;

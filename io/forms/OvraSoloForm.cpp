@@ -23,7 +23,7 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t Columns = 12, ColWidth = 70, RowHeight = 36, GridTop = 80;
+constexpr int32_t Columns = 12, ColWidth = 70, RowHeight = 36, OvraSoloFormGridTop = 80;
 constexpr int32_t DesignedRows = 2;
 constexpr TColor OnColour = 1739348, AuxesColour = 10253428, GroupsColour = 7632028, MatrixColour = 7642228;
 
@@ -32,7 +32,7 @@ std::array<TOvraSoloForm*, 2>& Panels() {
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("OvraSoloForm", [] { Panels() = {}; });
+[[maybe_unused]] const bool OvraSoloFormResetRegistered = RegisterUnitReset("OvraSoloForm", [] { Panels() = {}; });
 
 tGroup* BussGroup(uint8_t Type) {
     tConsole* c = Console();
@@ -59,15 +59,15 @@ TOvraSoloForm::TOvraSoloForm(TComponent* AOwner, int32_t aSoloNumber) : TListFor
     SetName(aSoloNumber == 0 ? "OvraSoloForm" : "OvraSoloForm2");
     SetTitle("Solo " + std::to_string(aSoloNumber + 1) + ": Select Ovra Solo Processing");
     const int32_t gridWidth = Columns * ColWidth + 4;
-    DesignedHeight = GridTop + DesignedRows * RowHeight + 16;
+    DesignedHeight = OvraSoloFormGridTop + DesignedRows * RowHeight + 16;
     SetBounds(0, 0, gridWidth + 30, DesignedHeight);
     Grid->SetColCount(Columns);
     Grid->SetFixedRows(0);
     Grid->SetDefaultColWidth(ColWidth);
     Grid->SetDefaultRowHeight(RowHeight);
     Grid->SetOptions(0);
-    Grid->SetBounds(2, GridTop, gridWidth, DesignedRows * RowHeight + 4);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, 22, Grid->Height());
+    Grid->SetBounds(2, OvraSoloFormGridTop, gridWidth, DesignedRows * RowHeight + 4);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), OvraSoloFormGridTop, 22, Grid->Height());
     AuxesButton = MakeControl<tPXButton32>(this, "AuxesButton", "Auxes", 4, 44, 80, 28);
     GroupsButton = MakeControl<tPXButton32>(this, "GroupsButton", "Groups", 88, 44, 80, 28);
     MatrixButton = MakeControl<tPXButton32>(this, "MatrixButton", "Matrix", 172, 44, 80, 28);

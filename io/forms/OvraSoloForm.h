@@ -8,6 +8,7 @@
 
 namespace zx {
 
+class tChannel;
 class tSoloModule;
 
 inline constexpr uint16_t OvraSoloCommandSection = 3201;

@@ -25,21 +25,21 @@ constexpr int32_t RelayLeft = 92, ButtonTop = 40, IndicatorTop = 74, RelayStep =
 constexpr int32_t ButtonSize = 32, IndicatorHeight = 16;
 constexpr int32_t RowWidening = 572;   // relays 3-16 of a row
 constexpr int32_t PanelWidth = 850, PanelWidthTwoRelays = 260, PanelHeight = 150;
-constexpr int32_t PanelBottom = 2048;
+constexpr int32_t RelaysFormPanelBottom = 2048;
 
-TRelaysForm*& PanelForm() {
+TRelaysForm*& RelaysFormPanelForm() {
     static TRelaysForm* f = nullptr;
     return f;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("RelaysForm", [] { PanelForm() = nullptr; });
+[[maybe_unused]] const bool RelaysFormResetRegistered = RegisterUnitReset("RelaysForm", [] { RelaysFormPanelForm() = nullptr; });
 
 TColor Darkened(TColor c, double f) {
     const auto ch = [&](int shift) { return static_cast<TColor>(static_cast<double>((c >> shift) & 0xFF) * f) << shift; };
     return ch(0) | ch(8) | ch(16);
 }
 
-template <class T> T* MakeControl(TRelaysForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
+template <class T> T* RelaysFormMakeControl(TRelaysForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
                                   int32_t Top, int32_t Width, int32_t Height) {
     auto* c = Make<T>(Form);
     c->SetName(Name);
@@ -64,11 +64,11 @@ TRelaysForm::TRelaysForm(TComponent* AOwner) : TTouchForm(AOwner) {
     const bool twoRows = RelayCount > 16;
     const int32_t width = RelayCount == 2 ? PanelWidthTwoRelays : PanelWidth;
     const int32_t height = PanelHeight + (twoRows ? RowStep : 0);
-    SetBounds(0, PanelBottom - height, width, height);
+    SetBounds(0, RelaysFormPanelBottom - height, width, height);
 
-    GPOActionLabel = MakeControl<tPXLabel32>(this, "GPOActionLabel", "GPO action:", 4, 24, 80, 14);
-    GPOToggleButton = MakeControl<tPXButton32>(this, "GPOToggleButton", "toggle", 4, 40, 52, 26);
-    GPOPulseButton = MakeControl<tPXButton32>(this, "GPOPulseButton", "pulse", 4, 70, 52, 26);
+    GPOActionLabel = RelaysFormMakeControl<tPXLabel32>(this, "GPOActionLabel", "GPO action:", 4, 24, 80, 14);
+    GPOToggleButton = RelaysFormMakeControl<tPXButton32>(this, "GPOToggleButton", "toggle", 4, 40, 52, 26);
+    GPOPulseButton = RelaysFormMakeControl<tPXButton32>(this, "GPOPulseButton", "pulse", 4, 70, 52, 26);
     for (tPXButton32* b : {GPOToggleButton, GPOPulseButton}) {
         b->SetLatching(true);
         b->SetAlignment(taCenter);
@@ -76,25 +76,25 @@ TRelaysForm::TRelaysForm(TComponent* AOwner) : TTouchForm(AOwner) {
     }
     GPOToggleButton->SetValue(1);
 
-    GPIBevel = MakeControl<tPXBevel32>(this, "GPIBevel", "", 60, 36, 108, 60);
+    GPIBevel = RelaysFormMakeControl<tPXBevel32>(this, "GPIBevel", "", 60, 36, 108, 60);
     GPIBevel->SetColor(Darkened(0x808080, 0.4));
     GPIBevels[0] = GPIBevel;
-    OutLabel = MakeControl<tPXLabel32>(this, "OutLabel", "out:", 62, 46, 28, 14);
-    InLabel = MakeControl<tPXLabel32>(this, "InLabel", "in:", 62, IndicatorTop, 28, 14);
+    OutLabel = RelaysFormMakeControl<tPXLabel32>(this, "OutLabel", "out:", 62, 46, 28, 14);
+    InLabel = RelaysFormMakeControl<tPXLabel32>(this, "InLabel", "in:", 62, IndicatorTop, 28, 14);
 
-    GPIEventLabel = MakeControl<tPXLabel32>(this, "GPIEventLabel", "GPI event:", 4, 112, 70, 14);
-    GPIReceiveIndicatorLarge = MakeControl<tPXButton32>(this, "GPIReceiveIndicatorLarge", "", 0, 0, 18, 18);
+    GPIEventLabel = RelaysFormMakeControl<tPXLabel32>(this, "GPIEventLabel", "GPI event:", 4, 112, 70, 14);
+    GPIReceiveIndicatorLarge = RelaysFormMakeControl<tPXButton32>(this, "GPIReceiveIndicatorLarge", "", 0, 0, 18, 18);
     GPIReceiveIndicatorLarge->SetVisible(false);
-    GPIReceiveIndicator = MakeControl<tPXButton32>(this, "GPIReceiveIndicator", "", 76, 110, 18, 18);
+    GPIReceiveIndicator = RelaysFormMakeControl<tPXButton32>(this, "GPIReceiveIndicator", "", 76, 110, 18, 18);
     CloneButton32(*GPIReceiveIndicatorLarge, *GPIReceiveIndicator);
     GPIReceiveIndicator->SetBounds(76, 110, GPIReceiveIndicatorLarge->Width(), GPIReceiveIndicatorLarge->Height());
 
     const bool narrow = RelayCount == 2;
     const int32_t macroX = narrow ? 164 : 168 + RowWidening + 10;
     const int32_t macroY = narrow ? 70 : 40;
-    GPIMacroLabel = MakeControl<tPXLabel32>(this, "GPIMacroLabel", "GPI macro mode:", macroX, macroY, 90, 14);
-    GPIOnAndOffButton = MakeControl<tPXButton32>(this, "GPIOnAndOffButton", "ON and OFF", macroX + 5, macroY + 24, 80, 22);
-    GPIOnOnlyButton = MakeControl<tPXButton32>(this, "GPIOnOnlyButton", "ON only", macroX + 5, macroY + 48, 80, 22);
+    GPIMacroLabel = RelaysFormMakeControl<tPXLabel32>(this, "GPIMacroLabel", "GPI macro mode:", macroX, macroY, 90, 14);
+    GPIOnAndOffButton = RelaysFormMakeControl<tPXButton32>(this, "GPIOnAndOffButton", "ON and OFF", macroX + 5, macroY + 24, 80, 22);
+    GPIOnOnlyButton = RelaysFormMakeControl<tPXButton32>(this, "GPIOnOnlyButton", "ON only", macroX + 5, macroY + 48, 80, 22);
     for (tPXButton32* b : {GPIOnAndOffButton, GPIOnOnlyButton}) {
         b->SetLatching(true);
         b->OnChange = [this](TObject* S) { GPIMacroModeButtonChange(S); };
@@ -105,10 +105,10 @@ TRelaysForm::TRelaysForm(TComponent* AOwner) : TTouchForm(AOwner) {
     GPIOnOnlyButton->SetAlignment(taCenter);
 
     // Relays 1 and 2 are designed; the others are copies, 16 to a row.
-    GPO1Button = MakeControl<tPXButton32>(this, "GPO1Button", "1", RelayX(1), ButtonTop, ButtonSize, ButtonSize);
-    GPO2Button = MakeControl<tPXButton32>(this, "GPO2Button", "2", RelayX(2), ButtonTop, ButtonSize, ButtonSize);
-    GPI1Indicator = MakeControl<tPXButton32>(this, "GPI1Indicator", "", RelayX(1), IndicatorTop, ButtonSize, IndicatorHeight);
-    GPI2Indicator = MakeControl<tPXButton32>(this, "GPI2Indicator", "", RelayX(2), IndicatorTop, ButtonSize, IndicatorHeight);
+    GPO1Button = RelaysFormMakeControl<tPXButton32>(this, "GPO1Button", "1", RelayX(1), ButtonTop, ButtonSize, ButtonSize);
+    GPO2Button = RelaysFormMakeControl<tPXButton32>(this, "GPO2Button", "2", RelayX(2), ButtonTop, ButtonSize, ButtonSize);
+    GPI1Indicator = RelaysFormMakeControl<tPXButton32>(this, "GPI1Indicator", "", RelayX(1), IndicatorTop, ButtonSize, IndicatorHeight);
+    GPI2Indicator = RelaysFormMakeControl<tPXButton32>(this, "GPI2Indicator", "", RelayX(2), IndicatorTop, ButtonSize, IndicatorHeight);
     GPOButtons[0] = GPO1Button;
     GPOButtons[1] = GPO2Button;
     GPIIndicators[0] = GPI1Indicator;
@@ -125,8 +125,8 @@ TRelaysForm::TRelaysForm(TComponent* AOwner) : TTouchForm(AOwner) {
         for (int32_t n = 3; n <= std::min(RelayCount, 16); ++n) AddRelay(n, RelayX(n), 0);
     }
     if (twoRows) {
-        MakeControl<tPXLabel32>(this, "OutLabel2", "out:", OutLabel->Left(), OutLabel->Top() + RowStep, 28, 14);
-        MakeControl<tPXLabel32>(this, "InLabel2", "in:", InLabel->Left(), InLabel->Top() + RowStep, 28, 14);
+        RelaysFormMakeControl<tPXLabel32>(this, "OutLabel2", "out:", OutLabel->Left(), OutLabel->Top() + RowStep, 28, 14);
+        RelaysFormMakeControl<tPXLabel32>(this, "InLabel2", "in:", InLabel->Left(), InLabel->Top() + RowStep, 28, 14);
         GPIBevels[1] = Make<tPXBevel32>(this);
         GPIBevels[1]->SetName("GPIBevel2");
         GPIBevels[1]->SetParent(this);
@@ -145,18 +145,18 @@ TRelaysForm::TRelaysForm(TComponent* AOwner) : TTouchForm(AOwner) {
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { RelaysCloseButtonChange(S); };
     FSettingsChanged = RelaySettingsChanged().Subscribe([this] { GetValues(); });
     PrevGPIMap = RelayGlobals().GPIMap;
-    PanelForm() = this;
+    RelaysFormPanelForm() = this;
     GetValues();
 }
 
 void TRelaysForm::FormCreate(TObject* Sender) {
     TTouchForm::FormCreate(Sender);
     // At the left edge, its bottom on the bottom of the touch screens.
-    SetBounds(0, PanelBottom - Height(), Width(), Height());
+    SetBounds(0, RelaysFormPanelBottom - Height(), Width(), Height());
 }
 
 TRelaysForm::~TRelaysForm() {
-    if (PanelForm() == this) PanelForm() = nullptr;
+    if (RelaysFormPanelForm() == this) RelaysFormPanelForm() = nullptr;
 }
 
 void TRelaysForm::AddRelay(int32_t Relay, int32_t Left, int32_t RowOffset) {
@@ -245,13 +245,13 @@ void TRelaysForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TTouchForm::FormClose(Sender, Action);
     RefreshTimer->SetEnabled(false);
     FSettingsChanged.Reset();
-    if (PanelForm() == this) PanelForm() = nullptr;
+    if (RelaysFormPanelForm() == this) RelaysFormPanelForm() = nullptr;
 }
 
-TRelaysForm* RelaysForm() { return PanelForm(); }
+TRelaysForm* RelaysForm() { return RelaysFormPanelForm(); }
 
 void RelaysPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    TRelaysForm* form = PanelForm();
+    TRelaysForm* form = RelaysFormPanelForm();
     if (!ApplyPanelCommandValue(form, Value, MainUnit().MainForm)) {
         WriteLogLine(FormatText("GPIO Relays panel refused: value %d", Value), "RelaysForm");
         return;

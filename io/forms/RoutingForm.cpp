@@ -34,7 +34,7 @@ constexpr int32_t kRippleContexts[RippleButtonCount] = {1, 2, 3, 4, 6, 8, 10, 12
 
 void ResetRoutingForms() { RoutingFormsState() = tRoutingFormsState{}; }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("RoutingForm", &ResetRoutingForms);
+[[maybe_unused]] const bool RoutingFormResetRegistered = RegisterUnitReset("RoutingForm", &ResetRoutingForms);
 
 // The title's kind suffix of a route controller.
 std::string KindSuffix(uint8_t Module, uint8_t Band, uint8_t Parameter, uint8_t ChannelType) {

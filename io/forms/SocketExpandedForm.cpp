@@ -36,15 +36,15 @@ namespace zx {
 
 namespace {
 
-constexpr uint8_t ModInputSocket = 0x11, ModOutputSocket = 0x12;
-constexpr uint8_t NameSection = 9;
+constexpr uint8_t SocketExpandedFormModInputSocket = 0x11, SocketExpandedFormModOutputSocket = 0x12;
+constexpr uint8_t SocketExpandedFormNameSection = 9;
 constexpr uint8_t NameParameter = 0xFF;
 constexpr uint8_t GainCode = 134, SampleRateCode = 147, AES42PadCode = 139;
 constexpr uint8_t RouteTallyCode = 0xFD, CopiedToByCode = 0xE2;
 constexpr uint8_t InputMeterCode = 0x20, InputOverCode = 0x48, OutputMeterCode = 0x40, OutputOverCode = 0x48;
 
-uint32_t InputHeader(uint8_t Parameter) { return Address(0, 0, ModInputSocket, Parameter); }
-uint32_t OutputHeader(uint8_t Parameter) { return Address(0, 0, ModOutputSocket, Parameter); }
+uint32_t InputHeader(uint8_t Parameter) { return Address(0, 0, SocketExpandedFormModInputSocket, Parameter); }
+uint32_t OutputHeader(uint8_t Parameter) { return Address(0, 0, SocketExpandedFormModOutputSocket, Parameter); }
 
 // The parameter code a control's header names, 0 for none.
 uint8_t CodeOf(const tIndicator32* c) { return c ? static_cast<uint8_t>(c->MessageHeader & 0xFF) : 0; }
@@ -216,7 +216,7 @@ void TSocketExpandedForm::SetChannel(tChannel* aChannel) {
 void TSocketExpandedForm::EnableRenaming() {
     const bool can = Channel && SocketRenamable(SocketType(Channel->DataRec.ID), !IsOutputSocketID(Channel->DataRec.ID));
     NameLabel->SetEditable(can);
-    NameLabel->SetEnabled(can && LiveSecurityAllows(NameSection));
+    NameLabel->SetEnabled(can && LiveSecurityAllows(SocketExpandedFormNameSection));
     LabelListButton->SetEnabled(can);
     KeyboardButton->SetEnabled(can);
 }
@@ -337,7 +337,7 @@ void TSocketExpandedForm::LabelListButtonChange(TObject*) {
         if (!FSettingValues && ChannelNamesForm) CloseChannelNames();
         return;
     }
-    if (!Channel || !CheckLiveSecurity(LabelListButton, NameSection, nWS)) {
+    if (!Channel || !CheckLiveSecurity(LabelListButton, SocketExpandedFormNameSection, nWS)) {
         CloseChannelNames();
         return;
     }
@@ -367,7 +367,7 @@ void TSocketExpandedForm::LabelListButtonChange(TObject*) {
 
 void TSocketExpandedForm::KeyboardButtonChange(TObject*) {
     if (FSettingValues || !Channel || KeyboardButton->Value() == 0) return;
-    if (!CheckLiveSecurity(KeyboardButton, NameSection, nWS)) return;
+    if (!CheckLiveSecurity(KeyboardButton, SocketExpandedFormNameSection, nWS)) return;
     CloseChannelNames();
     // The label's editor brings the on-screen keypad.
     if (NameLabel->Editable()) NameLabel->Edit();
@@ -455,7 +455,7 @@ void TSocketExpandedForm::LineMicButtonChange(TObject* Sender) {
 
 void TSocketExpandedForm::AutoNameButtonChange(TObject*) {
     if (FSettingValues || !Channel) return;
-    if (!CheckLiveSecurity(AutoNameButton, NameSection, nWS)) return;
+    if (!CheckLiveSecurity(AutoNameButton, SocketExpandedFormNameSection, nWS)) return;
     AutoNameSockets(*Channel, AutonameNumber);
     NameLabel->SetCaption(Channel->DataRec.Title.str());
 }

@@ -41,7 +41,7 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t PanelWidth = 400, PanelHeight = 470;
+constexpr int32_t SoloChannelFormPanelWidth = 400, SoloChannelFormPanelHeight = 470;
 constexpr int32_t FirstPanelLeft = 183, PanelTop = 52;
 constexpr uint8_t ModSolo = 23, ModFader = 12, ModInsert = 8, ModOutputRouting = 14;
 // The solo delay: linear to 255 ms in whole milliseconds, else square law.
@@ -54,18 +54,18 @@ const char* const MeterLetters[8] = {"L", "", "C", "", "R", "Sl", "Sr", "LFE"};
 // Meter x positions by solo mode: L, C, R, Sl, Sr, LFE.
 constexpr int32_t MeterStep = 18, MeterLeft = 300;
 
-std::array<TSoloChannelForm*, 2>& Panels() {
+std::array<TSoloChannelForm*, 2>& SoloChannelFormPanels() {
     static std::array<TSoloChannelForm*, 2> p{};
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SoloChannelForm", [] { Panels() = {}; });
+[[maybe_unused]] const bool SoloChannelFormResetRegistered = RegisterUnitReset("SoloChannelForm", [] { SoloChannelFormPanels() = {}; });
 
 constexpr uint32_t Header(uint8_t Module, uint8_t Parameter, uint8_t Band = 0) {
     return uint32_t{Band} << 16 | uint32_t{Module} << 8 | Parameter;
 }
 
-template <class T> T* MakeControl(TSoloChannelForm* Form, TWinControl* Parent, const std::string& Name,
+template <class T> T* SoloChannelFormMakeControl(TSoloChannelForm* Form, TWinControl* Parent, const std::string& Name,
                                   const std::string& Caption, int32_t Left, int32_t Top, int32_t Width, int32_t Height,
                                   uint32_t MessageHeader = 0) {
     auto* c = Make<T>(Form);
@@ -101,18 +101,18 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
     tConsole* console = Console();
     const int32_t maxMode = console ? console->MaxSurroundMode() : 2;
-    SetBounds(Solo == 0 ? FirstPanelLeft : FirstPanelLeft + PanelWidth, PanelTop, PanelWidth, PanelHeight);
+    SetBounds(Solo == 0 ? FirstPanelLeft : FirstPanelLeft + SoloChannelFormPanelWidth, PanelTop, SoloChannelFormPanelWidth, SoloChannelFormPanelHeight);
 
-    NoSoloRouteLabel = MakeControl<tPXLabel32>(this, this, "NoSoloRouteLabel", "", 0, 0, 10, 10, Header(ModSolo, 0));
-    SoloModeButton = MakeControl<tPXButton32>(this, this, "SoloModeButton", "", 0, 0, 10, 10, Header(ModSolo, 2));
-    SoloOffButton = MakeControl<tPXButton32>(this, this, "SoloOffButton", "", 0, 0, 10, 10, Header(ModSolo, 16));
-    OvraSoloRouteLabel = MakeControl<tPXLabel32>(this, this, "OvraSoloRouteLabel", "", 0, 0, 10, 10, Header(ModSolo, 19));
+    NoSoloRouteLabel = SoloChannelFormMakeControl<tPXLabel32>(this, this, "NoSoloRouteLabel", "", 0, 0, 10, 10, Header(ModSolo, 0));
+    SoloModeButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "SoloModeButton", "", 0, 0, 10, 10, Header(ModSolo, 2));
+    SoloOffButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "SoloOffButton", "", 0, 0, 10, 10, Header(ModSolo, 16));
+    OvraSoloRouteLabel = SoloChannelFormMakeControl<tPXLabel32>(this, this, "OvraSoloRouteLabel", "", 0, 0, 10, 10, Header(ModSolo, 19));
     for (TControl* hidden : std::initializer_list<TControl*>{NoSoloRouteLabel, SoloModeButton, SoloOffButton, OvraSoloRouteLabel})
         hidden->SetVisible(false);
 
-    SoloMonoButton = MakeControl<tPXButton32>(this, this, "SoloMonoButton", "Mono", 10, 40, 70, 26);
-    SoloStereoButton = MakeControl<tPXButton32>(this, this, "SoloStereoButton", "Stereo", 84, 40, 70, 26);
-    SoloSurroundButton = MakeControl<tPXButton32>(this, this, "SoloSurroundButton", maxMode == 3 ? "LCR" : "Surround",
+    SoloMonoButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "SoloMonoButton", "Mono", 10, 40, 70, 26);
+    SoloStereoButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "SoloStereoButton", "Stereo", 84, 40, 70, 26);
+    SoloSurroundButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "SoloSurroundButton", maxMode == 3 ? "LCR" : "Surround",
                                                   158, 40, 70, 26);
     SoloMonoButton->Tag = 1;
     SoloStereoButton->Tag = 2;
@@ -123,10 +123,10 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     SurroundButtonListFrame->SetName("SurroundButtonListFrame");
     SurroundButtonListFrame->SetParent(this);
     SurroundButtonListFrame->SetBounds(158, 68, 70, 4 * 28);
-    LCRButton = MakeControl<tPXButton32>(this, SurroundButtonListFrame, "LCRButton", "LCR", 0, 0, 70, 26);
-    LCRSButton = MakeControl<tPXButton32>(this, SurroundButtonListFrame, "LCRSButton", "LCRS", 0, 28, 70, 26);
-    Surround51Button = MakeControl<tPXButton32>(this, SurroundButtonListFrame, "Surround51Button", "5.1", 0, 56, 70, 26);
-    Surround71Button = MakeControl<tPXButton32>(this, SurroundButtonListFrame, "Surround71Button", "7.1", 0, 84, 70, 26);
+    LCRButton = SoloChannelFormMakeControl<tPXButton32>(this, SurroundButtonListFrame, "LCRButton", "LCR", 0, 0, 70, 26);
+    LCRSButton = SoloChannelFormMakeControl<tPXButton32>(this, SurroundButtonListFrame, "LCRSButton", "LCRS", 0, 28, 70, 26);
+    Surround51Button = SoloChannelFormMakeControl<tPXButton32>(this, SurroundButtonListFrame, "Surround51Button", "5.1", 0, 56, 70, 26);
+    Surround71Button = SoloChannelFormMakeControl<tPXButton32>(this, SurroundButtonListFrame, "Surround71Button", "7.1", 0, 84, 70, 26);
     const int32_t modes[] = {3, 4, 6, 8};
     int32_t i = 0;
     for (tPXButton32* b : {LCRButton, LCRSButton, Surround51Button, Surround71Button}) {
@@ -136,55 +136,55 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     Surround71Button->SetVisible(false);
     SurroundButtonListFrame->SetVisible(false);
 
-    AFLRoundButton = MakeControl<tPXButton32>(this, this, "AFLRoundButton", "", 10, 80, 30, 26, Header(ModSolo, 4));
-    AFLReadout0 = MakeControl<tPXLabel32>(this, this, "AFLReadout0", "PFL", 44, 80, 30, 12);
-    AFLReadout1 = MakeControl<tPXLabel32>(this, this, "AFLReadout1", "AFL", 44, 94, 30, 12);
-    SoloSingleButton = MakeControl<tPXButton32>(this, this, "SoloSingleButton", "", 84, 80, 30, 26, Header(ModSolo, 5));
-    SoloSingleReadout0 = MakeControl<tPXLabel32>(this, this, "SoloSingleReadout0", "Multi", 118, 80, 40, 12);
-    SoloSingleReadout1 = MakeControl<tPXLabel32>(this, this, "SoloSingleReadout1", "Single", 118, 94, 40, 12);
-    SoloClearButton = MakeControl<tPXButton32>(this, this, "SoloClearButton", "Clear", 10, 120, 70, 26, Header(ModSolo, 3));
-    SIPButton = MakeControl<tPXButton32>(this, this, "SIPButton", "SIP", 84, 120, 70, 26, Header(ModSolo, 6));
-    SoloDelayOnButton = MakeControl<tPXButton32>(this, this, "SoloDelayOnButton", "", 10, 160, 30, 26, Header(ModSolo, 7));
-    SoloDelay = MakeControl<tRotary32>(this, this, "SoloDelay", "", 44, 150, 48, 48, Header(ModSolo, 8));
-    SoloDelayReadout = MakeControl<tPXLabel32>(this, this, "SoloDelayReadout", "0.0", 96, 166, 44, 14);
-    SoloDelayUnitLabel = MakeControl<tPXLabel32>(this, this, "SoloDelayUnitLabel", "mS", 142, 166, 24, 14);
-    NumKeyboardButton = MakeControl<tPXButton32>(this, this, "NumKeyboardButton", "", 170, 160, 30, 26);
+    AFLRoundButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "AFLRoundButton", "", 10, 80, 30, 26, Header(ModSolo, 4));
+    AFLReadout0 = SoloChannelFormMakeControl<tPXLabel32>(this, this, "AFLReadout0", "PFL", 44, 80, 30, 12);
+    AFLReadout1 = SoloChannelFormMakeControl<tPXLabel32>(this, this, "AFLReadout1", "AFL", 44, 94, 30, 12);
+    SoloSingleButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "SoloSingleButton", "", 84, 80, 30, 26, Header(ModSolo, 5));
+    SoloSingleReadout0 = SoloChannelFormMakeControl<tPXLabel32>(this, this, "SoloSingleReadout0", "Multi", 118, 80, 40, 12);
+    SoloSingleReadout1 = SoloChannelFormMakeControl<tPXLabel32>(this, this, "SoloSingleReadout1", "Single", 118, 94, 40, 12);
+    SoloClearButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "SoloClearButton", "Clear", 10, 120, 70, 26, Header(ModSolo, 3));
+    SIPButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "SIPButton", "SIP", 84, 120, 70, 26, Header(ModSolo, 6));
+    SoloDelayOnButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "SoloDelayOnButton", "", 10, 160, 30, 26, Header(ModSolo, 7));
+    SoloDelay = SoloChannelFormMakeControl<tRotary32>(this, this, "SoloDelay", "", 44, 150, 48, 48, Header(ModSolo, 8));
+    SoloDelayReadout = SoloChannelFormMakeControl<tPXLabel32>(this, this, "SoloDelayReadout", "0.0", 96, 166, 44, 14);
+    SoloDelayUnitLabel = SoloChannelFormMakeControl<tPXLabel32>(this, this, "SoloDelayUnitLabel", "mS", 142, 166, 24, 14);
+    NumKeyboardButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "NumKeyboardButton", "", 170, 160, 30, 26);
     NumKeyboardButton->OnChange = [this](TObject* S) { NumKeyboardButtonChange(S); };
     SoloDelayReadout->OnChange = [this](TObject* S) { SoloDelayReadoutChange(S); };
     AutoSoloEnabledButton =
-        MakeControl<tPXButton32>(this, this, "AutoSoloEnabledButton", "Disabled|Enabled", 10, 210, 80, 26, Header(ModSolo, 9));
-    HeadphonesButton = MakeControl<tPXButton32>(this, this, "HeadphonesButton", "", 94, 210, 30, 26, Header(ModSolo, 15));
-    ToMonitorsButton = MakeControl<tPXButton32>(this, this, "ToMonitorsButton", "To Monitors", 128, 210, 90, 26);
+        SoloChannelFormMakeControl<tPXButton32>(this, this, "AutoSoloEnabledButton", "Disabled|Enabled", 10, 210, 80, 26, Header(ModSolo, 9));
+    HeadphonesButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "HeadphonesButton", "", 94, 210, 30, 26, Header(ModSolo, 15));
+    ToMonitorsButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "ToMonitorsButton", "To Monitors", 128, 210, 90, 26);
     DualSoloLCDButton =
-        MakeControl<tPXButton32>(this, this, "DualSoloLCDButton", "Use LCD Button", 10, 250, 100, 26, Header(ModSolo, 17));
-    OvraSoloButton = MakeControl<tPXButton32>(this, this, "OvraSoloButton", "None", 114, 250, 100, 26, Header(ModSolo, 20));
-    SoloTrim = MakeControl<tRotary32>(this, this, "SoloTrim", "", 10, 290, 48, 48, Header(ModSolo, 60));
-    SoloTrimReadout = MakeControl<tPXLabel32>(this, this, "SoloTrimReadout", "", 10, 340, 48, 14);
-    SoloLevel = MakeControl<tRotary32>(this, this, "SoloLevel", "", 70, 290, 48, 48, Header(ModFader, 33));
-    SoloLevelReadout = MakeControl<tPXLabel32>(this, this, "SoloLevelReadout", "", 70, 340, 48, 14);
-    InsertRoundButton = MakeControl<tPXButton32>(this, this, "InsertRoundButton", "On", 130, 300, 40, 26, Header(ModInsert, 2));
+        SoloChannelFormMakeControl<tPXButton32>(this, this, "DualSoloLCDButton", "Use LCD Button", 10, 250, 100, 26, Header(ModSolo, 17));
+    OvraSoloButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "OvraSoloButton", "None", 114, 250, 100, 26, Header(ModSolo, 20));
+    SoloTrim = SoloChannelFormMakeControl<tRotary32>(this, this, "SoloTrim", "", 10, 290, 48, 48, Header(ModSolo, 60));
+    SoloTrimReadout = SoloChannelFormMakeControl<tPXLabel32>(this, this, "SoloTrimReadout", "", 10, 340, 48, 14);
+    SoloLevel = SoloChannelFormMakeControl<tRotary32>(this, this, "SoloLevel", "", 70, 290, 48, 48, Header(ModFader, 33));
+    SoloLevelReadout = SoloChannelFormMakeControl<tPXLabel32>(this, this, "SoloLevelReadout", "", 70, 340, 48, 14);
+    InsertRoundButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "InsertRoundButton", "On", 130, 300, 40, 26, Header(ModInsert, 2));
     for (int32_t m = 0; m < 8; ++m) {
-        Meters[static_cast<size_t>(m)] = MakeControl<tVMeter32>(this, this, "SoloMeter" + std::to_string(m), "",
+        Meters[static_cast<size_t>(m)] = SoloChannelFormMakeControl<tVMeter32>(this, this, "SoloMeter" + std::to_string(m), "",
                                                                MeterLeft + m * MeterStep / 2, 40, 8, 300,
                                                                Header(ModSolo, static_cast<uint8_t>(48 + m)));
-        MeterLabels[static_cast<size_t>(m)] = MakeControl<tPXLabel32>(
+        MeterLabels[static_cast<size_t>(m)] = SoloChannelFormMakeControl<tPXLabel32>(
             this, this, "SoloMeterLabel" + std::to_string(m), MeterLetters[m], MeterLeft + m * MeterStep / 2, 344, 16, 12);
     }
-    MeterScale = MakeControl<tPXLabel32>(this, this, "MeterScale", "", MeterLeft - 20, 40, 18, 300);
+    MeterScale = SoloChannelFormMakeControl<tPXLabel32>(this, this, "MeterScale", "", MeterLeft - 20, 40, 18, 300);
 
-    AutoSoloLabel = MakeControl<tPXLabel32>(this, this, "AutoSoloLabel", "Auto Solo", 224, 64, 60, 14);
+    AutoSoloLabel = SoloChannelFormMakeControl<tPXLabel32>(this, this, "AutoSoloLabel", "Auto Solo", 224, 64, 60, 14);
     ChannelListFrame = Make<TChannelListFrame>(this);
     ChannelListFrame->SetName("ChannelListFrame");
     ChannelListFrame->SetParent(this);
     ChannelListFrame->SetBounds(224, 80, 60, 160);
-    ClearSafesButton = MakeControl<tPXButton32>(this, this, "ClearSafesButton", "Clear All", 224, 244, 60, 26);
+    ClearSafesButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "ClearSafesButton", "Clear All", 224, 244, 60, 26);
     ClearSafesButton->SetLatching(true);
     ClearSafesButton->OnChange = [this](TObject* S) { ClearSafesButtonChange(S); };
     FloatingSoloMetersButton =
-        MakeControl<tPXButton32>(this, this, "FloatingSoloMetersButton", "Floating Meters", 10, 370, 96, 26);
+        SoloChannelFormMakeControl<tPXButton32>(this, this, "FloatingSoloMetersButton", "Floating Meters", 10, 370, 96, 26);
     FloatingSoloMetersButton->SetLatching(true);
     FloatingSoloMetersButton->OnChange = [this](TObject* S) { FloatingSoloMetersButtonChange(S); };
-    AssignLevelLabel = MakeControl<tPXLabel32>(this, this, "AssignLevelLabel", "assign level to", 112, 376, 76, 14);
+    AssignLevelLabel = SoloChannelFormMakeControl<tPXLabel32>(this, this, "AssignLevelLabel", "assign level to", 112, 376, 76, 14);
     struct tAssignRow {
         tPXButton32** Button;
         const char* Name;
@@ -202,7 +202,7 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
         {&AssignMasterLevelButton, "AssignMasterLevelButton", "assign to master level", 13, 0, 0, false},
     };
     for (const tAssignRow& a : assigns) {
-        tPXButton32* b = MakeControl<tPXButton32>(this, this, a.Name, a.Caption, a.Left, 370, a.Width, 26);
+        tPXButton32* b = SoloChannelFormMakeControl<tPXButton32>(this, this, a.Name, a.Caption, a.Left, 370, a.Width, 26);
         b->HelpContext = a.Strip;
         b->SetLatching(true);
         b->SetVisible(a.Shown);
@@ -210,7 +210,7 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
         *a.Button = b;
     }
     AssignLevelLabel->SetVisible(!broadcast);
-    SoloMixButton = MakeControl<tPXButton32>(this, this, "SoloMixButton", "Up/Down Mix", 180, 300, 90, 26);
+    SoloMixButton = SoloChannelFormMakeControl<tPXButton32>(this, this, "SoloMixButton", "Up/Down Mix", 180, 300, 90, 26);
     SoloMixButton->SetLatching(true);
     SoloMixButton->SetVisible(Solo == 0 && broadcast);
     SoloMixButton->OnChange = [this](TObject* S) { SoloMixButtonChange(S); };
@@ -233,9 +233,9 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     SoloClearButton->OnValueChange = [this](TObject*) { ShowSoloLed(); };
     SoloSingleButton->OnValueChange = [this](TObject*) { ColourAFLAndSingle(); };
     SoloDelay->OnValueChange = [this](TObject*) { ShowDelayReadout(); };
-    SendRouteLabel = MakeControl<tPXLabel32>(this, this, "SendRouteLabel", "", 0, 0, 10, 10, Header(ModInsert, 254));
-    ReturnRouteLabel = MakeControl<tPXLabel32>(this, this, "ReturnRouteLabel", "", 0, 0, 10, 10, Header(ModInsert, 0));
-    DirectOutsLabel = MakeControl<tPXLabel32>(this, this, "DirectOutsLabel", "", 0, 0, 10, 10, Header(ModOutputRouting, 254));
+    SendRouteLabel = SoloChannelFormMakeControl<tPXLabel32>(this, this, "SendRouteLabel", "", 0, 0, 10, 10, Header(ModInsert, 254));
+    ReturnRouteLabel = SoloChannelFormMakeControl<tPXLabel32>(this, this, "ReturnRouteLabel", "", 0, 0, 10, 10, Header(ModInsert, 0));
+    DirectOutsLabel = SoloChannelFormMakeControl<tPXLabel32>(this, this, "DirectOutsLabel", "", 0, 0, 10, 10, Header(ModOutputRouting, 254));
     struct tRouteRow {
         tPXButton32** Button;
         const char* Name;
@@ -249,8 +249,8 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
         {&InsertReturnRoutingButton, "InsertReturnRouting", "Insert Return:", 200, 434},
     };
     for (const tRouteRow& r : routes) {
-        MakeControl<tPXLabel32>(this, this, std::string(r.Name) + "Caption", r.Caption, r.Left, r.Top + 6, 76, 14);
-        *r.Button = MakeControl<tPXButton32>(this, this, std::string(r.Name) + "Button", "None", r.Left + 78, r.Top, 110, 26);
+        SoloChannelFormMakeControl<tPXLabel32>(this, this, std::string(r.Name) + "Caption", r.Caption, r.Left, r.Top + 6, 76, 14);
+        *r.Button = SoloChannelFormMakeControl<tPXButton32>(this, this, std::string(r.Name) + "Button", "None", r.Left + 78, r.Top, 110, 26);
     }
     for (tPXLabel32* l : {SendRouteLabel, ReturnRouteLabel, DirectOutsLabel}) l->SetVisible(false);
     // The route labels carry their routes as values: the buttons show the routes' texts.
@@ -281,18 +281,18 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     FFloatingMeterChanged = FloatingMeterViewChanged().Subscribe([this](tChannel& C) {
         if (&C == Channel) SetFloatingMetersButton();
     });
-    Panels()[static_cast<size_t>(Solo & 1)] = this;
+    SoloChannelFormPanels()[static_cast<size_t>(Solo & 1)] = this;
 }
 
 TSoloChannelForm::~TSoloChannelForm() {
-    auto& p = Panels()[static_cast<size_t>(SoloNumber & 1)];
+    auto& p = SoloChannelFormPanels()[static_cast<size_t>(SoloNumber & 1)];
     if (p == this) p = nullptr;
 }
 
 void TSoloChannelForm::FormCreate(TObject* Sender) {
     TChannelForm::FormCreate(Sender);
     // Side by side: the second panel starts where the first ends.
-    SetBounds(SoloNumber == 0 ? FirstPanelLeft : FirstPanelLeft + PanelWidth, PanelTop, PanelWidth, Height());
+    SetBounds(SoloNumber == 0 ? FirstPanelLeft : FirstPanelLeft + SoloChannelFormPanelWidth, PanelTop, SoloChannelFormPanelWidth, Height());
 }
 
 tSoloModule* TSoloChannelForm::SoloModule() const {
@@ -676,7 +676,7 @@ void TSoloChannelForm::SoloDelayReadoutChange(TObject*) {
 }
 
 void TSoloChannelForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
-    TSoloChannelForm* partner = Panels()[static_cast<size_t>((SoloNumber + 1) & 1)];
+    TSoloChannelForm* partner = SoloChannelFormPanels()[static_cast<size_t>((SoloNumber + 1) & 1)];
     if (State == tsTouch && TouchMoving) {
         // A drag of the title brings both panels up and closes their pop-ups.
         ClosePopups();
@@ -709,14 +709,14 @@ void TSoloChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
     FFloatingMeterChanged.Reset();
     FRouteChanges.Reset();
     TChannelForm::FormClose(Sender, Action);
-    auto& p = Panels()[static_cast<size_t>(SoloNumber & 1)];
+    auto& p = SoloChannelFormPanels()[static_cast<size_t>(SoloNumber & 1)];
     if (p == this) p = nullptr;
 }
 
 namespace {
 // The panel whose solo module is this one.
 TSoloChannelForm* PanelOf(const tModule& SoloModule) {
-    for (TSoloChannelForm* p : Panels())
+    for (TSoloChannelForm* p : SoloChannelFormPanels())
         if (p && p->Channel && p->Channel->FindModule(ModSolo, 0) == &SoloModule) return p;
     return nullptr;
 }
@@ -743,13 +743,13 @@ std::vector<tChannel*> SoloPanelAutoSoloChannels(const tModule& SoloModule) {
     return out;
 }
 
-TSoloChannelForm* SoloChannelForm(int32_t Solo) { return (Solo == 0 || Solo == 1) ? Panels()[static_cast<size_t>(Solo)] : nullptr; }
+TSoloChannelForm* SoloChannelForm(int32_t Solo) { return (Solo == 0 || Solo == 1) ? SoloChannelFormPanels()[static_cast<size_t>(Solo)] : nullptr; }
 
 void CreateSoloChannelForms() {
     tConsole* console = Console();
     tGroup* solos = console ? console->FindGroup(ctSolo) : nullptr;
     for (int32_t k = 0; k < 2; ++k) {
-        if (Panels()[static_cast<size_t>(k)]) continue;
+        if (SoloChannelFormPanels()[static_cast<size_t>(k)]) continue;
         auto* f = CreateForm<TSoloChannelForm>(MainUnit().MainForm, k);
         f->Hide();
         f->SetChannel(solos && k < solos->Count() ? solos->Items(k) : nullptr);
@@ -757,13 +757,13 @@ void CreateSoloChannelForms() {
 }
 
 void ViewSolosCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    TSoloChannelForm* first = Panels()[0];
+    TSoloChannelForm* first = SoloChannelFormPanels()[0];
     const bool visible = first && first->Visible();
     int32_t v = Value < 0 ? (visible ? 0 : 1) : Value;
     if (v == 2) v = 0;
     if ((v != 0) != visible) {
         if (v == 0) {
-            for (TSoloChannelForm* p : Panels())
+            for (TSoloChannelForm* p : SoloChannelFormPanels())
                 if (p) {
                     p->ClosePopups();
                     TouchTurnerCalls().TouchTurnerRelease(p);
@@ -771,7 +771,7 @@ void ViewSolosCommand(int32_t Index, int32_t Value, bool ToNetwork) {
                 }
         } else {
             CreateSoloChannelForms();
-            for (TSoloChannelForm* p : Panels())
+            for (TSoloChannelForm* p : SoloChannelFormPanels())
                 if (p) {
                     p->Show();
                     p->BringToFront();

@@ -16,7 +16,7 @@ constexpr tSourceType kSourceTypes[] = {{"Mono", 1}, {"Stereo", 2}, {"LCR", 3}, 
 
 void ResetSoloMatrixForm() { SoloMatrixFormGlobals() = tSoloMatrixFormGlobals{}; }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SoloMatrixForm", &ResetSoloMatrixForm);
+[[maybe_unused]] const bool SoloMatrixFormResetRegistered = RegisterUnitReset("SoloMatrixForm", &ResetSoloMatrixForm);
 
 tPXLabel32* MakeLabel(TSoloMatrixForm* Form, const char* Name, const std::string& Caption, int32_t Left, int32_t Top,
                       int32_t Width) {

@@ -39,13 +39,13 @@ tSourcesFormState& FormState() {
     return s;
 }
 void ResetSourcesForm() { FormState() = tSourcesFormState{}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SourcesForm", &ResetSourcesForm);
+[[maybe_unused]] const bool SourcesFormResetRegistered = RegisterUnitReset("SourcesForm", &ResetSourcesForm);
 
 tShownList ShownSources() { return tShownList(static_cast<tPXList<tAudioSource>*>(&MonitorSources())); }
 
 tAudioSource* RowSource(int32_t ARow) { return MonitorSources().AudioSource(ARow - 1); }
 
-std::string Format21(float Value) {
+std::string SourcesFormFormat21(float Value) {
     char b[32];
     std::snprintf(b, sizeof b, "%-2.1f", static_cast<double>(Value));
     return b;
@@ -246,7 +246,7 @@ void TSourcesForm::SetCurrentFeedButton(tPXButton32* Button) {
     FSettingValues = true;
     AdjustGain->SetCurveValue(LinearToDB(g) - LinearToDB(r));
     FSettingValues = false;
-    AdjustGainReadout->SetCaption(Format21(AdjustGain->CurveValue()));
+    AdjustGainReadout->SetCaption(SourcesFormFormat21(AdjustGain->CurveValue()));
 }
 
 void TSourcesForm::SetAdjustLevelsVisible(bool Visible) {
@@ -292,7 +292,7 @@ void TSourcesForm::AdjustGainChange(TObject*) {
     const float gain = DBToLinear(AdjustGain->CurveValue() + LinearToDB(ReferenceGain(*CurrentFeedButton)));
     // At once: no holding back for a busy engine link here.
     SourceNodeCommand(fncSetGain + (data & 0xFFFF), (data & ~0xFFFF) + CurrentFeedButton->Tag, std::bit_cast<int32_t>(gain), true);
-    AdjustGainReadout->SetCaption(Format21(AdjustGain->CurveValue()));
+    AdjustGainReadout->SetCaption(SourcesFormFormat21(AdjustGain->CurveValue()));
     if (TUpMixPresetsForm* presets = UpMixPresetsForm()) presets->SetActiveRow(0);
 }
 

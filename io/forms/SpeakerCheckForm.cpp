@@ -27,7 +27,7 @@ tSpeakerCheckGlobals& Globals_() {
     return g;
 }
 void ResetSpeakerCheck() { Globals_() = tSpeakerCheckGlobals{}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SpeakerCheckForm", &ResetSpeakerCheck);
+[[maybe_unused]] const bool SpeakerCheckFormResetRegistered = RegisterUnitReset("SpeakerCheckForm", &ResetSpeakerCheck);
 
 struct tButtonRow {
     const char* Name;

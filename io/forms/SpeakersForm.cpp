@@ -38,12 +38,12 @@ namespace {
 struct tSpeakersFormState {
     TSpeakersForm* Form = nullptr;
 };
-tSpeakersFormState& FormState() {
+tSpeakersFormState& SpeakersFormFormState() {
     static tSpeakersFormState s;
     return s;
 }
-void ResetSpeakersForm() { FormState() = tSpeakersFormState{}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SpeakersForm", &ResetSpeakersForm);
+void ResetSpeakersForm() { SpeakersFormFormState() = tSpeakersFormState{}; }
+[[maybe_unused]] const bool SpeakersFormResetRegistered = RegisterUnitReset("SpeakersForm", &ResetSpeakersForm);
 
 tShownList ShownSets() { return tShownList(static_cast<tPXList<tSpeakers>*>(&SpeakerSets())); }
 tSpeakers* RowSet(int32_t ARow) { return SpeakerSets().Speakers(ARow - 1); }
@@ -64,7 +64,7 @@ public:
 // The graphic EQ's gang switch.
 constexpr uint8_t GraphicEQModule = 15, GraphicEQGangParameter = 5;
 
-std::string Format21(float Value) {
+std::string SpeakersFormFormat21(float Value) {
     char b[32];
     std::snprintf(b, sizeof b, "%-2.1f", static_cast<double>(Value));
     return b;
@@ -194,13 +194,13 @@ TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TMonitorListForm(AOwner, Show
         if (Index == spcDelete || Index == spcNew) SetActiveRow(ActiveRow);
         else ShowSetValues();
     });
-    FormState().Form = this;
+    SpeakersFormFormState().Form = this;
     SetAction(spfNone);
     ChangeSpeaker();
 }
 
 TSpeakersForm::~TSpeakersForm() {
-    if (FormState().Form == this) FormState().Form = nullptr;
+    if (SpeakersFormFormState().Form == this) SpeakersFormFormState().Form = nullptr;
 }
 
 void TSpeakersForm::FillGrid() {
@@ -265,7 +265,7 @@ void TSpeakersForm::ShowSetValues() {
         ReturnRouteReadouts[i]->SetCaption(route(present ? s->SpeakerData[leg].ReturnRoute : 0));
         OutputRouteReadouts[i]->SetCaption(route(present ? s->SpeakerData[leg].OutputRoute : 0));
         PreOutputRouteReadouts[i]->SetCaption(route(present && leg < s->PreOutputRoutes.size() ? s->PreOutputRoutes[leg] : 0));
-        TrimReadouts[i]->SetCaption(present ? Format21(s->SpeakerData[leg].TrimLevel) : "");
+        TrimReadouts[i]->SetCaption(present ? SpeakersFormFormat21(s->SpeakerData[leg].TrimLevel) : "");
     }
     SpeakerNameLabel->SetCaption(s ? s->Name.str() : "");
     SpeakerNameLabel->SetEnabled(s != nullptr);
@@ -280,7 +280,7 @@ void TSpeakersForm::ShowSetValues() {
         CALNameLabels[i]->SetCaption(s ? s->CalibratedLabel[i].str() : "");
         CALNameLabels[i]->SetEnabled(s != nullptr);
         CALLevels[i]->SetCurveValue(s ? s->CalibratedLevel[i] : -40.0f);
-        CALLevelReadouts[i]->SetCaption(s ? Format21(s->CalibratedLevel[i]) : "");
+        CALLevelReadouts[i]->SetCaption(s ? SpeakersFormFormat21(s->CalibratedLevel[i]) : "");
     }
     FSettingValues = false;
     for (int32_t p = 0; p < 6; ++p) RefreshSpeakerDelay(p);
@@ -543,16 +543,16 @@ void TSpeakersForm::CalButtonChange(TObject* Sender) {
 void TSpeakersForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
     CurrentSpeakers = nullptr;
     TMonitorListForm::FormClose(Sender, CloseAction);
-    if (FormState().Form == this) FormState().Form = nullptr;
+    if (SpeakersFormFormState().Form == this) SpeakersFormFormState().Form = nullptr;
 }
 
-TSpeakersForm* SpeakersForm() { return FormState().Form; }
+TSpeakersForm* SpeakersForm() { return SpeakersFormFormState().Form; }
 
 TSpeakersForm* SpeakersFormCommand(int32_t Value) {
-    TSpeakersForm* f = FormState().Form;
+    TSpeakersForm* f = SpeakersFormFormState().Form;
     ApplyPanelCommandValue(f, Value, MainUnit().MainForm ? static_cast<TComponent*>(MainUnit().MainForm)
                                                          : static_cast<TComponent*>(Application().MainForm()));
-    return FormState().Form;
+    return SpeakersFormFormState().Form;
 }
 
 } // namespace zx

@@ -28,18 +28,18 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t PanelWidth = 420, PanelHeight = 260, DimTop = 200;
+constexpr int32_t TalkbackFormPanelWidth = 420, TalkbackFormPanelHeight = 260, DimTop = 200;
 constexpr uint8_t ModTBTrim = 33, ModInput = 1;
 constexpr uint8_t ParamTalkSwitch = 61, ParamTalkAuto = 227, ParamName = 255, ParamTalkBusses = 10;
 constexpr uint8_t ParamTrim = 1, ParamMicGain = 134, ParamAltInput = 14;
 constexpr uint8_t ParamAuxTalk = 234, ParamGroupTalk = 230, ParamMatrixTalk = 229;
 
-TTalkbackForm*& PanelForm() {
+TTalkbackForm*& TalkbackFormPanelForm() {
     static TTalkbackForm* f = nullptr;
     return f;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("TalkbackForm", [] { PanelForm() = nullptr; });
+[[maybe_unused]] const bool TalkbackFormResetRegistered = RegisterUnitReset("TalkbackForm", [] { TalkbackFormPanelForm() = nullptr; });
 
 uint32_t Clock() { return Shared().ConsoleTickCounter.load(); }
 
@@ -60,7 +60,7 @@ TTalkbackForm::TTalkbackForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SetName("TalkbackForm");
     SetTitle("Talkback");
     const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
-    SetBounds(0, 52, PanelWidth, broadcast ? PanelHeight : DimTop);
+    SetBounds(0, 52, TalkbackFormPanelWidth, broadcast ? TalkbackFormPanelHeight : DimTop);
     const char letters[] = {'A', 'B', 'C', 'D'};
     for (int32_t i = 0; i < TalkBussCount; ++i) {
         const auto k = static_cast<size_t>(i);
@@ -132,11 +132,11 @@ TTalkbackForm::TTalkbackForm(TComponent* AOwner) : TChannelForm(AOwner) {
         SpeakerDimReadout->SetVisible(false);
     }
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { TalkbackCloseButtonChange(S); };
-    PanelForm() = this;
+    TalkbackFormPanelForm() = this;
 }
 
 TTalkbackForm::~TTalkbackForm() {
-    if (PanelForm() == this) PanelForm() = nullptr;
+    if (TalkbackFormPanelForm() == this) TalkbackFormPanelForm() = nullptr;
 }
 
 void TTalkbackForm::FormCreate(TObject* Sender) {
@@ -261,7 +261,7 @@ void TTalkbackForm::TalkbackCloseButtonChange(TObject*) {
 void TTalkbackForm::FormClose(TObject* Sender, TCloseAction& Action) {
     ClosePopups();
     TChannelForm::FormClose(Sender, Action);
-    if (PanelForm() == this) PanelForm() = nullptr;
+    if (TalkbackFormPanelForm() == this) TalkbackFormPanelForm() = nullptr;
 }
 
 // ==== The talk-to editor ====
@@ -281,7 +281,7 @@ TTalkToAuxSetupForm::TTalkToAuxSetupForm(TComponent* AOwner) : TChannelForm(AOwn
 TTalkToAuxSetupForm::~TTalkToAuxSetupForm() = default;
 
 void TTalkToAuxSetupForm::FormClose(TObject* Sender, TCloseAction& Action) {
-    if (TTalkbackForm* panel = PanelForm(); panel && panel->TalkToAuxForm == this) panel->RoutingChannelID = 0;
+    if (TTalkbackForm* panel = TalkbackFormPanelForm(); panel && panel->TalkToAuxForm == this) panel->RoutingChannelID = 0;
     TChannelForm::FormClose(Sender, Action);
 }
 
@@ -329,10 +329,10 @@ void TTalkToAuxSetupForm::SetChannel(tChannel* aChannel) {
 
 // ==== The command ====
 
-TTalkbackForm* TalkbackForm() { return PanelForm(); }
+TTalkbackForm* TalkbackForm() { return TalkbackFormPanelForm(); }
 
 void TalkbackPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    TTalkbackForm* form = PanelForm();
+    TTalkbackForm* form = TalkbackFormPanelForm();
     const bool visible = form && form->Visible();
     int32_t v = Value < 0 ? (visible ? 0 : 1) : Value;
     if (v == 2) v = 0;

@@ -11,7 +11,7 @@ namespace zx {
 namespace {
 
 // The Audio I/O panels ask the console lock for this section.
-constexpr uint8_t AudioIOSecuritySection = 9;
+constexpr uint8_t UpMixPresetsFormAudioIOSecuritySection = 9;
 constexpr int32_t MaxPresetName = 15;
 constexpr TColor GreyText = 0x808080;
 
@@ -19,18 +19,18 @@ struct tUpMixFormState {
     TUpMixPresetsForm* Form = nullptr;
 };
 
-tUpMixFormState& FormState() {
+tUpMixFormState& UpMixPresetsFormFormState() {
     static tUpMixFormState s;
     return s;
 }
 
-void ResetUpMixPresetsForm() { FormState() = tUpMixFormState{}; }
+void ResetUpMixPresetsForm() { UpMixPresetsFormFormState() = tUpMixFormState{}; }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("UpMixPresetsForm", &ResetUpMixPresetsForm);
+[[maybe_unused]] const bool UpMixPresetsFormResetRegistered = RegisterUnitReset("UpMixPresetsForm", &ResetUpMixPresetsForm);
 
 tShownList ShownPresets() { return tShownList(static_cast<tPXList<tAudioSource>*>(&UpMixPresets())); }
 
-tPXButton32* MakeButton(TUpMixPresetsForm* Form, const std::string& Name, const std::string& Caption, int32_t Top) {
+tPXButton32* UpMixPresetsFormMakeButton(TUpMixPresetsForm* Form, const std::string& Name, const std::string& Caption, int32_t Top) {
     auto* b = Make<tPXButton32>(Form);
     b->SetName(Name);
     b->SetParent(Form);
@@ -65,14 +65,14 @@ TUpMixPresetsForm::TUpMixPresetsForm(TComponent* AOwner) : TListForm(AOwner, Sho
     EditColumns.set(1);
     DefaultEditColumn = 1;
 
-    NewButton = MakeButton(this, "NewButton", "new", 34);
+    NewButton = UpMixPresetsFormMakeButton(this, "NewButton", "new", 34);
     NewButton->SetLatching(false);
     NewButton->OnChange = [this](TObject* S) { NewButtonChange(S); };
-    UpdateButton = MakeButton(this, "UpdateButton", "update", 70);
+    UpdateButton = UpMixPresetsFormMakeButton(this, "UpdateButton", "update", 70);
     UpdateButton->OnChange = [this](TObject* S) { UpdateButtonChange(S); };
-    EditButton = MakeButton(this, "EditButton", "edit name", 106);
+    EditButton = UpMixPresetsFormMakeButton(this, "EditButton", "edit name", 106);
     EditButton->OnChange = [this](TObject* S) { EditButtonChange(S); };
-    DeleteButton = MakeButton(this, "DeleteButton", "delete", 142);
+    DeleteButton = UpMixPresetsFormMakeButton(this, "DeleteButton", "delete", 142);
     DeleteButton->OnChange = [this](TObject* S) { DeleteButtonChange(S); };
     MessageLabel = Make<tPXLabel32>(this);
     MessageLabel->SetName("MessageLabel");
@@ -81,12 +81,12 @@ TUpMixPresetsForm::TUpMixPresetsForm(TComponent* AOwner) : TListForm(AOwner, Sho
     SelectConfirmButton->OnChange = [this](TObject* S) { ConfirmSelectionChange(S); };
 
     FChanged = UpMixPresetsChanged().Subscribe([this](int32_t) { FillGrid(); });
-    FormState().Form = this;
+    UpMixPresetsFormFormState().Form = this;
     SetAction(umRecall);
 }
 
 TUpMixPresetsForm::~TUpMixPresetsForm() {
-    if (FormState().Form == this) FormState().Form = nullptr;
+    if (UpMixPresetsFormFormState().Form == this) UpMixPresetsFormFormState().Form = nullptr;
 }
 
 void TUpMixPresetsForm::SetCommandSource(int32_t aCommandSource) {
@@ -155,7 +155,7 @@ void TUpMixPresetsForm::SetAction(int32_t Mode) {
 
 void TUpMixPresetsForm::NewButtonChange(TObject*) {
     if (NewButton->Value() == 0) return;
-    if (!CheckLiveSecurity(NewButton, AudioIOSecuritySection, nScreen)) return;
+    if (!CheckLiveSecurity(NewButton, UpMixPresetsFormAudioIOSecuritySection, nScreen)) return;
     UpMixPresetCommand(upNew, 0, CommandSource, true);
     const int32_t n = UpMixPresets().Count();
     if (Action == umNew) TListForm::SetAction(0);
@@ -168,7 +168,7 @@ void TUpMixPresetsForm::UpdateButtonChange(TObject*) {
         if (Action == umUpdate) SetAction(umRecall);
         return;
     }
-    if (!CheckLiveSecurity(UpdateButton, AudioIOSecuritySection, nScreen)) return;
+    if (!CheckLiveSecurity(UpdateButton, UpMixPresetsFormAudioIOSecuritySection, nScreen)) return;
     SetActiveRow(0);
     SetAction(umUpdate);
 }
@@ -178,7 +178,7 @@ void TUpMixPresetsForm::EditButtonChange(TObject*) {
         if (Action == umEditName) SetAction(umRecall);
         return;
     }
-    if (!CheckLiveSecurity(EditButton, AudioIOSecuritySection, nScreen)) return;
+    if (!CheckLiveSecurity(EditButton, UpMixPresetsFormAudioIOSecuritySection, nScreen)) return;
     SetActiveRow(0);
     SetAction(umEditName);
 }
@@ -188,7 +188,7 @@ void TUpMixPresetsForm::DeleteButtonChange(TObject*) {
         if (Action == umDelete) SetAction(umRecall);
         return;
     }
-    if (!CheckLiveSecurity(DeleteButton, AudioIOSecuritySection, nScreen)) return;
+    if (!CheckLiveSecurity(DeleteButton, UpMixPresetsFormAudioIOSecuritySection, nScreen)) return;
     SetAction(umDelete);
 }
 
@@ -265,13 +265,13 @@ void TUpMixPresetsForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
     TListForm::FormClose(Sender, CloseAction);
     if (CallingButton) CallingButton->SetValue(0);
     CallingButton = nullptr;
-    if (FormState().Form == this) FormState().Form = nullptr;
+    if (UpMixPresetsFormFormState().Form == this) UpMixPresetsFormFormState().Form = nullptr;
 }
 
-TUpMixPresetsForm* UpMixPresetsForm() { return FormState().Form; }
+TUpMixPresetsForm* UpMixPresetsForm() { return UpMixPresetsFormFormState().Form; }
 
 TUpMixPresetsForm* OpenUpMixPresetsForm(TComponent* Owner, int32_t CommandSource) {
-    TUpMixPresetsForm* f = FormState().Form;
+    TUpMixPresetsForm* f = UpMixPresetsFormFormState().Form;
     if (!f) f = CreateForm<TUpMixPresetsForm>(Owner);
     f->SetCommandSource(CommandSource);
     f->Show();

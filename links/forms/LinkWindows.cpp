@@ -85,7 +85,7 @@ public:
     }
 };
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("LinkWindows", &ResetLinkWindows);
+[[maybe_unused]] const bool LinkWindowsResetRegistered = RegisterUnitReset("LinkWindows", &ResetLinkWindows);
 
 } // namespace
 

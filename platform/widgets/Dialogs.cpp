@@ -143,7 +143,7 @@ bool TOpenDialog::Execute() {
     return true;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Dialogs", [] {
+[[maybe_unused]] const bool DialogsResetRegistered = RegisterUnitReset("Dialogs", [] {
     SetMessageBoxHook(nullptr);
     SetFileDialogHook(nullptr);
 });

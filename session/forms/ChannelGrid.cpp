@@ -908,6 +908,6 @@ void TChannelGridForm::WMHScroll(TMessage& Message) {
     DefaultHandler(Message);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelGrid", &ResetChannelGridGlobals);
+[[maybe_unused]] const bool ChannelGridResetRegistered = RegisterUnitReset("ChannelGrid", &ResetChannelGridGlobals);
 
 } // namespace zx

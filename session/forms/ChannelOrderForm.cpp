@@ -31,7 +31,7 @@ TChannelOrderForm*& Panel() {
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelOrderForm", [] { Panel() = nullptr; });
+[[maybe_unused]] const bool ChannelOrderFormResetRegistered = RegisterUnitReset("ChannelOrderForm", [] { Panel() = nullptr; });
 
 const char* WidthName(uint8_t Width) {
     static const char* const names[] = {"mono", "stereo", "LCR", "LCRS", "5.0", "5.1", "6.1", "7.1"};

@@ -21,9 +21,9 @@ namespace {
 constexpr int32_t ChoosingAction = 1;
 constexpr int32_t NumWidth = 46;
 constexpr int32_t NameWidth = 183;
-constexpr int32_t GridRows = 12;
-constexpr int32_t ButtonWidth = 110;
-constexpr int32_t ButtonHeight = 28;
+constexpr int32_t ImportSnapshotsFormGridRows = 12;
+constexpr int32_t ImportSnapshotsFormButtonWidth = 110;
+constexpr int32_t ImportSnapshotsFormButtonHeight = 28;
 
 const tConsoleSnapshot* SnapshotOf(const tListItem* Item) { return reinterpret_cast<const tConsoleSnapshot*>(Item); }
 const tListItem* ItemOf(const tConsoleSnapshot* S) { return reinterpret_cast<const tListItem*>(S); }
@@ -46,16 +46,16 @@ TImportSnapshotsForm::TImportSnapshotsForm(TComponent* AOwner, tSnapshotList* AS
         Grid->SetColWidths(2, nameWidth);
         Grid->SetCells(2, 0, "macro");
     }
-    const int32_t gridHeight = 16 + 22 * GridRows + 2 + 6;
+    const int32_t gridHeight = 16 + 22 * ImportSnapshotsFormGridRows + 2 + 6;
     const int32_t gridWidth = NumWidth + nameWidth * (OnMacroEditor ? 2 : 1) + 2;
-    SetBounds(Left(), Top(), 2 + gridWidth + Scroller->Width() + 4, 34 + gridHeight + ButtonHeight + 12);
+    SetBounds(Left(), Top(), 2 + gridWidth + Scroller->Width() + 4, 34 + gridHeight + ImportSnapshotsFormButtonHeight + 12);
     Grid->SetBounds(2, 34, gridWidth, gridHeight);
     Scroller->SetBounds(Grid->Left() + Grid->Width(), Grid->Top(), Scroller->Width(), gridHeight);
     const int32_t buttonsTop = Grid->Top() + gridHeight + 6;
     AllSnapshotsButton = MakeControl<tPXButton32>(this, "AllSnapshotsButton", "select all", 4, buttonsTop,
-                                                  ButtonWidth, ButtonHeight);
-    RangeSnapshotsButton = MakeControl<tPXButton32>(this, "RangeSnapshotsButton", "select range", 4 + ButtonWidth + 8,
-                                                    buttonsTop, ButtonWidth, ButtonHeight);
+                                                  ImportSnapshotsFormButtonWidth, ImportSnapshotsFormButtonHeight);
+    RangeSnapshotsButton = MakeControl<tPXButton32>(this, "RangeSnapshotsButton", "select range", 4 + ImportSnapshotsFormButtonWidth + 8,
+                                                    buttonsTop, ImportSnapshotsFormButtonWidth, ImportSnapshotsFormButtonHeight);
     for (tPXButton32* b : {AllSnapshotsButton, RangeSnapshotsButton}) {
         b->SetLatching(true);
         b->SetAlignment(taCenter);
@@ -155,7 +155,7 @@ TImportSnapshotsForm*& MacroEditorImportList() {
 }
 
 namespace {
-[[maybe_unused]] const bool ResetRegistered =
+[[maybe_unused]] const bool ImportSnapshotsFormResetRegistered =
     RegisterUnitReset("ImportSnapshotsForm", [] { MacroEditorImportList() = nullptr; });
 } // namespace
 

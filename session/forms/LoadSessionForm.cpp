@@ -34,7 +34,7 @@ tLoadSessionFormState& FormState() {
     return s;
 }
 
-[[maybe_unused]] const bool ResetRegistered =
+[[maybe_unused]] const bool LoadSessionFormResetRegistered =
     RegisterUnitReset("LoadSessionForm", [] { FormState() = tLoadSessionFormState{}; });
 
 constexpr TColor GreyText = 0x808080;

@@ -706,6 +706,6 @@ void TMainForm::KeepAllButtonChange(TObject* /*Sender*/) {
     KeepAllButton->SetValue(0);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MainUnit", &ResetMainUnit);
+[[maybe_unused]] const bool MainUnitResetRegistered = RegisterUnitReset("MainUnit", &ResetMainUnit);
 
 } // namespace zx

@@ -20,7 +20,7 @@ namespace zx {
 
 namespace {
 
-bool IsIn(uint8_t Type, std::initializer_list<uint8_t> Types) {
+bool MainUnitLocalIOIsIn(uint8_t Type, std::initializer_list<uint8_t> Types) {
     return std::find(Types.begin(), Types.end(), Type) != Types.end();
 }
 
@@ -136,10 +136,10 @@ void ConvertLocalIO() {
     if (!console) return;
     const uint8_t dest = MainUnit().DestConsoleType;
     const tLocalCounts counts = LocalCountsOf(dest);
-    const bool large = IsIn(dest, {14, 21, 26});
+    const bool large = MainUnitLocalIOIsIn(dest, {14, 21, 26});
 
     ConvertLocalSide(*console, {LocalInputPort, InputSocketGroups(),
-                                IsIn(dest, {14, 21}) ? "Local 1-8" : "Local mic",
+                                MainUnitLocalIOIsIn(dest, {14, 21}) ? "Local 1-8" : "Local mic",
                                 large ? "Local 9-16" : (dest == 18 ? "Local mic" : "Local aes"), counts.Inputs,
                                 large ? "Local 17-24" : (dest == 18 ? "Local aes" : "")});
     ConvertLocalSide(*console, {LocalOutputPort, OutputSocketGroups(), large ? "Local 1-8" : "Local line",

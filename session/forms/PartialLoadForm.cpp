@@ -35,8 +35,8 @@ constexpr uint16_t AddSnapshotsElement = 211;
 constexpr uint16_t MacrosElement = 248;
 constexpr int32_t FormWidth = 420;
 constexpr int32_t FormHeight = 430;
-constexpr int32_t ButtonWidth = 150;
-constexpr int32_t ButtonHeight = 26;
+constexpr int32_t PartialLoadFormButtonWidth = 150;
+constexpr int32_t PartialLoadFormButtonHeight = 26;
 // Rates from here up are of the 96 kHz class.
 constexpr float HighRateClass = 80000.0f;
 
@@ -93,7 +93,7 @@ void RegisterPartialLoadPanelCommand() {
 
 tPXButton32* TPartialLoadForm::MakeButton(const std::string& Name, const std::string& Caption, int32_t Left,
                                           int32_t Top) {
-    auto* b = MakeControl<tPXButton32>(this, Name, Caption, Left, Top, ButtonWidth, ButtonHeight);
+    auto* b = MakeControl<tPXButton32>(this, Name, Caption, Left, Top, PartialLoadFormButtonWidth, PartialLoadFormButtonHeight);
     b->SetLatching(true);
     b->SetAlignment(taCenter);
     return b;
@@ -473,6 +473,6 @@ void TPartialLoadForm::FormClose(TObject* Sender, TCloseAction& Action) {
     }
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("PartialLoadForm", &ResetPartialLoadForm);
+[[maybe_unused]] const bool PartialLoadFormResetRegistered = RegisterUnitReset("PartialLoadForm", &ResetPartialLoadForm);
 
 } // namespace zx

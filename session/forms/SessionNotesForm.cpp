@@ -20,7 +20,7 @@ namespace {
 // The console lock's section of session-wide settings.
 constexpr uint8_t NotesSecuritySection = 1;
 // The session name command of the save commands.
-constexpr uint16_t SessionNameCommand = 145;
+constexpr uint16_t SessionNotesFormSessionNameCommand = 145;
 
 // The memo's text without the line break it puts after the last line.
 std::string MemoText(const TMemo& Memo) {
@@ -190,8 +190,8 @@ void TSessionNotesForm::ClearNotesButtonChange(TObject*) {
 
 void TSessionNotesForm::SessionTitleLabelChange(TObject*) {
     const std::string title = SessionTitleLabel->Caption().substr(0, 255);
-    if (CommandList().Find(SessionNameCommand, 0)) {
-        CommandList().ExecuteText(SessionNameCommand, 0, 0, title, true);
+    if (CommandList().Find(SessionNotesFormSessionNameCommand, 0)) {
+        CommandList().ExecuteText(SessionNotesFormSessionNameCommand, 0, 0, title, true);
     } else {
         // Without the save commands the title is set here.
         Session().SessionTitle = title;
@@ -273,6 +273,6 @@ void TSessionNotesForm::CloseButtonChange(TObject*) {
     SessionNotesPanelCommand(0, 0, true);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SessionNotes", &ResetSessionNotesForm);
+[[maybe_unused]] const bool SessionNotesFormResetRegistered = RegisterUnitReset("SessionNotes", &ResetSessionNotesForm);
 
 } // namespace zx

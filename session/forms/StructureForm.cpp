@@ -33,20 +33,20 @@ namespace zx {
 namespace {
 
 // The panel is centred on the touch screen's area.
-constexpr int32_t AreaWidth = 1536, AreaHeight = 2048;
-constexpr int32_t FormWidth = 1240, FormHeight = 800;
-constexpr int32_t RowTop = 226, RowStep = 44, ButtonHeight = 36;
+constexpr int32_t AreaWidth = 1536, StructureFormAreaHeight = 2048;
+constexpr int32_t StructureFormFormWidth = 1240, StructureFormFormHeight = 800;
+constexpr int32_t RowTop = 226, RowStep = 44, StructureFormButtonHeight = 36;
 constexpr int32_t ClearLeft = 150, AutoRouteLeft = 236, SendLeft = 322, CountLeft = 480, CountStep = 70;
 constexpr int32_t CountWidth = 64, OrderLeft = 900, SideLeft = 1020, SideTop = 84, SideStep = 46;
 
 constexpr int32_t RowY(int32_t Row) { return RowTop + Row * RowStep; }
 
-TStructureForm*& Panel() {
+TStructureForm*& StructureFormPanel() {
     static TStructureForm* p = nullptr;
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("StructureForm", [] { Panel() = nullptr; });
+[[maybe_unused]] const bool StructureFormResetRegistered = RegisterUnitReset("StructureForm", [] { StructureFormPanel() = nullptr; });
 
 // The widths of the aux and group count columns.
 constexpr std::array<uint8_t, 6> ColumnWidths{1, 2, 3, 4, 6, 8};
@@ -145,11 +145,11 @@ tPXLabel32* MakeText(TForm* Form, const std::string& Name, const std::string& Ca
 
 } // namespace
 
-TStructureForm* StructureForm() { return Panel(); }
+TStructureForm* StructureForm() { return StructureFormPanel(); }
 
 TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("StructureForm");
-    SetBounds((AreaWidth - FormWidth) / 2, (AreaHeight - FormHeight) / 2, FormWidth, FormHeight);
+    SetBounds((AreaWidth - StructureFormFormWidth) / 2, (StructureFormAreaHeight - StructureFormFormHeight) / 2, StructureFormFormWidth, StructureFormFormHeight);
 
     RevertButton = MakeCentredButton(this, "RevertButton", "REVERT", 0, 0, 100, 32, false);
     RevertButton->OnChange = [this](TObject* S) { RevertButtonChange(S); };
@@ -167,7 +167,7 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
     for (size_t i = 0; i < rates.size(); ++i) {
         const tRateButton& r = RateButtons[i];
         const int32_t left = 250 + int32_t(i) * 100;
-        rates[i] = MakeCentredButton(this, r.Name, r.Caption, left, 84, 90, ButtonHeight, true);
+        rates[i] = MakeCentredButton(this, r.Name, r.Caption, left, 84, 90, StructureFormButtonHeight, true);
         rates[i]->Tag = r.Rate;
         rates[i]->HelpContext = r.BusMode;
         rates[i]->OnChange = [this](TObject* S) { RateButtonChange(S); };
@@ -196,7 +196,7 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
         MakeText(this, std::string("Row") + std::to_string(row) + "Caption", RowCaptions[row], 8, RowY(row) + 7, 136);
 
     for (const tClearRow& c : ClearRows) {
-        auto* b = MakeCentredButton(this, c.Name, c.Caption, ClearLeft, RowY(c.Row), 80, ButtonHeight, true);
+        auto* b = MakeCentredButton(this, c.Name, c.Caption, ClearLeft, RowY(c.Row), 80, StructureFormButtonHeight, true);
         b->HelpContext = int32_t(c.Bit);
         b->OnChange = [this](TObject* S) { ClearButtonChange(S); };
     }
@@ -215,7 +215,7 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
     ClearAudioIO221Button->HelpContext = csClearAudioIO;
     ClearAudioIO221Button->OnChange = [this](TObject* S) { ClearButtonChange(S); };
     for (const tAutoRouteRow& a : AutoRouteRows) {
-        auto* b = MakeCentredButton(this, a.Name, "auto-route", AutoRouteLeft, RowY(a.Row), 80, ButtonHeight, true);
+        auto* b = MakeCentredButton(this, a.Name, "auto-route", AutoRouteLeft, RowY(a.Row), 80, StructureFormButtonHeight, true);
         b->HelpContext = int32_t(a.Bit);
         b->OnChange = [this](TObject* S) { AutoRouteButtonChange(S); };
     }
@@ -226,11 +226,11 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
     AutoRouteMatrixOutputsButton = find("AutoRouteMatrixOutputsButton");
     AutoRouteCommsButton = find("AutoRouteCommsButton");
     DirectPrePostButton = MakeCentredButton(this, "DirectPrePostButton", "Post-Fader|Pre-Fader|Pre-Mute", SendLeft, RowY(0),
-                                     140, ButtonHeight, false);
+                                     140, StructureFormButtonHeight, false);
     DirectPrePostButton->SetCurveMax(2);
     AuxSendPrePostButton = MakeCentredButton(this, "AuxSendPrePostButton",
                                       "Post-Fader|Pre-Fader|Pre-Mute|Mid-EQ/Dynamics|Pre-EQ/Dynamics|Pre-Processing",
-                                      SendLeft, RowY(1), 140, ButtonHeight, false);
+                                      SendLeft, RowY(1), 140, StructureFormButtonHeight, false);
     AuxSendPrePostButton->SetCurveMax(5);
     for (tPXButton32* b : {DirectPrePostButton, AuxSendPrePostButton})
         b->OnChange = [this](TObject* S) { SendPointButtonChange(S); };
@@ -257,8 +257,8 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
         tCount c;
         std::string areaName = d.Name;
         areaName.replace(areaName.size() - 5, 5, "Indicator");
-        c.Indicator = MakeControl<tIndicator32>(this, areaName, "", left - 3, top - 3, CountWidth + 6, ButtonHeight + 6);
-        c.Label = MakeText(this, d.Name, "0", left, top, CountWidth, ButtonHeight);
+        c.Indicator = MakeControl<tIndicator32>(this, areaName, "", left - 3, top - 3, CountWidth + 6, StructureFormButtonHeight + 6);
+        c.Label = MakeText(this, d.Name, "0", left, top, CountWidth, StructureFormButtonHeight);
         c.Label->SetColor(clBlack);
         c.Label->SetBorderSize(1);
         c.Label->SetAlignment(taCenter);
@@ -292,9 +292,9 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
     MatrixOutputsLabel = Counts[14].Label;
     CGLabel = Counts[15].Label;
 
-    InputOrderButton = MakeCentredButton(this, "InputOrderButton", "channel order", OrderLeft, RowY(0), 100, ButtonHeight, true);
-    AuxOrderButton = MakeCentredButton(this, "AuxOrderButton", "aux order", OrderLeft, RowY(1), 100, ButtonHeight, true);
-    GroupOrderButton = MakeCentredButton(this, "GroupOrderButton", "group order", OrderLeft, RowY(2), 100, ButtonHeight, true);
+    InputOrderButton = MakeCentredButton(this, "InputOrderButton", "channel order", OrderLeft, RowY(0), 100, StructureFormButtonHeight, true);
+    AuxOrderButton = MakeCentredButton(this, "AuxOrderButton", "aux order", OrderLeft, RowY(1), 100, StructureFormButtonHeight, true);
+    GroupOrderButton = MakeCentredButton(this, "GroupOrderButton", "group order", OrderLeft, RowY(2), 100, StructureFormButtonHeight, true);
     InputOrderButton->Tag = ctInputs;
     AuxOrderButton->Tag = ctAuxOutputs;
     GroupOrderButton->Tag = ctGroupOutputs;
@@ -346,20 +346,20 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
     CancelButton->OnChange = [this](TObject* S) { CancelButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CancelButtonChange(S); };
 
-    Panel() = this;
+    StructureFormPanel() = this;
     FInputResources = ControlFollowers().InputResourcesChanged.Subscribe([this] { ChangedInputResources(); });
 }
 
 TStructureForm::~TStructureForm() {
-    if (Panel() == this) Panel() = nullptr;
+    if (StructureFormPanel() == this) StructureFormPanel() = nullptr;
 }
 
 void TStructureForm::FormCreate(TObject* Sender) {
     TTouchForm::FormCreate(Sender);
-    SetVarPointer(&Panel());
+    SetVarPointer(&StructureFormPanel());
     SetTitle("Session Structure");
     // 1.
-    SetBounds((AreaWidth - Width()) / 2, (AreaHeight - Height()) / 2, Width(), Height());
+    SetBounds((AreaWidth - Width()) / 2, (StructureFormAreaHeight - Height()) / 2, Width(), Height());
     RevertButton->SetBounds(0, 0, RevertButton->Width(), RevertButton->Height());
     // 2.
     Structure.Open();
@@ -763,13 +763,13 @@ void TStructureForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TouchTurnerCalls().TouchTurnerRelease(this);
     TTouchForm::FormClose(Sender, Action);
     Action = caFree;
-    if (Panel() == this) Panel() = nullptr;
+    if (StructureFormPanel() == this) StructureFormPanel() = nullptr;
 }
 
 // ---- The panel command ----
 
 void StructurePanelCommandValue(int32_t Value) {
-    TStructureForm* form = Panel();
+    TStructureForm* form = StructureFormPanel();
     if (Value < 0) Value = form ? 0 : 1;
     if (Value == 0) {
         if (form) form->Close();

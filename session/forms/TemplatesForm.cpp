@@ -21,24 +21,24 @@ struct tTemplatesFormState {
     TTemplatesForm* Form = nullptr;
 };
 
-tTemplatesFormState& FormState() {
+tTemplatesFormState& TemplatesFormFormState() {
     static tTemplatesFormState s;
     return s;
 }
 
-[[maybe_unused]] const bool ResetRegistered =
-    RegisterUnitReset("TemplatesForm", [] { FormState() = tTemplatesFormState{}; });
+[[maybe_unused]] const bool TemplatesFormResetRegistered =
+    RegisterUnitReset("TemplatesForm", [] { TemplatesFormFormState() = tTemplatesFormState{}; });
 
-constexpr int32_t AreaWidth = 1536, AreaHeight = 2048;
-constexpr int32_t RowHeight = 26;
+constexpr int32_t TemplatesFormAreaWidth = 1536, TemplatesFormAreaHeight = 2048;
+constexpr int32_t TemplatesFormRowHeight = 26;
 constexpr int32_t ShownRows = 16;
-constexpr TColor GreyText = 0x808080;
+constexpr TColor TemplatesFormGreyText = 0x808080;
 
-struct tColumn {
+struct TemplatesFormtColumn {
     int32_t Width;
     const char* Caption;
 };
-constexpr tColumn Columns[] = {{150, "Name"}, {390, "Description"}, {24, "Inp"}, {38, "Auxes"},
+constexpr TemplatesFormtColumn TemplatesFormColumns[] = {{150, "Name"}, {390, "Description"}, {24, "Inp"}, {38, "Auxes"},
                                {69, "Groups"}, {34, "Matrix"},      {26, "SR"}};
 
 // The name as listed: without its extension, cut at the first "." unless the name begins with it.
@@ -56,18 +56,18 @@ TTemplatesForm::TTemplatesForm(TComponent* AOwner) : TListForm(AOwner) {
     DisplayList.ChangeSortOrder(soNameAscending);
     SortColumn = int8_t(soNameAscending);
 
-    Grid->SetColCount(int32_t(std::size(Columns)));
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetColCount(int32_t(std::size(TemplatesFormColumns)));
+    Grid->SetDefaultRowHeight(TemplatesFormRowHeight);
     int32_t width = 0;
-    for (size_t c = 0; c < std::size(Columns); ++c) {
-        Grid->SetColWidths(int32_t(c), Columns[c].Width);
-        Grid->SetCells(int32_t(c), 0, Columns[c].Caption);
-        width += Columns[c].Width;
+    for (size_t c = 0; c < std::size(TemplatesFormColumns); ++c) {
+        Grid->SetColWidths(int32_t(c), TemplatesFormColumns[c].Width);
+        Grid->SetCells(int32_t(c), 0, TemplatesFormColumns[c].Caption);
+        width += TemplatesFormColumns[c].Width;
     }
-    const int32_t gridHeight = RowHeight * (ShownRows + 1) + 4;
+    const int32_t gridHeight = TemplatesFormRowHeight * (ShownRows + 1) + 4;
     SetClientWidth(2 + width + 4 + Scroller->Width() + 4);
     SetClientHeight(44 + gridHeight + 50);
-    SetBounds((AreaWidth - Width()) / 2, (AreaHeight - Height()) / 2, Width(), Height());
+    SetBounds((TemplatesFormAreaWidth - Width()) / 2, (TemplatesFormAreaHeight - Height()) / 2, Width(), Height());
     Grid->SetBounds(2, 44, width + 4, gridHeight);
     Scroller->SetBounds(Grid->Left() + Grid->Width(), Grid->Top(), Scroller->Width(), Grid->Height());
 
@@ -89,11 +89,11 @@ TTemplatesForm::TTemplatesForm(TComponent* AOwner) : TListForm(AOwner) {
     CancelButton->OnChange = [this](TObject* S) { CancelButtonChange(S); };
     CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
     if (TouchServices().PixelsPerInch > 96) Rescale();
-    FormState().Form = this;
+    TemplatesFormFormState().Form = this;
 }
 
 TTemplatesForm::~TTemplatesForm() {
-    if (FormState().Form == this) FormState().Form = nullptr;
+    if (TemplatesFormFormState().Form == this) TemplatesFormFormState().Form = nullptr;
 }
 
 tFileDisplayRec* TTemplatesForm::RowRec(int32_t ARow) const {
@@ -134,7 +134,7 @@ void TTemplatesForm::SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) {
     if (ARow < 1) return;
     AFont.SetSize(ScaleForDPI(ACol == 0 ? 9 : 8));
     if (ACol == 0) AFont.SetStyle(fsBold);
-    if (const tFileDisplayRec* r = RowRec(ARow); r && r->OldFormat) AFont.SetColor(GreyText);
+    if (const tFileDisplayRec* r = RowRec(ARow); r && r->OldFormat) AFont.SetColor(TemplatesFormGreyText);
 }
 
 void TTemplatesForm::SelectRow(int32_t ACol, int32_t ARow) {
@@ -175,15 +175,15 @@ void TTemplatesForm::CloseButtonChange(TObject*) {
 void TTemplatesForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
     TListForm::FormClose(Sender, CloseAction);
     CloseAction = caFree;
-    if (FormState().Form == this) FormState().Form = nullptr;
+    if (TemplatesFormFormState().Form == this) TemplatesFormFormState().Form = nullptr;
 }
 
 // ---- The panel command ----
 
-TTemplatesForm* TemplatesForm() { return FormState().Form; }
+TTemplatesForm* TemplatesForm() { return TemplatesFormFormState().Form; }
 
 void TemplatesPanelCommand(int32_t Value) {
-    TTemplatesForm* form = FormState().Form;
+    TTemplatesForm* form = TemplatesFormFormState().Form;
     if (Value == -1) Value = form ? 0 : 1;
     switch (Value) {
     case 0:

@@ -168,6 +168,6 @@ void RegisterTimecodeTransportCommands() {
                     -1, 1);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("TimecodeTransport", &ResetTimecodeGlobals);
+[[maybe_unused]] const bool TimecodeTransportResetRegistered = RegisterUnitReset("TimecodeTransport", &ResetTimecodeGlobals);
 
 } // namespace zx

@@ -23,7 +23,7 @@ constexpr uint16_t InitialStateWord = tsStopped;
 constexpr int32_t LocateLEDWindow = 40;   // ten frames either side
 constexpr int32_t JogTicks = 8;
 
-std::unique_ptr<tTransportModule>& Instance() {
+std::unique_ptr<tTransportModule>& TransportModulesInstance() {
     static std::unique_ptr<tTransportModule> m;
     return m;
 }
@@ -358,18 +358,18 @@ tTransportModule& TransportModule() {
     (void)Session();
     (void)RTControls();
     (void)TransportState();
-    std::unique_ptr<tTransportModule>& m = Instance();
+    std::unique_ptr<tTransportModule>& m = TransportModulesInstance();
     if (!m) m = std::make_unique<tTransportModule>();
     // The module outlives sessions: the running one finds its controllers through it.
     ModuleRefs().TransportModule = m.get();
     return *m;
 }
 
-const tTransportModule* FindTransportModule() { return Instance().get(); }
+const tTransportModule* FindTransportModule() { return TransportModulesInstance().get(); }
 
-void ResetTransportModule() { Instance().reset(); }
+void ResetTransportModule() { TransportModulesInstance().reset(); }
 
-[[maybe_unused]] const bool ResetRegistered =
+[[maybe_unused]] const bool TransportModulesResetRegistered =
     RegisterUnitReset("TransportModules", &ResetTransportModule, tResetPhase::Objects);
 
 } // namespace zx

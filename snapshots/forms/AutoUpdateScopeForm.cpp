@@ -26,7 +26,7 @@ TAutoUpdateScopeForm*& Panel() {
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("AutoUpdateScopeForm", [] { Panel() = nullptr; });
+[[maybe_unused]] const bool AutoUpdateScopeFormResetRegistered = RegisterUnitReset("AutoUpdateScopeForm", [] { Panel() = nullptr; });
 
 std::string Cut(std::string s, size_t n) {
     if (s.size() > n) s.resize(n);

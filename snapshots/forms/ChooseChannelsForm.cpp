@@ -20,18 +20,18 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t RowHeight = 26, GridLeft = 4, GridTop = 40, VisibleRows = 20;
+constexpr int32_t ChooseChannelsFormRowHeight = 26, ChooseChannelsFormGridLeft = 4, ChooseChannelsFormGridTop = 40, VisibleRows = 20;
 constexpr uint16_t FirstBussOutput = 1280, LastBussOutput = 1791;
 
-TChooseChannelsForm*& Panel() {
+TChooseChannelsForm*& ChooseChannelsFormPanel() {
     static TChooseChannelsForm* p = nullptr;
     return p;
 }
 
 std::bitset<32> InputsUnfolded() { return std::bitset<32>(1u << ctInputs); }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChooseChannelsForm", [] {
-    Panel() = nullptr;
+[[maybe_unused]] const bool ChooseChannelsFormResetRegistered = RegisterUnitReset("ChooseChannelsForm", [] {
+    ChooseChannelsFormPanel() = nullptr;
     ChooseChannelsUnfoldSet() = InputsUnfolded();
 });
 
@@ -44,7 +44,7 @@ std::bitset<32>& ChooseChannelsUnfoldSet() {
     return s;
 }
 
-TChooseChannelsForm* ChooseChannelsForm() { return Panel(); }
+TChooseChannelsForm* ChooseChannelsForm() { return ChooseChannelsFormPanel(); }
 
 TChooseChannelsForm::TChooseChannelsForm(TComponent* AOwner) : TListForm(AOwner) {
     SetName("ChooseChannelsForm");
@@ -52,20 +52,20 @@ TChooseChannelsForm::TChooseChannelsForm(TComponent* AOwner) : TListForm(AOwner)
     Grid->SetFixedRows(1);
     Grid->SetRowCount(2);
     Grid->SetOptions(0);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetDefaultRowHeight(ChooseChannelsFormRowHeight);
     Grid->SetColWidths(0, 44);
     Grid->SetColWidths(1, 130);
     Grid->SetColWidths(2, 45);
     // The form first: the grid follows the form's edges.
-    const int32_t gridWidth = 44 + 130 + 45 + 4, gridHeight = (VisibleRows + 1) * RowHeight + 4;
-    SetBounds(0, 0, gridWidth + 34, GridTop + gridHeight + 12);
-    Grid->SetBounds(GridLeft, GridTop, gridWidth, gridHeight);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, 22, Grid->Height());
+    const int32_t gridWidth = 44 + 130 + 45 + 4, gridHeight = (VisibleRows + 1) * ChooseChannelsFormRowHeight + 4;
+    SetBounds(0, 0, gridWidth + 34, ChooseChannelsFormGridTop + gridHeight + 12);
+    Grid->SetBounds(ChooseChannelsFormGridLeft, ChooseChannelsFormGridTop, gridWidth, gridHeight);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), ChooseChannelsFormGridTop, 22, Grid->Height());
     SelectPanel->SetVisible(false);
     Grid->SetCells(1, 0, "channel name");
     Grid->SetCells(2, 0, "show");
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ChooseCloseButtonChange(S); };
-    Panel() = this;
+    ChooseChannelsFormPanel() = this;
     // A change by command (a macro, another console) shows at once.
     ViewSubscription = SnapshotViewChanges().Subscribe([this](uint16_t) {
         if (!Toggling) GetValues();
@@ -73,7 +73,7 @@ TChooseChannelsForm::TChooseChannelsForm(TComponent* AOwner) : TListForm(AOwner)
 }
 
 TChooseChannelsForm::~TChooseChannelsForm() {
-    if (Panel() == this) Panel() = nullptr;
+    if (ChooseChannelsFormPanel() == this) ChooseChannelsFormPanel() = nullptr;
 }
 
 void TChooseChannelsForm::FormCreate(TObject* Sender) {
@@ -192,11 +192,11 @@ void TChooseChannelsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TListForm::FormClose(Sender, Action);
     Action = caFree;
     Rows.clear();
-    if (Panel() == this) Panel() = nullptr;
+    if (ChooseChannelsFormPanel() == this) ChooseChannelsFormPanel() = nullptr;
 }
 
 void ChooseChannelsPanelCommand(int32_t Index, int32_t Value, bool Notify) {
-    TChooseChannelsForm* form = Panel();
+    TChooseChannelsForm* form = ChooseChannelsFormPanel();
     if (Value < 0) Value = form ? 0 : 1;
     if (Value == 2) Value = 0;
     // Already as asked: nothing at all, not even passed on.

@@ -15,16 +15,16 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t DesignedWidth = 150, DesignedHeight = 84;
+constexpr int32_t CueModesFormDesignedWidth = 150, CueModesFormDesignedHeight = 84;
 constexpr int32_t MainLeft = 96, MainTop = 1, MainBottom = 1434;
 constexpr TColor MovingFrameColour = 0x808080;
 
-TCueModesForm*& Panel() {
+TCueModesForm*& CueModesFormPanel() {
     static TCueModesForm* p = nullptr;
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("CueModesForm", [] { Panel() = nullptr; });
+[[maybe_unused]] const bool CueModesFormResetRegistered = RegisterUnitReset("CueModesForm", [] { CueModesFormPanel() = nullptr; });
 
 TWinControl* MainWindow() { return MainUnit().MainForm; }
 
@@ -32,18 +32,18 @@ bool OnScreenForm(const TWinControl* Host) { return Host && Host != MainWindow()
 
 } // namespace
 
-TCueModesForm* CueModesForm() { return Panel(); }
+TCueModesForm* CueModesForm() { return CueModesFormPanel(); }
 
 TCueModesForm::TCueModesForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("CueModesForm");
-    SetBounds(MainLeft, MainBottom - DesignedHeight, DesignedWidth, DesignedHeight);
-    TitleCaption = MakeControl<tPXLabel32>(this, "TitleCaption", "CUE MODES", 4, 4, DesignedWidth - 8, 18);
+    SetBounds(MainLeft, MainBottom - CueModesFormDesignedHeight, CueModesFormDesignedWidth, CueModesFormDesignedHeight);
+    TitleCaption = MakeControl<tPXLabel32>(this, "TitleCaption", "CUE MODES", 4, 4, CueModesFormDesignedWidth - 8, 18);
     AutoUpdateCaption = MakeControl<tPXLabel32>(this, "AutoUpdateCaption", "auto-update", 4, 26, 72, 22);
     AutoUpdateBevel = MakeControl<tPXBevel32>(this, "AutoUpdateBevel", "", 80, 26, 66, 22);
     AutoUpdateLabel = MakeControl<tPXLabel32>(this, "AutoUpdateLabel", "OFF|ON", 81, 27, 64, 20);
-    RelativeChangesBevel = MakeControl<tPXBevel32>(this, "RelativeChangesBevel", "", 4, 54, DesignedWidth - 8, 24);
+    RelativeChangesBevel = MakeControl<tPXBevel32>(this, "RelativeChangesBevel", "", 4, 54, CueModesFormDesignedWidth - 8, 24);
     RelativeChangesLabel =
-        MakeControl<tPXLabel32>(this, "RelativeChangesLabel", "DISABLED|ENABLED|ACTIVE", 5, 55, DesignedWidth - 10, 22);
+        MakeControl<tPXLabel32>(this, "RelativeChangesLabel", "DISABLED|ENABLED|ACTIVE", 5, 55, CueModesFormDesignedWidth - 10, 22);
     for (tPXLabel32* l : {AutoUpdateLabel, RelativeChangesLabel}) l->ValueAltersText = true;
     // No title bar and no close button: the panel is all status.
     for (TControl* c : std::initializer_list<TControl*>{CloseButton, CloseButtonSmall, TitleLabel1, TitleLabel2})
@@ -74,12 +74,12 @@ TCueModesForm::TCueModesForm(TComponent* AOwner) : TTouchForm(AOwner) {
         CueModesMouseUp(S, B, Sh, X, Y);
     };
     OnPaint = [this](TObject* S) { CueModesFormPaint(S); };
-    Panel() = this;
+    CueModesFormPanel() = this;
     FRefresh = SnapshotForms().CueModesRefresh.Subscribe([this] { GetValues(); });
 }
 
 TCueModesForm::~TCueModesForm() {
-    if (Panel() == this) Panel() = nullptr;
+    if (CueModesFormPanel() == this) CueModesFormPanel() = nullptr;
 }
 
 TWinControl* TCueModesForm::HostFor(int32_t Place) {
@@ -104,7 +104,7 @@ void TCueModesForm::FormCreate(TObject* Sender) {
 void TCueModesForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TTouchForm::FormClose(Sender, Action);
     Action = caFree;
-    if (Panel() == this) Panel() = nullptr;
+    if (CueModesFormPanel() == this) CueModesFormPanel() = nullptr;
 }
 
 void TCueModesForm::GetValues() {
@@ -238,7 +238,7 @@ void TCueModesForm::CueModesFormPaint(TObject* Sender) {
 }
 
 void ShowCueModesForm(bool Show) {
-    TCueModesForm* form = Panel();
+    TCueModesForm* form = CueModesFormPanel();
     if (!Show) {
         if (form) form->Close();
         return;

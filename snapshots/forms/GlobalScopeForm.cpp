@@ -31,18 +31,18 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t SnapshotCommandSection = 1800;
-constexpr uint8_t SnapshotEditingArea = 5;
-constexpr int32_t RowHeight = 26, CaptionExtra = 20, TypeWidth = 120, PairWidth = 34;
-constexpr int32_t GridLeft = 4, GridTop = 84, AreaWidth = 1536, AreaHeight = 2018;
+constexpr uint16_t GlobalScopeFormSnapshotCommandSection = 1800;
+constexpr uint8_t GlobalScopeFormSnapshotEditingArea = 5;
+constexpr int32_t GlobalScopeFormRowHeight = 26, CaptionExtra = 20, TypeWidth = 120, PairWidth = 34;
+constexpr int32_t GlobalScopeFormGridLeft = 4, GlobalScopeFormGridTop = 84, AreaWidth = 1536, AreaHeight = 2018;
 constexpr uint8_t InputDevicesType = 28, OutputDevicesType = 77;
 
-TGlobalScopeForm*& Panel() {
+TGlobalScopeForm*& GlobalScopeFormPanel() {
     static TGlobalScopeForm* p = nullptr;
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("GlobalScopeForm", [] { Panel() = nullptr; });
+[[maybe_unused]] const bool GlobalScopeFormResetRegistered = RegisterUnitReset("GlobalScopeForm", [] { GlobalScopeFormPanel() = nullptr; });
 
 bool Theatre() { return ConsoleMapGlobals().TheatreFlag; }
 bool WavesEnabled() { return IOServices().IntegrationMode == 1; }
@@ -56,23 +56,23 @@ bool TamblorModel() {
 
 bool Has(uint32_t Set, uint8_t ModuleType) { return ((Set >> ModuleType) & 1u) != 0; }
 
-std::string Cut(std::string s, size_t n) {
+std::string GlobalScopeFormCut(std::string s, size_t n) {
     if (s.size() > n) s.resize(n);
     return s;
 }
 
 } // namespace
 
-TGlobalScopeForm* GlobalScopeForm() { return Panel(); }
+TGlobalScopeForm* GlobalScopeForm() { return GlobalScopeFormPanel(); }
 
 TGlobalScopeForm::TGlobalScopeForm(TComponent* AOwner) : TListForm(AOwner) {
     SetName("GlobalScopeForm");
     const int32_t gridWidth = TypeWidth + (ScopePairColumns - 1) * PairWidth + 4;
-    SetBounds(0, 0, gridWidth + GridLeft * 2 + 22, GridTop + 14 * RowHeight + 40);
+    SetBounds(0, 0, gridWidth + GlobalScopeFormGridLeft * 2 + 22, GlobalScopeFormGridTop + 14 * GlobalScopeFormRowHeight + 40);
     Grid->SetRowCount(2);
-    Grid->SetDefaultRowHeight(RowHeight);
-    LayOutScopePairGrid(*Grid, "channel types", TypeWidth, PairWidth, RowHeight + CaptionExtra);
-    Grid->SetBounds(GridLeft, GridTop, gridWidth, 13 * RowHeight + CaptionExtra + 4);
+    Grid->SetDefaultRowHeight(GlobalScopeFormRowHeight);
+    LayOutScopePairGrid(*Grid, "channel types", TypeWidth, PairWidth, GlobalScopeFormRowHeight + CaptionExtra);
+    Grid->SetBounds(GlobalScopeFormGridLeft, GlobalScopeFormGridTop, gridWidth, 13 * GlobalScopeFormRowHeight + CaptionExtra + 4);
     Scroller->SetVisible(false);
     SelectPanel->SetVisible(false);
     MessageLabel = MakeControl<tPXLabel32>(this, "MessageLabel", "", 8, 60, gridWidth - 8, 18);
@@ -99,7 +99,7 @@ TGlobalScopeForm::TGlobalScopeForm(TComponent* AOwner) : TListForm(AOwner) {
         left += 146;
     }
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { GlobalCloseButtonChange(S); };
-    Panel() = this;
+    GlobalScopeFormPanel() = this;
     ScopeSubscription = ScopeChanges().Subscribe([this](int32_t Position) {
         if (Position < 0 && !Sending) GetValues();
     });
@@ -112,7 +112,7 @@ TGlobalScopeForm::TGlobalScopeForm(TComponent* AOwner) : TListForm(AOwner) {
 }
 
 TGlobalScopeForm::~TGlobalScopeForm() {
-    if (Panel() == this) Panel() = nullptr;
+    if (GlobalScopeFormPanel() == this) GlobalScopeFormPanel() = nullptr;
 }
 
 void TGlobalScopeForm::FormCreate(TObject* Sender) {
@@ -121,7 +121,7 @@ void TGlobalScopeForm::FormCreate(TObject* Sender) {
     KlangPositionsScopeButton->SetVisible(KlangEnabled());
     FillList();
     TListForm::FormCreate(Sender);
-    SetTitle(Cut("Global " + Globals().SnapshotWord, 15) + " Scope");
+    SetTitle(GlobalScopeFormCut("Global " + Globals().SnapshotWord, 15) + " Scope");
     SetBounds((AreaWidth - Width()) / 2, std::max(0, (AreaHeight - Height()) / 2), Width(), Height());
     GetValues();
 }
@@ -138,8 +138,8 @@ void TGlobalScopeForm::FillList() {
     if (console->FindGroup(OutputDevicesType)) RowTypes.push_back(OutputDevicesType);
     // The grid holds every row: the panel does not scroll.
     const int32_t rows = static_cast<int32_t>(RowTypes.size());
-    const int32_t gridHeight = Grid->RowHeights(0) + rows * RowHeight + 4;
-    SetHeight(GridTop + gridHeight + 40);
+    const int32_t gridHeight = Grid->RowHeights(0) + rows * GlobalScopeFormRowHeight + 4;
+    SetHeight(GlobalScopeFormGridTop + gridHeight + 40);
     Grid->SetHeight(gridHeight);
 }
 
@@ -269,7 +269,7 @@ void TGlobalScopeForm::SwitchCell(int32_t c, int32_t ARow, uint8_t ForceState) {
 void TGlobalScopeForm::GridTouched(int32_t X, int32_t Y) {
     int32_t col = 0, row = 0;
     if (!Grid->MouseToCell(X, Y, col, row) || col < 0 || col >= ScopePairColumns) return;
-    if (!CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) return;
+    if (!CheckLiveSecurity(nullptr, GlobalScopeFormSnapshotEditingArea, nScreen)) return;
     const int32_t header = Grid->RowHeights(0);
     row = Y < header ? 0 : (Y - header) / std::max(1, Grid->DefaultRowHeight()) + 1;
     const int32_t rows = static_cast<int32_t>(RowTypes.size());
@@ -305,10 +305,10 @@ void TGlobalScopeForm::SetCellMessage(int32_t c, int32_t ARow) {
 
 void TGlobalScopeForm::SafeButtonChange(TObject* Sender) {
     auto* button = static_cast<tPXButton32*>(Sender);
-    if (!CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) return GetValues();
+    if (!CheckLiveSecurity(nullptr, GlobalScopeFormSnapshotEditingArea, nScreen)) return GetValues();
     // The safe flags are shown inverted: a lit button means the part is recalled.
     const int32_t value = button->Tag == 191 ? button->Value() : 1 - button->Value();
-    CommandList().Execute(SnapshotCommandSection, static_cast<uint16_t>(button->Tag), 0, value, true);
+    CommandList().Execute(GlobalScopeFormSnapshotCommandSection, static_cast<uint16_t>(button->Tag), 0, value, true);
     GetValues();
 }
 
@@ -320,7 +320,7 @@ void TGlobalScopeForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TListForm::FormClose(Sender, Action);
     Action = caFree;
     RowTypes.clear();
-    if (Panel() == this) Panel() = nullptr;
+    if (GlobalScopeFormPanel() == this) GlobalScopeFormPanel() = nullptr;
 }
 
 void GlobalScopePanelCommand(int32_t Index, int32_t Value, bool Notify) {
@@ -329,7 +329,7 @@ void GlobalScopePanelCommand(int32_t Index, int32_t Value, bool Notify) {
         return;
     }
     const int32_t asked = Value;
-    ApplyPanelCommandValue(Panel(), Value, MainUnit().MainForm);
+    ApplyPanelCommandValue(GlobalScopeFormPanel(), Value, MainUnit().MainForm);
     SnapshotForms().GetValues();
     if (Notify) LinkCalls().NetBroadcastMirrorCommand(GlobalScopeCommandSection, gsGlobalScopePanel, Index, false, asked);
 }

@@ -21,7 +21,7 @@ namespace zx {
 namespace {
 
 enum : int32_t { colPort, colChannel, colName, colPC, colChange, ColCount };
-constexpr int32_t RowHeight = 26, GridLeft = 4, GridTop = 34, GridRows = 16;
+constexpr int32_t MIDIDevicesFormRowHeight = 26, MIDIDevicesFormGridLeft = 4, MIDIDevicesFormGridTop = 34, GridRows = 16;
 constexpr int32_t AreaRight = 1536;
 constexpr int32_t ColWidths[ColCount] = {44, 44, 160, 44, 44};
 constexpr const char* Headers[ColCount] = {"port", "chan", "name", "   pc", " chng"};
@@ -31,7 +31,7 @@ TMIDIDevicesForm*& Form() {
     return f;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MIDIDevicesForm", [] { Form() = nullptr; });
+[[maybe_unused]] const bool MIDIDevicesFormResetRegistered = RegisterUnitReset("MIDIDevicesForm", [] { Form() = nullptr; });
 
 std::string LowerText(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -50,7 +50,7 @@ TMIDIDevicesForm::TMIDIDevicesForm(TComponent* AOwner) : TListForm(AOwner) {
     List = tShownList(&Devices);
     Devices.AutoFree = false;
     Grid->SetColCount(ColCount);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetDefaultRowHeight(MIDIDevicesFormRowHeight);
     int32_t total = 0;
     for (int32_t c = 0; c < ColCount; ++c) {
         Grid->SetColWidths(c, ColWidths[c]);
@@ -58,27 +58,27 @@ TMIDIDevicesForm::TMIDIDevicesForm(TComponent* AOwner) : TListForm(AOwner) {
         total += ColWidths[c];
     }
     DefaultColWidths.assign(std::begin(ColWidths), std::end(ColWidths));
-    const int32_t gridHeight = (GridRows + 1) * RowHeight + 4;
-    SetBounds(0, 0, GridLeft + total + 4 + Scroller->Width() + 8, GridTop + gridHeight + 110);
-    Grid->SetBounds(GridLeft, GridTop, total + 4, gridHeight);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, Scroller->Width(), gridHeight);
+    const int32_t gridHeight = (GridRows + 1) * MIDIDevicesFormRowHeight + 4;
+    SetBounds(0, 0, MIDIDevicesFormGridLeft + total + 4 + Scroller->Width() + 8, MIDIDevicesFormGridTop + gridHeight + 110);
+    Grid->SetBounds(MIDIDevicesFormGridLeft, MIDIDevicesFormGridTop, total + 4, gridHeight);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), MIDIDevicesFormGridTop, Scroller->Width(), gridHeight);
     SelectPanel->SetVisible(false);
     EditActions.set(mdaEdit);
     for (int32_t c : {colName, colPC, colChange}) EditColumns.set(static_cast<size_t>(c));
     DefaultEditColumn = colName;
 
-    const int32_t below = GridTop + gridHeight + 6;
+    const int32_t below = MIDIDevicesFormGridTop + gridHeight + 6;
     FullListButton = Make<tPXButton32>(this);
     FullListButton->SetName("FullListButton");
     FullListButton->SetParent(this);
-    FullListButton->SetBounds(GridLeft, below, 110, 32);
+    FullListButton->SetBounds(MIDIDevicesFormGridLeft, below, 110, 32);
     FullListButton->SetCaption("  Clear PC");
     FullListButton->SetLatching(false);
     FullListButton->OnChange = [this](TObject* S) { FullListButtonChange(S); };
     InfoMemo = Make<TMemo>(this);
     InfoMemo->SetName("InfoMemo");
     InfoMemo->SetParent(this);
-    InfoMemo->SetBounds(GridLeft, below + 38, total, 60);
+    InfoMemo->SetBounds(MIDIDevicesFormGridLeft, below + 38, total, 60);
     InfoMemo->SetReadOnly(true);
     InfoMemo->SetLines({"If chng = Y, Program Changes are only sent when they differ.",
                         "Press this to ensure the next PC will be sent."});

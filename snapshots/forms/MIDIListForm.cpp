@@ -30,53 +30,53 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t SnapshotCommandSection = 1800;
+constexpr uint16_t MIDIListFormSnapshotCommandSection = 1800;
 constexpr uint16_t scRecallMIDIScope = 100;
-constexpr uint8_t SnapshotEditingArea = 5;
-constexpr int32_t ColCount = 10, RowHeight = 26, GridLeft = 4, GridTop = 34, GridRows = 20;
-constexpr int32_t ColWidths[ColCount] = {50, 150, 34, 34, 120, 40, 60, 70, 110, 70};
+constexpr uint8_t MIDIListFormSnapshotEditingArea = 5;
+constexpr int32_t MIDIListFormColCount = 10, MIDIListFormRowHeight = 26, MIDIListFormGridLeft = 4, MIDIListFormGridTop = 34, MIDIListFormGridRows = 20;
+constexpr int32_t MIDIListFormColWidths[MIDIListFormColCount] = {50, 150, 34, 34, 120, 40, 60, 70, 110, 70};
 constexpr TColor NextSnapshotText = 0x208000, OutsideSetlist = 0x808080;
 constexpr int32_t ReadoutRest = 128;
 // The console types whose board has a second MIDI port to show.
 constexpr uint8_t PortBConsoleTypes[] = {14, 19, 20, 21, 24, 26};
 
-TMIDIListForm*& Form() {
+TMIDIListForm*& MIDIListFormForm() {
     static TMIDIListForm* f = nullptr;
     return f;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MIDIListForm", [] { Form() = nullptr; });
+[[maybe_unused]] const bool MIDIListFormResetRegistered = RegisterUnitReset("MIDIListForm", [] { MIDIListFormForm() = nullptr; });
 
 } // namespace
 
-TMIDIListForm* MIDIListForm() { return Form(); }
+TMIDIListForm* MIDIListForm() { return MIDIListFormForm(); }
 
 TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     SetName("MIDIListForm");
     List = tShownList(&Entries);
-    Grid->SetColCount(ColCount);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetColCount(MIDIListFormColCount);
+    Grid->SetDefaultRowHeight(MIDIListFormRowHeight);
     int32_t total = 0;
     const std::string word = ToLowerText(Globals().SnapshotWord);
-    const std::string heads[ColCount] = {"num",  "" + word + " name", "act",     "dis",             "MIDI device",
+    const std::string heads[MIDIListFormColCount] = {"num",  "" + word + " name", "act",     "dis",             "MIDI device",
                                          "port", "channel",           "command", "note/ctrlr/prog", "vel/val"};
-    for (int32_t c = 0; c < ColCount; ++c) {
-        Grid->SetColWidths(c, ColWidths[c]);
+    for (int32_t c = 0; c < MIDIListFormColCount; ++c) {
+        Grid->SetColWidths(c, MIDIListFormColWidths[c]);
         Grid->SetCells(c, 0, heads[c]);
-        total += ColWidths[c];
+        total += MIDIListFormColWidths[c];
     }
-    DefaultColWidths.assign(std::begin(ColWidths), std::end(ColWidths));
-    const int32_t gridHeight = (GridRows + 1) * RowHeight + 4;
-    SetBounds(0, 0, GridLeft + total + 4 + Scroller->Width() + 260, GridTop + gridHeight + 20);
-    Grid->SetBounds(GridLeft, GridTop, total + 4, gridHeight);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, Scroller->Width(), gridHeight);
+    DefaultColWidths.assign(std::begin(MIDIListFormColWidths), std::end(MIDIListFormColWidths));
+    const int32_t gridHeight = (MIDIListFormGridRows + 1) * MIDIListFormRowHeight + 4;
+    SetBounds(0, 0, MIDIListFormGridLeft + total + 4 + Scroller->Width() + 260, MIDIListFormGridTop + gridHeight + 20);
+    Grid->SetBounds(MIDIListFormGridLeft, MIDIListFormGridTop, total + 4, gridHeight);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), MIDIListFormGridTop, Scroller->Width(), gridHeight);
     SelectPanel->SetVisible(false);
     EditActions.set(mlaEdit);
     for (int32_t c = mlcDevice; c <= mlcData2; ++c) EditColumns.set(static_cast<size_t>(c));
     DefaultEditColumn = mlcCommand;
 
     const int32_t x = Scroller->Left() + Scroller->Width() + 10;
-    int32_t y = GridTop;
+    int32_t y = MIDIListFormGridTop;
     auto next = [&y] { return (y += 38) - 38; };
     InsertButton = MakeButton(this, "InsertButton", "Insert", x, next(), 100, 32, false);
     CaptureButton = MakeButton(this, "CaptureButton", "Capture", x, next(), 100, 32, true);
@@ -112,14 +112,14 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     LegendMemo->SetParent(this);
     // The second column: the hex editor button, the readout, the legend and the lamps.
     const int32_t x2 = x + 124;
-    LegendMemo->SetBounds(x2, GridTop + 76, 120, 170);
+    LegendMemo->SetBounds(x2, MIDIListFormGridTop + 76, 120, 170);
     LegendMemo->SetReadOnly(true);
     LegendMemo->SetLines({"N-Off = Note Off", "N-On = Note On", "KP = Key Pressure", "CC = Controller Chg",
                           "PC = Program Chg", "CP = Chan Pressure", "PW = Pitch Wheel", "S-Ex = System Excl"});
     ValueIndicator = Make<tPXBevel32>(this);
     ValueIndicator->SetName("ValueIndicator");
     ValueIndicator->SetParent(this);
-    ValueIndicator->SetBounds(x2, GridTop + 38, 100, 32);
+    ValueIndicator->SetBounds(x2, MIDIListFormGridTop + 38, 100, 32);
     ValueLabel = Make<tPXLabel32>(this);
     ValueLabel->SetName("ValueLabel");
     ValueLabel->SetParent(this);
@@ -138,7 +138,7 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
         if (TouchTurnerCalls().TouchTurnerControl() != ValueLabel) AssignTouchTurn();
     };
     ValueLabel->OnMouseMove = ValueIndicator->OnMouseMove;
-    HexEditButton = MakeButton(this, "HexEditButton", "Edit Hex", x2, GridTop, 100, 32, true);
+    HexEditButton = MakeButton(this, "HexEditButton", "Edit Hex", x2, MIDIListFormGridTop, 100, 32, true);
     HexEditButton->OnChange = [this](TObject* S) { HexEditButtonChange(S); };
     HexEditPanel = Make<TPanel>(this);
     HexEditPanel->SetName("HexEditPanel");
@@ -185,7 +185,7 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
         MIDIActivityFrame1->XmtBIndicator->SetVisible(false);
     }
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ListCloseButtonChange(S); };
-    Form() = this;
+    MIDIListFormForm() = this;
     DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
         if (C.Kind == tSnapshotDisplayChange::Refresh || C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();
     });
@@ -196,7 +196,7 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
 
 TMIDIListForm::~TMIDIListForm() {
     SnapshotForms().Unregister(this);
-    if (Form() == this) Form() = nullptr;
+    if (MIDIListFormForm() == this) MIDIListFormForm() = nullptr;
 }
 
 void TMIDIListForm::FormCreate(TObject* Sender) {
@@ -216,7 +216,7 @@ const tMIDIListEntry* TMIDIListForm::Entry(int32_t ARow) const {
     return ARow >= 1 && ARow <= Entries.Count() ? Entries.Items(ARow - 1) : nullptr;
 }
 
-bool TMIDIListForm::Allowed() const { return CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen); }
+bool TMIDIListForm::Allowed() const { return CheckLiveSecurity(nullptr, MIDIListFormSnapshotEditingArea, nScreen); }
 
 bool TMIDIListForm::RowInSetlist(int32_t ARow) const {
     const tMIDIListEntry* e = Entry(ARow);
@@ -272,7 +272,7 @@ void TMIDIListForm::GetValues() {
     }
     EnableMoveButtons(ActiveRow);
     // Capture stops with the rows, and when the console lock takes the snapshots away.
-    if (CaptureButton->Value() != 0 && (Entries.Count() == 0 || !LiveSecurityAllows(SnapshotEditingArea)))
+    if (CaptureButton->Value() != 0 && (Entries.Count() == 0 || !LiveSecurityAllows(MIDIListFormSnapshotEditingArea)))
         CaptureButton->SetValue(0);
     DevicesButton->SetValue(MIDIDevicesForm() ? 1 : 0);
     ProgramChangesButton->SetValue(MIDIProgramForm() ? 1 : 0);
@@ -345,7 +345,7 @@ void TMIDIListForm::SelectRow(int32_t ACol, int32_t ARow) {
         if (!Allowed() || !e->Snapshot->MIDIlist) return;
         const int32_t snapshot = e->SnapshotIndex;
         if (ACol == 2) {
-            CommandList().Execute(SnapshotCommandSection, scRecallMIDIScope, snapshot,
+            CommandList().Execute(MIDIListFormSnapshotCommandSection, scRecallMIDIScope, snapshot,
                                   (e->Snapshot->MiscScope & msSendMIDI) ? 0 : 1, true);
         } else if (e->MessageIndex >= 0) {
             CommandList().Execute(SnapshotMIDICommandSection, smDisable, SnapshotMIDIIndex(snapshot, e->MessageIndex),
@@ -422,7 +422,7 @@ void TMIDIListForm::GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shif
 void TMIDIListForm::ReceiveMIDI(int32_t Port, const std::string& Bytes) {
     if (CaptureButton->Value() == 0) return;
     // The console lock took the snapshots away: capture is over.
-    if (!LiveSecurityAllows(SnapshotEditingArea)) {
+    if (!LiveSecurityAllows(MIDIListFormSnapshotEditingArea)) {
         CaptureButton->SetValue(0);
         return;
     }
@@ -743,11 +743,11 @@ void TMIDIListForm::FormClose(TObject* Sender, TCloseAction& Action) {
     Action = caFree;
     SnapshotForms().Unregister(this);
     Entries.Clear();
-    if (Form() == this) Form() = nullptr;
+    if (MIDIListFormForm() == this) MIDIListFormForm() = nullptr;
 }
 
 void MIDIListFormCommand(int32_t Index, int32_t Value, bool Notify) {
-    OpenOrCloseMIDIForm(Form(), Index, Value, Notify, SnapshotMIDICommandSection, smMIDIListForm, "MIDI list form",
+    OpenOrCloseMIDIForm(MIDIListFormForm(), Index, Value, Notify, SnapshotMIDICommandSection, smMIDIListForm, "MIDI list form",
                         "MIDIListForm");
 }
 

@@ -28,21 +28,21 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t SnapshotCommandSection = 1800;
-constexpr uint16_t scRecallMIDIScope = 100, scRippleDownOptions = 130, scChangeSurfaceSnapshot = 187;
+constexpr uint16_t MIDIProgramFormSnapshotCommandSection = 1800;
+constexpr uint16_t MIDIProgramFormscRecallMIDIScope = 100, scRippleDownOptions = 130, scChangeSurfaceSnapshot = 187;
 constexpr int32_t RippleProgramChanges = 1;   // bit of the list's ripple-down options
-constexpr uint8_t SnapshotEditingArea = 5;
-constexpr int32_t RowHeight = 26, GridLeft = 4, GridTop = 34, GridRows = 20, ProgramColWidth = 34;
+constexpr uint8_t MIDIProgramFormSnapshotEditingArea = 5;
+constexpr int32_t MIDIProgramFormRowHeight = 26, MIDIProgramFormGridLeft = 4, MIDIProgramFormGridTop = 34, MIDIProgramFormGridRows = 20, ProgramColWidth = 34;
 constexpr int32_t FixedColWidths[mpcFirstProgram] = {50, 150, 34};
-constexpr int32_t ReadoutRest = 128;
-constexpr TColor NextSnapshotText = 0x208000, GroupedText = 192, OutsideSetlist = 0x808080;
+constexpr int32_t MIDIProgramFormReadoutRest = 128;
+constexpr TColor MIDIProgramFormNextSnapshotText = 0x208000, GroupedText = 192, MIDIProgramFormOutsideSetlist = 0x808080;
 
-TMIDIProgramForm*& Form() {
+TMIDIProgramForm*& MIDIProgramFormForm() {
     static TMIDIProgramForm* f = nullptr;
     return f;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MIDIProgramForm", [] { Form() = nullptr; });
+[[maybe_unused]] const bool MIDIProgramFormResetRegistered = RegisterUnitReset("MIDIProgramForm", [] { MIDIProgramFormForm() = nullptr; });
 
 // The column header of a device slot: port letter and channel counted from 1.
 std::string SlotHeader(int32_t Slot) {
@@ -53,7 +53,7 @@ bool RippleOn() { return (SnapshotList().RippleDownOptions >> RippleProgramChang
 
 } // namespace
 
-TMIDIProgramForm* MIDIProgramForm() { return Form(); }
+TMIDIProgramForm* MIDIProgramForm() { return MIDIProgramFormForm(); }
 
 TMIDIProgramForm::TMIDIProgramForm(TComponent* AOwner) : TListForm(AOwner) {
     SetName("MIDIProgramForm");
@@ -61,7 +61,7 @@ TMIDIProgramForm::TMIDIProgramForm(TComponent* AOwner) : TListForm(AOwner) {
     const int32_t slots = ProgramChangeSlotCount(LinkCalls().LocalIOMIDIPortCount());
     const int32_t cols = mpcFirstProgram + slots;
     Grid->SetColCount(cols);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetDefaultRowHeight(MIDIProgramFormRowHeight);
     Grid->SetCells(0, 0, "num");
     Grid->SetCells(1, 0, ToLowerText(Globals().SnapshotWord) + " name");
     Grid->SetCells(2, 0, "act");
@@ -76,16 +76,16 @@ TMIDIProgramForm::TMIDIProgramForm(TComponent* AOwner) : TListForm(AOwner) {
             EditColumns.set(static_cast<size_t>(c));
         }
     }
-    const int32_t gridHeight = (GridRows + 1) * RowHeight + 4;
-    SetBounds(96, 0, GridLeft + total + 4 + Scroller->Width() + 130, GridTop + gridHeight + 20);
-    Grid->SetBounds(GridLeft, GridTop, total + 4, gridHeight);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, Scroller->Width(), gridHeight);
+    const int32_t gridHeight = (MIDIProgramFormGridRows + 1) * MIDIProgramFormRowHeight + 4;
+    SetBounds(96, 0, MIDIProgramFormGridLeft + total + 4 + Scroller->Width() + 130, MIDIProgramFormGridTop + gridHeight + 20);
+    Grid->SetBounds(MIDIProgramFormGridLeft, MIDIProgramFormGridTop, total + 4, gridHeight);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), MIDIProgramFormGridTop, Scroller->Width(), gridHeight);
     SelectPanel->SetVisible(false);
     EditActions.set(mpaEdit);
     DefaultEditColumn = mpcFirstProgram;
 
     const int32_t x = Scroller->Left() + Scroller->Width() + 10;
-    int32_t y = GridTop;
+    int32_t y = MIDIProgramFormGridTop;
     auto next = [&y] { return (y += 38) - 38; };
     PCIncButton = MakeButton(this, "PCIncButton", "Value", x, next(), 100, 32, false);
     PCDecButton = MakeButton(this, "PCDecButton", "Value", x, next(), 100, 32, false);
@@ -101,7 +101,7 @@ TMIDIProgramForm::TMIDIProgramForm(TComponent* AOwner) : TListForm(AOwner) {
     ValueLabel->ValueAltersText = false;
     ValueLabel->SetCurveMin(0);
     ValueLabel->SetCurveMax(255);
-    ValueLabel->SetValue(ReadoutRest);
+    ValueLabel->SetValue(MIDIProgramFormReadoutRest);
     FullListButton = MakeButton(this, "FullListButton", "Full List", x, next(), 100, 32, true);
     DevicesButton = MakeButton(this, "DevicesButton", "Devices", x, next(), 100, 32, true);
     PCRippleButton = MakeButton(this, "PCRippleButton", "Ripple Down", x, next(), 100, 32, true);
@@ -134,7 +134,7 @@ TMIDIProgramForm::TMIDIProgramForm(TComponent* AOwner) : TListForm(AOwner) {
         if (B == mbRight) GridRightButton(X, Y);
     };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ListCloseButtonChange(S); };
-    Form() = this;
+    MIDIProgramFormForm() = this;
     DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
         if (C.Kind == tSnapshotDisplayChange::Refresh || C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();
     });
@@ -145,7 +145,7 @@ TMIDIProgramForm::TMIDIProgramForm(TComponent* AOwner) : TListForm(AOwner) {
 
 TMIDIProgramForm::~TMIDIProgramForm() {
     SnapshotForms().Unregister(this);
-    if (Form() == this) Form() = nullptr;
+    if (MIDIProgramFormForm() == this) MIDIProgramFormForm() = nullptr;
 }
 
 void TMIDIProgramForm::FormCreate(TObject* Sender) {
@@ -167,7 +167,7 @@ bool TMIDIProgramForm::RowChoosable(int32_t ARow) const {
     return !sets.CurrentSetlist() || sets.GetSnapshotEntryIndexFromSetlist(s) >= 0;
 }
 
-bool TMIDIProgramForm::Allowed() const { return CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen); }
+bool TMIDIProgramForm::Allowed() const { return CheckLiveSecurity(nullptr, MIDIProgramFormSnapshotEditingArea, nScreen); }
 
 int32_t TMIDIProgramForm::ColumnSlot(int32_t ACol) const {
     return ACol >= mpcFirstProgram && ACol < Grid->ColCount() ? ACol - mpcFirstProgram + 1 : 0;
@@ -227,8 +227,8 @@ void TMIDIProgramForm::SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) {
     const tConsoleSnapshot* s = RowSnapshot(ARow);
     if (ARow < 1 || !s) return;
     const tSnapshotList& l = SnapshotList();
-    if (!RowChoosable(ARow)) AFont.SetColor(OutsideSetlist);
-    else if (ACol <= 1 && ARow - 1 == l.SurfaceSnapshotIndex) AFont.SetColor(NextSnapshotText);
+    if (!RowChoosable(ARow)) AFont.SetColor(MIDIProgramFormOutsideSetlist);
+    else if (ACol <= 1 && ARow - 1 == l.SurfaceSnapshotIndex) AFont.SetColor(MIDIProgramFormNextSnapshotText);
     else if (ACol <= 1 && s->GroupNumber && (l.GroupOptions & 1)) AFont.SetColor(GroupedText);
     else AFont.SetColor(clWhite);
 }
@@ -237,7 +237,7 @@ void TMIDIProgramForm::MakeNextSnapshot(int32_t ARow) {
     const tConsoleSnapshot* s = RowSnapshot(ARow);
     const tSnapshotSetList& sets = SnapshotSetList();
     const int32_t position = sets.CurrentSetlist() ? sets.GetSnapshotEntryIndexFromSetlist(s) : ARow - 1;
-    CommandList().Execute(SnapshotCommandSection, scChangeSurfaceSnapshot, position, 0, true);
+    CommandList().Execute(MIDIProgramFormSnapshotCommandSection, scChangeSurfaceSnapshot, position, 0, true);
 }
 
 void TMIDIProgramForm::SelectRow(int32_t ACol, int32_t ARow) {
@@ -246,7 +246,7 @@ void TMIDIProgramForm::SelectRow(int32_t ACol, int32_t ARow) {
     MakeNextSnapshot(ARow);
     if (ACol == 2) {
         if (s->MIDIlist && Allowed())
-            CommandList().Execute(SnapshotCommandSection, scRecallMIDIScope, ARow - 1, (s->MiscScope & msSendMIDI) ? 0 : 1,
+            CommandList().Execute(MIDIProgramFormSnapshotCommandSection, MIDIProgramFormscRecallMIDIScope, ARow - 1, (s->MiscScope & msSendMIDI) ? 0 : 1,
                                   true);
         GetValues();
         return;
@@ -329,11 +329,11 @@ void TMIDIProgramForm::RepeatTimerTimer(TObject*) {
 
 void TMIDIProgramForm::ProcessValueChange() {
     const int32_t v = ValueLabel->Value();
-    if (v == ReadoutRest) return;
-    ValueLabel->SetValue(ReadoutRest);
+    if (v == MIDIProgramFormReadoutRest) return;
+    ValueLabel->SetValue(MIDIProgramFormReadoutRest);
     if (!Allowed()) {
         FillRow(ActiveRow);
-    } else if (v < ReadoutRest) {
+    } else if (v < MIDIProgramFormReadoutRest) {
         IncDecValue(-1);
     } else {
         IncDecValue(1);
@@ -426,7 +426,7 @@ void TMIDIProgramForm::DevicesButtonChange(TObject*) {
 
 void TMIDIProgramForm::PCRippleButtonChange(TObject*) {
     if (Refilling) return;
-    CommandList().Execute(SnapshotCommandSection, scRippleDownOptions, RippleProgramChanges, PCRippleButton->Value(), true);
+    CommandList().Execute(MIDIProgramFormSnapshotCommandSection, scRippleDownOptions, RippleProgramChanges, PCRippleButton->Value(), true);
 }
 
 void TMIDIProgramForm::ListCloseButtonChange(TObject*) {
@@ -441,11 +441,11 @@ void TMIDIProgramForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TListForm::FormClose(Sender, Action);
     Action = caFree;
     SnapshotForms().Unregister(this);
-    if (Form() == this) Form() = nullptr;
+    if (MIDIProgramFormForm() == this) MIDIProgramFormForm() = nullptr;
 }
 
 void MIDIProgramFormCommand(int32_t Index, int32_t Value, bool Notify) {
-    OpenOrCloseMIDIForm(Form(), Index, Value, Notify, MIDIProgramCommandSection, mpForm, "MIDI program changes form",
+    OpenOrCloseMIDIForm(MIDIProgramFormForm(), Index, Value, Notify, MIDIProgramCommandSection, mpForm, "MIDI program changes form",
                         "MIDIProgramForm");
 }
 

@@ -14,6 +14,8 @@
 
 namespace zx {
 
+class tConsoleSnapshot;
+
 inline constexpr uint16_t MIDIProgramCommandSection = 3405;
 inline constexpr uint16_t mpForm = 0;            // 3405/0 opens and closes the form
 inline constexpr uint16_t mpaEdit = 1;           // a cell typed in

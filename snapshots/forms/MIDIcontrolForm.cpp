@@ -23,20 +23,20 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t SnapshotCommandSection = 1800;
-constexpr uint16_t scChangeSurfaceSnapshot = 187, scMIDIfiresSnapshots = 234, scFireSendsMIDI = 235;
-constexpr uint8_t SnapshotEditingArea = 5;
-constexpr int32_t RowHeight = 26, GridLeft = 4, GridTop = 34, GridRows = 20, Wider = 20;
-constexpr int32_t ColWidths[] = {60, 170, 70};
+constexpr uint16_t MIDIcontrolFormSnapshotCommandSection = 1800;
+constexpr uint16_t MIDIcontrolFormscChangeSurfaceSnapshot = 187, scMIDIfiresSnapshots = 234, scFireSendsMIDI = 235;
+constexpr uint8_t MIDIcontrolFormSnapshotEditingArea = 5;
+constexpr int32_t MIDIcontrolFormRowHeight = 26, MIDIcontrolFormGridLeft = 4, MIDIcontrolFormGridTop = 34, MIDIcontrolFormGridRows = 20, Wider = 20;
+constexpr int32_t MIDIcontrolFormColWidths[] = {60, 170, 70};
 constexpr TColor DefaultText = 15780518, CurrentText = 0x208000, NextText = 0x40FF00, NextBackground = 11960681,
-                 GroupedText = 192, OutsideSetlist = 0x808080;
+                 MIDIcontrolFormGroupedText = 192, MIDIcontrolFormOutsideSetlist = 0x808080;
 
-TMIDIcontrolForm*& Form() {
+TMIDIcontrolForm*& MIDIcontrolFormForm() {
     static TMIDIcontrolForm* f = nullptr;
     return f;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MIDIcontrolForm", [] { Form() = nullptr; });
+[[maybe_unused]] const bool MIDIcontrolFormResetRegistered = RegisterUnitReset("MIDIcontrolForm", [] { MIDIcontrolFormForm() = nullptr; });
 
 tPXButton32* MakeButton(TForm* F, const std::string& Name, std::string Caption, int32_t Left, int32_t Top,
                         bool Latching) {
@@ -57,31 +57,31 @@ bool InCurrentSetlist(const tConsoleSnapshot* S) {
 
 } // namespace
 
-TMIDIcontrolForm* MIDIcontrolForm() { return Form(); }
+TMIDIcontrolForm* MIDIcontrolForm() { return MIDIcontrolFormForm(); }
 
 TMIDIcontrolForm::TMIDIcontrolForm(TComponent* AOwner) : TListForm(AOwner) {
     SetName("MIDIcontrolForm");
     List = tShownList(&SnapshotList());
     Grid->SetColCount(3);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetDefaultRowHeight(MIDIcontrolFormRowHeight);
     const std::string heads[] = {"num", "name", "MIDI"};
     int32_t total = 0;
     for (int32_t c = 0; c < 3; ++c) {
-        Grid->SetColWidths(c, ColWidths[c]);
+        Grid->SetColWidths(c, MIDIcontrolFormColWidths[c]);
         Grid->SetCells(c, 0, heads[c]);
-        total += ColWidths[c];
+        total += MIDIcontrolFormColWidths[c];
     }
-    DefaultColWidths.assign(std::begin(ColWidths), std::end(ColWidths));
-    const int32_t gridHeight = (GridRows + 1) * RowHeight + 4;
-    const int32_t x = GridLeft + total + 4 + Scroller->Width() + 10;
-    SetBounds(0, 0, x + 2 * (130 + Wider) + 10, GridTop + gridHeight + 20);
-    Grid->SetBounds(GridLeft, GridTop, total + 4, gridHeight);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, Scroller->Width(), gridHeight);
+    DefaultColWidths.assign(std::begin(MIDIcontrolFormColWidths), std::end(MIDIcontrolFormColWidths));
+    const int32_t gridHeight = (MIDIcontrolFormGridRows + 1) * MIDIcontrolFormRowHeight + 4;
+    const int32_t x = MIDIcontrolFormGridLeft + total + 4 + Scroller->Width() + 10;
+    SetBounds(0, 0, x + 2 * (130 + Wider) + 10, MIDIcontrolFormGridTop + gridHeight + 20);
+    Grid->SetBounds(MIDIcontrolFormGridLeft, MIDIcontrolFormGridTop, total + 4, gridHeight);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), MIDIcontrolFormGridTop, Scroller->Width(), gridHeight);
     SelectActions.set(mcaClear);
     SelectConfirmButton->MessageHeader = uint32_t{MIDIcontrolCommandSection} << 16 | mcClear;
     SelectConfirmButton->OnChange = [this](TObject* S) { ConfirmButtonChange(S); };
 
-    int32_t y = GridTop;
+    int32_t y = MIDIcontrolFormGridTop;
     auto next = [&y] { return (y += 46) - 46; };
     MIDIoutputButton = MakeButton(this, "MIDIoutputButton", "Fire Snapshot_Sends MIDI", x, next(), true);
     MIDIcontrolButton = MakeButton(this, "MIDIcontrolButton", "MIDI Received_Fires Snapshot", x, next(), true);
@@ -101,10 +101,10 @@ TMIDIcontrolForm::TMIDIcontrolForm(TComponent* AOwner) : TListForm(AOwner) {
     ButtonListFrame = Make<TButtonListFrame>(this);
     ButtonListFrame->SetName("ButtonListFrame");
     ButtonListFrame->SetParent(this);
-    ButtonListFrame->SetBounds(x + 130 + Wider, GridTop, 120, gridHeight);
+    ButtonListFrame->SetBounds(x + 130 + Wider, MIDIcontrolFormGridTop, 120, gridHeight);
     ButtonListFrame->SetVisible(false);
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ListCloseButtonChange(S); };
-    Form() = this;
+    MIDIcontrolFormForm() = this;
     DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
         if (C.Kind == tSnapshotDisplayChange::Refresh || C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();
         else if (C.Kind == tSnapshotDisplayChange::Repaint) RepaintGrid();
@@ -117,7 +117,7 @@ TMIDIcontrolForm::TMIDIcontrolForm(TComponent* AOwner) : TListForm(AOwner) {
 
 TMIDIcontrolForm::~TMIDIcontrolForm() {
     SnapshotForms().Unregister(this);
-    if (Form() == this) Form() = nullptr;
+    if (MIDIcontrolFormForm() == this) MIDIcontrolFormForm() = nullptr;
 }
 
 void TMIDIcontrolForm::FormCreate(TObject* Sender) {
@@ -128,7 +128,7 @@ void TMIDIcontrolForm::FormCreate(TObject* Sender) {
     GetValues();
 }
 
-bool TMIDIcontrolForm::Allowed() const { return CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen); }
+bool TMIDIcontrolForm::Allowed() const { return CheckLiveSecurity(nullptr, MIDIcontrolFormSnapshotEditingArea, nScreen); }
 
 void TMIDIcontrolForm::GetValues() {
     if (Refilling) return;
@@ -173,10 +173,10 @@ void TMIDIcontrolForm::SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) {
     const tSnapshotList& l = SnapshotList();
     const tConsoleSnapshot* s = l.Snapshot(ARow - 1);
     if (ARow < 1 || !s) return;
-    if (!InCurrentSetlist(s)) AFont.SetColor(OutsideSetlist);
+    if (!InCurrentSetlist(s)) AFont.SetColor(MIDIcontrolFormOutsideSetlist);
     else if (ARow - 1 == l.CurrentSnapshotIndex) AFont.SetColor(CurrentText);
     else if (ARow - 1 == l.SurfaceSnapshotIndex) AFont.SetColor(NextText);
-    else if (s->GroupNumber) AFont.SetColor(l.GroupOptions & 1 ? GroupedText : clWhite);
+    else if (s->GroupNumber) AFont.SetColor(l.GroupOptions & 1 ? MIDIcontrolFormGroupedText : clWhite);
     else AFont.SetColor(DefaultText);
 }
 
@@ -192,7 +192,7 @@ void TMIDIcontrolForm::SelectRow(int32_t ACol, int32_t ARow) {
     else ActiveRow = current;
     const tSnapshotSetList& sets = SnapshotSetList();
     const int32_t position = sets.CurrentSetlist() ? sets.GetSnapshotEntryIndexFromSetlist(s) : ARow - 1;
-    if (position >= 0) CommandList().Execute(SnapshotCommandSection, scChangeSurfaceSnapshot, position, 0, true);
+    if (position >= 0) CommandList().Execute(MIDIcontrolFormSnapshotCommandSection, MIDIcontrolFormscChangeSurfaceSnapshot, position, 0, true);
 }
 
 void TMIDIcontrolForm::SetAction(int32_t Mode) {
@@ -230,12 +230,12 @@ void TMIDIcontrolForm::ButtonListChange(TObject* Sender) {
 
 void TMIDIcontrolForm::MIDIoutputButtonChange(TObject*) {
     if (Refilling) return;
-    CommandList().Execute(SnapshotCommandSection, scFireSendsMIDI, 0, MIDIoutputButton->Value(), true);
+    CommandList().Execute(MIDIcontrolFormSnapshotCommandSection, scFireSendsMIDI, 0, MIDIoutputButton->Value(), true);
 }
 
 void TMIDIcontrolForm::MIDIcontrolButtonChange(TObject*) {
     if (Refilling) return;
-    CommandList().Execute(SnapshotCommandSection, scMIDIfiresSnapshots, 0, MIDIcontrolButton->Value(), true);
+    CommandList().Execute(MIDIcontrolFormSnapshotCommandSection, scMIDIfiresSnapshots, 0, MIDIcontrolButton->Value(), true);
 }
 
 void TMIDIcontrolForm::ChangeButtonChange(TObject*) {
@@ -273,11 +273,11 @@ void TMIDIcontrolForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TListForm::FormClose(Sender, Action);
     Action = caFree;
     SnapshotForms().Unregister(this);
-    if (Form() == this) Form() = nullptr;
+    if (MIDIcontrolFormForm() == this) MIDIcontrolFormForm() = nullptr;
 }
 
 void MIDIcontrolFormCommand(int32_t Index, int32_t Value, bool Notify) {
-    OpenOrRaiseMIDIForm(Form(), Index, Value, Notify, MIDIcontrolCommandSection, mcForm, "MIDI control form",
+    OpenOrRaiseMIDIForm(MIDIcontrolFormForm(), Index, Value, Notify, MIDIcontrolCommandSection, mcForm, "MIDI control form",
                         "MIDIcontrolForm");
 }
 

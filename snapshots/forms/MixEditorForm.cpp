@@ -491,6 +491,6 @@ void CloseMixEditor() {
     f->Close();
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MixEditorForm", &ResetEditorForm);
+[[maybe_unused]] const bool MixEditorFormResetRegistered = RegisterUnitReset("MixEditorForm", &ResetEditorForm);
 
 } // namespace zx

@@ -12,7 +12,7 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t DesignedWidth = 300, DesignedHeight = 272;
+constexpr int32_t MoveSnapshotsFormDesignedWidth = 300, MoveSnapshotsFormDesignedHeight = 272;
 constexpr TColor BorderLight = 7622463, BorderDark = 14996941;
 
 } // namespace
@@ -20,7 +20,7 @@ constexpr TColor BorderLight = 7622463, BorderDark = 14996941;
 TMoveSnapshotsForm::TMoveSnapshotsForm(TComponent* AOwner, TListForm* AParentForm)
     : TTouchForm(AOwner), ParentForm(AParentForm) {
     SetName("MoveSnapshotsForm");
-    SetBounds(200, 0, DesignedWidth, DesignedHeight);
+    SetBounds(200, 0, MoveSnapshotsFormDesignedWidth, MoveSnapshotsFormDesignedHeight);
     TouchSelectButton = MakeControl<tPXButton32>(this, "TouchSelectButton", "Touch To Select", 10, 36, 135, 30);
     SelectRangeButton = MakeControl<tPXButton32>(this, "SelectRangeButton", "Select Range", 155, 36, 135, 30);
     // The selection row sits where the from row is: one of the two is shown.

@@ -28,11 +28,11 @@ namespace {
 
 // The buttons ask the console lock for this section.
 constexpr uint8_t PresetsSecuritySection = 6;
-constexpr int32_t GridLeft = 150, GridTop = 40, GridHeight = 300;
-constexpr int32_t ButtonsLeft = 620, ScopeTop = 352;
-constexpr int32_t FormWidth = 730, FormHeight = 400;
+constexpr int32_t PresetsFormGridLeft = 150, PresetsFormGridTop = 40, GridHeight = 300;
+constexpr int32_t PresetsFormButtonsLeft = 620, ScopeTop = 352;
+constexpr int32_t PresetsFormFormWidth = 730, PresetsFormFormHeight = 400;
 
-[[maybe_unused]] const bool ResetRegistered =
+[[maybe_unused]] const bool PresetsFormResetRegistered =
     RegisterUnitReset("PresetsForm", [] { PresetsForms().fill(nullptr); });
 
 std::string Lower(std::string s) {
@@ -41,7 +41,7 @@ std::string Lower(std::string s) {
 }
 bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
-tPXButton32* MakeButton(TPresetsForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
+tPXButton32* PresetsFormMakeButton(TPresetsForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
                         int32_t Top, int32_t Width, bool Latching) {
     auto* b = Make<tPXButton32>(Form);
     b->SetName(Name);
@@ -89,7 +89,7 @@ std::array<TPresetsForm*, 8>& PresetsForms() {
 TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "ShownPresets") {
     SetName("PresetsForm");
     // The form's size first: the grid and the selection panel follow its right edge.
-    SetBounds(Left(), Top(), FormWidth, FormHeight + 10);
+    SetBounds(Left(), Top(), PresetsFormFormWidth, PresetsFormFormHeight + 10);
     List = tShownList(&FShown);
     Grid->SetColCount(4);
     const int32_t widths[] = {150, 40, 200, 40};
@@ -99,8 +99,8 @@ TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "
         total += widths[c];
     }
     DefaultColWidths.assign(std::begin(widths), std::end(widths));
-    Grid->SetBounds(GridLeft, GridTop, total + 2, GridHeight);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, Scroller->Width(), GridHeight);
+    Grid->SetBounds(PresetsFormGridLeft, PresetsFormGridTop, total + 2, GridHeight);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), PresetsFormGridTop, Scroller->Width(), GridHeight);
     const char* heads[] = {"name", "chs", "notes", "lock"};
     for (int32_t c = 0; c < 4; ++c) Grid->SetCells(c, 0, heads[c]);
 
@@ -111,7 +111,7 @@ TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "
     GroupsGrid->SetColCount(1);
     GroupsGrid->SetFixedCols(0);
     GroupsGrid->SetRowCount(11);
-    GroupsGrid->SetBounds(8, GridTop, GroupWidth + 4, GridHeight);
+    GroupsGrid->SetBounds(8, PresetsFormGridTop, GroupWidth + 4, GridHeight);
     GroupsGrid->SetDefaultRowHeight(GroupRowHeight);
     GroupsGrid->SetColWidths(0, GroupWidth);
     GroupsGrid->SetRowHeights(0, 16);
@@ -128,7 +128,7 @@ TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "
     GroupScroller = Make<tVScroller32>(this);
     GroupScroller->SetName("GroupScroller");
     GroupScroller->SetParent(this);
-    GroupScroller->SetBounds(GroupsGrid->Left() + GroupsGrid->Width(), GridTop, 22, GridHeight);
+    GroupScroller->SetBounds(GroupsGrid->Left() + GroupsGrid->Width(), PresetsFormGridTop, 22, GridHeight);
     GroupScroller->SetCurveMin(1);
     GroupScroller->SetCurveMax(10);
     GroupScroller->SetValue(1);
@@ -145,19 +145,19 @@ TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "
     for (int32_t a : {paNew, paNewGroup, paEdit}) EditActions.set(static_cast<size_t>(a));
     SelectActions.set(paDelete);
 
-    NewButton = MakeButton(this, "NewButton", " new", ButtonsLeft, 40, 96, true);
+    NewButton = PresetsFormMakeButton(this, "NewButton", " new", PresetsFormButtonsLeft, 40, 96, true);
     NewButton->OnChange = [this](TObject* S) { NewButtonChange(S); };
-    NewGroupButton = MakeButton(this, "NewGroupButton", "  new group", ButtonsLeft, 76, 96, true);
+    NewGroupButton = PresetsFormMakeButton(this, "NewGroupButton", "  new group", PresetsFormButtonsLeft, 76, 96, true);
     NewGroupButton->OnChange = [this](TObject* S) { NewGroupButtonChange(S); };
-    UpdateButton = MakeButton(this, "UpdateButton", "  update", ButtonsLeft, 112, 96, true);
+    UpdateButton = PresetsFormMakeButton(this, "UpdateButton", "  update", PresetsFormButtonsLeft, 112, 96, true);
     UpdateButton->OnChange = [this](TObject* S) { UpdateButtonChange(S); };
-    EditButton = MakeButton(this, "EditButton", "  edit name", ButtonsLeft, 148, 96, true);
+    EditButton = PresetsFormMakeButton(this, "EditButton", "  edit name", PresetsFormButtonsLeft, 148, 96, true);
     EditButton->OnChange = [this](TObject* S) { EditButtonChange(S); };
-    DeleteButton = MakeButton(this, "DeleteButton", " delete", ButtonsLeft, 184, 96, true);
+    DeleteButton = PresetsFormMakeButton(this, "DeleteButton", " delete", PresetsFormButtonsLeft, 184, 96, true);
     DeleteButton->OnChange = [this](TObject* S) { DeleteButtonChange(S); };
-    DefaultButton = MakeButton(this, "DefaultButton", "default", ButtonsLeft, 220, 96, true);
+    DefaultButton = PresetsFormMakeButton(this, "DefaultButton", "default", PresetsFormButtonsLeft, 220, 96, true);
     DefaultButton->OnChange = [this](TObject* S) { DefaultButtonChange(S); };
-    MessageLabel = MakeLabel(this, "MessageLabel", "touch preset_to recall", ButtonsLeft, 260, 100);
+    MessageLabel = MakeLabel(this, "MessageLabel", "touch preset_to recall", PresetsFormButtonsLeft, 260, 100);
     SelectConfirmButton->MessageHeader = (static_cast<uint32_t>(PresetCommandSection) << 16) | pcDeletePreset;
     SelectConfirmButton->OnChange = [this](TObject*) {
         if (SelectConfirmButton->Value() == 0) return;
@@ -184,7 +184,7 @@ TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "
     };
     int32_t left = 72;
     for (const tScope& s : scopes) {
-        this->*s.Button = MakeButton(this, s.Name, s.Caption, left, ScopeTop, 60, true);
+        this->*s.Button = PresetsFormMakeButton(this, s.Name, s.Caption, left, ScopeTop, 60, true);
         left += 64;
     }
     InsertScopeButton->SetVisible(false);
@@ -195,10 +195,10 @@ TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "
     for (const tScope& sc : scopes) InflateRect((this->*sc.Button)->TouchRect, 4, 8);
     // The branded processing's scope: shown only with its option, which this program lacks.
     VantleScopeLabel = MakeLabel(this, "VantleScopeLabel", "Tamblor:", 8, ScopeTop + 36, 60);
-    VantlePreampScopeButton = MakeButton(this, "VantlePreampScopeButton", "pre_amp", 72, ScopeTop + 36, 60, true);
-    VantleEQScopeButton = MakeButton(this, "VantleEQScopeButton", "eq", 136, ScopeTop + 36, 60, true);
-    VantleCompScopeButton = MakeButton(this, "VantleCompScopeButton", "dyn 1", 200, ScopeTop + 36, 60, true);
-    VantleGateScopeButton = MakeButton(this, "VantleGateScopeButton", "dyn 2", 264, ScopeTop + 36, 60, true);
+    VantlePreampScopeButton = PresetsFormMakeButton(this, "VantlePreampScopeButton", "pre_amp", 72, ScopeTop + 36, 60, true);
+    VantleEQScopeButton = PresetsFormMakeButton(this, "VantleEQScopeButton", "eq", 136, ScopeTop + 36, 60, true);
+    VantleCompScopeButton = PresetsFormMakeButton(this, "VantleCompScopeButton", "dyn 1", 200, ScopeTop + 36, 60, true);
+    VantleGateScopeButton = PresetsFormMakeButton(this, "VantleGateScopeButton", "dyn 2", 264, ScopeTop + 36, 60, true);
     for (tIndicator32* c : std::initializer_list<tIndicator32*>{VantleScopeLabel, VantlePreampScopeButton,
                                                                 VantleEQScopeButton, VantleCompScopeButton,
                                                                 VantleGateScopeButton})

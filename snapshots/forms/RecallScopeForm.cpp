@@ -32,13 +32,13 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t SnapshotCommandSection = 1800;
-constexpr uint8_t SnapshotEditingArea = 5;
-constexpr int32_t GridColumns = 15, DesignedRows = 19, CompactRows = 12, RowHeight = 26;
+constexpr uint16_t RecallScopeFormSnapshotCommandSection = 1800;
+constexpr uint8_t RecallScopeFormSnapshotEditingArea = 5;
+constexpr int32_t GridColumns = 15, DesignedRows = 19, CompactRows = 12, RecallScopeFormRowHeight = 26;
 constexpr int32_t NumberWidth = 60, NameWidth = 150, ScopeWidth = 72, ColumnExtra = 10;
-constexpr int32_t GridLeft = 4, GridTop = 84, ScreenBottom = 2048, PanelLeft = 96;
+constexpr int32_t RecallScopeFormGridLeft = 4, RecallScopeFormGridTop = 84, ScreenBottom = 2048, PanelLeft = 96;
 
-TRecallScopeForm*& Panel() {
+TRecallScopeForm*& RecallScopeFormPanel() {
     static TRecallScopeForm* p = nullptr;
     return p;
 }
@@ -49,21 +49,21 @@ std::bitset<256> AllFolded() {
     return s;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("RecallScopeForm", [] {
-    Panel() = nullptr;
+[[maybe_unused]] const bool RecallScopeFormResetRegistered = RegisterUnitReset("RecallScopeForm", [] {
+    RecallScopeFormPanel() = nullptr;
     ScopeFoldSet() = AllFolded();
 });
 
-bool Theatre() { return ConsoleMapGlobals().TheatreFlag; }
+bool RecallScopeFormTheatre() { return ConsoleMapGlobals().TheatreFlag; }
 
 // The console model carries the branded processing when the input strip lists its preamp.
-bool TamblorModel() {
+bool RecallScopeFormTamblorModel() {
     const std::string types = ChannelModuleTypes(ctInputs);
     return types.find(static_cast<char>(mtTamblorPreAmp)) != std::string::npos;
 }
 
-bool WavesEnabled() { return IOServices().IntegrationMode == 1; }
-bool FourierEnabled() { return IOServices().IntegrationMode == 2; }
+bool RecallScopeFormWavesEnabled() { return IOServices().IntegrationMode == 1; }
+bool RecallScopeFormFourierEnabled() { return IOServices().IntegrationMode == 2; }
 
 // Input device types come before every other type; the rest in ascending order.
 int32_t TypeRank(uint8_t Type) { return Type >= 27 && Type <= 76 ? Type - 27 : Type + 100; }
@@ -78,7 +78,7 @@ const tControllerSnapshot* RecordOf(const tModuleSnapshot& M, uint8_t Band, uint
     return i < 0 ? nullptr : &M.Data[static_cast<size_t>(i)];
 }
 
-std::string Cut(std::string s, size_t n) {
+std::string RecallScopeFormCut(std::string s, size_t n) {
     if (s.size() > n) s.resize(n);
     return s;
 }
@@ -90,22 +90,22 @@ std::bitset<256>& ScopeFoldSet() {
     return s;
 }
 
-TRecallScopeForm* RecallScopeForm() { return Panel(); }
+TRecallScopeForm* RecallScopeForm() { return RecallScopeFormPanel(); }
 
 TRecallScopeForm::TRecallScopeForm(TComponent* AOwner, uint8_t aScopeFlag) : TListForm(AOwner), ScopeFlag(aScopeFlag) {
     SetName(aScopeFlag == scRecall ? "SnapshotRecallScopeForm" : "SnapshotAutoUpdateScopeForm");
     const int32_t gridWidth = NumberWidth + NameWidth + 13 * ScopeWidth + 4;
-    SetBounds(0, 0, gridWidth + GridLeft + 30, GridTop + DesignedRows * RowHeight + 40);
+    SetBounds(0, 0, gridWidth + RecallScopeFormGridLeft + 30, RecallScopeFormGridTop + DesignedRows * RecallScopeFormRowHeight + 40);
     Grid->SetColCount(GridColumns);
     Grid->SetRowCount(2);
     Grid->SetFixedRows(1);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetDefaultRowHeight(RecallScopeFormRowHeight);
     Grid->SetOptions(0);
     Grid->SetColWidths(0, NumberWidth);
     Grid->SetColWidths(1, NameWidth);
     for (int32_t c = FirstScopeColumn; c <= LastScopeColumn; ++c) Grid->SetColWidths(c, ScopeWidth);
-    Grid->SetBounds(GridLeft, GridTop, gridWidth, DesignedRows * RowHeight + 4);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, 22, Grid->Height());
+    Grid->SetBounds(RecallScopeFormGridLeft, RecallScopeFormGridTop, gridWidth, DesignedRows * RecallScopeFormRowHeight + 4);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), RecallScopeFormGridTop, 22, Grid->Height());
     // No selection actions here.
     SelectPanel->SetVisible(false);
     MessageLabel = MakeControl<tPXLabel32>(this, "MessageLabel", "", 8, 60, gridWidth - 8, 18);
@@ -134,7 +134,7 @@ TRecallScopeForm::TRecallScopeForm(TComponent* AOwner, uint8_t aScopeFlag) : TLi
     CopyScopeButton->SetLatching(true);
     CopyScopeButton->OnChange = [this](TObject* S) { CopyScopeButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ScopeCloseButtonChange(S); };
-    if (aScopeFlag == scRecall) Panel() = this;
+    if (aScopeFlag == scRecall) RecallScopeFormPanel() = this;
     ScopeSubscription = ScopeChanges().Subscribe([this](int32_t Position) {
         if (Sending) return;
         const tSnapshotList& l = SnapshotList();
@@ -153,16 +153,16 @@ TRecallScopeForm::TRecallScopeForm(TComponent* AOwner, uint8_t aScopeFlag) : TLi
 }
 
 TRecallScopeForm::~TRecallScopeForm() {
-    if (Panel() == this) Panel() = nullptr;
+    if (RecallScopeFormPanel() == this) RecallScopeFormPanel() = nullptr;
 }
 
 uint16_t TRecallScopeForm::ScopeSection() const { return RecallScopeCommandSection; }
 
 // Built in short buffers: the snapshot word keeps at most its first 8 characters.
 std::string TRecallScopeForm::TitleText() const {
-    std::string title = Cut("Recall Scope: " + Globals().SnapshotWord, 22) + " ";
-    title = Cut(Cut(title, 23) + SnapshotNumberToStr(SurfaceSnapshot->Number), 54) + " ";
-    return Cut(Cut(title, 55) + SurfaceSnapshot->Name.str(), 86);
+    std::string title = RecallScopeFormCut("Recall Scope: " + Globals().SnapshotWord, 22) + " ";
+    title = RecallScopeFormCut(RecallScopeFormCut(title, 23) + SnapshotNumberToStr(SurfaceSnapshot->Number), 54) + " ";
+    return RecallScopeFormCut(RecallScopeFormCut(title, 55) + SurfaceSnapshot->Name.str(), 86);
 }
 
 void TRecallScopeForm::SetMiscButtons() {
@@ -171,13 +171,13 @@ void TRecallScopeForm::SetMiscButtons() {
 }
 
 void TRecallScopeForm::FormCreate(TObject* Sender) {
-    WavesScopeButton->SetVisible(WavesEnabled());
-    FourierScopeButton->SetVisible(FourierEnabled());
+    WavesScopeButton->SetVisible(RecallScopeFormWavesEnabled());
+    FourierScopeButton->SetVisible(RecallScopeFormFourierEnabled());
     int32_t rows = DesignedRows;
     if ((ScopeFoldSet() | ~AllFolded()).all()) rows = CompactRows;
     // The form first: the grid follows the form's edges.
-    SetHeight(GridTop + rows * RowHeight + 40);
-    Grid->SetHeight(rows * RowHeight + 4);
+    SetHeight(RecallScopeFormGridTop + rows * RecallScopeFormRowHeight + 40);
+    Grid->SetHeight(rows * RecallScopeFormRowHeight + 4);
     Scroller->SetHeight(Grid->Height());
     SetBounds(PanelLeft, ScreenBottom - Height(), Width(), Height());
     TListForm::FormCreate(Sender);
@@ -194,7 +194,7 @@ void TRecallScopeForm::FormCreate(TObject* Sender) {
 }
 
 uint8_t TRecallScopeForm::ColumnModuleID(int32_t ACol, uint8_t ChType) const {
-    return ScopeColumnModuleID(ACol, ChType, Theatre());
+    return ScopeColumnModuleID(ACol, ChType, RecallScopeFormTheatre());
 }
 
 bool TRecallScopeForm::InGlobalScope(const tChannelSnapshot& C, uint8_t ModuleType, uint8_t Parameter) const {
@@ -299,8 +299,8 @@ void TRecallScopeForm::GetValues() {
         return a.LogicalChannel < b.LogicalChannel;
     });
     for (tPXButton32* b : misc) b->SetEnabled(true);
-    WavesScopeButton->SetEnabled(WavesEnabled());
-    FourierScopeButton->SetEnabled(FourierEnabled());
+    WavesScopeButton->SetEnabled(RecallScopeFormWavesEnabled());
+    FourierScopeButton->SetEnabled(RecallScopeFormFourierEnabled());
     FillGrid();
     Grid->Invalidate();
 }
@@ -379,11 +379,11 @@ void TRecallScopeForm::GridTouched(int32_t X, int32_t Y) {
         ScopeFoldSet().flip(type);
         GetValues();
     } else if (inList && col >= FirstScopeColumn) {
-        if (CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) SwitchCell(col, row, 0);
+        if (CheckLiveSecurity(nullptr, RecallScopeFormSnapshotEditingArea, nScreen)) SwitchCell(col, row, 0);
     } else if (inList) {
-        if (CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) ConfirmSwitchRow(row);
+        if (CheckLiveSecurity(nullptr, RecallScopeFormSnapshotEditingArea, nScreen)) ConfirmSwitchRow(row);
     } else if (row == 0) {
-        if (CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) ConfirmSwitchCol(col);
+        if (CheckLiveSecurity(nullptr, RecallScopeFormSnapshotEditingArea, nScreen)) ConfirmSwitchCol(col);
     }
     SetCellMessage(col, row);
 }
@@ -558,7 +558,7 @@ void TRecallScopeForm::SetCellMessage(int32_t ACol, int32_t ARow) {
         const uint8_t type = Rows[static_cast<size_t>(ARow - 1)].ChannelType;
         MessageLabel->SetCaption(std::string(state == csIn ? "Included for " : "Excluded from ") +
                                  (ScopeFlag == scRecall ? "recall: " : "update: ") +
-                                 ScopeColumnDescription(type, ACol - FirstScopeColumn, TamblorModel()));
+                                 ScopeColumnDescription(type, ACol - FirstScopeColumn, RecallScopeFormTamblorModel()));
         return;
     }
     MessageLabel->SetCaption("Press channel names to change whole row, column headings to change whole columns");
@@ -570,10 +570,10 @@ void TRecallScopeForm::MiscButtonChange(TObject* Sender) {
     // Read again: the list may have been replaced by a load since (the buttons show its bits).
     GetValues();
     if (!SurfaceSnapshot) return;
-    if (!CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) return;
+    if (!CheckLiveSecurity(nullptr, RecallScopeFormSnapshotEditingArea, nScreen)) return;
     Sending = true;
     for (const int32_t p : TargetPositions())
-        CommandList().Execute(SnapshotCommandSection, static_cast<uint16_t>(100 + button->Tag), p, value, true);
+        CommandList().Execute(RecallScopeFormSnapshotCommandSection, static_cast<uint16_t>(100 + button->Tag), p, value, true);
     Sending = false;
     SetMiscButtons();
 }
@@ -586,7 +586,7 @@ void TRecallScopeForm::CopyScopeButtonChange(TObject*) {
     // The snapshots panel shows itself for the pick; the pick reports through CopySourceSelected.
     tSnapshotsPanel& panel = SnapshotsPanel();
     if (CopyScopeButton->Value() != 0) {
-        CommandList().Execute(SnapshotCommandSection, 0, 0, 1, true);
+        CommandList().Execute(RecallScopeFormSnapshotCommandSection, 0, 0, 1, true);
         SnapshotsPanel().Action = PickAction();
     } else if (panel.Action == PickAction()) {
         panel.Action = paBrowse;
@@ -627,7 +627,7 @@ void TRecallScopeForm::FormClose(TObject* Sender, TCloseAction& Action) {
     Action = caFree;
     EmptyList();
     if (SnapshotsPanel().Action == PickAction()) SnapshotsPanel().Action = paBrowse;
-    if (Panel() == this) Panel() = nullptr;
+    if (RecallScopeFormPanel() == this) RecallScopeFormPanel() = nullptr;
 }
 
 void RecallScopePanelCommand(int32_t Index, int32_t Value, bool Notify) {
@@ -636,7 +636,7 @@ void RecallScopePanelCommand(int32_t Index, int32_t Value, bool Notify) {
         return;
     }
     const int32_t asked = Value;
-    ApplyPanelCommandValue(Panel(), Value, MainUnit().MainForm, scRecall);
+    ApplyPanelCommandValue(RecallScopeFormPanel(), Value, MainUnit().MainForm, scRecall);
     SnapshotForms().GetValues();
     if (Notify) LinkCalls().NetBroadcastMirrorCommand(RecallScopeCommandSection, rsRecallScopePanel, Index, false, asked);
 }

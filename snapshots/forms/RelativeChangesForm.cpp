@@ -20,8 +20,8 @@ namespace zx {
 
 namespace {
 
-constexpr uint8_t SnapshotEditingArea = 5;
-constexpr int32_t Columns = 6, RowHeight = 26, ColumnExtra = 15, GridLeft = 4, GridTop = 64, PanelScreenHeight = 2048;
+constexpr uint8_t RelativeChangesFormSnapshotEditingArea = 5;
+constexpr int32_t Columns = 6, RelativeChangesFormRowHeight = 26, RelativeChangesFormColumnExtra = 15, RelativeChangesFormGridLeft = 4, RelativeChangesFormGridTop = 64, PanelScreenHeight = 2048;
 
 struct tColumn {
     const char* Caption;
@@ -39,14 +39,14 @@ const std::array<tColumn, 5> ColumnTable{{
     {"fader", Bit(mtFader) | Bit(mtControlGroup) | Bit(mtTheatreFader), mtFader},
 }};
 
-TRelativeChangesForm*& Panel() {
+TRelativeChangesForm*& RelativeChangesFormPanel() {
     static TRelativeChangesForm* p = nullptr;
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("RelativeChangesForm", [] { Panel() = nullptr; });
+[[maybe_unused]] const bool RelativeChangesFormResetRegistered = RegisterUnitReset("RelativeChangesForm", [] { RelativeChangesFormPanel() = nullptr; });
 
-std::string Cut(std::string s, size_t n) {
+std::string RelativeChangesFormCut(std::string s, size_t n) {
     if (s.size() > n) s.resize(n);
     return s;
 }
@@ -62,7 +62,7 @@ uint32_t RelativeChangesColumnTypes(int32_t ACol) {
     return ACol >= 1 && ACol <= 5 ? ColumnTable[static_cast<size_t>(ACol - 1)].Types : 0;
 }
 
-TRelativeChangesForm* RelativeChangesForm() { return Panel(); }
+TRelativeChangesForm* RelativeChangesForm() { return RelativeChangesFormPanel(); }
 
 TRelativeChangesForm::TRelativeChangesForm(TComponent* AOwner) : TListForm(AOwner) {
     SetName("RelativeChangesForm");
@@ -70,14 +70,14 @@ TRelativeChangesForm::TRelativeChangesForm(TComponent* AOwner) : TListForm(AOwne
     Grid->SetFixedRows(1);
     Grid->SetRowCount(5);
     Grid->SetOptions(0);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetDefaultRowHeight(RelativeChangesFormRowHeight);
     Grid->SetColWidths(0, 70);
     for (int32_t c = 1; c < Columns; ++c) Grid->SetColWidths(c, 55);
     int32_t width = 0;
     for (int32_t c = 0; c < Columns; ++c) width += Grid->ColWidths(c);
     // The form first: the grid follows the form's edges.
-    SetBounds(0, 0, width + 4 + GridLeft * 2, GridTop + 5 * RowHeight + 4 + 12);
-    Grid->SetBounds(GridLeft, GridTop, width + 4, 5 * RowHeight + 4);
+    SetBounds(0, 0, width + 4 + RelativeChangesFormGridLeft * 2, RelativeChangesFormGridTop + 5 * RelativeChangesFormRowHeight + 4 + 12);
+    Grid->SetBounds(RelativeChangesFormGridLeft, RelativeChangesFormGridTop, width + 4, 5 * RelativeChangesFormRowHeight + 4);
     Scroller->SetVisible(false);
     SelectPanel->SetVisible(false);
     Grid->SetCells(0, 0, "");
@@ -90,7 +90,7 @@ TRelativeChangesForm::TRelativeChangesForm(TComponent* AOwner) : TListForm(AOwne
     CopyScopeButton->SetLatching(true);
     CopyScopeButton->OnChange = [this](TObject* S) { CopyScopeButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { RelativeCloseButtonChange(S); };
-    Panel() = this;
+    RelativeChangesFormPanel() = this;
     SectionSubscription = SectionScopeChanges().Subscribe([this](int32_t Group) {
         if (!Sending && Group == SnapshotGroupNumber) GetValues();
     });
@@ -100,15 +100,15 @@ TRelativeChangesForm::TRelativeChangesForm(TComponent* AOwner) : TListForm(AOwne
 }
 
 TRelativeChangesForm::~TRelativeChangesForm() {
-    if (Panel() == this) Panel() = nullptr;
+    if (RelativeChangesFormPanel() == this) RelativeChangesFormPanel() = nullptr;
 }
 
 void TRelativeChangesForm::FormCreate(TObject* Sender) {
     TListForm::FormCreate(Sender);
     // Every column 15 pixels wider.
-    for (int32_t c = 0; c < Columns; ++c) Grid->SetColWidths(c, Grid->ColWidths(c) + ColumnExtra);
-    const int32_t gridWidth = Grid->Width() + Columns * ColumnExtra;
-    SetWidth(Width() + Columns * ColumnExtra + 2);
+    for (int32_t c = 0; c < Columns; ++c) Grid->SetColWidths(c, Grid->ColWidths(c) + RelativeChangesFormColumnExtra);
+    const int32_t gridWidth = Grid->Width() + Columns * RelativeChangesFormColumnExtra;
+    SetWidth(Width() + Columns * RelativeChangesFormColumnExtra + 2);
     Grid->SetWidth(gridWidth);
     SetBounds(0, PanelScreenHeight - Height(), Width(), Height());
     SetRelativeChanges(SnapshotGroupNumber);
@@ -116,7 +116,7 @@ void TRelativeChangesForm::FormCreate(TObject* Sender) {
 
 void TRelativeChangesForm::SetRelativeChanges(int32_t aSnapshotGroupNumber) {
     SnapshotGroupNumber = aSnapshotGroupNumber;
-    SetTitle(Cut("Maintain Relative Changes in Cue Group " + std::to_string(aSnapshotGroupNumber), 70));
+    SetTitle(RelativeChangesFormCut("Maintain Relative Changes in Cue Group " + std::to_string(aSnapshotGroupNumber), 70));
     GetValues();
     if (TSnapshotGroupsForm* groups = SnapshotGroupsForm())
         groups->RelativeChangesScopeButton->SetValue(groups->ActiveRow == aSnapshotGroupNumber);
@@ -161,7 +161,7 @@ void TRelativeChangesForm::SwitchCell(int32_t ACol, int32_t ARow, uint8_t ForceS
 void TRelativeChangesForm::GridTouched(int32_t X, int32_t Y) {
     int32_t col = 0, row = 0;
     if (!Grid->MouseToCell(X, Y, col, row) || col < 0 || col >= Columns) return;
-    if (!CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) return;
+    if (!CheckLiveSecurity(nullptr, RelativeChangesFormSnapshotEditingArea, nScreen)) return;
     const int32_t header = Grid->RowHeights(0);
     row = Y < header ? 0 : (Y - header) / std::max(1, Grid->DefaultRowHeight()) + 1;
     if (row == 0 && col == 0) {
@@ -207,11 +207,11 @@ void TRelativeChangesForm::FormClose(TObject* Sender, TCloseAction& Action) {
         groups->RelativeChangesScopeButton->SetValue(0);
         if (groups->Action == sgaCopyRelativeChanges) groups->SetAction(0);
     }
-    if (Panel() == this) Panel() = nullptr;
+    if (RelativeChangesFormPanel() == this) RelativeChangesFormPanel() = nullptr;
 }
 
 void RelativeChangesPanelCommand(int32_t GroupNumber, int32_t Value, bool Notify) {
-    TRelativeChangesForm* form = Panel();
+    TRelativeChangesForm* form = RelativeChangesFormPanel();
     const int32_t asked = Value;
     if (Value < 0) Value = form ? 0 : 1;
     if (Value == 2) Value = form && form->IsOnTop() ? 0 : 3;

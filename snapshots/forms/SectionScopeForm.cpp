@@ -25,20 +25,20 @@ namespace zx {
 
 namespace {
 
-constexpr uint8_t SnapshotEditingArea = 5;
-constexpr int32_t RowHeight = 26, CaptionHeight = 32, NameWidth = 100, PairWidth = 34;
-constexpr int32_t GridLeft = 4, GridTop = 64, PanelScreenWidth = 1536, PanelScreenHeight = 2048;
+constexpr uint8_t SectionScopeFormSnapshotEditingArea = 5;
+constexpr int32_t SectionScopeFormRowHeight = 26, CaptionHeight = 32, SectionScopeFormNameWidth = 100, SectionScopeFormPairWidth = 34;
+constexpr int32_t SectionScopeFormGridLeft = 4, SectionScopeFormGridTop = 64, PanelScreenWidth = 1536, SectionScopeFormPanelScreenHeight = 2048;
 
-TSectionScopeForm*& Panel() {
+TSectionScopeForm*& SectionScopeFormPanel() {
     static TSectionScopeForm* p = nullptr;
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SectionScopeForm", [] { Panel() = nullptr; });
+[[maybe_unused]] const bool SectionScopeFormResetRegistered = RegisterUnitReset("SectionScopeForm", [] { SectionScopeFormPanel() = nullptr; });
 
-bool Theatre() { return ConsoleMapGlobals().TheatreFlag; }
+bool SectionScopeFormTheatre() { return ConsoleMapGlobals().TheatreFlag; }
 
-std::string Cut(std::string s, size_t n) {
+std::string SectionScopeFormCut(std::string s, size_t n) {
     if (s.size() > n) s.resize(n);
     return s;
 }
@@ -53,21 +53,21 @@ std::string SectionName(int32_t Row) { return "Section " + std::string(1, static
 
 } // namespace
 
-TSectionScopeForm* SectionScopeForm() { return Panel(); }
+TSectionScopeForm* SectionScopeForm() { return SectionScopeFormPanel(); }
 
 TSectionScopeForm::TSectionScopeForm(TComponent* AOwner) : TListForm(AOwner) {
     SetName("SectionScopeForm");
-    const int32_t gridWidth = NameWidth + (ScopePairColumns - 1) * PairWidth + 4;
+    const int32_t gridWidth = SectionScopeFormNameWidth + (ScopePairColumns - 1) * SectionScopeFormPairWidth + 4;
     Grid->SetRowCount(5);
-    Grid->SetDefaultRowHeight(RowHeight);
-    LayOutScopePairGrid(*Grid, "", NameWidth, PairWidth, CaptionHeight);
+    Grid->SetDefaultRowHeight(SectionScopeFormRowHeight);
+    LayOutScopePairGrid(*Grid, "", SectionScopeFormNameWidth, SectionScopeFormPairWidth, CaptionHeight);
     // The form first: the grid follows the form's edges.
-    const int32_t gridHeight = CaptionHeight + 4 * RowHeight + 4 + 16;
-    SetBounds(0, 0, gridWidth + GridLeft * 2, GridTop + gridHeight + 40);
-    Grid->SetBounds(GridLeft, GridTop, gridWidth, gridHeight);
+    const int32_t gridHeight = CaptionHeight + 4 * SectionScopeFormRowHeight + 4 + 16;
+    SetBounds(0, 0, gridWidth + SectionScopeFormGridLeft * 2, SectionScopeFormGridTop + gridHeight + 40);
+    Grid->SetBounds(SectionScopeFormGridLeft, SectionScopeFormGridTop, gridWidth, gridHeight);
     Scroller->SetVisible(false);
     SelectPanel->SetVisible(false);
-    MessageLabel = MakeControl<tPXLabel32>(this, "MessageLabel", "", 8, GridTop + Grid->Height() + 4, gridWidth - 8, 18);
+    MessageLabel = MakeControl<tPXLabel32>(this, "MessageLabel", "", 8, SectionScopeFormGridTop + Grid->Height() + 4, gridWidth - 8, 18);
     CopyScopeButton = MakeControl<tPXButton32>(this, "CopyScopeButton", "copy group section scope from...", 8, 28,
                                                240, 28);
     CopyScopeButton->SetLatching(true);
@@ -77,7 +77,7 @@ TSectionScopeForm::TSectionScopeForm(TComponent* AOwner) : TListForm(AOwner) {
     CopyUngroupedScopeButton->SetLatching(true);
     CopyUngroupedScopeButton->OnChange = [this](TObject* S) { CopyUngroupedScopeButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { SectionCloseButtonChange(S); };
-    Panel() = this;
+    SectionScopeFormPanel() = this;
     SectionSubscription = SectionScopeChanges().Subscribe([this](int32_t Group) {
         if (!Sending && Group == SnapshotGroupNumber) GetValues();
     });
@@ -89,14 +89,14 @@ TSectionScopeForm::TSectionScopeForm(TComponent* AOwner) : TListForm(AOwner) {
 }
 
 TSectionScopeForm::~TSectionScopeForm() {
-    if (Panel() == this) Panel() = nullptr;
+    if (SectionScopeFormPanel() == this) SectionScopeFormPanel() = nullptr;
 }
 
 void TSectionScopeForm::FormCreate(TObject* Sender) {
     TListForm::FormCreate(Sender);
     Grid->Font().SetColor(clWhite);
     MessageLabel->Font().SetColor(clWhite);
-    SetBounds(PanelScreenWidth - Width(), PanelScreenHeight - Height(), Width(), Height());
+    SetBounds(PanelScreenWidth - Width(), SectionScopeFormPanelScreenHeight - Height(), Width(), Height());
     SetSectionScope(SnapshotGroupNumber);
 }
 
@@ -105,7 +105,7 @@ void TSectionScopeForm::SetSectionScope(int32_t aSnapshotGroupNumber) {
     std::string title = "Section Scope";
     if (aSnapshotGroupNumber != 0) {
         // Built in short buffers: the snapshot word keeps at most its first 8 characters.
-        title += Cut(Cut(Cut(" for " + Globals().SnapshotWord, 13) + " Group ", 20) +
+        title += SectionScopeFormCut(SectionScopeFormCut(SectionScopeFormCut(" for " + Globals().SnapshotWord, 13) + " Group ", 20) +
                          std::to_string(aSnapshotGroupNumber),
                      51);
         const tSnapshotList& l = SnapshotList();
@@ -165,7 +165,7 @@ void TSectionScopeForm::SwitchCell(int32_t c, int32_t ARow, uint8_t ForceState) 
     const tByteSet256 params = recall ? rec->ControllerRecallScope : rec->ControllerUpdateScope;
     Sending = true;
     if (c >= 15 && c <= 18) {
-        if (c <= 16 && Theatre())
+        if (c <= 16 && SectionScopeFormTheatre())
             SectionScopeCommand(recall ? ssRecallModuleScope : ssUpdateModuleScope, index,
                                 static_cast<int32_t>(WithBits(modules, 1u << mtTheatreFader, on)), true);
         SectionControllerScopeCommand(recall ? ssRecallControllerScope : ssUpdateControllerScope, index,
@@ -182,7 +182,7 @@ void TSectionScopeForm::SwitchCell(int32_t c, int32_t ARow, uint8_t ForceState) 
 void TSectionScopeForm::GridTouched(int32_t X, int32_t Y) {
     int32_t col = 0, row = 0;
     if (!Grid->MouseToCell(X, Y, col, row) || col < 0 || col >= ScopePairColumns) return;
-    if (!CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) return;
+    if (!CheckLiveSecurity(nullptr, SectionScopeFormSnapshotEditingArea, nScreen)) return;
     const int32_t header = Grid->RowHeights(0);
     row = Y < header ? 0 : (Y - header) / std::max(1, Grid->DefaultRowHeight()) + 1;
     if (row == 0 && col == 0) {
@@ -254,11 +254,11 @@ void TSectionScopeForm::FormClose(TObject* Sender, TCloseAction& Action) {
             groups->SectionScopeButton->SetValue(0);
             if (groups->Action == sgaCopySectionScope) groups->SetAction(0);
         }
-    if (Panel() == this) Panel() = nullptr;
+    if (SectionScopeFormPanel() == this) SectionScopeFormPanel() = nullptr;
 }
 
 void SectionScopePanelCommand(int32_t GroupNumber, int32_t Value, bool Notify) {
-    TSectionScopeForm* form = Panel();
+    TSectionScopeForm* form = SectionScopeFormPanel();
     const int32_t asked = Value;
     if (Value < 0) Value = form ? 0 : 1;
     if (Value == 2) Value = form && form->IsOnTop() ? 0 : 3;

@@ -23,15 +23,15 @@ namespace zx {
 namespace {
 
 constexpr int32_t ClientWidthDesigned = 376, ClientHeightDesigned = 405;
-constexpr int32_t GridLeft = 4, GridTop = 34, NumberWidth = 64, NameWidth = 170, RowHeight = 26, GridRows = 13;
-constexpr int32_t ButtonLeft = 270, ButtonWidth = 102, ButtonHeight = 34, ButtonGap = 40;
+constexpr int32_t SetlistsFormGridLeft = 4, SetlistsFormGridTop = 34, SetlistsFormNumberWidth = 64, SetlistsFormNameWidth = 170, SetlistsFormRowHeight = 26, SetlistsFormGridRows = 13;
+constexpr int32_t ButtonLeft = 270, SetlistsFormButtonWidth = 102, SetlistsFormButtonHeight = 34, ButtonGap = 40;
 
-TSetlistsForm*& Panel() {
+TSetlistsForm*& SetlistsFormPanel() {
     static TSetlistsForm* p = nullptr;
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SetlistsForm", [] { Panel() = nullptr; });
+[[maybe_unused]] const bool SetlistsFormResetRegistered = RegisterUnitReset("SetlistsForm", [] { SetlistsFormPanel() = nullptr; });
 
 tSnapshotSetList& Setlists() { return SnapshotSetList(); }
 
@@ -46,7 +46,7 @@ void ShowSetlistsButton() {
 
 } // namespace
 
-TSetlistsForm* SetlistsForm() { return Panel(); }
+TSetlistsForm* SetlistsForm() { return SetlistsFormPanel(); }
 
 TSetlistsForm::TSetlistsForm(TComponent* AOwner) : TListForm(AOwner, &SnapshotSetList()) {
     SetName("SetlistsForm");
@@ -55,17 +55,17 @@ TSetlistsForm::TSetlistsForm(TComponent* AOwner) : TListForm(AOwner, &SnapshotSe
     Grid->SetRowCount(2);
     Grid->SetFixedRows(1);
     Grid->SetOptions(0);
-    Grid->SetDefaultRowHeight(RowHeight);
-    Grid->SetColWidths(NumberColumn, NumberWidth);
-    Grid->SetColWidths(NameColumn, NameWidth);
+    Grid->SetDefaultRowHeight(SetlistsFormRowHeight);
+    Grid->SetColWidths(NumberColumn, SetlistsFormNumberWidth);
+    Grid->SetColWidths(NameColumn, SetlistsFormNameWidth);
     Grid->SetRowHeights(0, 16);
-    Grid->SetBounds(GridLeft, GridTop, NumberWidth + NameWidth + 4, 16 + GridRows * RowHeight + 4);
+    Grid->SetBounds(SetlistsFormGridLeft, SetlistsFormGridTop, SetlistsFormNumberWidth + SetlistsFormNameWidth + 4, 16 + SetlistsFormGridRows * SetlistsFormRowHeight + 4);
     Grid->SetCells(NumberColumn, 0, "  num");
     Grid->SetCells(NameColumn, 0, "       setlist name");
     Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
         SetlistsGridDrawCell(S, C, R, Rc, St);
     };
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, 22, Grid->Height());
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), SetlistsFormGridTop, 22, Grid->Height());
 
     struct tButtonRow {
         tPXButton32* TSetlistsForm::*Field;
@@ -81,9 +81,9 @@ TSetlistsForm::TSetlistsForm(TComponent* AOwner) : TListForm(AOwner, &SnapshotSe
         {&F::DeleteSetlistButton, "DeleteSetlistButton", "   delete", &F::DeleteSetlistButtonChange},
         {&F::MoveButton, "MoveButton", "move", &F::MoveButtonChange},
     };
-    int32_t top = GridTop;
+    int32_t top = SetlistsFormGridTop;
     for (const tButtonRow& b : buttons) {
-        auto* button = MakeControl<tPXButton32>(this, b.Name, b.Caption, ButtonLeft, top, ButtonWidth, ButtonHeight);
+        auto* button = MakeControl<tPXButton32>(this, b.Name, b.Caption, ButtonLeft, top, SetlistsFormButtonWidth, SetlistsFormButtonHeight);
         button->SetLatching(true);
         const auto handler = b.Handler;
         button->OnChange = [this, handler](TObject* S) { (this->*handler)(S); };
@@ -102,7 +102,7 @@ TSetlistsForm::TSetlistsForm(TComponent* AOwner) : TListForm(AOwner, &SnapshotSe
     SelectActions.set(saMoveSetlists);
     HideSelectionForm.set(saMoveSetlists);
     DarkenColours = true;
-    Panel() = this;
+    SetlistsFormPanel() = this;
     FSetlistsChanged = SetlistsChanged().Subscribe([this](uint16_t) { GetValues(); });
     // A load replaces the list: nothing of the old one may stay selected.
     FSessionLoaded = SessionLoaded().Subscribe([this] {
@@ -121,8 +121,8 @@ TSetlistsForm::~TSetlistsForm() {
     }
     MoveSelectionForm = nullptr;
     SnapshotForms().Unregister(this);
-    if (Panel() == this) {
-        Panel() = nullptr;
+    if (SetlistsFormPanel() == this) {
+        SetlistsFormPanel() = nullptr;
         ShowSetlistsButton();
     }
 }
@@ -154,8 +154,8 @@ void TSetlistsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TListForm::FormClose(Sender, Action);
     Action = caFree;
     SnapshotForms().Unregister(this);
-    if (Panel() == this) {
-        Panel() = nullptr;
+    if (SetlistsFormPanel() == this) {
+        SetlistsFormPanel() = nullptr;
         ShowSetlistsButton();
     }
 }
@@ -464,7 +464,7 @@ void SetlistsPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         WriteLogLine(FormatText("Snapshot setlist panel command refused: value %d", Value), "SetlistsForm");
         return;
     }
-    TSetlistsForm*& form = Panel();
+    TSetlistsForm*& form = SetlistsFormPanel();
     if (Value < 0) Value = form ? 0 : 1;
     else if (Value == 2) Value = form && form->IsOnTop() ? 0 : 1;
     if (Value == 0) {

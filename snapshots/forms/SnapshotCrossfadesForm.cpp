@@ -32,23 +32,23 @@ namespace {
 
 constexpr uint16_t X = SnapshotCrossfadesCommandSection;
 constexpr uint16_t FramesOrDecimalSubID = 184;
-constexpr uint8_t SnapshotEditingArea = 5;
-constexpr int32_t RowHeight = 26, FoldedRows = 10, UnfoldedRows = 19, GridLeft = 4, GridTop = 34, FormLeft = 96;
-constexpr int32_t ScreenBottom = 2048;
-constexpr int32_t ColWidths[CrossfadeColumnCount] = {43, 130, 68, 68, 68, 68, 68, 68, 68, 68};
-constexpr const char* Headers[CrossfadeColumnCount] = {"",    "channel name", "trim",  "filters", "eq",
+constexpr uint8_t SnapshotCrossfadesFormSnapshotEditingArea = 5;
+constexpr int32_t SnapshotCrossfadesFormRowHeight = 26, FoldedRows = 10, UnfoldedRows = 19, SnapshotCrossfadesFormGridLeft = 4, SnapshotCrossfadesFormGridTop = 34, FormLeft = 96;
+constexpr int32_t SnapshotCrossfadesFormScreenBottom = 2048;
+constexpr int32_t SnapshotCrossfadesFormColWidths[CrossfadeColumnCount] = {43, 130, 68, 68, 68, 68, 68, 68, 68, 68};
+constexpr const char* SnapshotCrossfadesFormHeaders[CrossfadeColumnCount] = {"",    "channel name", "trim",  "filters", "eq",
                                                        "dynamics", "sends", "fader", "panner", "external"};
 // The longest fade the command carries: its low 16 bits.
 constexpr int32_t LongestFade = 0xFFFF;
 
-TSnapshotCrossfadesForm*& Form() {
+TSnapshotCrossfadesForm*& SnapshotCrossfadesFormForm() {
     static TSnapshotCrossfadesForm* f = nullptr;
     return f;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotCrossfadesForm", [] { Form() = nullptr; });
+[[maybe_unused]] const bool SnapshotCrossfadesFormResetRegistered = RegisterUnitReset("SnapshotCrossfadesForm", [] { SnapshotCrossfadesFormForm() = nullptr; });
 
-bool AllFolded() {
+bool SnapshotCrossfadesFormAllFolded() {
     const std::bitset<256>& f = ScopeFoldSet();
     for (size_t t = 1; t < 256; ++t)
         if (!f.test(t)) return false;
@@ -61,36 +61,36 @@ uint16_t RowChannelID(const tCrossfadeRow& R) { return R.Channel ? R.Channel->Ch
 
 } // namespace
 
-TSnapshotCrossfadesForm* SnapshotCrossfadesForm() { return Form(); }
+TSnapshotCrossfadesForm* SnapshotCrossfadesForm() { return SnapshotCrossfadesFormForm(); }
 
 TSnapshotCrossfadesForm::TSnapshotCrossfadesForm(TComponent* AOwner) : TListForm(AOwner) {
     SetName("SnapshotCrossfadesForm");
     CrossFadeTimesList.AutoFree = false;
     List = tShownList(&CrossFadeTimesList);
     Grid->SetColCount(CrossfadeColumnCount);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetDefaultRowHeight(SnapshotCrossfadesFormRowHeight);
     Grid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine);
     int32_t total = 0;
     for (int32_t c = 0; c < CrossfadeColumnCount; ++c) {
-        Grid->SetColWidths(c, ColWidths[c]);
-        Grid->SetCells(c, 0, Headers[c]);
-        total += ColWidths[c];
+        Grid->SetColWidths(c, SnapshotCrossfadesFormColWidths[c]);
+        Grid->SetCells(c, 0, SnapshotCrossfadesFormHeaders[c]);
+        total += SnapshotCrossfadesFormColWidths[c];
     }
-    const int32_t gridHeight = RowHeight + UnfoldedRows * RowHeight + 4;
-    const int32_t below = GridTop + gridHeight + 8;
+    const int32_t gridHeight = SnapshotCrossfadesFormRowHeight + UnfoldedRows * SnapshotCrossfadesFormRowHeight + 4;
+    const int32_t below = SnapshotCrossfadesFormGridTop + gridHeight + 8;
     // The form first: the grid and scroller follow its edges.
-    SetBounds(FormLeft, 0, GridLeft + total + 4 + Scroller->Width() + 8, below + 70);
-    Grid->SetBounds(GridLeft, GridTop, total + 4, gridHeight);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, Scroller->Width(), gridHeight);
+    SetBounds(FormLeft, 0, SnapshotCrossfadesFormGridLeft + total + 4 + Scroller->Width() + 8, below + 70);
+    Grid->SetBounds(SnapshotCrossfadesFormGridLeft, SnapshotCrossfadesFormGridTop, total + 4, gridHeight);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), SnapshotCrossfadesFormGridTop, Scroller->Width(), gridHeight);
     SelectPanel->SetVisible(false);
     Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
         CrossfadesGridDrawCell(S, C, R, Rc, St);
     };
 
-    MakeControl<tPXLabel32>(this, "FadeTimeLabel", "fade time:", GridLeft, below, 170, 14);
-    FadeTimeFrame = MakeTimecodeEditor(this, GridLeft, below + 14);
+    MakeControl<tPXLabel32>(this, "FadeTimeLabel", "fade time:", SnapshotCrossfadesFormGridLeft, below, 170, 14);
+    FadeTimeFrame = MakeTimecodeEditor(this, SnapshotCrossfadesFormGridLeft, below + 14);
     FadeTimeFrame->SetName("FadeTimeFrame");
-    const int32_t waitLeft = GridLeft + FadeTimeFrame->Width() + 20;
+    const int32_t waitLeft = SnapshotCrossfadesFormGridLeft + FadeTimeFrame->Width() + 20;
     MakeControl<tPXLabel32>(this, "WaitTimeLabel", "faders & panners wait time:", waitLeft, below, 200, 14);
     WaitTimeFrame = MakeTimecodeEditor(this, waitLeft, below + 14);
     WaitTimeFrame->SetName("WaitTimeFrame");
@@ -108,7 +108,7 @@ TSnapshotCrossfadesForm::TSnapshotCrossfadesForm(TComponent* AOwner) : TListForm
         b->OnChange = [this](TObject* S) { DecimalButtonChange(S); };
     }
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CrossfadesCloseButtonChange(S); };
-    Form() = this;
+    SnapshotCrossfadesFormForm() = this;
     FTimesChanged = CrossfadeTimesChanged().Subscribe([this](int32_t Index) {
         if (Index != SurfaceSnapshot) return;
         RefreshRequired = true;
@@ -118,13 +118,13 @@ TSnapshotCrossfadesForm::TSnapshotCrossfadesForm(TComponent* AOwner) : TListForm
 
 TSnapshotCrossfadesForm::~TSnapshotCrossfadesForm() {
     SnapshotForms().Unregister(this);
-    if (Form() == this) Form() = nullptr;
+    if (SnapshotCrossfadesFormForm() == this) SnapshotCrossfadesFormForm() = nullptr;
 }
 
 void TSnapshotCrossfadesForm::FormCreate(TObject* Sender) {
     TListForm::FormCreate(Sender);
     ReadStyleSheet("SnapshotCrossfadesForm");
-    SetBounds(FormLeft, std::max(0, ScreenBottom - Height()), Width(), Height());
+    SetBounds(FormLeft, std::max(0, SnapshotCrossfadesFormScreenBottom - Height()), Width(), Height());
     SnapshotForms().Register(this);
     GetValues();
 }
@@ -135,10 +135,10 @@ void TSnapshotCrossfadesForm::FormClose(TObject* Sender, TCloseAction& CloseActi
     TListForm::FormClose(Sender, CloseAction);
     CloseAction = caFree;
     SnapshotForms().Unregister(this);
-    if (Form() == this) Form() = nullptr;
+    if (SnapshotCrossfadesFormForm() == this) SnapshotCrossfadesFormForm() = nullptr;
 }
 
-bool TSnapshotCrossfadesForm::Allowed() const { return CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen); }
+bool TSnapshotCrossfadesForm::Allowed() const { return CheckLiveSecurity(nullptr, SnapshotCrossfadesFormSnapshotEditingArea, nScreen); }
 
 void TSnapshotCrossfadesForm::EmptyList() {
     CrossFadeTimesList.Clear();
@@ -164,8 +164,8 @@ void TSnapshotCrossfadesForm::GetValues() {
     for (tCrossfadeRow& r : Rows) CrossFadeTimesList.Add(&r);
     // The selection may name rows that are gone.
     std::erase_if(FSelected, [this](const auto& c) { return !RowAt(c.second) && c.second != 0; });
-    const int32_t shown = AllFolded() ? FoldedRows : UnfoldedRows;
-    Grid->SetHeight(RowHeight + shown * RowHeight + 4);
+    const int32_t shown = SnapshotCrossfadesFormAllFolded() ? FoldedRows : UnfoldedRows;
+    Grid->SetHeight(SnapshotCrossfadesFormRowHeight + shown * SnapshotCrossfadesFormRowHeight + 4);
     Scroller->SetHeight(Grid->Height());
     Grid->SetRowCount(std::max<int32_t>(2, static_cast<int32_t>(Rows.size()) + 1));
     WaitTimeFrame->SetValue(s ? s->CrossfadeWaitTime : 0);
@@ -282,11 +282,11 @@ void TSnapshotCrossfadesForm::CellTouched(int32_t ACol, int32_t ARow) {
     if (!r) return;
     if (!r->Channel && ACol == 0) {
         // Fold or unfold the type.
-        const bool wasAllFolded = AllFolded();
+        const bool wasAllFolded = SnapshotCrossfadesFormAllFolded();
         ScopeFoldSet().flip(r->ChannelType);
         ClearSelection();
-        if (wasAllFolded != AllFolded()) {
-            const int32_t grow = (AllFolded() ? -1 : 1) * (UnfoldedRows - FoldedRows) * RowHeight;
+        if (wasAllFolded != SnapshotCrossfadesFormAllFolded()) {
+            const int32_t grow = (SnapshotCrossfadesFormAllFolded() ? -1 : 1) * (UnfoldedRows - FoldedRows) * SnapshotCrossfadesFormRowHeight;
             SetBounds(Left(), Top() - grow, Width(), Height() + grow);
         }
         GetValues();
@@ -457,7 +457,7 @@ int32_t TSnapshotCrossfadesForm::VisibleRowCount() const { return Grid->VisibleR
 void TSnapshotCrossfadesForm::SetTopRow(int32_t Row) { Grid->SetTopRow(std::max(1, Row)); }
 
 void CrossfadesPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    if (!ApplyPanelCommandValue(Form(), Value, MainUnit().MainForm)) {
+    if (!ApplyPanelCommandValue(SnapshotCrossfadesFormForm(), Value, MainUnit().MainForm)) {
         WriteLogLine(FormatText("Snapshot crossfades panel command refused: value %d", Value), "SnapshotCrossfadesForm");
         return;
     }

@@ -26,53 +26,53 @@ namespace zx {
 
 namespace {
 
-constexpr uint8_t SnapshotEditingArea = 5;
-constexpr int32_t RowHeight = 24, GridTop = 40, GridLeft = 4;
+constexpr uint8_t SnapshotGroupsFormSnapshotEditingArea = 5;
+constexpr int32_t SnapshotGroupsFormRowHeight = 24, SnapshotGroupsFormGridTop = 40, SnapshotGroupsFormGridLeft = 4;
 
-TSnapshotGroupsForm*& Panel() {
+TSnapshotGroupsForm*& SnapshotGroupsFormPanel() {
     static TSnapshotGroupsForm* p = nullptr;
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotGroupsForm", [] { Panel() = nullptr; });
+[[maybe_unused]] const bool SnapshotGroupsFormResetRegistered = RegisterUnitReset("SnapshotGroupsForm", [] { SnapshotGroupsFormPanel() = nullptr; });
 
-bool Theatre() { return ConsoleMapGlobals().TheatreFlag; }
+bool SnapshotGroupsFormTheatre() { return ConsoleMapGlobals().TheatreFlag; }
 
 tSnapshotGroupsList* Groups() { return SnapshotList().Groups.get(); }
 int32_t GroupCount() { return Groups() ? Groups()->Count() : 0; }
 
-std::string Lower(std::string s) {
+std::string SnapshotGroupsFormLower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 } // namespace
 
-TSnapshotGroupsForm* SnapshotGroupsForm() { return Panel(); }
+TSnapshotGroupsForm* SnapshotGroupsForm() { return SnapshotGroupsFormPanel(); }
 
 TSnapshotGroupsForm::TSnapshotGroupsForm(TComponent* AOwner) : TListForm(AOwner) {
     SetName("SnapshotGroupsForm");
     SetBounds(0, 0, 512, 491);
     Grid->SetColCount(2);
     Grid->SetFixedRows(1);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetDefaultRowHeight(SnapshotGroupsFormRowHeight);
     Grid->SetOptions(0);
     Grid->SetColWidths(0, 30);
     Grid->SetColWidths(1, 90);
-    Grid->SetBounds(GridLeft, GridTop, 124, 12 * RowHeight + 4);
+    Grid->SetBounds(SnapshotGroupsFormGridLeft, SnapshotGroupsFormGridTop, 124, 12 * SnapshotGroupsFormRowHeight + 4);
     Grid->SetCells(0, 0, "num");
     Grid->SetCells(1, 0, "group name");
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, 22, Grid->Height());
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), SnapshotGroupsFormGridTop, 22, Grid->Height());
     MembersGrid = Make<TStringGrid>(this);
     MembersGrid->SetName("MembersGrid");
     MembersGrid->SetParent(this);
     MembersGrid->SetColCount(2);
     MembersGrid->SetFixedRows(1);
     MembersGrid->SetRowCount(2);
-    MembersGrid->SetDefaultRowHeight(RowHeight);
+    MembersGrid->SetDefaultRowHeight(SnapshotGroupsFormRowHeight);
     MembersGrid->SetColWidths(0, 42);
     MembersGrid->SetColWidths(1, 116);
-    MembersGrid->SetBounds(190, GridTop + 20, 162, 11 * RowHeight + 4);
+    MembersGrid->SetBounds(190, SnapshotGroupsFormGridTop + 20, 162, 11 * SnapshotGroupsFormRowHeight + 4);
     MembersGrid->SetCells(0, 0, "num");
     MembersGrid->OnTopLeftChanged = [this](TObject* S) { MembersGridTopLeftChanged(S); };
     MembersScroller = Make<tVScroller32>(this);
@@ -82,9 +82,9 @@ TSnapshotGroupsForm::TSnapshotGroupsForm(TComponent* AOwner) : TListForm(AOwner)
                                MembersGrid->Height());
     MembersScroller->SetCurveMin(0);
     MembersScroller->OnChange = [this](TObject* S) { MembersScrollerChange(S); };
-    MembersPosImage = MakeControl<tPXLabel32>(this, "MembersPosImage", ">", 156, GridTop, 20, RowHeight);
+    MembersPosImage = MakeControl<tPXLabel32>(this, "MembersPosImage", ">", 156, SnapshotGroupsFormGridTop, 20, SnapshotGroupsFormRowHeight);
     MembersPosImage->SetVisible(false);
-    MembersMemo = MakeControl<tPXLabel32>(this, "MembersMemo", "", 190, GridTop + 12 * RowHeight + 30, 310, 40);
+    MembersMemo = MakeControl<tPXLabel32>(this, "MembersMemo", "", 190, SnapshotGroupsFormGridTop + 12 * SnapshotGroupsFormRowHeight + 30, 310, 40);
     MembersMemo->SetVisible(false);
     struct tButtonRow {
         tPXButton32* TSnapshotGroupsForm::*Field;
@@ -110,7 +110,7 @@ TSnapshotGroupsForm::TSnapshotGroupsForm(TComponent* AOwner) : TListForm(AOwner)
          &TSnapshotGroupsForm::RelativeChangesScopeButtonChange, true},
         {&TSnapshotGroupsForm::MaintainRelativeChangesButton, "MaintainRelativeChangesButton", "No|Yes",
          &TSnapshotGroupsForm::MaintainRelativeChangesButtonChange, true}};
-    int32_t top = GridTop;
+    int32_t top = SnapshotGroupsFormGridTop;
     for (const tButtonRow& b : buttons) {
         tPXButton32* button = MakeControl<tPXButton32>(this, b.Name, b.Caption, 370, top, 130, 36);
         button->SetLatching(b.Latching);
@@ -127,7 +127,7 @@ TSnapshotGroupsForm::TSnapshotGroupsForm(TComponent* AOwner) : TListForm(AOwner)
     SelectActions.set(sgaDelete);
     EditColumns.set(1);
     DefaultEditColumn = 1;
-    Panel() = this;
+    SnapshotGroupsFormPanel() = this;
     PointAtGroups();
     DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
         if (C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();
@@ -136,7 +136,7 @@ TSnapshotGroupsForm::TSnapshotGroupsForm(TComponent* AOwner) : TListForm(AOwner)
 
 TSnapshotGroupsForm::~TSnapshotGroupsForm() {
     SnapshotForms().Unregister(this);
-    if (Panel() == this) Panel() = nullptr;
+    if (SnapshotGroupsFormPanel() == this) SnapshotGroupsFormPanel() = nullptr;
 }
 
 void TSnapshotGroupsForm::PointAtGroups() { List = tShownList(Groups()); }
@@ -144,7 +144,7 @@ void TSnapshotGroupsForm::PointAtGroups() { List = tShownList(Groups()); }
 void TSnapshotGroupsForm::FormCreate(TObject* Sender) {
     TListForm::FormCreate(Sender);
     SnapshotForms().Register(this);
-    const bool theatre = Theatre();
+    const bool theatre = SnapshotGroupsFormTheatre();
     SetTitle(theatre ? "Cue Groups" : "Snapshot Groups");
     MembersGrid->SetCells(1, 0, theatre ? "cue name" : "snapshot name");
     for (tPXButton32* b : {SectionScopeButton, RelativeChangesScopeButton, MaintainRelativeChangesButton})
@@ -226,7 +226,7 @@ void TSnapshotGroupsForm::SetCurrentGroup(int32_t ARow) {
     CurrentGroup = ARow >= 1 && ARow <= GroupCount() ? ARow : 0;
     const bool marker = CurrentGroup > 0;
     MembersPosImage->SetVisible(marker);
-    if (marker) MembersPosImage->SetTop(Grid->Top() + (CurrentGroup - Grid->TopRow()) * RowHeight + 20);
+    if (marker) MembersPosImage->SetTop(Grid->Top() + (CurrentGroup - Grid->TopRow()) * SnapshotGroupsFormRowHeight + 20);
     DisplayMembers(CurrentGroup);
     MergeGroupsButton->SetEnabled(marker && GroupCount() >= 2);
     SectionScopeButton->SetEnabled(marker);
@@ -297,7 +297,7 @@ void TSnapshotGroupsForm::SetAction(int32_t Mode) {
 }
 
 bool TSnapshotGroupsForm::Allowed(tPXButton32* Button) {
-    if (CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) return true;
+    if (CheckLiveSecurity(nullptr, SnapshotGroupsFormSnapshotEditingArea, nScreen)) return true;
     Button->SetValue(0);
     return false;
 }
@@ -372,7 +372,7 @@ void TSnapshotGroupsForm::ChangeMembersButtonChange(TObject*) {
     if (Action == sgaChangeMembers) return;
     const int32_t group = CurrentGroup;
     SetAction(sgaChangeMembers);
-    ShowPrompt("\r\nSelect members from the main " + Lower(Globals().SnapshotWord) + " list");
+    ShowPrompt("\r\nSelect members from the main " + SnapshotGroupsFormLower(Globals().SnapshotWord) + " list");
     SetSnapshotGroupSelect(group);
 }
 
@@ -399,7 +399,7 @@ void TSnapshotGroupsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TListForm::FormClose(Sender, Action);
     Action = caFree;
     SnapshotForms().Unregister(this);
-    if (Panel() == this) Panel() = nullptr;
+    if (SnapshotGroupsFormPanel() == this) SnapshotGroupsFormPanel() = nullptr;
 }
 
 void TSnapshotGroupsForm::RepaintGrid() {
@@ -424,7 +424,7 @@ void SnapshotGroupsPanelCommand(int32_t Index, int32_t Value, bool Notify) {
         return;
     }
     const int32_t asked = Value;
-    TSnapshotGroupsForm* form = Panel();
+    TSnapshotGroupsForm* form = SnapshotGroupsFormPanel();
     if (Value < 0) Value = form ? 0 : 1;
     if (Value == 2) Value = form && form->IsOnTop() ? 0 : 1;
     if (Value == 0) {

@@ -30,18 +30,18 @@ namespace zx {
 namespace {
 
 constexpr uint16_t S = SnapshotNotesCommandSection;
-constexpr int32_t DesignedWidth = 437, DesignedHeight = 300;
+constexpr int32_t SnapshotNotesFormDesignedWidth = 437, SnapshotNotesFormDesignedHeight = 300;
 constexpr int32_t MemoLeft = 6, MemoTop = 98;
 constexpr int32_t StripLeft = 274, StripTop = 36, RowGap = 22, IconPitch = 12;
 constexpr int32_t LabelWidth = 200, Shift = 12;
 constexpr const char* NotStoredText = "Live Security\r\nReturn to Setup state to store these changes";
 
-TSnapshotNotesForm*& Panel() {
+TSnapshotNotesForm*& SnapshotNotesFormPanel() {
     static TSnapshotNotesForm* p = nullptr;
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotNotesForm", [] { Panel() = nullptr; });
+[[maybe_unused]] const bool SnapshotNotesFormResetRegistered = RegisterUnitReset("SnapshotNotesForm", [] { SnapshotNotesFormPanel() = nullptr; });
 
 bool PluginRackLink() { return IOServices().IntegrationMode == 1; }
 bool CueEngineLink() { return IOServices().IntegrationMode == 2; }
@@ -77,11 +77,11 @@ private:
 
 } // namespace
 
-TSnapshotNotesForm* SnapshotNotesForm() { return Panel(); }
+TSnapshotNotesForm* SnapshotNotesForm() { return SnapshotNotesFormPanel(); }
 
 TSnapshotNotesForm::TSnapshotNotesForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("SnapshotNotesForm");
-    SetBounds(0, 0, DesignedWidth, DesignedHeight);
+    SetBounds(0, 0, SnapshotNotesFormDesignedWidth, SnapshotNotesFormDesignedHeight);
     SetResizable(true);
     EnableFocus = false;
 
@@ -136,7 +136,7 @@ TSnapshotNotesForm::TSnapshotNotesForm(TComponent* AOwner) : TTouchForm(AOwner) 
     Memo = Make<TMemo>(this);
     Memo->SetName("Memo");
     Memo->SetParent(this);
-    Memo->SetBounds(MemoLeft, MemoTop, DesignedWidth - 2 * MemoLeft, DesignedHeight - MemoTop - 6);
+    Memo->SetBounds(MemoLeft, MemoTop, SnapshotNotesFormDesignedWidth - 2 * MemoLeft, SnapshotNotesFormDesignedHeight - MemoTop - 6);
     Memo->SetScrollBars(ssVertical);
     Memo->Anchors = akLeft | akTop | akRight | akBottom;
     Memo->OnExit = [this](TObject*) { CheckNotesStored(); };
@@ -150,7 +150,7 @@ TSnapshotNotesForm::TSnapshotNotesForm(TComponent* AOwner) : TTouchForm(AOwner) 
     KeyboardButton->OnChange = [this](TObject* S) { KeyboardButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
     FMeter = std::make_unique<tNotesMeter>(*this);
-    Panel() = this;
+    SnapshotNotesFormPanel() = this;
     // Notes changed elsewhere (a macro, another console, the style panel's copy) are shown; the
     // panel's own changes are on it already.
     FNotesChanged = SnapshotNotesChanges().Subscribe([this](const tSnapshotNotesChange& C) {
@@ -174,7 +174,7 @@ TSnapshotNotesForm::~TSnapshotNotesForm() {
     tSnapshotForms& forms = SnapshotForms();
     forms.Unregister(this);
     std::erase(forms.DurationMeters, FMeter.get());
-    if (Panel() == this) Panel() = nullptr;
+    if (SnapshotNotesFormPanel() == this) SnapshotNotesFormPanel() = nullptr;
 }
 
 void TSnapshotNotesForm::FormCreate(TObject* Sender) {
@@ -219,7 +219,7 @@ void TSnapshotNotesForm::FormClose(TObject* Sender, TCloseAction& Action) {
     }
     SnapshotForms().Unregister(this);
     std::erase(SnapshotForms().DurationMeters, FMeter.get());
-    if (Panel() == this) Panel() = nullptr;
+    if (SnapshotNotesFormPanel() == this) SnapshotNotesFormPanel() = nullptr;
 }
 
 void TSnapshotNotesForm::FormResize(TObject* Sender) {
@@ -483,7 +483,7 @@ void TSnapshotNotesForm::RepaintItem(int32_t) {
 void TSnapshotNotesForm::RefreshRow(int32_t) { GetValues(); }
 
 void SnapshotNotesViewCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    TSnapshotNotesForm* form = Panel();
+    TSnapshotNotesForm* form = SnapshotNotesFormPanel();
     const bool open = Value < 0 ? !form : Value != 0 && Value != 2;
     if (open == (form != nullptr)) return;
     SnapshotList().NotesVisible = open;
@@ -510,8 +510,8 @@ void RegisterSnapshotNotesViewCommand() {
     static tSubscription sessionStart;
     sessionStart = SessionLoaded().Subscribe([] {
         const bool want = SnapshotList().NotesVisible;
-        if (want != (Panel() != nullptr)) SnapshotNotesViewCommand(0, want ? 1 : 0, false);
-        else if (Panel()) Panel()->GetValues();
+        if (want != (SnapshotNotesFormPanel() != nullptr)) SnapshotNotesViewCommand(0, want ? 1 : 0, false);
+        else if (SnapshotNotesFormPanel()) SnapshotNotesFormPanel()->GetValues();
     });
 }
 

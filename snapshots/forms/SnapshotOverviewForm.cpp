@@ -24,9 +24,9 @@ namespace zx {
 namespace {
 
 constexpr uint16_t SurfaceSnapshotSubID = 187;
-constexpr int32_t DesignedWidth = 343, DesignedHeight = 504, GridLeft = 4, GridTop = 30;
-constexpr int32_t NumberWidth = 46, NameWidth = 112, ScopeWidth = 120, WideScopeWidth = 132;
-constexpr int32_t LargeRowHeight = 35, SmallRowHeight = 22, HeaderHeight = 16;
+constexpr int32_t SnapshotOverviewFormDesignedWidth = 343, SnapshotOverviewFormDesignedHeight = 504, SnapshotOverviewFormGridLeft = 4, SnapshotOverviewFormGridTop = 30;
+constexpr int32_t SnapshotOverviewFormNumberWidth = 46, SnapshotOverviewFormNameWidth = 112, SnapshotOverviewFormScopeWidth = 120, WideScopeWidth = 132;
+constexpr int32_t LargeRowHeight = 35, SmallRowHeight = 22, SnapshotOverviewFormHeaderHeight = 16;
 constexpr TColor GridColour = 0x8B7368, BrightnessBase = 0xC6A495, SelectedBase = 0xB68169;
 
 TSnapshotOverviewForm*& Overview() {
@@ -34,10 +34,10 @@ TSnapshotOverviewForm*& Overview() {
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotOverviewForm", [] { Overview() = nullptr; });
+[[maybe_unused]] const bool SnapshotOverviewFormResetRegistered = RegisterUnitReset("SnapshotOverviewForm", [] { Overview() = nullptr; });
 
-bool PluginRackLink() { return IOServices().IntegrationMode == 1; }
-bool CueEngineLink() { return IOServices().IntegrationMode == 2; }
+bool SnapshotOverviewFormPluginRackLink() { return IOServices().IntegrationMode == 1; }
+bool SnapshotOverviewFormCueEngineLink() { return IOServices().IntegrationMode == 2; }
 
 // Hue, luminance and saturation on the 0-240 scale, as the colour dialogs use.
 constexpr int32_t HLSMax = 240, RGBMax = 255;
@@ -109,16 +109,16 @@ TSnapshotOverviewForm* SnapshotOverviewForm() { return Overview(); }
 
 TSnapshotOverviewForm::TSnapshotOverviewForm(TComponent* AOwner, bool AsOverview) : TListForm(AOwner, &SnapshotList()) {
     SetName(AsOverview ? "SnapshotOverviewForm" : "SnapshotSetlistAddEntryForm");
-    SetBounds(0, 0, DesignedWidth, DesignedHeight);
+    SetBounds(0, 0, SnapshotOverviewFormDesignedWidth, SnapshotOverviewFormDesignedHeight);
     Grid->SetColCount(3);
     Grid->SetRowCount(2);
     Grid->SetFixedRows(1);
     Grid->SetOptions(0);
-    Grid->SetColWidths(NumberColumn, NumberWidth);
-    Grid->SetColWidths(NameColumn, NameWidth);
-    Grid->SetColWidths(ScopeColumn, ScopeWidth);
-    Grid->SetBounds(GridLeft, GridTop, NumberWidth + NameWidth + ScopeWidth + 4, DesignedHeight - GridTop - 8);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, 22, Grid->Height());
+    Grid->SetColWidths(NumberColumn, SnapshotOverviewFormNumberWidth);
+    Grid->SetColWidths(NameColumn, SnapshotOverviewFormNameWidth);
+    Grid->SetColWidths(ScopeColumn, SnapshotOverviewFormScopeWidth);
+    Grid->SetBounds(SnapshotOverviewFormGridLeft, SnapshotOverviewFormGridTop, SnapshotOverviewFormNumberWidth + SnapshotOverviewFormNameWidth + SnapshotOverviewFormScopeWidth + 4, SnapshotOverviewFormDesignedHeight - SnapshotOverviewFormGridTop - 8);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), SnapshotOverviewFormGridTop, 22, Grid->Height());
     SelectPanel->SetVisible(false);
     DarkenColours = true;
     Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
@@ -129,7 +129,7 @@ TSnapshotOverviewForm::TSnapshotOverviewForm(TComponent* AOwner, bool AsOverview
     DurationPanel->SetName("DurationPanel");
     DurationPanel->SetParent(this);
     DurationPanel->BevelOuter = bvNone;
-    DurationPanel->SetBounds(GridLeft + 1, GridTop + 1, NumberWidth + NameWidth + ScopeWidth, 20);
+    DurationPanel->SetBounds(SnapshotOverviewFormGridLeft + 1, SnapshotOverviewFormGridTop + 1, SnapshotOverviewFormNumberWidth + SnapshotOverviewFormNameWidth + SnapshotOverviewFormScopeWidth, 20);
     DurationPanel->Hide();
     DurationMeter = Make<tHMeter32>(this);
     DurationMeter->SetName("DurationMeter");
@@ -172,8 +172,8 @@ void TSnapshotOverviewForm::FormCreate(TObject* Sender) {
     SetResizable(true);
     SelectedColour = SelectedBase;
     // The scope column makes room for the plug-in rack or cue engine icon.
-    if (PluginRackLink() || CueEngineLink()) {
-        Grid->SetColWidths(NameColumn, Grid->ColWidths(NameColumn) - (WideScopeWidth - ScopeWidth));
+    if (SnapshotOverviewFormPluginRackLink() || SnapshotOverviewFormCueEngineLink()) {
+        Grid->SetColWidths(NameColumn, Grid->ColWidths(NameColumn) - (WideScopeWidth - SnapshotOverviewFormScopeWidth));
         Grid->SetColWidths(ScopeColumn, WideScopeWidth);
     }
     if (TCustomForm* main = MainUnit().MainForm)
@@ -348,7 +348,7 @@ TColor TSnapshotOverviewForm::IconColour(int32_t Position) {
     return Position >= 1 && Position <= 12 ? colours[Position - 1] : clBlack;
 }
 
-int32_t TSnapshotOverviewForm::IconPositions() const { return 10 + (PluginRackLink() ? 1 : 0) + (CueEngineLink() ? 1 : 0); }
+int32_t TSnapshotOverviewForm::IconPositions() const { return 10 + (SnapshotOverviewFormPluginRackLink() ? 1 : 0) + (SnapshotOverviewFormCueEngineLink() ? 1 : 0); }
 
 void TSnapshotOverviewForm::OverviewGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect,
                                                  TGridDrawState State) {
@@ -390,7 +390,7 @@ void TSnapshotOverviewForm::DrawScopeIcons(const tConsoleSnapshot& S, int32_t AR
     const uint32_t icons = ScopeIcons(S);
     int32_t x = Rect.Left + shift;
     for (int32_t p = 1; p <= 12; ++p) {
-        if ((p == 11 && !PluginRackLink()) || (p == 12 && !CueEngineLink())) continue;
+        if ((p == 11 && !SnapshotOverviewFormPluginRackLink()) || (p == 12 && !SnapshotOverviewFormCueEngineLink())) continue;
         if (icons & (1u << (p - 1))) {
             c.Brush.Style = bsSolid;
             c.Brush.Color = IconColour(p);
@@ -413,8 +413,8 @@ void TSnapshotOverviewForm::SwitchLargeRows() {
     const bool large = SnapshotList().LargeRows;
     Grid->Font().SetSize(large ? 11 : 9);
     Grid->SetDefaultRowHeight(large ? LargeRowHeight : SmallRowHeight);
-    Grid->SetRowHeights(0, HeaderHeight);
-    const int32_t fit = (Grid->Height() - HeaderHeight - 2) / Grid->DefaultRowHeight() + 1;
+    Grid->SetRowHeights(0, SnapshotOverviewFormHeaderHeight);
+    const int32_t fit = (Grid->Height() - SnapshotOverviewFormHeaderHeight - 2) / Grid->DefaultRowHeight() + 1;
     Grid->SetRowCount(std::max(fit, List.Count()) + 1);
     const int32_t n = SnapshotList().Count();
     Grid->SetTopRow(n > fit && Grid->TopRow() > n - fit + 1 ? n - fit + 1 : 1);

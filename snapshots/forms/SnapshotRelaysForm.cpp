@@ -24,23 +24,23 @@ namespace zx {
 namespace {
 
 constexpr uint16_t RecallGPOsScopeSubID = 101;
-constexpr uint16_t SurfaceSnapshotSubID = 187;
-constexpr uint8_t SnapshotEditingArea = 5;
-constexpr int32_t RowHeight = 22, DesignedRows = 16, NumberWidth = 56, NameWidth = 160, ActiveWidth = 44;
-constexpr int32_t RelayWidth = 26, GridLeft = 4, GridTop = 30, ScreenBottom = 2048;
+constexpr uint16_t SnapshotRelaysFormSurfaceSnapshotSubID = 187;
+constexpr uint8_t SnapshotRelaysFormSnapshotEditingArea = 5;
+constexpr int32_t SnapshotRelaysFormRowHeight = 22, SnapshotRelaysFormDesignedRows = 16, SnapshotRelaysFormNumberWidth = 56, SnapshotRelaysFormNameWidth = 160, ActiveWidth = 44;
+constexpr int32_t RelayWidth = 26, SnapshotRelaysFormGridLeft = 4, SnapshotRelaysFormGridTop = 30, SnapshotRelaysFormScreenBottom = 2048;
 constexpr int32_t CaptionWidth = 110, IndicatorHeight = 22;
 // The next-to-fire row and the grouped rows, as the snapshot list colours them.
 constexpr TColor NextColour = 11960681;
 constexpr TColor OffColour = 0x404040, OnColour = 0x00C000, PulseColour = 0x00C0FF;
 
-TSnapshotRelaysForm*& Panel() {
+TSnapshotRelaysForm*& SnapshotRelaysFormPanel() {
     static TSnapshotRelaysForm* p = nullptr;
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotRelaysForm", [] { Panel() = nullptr; });
+[[maybe_unused]] const bool SnapshotRelaysFormResetRegistered = RegisterUnitReset("SnapshotRelaysForm", [] { SnapshotRelaysFormPanel() = nullptr; });
 
-bool InCurrentSetlist(const tConsoleSnapshot* S) {
+bool SnapshotRelaysFormInCurrentSetlist(const tConsoleSnapshot* S) {
     return !SnapshotSetList().CurrentSetlist() || SnapshotSetList().GetSnapshotEntryIndexFromSetlist(S) >= 0;
 }
 
@@ -48,35 +48,35 @@ TColor Dimmed(TColor C) { return (C >> 1) & 0x7F7F7F; }
 
 } // namespace
 
-TSnapshotRelaysForm* SnapshotRelaysForm() { return Panel(); }
+TSnapshotRelaysForm* SnapshotRelaysForm() { return SnapshotRelaysFormPanel(); }
 
 TSnapshotRelaysForm::TSnapshotRelaysForm(TComponent* AOwner) : TListForm(AOwner, &SnapshotList()) {
     SetName("SnapshotRelaysForm");
-    const int32_t gridWidth = NumberWidth + NameWidth + ActiveWidth + SnapshotRelayCount * RelayWidth + 4;
-    const int32_t gridHeight = (DesignedRows + 1) * RowHeight + 4;
-    SetBounds(0, 0, gridWidth + GridLeft + 30, GridTop + gridHeight + 2 * IndicatorHeight + 24);
+    const int32_t gridWidth = SnapshotRelaysFormNumberWidth + SnapshotRelaysFormNameWidth + ActiveWidth + SnapshotRelayCount * RelayWidth + 4;
+    const int32_t gridHeight = (SnapshotRelaysFormDesignedRows + 1) * SnapshotRelaysFormRowHeight + 4;
+    SetBounds(0, 0, gridWidth + SnapshotRelaysFormGridLeft + 30, SnapshotRelaysFormGridTop + gridHeight + 2 * IndicatorHeight + 24);
     Grid->SetColCount(FirstRelayColumn + SnapshotRelayCount);
     Grid->SetRowCount(2);
     Grid->SetFixedRows(1);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetDefaultRowHeight(SnapshotRelaysFormRowHeight);
     Grid->SetOptions(0);
-    Grid->SetColWidths(NumberColumn, NumberWidth);
-    Grid->SetColWidths(NameColumn, NameWidth);
+    Grid->SetColWidths(NumberColumn, SnapshotRelaysFormNumberWidth);
+    Grid->SetColWidths(NameColumn, SnapshotRelaysFormNameWidth);
     Grid->SetColWidths(ActiveColumn, ActiveWidth);
     for (int32_t c = FirstRelayColumn; c < Grid->ColCount(); ++c) Grid->SetColWidths(c, RelayWidth);
-    Grid->SetBounds(GridLeft, GridTop, gridWidth, gridHeight);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, 22, Grid->Height());
+    Grid->SetBounds(SnapshotRelaysFormGridLeft, SnapshotRelaysFormGridTop, gridWidth, gridHeight);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), SnapshotRelaysFormGridTop, 22, Grid->Height());
     SelectPanel->SetVisible(false);
     Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
         RelaysGridDrawCell(S, C, R, Rc, St);
     };
-    const int32_t below = GridTop + gridHeight + 4;
-    StateCaption = MakeControl<tPXLabel32>(this, "StateCaption", "Current State  :", GridLeft, below, CaptionWidth,
+    const int32_t below = SnapshotRelaysFormGridTop + gridHeight + 4;
+    StateCaption = MakeControl<tPXLabel32>(this, "StateCaption", "Current State  :", SnapshotRelaysFormGridLeft, below, CaptionWidth,
                                            IndicatorHeight);
-    ScopeCaption = MakeControl<tPXLabel32>(this, "ScopeCaption", "Recall Scope :", GridLeft,
+    ScopeCaption = MakeControl<tPXLabel32>(this, "ScopeCaption", "Recall Scope :", SnapshotRelaysFormGridLeft,
                                            below + IndicatorHeight + 2, CaptionWidth, IndicatorHeight);
     // The first relay's pair as designed; CreateIndicators copies it for the others.
-    const int32_t left = GridLeft + NumberWidth + NameWidth + ActiveWidth;
+    const int32_t left = SnapshotRelaysFormGridLeft + SnapshotRelaysFormNumberWidth + SnapshotRelaysFormNameWidth + ActiveWidth;
     GPOIndicators.push_back(MakeControl<tPXButton32>(this, "GPOIndicator", "", left, below, RelayWidth - 2, IndicatorHeight));
     GPOIndicators[0]->SetEnabled(false);
     ScopeButtons.push_back(MakeControl<tPXButton32>(this, "GPOScopeButton", "", left, below + IndicatorHeight + 2,
@@ -85,7 +85,7 @@ TSnapshotRelaysForm::TSnapshotRelaysForm(TComponent* AOwner) : TListForm(AOwner,
     ScopeButtons[0]->Tag = 0;
     ScopeButtons[0]->OnChange = [this](TObject* S) { GPOScopeButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
-    Panel() = this;
+    SnapshotRelaysFormPanel() = this;
     FScopeChanged = RelayRecallScopeChanged().Subscribe([this] {
         if (!FSettingValues) GetValues();
     });
@@ -93,11 +93,11 @@ TSnapshotRelaysForm::TSnapshotRelaysForm(TComponent* AOwner) : TListForm(AOwner,
 
 TSnapshotRelaysForm::~TSnapshotRelaysForm() {
     SnapshotForms().Unregister(this);
-    if (Panel() == this) Panel() = nullptr;
+    if (SnapshotRelaysFormPanel() == this) SnapshotRelaysFormPanel() = nullptr;
 }
 
 void TSnapshotRelaysForm::FormCreate(TObject* Sender) {
-    SetBounds(0, ScreenBottom - Height(), Width(), Height());
+    SetBounds(0, SnapshotRelaysFormScreenBottom - Height(), Width(), Height());
     RelayCount = std::clamp(LinkCalls().LocalIORelayCount(), 0, SnapshotRelayCount);
     // Fewer relays: the panel narrows by the columns it drops.
     const int32_t dropped = SnapshotRelayCount - RelayCount;
@@ -112,7 +112,7 @@ void TSnapshotRelaysForm::FormCreate(TObject* Sender) {
     }
     CreateIndicators();
     TListForm::FormCreate(Sender);
-    const int32_t rows = DesignedRows + 1;
+    const int32_t rows = SnapshotRelaysFormDesignedRows + 1;
     Grid->SetHeight(Grid->RowHeights(0) + (rows - 1) * Grid->DefaultRowHeight() + 2);
     Scroller->SetHeight(Grid->Height());
     std::string word = Globals().SnapshotWord;
@@ -154,7 +154,7 @@ void TSnapshotRelaysForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TListForm::FormClose(Sender, Action);
     Action = caFree;
     SnapshotForms().Unregister(this);
-    if (Panel() == this) Panel() = nullptr;
+    if (SnapshotRelaysFormPanel() == this) SnapshotRelaysFormPanel() = nullptr;
 }
 
 void TSnapshotRelaysForm::GetValues() {
@@ -190,7 +190,7 @@ void TSnapshotRelaysForm::RelaysGridDrawCell(TObject* Sender, int32_t ACol, int3
         // The snapshot list colours: current in the active colour, next to fire in its own.
         if (ARow - 1 == l.CurrentSnapshotIndex) CellColour = ActiveColour;
         else if (ARow - 1 == l.SurfaceSnapshotIndex) CellColour = NextColour;
-        else if (!InCurrentSetlist(s)) CellColour = 0x808080;
+        else if (!SnapshotRelaysFormInCurrentSetlist(s)) CellColour = 0x808080;
     }
     GridDrawCell(Sender, ACol, ARow, Rect, State);
     CellColour = cell;
@@ -229,7 +229,7 @@ void TSnapshotRelaysForm::SelectRow(int32_t ACol, int32_t ARow) {
         if (position < 0) return;
     }
     std::weak_ptr<bool> alive = AliveToken();
-    if (CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) {
+    if (CheckLiveSecurity(nullptr, SnapshotRelaysFormSnapshotEditingArea, nScreen)) {
         if (ACol == ActiveColumn) {
             CommandList().Execute(SnapshotCommandSection, RecallGPOsScopeSubID, index, (s->MiscScope & msRelays) ? 0 : 1,
                                   true);
@@ -242,7 +242,7 @@ void TSnapshotRelaysForm::SelectRow(int32_t ACol, int32_t ARow) {
         }
     }
     if (!alive.lock()) return;
-    CommandList().Execute(SnapshotCommandSection, SurfaceSnapshotSubID, position, 0, true);
+    CommandList().Execute(SnapshotCommandSection, SnapshotRelaysFormSurfaceSnapshotSubID, position, 0, true);
     if (!alive.lock()) return;
     TListForm::SelectRow(ACol, ARow);
 }
@@ -270,7 +270,7 @@ void SnapshotRelaysPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         return;
     }
     const int32_t asked = Value;
-    ApplyPanelCommandValue(Panel(), Value, MainUnit().MainForm);
+    ApplyPanelCommandValue(SnapshotRelaysFormPanel(), Value, MainUnit().MainForm);
     SnapshotForms().GetValues();
     if (ToNetwork)
         LinkCalls().NetBroadcastMirrorCommand(SnapshotRelaysCommandSection, SnapshotRelaysPanelSubID, Index, false, asked);

@@ -20,27 +20,27 @@ namespace {
 
 constexpr TColor InSetlistColour = 0x808080;
 
-TSnapshotSetlistAddEntryForm*& Panel() {
+TSnapshotSetlistAddEntryForm*& SnapshotSetlistAddEntryFormPanel() {
     static TSnapshotSetlistAddEntryForm* p = nullptr;
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered =
-    RegisterUnitReset("SnapshotSetlistAddEntryForm", [] { Panel() = nullptr; });
+[[maybe_unused]] const bool SnapshotSetlistAddEntryFormResetRegistered =
+    RegisterUnitReset("SnapshotSetlistAddEntryForm", [] { SnapshotSetlistAddEntryFormPanel() = nullptr; });
 
 void ClosePanel() { CommandList().Execute(SetlistAddEntryCommandSection, SetlistAddEntrySubID, 0, 0, true); }
 
 } // namespace
 
-TSnapshotSetlistAddEntryForm* SnapshotSetlistAddEntryForm() { return Panel(); }
+TSnapshotSetlistAddEntryForm* SnapshotSetlistAddEntryForm() { return SnapshotSetlistAddEntryFormPanel(); }
 
 TSnapshotSetlistAddEntryForm::TSnapshotSetlistAddEntryForm(TComponent* AOwner) : TSnapshotOverviewForm(AOwner, false) {
     SetCaption("");
-    Panel() = this;
+    SnapshotSetlistAddEntryFormPanel() = this;
 }
 
 TSnapshotSetlistAddEntryForm::~TSnapshotSetlistAddEntryForm() {
-    if (Panel() == this) Panel() = nullptr;
+    if (SnapshotSetlistAddEntryFormPanel() == this) SnapshotSetlistAddEntryFormPanel() = nullptr;
 }
 
 void TSnapshotSetlistAddEntryForm::GetValues() {
@@ -95,7 +95,7 @@ void TSnapshotSetlistAddEntryForm::CloseButtonChange(TObject*) { ClosePanel(); }
 
 void TSnapshotSetlistAddEntryForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TSnapshotOverviewForm::FormClose(Sender, Action);
-    if (Panel() == this) Panel() = nullptr;
+    if (SnapshotSetlistAddEntryFormPanel() == this) SnapshotSetlistAddEntryFormPanel() = nullptr;
     if (TSnapshotsForm* p = SnapshotsForm()) p->AddToSetlistButton->SetValue(0);
 }
 
@@ -104,7 +104,7 @@ void SetlistAddEntryPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         WriteLogLine(FormatText("Add snapshot to setlist form refused: value %d", Value), "SnapshotSetlistAddEntryForm");
         return;
     }
-    ApplyPanelCommandValue(Panel(), Value, MainUnit().MainForm);
+    ApplyPanelCommandValue(SnapshotSetlistAddEntryFormPanel(), Value, MainUnit().MainForm);
     if (ToNetwork)
         LinkCalls().NetBroadcastMirrorCommand(SetlistAddEntryCommandSection, SetlistAddEntrySubID, Index, false, Value);
 }

@@ -9,6 +9,7 @@
 
 namespace zx {
 
+using TColor = uint32_t;
 class TForm;
 class TTimecodeFrame;
 class tConsoleSnapshot;

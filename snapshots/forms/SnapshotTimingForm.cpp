@@ -29,46 +29,46 @@ namespace zx {
 namespace {
 
 constexpr uint16_t T = SnapshotTimingCommandSection;
-constexpr uint16_t DurationBitSubID = 103, RecallAtBitSubID = 107, FramesOrDecimalSubID = 184;
-constexpr uint8_t SnapshotEditingArea = 5;
-constexpr int32_t ColCount = 6, RowHeight = 22, GridRows = 16, GridLeft = 4, GridTop = 34;
-constexpr int32_t ColWidths[ColCount] = {50, 170, 110, 56, 110, 56};
+constexpr uint16_t DurationBitSubID = 103, RecallAtBitSubID = 107, SnapshotTimingFormFramesOrDecimalSubID = 184;
+constexpr uint8_t SnapshotTimingFormSnapshotEditingArea = 5;
+constexpr int32_t SnapshotTimingFormColCount = 6, SnapshotTimingFormRowHeight = 22, SnapshotTimingFormGridRows = 16, SnapshotTimingFormGridLeft = 4, SnapshotTimingFormGridTop = 34;
+constexpr int32_t SnapshotTimingFormColWidths[SnapshotTimingFormColCount] = {50, 170, 110, 56, 110, 56};
 constexpr TColor NextRowColour = 11960681, NextTextColour = 0x40FF00, CurrentNextTextColour = 0x208000;
 constexpr TColor GroupedColour = 192, InactiveColour = 0x808080;
 
-TSnapshotTimingForm*& Form() {
+TSnapshotTimingForm*& SnapshotTimingFormForm() {
     static TSnapshotTimingForm* f = nullptr;
     return f;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotTimingForm", [] { Form() = nullptr; });
+[[maybe_unused]] const bool SnapshotTimingFormResetRegistered = RegisterUnitReset("SnapshotTimingForm", [] { SnapshotTimingFormForm() = nullptr; });
 
 bool DecimalDurations() { return SnapshotSettings().TimecodeDisplayDecimal; }
 
 } // namespace
 
-TSnapshotTimingForm* SnapshotTimingForm() { return Form(); }
+TSnapshotTimingForm* SnapshotTimingForm() { return SnapshotTimingFormForm(); }
 
 TSnapshotTimingForm::TSnapshotTimingForm(TComponent* AOwner) : TListForm(AOwner, &SnapshotList()) {
     SetName("SnapshotTimingForm");
-    Grid->SetColCount(ColCount);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetColCount(SnapshotTimingFormColCount);
+    Grid->SetDefaultRowHeight(SnapshotTimingFormRowHeight);
     Grid->SetOptions(goFixedVertLine | goFixedHorzLine | goTabs);
     int32_t total = 0;
-    for (int32_t c = 0; c < ColCount; ++c) {
-        Grid->SetColWidths(c, ColWidths[c]);
-        total += ColWidths[c];
+    for (int32_t c = 0; c < SnapshotTimingFormColCount; ++c) {
+        Grid->SetColWidths(c, SnapshotTimingFormColWidths[c]);
+        total += SnapshotTimingFormColWidths[c];
     }
     const std::string word = Globals().SnapshotWord;
-    const std::string heads[ColCount] = {" num", "  " + ToLowerText(word) + " name  ", "      duration",
+    const std::string heads[SnapshotTimingFormColCount] = {" num", "  " + ToLowerText(word) + " name  ", "      duration",
                                          "      active", "      recall at", "      active"};
-    for (int32_t c = 0; c < ColCount; ++c) Grid->SetCells(c, 0, heads[c]);
-    const int32_t gridHeight = (GridRows + 1) * RowHeight + 4;
-    const int32_t below = GridTop + gridHeight + 8;
+    for (int32_t c = 0; c < SnapshotTimingFormColCount; ++c) Grid->SetCells(c, 0, heads[c]);
+    const int32_t gridHeight = (SnapshotTimingFormGridRows + 1) * SnapshotTimingFormRowHeight + 4;
+    const int32_t below = SnapshotTimingFormGridTop + gridHeight + 8;
     // The form first: the grid and scroller follow its edges.
-    SetBounds(0, 0, GridLeft + total + 4 + Scroller->Width() + 8, below + 150);
-    Grid->SetBounds(GridLeft, GridTop, total + 4, gridHeight);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, Scroller->Width(), gridHeight);
+    SetBounds(0, 0, SnapshotTimingFormGridLeft + total + 4 + Scroller->Width() + 8, below + 150);
+    Grid->SetBounds(SnapshotTimingFormGridLeft, SnapshotTimingFormGridTop, total + 4, gridHeight);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), SnapshotTimingFormGridTop, Scroller->Width(), gridHeight);
     EditActions.set(staEdit);
     SelectActions.set(staOffsetSelect);
     EditColumns.set(DurationColumn);
@@ -78,14 +78,14 @@ TSnapshotTimingForm::TSnapshotTimingForm(TComponent* AOwner) : TListForm(AOwner,
         TimingGridDrawCell(S, C, R, Rc, St);
     };
 
-    TimecodeFrame = MakeTimecodeEditor(this, GridLeft, below);
-    FramesHeaderLabel = MakeControl<tPXLabel32>(this, "FramesHeaderLabel", "frames", GridLeft + 4 + 3 * 42, below, 40, 14);
+    TimecodeFrame = MakeTimecodeEditor(this, SnapshotTimingFormGridLeft, below);
+    FramesHeaderLabel = MakeControl<tPXLabel32>(this, "FramesHeaderLabel", "frames", SnapshotTimingFormGridLeft + 4 + 3 * 42, below, 40, 14);
     TimecodeFrame->FramesHeaderLabel = FramesHeaderLabel;
     TimecodeFrame->TouchTurnTitle = ToUpperText(word) + "S";
     TimecodeFrame->TouchTurnName = "RECALL TIMES";
     TimecodeFrame->OnChange = [this](TObject* S) { EditableTimeChange(S); };
 
-    int32_t x = GridLeft + TimecodeFrame->Width() + 12;
+    int32_t x = SnapshotTimingFormGridLeft + TimecodeFrame->Width() + 12;
     DurationDisplayLabel = MakeControl<tPXLabel32>(this, "DurationDisplayLabel", "duration display", x, below, 150, 14);
     DurationFramesButton = MakeButton(this, "DurationFramesButton", "Frames", x, below + 16, 74, 40, true);
     DurationDecimalButton = MakeButton(this, "DurationDecimalButton", "Decimal", x + 76, below + 16, 74, 40, true);
@@ -96,7 +96,7 @@ TSnapshotTimingForm::TSnapshotTimingForm(TComponent* AOwner) : TListForm(AOwner,
                                          "update recall time for_selected " + ToLowerText(word), x + 124, below + 16,
                                          116, 40, false);
     // The offset row: the selection buttons open above the offset button, clear of the editor.
-    const int32_t offsetLeft = GridLeft + TimecodeFrame->Width() + 12;
+    const int32_t offsetLeft = SnapshotTimingFormGridLeft + TimecodeFrame->Width() + 12;
     AdjustRecallButton = MakeButton(this, "AdjustRecallButton", "Recall Offset_Edit Range", offsetLeft, below + 64, 150,
                                     40, true);
     OffsetLabel = MakeControl<tPXLabel32>(this, "OffsetLabel", "offset", offsetLeft + 160, below + 64, 50, 14);
@@ -113,12 +113,12 @@ TSnapshotTimingForm::TSnapshotTimingForm(TComponent* AOwner) : TListForm(AOwner,
     SelectConfirmButton->OnChange = [this](TObject* S) { TimingConfirmButtonChange(S); };
     SelectCancelButton->OnChange = [this](TObject* S) { TimingCancelButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { TimingCloseButtonChange(S); };
-    Form() = this;
+    SnapshotTimingFormForm() = this;
 }
 
 TSnapshotTimingForm::~TSnapshotTimingForm() {
     SnapshotForms().Unregister(this);
-    if (Form() == this) Form() = nullptr;
+    if (SnapshotTimingFormForm() == this) SnapshotTimingFormForm() = nullptr;
 }
 
 void TSnapshotTimingForm::FormCreate(TObject* Sender) {
@@ -135,10 +135,10 @@ void TSnapshotTimingForm::FormClose(TObject* Sender, TCloseAction& CloseAction) 
     TListForm::FormClose(Sender, CloseAction);
     CloseAction = caFree;
     SnapshotForms().Unregister(this);
-    if (Form() == this) Form() = nullptr;
+    if (SnapshotTimingFormForm() == this) SnapshotTimingFormForm() = nullptr;
 }
 
-bool TSnapshotTimingForm::Allowed() const { return CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen); }
+bool TSnapshotTimingForm::Allowed() const { return CheckLiveSecurity(nullptr, SnapshotTimingFormSnapshotEditingArea, nScreen); }
 
 const tConsoleSnapshot* TSnapshotTimingForm::RowSnapshot(int32_t ARow) const {
     if (ARow < 1 || ARow > List.Count()) return nullptr;
@@ -286,7 +286,7 @@ void TSnapshotTimingForm::DurationButtonChange(TObject* Sender) {
     if (Allowed()) {
         const int32_t value = Sender == DurationFramesButton ? 1 - DurationFramesButton->Value()
                                                              : DurationDecimalButton->Value();
-        CommandList().Execute(SnapshotCommandSection, FramesOrDecimalSubID, 0, value, true);
+        CommandList().Execute(SnapshotCommandSection, SnapshotTimingFormFramesOrDecimalSubID, 0, value, true);
     }
     FSetting = true;
     DurationFramesButton->SetValue(DecimalDurations() ? 0 : 1);
@@ -478,7 +478,7 @@ void TSnapshotTimingForm::SetTopRow(int32_t Row) { Grid->SetTopRow(std::max(1, R
 // ---- Commands ----
 
 void SnapshotTimingFormCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    if (!ApplyPanelCommandValue(Form(), Value, MainUnit().MainForm)) {
+    if (!ApplyPanelCommandValue(SnapshotTimingFormForm(), Value, MainUnit().MainForm)) {
         WriteLogLine(FormatText("Snapshot timing form command refused: value %d", Value), "SnapshotTimingForm");
         return;
     }
@@ -499,7 +499,7 @@ void RegisterSnapshotTimingFormCommands() {
     list.CreateHiddenItem(T, stUpdateRecallTime, "Update Snapshot Recall Time", 204,
                           [](tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
                               // Only the open form knows which snapshot is meant.
-                              TSnapshotTimingForm* f = Form();
+                              TSnapshotTimingForm* f = SnapshotTimingFormForm();
                               if (!f) return;
                               f->UpdateRecallTime();
                               if (ToNetwork) LinkCalls().NetBroadcastCommand(T, SubID, Index, Value);

@@ -12,6 +12,7 @@
 namespace zx {
 
 class TTimecodeFrame;
+class tConsoleSnapshot;
 
 // The form's actions: a cell typed in, and the selection of snapshots an offset applies to.
 inline constexpr uint16_t staEdit = 1;

@@ -26,20 +26,20 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t T = SnapshotTransportCommandSection;
+constexpr uint16_t SnapshotTransportFormT = SnapshotTransportCommandSection;
 constexpr uint16_t OptionBase = 100;   // 1800/100 + bit switches a bit of the snapshot's options
-constexpr uint8_t SnapshotEditingArea = 5;
-constexpr int32_t ColCount = 10, RowHeight = 22, GridRows = 16, GridLeft = 4, GridTop = 34, FormLeft = 96;
-constexpr int32_t ColWidths[ColCount] = {50, 160, 44, 110, 50, 110, 50, 110, 50, 50};
-constexpr TColor TextGrey = 10526880, InactiveTime = 12632256, NextText = 0x208000, GroupedText = 192;
-constexpr TColor OutsideSetlist = 0x808080;
+constexpr uint8_t SnapshotTransportFormSnapshotEditingArea = 5;
+constexpr int32_t SnapshotTransportFormColCount = 10, SnapshotTransportFormRowHeight = 22, SnapshotTransportFormGridRows = 16, SnapshotTransportFormGridLeft = 4, SnapshotTransportFormGridTop = 34, SnapshotTransportFormFormLeft = 96;
+constexpr int32_t SnapshotTransportFormColWidths[SnapshotTransportFormColCount] = {50, 160, 44, 110, 50, 110, 50, 110, 50, 50};
+constexpr TColor TextGrey = 10526880, InactiveTime = 12632256, SnapshotTransportFormNextText = 0x208000, SnapshotTransportFormGroupedText = 192;
+constexpr TColor SnapshotTransportFormOutsideSetlist = 0x808080;
 
-TSnapshotTransportForm*& Form() {
+TSnapshotTransportForm*& SnapshotTransportFormForm() {
     static TSnapshotTransportForm* f = nullptr;
     return f;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotTransportForm", [] { Form() = nullptr; });
+[[maybe_unused]] const bool SnapshotTransportFormResetRegistered = RegisterUnitReset("SnapshotTransportForm", [] { SnapshotTransportFormForm() = nullptr; });
 
 // The option bit a flag column switches; 0 for the other columns.
 uint16_t FlagBit(int32_t ACol) {
@@ -65,59 +65,59 @@ uint16_t BitNumber(uint16_t Bit) {
 // The active bit of a time column; 0 for the other columns.
 uint16_t TimeBit(int32_t ACol) { return FlagBit(ACol + 1) & (msPlayFrom | msPlayTo | msLocateTo); }
 
-bool InCurrentSetlist(const tConsoleSnapshot& S) {
+bool SnapshotTransportFormInCurrentSetlist(const tConsoleSnapshot& S) {
     return !SnapshotSetList().CurrentSetlist() || SnapshotSetList().GetSnapshotEntryIndexFromSetlist(&S) >= 0;
 }
 
 } // namespace
 
-TSnapshotTransportForm* SnapshotTransportForm() { return Form(); }
+TSnapshotTransportForm* SnapshotTransportForm() { return SnapshotTransportFormForm(); }
 
 TSnapshotTransportForm::TSnapshotTransportForm(TComponent* AOwner) : TListForm(AOwner, &SnapshotList()) {
     SetName("SnapshotTransportForm");
-    Grid->SetColCount(ColCount);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetColCount(SnapshotTransportFormColCount);
+    Grid->SetDefaultRowHeight(SnapshotTransportFormRowHeight);
     Grid->SetOptions(goFixedVertLine | goFixedHorzLine | goTabs);
     int32_t total = 0;
-    for (int32_t c = 0; c < ColCount; ++c) {
-        Grid->SetColWidths(c, ColWidths[c]);
-        total += ColWidths[c];
+    for (int32_t c = 0; c < SnapshotTransportFormColCount; ++c) {
+        Grid->SetColWidths(c, SnapshotTransportFormColWidths[c]);
+        total += SnapshotTransportFormColWidths[c];
     }
     const std::string word = Globals().SnapshotWord;
-    const std::string heads[ColCount] = {" num",   "  " + ToLowerText(word) + " name", "PLAY", "      play from",
+    const std::string heads[SnapshotTransportFormColCount] = {" num",   "  " + ToLowerText(word) + " name", "PLAY", "      play from",
                                          "active", "          play to", "active", "       locate to", "active", " STOP"};
-    for (int32_t c = 0; c < ColCount; ++c) Grid->SetCells(c, 0, heads[c]);
-    const int32_t gridHeight = (GridRows + 1) * RowHeight + 4;
-    const int32_t below = GridTop + gridHeight + 8;
+    for (int32_t c = 0; c < SnapshotTransportFormColCount; ++c) Grid->SetCells(c, 0, heads[c]);
+    const int32_t gridHeight = (SnapshotTransportFormGridRows + 1) * SnapshotTransportFormRowHeight + 4;
+    const int32_t below = SnapshotTransportFormGridTop + gridHeight + 8;
     // The form first: the grid and scroller follow its edges.
-    SetBounds(FormLeft, 0, GridLeft + total + 4 + Scroller->Width() + 8, below + 80);
-    Grid->SetBounds(GridLeft, GridTop, total + 4, gridHeight);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, Scroller->Width(), gridHeight);
+    SetBounds(SnapshotTransportFormFormLeft, 0, SnapshotTransportFormGridLeft + total + 4 + Scroller->Width() + 8, below + 80);
+    Grid->SetBounds(SnapshotTransportFormGridLeft, SnapshotTransportFormGridTop, total + 4, gridHeight);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), SnapshotTransportFormGridTop, Scroller->Width(), gridHeight);
     SelectPanel->SetVisible(false);
     for (int32_t c : {PlayFromColumn, PlayToColumn, LocateToColumn}) EditColumns.set(static_cast<size_t>(c));
     DefaultEditColumn = PlayFromColumn;
     Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
         TransportGridDrawCell(S, C, R, Rc, St);
     };
-    TimecodeFrame = MakeTimecodeEditor(this, GridLeft, below);
-    MakeControl<tPXLabel32>(this, "framesLabel", "frames", GridLeft + 4 + 3 * 42, below, 40, 14);
+    TimecodeFrame = MakeTimecodeEditor(this, SnapshotTransportFormGridLeft, below);
+    MakeControl<tPXLabel32>(this, "framesLabel", "frames", SnapshotTransportFormGridLeft + 4 + 3 * 42, below, 40, 14);
     TimecodeFrame->TouchTurnTitle = ToUpperText(word) + "S";
     TimecodeFrame->TouchTurnName = "TRANSPORT";
     TimecodeFrame->OnChange = [this](TObject* S) { EditableTimeChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { TransportCloseButtonChange(S); };
-    Form() = this;
+    SnapshotTransportFormForm() = this;
 }
 
 TSnapshotTransportForm::~TSnapshotTransportForm() {
     SnapshotForms().Unregister(this);
-    if (Form() == this) Form() = nullptr;
+    if (SnapshotTransportFormForm() == this) SnapshotTransportFormForm() = nullptr;
 }
 
 void TSnapshotTransportForm::FormCreate(TObject* Sender) {
     TListForm::FormCreate(Sender);
     ReadStyleSheet("SnapshotTransportForm");
     SetTitle(Globals().SnapshotWord + " Transport Control");
-    SetBounds(FormLeft, 0, Width(), Height());
+    SetBounds(SnapshotTransportFormFormLeft, 0, Width(), Height());
     SnapshotForms().Register(this);
     GetValues();
     Grid->SetCol(PlayFromColumn);
@@ -128,10 +128,10 @@ void TSnapshotTransportForm::FormClose(TObject* Sender, TCloseAction& CloseActio
     TListForm::FormClose(Sender, CloseAction);
     CloseAction = caFree;
     SnapshotForms().Unregister(this);
-    if (Form() == this) Form() = nullptr;
+    if (SnapshotTransportFormForm() == this) SnapshotTransportFormForm() = nullptr;
 }
 
-bool TSnapshotTransportForm::Allowed() const { return CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen); }
+bool TSnapshotTransportForm::Allowed() const { return CheckLiveSecurity(nullptr, SnapshotTransportFormSnapshotEditingArea, nScreen); }
 
 void TSnapshotTransportForm::GetValues() {
     SetTimecodeDecimal();
@@ -206,7 +206,7 @@ void TSnapshotTransportForm::EditableTimeChange(TObject*) {
         return;
     }
     const uint16_t sub = col == PlayFromColumn ? stPlayFrom : col == PlayToColumn ? stPlayTo : stLocateTo;
-    CommandList().Execute(T, sub, ActiveRow - 1, static_cast<int32_t>(TimecodeFrame->Value()), true);
+    CommandList().Execute(SnapshotTransportFormT, sub, ActiveRow - 1, static_cast<int32_t>(TimecodeFrame->Value()), true);
 }
 
 void TSnapshotTransportForm::TransportGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect,
@@ -220,12 +220,12 @@ void TSnapshotTransportForm::TransportGridDrawCell(TObject* Sender, int32_t ACol
         TextColour = TextGrey;
         if (next) CellColour = ScaleColour(Grid->Color(), 0.8f);
         if (ACol <= NameColumn) {
-            if (next || (current && ACol == NumberColumn)) TextColour = NextText;
-            else if (s->IsGrouped() && (l.GroupOptions & 1)) TextColour = GroupedText;
+            if (next || (current && ACol == NumberColumn)) TextColour = SnapshotTransportFormNextText;
+            else if (s->IsGrouped() && (l.GroupOptions & 1)) TextColour = SnapshotTransportFormGroupedText;
             else TextColour = clWhite;
         }
         if (const uint16_t bit = TimeBit(ACol); bit != 0 && !(s->MiscScope & bit)) TextColour = InactiveTime;
-        if (!InCurrentSetlist(*s)) TextColour = OutsideSetlist;
+        if (!SnapshotTransportFormInCurrentSetlist(*s)) TextColour = SnapshotTransportFormOutsideSetlist;
         if (current && ACol == NumberColumn) CellColour = ActiveColour;
     }
     GridDrawCell(Sender, ACol, ARow, Rect, State);
@@ -236,7 +236,7 @@ void TSnapshotTransportForm::TransportGridDrawCell(TObject* Sender, int32_t ACol
 
 void TSnapshotTransportForm::TransportCloseButtonChange(TObject*) {
     BringToFront();
-    CommandList().Execute(T, stTransportForm, 0, 0, true);
+    CommandList().Execute(SnapshotTransportFormT, stTransportForm, 0, 0, true);
 }
 
 int32_t TSnapshotTransportForm::TopRow() const { return Grid->TopRow(); }
@@ -244,19 +244,19 @@ int32_t TSnapshotTransportForm::VisibleRowCount() const { return Grid->VisibleRo
 void TSnapshotTransportForm::SetTopRow(int32_t Row) { Grid->SetTopRow(std::max(1, Row)); }
 
 void SnapshotTransportFormCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    if (!ApplyPanelCommandValue(Form(), Value, MainUnit().MainForm)) {
+    if (!ApplyPanelCommandValue(SnapshotTransportFormForm(), Value, MainUnit().MainForm)) {
         WriteLogLine(FormatText("Snapshot transport form command refused: value %d", Value), "SnapshotTransportForm");
         return;
     }
     SnapshotForms().GetValues();
-    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(T, stTransportForm, Index, false, Value);
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(SnapshotTransportFormT, stTransportForm, Index, false, Value);
 }
 
 void RegisterSnapshotTransportFormCommand() {
     EnsureCommandList();
     RegisterSnapshotTransportCommands();
-    if (CommandList().Find(T, stTransportForm)) return;
-    CommandList().CreateItem(T, stTransportForm, "Snapshot Transport", 204,
+    if (CommandList().Find(SnapshotTransportFormT, stTransportForm)) return;
+    CommandList().CreateItem(SnapshotTransportFormT, stTransportForm, "Snapshot Transport", 204,
                              [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
                                  SnapshotTransportFormCommand(Index, Value, ToNetwork);
                              },

@@ -21,21 +21,21 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t S = SnapshotViewOptionsCommandSection;
+constexpr uint16_t SnapshotViewOptionsFormS = SnapshotViewOptionsCommandSection;
 constexpr int32_t DefaultBrightness = 163, MaxBrightness = 220;
 
-TSnapshotViewOptionsForm*& Panel() {
+TSnapshotViewOptionsForm*& SnapshotViewOptionsFormPanel() {
     static TSnapshotViewOptionsForm* p = nullptr;
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotViewOptionsForm", [] { Panel() = nullptr; });
+[[maybe_unused]] const bool SnapshotViewOptionsFormResetRegistered = RegisterUnitReset("SnapshotViewOptionsForm", [] { SnapshotViewOptionsFormPanel() = nullptr; });
 
-void Run(uint16_t SubID, int32_t Value) { CommandList().Execute(S, SubID, 0, Value, true); }
+void SnapshotViewOptionsFormRun(uint16_t SubID, int32_t Value) { CommandList().Execute(SnapshotViewOptionsFormS, SubID, 0, Value, true); }
 
 } // namespace
 
-TSnapshotViewOptionsForm* SnapshotViewOptionsForm() { return Panel(); }
+TSnapshotViewOptionsForm* SnapshotViewOptionsForm() { return SnapshotViewOptionsFormPanel(); }
 
 TSnapshotViewOptionsForm::TSnapshotViewOptionsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("SnapshotViewOptionsForm");
@@ -57,19 +57,19 @@ TSnapshotViewOptionsForm::TSnapshotViewOptionsForm(TComponent* AOwner) : TTouchF
     for (tPXButton32* b : {SmallRowsButton, LargeRowsButton, TouchRecallButton, BlackTextButton, WhiteTextButton,
                            UseNotesButton})
         b->SetLatching(true);
-    for (tPXButton32* b : {SmallRowsButton, LargeRowsButton}) b->OnChange = [this](TObject* S) { RowsButtonChange(S); };
-    for (tPXButton32* b : {BlackTextButton, WhiteTextButton}) b->OnChange = [this](TObject* S) { TextButtonChange(S); };
-    TouchRecallButton->OnChange = [this](TObject* S) { TouchRecallButtonChange(S); };
-    UseNotesButton->OnChange = [this](TObject* S) { UseNotesButtonChange(S); };
-    BrightnessKnob->OnChange = [this](TObject* S) { BrightnessKnobChange(S); };
-    DefaultBrightnessButton->OnChange = [this](TObject* S) { DefaultBrightnessButtonChange(S); };
-    if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ViewCloseButtonChange(S); };
-    Panel() = this;
+    for (tPXButton32* b : {SmallRowsButton, LargeRowsButton}) b->OnChange = [this](TObject* SnapshotViewOptionsFormS) { RowsButtonChange(SnapshotViewOptionsFormS); };
+    for (tPXButton32* b : {BlackTextButton, WhiteTextButton}) b->OnChange = [this](TObject* SnapshotViewOptionsFormS) { TextButtonChange(SnapshotViewOptionsFormS); };
+    TouchRecallButton->OnChange = [this](TObject* SnapshotViewOptionsFormS) { TouchRecallButtonChange(SnapshotViewOptionsFormS); };
+    UseNotesButton->OnChange = [this](TObject* SnapshotViewOptionsFormS) { UseNotesButtonChange(SnapshotViewOptionsFormS); };
+    BrightnessKnob->OnChange = [this](TObject* SnapshotViewOptionsFormS) { BrightnessKnobChange(SnapshotViewOptionsFormS); };
+    DefaultBrightnessButton->OnChange = [this](TObject* SnapshotViewOptionsFormS) { DefaultBrightnessButtonChange(SnapshotViewOptionsFormS); };
+    if (CloseButton) CloseButton->OnChange = [this](TObject* SnapshotViewOptionsFormS) { ViewCloseButtonChange(SnapshotViewOptionsFormS); };
+    SnapshotViewOptionsFormPanel() = this;
     FChanged = SnapshotViewOptionsChanged().Subscribe([this](uint16_t) { GetValues(); });
 }
 
 TSnapshotViewOptionsForm::~TSnapshotViewOptionsForm() {
-    if (Panel() == this) Panel() = nullptr;
+    if (SnapshotViewOptionsFormPanel() == this) SnapshotViewOptionsFormPanel() = nullptr;
 }
 
 void TSnapshotViewOptionsForm::FormCreate(TObject* Sender) {
@@ -81,7 +81,7 @@ void TSnapshotViewOptionsForm::FormCreate(TObject* Sender) {
 void TSnapshotViewOptionsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TTouchForm::FormClose(Sender, Action);
     Action = caFree;
-    if (Panel() == this) Panel() = nullptr;
+    if (SnapshotViewOptionsFormPanel() == this) SnapshotViewOptionsFormPanel() = nullptr;
 }
 
 void TSnapshotViewOptionsForm::GetValues() {
@@ -103,7 +103,7 @@ void TSnapshotViewOptionsForm::RowsButtonChange(TObject* Sender) {
     auto* b = dynamic_cast<tPXButton32*>(Sender);
     if (!b) return;
     if (b->Value() == 0) return GetValues();
-    Run(voLargeRows, b == LargeRowsButton ? 1 : 0);
+    SnapshotViewOptionsFormRun(voLargeRows, b == LargeRowsButton ? 1 : 0);
 }
 
 void TSnapshotViewOptionsForm::TextButtonChange(TObject* Sender) {
@@ -111,31 +111,31 @@ void TSnapshotViewOptionsForm::TextButtonChange(TObject* Sender) {
     auto* b = dynamic_cast<tPXButton32*>(Sender);
     if (!b) return;
     if (b->Value() == 0) return GetValues();
-    Run(voWhiteText, b == WhiteTextButton ? 1 : 0);
+    SnapshotViewOptionsFormRun(voWhiteText, b == WhiteTextButton ? 1 : 0);
 }
 
 void TSnapshotViewOptionsForm::TouchRecallButtonChange(TObject*) {
-    if (!FSettingValues) Run(voTouchToFire, TouchRecallButton->Value());
+    if (!FSettingValues) SnapshotViewOptionsFormRun(voTouchToFire, TouchRecallButton->Value());
 }
 
 void TSnapshotViewOptionsForm::UseNotesButtonChange(TObject*) {
-    if (!FSettingValues) Run(voUseNotesColour, UseNotesButton->Value());
+    if (!FSettingValues) SnapshotViewOptionsFormRun(voUseNotesColour, UseNotesButton->Value());
 }
 
 void TSnapshotViewOptionsForm::BrightnessKnobChange(TObject*) {
     if (FSettingValues) return;
     const int32_t level = static_cast<int32_t>(std::lround(BrightnessKnob->CurveValue()));
-    if (level != SnapshotList().BackgroundBrightness) Run(voBrightness, level);
+    if (level != SnapshotList().BackgroundBrightness) SnapshotViewOptionsFormRun(voBrightness, level);
 }
 
 void TSnapshotViewOptionsForm::DefaultBrightnessButtonChange(TObject*) {
     if (FSettingValues || DefaultBrightnessButton->Value() == 0) return;
-    Run(voBrightness, DefaultBrightness);
+    SnapshotViewOptionsFormRun(voBrightness, DefaultBrightness);
     DefaultBrightnessButton->SetValue(0);
 }
 
 void TSnapshotViewOptionsForm::ViewCloseButtonChange(TObject*) {
-    CommandList().Execute(S, voViewOptionsPanel, 0, 0, true);
+    CommandList().Execute(SnapshotViewOptionsFormS, voViewOptionsPanel, 0, 0, true);
 }
 
 void SnapshotViewOptionsPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
@@ -143,7 +143,7 @@ void SnapshotViewOptionsPanelCommand(int32_t Index, int32_t Value, bool ToNetwor
         WriteLogLine(FormatText("Snapshot view options panel refused: value %d", Value), "SnapshotViewOptionsForm");
         return;
     }
-    TSnapshotViewOptionsForm* form = Panel();
+    TSnapshotViewOptionsForm* form = SnapshotViewOptionsFormPanel();
     const int32_t asked = Value;
     if (Value < 0) Value = form ? 0 : 1;
     if (Value == 2) Value = form && form->IsOnTop() ? 0 : 1;
@@ -157,13 +157,13 @@ void SnapshotViewOptionsPanelCommand(int32_t Index, int32_t Value, bool ToNetwor
     }
     // The snapshots panel's view options button shows whether it is open.
     SnapshotsPanelChanged().Announce();
-    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(S, voViewOptionsPanel, Index, false, asked);
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(SnapshotViewOptionsFormS, voViewOptionsPanel, Index, false, asked);
 }
 
 void RegisterSnapshotViewOptionsPanelCommand() {
     EnsureCommandList();
-    if (CommandList().Find(S, voViewOptionsPanel)) return;
-    CommandList().CreateItem(S, voViewOptionsPanel, "Snapshot View Options panel", 1800,
+    if (CommandList().Find(SnapshotViewOptionsFormS, voViewOptionsPanel)) return;
+    CommandList().CreateItem(SnapshotViewOptionsFormS, voViewOptionsPanel, "Snapshot View Options panel", 1800,
                              [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
                                  SnapshotViewOptionsPanelCommand(Index, Value, ToNetwork);
                              },

@@ -29,9 +29,9 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t DesignedWidth = 560, DesignedHeight = 600, GridLeft = 4, GridTop = 60;
-constexpr int32_t NumberWidth = 60, NameWidth = 220, RowHeight = 24;
-constexpr int32_t ButtonLeft = 320, ButtonWidth = 110, ButtonHeight = 34, ButtonGap = 40;
+constexpr int32_t SnapshotsFormDesignedWidth = 560, SnapshotsFormDesignedHeight = 600, SnapshotsFormGridLeft = 4, SnapshotsFormGridTop = 60;
+constexpr int32_t SnapshotsFormNumberWidth = 60, SnapshotsFormNameWidth = 220, SnapshotsFormRowHeight = 24;
+constexpr int32_t SnapshotsFormButtonLeft = 320, SnapshotsFormButtonWidth = 110, SnapshotsFormButtonHeight = 34, SnapshotsFormButtonGap = 40;
 constexpr uint16_t scFire = 200, scUpdateSnapshot = 204, scUpdateCurrent = 203, scUpdateGroup = 161;
 constexpr uint16_t scFireSelected = 213, scUndo = 251, scAutoUpdateOnOff = 156, scLock = 113, scSkipPrevNext = 186;
 constexpr uint16_t scAddToGroup = 162, scGroupOptionAll = 165, scPrev = 232, scNext = 233;
@@ -42,11 +42,11 @@ TSnapshotsForm*& Instance() {
     return p;
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotsForm", [] { Instance() = nullptr; });
+[[maybe_unused]] const bool SnapshotsFormResetRegistered = RegisterUnitReset("SnapshotsForm", [] { Instance() = nullptr; });
 
-tSnapshotList& L() { return SnapshotList(); }
+tSnapshotList& SnapshotsFormL() { return SnapshotList(); }
 
-void Run(uint16_t SubID, int32_t Index, int32_t Value) {
+void SnapshotsFormRun(uint16_t SubID, int32_t Index, int32_t Value) {
     CommandList().Execute(SnapshotCommandSection, SubID, Index, Value, true);
 }
 
@@ -76,26 +76,26 @@ TSnapshotsForm* SnapshotsForm() { return Instance(); }
 
 TSnapshotsForm::TSnapshotsForm(TComponent* AOwner) : TListForm(AOwner, &SnapshotList()) {
     SetName("SnapshotsForm");
-    SetBounds(0, 0, DesignedWidth, DesignedHeight);
+    SetBounds(0, 0, SnapshotsFormDesignedWidth, SnapshotsFormDesignedHeight);
     Grid->SetColCount(2);
     Grid->SetRowCount(2);
     Grid->SetFixedRows(1);
     Grid->SetOptions(0);
-    Grid->SetDefaultRowHeight(RowHeight);
-    Grid->SetColWidths(NumberColumn, NumberWidth);
-    Grid->SetColWidths(NameColumn, NameWidth);
-    Grid->SetBounds(GridLeft, GridTop, NumberWidth + NameWidth + 4, 19 * RowHeight + 4);
+    Grid->SetDefaultRowHeight(SnapshotsFormRowHeight);
+    Grid->SetColWidths(NumberColumn, SnapshotsFormNumberWidth);
+    Grid->SetColWidths(NameColumn, SnapshotsFormNameWidth);
+    Grid->SetBounds(SnapshotsFormGridLeft, SnapshotsFormGridTop, SnapshotsFormNumberWidth + SnapshotsFormNameWidth + 4, 19 * SnapshotsFormRowHeight + 4);
     Grid->SetCells(NumberColumn, 0, "num");
     Grid->SetCells(NameColumn, 0, "name");
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, 22, Grid->Height());
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), SnapshotsFormGridTop, 22, Grid->Height());
     SelectPanel->SetVisible(false);
 
-    MessageLabel = MakeControl<tPXLabel32>(this, "MessageLabel", "", GridLeft, 30, 300, 24);
-    SnapshotNumberLabel = MakeControl<tPXLabel32>(this, "SnapshotNumberLabel", "", ButtonLeft, 30, 60, 24);
-    SnapshotNameLabel = MakeControl<tPXLabel32>(this, "SnapshotNameLabel", "", ButtonLeft + 64, 30, 170, 24);
-    const int32_t labelsTop = GridTop + Grid->Height() + 6;
-    DurationLabel = MakeControl<tPXLabel32>(this, "DurationLabel", "", GridLeft, labelsTop, 140, 22);
-    RecallAtTimeLabel = MakeControl<tPXLabel32>(this, "RecallAtTimeLabel", "", GridLeft + 150, labelsTop, 140, 22);
+    MessageLabel = MakeControl<tPXLabel32>(this, "MessageLabel", "", SnapshotsFormGridLeft, 30, 300, 24);
+    SnapshotNumberLabel = MakeControl<tPXLabel32>(this, "SnapshotNumberLabel", "", SnapshotsFormButtonLeft, 30, 60, 24);
+    SnapshotNameLabel = MakeControl<tPXLabel32>(this, "SnapshotNameLabel", "", SnapshotsFormButtonLeft + 64, 30, 170, 24);
+    const int32_t labelsTop = SnapshotsFormGridTop + Grid->Height() + 6;
+    DurationLabel = MakeControl<tPXLabel32>(this, "DurationLabel", "", SnapshotsFormGridLeft, labelsTop, 140, 22);
+    RecallAtTimeLabel = MakeControl<tPXLabel32>(this, "RecallAtTimeLabel", "", SnapshotsFormGridLeft + 150, labelsTop, 140, 22);
 
     struct tButtonRow {
         tPXButton32* TSnapshotsForm::*Field;
@@ -135,9 +135,9 @@ TSnapshotsForm::TSnapshotsForm(TComponent* AOwner) : TListForm(AOwner, &Snapshot
         {&F::AssUpdateGroupButton, "AssUpdateGroupButton", "Update Group", &F::UpdateGroupButtonChange, false, -1, 0},
     };
     for (const tButtonRow& b : buttons) {
-        const int32_t left = ButtonLeft + std::max(0, b.Column) * (ButtonWidth + 6);
-        auto* button = MakeControl<tPXButton32>(this, b.Name, b.Caption, left, GridTop + b.Row * ButtonGap, ButtonWidth,
-                                                ButtonHeight);
+        const int32_t left = SnapshotsFormButtonLeft + std::max(0, b.Column) * (SnapshotsFormButtonWidth + 6);
+        auto* button = MakeControl<tPXButton32>(this, b.Name, b.Caption, left, SnapshotsFormGridTop + b.Row * SnapshotsFormButtonGap, SnapshotsFormButtonWidth,
+                                                SnapshotsFormButtonHeight);
         button->SetLatching(b.Latching);
         if (b.Column < 0) {
             // Hidden, yet a key can press it.
@@ -149,7 +149,7 @@ TSnapshotsForm::TSnapshotsForm(TComponent* AOwner) : TListForm(AOwner, &Snapshot
         this->*b.Field = button;
     }
     // The selection panel of a range edit sits under the edit-range button.
-    SelectPanel->SetBounds(ButtonLeft, EditRangeButton->Top() + ButtonHeight + 4, SelectPanel->Width(),
+    SelectPanel->SetBounds(SnapshotsFormButtonLeft, EditRangeButton->Top() + SnapshotsFormButtonHeight + 4, SelectPanel->Width(),
                            SelectPanel->Height());
     SelectConfirmButton->OnChange = [this](TObject* S) { RangeConfirmButtonChange(S); };
     SelectCancelButton->OnChange = [this](TObject* S) { RangeCancelButtonChange(S); };
@@ -185,17 +185,17 @@ void TSnapshotsForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
 
 const tConsoleSnapshot* TSnapshotsForm::RowSnapshot(int32_t ARow) const {
     if (SnapshotSetList().CurrentSetlist()) return SnapshotSetList().GetSnapshotEntryFromSetlist(ARow - 1);
-    return L().Snapshot(ARow - 1);
+    return SnapshotsFormL().Snapshot(ARow - 1);
 }
 
 int32_t TSnapshotsForm::SurfacePosition() const {
-    const int32_t p = SnapshotSetList().CurrentSetlist() ? L().GetSurfaceSnapshotIndex() : L().SurfaceSnapshotIndex;
+    const int32_t p = SnapshotSetList().CurrentSetlist() ? SnapshotsFormL().GetSurfaceSnapshotIndex() : SnapshotsFormL().SurfaceSnapshotIndex;
     return RowSnapshot(p + 1) ? p : -1;
 }
 
 int32_t TSnapshotsForm::SurfaceListIndex() const {
     const tConsoleSnapshot* s = RowSnapshot(SurfacePosition() + 1);
-    return s ? L().IndexOf(s) : -1;
+    return s ? SnapshotsFormL().IndexOf(s) : -1;
 }
 
 void TSnapshotsForm::GetValues() {
@@ -210,7 +210,7 @@ void TSnapshotsForm::ReadPanel() {
     if (FReading) return;
     FReading = true;
     tSnapshotsPanel& panel = SnapshotsPanel();
-    const tSnapshotList& l = L();
+    const tSnapshotList& l = SnapshotsFormL();
     SetTitle(panel.Title);
     MessageLabel->SetCaption(panel.MessageLabel);
     // In browse the active row follows the current snapshot.
@@ -296,19 +296,19 @@ void TSnapshotsForm::SelectRow(int32_t, int32_t ARow) {
     case paPickRecallScopeSource:
     case paPickUpdateScopeSource:
         // The scope panels copy from a snapshot of the whole list.
-        PickScopeSource(L().IndexOf(s));
+        PickScopeSource(SnapshotsFormL().IndexOf(s));
         break;
     case paGroupMembers: {
         const int32_t group = panel.GroupSelect;
-        Run(scAddToGroup, L().IndexOf(s), s->GroupNumber == group ? 0 : group);
+        SnapshotsFormRun(scAddToGroup, SnapshotsFormL().IndexOf(s), s->GroupNumber == group ? 0 : group);
         break;
     }
     case paRangeEdit:
-        Run(panel.Selected(s) ? scSelectExclude : scSelectInclude, position, position);
+        SnapshotsFormRun(panel.Selected(s) ? scSelectExclude : scSelectInclude, position, position);
         break;
     default:
-        Run(scSurfaceSnapshot, position, 0);
-        if (L().TouchToRecall) Run(scFire, position, 0);
+        SnapshotsFormRun(scSurfaceSnapshot, position, 0);
+        if (SnapshotsFormL().TouchToRecall) SnapshotsFormRun(scFire, position, 0);
         break;
     }
     if (Instance() == this) RepaintGrid();
@@ -322,59 +322,59 @@ void TSnapshotsForm::ScrollButtonChange(TObject* Sender) {
     if (count == 0) return;
     const int32_t from = SurfacePosition();
     const int32_t to = std::clamp(from < 0 ? 0 : from + step, 0, count - 1);
-    if (to != from) Run(scSurfaceSnapshot, to, 0);
+    if (to != from) SnapshotsFormRun(scSurfaceSnapshot, to, 0);
 }
 
 void TSnapshotsForm::PrevNextButtonChange(TObject* Sender) {
-    Run(Sender == PrevButton ? scPrev : scNext, L().CurrentSnapshotIndex, 0);
+    SnapshotsFormRun(Sender == PrevButton ? scPrev : scNext, SnapshotsFormL().CurrentSnapshotIndex, 0);
 }
 
-void TSnapshotsForm::RecallSelectedButtonChange(TObject*) { Run(scFireSelected, 0, 0); }
+void TSnapshotsForm::RecallSelectedButtonChange(TObject*) { SnapshotsFormRun(scFireSelected, 0, 0); }
 
-void TSnapshotsForm::UndoButtonChange(TObject*) { Run(scUndo, 0, 0); }
+void TSnapshotsForm::UndoButtonChange(TObject*) { SnapshotsFormRun(scUndo, 0, 0); }
 
-void TSnapshotsForm::InsertButtonChange(TObject*) { Run(scInsertNewSnapshot, 0, -1); }
+void TSnapshotsForm::InsertButtonChange(TObject*) { SnapshotsFormRun(scInsertNewSnapshot, 0, -1); }
 
 // A new snapshot of the console's values after the last one, with the next free number.
-void TSnapshotsForm::DuplicateButtonChange(TObject*) { Run(scNewSnapshot, List.Count(), -1); }
+void TSnapshotsForm::DuplicateButtonChange(TObject*) { SnapshotsFormRun(scNewSnapshot, List.Count(), -1); }
 
 void TSnapshotsForm::UpdateButtonChange(TObject*) {
-    if (SurfacePosition() >= 0) Run(scUpdateSnapshot, SurfacePosition(), 1);
+    if (SurfacePosition() >= 0) SnapshotsFormRun(scUpdateSnapshot, SurfacePosition(), 1);
 }
 
-void TSnapshotsForm::UpdateCurrentButtonChange(TObject*) { Run(scUpdateCurrent, 0, 1); }
+void TSnapshotsForm::UpdateCurrentButtonChange(TObject*) { SnapshotsFormRun(scUpdateCurrent, 0, 1); }
 
-void TSnapshotsForm::UpdateGroupButtonChange(TObject*) { Run(scUpdateGroup, 0, 0); }
+void TSnapshotsForm::UpdateGroupButtonChange(TObject*) { SnapshotsFormRun(scUpdateGroup, 0, 0); }
 
 void TSnapshotsForm::EditRangeButtonChange(TObject*) {
     if (FReading) return;
-    Run(scEditSnapshotRange, 0, EditRangeButton->Value() != 0 ? 1 : 0);
+    SnapshotsFormRun(scEditSnapshotRange, 0, EditRangeButton->Value() != 0 ? 1 : 0);
 }
 
 // Confirm keeps the edits and lets the next range take fresh undo copies; cancel just ends.
 void TSnapshotsForm::RangeConfirmButtonChange(TObject*) {
     SelectConfirmButton->SetValue(0);
-    Run(scEditSnapshotRange, 0, 2);
+    SnapshotsFormRun(scEditSnapshotRange, 0, 2);
 }
 
 void TSnapshotsForm::RangeCancelButtonChange(TObject*) {
     SelectCancelButton->SetValue(0);
-    Run(scEditSnapshotRange, 0, 0);
+    SnapshotsFormRun(scEditSnapshotRange, 0, 0);
 }
 
 void TSnapshotsForm::AutoUpdateButtonChange(TObject*) {
-    if (!FReading) Run(scAutoUpdateOnOff, 0, AutoUpdateButton->Value());
+    if (!FReading) SnapshotsFormRun(scAutoUpdateOnOff, 0, AutoUpdateButton->Value());
 }
 
 void TSnapshotsForm::LockButtonChange(TObject*) {
     if (FReading) return;
-    if (SurfaceListIndex() >= 0) Run(scLock, SurfaceListIndex(), LockButton->Value());
+    if (SurfaceListIndex() >= 0) SnapshotsFormRun(scLock, SurfaceListIndex(), LockButton->Value());
     ReadPanel();
 }
 
 void TSnapshotsForm::SkipPrevNextButtonChange(TObject*) {
     if (FReading) return;
-    if (SurfaceListIndex() >= 0) Run(scSkipPrevNext, SurfaceListIndex(), SkipPrevNextButton->Value());
+    if (SurfaceListIndex() >= 0) SnapshotsFormRun(scSkipPrevNext, SurfaceListIndex(), SkipPrevNextButton->Value());
     ReadPanel();
 }
 
@@ -384,11 +384,11 @@ void TSnapshotsForm::GroupsButtonChange(TObject*) {
 }
 
 void TSnapshotsForm::GroupOptionAllButtonChange(TObject*) {
-    if (!FReading) Run(scGroupOptionAll, 0, GroupOptionAllButton->Value());
+    if (!FReading) SnapshotsFormRun(scGroupOptionAll, 0, GroupOptionAllButton->Value());
 }
 
 void TSnapshotsForm::TimerButtonChange(TObject*) {
-    if (!FReading) Run(scTimerActive, L().CurrentSnapshotIndex, TimerButton->Value());
+    if (!FReading) SnapshotsFormRun(scTimerActive, SnapshotsFormL().CurrentSnapshotIndex, TimerButton->Value());
 }
 
 void TSnapshotsForm::AddToSetlistButtonChange(TObject*) {
@@ -423,7 +423,7 @@ void TSnapshotsForm::ViewOptionsButtonChange(TObject*) {
     ReadPanel();
 }
 
-void TSnapshotsForm::CloseButtonChange(TObject*) { Run(scSnapshotsPanel, 0, 0); }
+void TSnapshotsForm::CloseButtonChange(TObject*) { SnapshotsFormRun(scSnapshotsPanel, 0, 0); }
 
 int32_t TSnapshotsForm::TopRow() const { return Grid->TopRow(); }
 int32_t TSnapshotsForm::VisibleRowCount() const { return Grid->VisibleRowCount(); }

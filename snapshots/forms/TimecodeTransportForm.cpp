@@ -18,7 +18,7 @@ namespace {
 // The panel is centred on the console's screen area.
 constexpr int32_t ScreenAreaWidth = 1536, ScreenAreaHeight = 2048;
 constexpr int32_t PanelWidth = 560, PanelHeight = 440;
-constexpr int32_t ButtonWidth = 96, ButtonHeight = 36, Gap = 8;
+constexpr int32_t TimecodeTransportFormButtonWidth = 96, TimecodeTransportFormButtonHeight = 36, TimecodeTransportFormGap = 8;
 
 // Tags of the buttons: frame rate indexes, sources, outputs and machines.
 constexpr int32_t FrameRateTags[] = {1, 2, 3, 5};
@@ -62,7 +62,7 @@ TTimecodeTransportForm::TTimecodeTransportForm(TComponent* AOwner) : TTouchForm(
         auto* b = Make<tPXBevel32>(this);
         b->SetName(Name);
         b->SetParent(this);
-        b->SetBounds(Gap, Y, PanelWidth - 2 * Gap, H);
+        b->SetBounds(TimecodeTransportFormGap, Y, PanelWidth - 2 * TimecodeTransportFormGap, H);
         return b;
     };
     auto label = [this](const std::string& Name, const std::string& Caption, int32_t X, int32_t Y, int32_t W) {
@@ -78,7 +78,7 @@ TTimecodeTransportForm::TTimecodeTransportForm(TComponent* AOwner) : TTouchForm(
         auto* b = Make<tPXButton32>(this);
         b->SetName(Name);
         b->SetParent(this);
-        b->SetBounds(X, Y, ButtonWidth, ButtonHeight);
+        b->SetBounds(X, Y, TimecodeTransportFormButtonWidth, TimecodeTransportFormButtonHeight);
         b->SetCaption(Caption);
         b->SetAlignment(taCenter);
         b->SetLatching(true);
@@ -86,31 +86,31 @@ TTimecodeTransportForm::TTimecodeTransportForm(TComponent* AOwner) : TTouchForm(
         b->OnChange = [this, Handler](TObject* S) { (this->*Handler)(S); };
         return b;
     };
-    auto column = [](int i) { return 2 * Gap + i * (ButtonWidth + Gap); };
+    auto column = [](int i) { return 2 * TimecodeTransportFormGap + i * (TimecodeTransportFormButtonWidth + TimecodeTransportFormGap); };
 
     // Frame rate.
     FrameRateBevel = bevel("FrameRateBevel", 36, 92);
-    label("FrameRateLabel", "frame rate", 2 * Gap, 40, 200);
+    label("FrameRateLabel", "frame rate", 2 * TimecodeTransportFormGap, 40, 200);
     for (int i = 0; i < 4; ++i)
         FrameRateButtons[i] = button("FrameRate" + std::to_string(FrameRateTags[i]) + "Button", FrameRateCaptions[i],
                                      FrameRateTags[i], column(i), 62, &TTimecodeTransportForm::FrameRateButtonChange);
     DropFrameButton = button("DropFrameButton", "drop frame", 0, column(4), 62,
                              &TTimecodeTransportForm::DropFrameButtonChange);
-    ReceivedLabel = label("ReceivedLabel", "received", 2 * Gap, 102, 80);
-    ReceivedRateLabel = label("ReceivedRateLabel", "", 2 * Gap + 84, 102, 100);
-    MismatchLabel = label("MismatchLabel", "mismatch", 2 * Gap + 190, 102, 100);
+    ReceivedLabel = label("ReceivedLabel", "received", 2 * TimecodeTransportFormGap, 102, 80);
+    ReceivedRateLabel = label("ReceivedRateLabel", "", 2 * TimecodeTransportFormGap + 84, 102, 100);
+    MismatchLabel = label("MismatchLabel", "mismatch", 2 * TimecodeTransportFormGap + 190, 102, 100);
 
     // Timecode source.
     SourceBevel = bevel("SourceBevel", 136, 72);
-    label("SourceLabel", "timecode source", 2 * Gap, 140, 200);
+    label("SourceLabel", "timecode source", 2 * TimecodeTransportFormGap, 140, 200);
     for (int i = 0; i < 5; ++i)
         SourceButtons[i] = button("SourceButton" + std::to_string(i + 1), SourceCaptions[i], i + 1, column(i), 164,
                                   &TTimecodeTransportForm::SourceButtonChange);
 
     // Timecode and machine-control outputs.
     OutputsBevel = bevel("OutputsBevel", 216, 72);
-    label("SendTimecodeLabel", "send timecode to", 2 * Gap, 220, 2 * ButtonWidth);
-    label("SendMachineControlLabel", "send machine control to", column(2), 220, 3 * ButtonWidth);
+    label("SendTimecodeLabel", "send timecode to", 2 * TimecodeTransportFormGap, 220, 2 * TimecodeTransportFormButtonWidth);
+    label("SendMachineControlLabel", "send machine control to", column(2), 220, 3 * TimecodeTransportFormButtonWidth);
     TimecodeSMPTEButton = button("TimecodeSMPTEButton", "SMPTE", tmSMPTE, column(0), 244,
                                  &TTimecodeTransportForm::TimecodeOutputButtonChange);
     TimecodeMIDIButton = button("TimecodeMIDIButton", "MIDI", tmMIDI, column(1), 244,
@@ -124,7 +124,7 @@ TTimecodeTransportForm::TTimecodeTransportForm(TComponent* AOwner) : TTouchForm(
 
     // Machines off-line, their links to "ALL", and "ALL".
     OffLineBevel = bevel("OffLineBevel", 296, 136);
-    label("OffLineLabel", "OFF-LINE", 2 * Gap, 300, 200);
+    label("OffLineLabel", "OFF-LINE", 2 * TimecodeTransportFormGap, 300, 200);
     for (int i = 0; i < 4; ++i) {
         const std::string m = std::to_string(MachineTags[i]);
         OffLineButtons[i] = button("OffLineButton" + m, MachineCaptions[i], MachineTags[i], column(i), 324,
@@ -309,6 +309,6 @@ void RegisterTimecodeTransportPanelCommand() {
                     0, 1);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("TimecodeTransportForm", &ResetPanelForm);
+[[maybe_unused]] const bool TimecodeTransportFormResetRegistered = RegisterUnitReset("TimecodeTransportForm", &ResetPanelForm);
 
 } // namespace zx

@@ -18,15 +18,15 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t ButtonWidth = 72, ButtonHeight = 48, Gap = 8, TitleHeight = 36;
-constexpr int32_t PanelWidth = 5 * ButtonWidth + 6 * Gap, PanelHeight = TitleHeight + ButtonHeight + 2 * Gap;
+constexpr int32_t TransportFormButtonWidth = 72, TransportFormButtonHeight = 48, TransportFormGap = 8, TitleHeight = 36;
+constexpr int32_t TransportFormPanelWidth = 5 * TransportFormButtonWidth + 6 * TransportFormGap, TransportFormPanelHeight = TitleHeight + TransportFormButtonHeight + 2 * TransportFormGap;
 
-TTransportForm*& PanelForm() {
+TTransportForm*& TransportFormPanelForm() {
     static TTransportForm* f = nullptr;
     return f;
 }
 
-void ResetPanelForm() { PanelForm() = nullptr; }
+void TransportFormResetPanelForm() { TransportFormPanelForm() = nullptr; }
 
 // A lamp value (0 off, 1 on, 128 flashing) as a button value.
 int32_t LampOf(float Value) { return std::isfinite(Value) ? static_cast<int32_t>(std::lround(Value)) : 0; }
@@ -65,7 +65,7 @@ private:
 
 TTransportForm::TTransportForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("TransportForm");
-    SetBounds(Left(), Top(), PanelWidth, PanelHeight);
+    SetBounds(Left(), Top(), TransportFormPanelWidth, TransportFormPanelHeight);
     SetTitle("Transport");
 
     struct tRow {
@@ -87,8 +87,8 @@ TTransportForm::TTransportForm(TComponent* AOwner) : TTouchForm(AOwner) {
         auto* b = Make<tPXButton32>(this);
         b->SetName(r.Name);
         b->SetParent(this);
-        b->SetBounds(Gap + static_cast<int32_t>(i) * (ButtonWidth + Gap), TitleHeight + Gap, ButtonWidth,
-                     ButtonHeight);
+        b->SetBounds(TransportFormGap + static_cast<int32_t>(i) * (TransportFormButtonWidth + TransportFormGap), TitleHeight + TransportFormGap, TransportFormButtonWidth,
+                     TransportFormButtonHeight);
         b->SetCaption(r.Caption);
         b->SetAlignment(taCenter);
         b->SetLatching(true);
@@ -101,7 +101,7 @@ TTransportForm::TTransportForm(TComponent* AOwner) : TTouchForm(AOwner) {
 }
 
 TTransportForm::~TTransportForm() {
-    if (PanelForm() == this) PanelForm() = nullptr;
+    if (TransportFormPanelForm() == this) TransportFormPanelForm() = nullptr;
 }
 
 void TTransportForm::BeforeDestruction() {
@@ -140,10 +140,10 @@ void TTransportForm::CloseButtonChange(TObject*) {
     CommandList().Execute(TransportCommandSection, tpPanel, 0, 0, true);
 }
 
-TTransportForm* TransportForm() { return PanelForm(); }
+TTransportForm* TransportForm() { return TransportFormPanelForm(); }
 
 void TransportPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    TTransportForm*& form = PanelForm();
+    TTransportForm*& form = TransportFormPanelForm();
     bool show;
     if (Value == 1) show = true;
     else if (Value == 0 || Value == 2) show = false;
@@ -169,6 +169,6 @@ void RegisterTransportPanelCommand() {
     };
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("TransportForm", &ResetPanelForm);
+[[maybe_unused]] const bool TransportFormResetRegistered = RegisterUnitReset("TransportForm", &TransportFormResetPanelForm);
 
 } // namespace zx

@@ -31,13 +31,13 @@ struct tAuxToFadersFormGlobals {
     TAuxToFadersForm* Form = nullptr;
 };
 
-tAuxToFadersFormGlobals& Globals() {
+tAuxToFadersFormGlobals& AuxToFadersFormGlobals() {
     static tAuxToFadersFormGlobals g;
     return g;
 }
 
-void ResetAuxToFadersFormGlobals() { Globals() = tAuxToFadersFormGlobals{}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("AuxToFadersForm", &ResetAuxToFadersFormGlobals);
+void ResetAuxToFadersFormGlobals() { AuxToFadersFormGlobals() = tAuxToFadersFormGlobals{}; }
+[[maybe_unused]] const bool AuxToFadersFormResetRegistered = RegisterUnitReset("AuxToFadersForm", &ResetAuxToFadersFormGlobals);
 
 constexpr int32_t RowHeight = 60;
 constexpr int32_t GridTop = 34;
@@ -60,7 +60,7 @@ std::vector<tController*> TalliedControllers(const tChannel& Aux) {
 
 } // namespace
 
-TAuxToFadersForm* AuxToFadersForm() { return Globals().Form; }
+TAuxToFadersForm* AuxToFadersForm() { return AuxToFadersFormGlobals().Form; }
 
 TAuxToFadersForm::TAuxToFadersForm(TComponent* AOwner)
     : TBusCellsForm(AOwner, GridTop, RowHeight, 6 + ButtonHeight + 6) {
@@ -101,7 +101,7 @@ TAuxToFadersForm::TAuxToFadersForm(TComponent* AOwner)
 
 TAuxToFadersForm::~TAuxToFadersForm() {
     FTally.DetachAll();
-    if (Globals().Form == this) Globals().Form = nullptr;
+    if (AuxToFadersFormGlobals().Form == this) AuxToFadersFormGlobals().Form = nullptr;
 }
 
 void TAuxToFadersForm::FormCreate(TObject* Sender) {
@@ -121,7 +121,7 @@ void TAuxToFadersForm::FormCreate(TObject* Sender) {
     SetLeft((2048 - Width()) / 2);
     SetTop((1436 - Height()) / 2);
     TListForm::FormCreate(Sender);
-    Globals().Form = this;
+    AuxToFadersFormGlobals().Form = this;
 
     ColourGrid(AuxGridColour);
     Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
@@ -135,7 +135,7 @@ void TAuxToFadersForm::FormClose(TObject* Sender, TCloseAction& Action) {
     FTally.DetachAll();
     TListForm::FormClose(Sender, Action);
     Action = caFree;
-    if (Globals().Form == this) Globals().Form = nullptr;
+    if (AuxToFadersFormGlobals().Form == this) AuxToFadersFormGlobals().Form = nullptr;
 }
 
 void TAuxToFadersForm::GetValues() {

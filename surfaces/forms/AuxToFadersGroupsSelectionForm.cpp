@@ -18,23 +18,23 @@ struct tGroupsSelectionFormGlobals {
     TAuxToFadersGroupsSelectionForm* Form = nullptr;
 };
 
-tGroupsSelectionFormGlobals& Globals() {
+tGroupsSelectionFormGlobals& AuxToFadersGroupsSelectionFormGlobals() {
     static tGroupsSelectionFormGlobals g;
     return g;
 }
 
-void ResetGroupsSelectionFormGlobals() { Globals() = tGroupsSelectionFormGlobals{}; }
-[[maybe_unused]] const bool ResetRegistered =
+void ResetGroupsSelectionFormGlobals() { AuxToFadersGroupsSelectionFormGlobals() = tGroupsSelectionFormGlobals{}; }
+[[maybe_unused]] const bool AuxToFadersGroupsSelectionFormResetRegistered =
     RegisterUnitReset("AuxToFadersGroupsSelectionForm", &ResetGroupsSelectionFormGlobals);
 
 constexpr int32_t Columns = 10;
 constexpr int32_t NameWidth = 130;
 constexpr int32_t MarkWidth = 36;
-constexpr int32_t RowHeight = 22;
+constexpr int32_t AuxToFadersGroupsSelectionFormRowHeight = 22;
 // The heading row is as high as the others: the grid shows 12 groups under it.
-constexpr int32_t HeadingHeight = RowHeight;
+constexpr int32_t HeadingHeight = AuxToFadersGroupsSelectionFormRowHeight;
 constexpr int32_t VisibleRows = 12;
-constexpr int32_t GridTop = 34;
+constexpr int32_t AuxToFadersGroupsSelectionFormGridTop = 34;
 
 void DrawMark(TBitmap32& B, bool Tick) {
     B.SetSize(14, 14);
@@ -61,31 +61,31 @@ std::string GroupCellText(const tChannel& Group) {
 
 } // namespace
 
-TAuxToFadersGroupsSelectionForm* AuxToFadersGroupsSelectionForm() { return Globals().Form; }
+TAuxToFadersGroupsSelectionForm* AuxToFadersGroupsSelectionForm() { return AuxToFadersGroupsSelectionFormGlobals().Form; }
 
 TAuxToFadersGroupsSelectionForm::TAuxToFadersGroupsSelectionForm(TComponent* AOwner) : TListForm(AOwner) {
     SetName("AuxToFadersGroupsSelectionForm");
     SetTitle("Aux to Faders Groups Selection");
     const int32_t gridWidth = 2 + 5 * (NameWidth + MarkWidth);
-    const int32_t gridHeight = VisibleRows * RowHeight + 22;
+    const int32_t gridHeight = VisibleRows * AuxToFadersGroupsSelectionFormRowHeight + 22;
     SetClientWidth(2 + gridWidth + 22 + 4);
-    SetClientHeight(GridTop + gridHeight + 30);
+    SetClientHeight(AuxToFadersGroupsSelectionFormGridTop + gridHeight + 30);
     Grid->SetColCount(Columns);
     Grid->SetFixedRows(1);
     Grid->SetDefaultColWidth(NameWidth);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetDefaultRowHeight(AuxToFadersGroupsSelectionFormRowHeight);
     Grid->SetRowHeights(0, HeadingHeight);
     Grid->SetOptions(0);
-    Grid->SetBounds(2, GridTop, gridWidth, gridHeight);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, 22, gridHeight);
+    Grid->SetBounds(2, AuxToFadersGroupsSelectionFormGridTop, gridWidth, gridHeight);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), AuxToFadersGroupsSelectionFormGridTop, 22, gridHeight);
     MessageLabel = Make<tPXLabel32>(this);
     MessageLabel->SetName("MessageLabel");
     MessageLabel->SetParent(this);
-    MessageLabel->SetBounds(2, GridTop + gridHeight + 4, gridWidth, 22);
+    MessageLabel->SetBounds(2, AuxToFadersGroupsSelectionFormGridTop + gridHeight + 4, gridWidth, 22);
     GridBorder = Make<tPXBevel32>(this);
     GridBorder->SetName("GridBorder");
     GridBorder->SetParent(this);
-    GridBorder->SetBounds(1, GridTop - 1, gridWidth + 2, gridHeight + 2);
+    GridBorder->SetBounds(1, AuxToFadersGroupsSelectionFormGridTop - 1, gridWidth + 2, gridHeight + 2);
     DrawMark(TickImage, true);
     DrawMark(CrossImage, false);
     FFlagChanged = GroupAuxSendChanged().Subscribe([this](int32_t ACol, int32_t ARow) {
@@ -95,7 +95,7 @@ TAuxToFadersGroupsSelectionForm::TAuxToFadersGroupsSelectionForm(TComponent* AOw
 }
 
 TAuxToFadersGroupsSelectionForm::~TAuxToFadersGroupsSelectionForm() {
-    if (Globals().Form == this) Globals().Form = nullptr;
+    if (AuxToFadersGroupsSelectionFormGlobals().Form == this) AuxToFadersGroupsSelectionFormGlobals().Form = nullptr;
 }
 
 void TAuxToFadersGroupsSelectionForm::FormCreate(TObject* Sender) {
@@ -110,12 +110,12 @@ void TAuxToFadersGroupsSelectionForm::FormCreate(TObject* Sender) {
     SetLeft((1536 - Width()) / 2);
     SetTop((2048 - Height()) / 2);
     TListForm::FormCreate(Sender);
-    Globals().Form = this;
+    AuxToFadersGroupsSelectionFormGlobals().Form = this;
     SetConstraints(TSizeConstraints{0, Height() + 20, 0, Height() + 20});
     SetHeight(Height() + 20);
     // The grid, its scroller and its border show twelve groups under the headings.
     for (TControl* c : std::initializer_list<TControl*>{Grid, Scroller, GridBorder})
-        c->SetBounds(c->Left(), c->Top() + 10, c->Width(), VisibleRows * RowHeight + 22);
+        c->SetBounds(c->Left(), c->Top() + 10, c->Width(), VisibleRows * AuxToFadersGroupsSelectionFormRowHeight + 22);
     SetBrightColour(0);
     Scroller->SetPageSize(VisibleRows);
     Scroller->SetCurveMax(float(most));
@@ -128,7 +128,7 @@ void TAuxToFadersGroupsSelectionForm::FormCreate(TObject* Sender) {
 void TAuxToFadersGroupsSelectionForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TListForm::FormClose(Sender, Action);
     Action = caFree;
-    if (Globals().Form == this) Globals().Form = nullptr;
+    if (AuxToFadersGroupsSelectionFormGlobals().Form == this) AuxToFadersGroupsSelectionFormGlobals().Form = nullptr;
 }
 
 int32_t TAuxToFadersGroupsSelectionForm::CellGroupID(int32_t ACol, int32_t ARow) const {

@@ -36,9 +36,9 @@ void ResetScreens() {
             f->Free();
         }
 }
-const bool ResetRegistered = RegisterUnitReset("BridgeUnit", &ResetScreens, tResetPhase::Windows);
+const bool BridgeUnitResetRegistered = RegisterUnitReset("BridgeUnit", &ResetScreens, tResetPhase::Windows);
 
-uint8_t TypeOf(const tChannel& C) { return static_cast<uint8_t>(C.DataRec.ID >> 8); }
+uint8_t BridgeUnitTypeOf(const tChannel& C) { return static_cast<uint8_t>(C.DataRec.ID >> 8); }
 
 // The layer and bank the screen's surface shows now.
 void CurrentRow(int32_t Surface, int32_t& Layer, int32_t& Bank) {
@@ -91,7 +91,7 @@ tChannel* TBridgeForm::StripChannel(int32_t Layer, int32_t Bank, int32_t Strip) 
 
 TBridgeChannelForm* TBridgeForm::CreateBridgeForm(tChannel* Channel, int32_t Layer, int32_t Strip, int32_t Bank) {
     const bool unfolded =
-        Bank == 0 && Channel && (TypeOf(*Channel) == ctAuxOutputs || TypeOf(*Channel) == ctGroupOutputs);
+        Bank == 0 && Channel && (BridgeUnitTypeOf(*Channel) == ctAuxOutputs || BridgeUnitTypeOf(*Channel) == ctGroupOutputs);
     TBridgeChannelForm* f = CreateBridgeChannelForm(this, BridgeFullFormKind(Channel, unfolded));
     f->nWS = SurfaceIndex;
     f->nLayer = static_cast<uint8_t>(Layer);

@@ -40,13 +40,13 @@ struct tChannelSelectGlobals {
     uint32_t ExpandedKinds = 0;
 };
 
-tChannelSelectGlobals& Globals() {
+tChannelSelectGlobals& ChannelSelectFormGlobals() {
     static tChannelSelectGlobals g;
     return g;
 }
 
-[[maybe_unused]] const bool ResetRegistered =
-    RegisterUnitReset("ChannelSelectForm", [] { Globals() = tChannelSelectGlobals{}; });
+[[maybe_unused]] const bool ChannelSelectFormResetRegistered =
+    RegisterUnitReset("ChannelSelectForm", [] { ChannelSelectFormGlobals() = tChannelSelectGlobals{}; });
 
 constexpr std::array<int32_t, ChannelSelectColumns> ColWidths = {56, 130, 90, 44, 90, 44, 80,
                                                                  80, 80, 90, 48, 90, 90, 48};
@@ -54,7 +54,7 @@ constexpr std::array<const char*, ChannelSelectColumns> Headers = {
     "",        "channel name", "main input", "lis safe", "alt input", "lis safe",    "insert A",
     "insert B", "groups",      "outputs",    "safe",     "last preset", "layer/bank", "meter"};
 constexpr int32_t GridRows = 25;
-constexpr int32_t RowHeight = 22;
+constexpr int32_t ChannelSelectFormRowHeight = 22;
 constexpr int32_t MaxFloatingMeters = 12;
 constexpr TColor SafeTextColour = 0x0000A0;
 constexpr const char* EditPrompt =
@@ -143,7 +143,7 @@ int32_t OpenFloatingMeters() {
     return n;
 }
 
-void DrawTick(TBitmap32& B, TColor32 Colour) {
+void ChannelSelectFormDrawTick(TBitmap32& B, TColor32 Colour) {
     B.SetSize(15, 14);
     B.LineAA(2.5f, 7.5f, 6.0f, 11.0f, Colour, 2.5f);
     B.LineAA(6.0f, 11.0f, 12.5f, 2.5f, Colour, 2.5f);
@@ -152,8 +152,8 @@ void DrawTick(TBitmap32& B, TColor32 Colour) {
 
 } // namespace
 
-TChannelSelectForm* ChannelSelectForm() { return Globals().Form; }
-uint32_t& ChannelSelectExpandedKinds() { return Globals().ExpandedKinds; }
+TChannelSelectForm* ChannelSelectForm() { return ChannelSelectFormGlobals().Form; }
+uint32_t& ChannelSelectExpandedKinds() { return ChannelSelectFormGlobals().ExpandedKinds; }
 
 void ChannelSelectCommand(tCommandList*, uint16_t, int32_t anIndex, int32_t aValue, bool ToNetwork) {
     RunPanelCommand(ChannelSelectForm(), ChannelSelectCommandSection, csChannelListPanel, anIndex, aValue, ToNetwork);
@@ -186,14 +186,14 @@ TChannelSelectForm::TChannelSelectForm(TComponent* AOwner) : TListForm(AOwner) {
     SetTitle("Channel List");
     int32_t width = 2;
     for (int32_t w : ColWidths) width += w;
-    const int32_t gridHeight = 2 + 16 + RowHeight * (GridRows - 1);
+    const int32_t gridHeight = 2 + 16 + ChannelSelectFormRowHeight * (GridRows - 1);
     SetClientWidth(2 + width + 22 + 4);
     SetClientHeight(34 + gridHeight + 40);
 
     Grid->SetColCount(ChannelSelectColumns);
     Grid->SetRowCount(GridRows);
     Grid->SetFixedCols(0);
-    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetDefaultRowHeight(ChannelSelectFormRowHeight);
     for (int32_t c = 0; c < ChannelSelectColumns; ++c) Grid->SetColWidths(c, ColWidths[size_t(c)]);
     Grid->SetRowHeights(0, 16);
     Grid->SetOptions(goFixedVertLine | goFixedHorzLine | goRowSelect);
@@ -237,8 +237,8 @@ TChannelSelectForm::TChannelSelectForm(TComponent* AOwner) : TListForm(AOwner) {
     // Touches on the outputs list come to TouchForm, which drives its scroller and drags it.
     ChannelListFrame->Scroller->TouchRect = TRect{};
 
-    DrawTick(TickImage, Color32(0x00, 0xC0, 0x00));
-    DrawTick(RedTickImage, Color32(0xE0, 0x00, 0x00));
+    ChannelSelectFormDrawTick(TickImage, Color32(0x00, 0xC0, 0x00));
+    ChannelSelectFormDrawTick(RedTickImage, Color32(0xE0, 0x00, 0x00));
     FControllerChanges = ControllerChangeListeners().Subscribe([this](const tControllerChange& Change) {
         const auto* c = dynamic_cast<const tController*>(&Change.Control);
         const tChannel* channel = c ? c->GetChannel() : nullptr;
@@ -252,7 +252,7 @@ TChannelSelectForm::TChannelSelectForm(TComponent* AOwner) : TListForm(AOwner) {
 }
 
 TChannelSelectForm::~TChannelSelectForm() {
-    if (Globals().Form == this) Globals().Form = nullptr;
+    if (ChannelSelectFormGlobals().Form == this) ChannelSelectFormGlobals().Form = nullptr;
 }
 
 void TChannelSelectForm::FormCreate(TObject* Sender) {
@@ -265,7 +265,7 @@ void TChannelSelectForm::FormCreate(TObject* Sender) {
     for (uint8_t t = 1; t <= 24; ++t) GroupColours[t] = ScaleColour(ChannelTypeConsts(t).Colour, 0.3f);
     TListForm::FormCreate(Sender);
     TextOffset.Y = 2;
-    Globals().Form = this;
+    ChannelSelectFormGlobals().Form = this;
     Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
         GridDrawCell(S, C, R, Rc, St);
     };
@@ -284,7 +284,7 @@ void TChannelSelectForm::FormClose(TObject* Sender, TCloseAction& Action) {
     CloseOutputsForm();
     TListForm::FormClose(Sender, Action);
     Action = caFree;
-    if (Globals().Form == this) Globals().Form = nullptr;
+    if (ChannelSelectFormGlobals().Form == this) ChannelSelectFormGlobals().Form = nullptr;
 }
 
 // ==== Rows ====

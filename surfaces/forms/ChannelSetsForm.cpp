@@ -20,10 +20,10 @@ namespace zx {
 namespace {
 
 TChannelSetsForm* FForm = nullptr;
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelSetsForm", [] { FForm = nullptr; });
+[[maybe_unused]] const bool ChannelSetsFormResetRegistered = RegisterUnitReset("ChannelSetsForm", [] { FForm = nullptr; });
 
-constexpr int32_t RowHeight = 26;
-constexpr int32_t NumberWidth = 36, NameWidth = 130, SetColumnWidth = 26;
+constexpr int32_t ChannelSetsFormRowHeight = 26;
+constexpr int32_t NumberWidth = 36, ChannelSetsFormNameWidth = 130, SetColumnWidth = 26;
 constexpr int32_t SetsPerColumn = 16;
 constexpr TColor SetCellColour = 0x303030, MemberColour = 0x00A000;
 
@@ -56,7 +56,7 @@ TStringGrid* MakeGrid(TChannelSetsForm* Form, const std::string& Name, int32_t C
     g->SetRowCount(Rows);
     g->SetFixedCols(0);
     g->SetFixedRows(1);
-    g->SetDefaultRowHeight(RowHeight);
+    g->SetDefaultRowHeight(ChannelSetsFormRowHeight);
     g->SetBorderWidth(1);
     return g;
 }
@@ -82,10 +82,10 @@ TChannelSetsForm* OpenChannelSetsForm() {
 TChannelSetsForm::TChannelSetsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     TTouchForm::SetName("ChannelSetsForm");
     SetTitle("Channel Sets");
-    const int32_t namesWidth = 2 + 2 * (NumberWidth + NameWidth);
-    const int32_t membersWidth = 2 + NumberWidth + NameWidth + 32 * SetColumnWidth;
+    const int32_t namesWidth = 2 + 2 * (NumberWidth + ChannelSetsFormNameWidth);
+    const int32_t membersWidth = 2 + NumberWidth + ChannelSetsFormNameWidth + 32 * SetColumnWidth;
     SetClientWidth(8 + namesWidth + 8 + membersWidth + 8);
-    SetClientHeight(40 + 44 + SetNamesGridRows * RowHeight + 12);
+    SetClientHeight(40 + 44 + SetNamesGridRows * ChannelSetsFormRowHeight + 12);
 
     int32_t x = 8;
     for (size_t i = 0; i < TypeButtons.size(); ++i) {
@@ -102,8 +102,8 @@ TChannelSetsForm::TChannelSetsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SpillSetButton->SetVisible(false);
 
     NamesGrid = MakeGrid(this, "NamesGrid", SetNamesGridCols, SetNamesGridRows);
-    for (int32_t c = 0; c < SetNamesGridCols; ++c) NamesGrid->SetColWidths(c, c % 2 ? NameWidth : NumberWidth);
-    NamesGrid->SetBounds(8, 84, namesWidth, 2 + SetNamesGridRows * RowHeight);
+    for (int32_t c = 0; c < SetNamesGridCols; ++c) NamesGrid->SetColWidths(c, c % 2 ? ChannelSetsFormNameWidth : NumberWidth);
+    NamesGrid->SetBounds(8, 84, namesWidth, 2 + SetNamesGridRows * ChannelSetsFormRowHeight);
     NamesGrid->SetOptions(goEditing);
     for (int32_t c = 0; c < SetNamesGridCols; ++c) NamesGrid->SetCells(c, 0, c % 2 ? "name" : "set");
     NamesGrid->OnSelectCell = [](TObject*, int32_t ACol, int32_t ARow, bool& Can) {
@@ -126,9 +126,9 @@ TChannelSetsForm::TChannelSetsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     MembersGrid = MakeGrid(this, "MembersGrid", SetMembersGridCols, 2);
     MembersGrid->SetDefaultColWidth(SetColumnWidth);
     MembersGrid->SetColWidths(0, NumberWidth);
-    MembersGrid->SetColWidths(1, NameWidth);
+    MembersGrid->SetColWidths(1, ChannelSetsFormNameWidth);
     MembersGrid->SetBounds(NamesGrid->Left() + NamesGrid->Width() + 8, 84, membersWidth,
-                           2 + SetNamesGridRows * RowHeight);
+                           2 + SetNamesGridRows * ChannelSetsFormRowHeight);
     MembersGrid->SetCells(1, 0, "members");
     for (int32_t s = 0; s < 32; ++s) MembersGrid->SetCells(s + 2, 0, std::to_string(s + 1));
     MembersGrid->OnDrawCell = [this](TObject*, int32_t ACol, int32_t ARow, const TRect& R, TGridDrawState) {

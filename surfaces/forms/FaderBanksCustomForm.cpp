@@ -23,8 +23,8 @@ namespace zx {
 
 namespace {
 
-TFaderBanksCustomForm* FForm = nullptr;
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("FaderBanksCustomForm", [] { FForm = nullptr; });
+TFaderBanksCustomForm* FaderBanksCustomFormFForm = nullptr;
+[[maybe_unused]] const bool FaderBanksCustomFormResetRegistered = RegisterUnitReset("FaderBanksCustomForm", [] { FaderBanksCustomFormFForm = nullptr; });
 
 constexpr TColor FrameColour = 0x404040;
 constexpr TColor HighlightColour = 0x00C0FF;
@@ -45,7 +45,7 @@ bool UsableBank(int32_t Index) {
     return b && b->BankLocked != BankFree;
 }
 
-tPXButton32* MakeButton(TWinControl* Parent, TComponent* Owner, const std::string& Name, const std::string& Caption,
+tPXButton32* FaderBanksCustomFormMakeButton(TWinControl* Parent, TComponent* Owner, const std::string& Name, const std::string& Caption,
                         int32_t Left, int32_t Top, int32_t Width, int32_t Height, bool Latching = true) {
     auto* b = Make<tPXButton32>(Owner);
     b->SetName(Name);
@@ -58,7 +58,7 @@ tPXButton32* MakeButton(TWinControl* Parent, TComponent* Owner, const std::strin
     return b;
 }
 
-tPXLabel32* MakeLabel(TWinControl* Parent, TComponent* Owner, const std::string& Name, const std::string& Caption,
+tPXLabel32* FaderBanksCustomFormMakeLabel(TWinControl* Parent, TComponent* Owner, const std::string& Name, const std::string& Caption,
                       int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
     auto* l = Make<tPXLabel32>(Owner);
     l->SetName(Name);
@@ -80,15 +80,15 @@ TLayerBanksFrame::TLayerBanksFrame(TComponent* AOwner, int32_t ALayer, int32_t A
     : TTouchFrame(AOwner), Surface(ASurface), Layer(ALayer) {
     SetBounds(0, 0, FrameWidth, FirstRowTop + 6 * RowPitch);
     SetColor(FrameColour);
-    LayerNumberLabel = MakeLabel(this, this, "LayerNumberLabel", "LAYER " + std::to_string(ALayer + 1), 2, 0, 76, 20);
+    LayerNumberLabel = FaderBanksCustomFormMakeLabel(this, this, "LayerNumberLabel", "LAYER " + std::to_string(ALayer + 1), 2, 0, 76, 20);
     LayerNumberLabel->SetAlignment(taCenter);
-    LayerNameLabel = MakeLabel(this, this, "LayerNameLabel", "", 2, 22, 76, 22);
+    LayerNameLabel = FaderBanksCustomFormMakeLabel(this, this, "LayerNameLabel", "", 2, 22, 76, 22);
     LayerNameLabel->SetAlignment(taCenter);
     LayerNameLabel->SetEditable(true);
     LayerNameLabel->MaxLength = 15;
     LayerNameLabel->TouchRect = LayerNameLabel->BoundsRect();
     LayerNameLabel->OnChange = [this](TObject* S) { LayerNameChange(S); };
-    OmitLayerButton = MakeButton(this, this, "OmitLayerButton", "include  |exclude ", 2, 46, 76, 24);
+    OmitLayerButton = FaderBanksCustomFormMakeButton(this, this, "OmitLayerButton", "include  |exclude ", 2, 46, 76, 24);
     OmitLayerButton->OnChange = [this](TObject* S) { OmitLayerButtonChange(S); };
     SelectedBankBevel = Make<tPXBevel32>(this);
     SelectedBankBevel->SetName("SelectedBankBevel");
@@ -113,7 +113,7 @@ TLayerBanksFrame::TLayerBanksFrame(TComponent* AOwner, int32_t ALayer, int32_t A
         bevel->OnTouch = [this](TObject* S) { SelectBankTouch(S); };
         BankColourBevels[size_t(r)] = bevel;
         for (int32_t line = 0; line < 2; ++line) {
-            auto* l = MakeLabel(this, this, "Bank" + n + "Label" + std::to_string(line + 1), "", 5, top + 3 + line * 19,
+            auto* l = FaderBanksCustomFormMakeLabel(this, this, "Bank" + n + "Label" + std::to_string(line + 1), "", 5, top + 3 + line * 19,
                                 70, 18);
             l->SetAlignment(taCenter);
             l->Tag = r + 1;
@@ -175,7 +175,7 @@ void TLayerBanksFrame::BankLabelChange(TObject* Sender) {
 
 // ==== Commands ====
 
-TFaderBanksCustomForm* FaderBanksCustomForm() { return FForm; }
+TFaderBanksCustomForm* FaderBanksCustomForm() { return FaderBanksCustomFormFForm; }
 
 void FaderBanksPanelCommand(tCommandList*, uint16_t, int32_t anIndex, int32_t aValue, bool ToNetwork) {
     RunPanelCommand(FaderBanksCustomForm(), FaderBanksCommandSection, fbFaderBanksPanel, anIndex, aValue, ToNetwork);
@@ -237,96 +237,96 @@ TFaderBanksCustomForm::TFaderBanksCustomForm(TComponent* AOwner) : TTouchForm(AO
     VLine1Bevel->SetName("VLine1Bevel");
     VLine1Bevel->SetParent(this);
     VLine1Bevel->SetBounds(VLine2Bevel->Left() + 8 + panelWidth + 4, VLine2Bevel->Top(), 2, VLine2Bevel->Height());
-    LeftFaderBanksLabel = MakeLabel(this, this, "LeftFaderBanksLabel", "left fader banks", 10, FrameTop - 22, panelWidth, 20);
-    RightFaderBanksLabel = MakeLabel(this, this, "RightFaderBanksLabel", "right fader banks", VLine2Bevel->Left() + 8,
+    LeftFaderBanksLabel = FaderBanksCustomFormMakeLabel(this, this, "LeftFaderBanksLabel", "left fader banks", 10, FrameTop - 22, panelWidth, 20);
+    RightFaderBanksLabel = FaderBanksCustomFormMakeLabel(this, this, "RightFaderBanksLabel", "right fader banks", VLine2Bevel->Left() + 8,
                                      FrameTop - 22, panelWidth, 20);
-    CentreFaderBanksLabel = MakeLabel(this, this, "CentreFaderBanksLabel", "centre fader banks", VLine1Bevel->Left() + 8,
+    CentreFaderBanksLabel = FaderBanksCustomFormMakeLabel(this, this, "CentreFaderBanksLabel", "centre fader banks", VLine1Bevel->Left() + 8,
                                       FrameTop - 22, panelWidth, 20);
 
     // The keys right of the master section's banks.
     const int32_t x0 = 120;
-    EditNamesButton = MakeButton(this, this, "EditNamesButton", "Edit Names", x0, 44, 110, 36);
-    SelectBanksButton = MakeButton(this, this, "SelectBanksButton", "Select Bank", x0 + 116, 44, 110, 36);
-    BankSwitchButton = MakeButton(this, this, "BankSwitchButton", "Bank Switch", x0 + 232, 44, 110, 36);
+    EditNamesButton = FaderBanksCustomFormMakeButton(this, this, "EditNamesButton", "Edit Names", x0, 44, 110, 36);
+    SelectBanksButton = FaderBanksCustomFormMakeButton(this, this, "SelectBanksButton", "Select Bank", x0 + 116, 44, 110, 36);
+    BankSwitchButton = FaderBanksCustomFormMakeButton(this, this, "BankSwitchButton", "Bank Switch", x0 + 232, 44, 110, 36);
     for (tPXButton32* b : {EditNamesButton, SelectBanksButton, BankSwitchButton})
         b->OnChange = [this](TObject* S) { ModeButtonChange(S); };
     SelectBanksButton->SetValue(1);
 
-    SwopBankButton = MakeButton(this, this, "SwopBankButton", "swap", x0, 100, 90, 36);
+    SwopBankButton = FaderBanksCustomFormMakeButton(this, this, "SwopBankButton", "swap", x0, 100, 90, 36);
     SwopBankButton->Tag = fbSwapBanks;
-    MoveBankButton = MakeButton(this, this, "MoveBankButton", "move", x0 + 96, 100, 90, 36);
+    MoveBankButton = FaderBanksCustomFormMakeButton(this, this, "MoveBankButton", "move", x0 + 96, 100, 90, 36);
     MoveBankButton->Tag = fbMoveBank;
-    CopyBankButton = MakeButton(this, this, "CopyBankButton", "copy to", x0 + 192, 100, 90, 36);
+    CopyBankButton = FaderBanksCustomFormMakeButton(this, this, "CopyBankButton", "copy to", x0 + 192, 100, 90, 36);
     CopyBankButton->Tag = fbCopyBank;
-    CopyColourButton = MakeButton(this, this, "CopyColourButton", "copy colour from", x0 + 288, 100, 130, 36);
+    CopyColourButton = FaderBanksCustomFormMakeButton(this, this, "CopyColourButton", "copy colour from", x0 + 288, 100, 130, 36);
     CopyColourButton->Tag = fbCopyBankColour;
     for (tPXButton32* b : {SwopBankButton, MoveBankButton, CopyBankButton, CopyColourButton})
         b->OnChange = [this](TObject* S) { MovingBankButtonChange(S); };
-    ClearBankButton = MakeButton(this, this, "ClearBankButton", "clear", x0, 142, 90, 36);
+    ClearBankButton = FaderBanksCustomFormMakeButton(this, this, "ClearBankButton", "clear", x0, 142, 90, 36);
     ClearBankButton->OnChange = [this](TObject* S) { ClearBankButtonChange(S); };
-    LockBankButton = MakeButton(this, this, "LockBankButton", "lock", x0 + 96, 142, 90, 36);
+    LockBankButton = FaderBanksCustomFormMakeButton(this, this, "LockBankButton", "lock", x0 + 96, 142, 90, 36);
     LockBankButton->OnChange = [this](TObject* S) { LockBankButtonChange(S); };
-    LCDColourButton = MakeButton(this, this, "LCDColourButton", "select colour", x0 + 192, 142, 130, 36);
+    LCDColourButton = FaderBanksCustomFormMakeButton(this, this, "LCDColourButton", "select colour", x0 + 192, 142, 130, 36);
     LCDColourButton->SetBorderSize(3);
     LCDColourButton->OnChange = [this](TObject* S) { LCDColourButtonChange(S); };
 
-    MakeLabel(this, this, "OnOverviewLabel", "on overview", x0 + 460, 84, 140, 16);
-    MakeLabel(this, this, "OnMasterLabel", "on master", x0 + 610, 84, 140, 16);
-    OverviewButton = MakeButton(this, this, "OverviewButton", "small", x0 + 460, 100, 68, 36);
+    FaderBanksCustomFormMakeLabel(this, this, "OnOverviewLabel", "on overview", x0 + 460, 84, 140, 16);
+    FaderBanksCustomFormMakeLabel(this, this, "OnMasterLabel", "on master", x0 + 610, 84, 140, 16);
+    OverviewButton = FaderBanksCustomFormMakeButton(this, this, "OverviewButton", "small", x0 + 460, 100, 68, 36);
     OverviewButton->Tag = 1;
-    LargeOverviewButton = MakeButton(this, this, "LargeOverviewButton", "large", x0 + 532, 100, 68, 36);
+    LargeOverviewButton = FaderBanksCustomFormMakeButton(this, this, "LargeOverviewButton", "large", x0 + 532, 100, 68, 36);
     LargeOverviewButton->Tag = 3;
-    MasterViewButton = MakeButton(this, this, "MasterViewButton", "small", x0 + 610, 100, 68, 36);
+    MasterViewButton = FaderBanksCustomFormMakeButton(this, this, "MasterViewButton", "small", x0 + 610, 100, 68, 36);
     MasterViewButton->Tag = 2;
-    LargeMasterViewButton = MakeButton(this, this, "LargeMasterViewButton", "large", x0 + 682, 100, 68, 36);
+    LargeMasterViewButton = FaderBanksCustomFormMakeButton(this, this, "LargeMasterViewButton", "large", x0 + 682, 100, 68, 36);
     LargeMasterViewButton->Tag = 4;
     for (tPXButton32* b : {OverviewButton, MasterViewButton, LargeOverviewButton, LargeMasterViewButton})
         b->OnChange = [this](TObject* S) { OverviewButtonChange(S); };
 
-    MakeLabel(this, this, "AllBanksLabel", "all banks", x0 + 800, 84, 140, 16);
-    LockAllButton = MakeButton(this, this, "LockAllButton", "lock", x0 + 800, 100, 90, 36);
+    FaderBanksCustomFormMakeLabel(this, this, "AllBanksLabel", "all banks", x0 + 800, 84, 140, 16);
+    LockAllButton = FaderBanksCustomFormMakeButton(this, this, "LockAllButton", "lock", x0 + 800, 100, 90, 36);
     LockAllButton->OnChange = [this](TObject* S) { LockAllButtonChange(S); };
-    OverviewAllButton = MakeButton(this, this, "OverviewAllButton", "small overview", x0 + 896, 100, 130, 36);
-    LargeOverviewAllButton = MakeButton(this, this, "LargeOverviewAllButton", "large overview", x0 + 1032, 100, 130, 36);
+    OverviewAllButton = FaderBanksCustomFormMakeButton(this, this, "OverviewAllButton", "small overview", x0 + 896, 100, 130, 36);
+    LargeOverviewAllButton = FaderBanksCustomFormMakeButton(this, this, "LargeOverviewAllButton", "large overview", x0 + 1032, 100, 130, 36);
     for (tPXButton32* b : {OverviewAllButton, LargeOverviewAllButton})
         b->OnChange = [this](TObject* S) { OverviewAllButtonChange(S); };
 
-    LockToBridgeLabel = MakeLabel(this, this, "LockToBridgeLabel", "lock to bridge:", x0 + 460, 150, 120, 20);
-    LockUpperMetersButton = MakeButton(this, this, "LockUpperMetersButton", "upper meters", x0 + 586, 142, 110, 36);
+    LockToBridgeLabel = FaderBanksCustomFormMakeLabel(this, this, "LockToBridgeLabel", "lock to bridge:", x0 + 460, 150, 120, 20);
+    LockUpperMetersButton = FaderBanksCustomFormMakeButton(this, this, "LockUpperMetersButton", "upper meters", x0 + 586, 142, 110, 36);
     LockUpperMetersButton->Tag = 0;
-    LockLowerMetersButton = MakeButton(this, this, "LockLowerMetersButton", "lower meters", x0 + 702, 142, 110, 36);
+    LockLowerMetersButton = FaderBanksCustomFormMakeButton(this, this, "LockLowerMetersButton", "lower meters", x0 + 702, 142, 110, 36);
     LockLowerMetersButton->Tag = -1;
     for (tPXButton32* b : {LockUpperMetersButton, LockLowerMetersButton})
         b->OnChange = [this](TObject* S) { LockMetersButtonChange(S); };
 
-    MakeLabel(this, this, "MasterFadersLabel", "Master Faders", x0 + 800, 184, 200, 16);
+    FaderBanksCustomFormMakeLabel(this, this, "MasterFadersLabel", "Master Faders", x0 + 800, 184, 200, 16);
     const char* names[4] = {"LeftMaster1", "LeftMaster2", "RightMaster1", "RightMaster2"};
     const char* captions[4] = {"L1", "L2", "R1", "R2"};
     for (int32_t i = 0; i < 4; ++i) {
-        auto* a = MakeButton(this, this, std::string("Assign") + names[i] + "Button",
+        auto* a = FaderBanksCustomFormMakeButton(this, this, std::string("Assign") + names[i] + "Button",
                              std::string("assign ") + captions[i], x0 + 800 + i * 96, 200, 90, 36);
         a->Tag = i;
         a->OnChange = [this](TObject* S) { AssignMasterButtonChange(S); };
         AssignMasterButtons[size_t(i)] = a;
-        auto* u = MakeButton(this, this, std::string("Unassign") + names[i] + "Button",
+        auto* u = FaderBanksCustomFormMakeButton(this, this, std::string("Unassign") + names[i] + "Button",
                              std::string("unassign ") + captions[i], x0 + 800 + i * 96, 242, 90, 36);
         u->Tag = i;
         u->OnChange = [this](TObject* S) { UnassignMasterButtonChange(S); };
         UnassignMasterButtons[size_t(i)] = u;
     }
-    CommandMessageLabel = MakeLabel(this, this, "CommandMessageLabel", "", x0, 200, 600, 24);
+    CommandMessageLabel = FaderBanksCustomFormMakeLabel(this, this, "CommandMessageLabel", "", x0, 200, 600, 24);
     CommandMessageLabel->SetVisible(false);
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { FormCloseButtonChange(S); };
 }
 
 TFaderBanksCustomForm::~TFaderBanksCustomForm() {
-    if (FForm == this) FForm = nullptr;
+    if (FaderBanksCustomFormFForm == this) FaderBanksCustomFormFForm = nullptr;
 }
 
 void TFaderBanksCustomForm::FormCreate(TObject* Sender) {
     DontRescale = true;
     TTouchForm::FormCreate(Sender);
-    FForm = this;
+    FaderBanksCustomFormFForm = this;
     LayerBanksFrames[0][0] = UpperBanksFrame;
     LayerBanksFrames[1][0] = Layer1BanksFrame;
     for (int32_t s = 1; s <= LastEditorSurface; ++s) {
@@ -361,7 +361,7 @@ void TFaderBanksCustomForm::FormClose(TObject* Sender, TCloseAction& Action) {
     CloseColourPicker();
     TTouchForm::FormClose(Sender, Action);
     Action = caFree;
-    if (FForm == this) FForm = nullptr;
+    if (FaderBanksCustomFormFForm == this) FaderBanksCustomFormFForm = nullptr;
 }
 
 void TFaderBanksCustomForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {

@@ -38,7 +38,7 @@ void CloseAll() {
     }
     State().Current = nullptr;
 }
-const bool ResetRegistered = RegisterUnitReset("FloatingMeterForms", &CloseAll, tResetPhase::Windows);
+const bool FloatingMeterResetRegistered = RegisterUnitReset("FloatingMeterForms", &CloseAll, tResetPhase::Windows);
 
 uint8_t ViewOf(const tChannel& C) { return C.DataRec.FloatingMeterView; }
 

@@ -18,13 +18,13 @@ struct tHelpFormGlobals {
     tHelpGlobals Settings;
 };
 
-tHelpFormGlobals& Globals() {
+tHelpFormGlobals& HelpFormGlobals() {
     static tHelpFormGlobals g;
     return g;
 }
 
-void ResetHelpFormGlobals() { Globals() = tHelpFormGlobals{}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Help", &ResetHelpFormGlobals);
+void ResetHelpFormGlobals() { HelpFormGlobals() = tHelpFormGlobals{}; }
+[[maybe_unused]] const bool HelpResetRegistered = RegisterUnitReset("Help", &ResetHelpFormGlobals);
 
 // Red 166, green 169, blue 181.
 constexpr TColor HelpColour = 0xB5A9A6;
@@ -72,11 +72,11 @@ constexpr tHelpRow HelpRows[] = {
 
 } // namespace
 
-THelpForm* HelpForm() { return Globals().Form; }
-tHelpGlobals& HelpGlobals() { return Globals().Settings; }
+THelpForm* HelpForm() { return HelpFormGlobals().Form; }
+tHelpGlobals& HelpGlobals() { return HelpFormGlobals().Settings; }
 
 void KeyboardHelpCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    THelpForm*& form = Globals().Form;
+    THelpForm*& form = HelpFormGlobals().Form;
     RunPanelCommand(form, KeyboardHelpCommandSection, 0, Index, Value, ToNetwork,
                     tPanelCommandHooks<THelpForm>{[&form](THelpForm& F) {
                         form = &F;

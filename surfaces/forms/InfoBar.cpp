@@ -31,7 +31,7 @@ std::unique_ptr<TInfoBarManager>& Manager() {
 }
 
 void ResetInfoBar() { Manager().reset(); }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("InfoBar", &ResetInfoBar);
+[[maybe_unused]] const bool InfoBarResetRegistered = RegisterUnitReset("InfoBar", &ResetInfoBar);
 
 constexpr int32_t MacroCellsPerImage = 5;
 constexpr int32_t MacroSwitchCount = 10;
@@ -42,7 +42,7 @@ constexpr size_t CentredNameLength = 12;
 constexpr std::array<const char*, TransportSwitchCount> TransportSymbols{
     "\xEE\xAE\x9E", "\xEE\xAE\x9D", "\xEE\x9D\xA8", "\xEE\x9C\x9A", "\xEE\x9F\x88"};
 
-TLabel* MakeLabel(TInfoBarFrame* Frame, const char* Name, int32_t X, int32_t Y, int32_t Width, int32_t PixelHeight,
+TLabel* InfoBarMakeLabel(TInfoBarFrame* Frame, const char* Name, int32_t X, int32_t Y, int32_t Width, int32_t PixelHeight,
                   TColor Colour, const std::string& Caption) {
     auto* l = Make<TLabel>(Frame);
     l->SetName(Name);
@@ -206,19 +206,19 @@ TInfoBarFrame::TInfoBarFrame(TComponent* AOwner) : TFrame(AOwner) {
     BackgroundImage->SetBounds(0, 0, InfoBarWidth, InfoBarHeight);
     BackgroundImage->SetColor(clBlack);
 
-    ListenToCopyLabel = MakeLabel(this, "ListenToCopyLabel", 264, 6, 164, 12, clAqua, "LISTENING TO COPIED AUDIO");
+    ListenToCopyLabel = InfoBarMakeLabel(this, "ListenToCopyLabel", 264, 6, 164, 12, clAqua, "LISTENING TO COPIED AUDIO");
     ListenToCopyLabel->SetAutoSize(true);
-    OvraSoloLabel = MakeLabel(this, "OvraSoloLabel", 264, 23, 164, 12, clLime, "OVRA SOLO");
+    OvraSoloLabel = InfoBarMakeLabel(this, "OvraSoloLabel", 264, 23, 164, 12, clLime, "OVRA SOLO");
     StatusIndicator0 = Make<tIndicator32>(this);
     StatusIndicator0->SetName("StatusIndicator0");
     StatusIndicator0->SetParent(this);
     StatusIndicator0->SetBounds(39, 24, 25, 15);
-    TesselLabel = MakeLabel(this, "TesselLabel", 1183, 25, 35, 12, InfoBarAmber, "");
+    TesselLabel = InfoBarMakeLabel(this, "TesselLabel", 1183, 25, 35, 12, InfoBarAmber, "");
     TesselLabel->SetVisible(false);
-    SnapshotPrevLabel = MakeLabel(this, "SnapshotPrevLabel", 77, 2, 180, 11, clGray, "");
-    SnapshotCurrentLabel = MakeLabel(this, "SnapshotCurrentLabel", 77, 14, 180, 12, clWhite, "");
-    SnapshotNextLabel = MakeLabel(this, "SnapshotNextLabel", 77, 27, 180, 11, clGray, "");
-    SurfaceOfflineLabel = MakeLabel(this, "SurfaceOfflineLabel", 264, 23, 164, 12, clWhite, "SURFACE OFFLINE");
+    SnapshotPrevLabel = InfoBarMakeLabel(this, "SnapshotPrevLabel", 77, 2, 180, 11, clGray, "");
+    SnapshotCurrentLabel = InfoBarMakeLabel(this, "SnapshotCurrentLabel", 77, 14, 180, 12, clWhite, "");
+    SnapshotNextLabel = InfoBarMakeLabel(this, "SnapshotNextLabel", 77, 27, 180, 11, clGray, "");
+    SurfaceOfflineLabel = InfoBarMakeLabel(this, "SurfaceOfflineLabel", 264, 23, 164, 12, clWhite, "SURFACE OFFLINE");
     SurfaceOfflineLabel->SetTransparent(false);
     SurfaceOfflineLabel->SetColor(clRed);
 

@@ -26,21 +26,21 @@ struct tJoinGroupsFormGlobals {
     TJoinGroupsForm* Form = nullptr;
 };
 
-tJoinGroupsFormGlobals& Globals() {
+tJoinGroupsFormGlobals& JoinGroupsFormGlobals() {
     static tJoinGroupsFormGlobals g;
     return g;
 }
 
-void ResetJoinGroupsFormGlobals() { Globals() = tJoinGroupsFormGlobals{}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("JoinGroupsForm", &ResetJoinGroupsFormGlobals);
+void ResetJoinGroupsFormGlobals() { JoinGroupsFormGlobals() = tJoinGroupsFormGlobals{}; }
+[[maybe_unused]] const bool JoinGroupsFormResetRegistered = RegisterUnitReset("JoinGroupsForm", &ResetJoinGroupsFormGlobals);
 
-constexpr int32_t RowHeight = 40;
-constexpr int32_t GridTop = 34;
+constexpr int32_t JoinGroupsFormRowHeight = 40;
+constexpr int32_t JoinGroupsFormGridTop = 34;
 constexpr int32_t SetColumns = 8;
 constexpr int32_t SetRowHeight = 24;
 // Only the sets in use have rows (three of eight).
 constexpr int32_t DesignedSetRows = SpillSetsInUse / SetColumns;
-constexpr int32_t ButtonHeight = 30;
+constexpr int32_t JoinGroupsFormButtonHeight = 30;
 constexpr int32_t SetsHeight = 2 + DesignedSetRows * SetRowHeight;
 constexpr TColor JoinGridColour = 0x424260;
 
@@ -52,10 +52,10 @@ void Edge(TCanvas& C, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor Col
 
 } // namespace
 
-TJoinGroupsForm* JoinGroupsForm() { return Globals().Form; }
+TJoinGroupsForm* JoinGroupsForm() { return JoinGroupsFormGlobals().Form; }
 
 TJoinGroupsForm::TJoinGroupsForm(TComponent* AOwner)
-    : TBusCellsForm(AOwner, GridTop, RowHeight, 6 + SetsHeight + 6 + 2 * ButtonHeight + 4 + 22 + 6) {
+    : TBusCellsForm(AOwner, JoinGroupsFormGridTop, JoinGroupsFormRowHeight, 6 + SetsHeight + 6 + 2 * JoinGroupsFormButtonHeight + 4 + 22 + 6) {
     SetName("JoinGroupsForm");
     SetTitle("Join Groups");
     const int32_t gridWidth = Grid->Width();
@@ -86,17 +86,17 @@ TJoinGroupsForm::TJoinGroupsForm(TComponent* AOwner)
         if (SetsGrid->MouseToCell(X, Y, col, row)) SetsGridSelect(col, row);
     };
 
-    AllChannelsBevel = MakeBelow<tPXBevel32>("AllChannelsBevel", "", 2, keysTop, 430, 2 * ButtonHeight + 4);
+    AllChannelsBevel = MakeBelow<tPXBevel32>("AllChannelsBevel", "", 2, keysTop, 430, 2 * JoinGroupsFormButtonHeight + 4);
     AllChannelsLabel = MakeBelow<tPXLabel32>("AllChannelsLabel", "All Input Channels:", 6, keysTop + 4, 130, 22);
     ExceptTouchedLabel = MakeBelow<tPXLabel32>("ExceptTouchedLabel", "(except touched)", 6, keysTop + 34, 130, 22);
-    JoinAllButton = MakeKey("JoinAllButton", "join all to these groups", 140, keysTop + 2, 288, ButtonHeight);
-    ClearAllButton = MakeKey("ClearAllButton", "clear all from these groups", 140, keysTop + 2 + ButtonHeight + 2, 288,
-                             ButtonHeight);
-    CancelSelectionButton = MakeKey("CancelSelectionButton", "cancel groups selected", 440, keysTop + 2, 180, ButtonHeight);
-    CancelOnCloseButton = MakeKey("CancelOnCloseButton", "cancel on close", 440, keysTop + 2 + ButtonHeight + 2, 180,
-                                  ButtonHeight);
+    JoinAllButton = MakeKey("JoinAllButton", "join all to these groups", 140, keysTop + 2, 288, JoinGroupsFormButtonHeight);
+    ClearAllButton = MakeKey("ClearAllButton", "clear all from these groups", 140, keysTop + 2 + JoinGroupsFormButtonHeight + 2, 288,
+                             JoinGroupsFormButtonHeight);
+    CancelSelectionButton = MakeKey("CancelSelectionButton", "cancel groups selected", 440, keysTop + 2, 180, JoinGroupsFormButtonHeight);
+    CancelOnCloseButton = MakeKey("CancelOnCloseButton", "cancel on close", 440, keysTop + 2 + JoinGroupsFormButtonHeight + 2, 180,
+                                  JoinGroupsFormButtonHeight);
     CancelOnCloseButton->SetLatching(true);
-    MessageLabel = MakeBelow<tPXLabel32>("MessageLabel", "", 2, keysTop + 2 * ButtonHeight + 8, gridWidth, 22);
+    MessageLabel = MakeBelow<tPXLabel32>("MessageLabel", "", 2, keysTop + 2 * JoinGroupsFormButtonHeight + 8, gridWidth, 22);
     GroupTallyButton = MakeKey("GroupTallyButton", "", 0, 0, 10, 10);
     GroupTallyButton->SetValue(255);
     GroupTallyButton->Hide();
@@ -111,7 +111,7 @@ TJoinGroupsForm::TJoinGroupsForm(TComponent* AOwner)
 
 TJoinGroupsForm::~TJoinGroupsForm() {
     FTally.DetachAll();
-    if (Globals().Form == this) Globals().Form = nullptr;
+    if (JoinGroupsFormGlobals().Form == this) JoinGroupsFormGlobals().Form = nullptr;
 }
 
 void TJoinGroupsForm::FormCreate(TObject* Sender) {
@@ -138,17 +138,17 @@ void TJoinGroupsForm::FormCreate(TObject* Sender) {
     SetsGrid->Font().SetColor(clWhite);
     AllChannelsBevel->SetColor(ScaleColour(AllChannelsBevel->Color(), 0.5f));
     const int32_t designed = Height();
-    const int32_t h = std::min(designed + RowHeight * (rows - 2), 2048);
-    SetConstraints(TSizeConstraints{0, designed - RowHeight, 0, std::max(designed, h)});
+    const int32_t h = std::min(designed + JoinGroupsFormRowHeight * (rows - 2), 2048);
+    SetConstraints(TSizeConstraints{0, designed - JoinGroupsFormRowHeight, 0, std::max(designed, h)});
     const int32_t visible = std::clamp(rows, 1, 10);
     SetHeight(h);
     SetLeft((1536 - Width()) / 2);
     SetTop((2048 - Height()) / 2);
     TListForm::FormCreate(Sender);
-    Globals().Form = this;
+    JoinGroupsFormGlobals().Form = this;
 
     ColourGrid(JoinGridColour);
-    Grid->SetHeight(visible * RowHeight + 2);
+    Grid->SetHeight(visible * JoinGroupsFormRowHeight + 2);
     Scroller->SetHeight(Grid->Height());
     Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
         GridDrawCell(S, C, R, Rc, St);
@@ -161,7 +161,7 @@ void TJoinGroupsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     FTally.DetachAll();
     TListForm::FormClose(Sender, Action);
     Action = caFree;
-    if (Globals().Form == this) Globals().Form = nullptr;
+    if (JoinGroupsFormGlobals().Form == this) JoinGroupsFormGlobals().Form = nullptr;
 }
 
 void TJoinGroupsForm::FormResize(TObject* Sender) {

@@ -34,7 +34,7 @@ constexpr int32_t SpillLayerButtons = 4;
 constexpr int32_t RevertTicks = 10;
 
 std::array<std::unique_ptr<tLCDMenu>, MenuSurfaces> FMenus;
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("LCDMenus", [] {
+[[maybe_unused]] const bool LCDMenusResetRegistered = RegisterUnitReset("LCDMenus", [] {
     for (auto& menu : FMenus) menu.reset();
 });
 

@@ -13,8 +13,8 @@ namespace zx {
 
 namespace {
 
-TLayerSelectForm* FForm = nullptr;
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("LayerSelectForm", [] { FForm = nullptr; });
+TLayerSelectForm* LayerSelectFormFForm = nullptr;
+[[maybe_unused]] const bool LayerSelectFormResetRegistered = RegisterUnitReset("LayerSelectForm", [] { LayerSelectFormFForm = nullptr; });
 
 tPXButton32* MakeLayerButton(TLayerSelectForm* Form, const std::string& Name, const std::string& Caption,
                              int32_t Left, int32_t Tag) {
@@ -37,7 +37,7 @@ void SetLayerCaption(tPXButton32* Button, const std::string& Side, int32_t Surfa
 
 } // namespace
 
-TLayerSelectForm* LayerSelectForm() { return FForm; }
+TLayerSelectForm* LayerSelectForm() { return LayerSelectFormFForm; }
 
 TLayerSelectForm::TLayerSelectForm(TComponent* AOwner) : TTouchForm(AOwner) {
     TTouchForm::SetName("LayerSelectForm");
@@ -53,11 +53,11 @@ TLayerSelectForm::TLayerSelectForm(TComponent* AOwner) : TTouchForm(AOwner) {
     }
     LeftLayerButton = MakeLayerButton(this, "LeftLayerButton", "Left_Layer 1", 4, 2);
     RightLayerButton = MakeLayerButton(this, "RightLayerButton", "Right_Layer 1", 86, 1);
-    if (!FForm) FForm = this;
+    if (!LayerSelectFormFForm) LayerSelectFormFForm = this;
 }
 
 TLayerSelectForm::~TLayerSelectForm() {
-    if (FForm == this) FForm = nullptr;
+    if (LayerSelectFormFForm == this) LayerSelectFormFForm = nullptr;
 }
 
 void TLayerSelectForm::LayerButtonChange(TObject* Sender) {

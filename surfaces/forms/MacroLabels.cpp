@@ -25,7 +25,7 @@ TMacroLabelsForm*& OpenForm() {
     return f;
 }
 void ResetMacroLabelsForm() { OpenForm() = nullptr; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MacroLabels", &ResetMacroLabelsForm);
+[[maybe_unused]] const bool MacroLabelsResetRegistered = RegisterUnitReset("MacroLabels", &ResetMacroLabelsForm);
 
 // The designed colours: red, green, blue.
 constexpr TColor FormColour = 0x444444;        // 68, 68, 68

@@ -24,7 +24,7 @@ constexpr size_t KeepTitleColourEntry = 20;
 
 // The open forms by bank index (not owned: each frees itself when closed).
 std::map<int32_t, TOverviewBankForm*> FForms;
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("OverviewBankForm", [] { FForms.clear(); });
+[[maybe_unused]] const bool OverviewBankFormResetRegistered = RegisterUnitReset("OverviewBankForm", [] { FForms.clear(); });
 
 tChannelBankRec* UsedBank(int32_t Index) {
     tChannelBanks* banks = ChannelBanks();

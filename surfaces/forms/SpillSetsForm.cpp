@@ -42,21 +42,21 @@ struct tSpillSetsFormGlobals {
     uint32_t UnfoldedTypes = 0;
 };
 
-tSpillSetsFormGlobals& Globals() {
+tSpillSetsFormGlobals& SpillSetsFormGlobals() {
     static tSpillSetsFormGlobals g;
     return g;
 }
 
-void ResetSpillSetsFormGlobals() { Globals() = tSpillSetsFormGlobals{}; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SpillSetsForm", &ResetSpillSetsFormGlobals);
+void ResetSpillSetsFormGlobals() { SpillSetsFormGlobals() = tSpillSetsFormGlobals{}; }
+[[maybe_unused]] const bool SpillSetsFormResetRegistered = RegisterUnitReset("SpillSetsForm", &ResetSpillSetsFormGlobals);
 
 // The designed sizes: at most 16 set columns show at once.
-constexpr int32_t NumberWidth = 40;
-constexpr int32_t NameWidth = 120;
-constexpr int32_t SetColumnWidth = 32;
+constexpr int32_t SpillSetsFormNumberWidth = 40;
+constexpr int32_t SpillSetsFormNameWidth = 120;
+constexpr int32_t SpillSetsFormSetColumnWidth = 32;
 constexpr int32_t HeadingRowHeight = 26;
 constexpr int32_t ShownSets = 16;
-constexpr int32_t GridTop = 34 + 4 * HeadingRowHeight + 4;
+constexpr int32_t SpillSetsFormGridTop = 34 + 4 * HeadingRowHeight + 4;
 constexpr int32_t ScrollerSize = 22;
 constexpr int32_t HeadingRows = 4;
 constexpr int32_t NameRow = 0, SpillRow = 1, FromCGRow = 2, MacroRow = 3;
@@ -78,7 +78,7 @@ void DrawFold(TBitmap32& B, bool Up) {
     B.DrawMode = dmBlend;
 }
 
-void DrawTick(TBitmap32& B) {
+void SpillSetsFormDrawTick(TBitmap32& B) {
     B.SetSize(15, 14);
     B.LineAA(2.5f, 7.5f, 6.0f, 11.0f, Color32(0x00, 0xC0, 0x00), 2.5f);
     B.LineAA(6.0f, 11.0f, 12.5f, 2.5f, Color32(0x00, 0xC0, 0x00), 2.5f);
@@ -108,7 +108,7 @@ void CentredText(TCanvas& Canvas, const TRect& R, const std::string& Text, int32
 
 } // namespace
 
-TSpillSetsForm* SpillSetsForm() { return Globals().Form; }
+TSpillSetsForm* SpillSetsForm() { return SpillSetsFormGlobals().Form; }
 
 void SpillSetsPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     RunPanelCommand(SpillSetsForm(), SpillSetsPanelCommandSection, 0, Index, Value, ToNetwork);
@@ -124,7 +124,7 @@ void RegisterSpillSetsPanelCommand() {
                     },
                     0, 1);
 }
-uint32_t& SpillSetsUnfoldedTypes() { return Globals().UnfoldedTypes; }
+uint32_t& SpillSetsUnfoldedTypes() { return SpillSetsFormGlobals().UnfoldedTypes; }
 
 void DrawSetSwatch(TCanvas& Canvas, const TRect& Rect, int32_t Set) {
     const int32_t y = Rect.Top + std::max(0, (Rect.Height() - 16) / 2);
@@ -144,9 +144,9 @@ TSpillSetsForm::TSpillSetsForm(TComponent* AOwner) : TListForm(AOwner) {
     SetMacros.fill(-1);
     SetName("SpillSetsForm");
     SetTitle("Set Spill");
-    const int32_t gridWidth = 2 + NumberWidth + NameWidth + ShownSets * SetColumnWidth;
+    const int32_t gridWidth = 2 + SpillSetsFormNumberWidth + SpillSetsFormNameWidth + ShownSets * SpillSetsFormSetColumnWidth;
     SetClientWidth(2 + gridWidth + ScrollerSize + 4);
-    SetClientHeight(GridTop + 2 + 22 * 12 + 16 + ScrollerSize + 8);
+    SetClientHeight(SpillSetsFormGridTop + 2 + 22 * 12 + 16 + ScrollerSize + 8);
 
     HeadingGrid = Make<TListGrid>(this);
     HeadingGrid->SetName("HeadingGrid");
@@ -158,11 +158,11 @@ TSpillSetsForm::TSpillSetsForm(TComponent* AOwner) : TListForm(AOwner) {
     HeadingGrid->SetFixedCols(1);
     HeadingGrid->SetGridLineWidth(0);
     HeadingGrid->SetDefaultRowHeight(HeadingRowHeight);
-    HeadingGrid->SetDefaultColWidth(SetColumnWidth);
-    HeadingGrid->SetColWidths(0, NameWidth);
+    HeadingGrid->SetDefaultColWidth(SpillSetsFormSetColumnWidth);
+    HeadingGrid->SetColWidths(0, SpillSetsFormNameWidth);
     HeadingGrid->SetOptions(goEditing);
     HeadingGrid->SetColor(0xBBB0AE);
-    HeadingGrid->SetBounds(2 + NumberWidth, 34, 2 + NameWidth + ShownSets * SetColumnWidth, 2 + HeadingRows * HeadingRowHeight);
+    HeadingGrid->SetBounds(2 + SpillSetsFormNumberWidth, 34, 2 + SpillSetsFormNameWidth + ShownSets * SpillSetsFormSetColumnWidth, 2 + HeadingRows * HeadingRowHeight);
     HeadingGrid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
         HeadingDrawCell(S, C, R, Rc, St);
     };
@@ -172,20 +172,20 @@ TSpillSetsForm::TSpillSetsForm(TComponent* AOwner) : TListForm(AOwner) {
 
     Grid->SetColCount(SpillSetsInUse + 2);
     Grid->SetFixedCols(2);
-    Grid->SetDefaultColWidth(SetColumnWidth);
-    Grid->SetColWidths(0, NumberWidth);
-    Grid->SetColWidths(1, NameWidth);
+    Grid->SetDefaultColWidth(SpillSetsFormSetColumnWidth);
+    Grid->SetColWidths(0, SpillSetsFormNumberWidth);
+    Grid->SetColWidths(1, SpillSetsFormNameWidth);
     Grid->SetDefaultRowHeight(22);
     Grid->SetOptions(goFixedVertLine | goFixedHorzLine);
-    Grid->SetBounds(2, GridTop, gridWidth, 2 + 16 + 22 * 12);
+    Grid->SetBounds(2, SpillSetsFormGridTop, gridWidth, 2 + 16 + 22 * 12);
     Scroller->SetBounds(Grid->Left() + Grid->Width(), Grid->Top(), ScrollerSize, Grid->Height());
 
     HorScroller = Make<tHScroller32>(this);
     HorScroller->SetName("HorScroller");
     HorScroller->SetParent(this);
     HorScroller->AutoSize = false;
-    HorScroller->SetBounds(Grid->Left() + 1 + NumberWidth + NameWidth, Grid->Top() + Grid->Height() + 2,
-                           ShownSets * SetColumnWidth, ScrollerSize);
+    HorScroller->SetBounds(Grid->Left() + 1 + SpillSetsFormNumberWidth + SpillSetsFormNameWidth, Grid->Top() + Grid->Height() + 2,
+                           ShownSets * SpillSetsFormSetColumnWidth, ScrollerSize);
     HorScroller->SetCurveMin(0);
     HorScroller->SetCurveMax(float(SpillSetsInUse - 1));
     HorScroller->SetPageSize(ShownSets);
@@ -211,7 +211,7 @@ TSpillSetsForm::TSpillSetsForm(TComponent* AOwner) : TListForm(AOwner) {
     DrawFold(FoldUpImage, true);
     DrawFold(FoldDownImage, false);
     FoldBufferImage.SetSize(11, 12);
-    DrawTick(TickImage);
+    SpillSetsFormDrawTick(TickImage);
     SetMessageHandler(umWSController, [this](TMessage& M) { umWSControllerMessage(M); });
     // Only the open form follows the sets.
     FSetsChanged = ChannelSetsChanged().Subscribe([this] {
@@ -229,7 +229,7 @@ TSpillSetsForm::TSpillSetsForm(TComponent* AOwner) : TListForm(AOwner) {
 }
 
 TSpillSetsForm::~TSpillSetsForm() {
-    if (Globals().Form == this) Globals().Form = nullptr;
+    if (SpillSetsFormGlobals().Form == this) SpillSetsFormGlobals().Form = nullptr;
 }
 
 void TSpillSetsForm::FormCreate(TObject* Sender) {
@@ -241,7 +241,7 @@ void TSpillSetsForm::FormCreate(TObject* Sender) {
     DarkenColours = true;
     for (uint8_t t = 1; t <= 24; ++t) GroupColours[t] = ScaleColour(ChannelTypeConsts(t).Colour, 0.3f);
     TListForm::FormCreate(Sender);
-    Globals().Form = this;
+    SpillSetsFormGlobals().Form = this;
 
     Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
         GridDrawCell(S, C, R, Rc, St);
@@ -264,7 +264,7 @@ void TSpillSetsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (EditingSet >= 0) DropNameEdit();
     TListForm::FormClose(Sender, Action);
     Action = caFree;
-    if (Globals().Form == this) Globals().Form = nullptr;
+    if (SpillSetsFormGlobals().Form == this) SpillSetsFormGlobals().Form = nullptr;
 }
 
 // ==== Rows ====

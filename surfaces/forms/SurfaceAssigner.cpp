@@ -40,7 +40,7 @@ void Bind(tSurfaceObject& Object, TControl* Control) {
     if (tController* c = ControllerOf(Control)) Object.JoinTallys(*c);
 }
 
-bool On(float Value) { return !(Value == 0.0f); }   // NaN counts as on
+bool SurfaceAssignerOn(float Value) { return !(Value == 0.0f); }   // NaN counts as on
 
 uint8_t RawValue(const tIndicator32& Control) {
     return static_cast<uint8_t>(std::clamp(Control.Value(), 0, 255));
@@ -214,7 +214,7 @@ void tSurfaceAssigner::ProcessControllerTally(tSurfaceObject* SurfaceObject, tCo
                                               float ControllerValue) {
     (void)Controller;
     if (auto* key = dynamic_cast<tSurfaceSwitch*>(SurfaceObject); key && key->Led()) {
-        key->LED = On(ControllerValue);
+        key->LED = SurfaceAssignerOn(ControllerValue);
         key->Led()->SetOn(key->LED);
     } else if (auto* fader = dynamic_cast<tSurfaceFader*>(SurfaceObject);
                fader && AsSlider(fader->Bound<TControl>()) && !fader->Touched()) {
@@ -222,7 +222,7 @@ void tSurfaceAssigner::ProcessControllerTally(tSurfaceObject* SurfaceObject, tCo
         slider->SetCurveValue(ControllerValue);
         fader->SetPosition(RawValue(*slider));
     } else if (auto* led = dynamic_cast<tSurfaceLed*>(SurfaceObject)) {
-        led->SetOn(On(ControllerValue));
+        led->SetOn(SurfaceAssignerOn(ControllerValue));
     } else if (auto* lcd = dynamic_cast<tSurfaceLCD*>(SurfaceObject)) {
         ProcessLCDTally(lcd, Controller);
     }

@@ -48,7 +48,7 @@ namespace {
 std::array<TSurfaceForm*, SurfaceFormCount> FSurfaceForms{};
 
 void ResetSurfaceForms() { FSurfaceForms.fill(nullptr); }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SurfaceForm", &ResetSurfaceForms);
+[[maybe_unused]] const bool SurfaceFormResetRegistered = RegisterUnitReset("SurfaceForm", &ResetSurfaceForms);
 
 constexpr int32_t StripPitch = 85;
 // The option displays of surfaces 0 and 3 sit on this line.
@@ -60,7 +60,7 @@ constexpr uint8_t EncoderBankContext = 30;
 constexpr int32_t LayerPanelLeft = 1280, LayerPanelLeftEdge = 96, LayerPanelTop = 256, LayerPanelWidth = 1024,
                   LayerPanelHeight = 768;
 constexpr int32_t KeyGlyphWidth = 50, KeyGlyphHeight = 36;
-constexpr int32_t KeyLeft = 8, KeyTop = 256, KeyWidth = 80, KeyHeight = 48, KeyGap = 8;
+constexpr int32_t SurfaceFormKeyLeft = 8, KeyTop = 256, KeyWidth = 80, KeyHeight = 48, KeyGap = 8;
 // The keys' numbers on a channel section, as the strip forms hear them.
 constexpr int32_t ScrollLeftKey = 66, ScrollRightKey = 67, AuxRow1Key = 105, AuxRow2Key = 106, ScrollUpKey = 109,
                   ScrollDownKey = 110;
@@ -100,7 +100,7 @@ TSurfaceForm::TSurfaceForm(TComponent* AOwner, int32_t aSurfaceNumber) : TForm(A
         auto* b = Make<tPXButton32>(this);
         b->SetName(Name);
         b->SetParent(this);
-        b->SetBounds(KeyLeft, KeyTop + Row * (KeyHeight + KeyGap), KeyWidth, KeyHeight);
+        b->SetBounds(SurfaceFormKeyLeft, KeyTop + Row * (KeyHeight + KeyGap), KeyWidth, KeyHeight);
         b->SetCaption(Caption);
         b->SetAlignment(taCenter);
         // The key mirrors its LCD: the bank's or layer's picture is drawn into its glyph.
@@ -692,11 +692,11 @@ void SwitchScreenFromSurface(int32_t S, const TObject* Button) {
 
 namespace {
 
-void Bind(tSurfaceSwitch* Switch, tPXButton32* Button) { tSurfaceAssigner::AssignSwitch(Switch, Button); }
+void SurfaceFormBind(tSurfaceSwitch* Switch, tPXButton32* Button) { tSurfaceAssigner::AssignSwitch(Switch, Button); }
 
 // The screen keys glow dimly while nothing lights them.
 void BindDim(tSurfaceSwitch* Switch, tPXButton32* Button) {
-    Bind(Switch, Button);
+    SurfaceFormBind(Switch, Button);
     if (Switch && Switch->Led()) Switch->Led()->SetBrightness(1);
 }
 
@@ -711,8 +711,8 @@ void AssignSurfaceFormSwitches(int32_t S) {
     tSurface* surface = GlobalSurface();
     if (tSurfaceSection* faders = surface ? surface->GetFaderSection(S) : nullptr) {
         for (int32_t n = 1; n <= std::min(faders->GetBankCount(), MaxBanksPerLayer); ++n)
-            Bind(faders->GetBankSwitch(n - 1), f->BankButtons[static_cast<size_t>(n - 1)]);
-        Bind(faders->GetLCDFunctionSwitch(), f->LCDfunctionButton);
+            SurfaceFormBind(faders->GetBankSwitch(n - 1), f->BankButtons[static_cast<size_t>(n - 1)]);
+        SurfaceFormBind(faders->GetLCDFunctionSwitch(), f->LCDfunctionButton);
     }
     if (S >= 0 && S < FaderFunctionSurfaces) {
         FaderFunctionState().FaderFunction[static_cast<size_t>(S)] = ffSolo;
@@ -726,23 +726,23 @@ void AssignSurfaceFormSwitches(int32_t S) {
         return;
     }
     BindDim(c->GetScreenAssignSwitch(), f->ScreenAssignButton);
-    Bind(c->GetLayerSwitch(), f->LayerButton);
-    Bind(c->GetAuxRowSwitch(0), f->AuxRow1Button);
-    Bind(c->GetAuxRowSwitch(1), f->AuxRow2Button);
-    Bind(c->GetChannelUndoSwitch(), f->SurfaceUndoButton);
-    Bind(c->GetSecondFunctionSwitch(), f->Function2Button);
-    Bind(c->GetOptionAllSwitch(), f->OptionButton);
-    Bind(c->GetScrollUpSwitch(), f->ScrollUpButton);
-    Bind(c->GetScrollDownSwitch(), f->ScrollDownButton);
-    Bind(c->GetScrollLeftSwitch(), f->ScrollLeftButton);
-    Bind(c->GetScrollRightSwitch(), f->ScrollRightButton);
+    SurfaceFormBind(c->GetLayerSwitch(), f->LayerButton);
+    SurfaceFormBind(c->GetAuxRowSwitch(0), f->AuxRow1Button);
+    SurfaceFormBind(c->GetAuxRowSwitch(1), f->AuxRow2Button);
+    SurfaceFormBind(c->GetChannelUndoSwitch(), f->SurfaceUndoButton);
+    SurfaceFormBind(c->GetSecondFunctionSwitch(), f->Function2Button);
+    SurfaceFormBind(c->GetOptionAllSwitch(), f->OptionButton);
+    SurfaceFormBind(c->GetScrollUpSwitch(), f->ScrollUpButton);
+    SurfaceFormBind(c->GetScrollDownSwitch(), f->ScrollDownButton);
+    SurfaceFormBind(c->GetScrollLeftSwitch(), f->ScrollLeftButton);
+    SurfaceFormBind(c->GetScrollRightSwitch(), f->ScrollRightButton);
     f->LogoButton->SetEnabled(true);
-    Bind(c->GetCorvexSwitch(), f->LogoButton);
+    SurfaceFormBind(c->GetCorvexSwitch(), f->LogoButton);
     WireStripKeyNotify(S, S);
     // The master-screen key belongs to the screens form, which is not among the program's
     // windows: it is only lit.
     if (tSurfaceSwitch* master = c->GetMasterScreenSwitch(); master && master->Led()) master->Led()->SetOn(true);
-    Bind(c->GetAllAuxSwitch(), f->AllAuxButton);
+    SurfaceFormBind(c->GetAllAuxSwitch(), f->AllAuxButton);
 }
 
 void AssignSurfaceChannelSwitches(int32_t S) {
@@ -753,11 +753,11 @@ void AssignSurfaceChannelSwitches(int32_t S) {
     SurfaceCommandState().CentreSurface = S;
     tSurface* surface = GlobalSurface();
     if (tChannelSection* c = surface ? surface->GetChannelSection(CentreSectionNumber) : nullptr) {
-        Bind(c->GetChannelUndoSwitch(), f->SurfaceUndoButton);
-        Bind(c->GetSecondFunctionSwitch(), f->Function2Button);
-        Bind(c->GetOptionAllSwitch(), f->OptionButton);
-        Bind(c->GetScrollLeftSwitch(), f->ScrollLeftButton);
-        Bind(c->GetScrollRightSwitch(), f->ScrollRightButton);
+        SurfaceFormBind(c->GetChannelUndoSwitch(), f->SurfaceUndoButton);
+        SurfaceFormBind(c->GetSecondFunctionSwitch(), f->Function2Button);
+        SurfaceFormBind(c->GetOptionAllSwitch(), f->OptionButton);
+        SurfaceFormBind(c->GetScrollLeftSwitch(), f->ScrollLeftButton);
+        SurfaceFormBind(c->GetScrollRightSwitch(), f->ScrollRightButton);
     }
     WireStripKeyNotify(S, CentreSectionNumber);
     const tChannelBanks* banks = ChannelBanks();

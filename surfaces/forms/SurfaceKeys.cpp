@@ -29,11 +29,11 @@ namespace zx {
 namespace {
 
 // Which button of the panel each of the macro keys 0..4 takes, and the key's picture.
-struct tTransportKey {
+struct SurfaceKeystTransportKey {
     tPXButton32* TTransportForm::*Button;
     int32_t Picture;
 };
-constexpr std::array<tTransportKey, TransportKeyCount> TransportKeys{{
+constexpr std::array<SurfaceKeystTransportKey, TransportKeyCount> SurfaceKeysTransportKeys{{
     {&TTransportForm::RewindButton, lcdPictureRewind},
     {&TTransportForm::FForwardButton, lcdPictureFForward},
     {&TTransportForm::PlayButton, lcdPicturePlay},
@@ -98,7 +98,7 @@ void AssignAutomationMacroKeys(TTransportForm* TransportPanel, bool On) {
         if (!m) continue;
         if (On) {
             for (int32_t i = 0; i < TransportKeyCount; ++i) {
-                const tTransportKey& k = TransportKeys[static_cast<size_t>(i)];
+                const SurfaceKeystTransportKey& k = SurfaceKeysTransportKeys[static_cast<size_t>(i)];
                 tSurfaceSwitch* key = m->GetMacroSwitch(i);
                 SetLCDPicture(m->GetMacroLCD(i), k.Picture);
                 tSurfaceAssigner::AssignSwitch(*key, TransportPanel->*k.Button);

@@ -128,6 +128,6 @@ void RegisterTouchTurner() {
     tUpward<tTouchTurnerCalls>::Register(&services);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("TouchTurner", &ResetTouchTurner);
+[[maybe_unused]] const bool TouchTurnerResetRegistered = RegisterUnitReset("TouchTurner", &ResetTouchTurner);
 
 } // namespace zx

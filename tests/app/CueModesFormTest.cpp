@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
 #include "platform/widgets/Input.h"
 #include "platform/MainThread.h"

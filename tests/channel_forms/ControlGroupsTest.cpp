@@ -29,6 +29,7 @@
 #include "tests/upward/ExternalCallsDouble.h"
 #include "tests/upward/FormCallsDouble.h"
 #include "ui/ConfirmForms.h"
+#include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"
 
 namespace zx::test_ControlGroupsTest {

@@ -6,6 +6,7 @@
 
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
+#include "io/AudioIOCommands.h"
 #include "io/AudioIOPanelValues.h"
 #include "io/IOKinds.h"
 #include "platform/UnitState.h"

@@ -30,6 +30,7 @@
 #include "ui/Scrollers32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchServices.h"
+#include "ui/TouchTurnerCalls.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_MatrixOutSetupFormTest {

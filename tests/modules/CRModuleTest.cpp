@@ -12,6 +12,7 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/RTControls.h"
 #include "modules/SoloModule.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/CRModuleTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -806,7 +807,7 @@ TEST_P(CRModuleModels, EveryControllerProcessesItsDefault) {
     ConsoleMapGlobals().BroadcastFlag = false;
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, CRModuleModels, ::testing::Range(14, 28),
+INSTANTIATE_TEST_SUITE_P(Models, CRModuleModels, ::testing::ValuesIn(testsupport::ModelTypesUnderTest<int>()),
                          [](const ::testing::TestParamInfo<int>& Info) { return "Type" + std::to_string(Info.param); });
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
 #include "modules/CargoRackModule.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/CargoRackModuleTestSupport.h"
 #include "tests/modules/FaderModuleTestSupport.h"
 
@@ -661,6 +662,6 @@ TEST_P(CargoRackEveryModel, EveryControllerFiresItsDefault) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(CargoRack, CargoRackEveryModel, ::testing::Range<uint8_t>(14, 28));
+INSTANTIATE_TEST_SUITE_P(CargoRack, CargoRackEveryModel, ::testing::ValuesIn(testsupport::ModelTypesUnderTest()));
 
 }  // namespace zx::test_CargoRackModuleTest

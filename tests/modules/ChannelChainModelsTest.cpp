@@ -9,6 +9,7 @@
 #include "modules/DelayModule.h"
 #include "modules/FiltersModule.h"
 #include "modules/InsertModule.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -53,7 +54,7 @@ TEST_P(ChannelChainModels, EveryControllerProcessesItsDefault) {
     FreeConsole();
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ChannelChainModels, ::testing::Range(14, 28),
+INSTANTIATE_TEST_SUITE_P(Models, ChannelChainModels, ::testing::ValuesIn(testsupport::ModelTypesUnderTest<int>()),
                          [](const ::testing::TestParamInfo<int>& Info) { return "Type" + std::to_string(Info.param); });
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "foundation/SessionState.h"
 #include "modules/ModuleDefinitions.h"
 #include "modules/ModuleTypes.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -179,7 +180,7 @@ std::string CaseName(const ::testing::TestParamInfo<tConsoleCase>& Info) {
 // broadcast consoles of a model without and one with branded processing.
 std::vector<tConsoleCase> ConsoleCases() {
     std::vector<tConsoleCase> cases;
-    for (uint8_t t = 14; t <= 27; ++t) {
+    for (uint8_t t : testsupport::ModelTypesUnderTest()) {
         cases.push_back({t, false, tExtension::None});
         if (ConsoleVariantFor(extModelExtension, t) == 0) continue;
         bool differs = false;

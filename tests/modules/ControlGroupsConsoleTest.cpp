@@ -10,6 +10,7 @@
 #include "foundation/RTControls.h"
 #include "modules/ControlGroup.h"
 #include "modules/FaderModule.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -32,7 +33,7 @@ std::string CaseName(const ::testing::TestParamInfo<tModelCase>& Info) {
 
 std::vector<tModelCase> ModelCases() {
     std::vector<tModelCase> cases;
-    for (uint8_t t = 14; t <= 27; ++t) cases.push_back({t, false, false});
+    for (uint8_t t : testsupport::ModelTypesUnderTest()) cases.push_back({t, false, false});
     for (uint8_t t : {14, 26}) {
         cases.push_back({t, true, false});
         cases.push_back({t, false, true});

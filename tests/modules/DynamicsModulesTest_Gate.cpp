@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/ConsoleRouting.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/DynamicsModulesTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -309,6 +310,6 @@ TEST_P(EveryModelDynamics, EveryControllerFiresItsDefault) {
     EXPECT_TRUE(Shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Dynamics, EveryModelDynamics, ::testing::Range<uint8_t>(14, 28));
+INSTANTIATE_TEST_SUITE_P(Dynamics, EveryModelDynamics, ::testing::ValuesIn(testsupport::ModelTypesUnderTest()));
 
 }  // namespace zx::test_DynamicsModulesTest_Gate

@@ -9,6 +9,7 @@
 #include "modules/EQModule.h"
 #include "modules/GraphicEQModule.h"
 #include "modules/TheatreFaderModule.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -40,7 +41,7 @@ std::string CaseName(const ::testing::TestParamInfo<tModelCase>& Info) {
 
 std::vector<tModelCase> ModelCases() {
     std::vector<tModelCase> cases;
-    for (uint8_t t = 14; t <= 27; ++t) {
+    for (uint8_t t : testsupport::ModelTypesUnderTest()) {
         cases.push_back({t, false});
         cases.push_back({t, true});
     }

@@ -18,6 +18,7 @@
 #include "foundation/IOCalls.h"
 #include "modules/DynamicsModules.h"
 #include "modules/InsertModule.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/InputSocketModuleTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -455,7 +456,7 @@ TEST_P(InputSocketsEveryModel, EveryControllerFiresItsDefault) {
     EXPECT_TRUE(Shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(InputSockets, InputSocketsEveryModel, ::testing::Range<uint8_t>(14, 28),
+INSTANTIATE_TEST_SUITE_P(InputSockets, InputSocketsEveryModel, ::testing::ValuesIn(testsupport::ModelTypesUnderTest()),
                          [](const ::testing::TestParamInfo<uint8_t>& I) { return "Type" + std::to_string(I.param); });
 
 } // namespace

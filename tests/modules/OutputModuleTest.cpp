@@ -24,6 +24,7 @@
 #include "modules/FaderModule.h"
 #include "modules/ModuleTypes.h"
 #include "modules/ModuleMachinery.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/OutputModuleTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -662,6 +663,6 @@ TEST_P(EveryModelOutputModules, EveryControllerFiresItsDefaultOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputModules, EveryModelOutputModules,
-                         ::testing::Combine(::testing::Range(14, 28), ::testing::Bool()));
+                         ::testing::Combine(::testing::ValuesIn(testsupport::ModelTypesUnderTest<int>()), ::testing::Bool()));
 
 }  // namespace zx::test_OutputModuleTest

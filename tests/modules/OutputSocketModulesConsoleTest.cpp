@@ -8,6 +8,7 @@
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
 #include "modules/OutputSocketModule.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -56,7 +57,7 @@ TEST_P(OutputSocketsEveryModel, EveryControllerFiresItsDefault) {
     EXPECT_FALSE(Rec.Sent.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(OutputSockets, OutputSocketsEveryModel, ::testing::Range<uint8_t>(14, 28),
+INSTANTIATE_TEST_SUITE_P(OutputSockets, OutputSocketsEveryModel, ::testing::ValuesIn(testsupport::ModelTypesUnderTest()),
                          [](const ::testing::TestParamInfo<uint8_t>& I) { return "Type" + std::to_string(I.param); });
 
 }  // namespace zx::test_OutputSocketModulesConsoleTest

@@ -10,6 +10,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/SurfaceCalls.h"
 #include "tests/LogCaptureSupport.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/CRModuleTestSupport.h"
 #include "tests/modules/SoloModuleTestSupport.h"
 
@@ -791,7 +792,7 @@ protected:
 
 std::vector<tModelCase> ModelCases() {
     std::vector<tModelCase> cases;
-    for (uint8_t t = 14; t <= 27; ++t) cases.push_back({t, false});
+    for (uint8_t t : testsupport::ModelTypesUnderTest()) cases.push_back({t, false});
     for (uint8_t t : {14, 26}) cases.push_back({t, true});
     return cases;
 }

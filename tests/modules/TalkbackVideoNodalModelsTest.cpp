@@ -12,6 +12,7 @@
 #include "modules/SendModules.h"
 #include "modules/TalkbackTrimModule.h"
 #include "modules/VideoLinkModule.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -62,6 +63,6 @@ TEST_P(TalkbackVideoEveryModel, EveryControllerFiresItsDefault) {
     EXPECT_EQ(GetAllocation(), (tNodalProcessorAllocation{0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(TalkbackVideo, TalkbackVideoEveryModel, ::testing::Range<uint8_t>(14, 28), CaseName);
+INSTANTIATE_TEST_SUITE_P(TalkbackVideo, TalkbackVideoEveryModel, ::testing::ValuesIn(testsupport::ModelTypesUnderTest()), CaseName);
 
 }  // namespace zx::test_TalkbackVideoNodalModelsTest

@@ -3,6 +3,7 @@
 // addresses, and the Tamblor modules of a console of every model firing their defaults.
 #include <gtest/gtest.h>
 
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/VantleModulesTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -319,6 +320,6 @@ TEST_P(VantleEveryModel, EveryControllerFiresItsDefault) {
     EXPECT_TRUE(Shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Vantle, VantleEveryModel, ::testing::Range<uint8_t>(14, 28));
+INSTANTIATE_TEST_SUITE_P(Vantle, VantleEveryModel, ::testing::ValuesIn(testsupport::ModelTypesUnderTest()));
 
 }  // namespace zx::test_VantleModulesTest_Controllers

@@ -20,6 +20,7 @@
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/ConfirmForms.h"
+#include "ui/Sliders32.h"
 
 namespace zx::test_FaderBanksCustomFormTest {
 
