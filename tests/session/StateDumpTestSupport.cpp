@@ -52,6 +52,7 @@
 #include "modules/SnapshotRecallCalls.h"
 #include "modules/VantleModules.h"
 #include "session/forms/ChannelGrid.h"
+#include "session/SessionLoad.h"
 #include "session/forms/MainUnit.h"
 #include "session/PlayerCalls.h"
 #include "session/forms/SessionNotesForm.h"
@@ -188,6 +189,17 @@ template <> struct tDumpOf<tSessionParts> {
             if (const auto* u = dynamic_cast<const tAutomationUndo*>(p)) d.Visit(*u);
             if (const auto* pool = dynamic_cast<const tVantleChannelAllocator*>(p)) d.Visit(*pool);
             if (const auto* marks = dynamic_cast<const tChannelGridMarks*>(p)) d.Visit(*marks);
+            if (const auto* file = dynamic_cast<const tLoadedSessionFile*>(p)) {
+                d.Visit(file->SessionFileDate);
+                d.Visit(file->MixPassSessionName);
+            }
+            if (const auto* dest = dynamic_cast<const tDestinationChoice*>(p)) {
+                d.Visit(dest->DestConsoleType);
+                d.Visit(dest->DestExtension);
+                d.Visit(dest->DestVariantColumn);
+                d.Visit(dest->Dest96kHz);
+                d.Visit(dest->DestBusMode);
+            }
             if (const auto* setlists = dynamic_cast<const tSnapshotSetList*>(p)) {
                 d.Visit(setlists->CurrentSetlistIndex);
                 for (const tSetlistRec* r : *setlists) {
