@@ -94,7 +94,7 @@ void BM_LoadSaveWindowGaps(benchmark::State& State) {
         loadCPU += CPUSeconds() - c0;
         Click(*form->Sv8Button);
         Click(*form->DefaultDeletionsButton);
-        if (MainUnit().DestConsoleType != kConsoleType || !form->SaveSessionButton->Enabled()) {
+        if (DestinationChoice().DestConsoleType != kConsoleType || !form->SaveSessionButton->Enabled()) {
             State.SkipWithError("the destination or Default Deletion did not take");
             break;
         }

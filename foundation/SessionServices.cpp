@@ -1,5 +1,6 @@
 #include "foundation/SessionServices.h"
 
+#include "foundation/SessionListeners.h"
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 
@@ -13,10 +14,16 @@ tSessionServices& SessionServices() {
 void ResetSessionServices() {
     SessionServices() = tSessionServices{};
     SessionLoaded().Clear();
+    SessionSwapped().Clear();
 }
 
 tListenerList<>& SessionLoaded() {
     static tListenerList<> l("session loaded");
+    return l;
+}
+
+tListenerList<>& SessionSwapped() {
+    static tListenerList<> l("session swapped");
     return l;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/Banks.h"
 #include "foundation/ChannelRelease.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/SessionListeners.h"
 #include "platform/LongJob.h"
 #include "platform/UnitState.h"
 
@@ -68,6 +69,8 @@ tSessionState& SwappedInSession() { return *Current(); }
 std::unique_ptr<tSessionState> SwapSession(std::unique_ptr<tSessionState> Fresh) {
     if (!Fresh) Fresh = std::make_unique<tSessionState>();
     Current().swap(Fresh);
+    // Receivers that outlive sessions take up the lists of the state now in place.
+    if (!SessionSwapped().Empty()) SessionSwapped().Announce();
     return Fresh;
 }
 

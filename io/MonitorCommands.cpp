@@ -11,6 +11,7 @@
 #include "foundation/Controller.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MonitorSources.h"
+#include "io/IONotices.h"
 #include "modules/CRModule.h"
 
 namespace zx {
@@ -305,20 +306,13 @@ void MonitorToggleCommand(int32_t Data, int32_t Value, bool ToNetwork) {
     MonitorTogglesChanged().Announce(toggle);
 }
 
-tListenerList<int32_t>& MonitorTogglesChanged() {
-    static tListenerList<int32_t> list{"Monitor toggles changed"};
-    return list;
-}
+tIONotices& IONotices() { return Session().Part<tIONotices>(); }
 
-tListenerList<uint16_t>& MonitorSourcesChanged() {
-    static tListenerList<uint16_t> list{"Monitor sources changed"};
-    return list;
-}
+tListenerList<int32_t>& MonitorTogglesChanged() { return IONotices().MonitorTogglesChanged; }
 
-tListenerList<uint16_t, int32_t>& SpeakerSetsChanged() {
-    static tListenerList<uint16_t, int32_t> list{"Speaker sets changed"};
-    return list;
-}
+tListenerList<uint16_t>& MonitorSourcesChanged() { return IONotices().MonitorSourcesChanged; }
+
+tListenerList<uint16_t, int32_t>& SpeakerSetsChanged() { return IONotices().SpeakerSetsChanged; }
 
 // ---- Routing a source's or speaker set's legs ----
 

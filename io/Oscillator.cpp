@@ -12,9 +12,9 @@
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "io/IONotices.h"
 #include "modules/InputModules.h"
 #include "platform/Exceptions.h"
-#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -75,10 +75,7 @@ bool OscillatorRefused(uint16_t Kind, int32_t Index, int32_t Value) {
 
 } // namespace
 
-tListenerList<>& OscillatorSettingsChanged() {
-    static tListenerList<> list("Oscillator.SettingsChanged");
-    return list;
-}
+tListenerList<>& OscillatorSettingsChanged() { return IONotices().OscillatorSettingsChanged; }
 
 void OscillatorCommand(uint16_t Kind, int32_t Index, int32_t Value, bool ToNetwork) {
     if (OscillatorRefused(Kind, Index, Value)) {
@@ -127,10 +124,5 @@ void RegisterOscillatorCommands() {
                              handler, -60, 0);
     CommandList().CreateItem(OscillatorCommandSection, OscIdentSubID, "Oscillator Stereo Ident", 0, handler, 0, 1);
 }
-
-namespace {
-[[maybe_unused]] const bool OscillatorResetRegistered =
-    RegisterUnitReset("Oscillator", [] { OscillatorSettingsChanged().Clear(); });
-} // namespace
 
 } // namespace zx

@@ -1,6 +1,7 @@
 #include "io/SoloMatrix.h"
 
 #include "foundation/MonitorSources.h"
+#include "io/IONotices.h"
 
 namespace zx {
 
@@ -42,10 +43,7 @@ void tSoloMixMatrix::StoreItem(tPXStream& S, const tAudioSource& Item) const {
 
 tSoloMixMatrix& SoloMixMatrix() { return Session().Part<tSoloMixMatrix>(); }
 
-tListenerList<uint8_t>& SoloMixMatrixChanged() {
-    static tListenerList<uint8_t> changed{"Solo mix matrix"};
-    return changed;
-}
+tListenerList<uint8_t>& SoloMixMatrixChanged() { return IONotices().SoloMixMatrixChanged; }
 
 void ReplaceSoloMixMatrix(std::unique_ptr<tSoloMixMatrix> Matrix) {
     Session().Parts.Replace<tSoloMixMatrix>(std::move(Matrix)).reset();

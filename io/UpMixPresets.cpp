@@ -7,6 +7,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/Module.h"
 #include "foundation/MonitorSources.h"
+#include "io/IONotices.h"
 #include "io/SoloMatrix.h"
 #include "modules/CRModule.h"
 
@@ -23,10 +24,7 @@ tAudioSource* Preset(int32_t Index) {
 
 bool IsChannelSource(int32_t CommandSource) { return CommandSource < 0 || CommandSource > 0xFFFF; }
 
-tListenerList<int32_t>& ChangedList() {
-    static tListenerList<int32_t> changed{"Up-mix presets"};
-    return changed;
-}
+tListenerList<int32_t>& ChangedList() { return IONotices().UpMixPresetsChanged; }
 
 void Broadcast(int32_t Action, int32_t Data, int32_t Value, bool ToNetwork) {
     if (ToNetwork)
@@ -103,10 +101,7 @@ void GroupMatrixChanged(uint16_t ChannelID, const tAudioSource& M) {
     GroupMatricesChanged().Announce(ChannelID, &M);
 }
 
-tListenerList<uint16_t, const tAudioSource*>& GroupMatricesChanged() {
-    static tListenerList<uint16_t, const tAudioSource*> list{"Group matrices changed"};
-    return list;
-}
+tListenerList<uint16_t, const tAudioSource*>& GroupMatricesChanged() { return IONotices().GroupMatricesChanged; }
 
 void UpMixPresetCommand(int32_t Action, int32_t Data, int32_t Value, bool ToNetwork) {
     tChannel* channel = nullptr;

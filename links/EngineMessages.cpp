@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/Globals_Models.h"
 #include "foundation/LogFile.h"
 #include "links/EngineMessenger.h"
 #include "links/KPXCards.h"
@@ -111,6 +112,9 @@ tEngineMessageState& EngineMessageState() {
 }
 
 void ResetEngineMessages() { EngineMessageState() = tEngineMessageState{}; }
+
+// One flag for the session code and the links: a copy kept here could disagree with it.
+bool EngineOffLine() { return Globals().OffLineMode; }
 
 tEngineHeader EngineMessageHeader(std::span<const uint32_t> Message) { return HeaderOf(Message); }
 
@@ -249,8 +253,8 @@ void SetEngineMode25(uint8_t Mode) {
 }
 
 void ResyncEngineMessages() {
+    if (EngineOffLine()) return;
     auto& s = EngineMessageState();
-    if (s.OffLineMode) return;
     s.EngineSequence = 0;
     tEngineHeader h;
     InitEngineHeader(21, h);

@@ -31,14 +31,15 @@ struct tEngineMessageState {
     // Bit n - 1 stands for slot n.
     uint8_t EnabledSlots = 0;
     bool ResyncSent = false;
-    // The console runs without an engine: no resynchronisation.
-    bool OffLineMode = false;
     // Optocore device IDs of the second loop are sent lowered by 64.
     bool OptocoreIDRemap = false;
     // The main window's debug display; the global message procedure when not set.
     std::function<void(const std::string&)> DebugDisplay;
 };
 tEngineMessageState& EngineMessageState();
+// The console runs without an engine (the program's off-line mode): no resynchronisation, no
+// meter counts, every rack card alive.
+bool EngineOffLine();
 void ResetEngineMessages();
 
 // The header in words 1 and 2 of a message (at least 3 words).

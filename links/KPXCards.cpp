@@ -519,7 +519,7 @@ void RackNotify(tKPXCard& Card, int32_t Value) {
 }
 
 bool RackIsAlive(const tKPXCard& Card) {
-    if (EngineMessageState().OffLineMode) return true;
+    if (EngineOffLine()) return true;
     return (Card.CardType == 20 || Card.CardType == 24) && Card.Status > 150;
 }
 

@@ -213,7 +213,7 @@ void tDMAList::Start() {
     BuildMeterIndex();
     Send();
     const int32_t n = MeterIndex.Count();
-    if (!EngineMessageState().OffLineMode && n > 0) SendEngineMessage(MeterHeader(mtMeterCount), static_cast<uint32_t>(n));
+    if (!EngineOffLine() && n > 0) SendEngineMessage(MeterHeader(mtMeterCount), static_cast<uint32_t>(n));
     Active = n > 0;
     FailCount = 0;
     DiscardCount = 500;
@@ -225,7 +225,7 @@ void tDMAList::Stop() {
     ShowMeterLog(" Meters stopping");
     Active = false;
     DiscardCount = 500;
-    if (EngineMessageState().OffLineMode) return;
+    if (EngineOffLine()) return;
     StopAcknowledged = false;
     SendEngineCommand(0, MeterHeader(mtMeterCount), 0);
 }
@@ -268,7 +268,7 @@ bool tDMAList::Processed() {
             CycleMeterBuf[static_cast<size_t>(i)] = static_cast<uint16_t>(next);
         }
         StreamerBlock(std::span<const uint32_t>(MetersBuf.data(), static_cast<size_t>(n)), 0, n);
-    } else if (!EngineMessageState().OffLineMode && Active && DiscardCount > 0) {
+    } else if (!EngineOffLine() && Active && DiscardCount > 0) {
         --DiscardCount;
         FailCount = 0;
         return false;

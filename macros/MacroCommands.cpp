@@ -103,10 +103,7 @@ constexpr bool IsOSCButton(uint8_t Type) { return Type == matOSCOn || Type == ma
 
 } // namespace
 
-tListenerList<const tMacroListChange&>& MacroListChanged() {
-    static tListenerList<const tMacroListChange&> list("Macros.MacroListChanged");
-    return list;
-}
+tListenerList<const tMacroListChange&>& MacroListChanged() { return MacroData().ListChanged; }
 
 void MacroListCommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     tMacrosList& list = MacrosList();

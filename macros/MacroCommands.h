@@ -40,6 +40,7 @@ struct tMacroListChange {
     int32_t Index = -1;   // the macro, -1 for the whole list
     bool SmartKeys = false;
 };
+// The running session's macro list's (a member of its macro state).
 tListenerList<const tMacroListChange&>& MacroListChanged();
 
 // 510/200 fires the macro (FromNetwork when it came from a peer); 100, 201, 202, 204 change the

@@ -15,6 +15,7 @@
 
 #include "foundation/ChannelServices.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
 #include "platform/ShortString.h"
@@ -24,6 +25,7 @@ namespace zx {
 using TColor = uint32_t;
 
 struct tMacroData;
+struct tMacroListChange;
 
 inline constexpr uint16_t MacrosListObjectID = 248;
 
@@ -282,6 +284,8 @@ struct tMacroData : tSessionPart {
     std::unique_ptr<std::map<tMacroTriggerKey, pMacroRec>> MacroTriggerIndex;
     // The snapshot prev (0) and next (1) macros.
     std::array<pMacroRec, 2> PrevNextMacros{};
+    // The macro list changed (see MacroListChanged).
+    tListenerList<const tMacroListChange&> ListChanged{"Macros.MacroListChanged"};
 };
 
 tMacroData& MacroData();

@@ -207,7 +207,7 @@ int32_t ReloadSessionSections(const std::string& FileName) {
         for (tConsoleSnapshot* s : SnapshotList()) s->MacroIndex = -1;
     }
     // 7. The running session takes the file's mix passes under its own name.
-    const std::string& runningName = SessionLoadGlobals().MixPassSessionName;
+    const std::string& runningName = LoadedSessionFile().MixPassSessionName;
     if (choice.Has(MixPassesElement) && !runningName.empty()) CopyMixPassFiles(FileName, runningName);
     // 8.
     if (choice.Has(BanksElement))

@@ -65,6 +65,8 @@ tSessionLoadGlobals& SessionLoadGlobals() {
     return g;
 }
 
+tLoadedSessionFile& LoadedSessionFile() { return Session().Part<tLoadedSessionFile>(); }
+
 void ResetSessionLoad() { SessionLoadGlobals() = tSessionLoadGlobals{}; }
 
 // A networked console's path names its own drives.
@@ -143,7 +145,8 @@ void LoadSessionCommand(int32_t anIndex, const std::string& aValue, bool ToNetwo
         return;
     }
     // 9. The load replaces the running session only when it succeeds; the automation events
-    // go with the session they belong to.
+    // go with the session they belong to, and so does the name of its mix passes.
+    const std::string previousMixPasses = LoadedSessionFile().MixPassSessionName;
     CloseConsoleSession();
     g.LastLoadResult = LoadConsoleSession(file, &header);
     if (g.LastLoadResult != 0) {
@@ -154,7 +157,7 @@ void LoadSessionCommand(int32_t anIndex, const std::string& aValue, bool ToNetwo
         // 11.
         const char drive = DriveLetterOf(g.LoadPath);
         if (drive != 0 && IsRemovableDrive(drive)) {
-            const std::string previous = FolderPart(g.MixPassSessionName.empty() ? g.LoadPath : g.MixPassSessionName);
+            const std::string previous = FolderPart(previousMixPasses.empty() ? g.LoadPath : previousMixPasses);
             const std::string internal = ResolveSessionPath(previous + BareFileName(file));
             Session().SessionFileName = internal.empty() ? file : internal;
             if (!Shared().NoAutomation) CopyMixPassFiles(file, Session().SessionFileName);
@@ -164,10 +167,10 @@ void LoadSessionCommand(int32_t anIndex, const std::string& aValue, bool ToNetwo
         } else {
             Session().SessionFileName = file;
         }
-        g.SessionFileDate = FileDateOf(file);
+        LoadedSessionFile().SessionFileDate = FileDateOf(file);
     }
     // 12.
-    g.MixPassSessionName = Session().SessionFileName;
+    LoadedSessionFile().MixPassSessionName = Session().SessionFileName;
     tSessionNetCalls& net = SessionNetCalls();
     if (net.PeersConnected()) {
         net.RecountPeerStates();

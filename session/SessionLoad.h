@@ -9,15 +9,23 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/SessionState.h"
+
 namespace zx {
 
-struct tSessionLoadGlobals {
-    // The path handed between the load commands and the browsers.
-    std::string LoadPath;
+// What the running session knows of the file it was loaded from: a load that fails leaves the
+// running session's, one that succeeds brings its own.
+struct tLoadedSessionFile : tSessionPart {
     // Last-write time of the session file (days since 30 Dec 1899); 0 when unknown.
     double SessionFileDate = 0;
     // The session file whose base names the mix-pass files.
     std::string MixPassSessionName;
+};
+tLoadedSessionFile& LoadedSessionFile();
+
+struct tSessionLoadGlobals {
+    // The path handed between the load commands and the browsers.
+    std::string LoadPath;
     // Result of the last session or presets load; 0 is success.
     int32_t LastLoadResult = 0;
     // The presets library last loaded from the internal drive.

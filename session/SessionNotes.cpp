@@ -34,10 +34,7 @@ void StoreSessionNotesSection(tPXStream& S) {
     S.WriteBytes(text.data(), n);
 }
 
-tListenerList<const void*>& SessionNotesChanged() {
-    static tListenerList<const void*> list{"Session notes"};
-    return list;
-}
+tListenerList<const void*>& SessionNotesChanged() { return Session().Part<tSessionNotes>().Changed; }
 
 void SessionNotesTextCommand(int32_t Index, const std::string& Text, bool ToNetwork, const void* Sender) {
     SessionNotesText() = Text;

@@ -19,6 +19,8 @@ inline constexpr uint8_t SessionNotesObjectID = 247;
 // The running session's notes (lines separated by CR LF); empty: none.
 struct tSessionNotes : tSessionPart {
     std::string SessionNotesText;
+    // Changed through command 114/1; the argument is the command's sender.
+    tListenerList<const void*> Changed{"Session notes"};
 };
 std::string& SessionNotesText();
 
@@ -30,7 +32,7 @@ void StoreSessionNotesSection(tPXStream& S);
 // Command 114/1: the notes become the text. Sender, when given, is the one that sent it (it
 // hears the change too and may ignore it).
 void SessionNotesTextCommand(int32_t Index, const std::string& Text, bool ToNetwork, const void* Sender = nullptr);
-// The notes changed through command 114/1; the argument is the command's sender.
+// The running session's notes' Changed.
 tListenerList<const void*>& SessionNotesChanged();
 // Command 114/1; the panel's command 114/0 belongs to the panel.
 void RegisterSessionNotesCommands();

@@ -83,8 +83,8 @@ void LoadTemplateCommand(int32_t anIndex, const std::string& aValue, bool ToNetw
     } else {
         // 8.
         Session().SessionFileName = folder;
-        g.SessionFileDate = 0;
-        g.MixPassSessionName = Session().SessionFileName;
+        LoadedSessionFile().SessionFileDate = 0;
+        LoadedSessionFile().MixPassSessionName = Session().SessionFileName;
     }
     // 9.
     tSessionNetCalls& net = SessionNetCalls();

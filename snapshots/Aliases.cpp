@@ -8,6 +8,7 @@
 #include "foundation/LogFile.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
@@ -215,10 +216,7 @@ uint32_t ExpandKeepModules(uint32_t Keep16) {
     return keep;
 }
 
-tListenerList<>& AliasesChanged() {
-    static tListenerList<> l("Aliases");
-    return l;
-}
+tListenerList<>& AliasesChanged() { return SnapshotNotices().AliasesChanged; }
 
 void RegisterAliasCommands() {
     tCommandList& list = CommandList();

@@ -6,21 +6,11 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "platform/Exceptions.h"
-#include "platform/UnitState.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
-namespace {
-
-[[maybe_unused]] const bool ChooseChannelsResetRegistered =
-    RegisterUnitReset("ChooseChannels", [] { SnapshotViewChanges().Clear(); });
-
-} // namespace
-
-tListenerList<uint16_t>& SnapshotViewChanges() {
-    static tListenerList<uint16_t> l("snapshot view changes");
-    return l;
-}
+tListenerList<uint16_t>& SnapshotViewChanges() { return SnapshotNotices().ViewChanges; }
 
 void ChannelSnapshotViewCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
     tConsole* console = Console();

@@ -8,6 +8,7 @@
 #include "foundation/PXLists.h"
 #include "platform/Exceptions.h"
 #include "snapshots/MIDImessages.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
@@ -96,10 +97,7 @@ void ClearProgramChangesCommand(tCommandList*, uint16_t SubID, int32_t Index, in
 
 } // namespace
 
-tListenerList<int32_t>& MIDIDeviceChanges() {
-    static tListenerList<int32_t> list("MIDI device changes");
-    return list;
-}
+tListenerList<int32_t>& MIDIDeviceChanges() { return SnapshotNotices().MIDIDeviceChanges; }
 
 void RegisterMIDIDeviceCommands() {
     tCommandList& list = CommandList();

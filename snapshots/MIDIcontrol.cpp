@@ -5,11 +5,11 @@
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
-#include "platform/UnitState.h"
 #include "snapshots/AutomationPlay.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/Setlists.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
@@ -86,15 +86,9 @@ bool ReceiveMIDIcontrol(int32_t, const std::string& Bytes) {
     return true;
 }
 
-tListenerList<int32_t>& MIDIcontrolChanged() {
-    static tListenerList<int32_t> list("MIDI control changed");
-    return list;
-}
+tListenerList<int32_t>& MIDIcontrolChanged() { return SnapshotNotices().MIDIcontrolChanged; }
 
-tListenerList<>& MIDIOptionsChanged() {
-    static tListenerList<> list("MIDI options changed");
-    return list;
-}
+tListenerList<>& MIDIOptionsChanged() { return SnapshotNotices().MIDIOptionsChanged; }
 
 void RegisterMIDIcontrolCommands() {
     EnsureCommandList();
@@ -103,10 +97,5 @@ void RegisterMIDIcontrolCommands() {
     list.CreateItem(MIDIcontrolCommandSection, mcChange, "Change Snapshot Control by MIDI", 0, &ChangeCommand, 0, 0);
     list.CreateItem(MIDIcontrolCommandSection, mcClear, "Clear Snapshot Control by MIDI", 0, &ChangeCommand, 0, 0);
 }
-
-[[maybe_unused]] const bool MIDIcontrolResetRegistered = RegisterUnitReset("MIDIcontrol", [] {
-    MIDIcontrolChanged().Clear();
-    MIDIOptionsChanged().Clear();
-});
 
 } // namespace zx

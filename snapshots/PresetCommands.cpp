@@ -20,6 +20,7 @@
 #include "snapshots/BridgeCalls.h"
 #include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
@@ -36,7 +37,6 @@ tPresetCommandsState& State() {
 
 [[maybe_unused]] const bool PresetCommandsResetRegistered = RegisterUnitReset("PresetCommands", [] {
     State() = tPresetCommandsState{};
-    PresetViewChanges().Clear();
 });
 
 void PresetCommandsRefused(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value, const char* Why) {
@@ -382,10 +382,7 @@ bool PresetInfoReply(int32_t Index) {
 
 } // namespace
 
-tListenerList<const tPresetViewChange&>& PresetViewChanges() {
-    static tListenerList<const tPresetViewChange&> list("Presets.ViewChanges");
-    return list;
-}
+tListenerList<const tPresetViewChange&>& PresetViewChanges() { return SnapshotNotices().PresetViewChanges; }
 
 uint8_t& BridgeRecallScopeMode() { return State().BridgeRecallScopeMode; }
 

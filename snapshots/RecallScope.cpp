@@ -7,19 +7,17 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "platform/Exceptions.h"
-#include "platform/UnitState.h"
 #include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/SnapshotsPanel.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
 namespace {
 
 constexpr uint16_t RecallScopeSnapshotCommandSection = 1800;
-
-[[maybe_unused]] const bool RecallScopeResetRegistered = RegisterUnitReset("RecallScope", [] { ScopeChanges().Clear(); });
 
 // What differs between the recall and the auto-update twins.
 struct tScopeKind {
@@ -243,10 +241,7 @@ void InheritController(tCommandList*, uint16_t SubID, int32_t Index, int32_t Val
 
 } // namespace
 
-tListenerList<int32_t>& ScopeChanges() {
-    static tListenerList<int32_t> list("Snapshots.ScopeChanges");
-    return list;
-}
+tListenerList<int32_t>& ScopeChanges() { return SnapshotNotices().ScopeChanges; }
 
 void ModuleRecallScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
     RecallScopeModuleScope(RecallKind, SubID, Index, Value, Notify);

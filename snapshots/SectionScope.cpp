@@ -6,10 +6,10 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "platform/Exceptions.h"
-#include "platform/UnitState.h"
 #include "snapshots/GlobalScope.h"
 #include "snapshots/RecallScope.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
@@ -35,9 +35,6 @@ tSectionScopeRec* RecordOf(int32_t Index) {
     if (!scope || section < 1 || section > 4) return nullptr;
     return &(*scope)[section - 1];
 }
-
-[[maybe_unused]] const bool SectionScopeResetRegistered =
-    RegisterUnitReset("SectionScope", [] { SectionScopeChanges().Clear(); });
 
 int32_t GroupOf(int32_t Index) { return static_cast<int32_t>(static_cast<uint32_t>(Index) >> 16); }
 
@@ -112,9 +109,6 @@ void CopyRelativeChangesCommand(uint16_t SubID, int32_t DestGroup, int32_t Sourc
     if (Notify) LinkCalls().NetBroadcastCommand(RelativeChangesCommandSection, SubID, DestGroup, SourceGroup);
 }
 
-tListenerList<int32_t>& SectionScopeChanges() {
-    static tListenerList<int32_t> l("section scope changes");
-    return l;
-}
+tListenerList<int32_t>& SectionScopeChanges() { return SnapshotNotices().SectionScopeChanges; }
 
 } // namespace zx

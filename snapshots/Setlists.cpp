@@ -10,6 +10,7 @@
 #include "foundation/LogFile.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/automation/TransportModules.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
@@ -420,10 +421,7 @@ uint32_t tSnapshotSetList::GetHashTotal() const {
 
 tSnapshotSetList& SnapshotSetList() { return Session().Part<tSnapshotSetList>(); }
 
-tListenerList<uint16_t>& SetlistsChanged() {
-    static tListenerList<uint16_t> l("Setlists changed");
-    return l;
-}
+tListenerList<uint16_t>& SetlistsChanged() { return SnapshotNotices().SetlistsChanged; }
 
 void ReplaceSnapshotSetList(std::unique_ptr<tSnapshotSetList> Fresh) {
     if (!Fresh) Fresh = std::make_unique<tSnapshotSetList>();

@@ -12,6 +12,7 @@
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/SnapshotsPanel.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
@@ -169,10 +170,7 @@ std::vector<tCrossfadeRow> CrossfadeRows(const tConsoleSnapshot& Snapshot, const
     return rows;
 }
 
-tListenerList<int32_t>& CrossfadeTimesChanged() {
-    static tListenerList<int32_t> list("Snapshot crossfade times");
-    return list;
-}
+tListenerList<int32_t>& CrossfadeTimesChanged() { return SnapshotNotices().CrossfadeTimesChanged; }
 
 void RegisterSnapshotCrossfadeCommands() {
     tCommandList& list = CommandList();

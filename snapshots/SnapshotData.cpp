@@ -25,6 +25,7 @@
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
 #include "snapshots/SnapshotForms.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
@@ -1043,10 +1044,9 @@ void ResetSnapshotGlobals() {
     SnapshotSettings() = tSnapshotSettings();
 }
 
-tListenerList<const tSnapshotDisplayChange&>& SnapshotDisplayChanges() {
-    static tListenerList<const tSnapshotDisplayChange&> list("Snapshots.DisplayChanges");
-    return list;
-}
+tSnapshotNotices& SnapshotNotices() { return Session().Part<tSnapshotNotices>(); }
+
+tListenerList<const tSnapshotDisplayChange&>& SnapshotDisplayChanges() { return SnapshotNotices().DisplayChanges; }
 
 void AnnounceSnapshotDisplay(tSnapshotDisplayChange::tKind Kind, int32_t Index) {
     SnapshotDisplayChanges().Announce(tSnapshotDisplayChange{Kind, Index});
@@ -1062,25 +1062,13 @@ void AnnounceSnapshotDisplay(tSnapshotDisplayChange::tKind Kind, int32_t Index) 
     }
 }
 
-tListenerList<>& SnapshotListCleared() {
-    static tListenerList<> list("Snapshots.ListCleared");
-    return list;
-}
+tListenerList<>& SnapshotListCleared() { return SnapshotNotices().ListCleared; }
 
-tListenerList<int32_t>& SnapshotChanged() {
-    static tListenerList<int32_t> list("Snapshots.SnapshotChanged");
-    return list;
-}
+tListenerList<int32_t>& SnapshotChanged() { return SnapshotNotices().SnapshotChanged; }
 
-tListenerList<>& FXChannelsChanging() {
-    static tListenerList<> list("Snapshots.FXChannelsChanging");
-    return list;
-}
+tListenerList<>& FXChannelsChanging() { return SnapshotNotices().FXChannelsChanging; }
 
-tListenerList<int32_t>& SnapshotRecalled() {
-    static tListenerList<int32_t> list("Snapshots.Recalled");
-    return list;
-}
+tListenerList<int32_t>& SnapshotRecalled() { return SnapshotNotices().Recalled; }
 
 tListenerList<int64_t>& SnapshotLoadProgress() {
     static tListenerList<int64_t> list("Snapshot load progress");
@@ -1095,11 +1083,6 @@ tListenerList<double>& SnapshotSaveProgress() {
 [[maybe_unused]] const bool SnapshotDataResetRegistered = RegisterUnitReset("SnapshotData", [] {
     ResetSnapshotGlobals();
     SnapshotLoadProgress().Clear();
-    SnapshotListCleared().Clear();
-    SnapshotDisplayChanges().Clear();
-    SnapshotChanged().Clear();
-    SnapshotRecalled().Clear();
-    FXChannelsChanging().Clear();
     SnapshotSaveProgress().Clear();
 });
 

@@ -7,6 +7,7 @@
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/SnapshotsPanel.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
@@ -67,10 +68,7 @@ void CustomColourCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t V
 
 } // namespace
 
-tListenerList<const tSnapshotNotesChange&>& SnapshotNotesChanges() {
-    static tListenerList<const tSnapshotNotesChange&> l("Snapshot notes");
-    return l;
-}
+tListenerList<const tSnapshotNotesChange&>& SnapshotNotesChanges() { return SnapshotNotices().NotesChanges; }
 
 const void*& SnapshotNotesSender() {
     static const void* sender = nullptr;

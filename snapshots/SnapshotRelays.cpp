@@ -6,6 +6,7 @@
 #include "snapshots/AutomationPlay.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
@@ -78,10 +79,7 @@ void UpdateRelayRecallFlag(int32_t Index) {
 
 bool RelayInRecallScope(const tSnapshotList& L, int32_t Relay) { return ValidRelay(Relay) && !(L.RelayScope & Bit(Relay)); }
 
-tListenerList<>& RelayRecallScopeChanged() {
-    static tListenerList<> l("Relay recall scope");
-    return l;
-}
+tListenerList<>& RelayRecallScopeChanged() { return SnapshotNotices().RelayRecallScopeChanged; }
 
 void RegisterSnapshotRelaysCommands() {
     tCommandList& list = CommandList();

@@ -8,6 +8,7 @@
 #include "foundation/LogFile.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
@@ -48,10 +49,7 @@ void SnapshotViewOptionsOptionCommand(tCommandList*, uint16_t SubID, int32_t Ind
 
 } // namespace
 
-tListenerList<uint16_t>& SnapshotViewOptionsChanged() {
-    static tListenerList<uint16_t> l("Snapshot view options");
-    return l;
-}
+tListenerList<uint16_t>& SnapshotViewOptionsChanged() { return SnapshotNotices().ViewOptionsChanged; }
 
 void SetSnapshotBackgroundBrightness(int32_t Level) {
     tSnapshotList& l = SnapshotList();

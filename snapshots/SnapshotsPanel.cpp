@@ -23,6 +23,7 @@
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotSurfaceCalls.h"
+#include "snapshots/SnapshotNotices.h"
 
 namespace zx {
 
@@ -423,7 +424,6 @@ namespace {
 [[maybe_unused]] const bool ScopeListenersReset = RegisterUnitReset("SnapshotsPanelScopeListeners", [] {
     ScopeSourcePicked().Clear();
     ScopeScrollRequests().Clear();
-    SnapshotsPanelChanged().Clear();
 });
 
 
@@ -439,10 +439,7 @@ bool PickScopeSource(int32_t Position) {
     return true;
 }
 
-tListenerList<>& SnapshotsPanelChanged() {
-    static tListenerList<> l("snapshots panel changed");
-    return l;
-}
+tListenerList<>& SnapshotsPanelChanged() { return SnapshotNotices().PanelChanged; }
 
 tListenerList<uint16_t, int32_t>& ScopeSourcePicked() {
     static tListenerList<uint16_t, int32_t> l("scope source picked");

@@ -19,6 +19,7 @@
 #include "platform/TextCodec.h"
 #include "platform/UnitState.h"
 #include "snapshots/BridgeCalls.h"
+#include "surfaces/BankNotices.h"
 #include "surfaces/FaderBankCalls.h"
 #include "surfaces/Surfaces.h"
 
@@ -91,10 +92,9 @@ std::string Utf8(const std::string& Text) { return Win1252ToUtf8(Text); }
 
 tFaderBanksState& FaderBanksState() { return FState; }
 
-tListenerList<>& MasterFaderChannelsChanged() {
-    static tListenerList<> list("FaderBanks.MasterFaderChannelsChanged");
-    return list;
-}
+tBankNotices& BankNotices() { return Session().Part<tBankNotices>(); }
+
+tListenerList<>& MasterFaderChannelsChanged() { return BankNotices().MasterFaderChannelsChanged; }
 
 int32_t& HighestLayer() { return Session().HighestFixedBankRow; }
 int32_t& BanksPerLayer() { return Session().BankRowCount; }

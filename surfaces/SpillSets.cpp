@@ -15,6 +15,7 @@
 #include "modules/ControlGroup.h"
 #include "foundation/CommandManager.h"
 #include "session/Filing.h"
+#include "surfaces/BankNotices.h"
 
 namespace zx {
 
@@ -78,15 +79,9 @@ void SpillSetCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     ExternalCalls().MarkRemoteLayoutChanged("ChannelSetSpill");
 }
 
-tListenerList<>& ChannelSetsChanged() {
-    static tListenerList<> list{"Channel sets"};
-    return list;
-}
+tListenerList<>& ChannelSetsChanged() { return BankNotices().ChannelSetsChanged; }
 
-tListenerList<int32_t>& SetSpillChanged() {
-    static tListenerList<int32_t> list{"Set spill"};
-    return list;
-}
+tListenerList<int32_t>& SetSpillChanged() { return BankNotices().SetSpillChanged; }
 
 void RegisterSpillSetCommands() {
     EnsureCommandList();

@@ -15,6 +15,7 @@
 #include "modules/ControlGroup.h"
 #include "modules/FaderModule.h"
 #include "platform/UnitState.h"
+#include "surfaces/BankNotices.h"
 #include "surfaces/FaderBankCalls.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/FaderFunctions.h"
@@ -263,10 +264,7 @@ void tSpiller::SetSpillStrip(tChannelBankRec& Rec, int32_t Strip, const tChannel
 
 // ---- The control-group spill command ----
 
-tListenerList<int32_t, bool>& CGSpillButtonsChanged() {
-    static tListenerList<int32_t, bool> list{"Control-group spill keys"};
-    return list;
-}
+tListenerList<int32_t, bool>& CGSpillButtonsChanged() { return BankNotices().CGSpillButtonsChanged; }
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/LogFile.h"
 #include "foundation/Module.h"
+#include "foundation/SessionListeners.h"
 #include "modules/ControlGroup.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
@@ -197,7 +198,7 @@ TCGChannelForm::TCGChannelForm(TComponent* AOwner) : TChannelForm(AOwner) {
     ListRefreshTimer->SetInterval(400);
     ListRefreshTimer->OnTimer = [this](TObject* S) { ListRefreshTimerTimer(S); };
     ListRefreshTimer->SetEnabled(true);
-    FSpillKeys = CGSpillButtonsChanged().Subscribe([this](int32_t Group, bool Spilled) {
+    FSpillKeys = SubscribeSession(CGSpillButtonsChanged, [this](int32_t Group, bool Spilled) {
         if (Channel && ControlGroupOfChannel(Channel->DataRec.ID) == Group) SetSpillButton(Spilled);
     });
     MaxMembersVisible = CGMemberLines;

@@ -13,6 +13,7 @@
 #include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/SessionListeners.h"
 #include "io/FeedNodeCommands.h"
 #include "io/UpMixPresets.h"
 #include "io/forms/UpMixPresetsForm.h"
@@ -198,9 +199,9 @@ TGroupToGroupForm::TGroupToGroupForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetTitle("Group to Group UpMix/DownMix");
     SetAdjustLevelsVisible(false);
     // A recalled preset shows at once.
-    FPresetsChanged = UpMixPresetsChanged().Subscribe([this](int32_t) { ChangeMatrix(); });
+    FPresetsChanged = SubscribeSession(UpMixPresetsChanged, [this](int32_t) { ChangeMatrix(); });
     // A change from elsewhere (a networked console, a preset recall, a channel copy's undo).
-    FMatrixChanged = GroupMatricesChanged().Subscribe([this](uint16_t Channel, const tAudioSource* M) {
+    FMatrixChanged = SubscribeSession(GroupMatricesChanged, [this](uint16_t Channel, const tAudioSource* M) {
         if (Channel == ChannelID && M == GroupSource) ChangeMatrix();
     });
 }

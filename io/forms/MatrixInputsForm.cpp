@@ -14,6 +14,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "foundation/Module.h"
+#include "foundation/SessionListeners.h"
 #include "io/MatrixInputs.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
@@ -129,7 +130,7 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { MatrixCloseButtonChange(S); };
     FChanged = MatrixInputsChanged().Subscribe([this] { GetValues(); });
     // A recalled snapshot or preset sets the matrix inputs without telling this list.
-    FPresetViews = PresetViewChanges().Subscribe([this](const tPresetViewChange& c) {
+    FPresetViews = SubscribeSession(PresetViewChanges, [this](const tPresetViewChange& c) {
         if (c.View == tPresetViewChange::MatrixInputsForm) GetValues();
     });
     ScreenForm() = this;

@@ -12,6 +12,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MonitorSources.h"
+#include "foundation/SessionListeners.h"
 #include "io/MonitorCommands.h"
 #include "io/forms/MonitoringLabelsForm.h"
 #include "io/forms/SourcesForm.h"
@@ -195,9 +196,9 @@ TMonitoringForm::TMonitoringForm(TComponent* AOwner) : TTouchForm(AOwner) {
                 MonitoringPanelCommand(0, 0, true);
             };
 
-    FSubscriptions.push_back(MonitorSourcesChanged().Subscribe([this](uint16_t) { DisplaySourceReadouts(); }));
-    FSubscriptions.push_back(SpeakerSetsChanged().Subscribe([this](uint16_t, int32_t) { DisplaySpeakerLabels(); }));
-    FSubscriptions.push_back(MonitorTogglesChanged().Subscribe([this](int32_t Toggle) {
+    FSubscriptions.push_back(SubscribeSession(MonitorSourcesChanged, [this](uint16_t) { DisplaySourceReadouts(); }));
+    FSubscriptions.push_back(SubscribeSession(SpeakerSetsChanged, [this](uint16_t, int32_t) { DisplaySpeakerLabels(); }));
+    FSubscriptions.push_back(SubscribeSession(MonitorTogglesChanged, [this](int32_t Toggle) {
         if (Toggle == CurrentToggleButton) DisplayToggles();
     }));
     FSubscriptions.push_back(MonitoringLabelsShown().Subscribe([this](bool) { DisplayCalibrationButtons(); }));

@@ -11,6 +11,7 @@
 #include "foundation/ControllerTexts.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/SessionListeners.h"
 #include "io/MonitorCommands.h"
 #include "io/forms/MonitoringForm.h"
 #include "modules/CRModule.h"
@@ -99,8 +100,8 @@ TMonitoringLabelsForm::TMonitoringLabelsForm(TComponent* AOwner) : TTouchForm(AO
     for (TControl* c : std::initializer_list<TControl*>{CloseButton, CloseButtonSmall, TitleLabel1, TitleLabel2})
         if (c) c->SetVisible(false);
     // The texts come from the sources and speaker sets.
-    FSubscriptions.push_back(MonitorSourcesChanged().Subscribe([this](uint16_t) { DisplayTexts(); }));
-    FSubscriptions.push_back(SpeakerSetsChanged().Subscribe([this](uint16_t, int32_t) { DisplayTexts(); }));
+    FSubscriptions.push_back(SubscribeSession(MonitorSourcesChanged, [this](uint16_t) { DisplayTexts(); }));
+    FSubscriptions.push_back(SubscribeSession(SpeakerSetsChanged, [this](uint16_t, int32_t) { DisplayTexts(); }));
     MonitoringLabelsGlobals().Form = this;
 }
 

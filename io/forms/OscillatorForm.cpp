@@ -16,6 +16,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "foundation/Module.h"
+#include "foundation/SessionListeners.h"
 #include "io/Oscillator.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
@@ -156,7 +157,7 @@ TOscillatorForm::TOscillatorForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SurroundLevelKnob->OnChange = [this](TObject* S) { SurroundLevelKnobChange(S); };
     for (tRotary32* k : {FrequencyKnob, LevelKnob, SurroundLevelKnob}) k->OnTouch = [this](TObject* S) { KnobTouch(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { OscillatorCloseButtonChange(S); };
-    FSettingsChanged = OscillatorSettingsChanged().Subscribe([this] { GetValues(); });
+    FSettingsChanged = SubscribeSession(OscillatorSettingsChanged, [this] { GetValues(); });
     OscillatorFormScreenForm() = this;
     FillGroups();
     GetValues();

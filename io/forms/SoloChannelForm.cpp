@@ -20,6 +20,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "foundation/AutomationServices.h"
+#include "foundation/SessionListeners.h"
 #include "modules/FaderModule.h"
 #include "modules/SoloModule.h"
 #include "surfaces/FaderBanks.h"
@@ -277,7 +278,7 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     PopupTimer->OnTimer = [this](TObject* S) { SIPTimerEvent(S); };
     FSIPChanged = SoloListeners().SoloInPlaceChanged.Subscribe([this] { SetMetersVisible(); });
     FOvraSoloChanged = SoloListeners().OvraSoloChanged.Subscribe([this] { OvraSoloStateChanged(); });
-    FMasterFadersChanged = MasterFaderChannelsChanged().Subscribe([this] { SetAssignButtons(); });
+    FMasterFadersChanged = SubscribeSession(MasterFaderChannelsChanged, [this] { SetAssignButtons(); });
     FFloatingMeterChanged = FloatingMeterViewChanged().Subscribe([this](tChannel& C) {
         if (&C == Channel) SetFloatingMetersButton();
     });

@@ -1,6 +1,7 @@
 // The solo up/down-mix form.
 #include "io/forms/SoloMatrixForm.h"
 
+#include "foundation/SessionListeners.h"
 #include "io/SoloMatrix.h"
 #include "platform/UnitState.h"
 
@@ -68,7 +69,7 @@ TSoloMatrixForm::TSoloMatrixForm(TComponent* AOwner) : TGroupToGroupForm(AOwner)
         SourceTypeButtons[i] = b;
         left += 64;
     }
-    FChanged = SoloMixMatrixChanged().Subscribe([this](uint8_t Mode) {
+    FChanged = SubscribeSession(SoloMixMatrixChanged, [this](uint8_t Mode) {
         if (Mode == 0) ForgetSource();
         if (Mode == 0 || Mode == CurrentSourceType()) GetValues();
     });

@@ -16,6 +16,7 @@
 #include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/MonitorSources.h"
+#include "foundation/SessionListeners.h"
 #include "io/FeedNodeCommands.h"
 #include "io/MonitorCommands.h"
 #include "io/UpMixPresets.h"
@@ -115,8 +116,8 @@ TSourcesForm::TSourcesForm(TComponent* AOwner) : TMonitorListForm(AOwner, ShownS
     SetAdjustLevelsVisible(false);
 
     // A recalled preset shows at once.
-    FPresetsChanged = UpMixPresetsChanged().Subscribe([this](int32_t) { ChangeMatrix(); });
-    FChanged = MonitorSourcesChanged().Subscribe([this](uint16_t Index) {
+    FPresetsChanged = SubscribeSession(UpMixPresetsChanged, [this](int32_t) { ChangeMatrix(); });
+    FChanged = SubscribeSession(MonitorSourcesChanged, [this](uint16_t Index) {
         // Node edits, from here or elsewhere.
         if (Index >= fncSwitchNode) {
             ChangeMatrix();

@@ -21,6 +21,7 @@
 #include "foundation/EffectCalls.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/MonitorSources.h"
+#include "foundation/SessionListeners.h"
 #include "io/MonitorCommands.h"
 #include "io/Routing.h"
 #include "modules/CRModule.h"
@@ -185,7 +186,7 @@ TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TMonitorListForm(AOwner, Show
     }
     SetBounds(Left(), Top(), x + 520, std::max(Height(), 410));
 
-    FChanged = SpeakerSetsChanged().Subscribe([this](uint16_t Index, int32_t) {
+    FChanged = SubscribeSession(SpeakerSetsChanged, [this](uint16_t Index, int32_t) {
         if (Index == spcDelete) {
             CurrentSpeakers = nullptr;
             ActiveRow = 0;

@@ -2,6 +2,7 @@
 #include "io/forms/UpMixPresetsForm.h"
 
 #include "foundation/Globals_Names.h"
+#include "foundation/SessionListeners.h"
 #include "io/UpMixPresets.h"
 #include "platform/UnitState.h"
 #include "ui/WarningForms.h"
@@ -80,7 +81,7 @@ TUpMixPresetsForm::TUpMixPresetsForm(TComponent* AOwner) : TListForm(AOwner, Sho
     MessageLabel->SetBounds(NewButton->Left(), 190, 110, 40);
     SelectConfirmButton->OnChange = [this](TObject* S) { ConfirmSelectionChange(S); };
 
-    FChanged = UpMixPresetsChanged().Subscribe([this](int32_t) { FillGrid(); });
+    FChanged = SubscribeSession(UpMixPresetsChanged, [this](int32_t) { FillGrid(); });
     UpMixPresetsFormFormState().Form = this;
     SetAction(umRecall);
 }

@@ -135,7 +135,7 @@ int32_t MasterGroupStereoMode() {
 }
 
 int32_t ChannelKindLimit(int32_t Kind) {
-    tMainUnitGlobals& m = MainUnit();
+    tDestinationChoice& m = DestinationChoice();
     const uint8_t dest = m.DestConsoleType;
     if (Kind >= 1 && Kind <= 4) Kind = 4;
     if (m.Dest96kHz && (dest == 14 || dest == 19) && Kind >= 4 && Kind <= 6) {
@@ -182,7 +182,7 @@ uint8_t TChannelGridForm::RowType(int32_t ARow) const {
 }
 
 int32_t TChannelGridForm::Allowance() const {
-    return TamblorAllowance(MainUnit().DestConsoleType, MainUnit().DestVariantColumn);
+    return TamblorAllowance(DestinationChoice().DestConsoleType, DestinationChoice().DestVariantColumn);
 }
 
 // ==== Marks ====
@@ -211,7 +211,7 @@ int32_t TChannelGridForm::GetKeepPathCount(uint8_t acType) const {
 
 int32_t TChannelGridForm::GetChannelLimit(uint8_t acType) const {
     int32_t a = ChannelKindLimit(acType);
-    const tMainUnitGlobals& m = MainUnit();
+    const tDestinationChoice& m = DestinationChoice();
     if (m.DestConsoleType == 14 || m.DestConsoleType == 19) {
         if (acType == 5 || acType == 6) a -= 4;
         if (acType == 1) {
@@ -231,13 +231,13 @@ bool TChannelGridForm::LegalChannelCount(uint8_t acType) const {
     if (acType == 6) kept += GetKeepPathCount(5);
     bool legal = GetChannelLimit(acType) >= kept;
     if (legal && (acType == 5 || acType == 6)) legal = BussesChecked();
-    if (legal && MainUnit().DestConsoleType == 24 && acType >= 1 && acType <= 6)
+    if (legal && DestinationChoice().DestConsoleType == 24 && acType >= 1 && acType <= 6)
         legal = GetKeepPathCount(1) + GetKeepPathCount(5) + GetKeepPathCount(6) <= 288 + MasterGroupStereoMode();
     return legal;
 }
 
 bool TChannelGridForm::BussesChecked() const {
-    const tMainUnitGlobals& m = MainUnit();
+    const tDestinationChoice& m = DestinationChoice();
     if (m.DestConsoleType == 14) return true;
     std::array<int32_t, 9> auxes{}, groups{};
     auto count = [&](uint8_t acType, std::array<int32_t, 9>& byMode) {
@@ -311,7 +311,7 @@ void TChannelGridForm::ToggleDeletion(tChannel* aChannel, bool aDelete, bool aLi
         }
     } else {
         bool allowed = true;
-        const uint8_t dest = MainUnit().DestConsoleType;
+        const uint8_t dest = DestinationChoice().DestConsoleType;
         static constexpr uint8_t RestrictedDestinations[] = {15, 16, 17, 18, 20, 22, 23, 25, 27};
         if ((t == 10 || t == 15 || t == 16) &&
             std::find(std::begin(RestrictedDestinations), std::end(RestrictedDestinations), dest) !=
@@ -464,7 +464,7 @@ void TChannelGridForm::ToggleVantle(tChannel* aChannel, int32_t column, bool aLi
 // ==== Main form buttons ====
 
 void TChannelGridForm::SetMaxLCRsurround() {
-    const uint8_t dest = MainUnit().DestConsoleType;
+    const uint8_t dest = DestinationChoice().DestConsoleType;
     if (dest != 16 && dest != 18) return;
     tGroup* g = GroupOfType(ctGroupBuss);
     if (!g) return;
@@ -480,7 +480,7 @@ void TChannelGridForm::SetMaxLCRsurround() {
 }
 
 void TChannelGridForm::SetDefaultLimits(uint8_t acType) {
-    const tMainUnitGlobals& m = MainUnit();
+    const tDestinationChoice& m = DestinationChoice();
     tGroup* g = GroupOfType(acType);
     if (!g) return;
     if (m.DestConsoleType == 18 && m.DestVariantColumn == 0 && acType == ctInputType) {

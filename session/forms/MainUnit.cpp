@@ -141,6 +141,8 @@ tMainUnitGlobals& MainUnit() {
 
 void ResetMainUnit() { MainUnit() = tMainUnitGlobals{}; }
 
+tDestinationChoice& DestinationChoice() { return Session().Part<tDestinationChoice>(); }
+
 tConsoleSnapshot* SessionSnapshot() {
     const auto* part = Session().FindPart<tSessionSnapshotPart>();
     return part ? part->Snapshot.get() : nullptr;
@@ -508,8 +510,7 @@ void TMainForm::LoadSession(const std::string& aFilename) {
     // A type-21 session has no model extension.
     if (type == 21) ConsoleMapGlobals().ModelExtensionFlag = false;
     SetVantleChannelsAvailable(VantleChannelLimit(type));
-    // Every load starts without a destination, and Save waits for one to be chosen.
-    MainUnit().DestConsoleType = 0;
+    // The loaded session comes without a destination, and Save waits for one to be chosen.
     SaveValid = false;
 
     CheckMasterGroup();
@@ -527,6 +528,7 @@ void TMainForm::LoadSession(const std::string& aFilename) {
 
 void TMainForm::DisplaySession() {
     tMainUnitGlobals& mu = MainUnit();
+    tDestinationChoice& dest = DestinationChoice();
     const tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
     const uint8_t type = Session().ConsoleType;
 
@@ -537,13 +539,13 @@ void TMainForm::DisplaySession() {
     DescriptionLabel->SetCaption(Session().SessionTitle);
     SourceConsoleLabel->SetCaption(SourceConsoleText(type, rec.ExtensionsUsed, rec.BussingMode));
 
-    if (mu.DestConsoleType == 0) {
-        mu.DestConsoleType = type;
-        mu.DestExtension = ExtensionOf(rec.ExtensionsUsed);
-        mu.DestVariantColumn = VariantColumnFor(mu.DestConsoleType, mu.DestExtension);
+    if (dest.DestConsoleType == 0) {
+        dest.DestConsoleType = type;
+        dest.DestExtension = ExtensionOf(rec.ExtensionsUsed);
+        dest.DestVariantColumn = VariantColumnFor(dest.DestConsoleType, dest.DestExtension);
     }
-    mu.Dest96kHz = rec.BussingMode > 3;
-    mu.DestBusMode = rec.BussingMode;
+    dest.Dest96kHz = rec.BussingMode > 3;
+    dest.DestBusMode = rec.BussingMode;
     SetBussingModeButtons();
     SoftwareBuildLabel->SetCaption(std::to_string(Session().SessionFileVersion));
 
@@ -594,10 +596,11 @@ void TMainForm::CheckMasterGroup() {
 
 void TMainForm::SetDestConsoleType(uint8_t aConsoleType, uint8_t anExtension) {
     tMainUnitGlobals& mu = MainUnit();
+    tDestinationChoice& dest = DestinationChoice();
     SaveValid = true;
-    mu.DestConsoleType = aConsoleType;
-    mu.DestExtension = anExtension;
-    mu.DestVariantColumn = VariantColumnFor(aConsoleType, anExtension);
+    dest.DestConsoleType = aConsoleType;
+    dest.DestExtension = anExtension;
+    dest.DestVariantColumn = VariantColumnFor(aConsoleType, anExtension);
     SetBussingModeButtons();
     if (TChannelGridForm* grid = mu.ChannelGridForm) {
         const bool narrow = ((aConsoleType == 16 || aConsoleType == 18) && anExtension != 3) || aConsoleType == 22 ||
@@ -608,17 +611,17 @@ void TMainForm::SetDestConsoleType(uint8_t aConsoleType, uint8_t anExtension) {
 }
 
 void TMainForm::SetBussingModeButtons() {
-    const tMainUnitGlobals& mu = MainUnit();
-    SR48Button->SetValue(mu.Dest96kHz ? 0 : 1);
-    SR96Button->SetValue(mu.Dest96kHz ? 1 : 0);
-    const bool shown = (mu.DestConsoleType == 14 || mu.DestConsoleType == 19) && mu.Dest96kHz;
+    const tDestinationChoice& dest = DestinationChoice();
+    SR48Button->SetValue(dest.Dest96kHz ? 0 : 1);
+    SR96Button->SetValue(dest.Dest96kHz ? 1 : 0);
+    const bool shown = (dest.DestConsoleType == 14 || dest.DestConsoleType == 19) && dest.Dest96kHz;
     for (tIndicator32* c : std::initializer_list<tIndicator32*>{BusModeLabel, BusMode4Button, BusMode8Button, BusMode5Button}) {
         c->SetVisible(shown);
         // Shown, never enabled: the bus mode follows the loaded session.
         c->SetEnabled(false);
     }
     for (tPXButton32* b : {BusMode4Button, BusMode8Button, BusMode5Button})
-        b->SetValue(b->MessageHeader == mu.DestBusMode ? 1 : 0);
+        b->SetValue(b->MessageHeader == dest.DestBusMode ? 1 : 0);
 }
 
 void TMainForm::ClearConsoleButtons(tPXButton32* ExceptButton) {
@@ -661,14 +664,14 @@ void TMainForm::SRButtonChange(TObject* Sender) {
         b->SetValue(1);
         return;
     }
-    tMainUnitGlobals& mu = MainUnit();
-    mu.Dest96kHz = b == SR96Button;
+    tDestinationChoice& dest = DestinationChoice();
+    dest.Dest96kHz = b == SR96Button;
     SetBussingModeButtons();
-    if (mu.DestConsoleType == 14 || mu.DestConsoleType == 19) RefreshGrid();
+    if (dest.DestConsoleType == 14 || dest.DestConsoleType == 19) RefreshGrid();
 }
 
 void TMainForm::BusModeButtonChange(TObject* Sender) {
-    MainUnit().DestBusMode = uint8_t(static_cast<tPXButton32*>(Sender)->MessageHeader);
+    DestinationChoice().DestBusMode = uint8_t(static_cast<tPXButton32*>(Sender)->MessageHeader);
     SetBussingModeButtons();
     RefreshGrid();
 }

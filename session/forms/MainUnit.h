@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/SessionState.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
@@ -26,8 +27,10 @@ struct tLoadContext;
 
 // ---- The destination choice and the unit's other state ----
 
-struct tMainUnitGlobals {
-    // 14..27; 0 = not chosen yet (every load starts with 0).
+// The destination chosen for the loaded session: it goes with the session, so every load
+// starts without one.
+struct tDestinationChoice : tSessionPart {
+    // 14..27; 0 = not chosen yet.
     uint8_t DestConsoleType = 0;
     // 0 standard, 2 T (theatre), 3 B (broadcast), 4 model extension ("i", "-96", "P").
     uint8_t DestExtension = 0;
@@ -37,6 +40,11 @@ struct tMainUnitGlobals {
     // 4, 8 or 5 for a 96 kHz destination 14 or 19; each display copies the session's
     // bussing mode into it (1..3 after a 48 kHz session).
     uint8_t DestBusMode = 0;
+};
+// The running session's.
+tDestinationChoice& DestinationChoice();
+
+struct tMainUnitGlobals {
     // The channel grid: created by the first display, owned by the main form.
     TChannelGridForm* ChannelGridForm = nullptr;
     // The main form while it exists (not owned).

@@ -174,7 +174,7 @@ void TMainForm::DeleteChannels() {
         }
     }
 
-    if (!HasVantleProcessing(MainUnit().DestConsoleType)) {
+    if (!HasVantleProcessing(DestinationChoice().DestConsoleType)) {
         FreeGroups(*console, ctNodal);
         FreeGroups(*console, ctCargoRack);
     }
@@ -205,7 +205,7 @@ void TMainForm::AddChannels() {
     tConsole* console = Console();
     if (!console) return;
     tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
-    const tMainUnitGlobals& mu = MainUnit();
+    const tDestinationChoice& mu = DestinationChoice();
     const uint8_t dest = mu.DestConsoleType;
 
     auto fill = [&](uint8_t acType, uint8_t& Count) {
@@ -250,12 +250,12 @@ void TMainForm::AddTamblorModules() {
 void TMainForm::UnrouteSnapshots(uint16_t aChannelID) { (void)aChannelID; }
 
 void TMainForm::UpdateFourierData() {
-    if (HasVantleProcessing(MainUnit().DestConsoleType)) return;
+    if (HasVantleProcessing(DestinationChoice().DestConsoleType)) return;
     ExternalCalls().ClearTransformEngineData();
 }
 
 void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
-    const tMainUnitGlobals& mu = MainUnit();
+    const tDestinationChoice& mu = DestinationChoice();
     const uint8_t source = Session().ConsoleType;
     const uint8_t dest = mu.DestConsoleType;
     tSnapshotList& list = SnapshotList();
@@ -263,7 +263,7 @@ void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
     const auto& nodalSet = ChannelGridMarks().DeletionSets[size_t(ctNodal - 1)];
     const bool fewerTamblorPaths = TamblorAllowance(dest, mu.DestVariantColumn) <
                                    TamblorAllowance(source, ConsoleMapGlobals().ModelExtensionFlag ? 1 : 0);
-    TChannelGridForm* grid = mu.ChannelGridForm;
+    TChannelGridForm* grid = MainUnit().ChannelGridForm;
     constexpr uint8_t FilterTypes[] = {ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs};
 
     if (InConsoleFamilyA(source) && !InConsoleFamilyA(dest))

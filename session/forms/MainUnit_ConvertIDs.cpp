@@ -88,7 +88,7 @@ std::string DefaultTitle(uint8_t acType, int32_t Number) {
 class tIDConversion {
 public:
     tIDConversion() {
-        const tMainUnitGlobals& mu = MainUnit();
+        const tDestinationChoice& mu = DestinationChoice();
         const tChannelGridMarks& grid = ChannelGridMarks();
         FDest = mu.DestConsoleType;
         for (uint8_t t : {1, 2, 3, 4, 10, 15, 16, 17, 18}) S.set(t);
@@ -300,7 +300,7 @@ void tIDConversion::RemapMemberships(tChannel& Channel) const {
                 c->SetOutputValue(true, true, Pattern(static_cast<uint32_t>((bits >> (24 * band)) & 0xFFFFFF)));
     }
     if (rec.ChannelSets != 0) {
-        const int32_t count = ChannelSetCount(Session().ConsoleType, MainUnit().DestExtension == 2);
+        const int32_t count = ChannelSetCount(Session().ConsoleType, DestinationChoice().DestExtension == 2);
         const uint32_t kept = count >= 32 ? rec.ChannelSets : rec.ChannelSets & ((1u << count) - 1);
         if (kept != rec.ChannelSets && fader) {
             for (uint8_t band : {0, 1})

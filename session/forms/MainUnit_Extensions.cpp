@@ -86,7 +86,7 @@ int32_t SetInsertSendType(int32_t Value, uint8_t DestConsoleType) {
 }
 
 void ConvertInsertSends() {
-    const uint8_t dest = MainUnit().DestConsoleType;
+    const uint8_t dest = DestinationChoice().DestConsoleType;
     const uint8_t source = Session().ConsoleType;
     if (InConsoleFamilyA(source) != InConsoleFamilyA(dest))
         if (tConsole* console = Console())
@@ -224,7 +224,7 @@ void KeepTheatreFaderLevels() {
 }
 
 void SetSurfaceSectionCount() {
-    const uint8_t dest = MainUnit().DestConsoleType;
+    const uint8_t dest = DestinationChoice().DestConsoleType;
     int32_t& n = Session().SurfaceSectionCount;
     if (IsIn(dest, {14, 16, 21, 22})) n = 2;
     else if (dest == 18) n = 1;
@@ -245,7 +245,7 @@ uint32_t LCDPaletteColour(int32_t Palette, int32_t Index) {
 }
 
 void ConvertLCDColours(uint8_t oldConsoleType) {
-    const uint8_t dest = MainUnit().DestConsoleType;
+    const uint8_t dest = DestinationChoice().DestConsoleType;
     const bool second = UsesSecondPalette(dest);
     const int32_t from = second ? 1 : 2;
     const int32_t to = second ? 2 : 1;

@@ -121,7 +121,7 @@ void RemoveSocket(tChannel* aSocket) {
 
 void RenameLocalSockets(tGroup& aGroup) {
     const uint8_t source = Session().ConsoleType;
-    const uint8_t dest = MainUnit().DestConsoleType;
+    const uint8_t dest = DestinationChoice().DestConsoleType;
     for (tChannel* ch : aGroup) {
         const uint16_t id = ch->DataRec.ID;
         const int32_t c = ((id >> 3) & 0x1F) + 1;
@@ -134,7 +134,7 @@ void RenameLocalSockets(tGroup& aGroup) {
 void ConvertLocalIO() {
     tConsole* console = Console();
     if (!console) return;
-    const uint8_t dest = MainUnit().DestConsoleType;
+    const uint8_t dest = DestinationChoice().DestConsoleType;
     const tLocalCounts counts = LocalCountsOf(dest);
     const bool large = MainUnitLocalIOIsIn(dest, {14, 21, 26});
 
@@ -211,7 +211,7 @@ void ConvertUSBRack(tConsole& Console, int32_t r, uint8_t dest) {
 } // namespace
 
 void ConvertRacks() {
-    const uint8_t dest = MainUnit().DestConsoleType;
+    const uint8_t dest = DestinationChoice().DestConsoleType;
     tConsole* console = Console();
     if (!console) return;
     for (int32_t r = 1; r <= MaxRackNumber; ++r) {
@@ -238,7 +238,7 @@ void ConvertRacks() {
 }
 
 void ConvertSyncSources() {
-    const uint8_t dest = MainUnit().DestConsoleType;
+    const uint8_t dest = DestinationChoice().DestConsoleType;
     const uint8_t source = Session().ConsoleType;
     if (HasVantleProcessing(dest) == HasVantleProcessing(source)) return;
     tConsoleOptionsRec& o = ConsoleMapGlobals().ConsoleOptions;

@@ -104,6 +104,7 @@ struct tUserChanges {
     tConsoleOptionsRec ConsoleOptions;
     bool TheatreFlag = false, BroadcastFlag = false, ModelExtensionFlag = false;
     tChannelGridMarks Marks;
+    tDestinationChoice Destination;
     std::vector<float> Values;
 };
 
@@ -129,6 +130,7 @@ tUserChanges TakeUserChanges() {
     u.BroadcastFlag = s.ConsoleMap.BroadcastFlag;
     u.ModelExtensionFlag = s.ConsoleMap.ModelExtensionFlag;
     u.Marks = ChannelGridMarks();
+    u.Destination = DestinationChoice();
     if (s.Console) ForEachController(*s.Console, [&u](const tController& c) { u.Values.push_back(c.NextValue); });
     return u;
 }
@@ -201,6 +203,7 @@ bool RebuildLoadedSession(tUserChanges& Changes) {
 
     // Then what the user changed.
     ChannelGridMarks() = Changes.Marks;
+    DestinationChoice() = Changes.Destination;
     if (rebuilt.Console) TakeControllerValues(Changes.Values, *rebuilt.Console);
     ProcessInputQueue();
     if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->GetValues();
@@ -213,7 +216,7 @@ bool RebuildLoadedSession(tUserChanges& Changes) {
 // channel IDs; the destination made the current type only after every step that tests the
 // source type; banks rebuilt after the renumbering.
 void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
-    const tMainUnitGlobals& mu = MainUnit();
+    const tDestinationChoice& mu = DestinationChoice();
     const uint8_t dest = mu.DestConsoleType;
     const uint8_t source = Session().ConsoleType;
     const bool wasVantle = VantleProcessingEnabled();

@@ -8,6 +8,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/PXLists.h"
+#include "foundation/SessionListeners.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "ui/KeyPad.h"
@@ -135,7 +136,7 @@ TSessionNotesForm::TSessionNotesForm(TComponent* AOwner) : TTouchForm(AOwner) {
 
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
     // Notes changed elsewhere (a macro, a networked console) are shown; the panel's own are on it already.
-    FNotesChanged = SessionNotesChanged().Subscribe([this](const void* Sender) {
+    FNotesChanged = SubscribeSession(SessionNotesChanged, [this](const void* Sender) {
         if (Sender != this) GetValues();
     });
 }

@@ -12,6 +12,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/Module.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/Utils.h"
 #include "snapshots/Aliases.h"
 #include "snapshots/RecallScope.h"
@@ -192,7 +193,7 @@ TAliasesForm::TAliasesForm(TComponent* AOwner) : TListForm(AOwner, &AliasList) {
     SelectPanel->SetBounds(DeleteButton->Left() - 6, DeleteButton->Top() - SelectPanel->Height() - 4,
                            SelectPanel->Width(), SelectPanel->Height());
     SelectConfirmButton->OnChange = [this](TObject* S) { DeleteConfirmButtonChange(S); };
-    FAliasesChanged = AliasesChanged().Subscribe([this] {
+    FAliasesChanged = SubscribeSession(AliasesChanged, [this] {
         if (Action == aaNone) GetValues();
     });
     // The snapshot views' refreshes reach the alias lists too.

@@ -11,6 +11,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/SessionListeners.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -67,7 +68,7 @@ TChooseChannelsForm::TChooseChannelsForm(TComponent* AOwner) : TListForm(AOwner)
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ChooseCloseButtonChange(S); };
     ChooseChannelsFormPanel() = this;
     // A change by command (a macro, another console) shows at once.
-    ViewSubscription = SnapshotViewChanges().Subscribe([this](uint16_t) {
+    ViewSubscription = SubscribeSession(SnapshotViewChanges, [this](uint16_t) {
         if (!Toggling) GetValues();
     });
 }

@@ -14,6 +14,7 @@
 #include "foundation/IOServices.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/SessionListeners.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -100,10 +101,10 @@ TGlobalScopeForm::TGlobalScopeForm(TComponent* AOwner) : TListForm(AOwner) {
     }
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { GlobalCloseButtonChange(S); };
     GlobalScopeFormPanel() = this;
-    ScopeSubscription = ScopeChanges().Subscribe([this](int32_t Position) {
+    ScopeSubscription = SubscribeSession(ScopeChanges, [this](int32_t Position) {
         if (Position < 0 && !Sending) GetValues();
     });
-    DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
+    DisplaySubscription = SubscribeSession(SnapshotDisplayChanges, [this](const tSnapshotDisplayChange& C) {
         // After a load: the groups are new, and so may be the channel types.
         if (C.Kind != tSnapshotDisplayChange::RefreshAll) return;
         FillList();

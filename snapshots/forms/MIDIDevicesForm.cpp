@@ -7,6 +7,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/Utils.h"
 #include "platform/Exceptions.h"
 #include "platform/widgets/StdCtrls.h"
@@ -84,7 +85,7 @@ TMIDIDevicesForm::TMIDIDevicesForm(TComponent* AOwner) : TListForm(AOwner) {
                         "Press this to ensure the next PC will be sent."});
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { DevicesCloseButtonChange(S); };
     Form() = this;
-    DeviceSubscription = MIDIDeviceChanges().Subscribe([this](int32_t) {
+    DeviceSubscription = SubscribeSession(MIDIDeviceChanges, [this](int32_t) {
         // The form that sent the command refills its own row.
         if (!Sending) GetValues();
     });

@@ -20,6 +20,7 @@
 #include "snapshots/forms/MIDIDevicesForm.h"
 #include "snapshots/forms/MIDIProgramForm.h"
 #include "foundation/Globals_MIDI.h"
+#include "foundation/SessionListeners.h"
 #include "snapshots/forms/SnapshotTimeCells.h"
 #include "ui/FormControls.h"
 #include "ui/MIDIActivity.h"
@@ -186,12 +187,12 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     }
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ListCloseButtonChange(S); };
     MIDIListFormForm() = this;
-    DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
+    DisplaySubscription = SubscribeSession(SnapshotDisplayChanges, [this](const tSnapshotDisplayChange& C) {
         if (C.Kind == tSnapshotDisplayChange::Refresh || C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();
     });
     ReceiveSubscription = MIDIReceived().Subscribe([this](int32_t Port, std::string Bytes) { ReceiveMIDI(Port, Bytes); });
     // Device names and program numbers are shown in the rows.
-    DeviceSubscription = MIDIDeviceChanges().Subscribe([this](int32_t) { GetValues(); });
+    DeviceSubscription = SubscribeSession(MIDIDeviceChanges, [this](int32_t) { GetValues(); });
 }
 
 TMIDIListForm::~TMIDIListForm() {

@@ -8,6 +8,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/SessionListeners.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/forms/MIDIFormCommands.h"
@@ -135,12 +136,12 @@ TMIDIProgramForm::TMIDIProgramForm(TComponent* AOwner) : TListForm(AOwner) {
     };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ListCloseButtonChange(S); };
     MIDIProgramFormForm() = this;
-    DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
+    DisplaySubscription = SubscribeSession(SnapshotDisplayChanges, [this](const tSnapshotDisplayChange& C) {
         if (C.Kind == tSnapshotDisplayChange::Refresh || C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();
     });
     // Programs counted from 1 and device names change what the cells show.
-    DeviceSubscription = MIDIDeviceChanges().Subscribe([this](int32_t) { GetValues(); });
-    OptionSubscription = MIDIOptionsChanged().Subscribe([this] { GetValues(); });
+    DeviceSubscription = SubscribeSession(MIDIDeviceChanges, [this](int32_t) { GetValues(); });
+    OptionSubscription = SubscribeSession(MIDIOptionsChanged, [this] { GetValues(); });
 }
 
 TMIDIProgramForm::~TMIDIProgramForm() {

@@ -9,6 +9,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/SessionListeners.h"
 #include "platform/widgets/StdCtrls.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -105,14 +106,14 @@ TMIDIcontrolForm::TMIDIcontrolForm(TComponent* AOwner) : TListForm(AOwner) {
     ButtonListFrame->SetVisible(false);
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ListCloseButtonChange(S); };
     MIDIcontrolFormForm() = this;
-    DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
+    DisplaySubscription = SubscribeSession(SnapshotDisplayChanges, [this](const tSnapshotDisplayChange& C) {
         if (C.Kind == tSnapshotDisplayChange::Refresh || C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();
         else if (C.Kind == tSnapshotDisplayChange::Repaint) RepaintGrid();
     });
-    PairSubscription = MIDIcontrolChanged().Subscribe([this](int32_t) {
+    PairSubscription = SubscribeSession(MIDIcontrolChanged, [this](int32_t) {
         if (Action == mcaChange) FillButtonList();
     });
-    OptionSubscription = MIDIOptionsChanged().Subscribe([this] { GetValues(); });
+    OptionSubscription = SubscribeSession(MIDIOptionsChanged, [this] { GetValues(); });
 }
 
 TMIDIcontrolForm::~TMIDIcontrolForm() {

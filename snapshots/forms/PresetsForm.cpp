@@ -13,6 +13,7 @@
 #include "foundation/Controller.h"
 #include "foundation/Globals_Formats.h"
 #include "foundation/Group.h"
+#include "foundation/SessionListeners.h"
 #include "modules/ModuleSurfaceCalls.h"
 #include "platform/UnitState.h"
 #include "snapshots/PresetCommands.h"
@@ -204,7 +205,7 @@ TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "
                                                                 VantleGateScopeButton})
         c->SetVisible(false);
 
-    FChanged = PresetViewChanges().Subscribe([this](const tPresetViewChange& c) {
+    FChanged = SubscribeSession(PresetViewChanges, [this](const tPresetViewChange& c) {
         if (FDeleting || (c.View != tPresetViewChange::PresetForms && c.View != tPresetViewChange::EffectsPresetForms))
             return;
         if (c.ChannelID != 0 && c.ChannelID != ChannelID) return;

@@ -15,6 +15,7 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/SessionListeners.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -135,7 +136,7 @@ TRecallScopeForm::TRecallScopeForm(TComponent* AOwner, uint8_t aScopeFlag) : TLi
     CopyScopeButton->OnChange = [this](TObject* S) { CopyScopeButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ScopeCloseButtonChange(S); };
     if (aScopeFlag == scRecall) RecallScopeFormPanel() = this;
-    ScopeSubscription = ScopeChanges().Subscribe([this](int32_t Position) {
+    ScopeSubscription = SubscribeSession(ScopeChanges, [this](int32_t Position) {
         if (Sending) return;
         const tSnapshotList& l = SnapshotList();
         if (Position < 0 || (SurfaceSnapshot && l.Snapshot(Position) == SurfaceSnapshot)) GetValues();
@@ -144,7 +145,7 @@ TRecallScopeForm::TRecallScopeForm(TComponent* AOwner, uint8_t aScopeFlag) : TLi
         if (Action == PickAction()) CopySourceSelected(Position);
     });
     ScrollSubscription = ScopeScrollRequests().Subscribe([this](uint16_t Channel) { ScrollToChannel(Channel); });
-    DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
+    DisplaySubscription = SubscribeSession(SnapshotDisplayChanges, [this](const tSnapshotDisplayChange& C) {
         // After a load or when the surface snapshot moved.
         if (C.Kind == tSnapshotDisplayChange::RefreshAll ||
             SnapshotList().Snapshot(SnapshotList().SurfaceSnapshotIndex) != SurfaceSnapshot)

@@ -7,6 +7,7 @@
 
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/SessionListeners.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -91,10 +92,10 @@ TRelativeChangesForm::TRelativeChangesForm(TComponent* AOwner) : TListForm(AOwne
     CopyScopeButton->OnChange = [this](TObject* S) { CopyScopeButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { RelativeCloseButtonChange(S); };
     RelativeChangesFormPanel() = this;
-    SectionSubscription = SectionScopeChanges().Subscribe([this](int32_t Group) {
+    SectionSubscription = SubscribeSession(SectionScopeChanges, [this](int32_t Group) {
         if (!Sending && Group == SnapshotGroupNumber) GetValues();
     });
-    DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
+    DisplaySubscription = SubscribeSession(SnapshotDisplayChanges, [this](const tSnapshotDisplayChange& C) {
         if (C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();
     });
 }

@@ -9,6 +9,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/SessionListeners.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -78,10 +79,10 @@ TSectionScopeForm::TSectionScopeForm(TComponent* AOwner) : TListForm(AOwner) {
     CopyUngroupedScopeButton->OnChange = [this](TObject* S) { CopyUngroupedScopeButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { SectionCloseButtonChange(S); };
     SectionScopeFormPanel() = this;
-    SectionSubscription = SectionScopeChanges().Subscribe([this](int32_t Group) {
+    SectionSubscription = SubscribeSession(SectionScopeChanges, [this](int32_t Group) {
         if (!Sending && Group == SnapshotGroupNumber) GetValues();
     });
-    DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
+    DisplaySubscription = SubscribeSession(SnapshotDisplayChanges, [this](const tSnapshotDisplayChange& C) {
         // After a load, or a group gone: the records are read again, and a group gone shows
         // nothing.
         if (C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();

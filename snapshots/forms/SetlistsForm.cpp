@@ -7,6 +7,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SessionServices.h"
 #include "foundation/Utils.h"
 #include "platform/UnitState.h"
@@ -103,7 +104,7 @@ TSetlistsForm::TSetlistsForm(TComponent* AOwner) : TListForm(AOwner, &SnapshotSe
     HideSelectionForm.set(saMoveSetlists);
     DarkenColours = true;
     SetlistsFormPanel() = this;
-    FSetlistsChanged = SetlistsChanged().Subscribe([this](uint16_t) { GetValues(); });
+    FSetlistsChanged = SubscribeSession(SetlistsChanged, [this](uint16_t) { GetValues(); });
     // A load replaces the list: nothing of the old one may stay selected.
     FSessionLoaded = SessionLoaded().Subscribe([this] {
         SetAction(0);

@@ -13,6 +13,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/Utils.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -109,7 +110,7 @@ TSnapshotCrossfadesForm::TSnapshotCrossfadesForm(TComponent* AOwner) : TListForm
     }
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CrossfadesCloseButtonChange(S); };
     SnapshotCrossfadesFormForm() = this;
-    FTimesChanged = CrossfadeTimesChanged().Subscribe([this](int32_t Index) {
+    FTimesChanged = SubscribeSession(CrossfadeTimesChanged, [this](int32_t Index) {
         if (Index != SurfaceSnapshot) return;
         RefreshRequired = true;
         if (!FSetting) GetValues();

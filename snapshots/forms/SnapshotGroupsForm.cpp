@@ -10,6 +10,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/SessionListeners.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -129,7 +130,7 @@ TSnapshotGroupsForm::TSnapshotGroupsForm(TComponent* AOwner) : TListForm(AOwner)
     DefaultEditColumn = 1;
     SnapshotGroupsFormPanel() = this;
     PointAtGroups();
-    DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
+    DisplaySubscription = SubscribeSession(SnapshotDisplayChanges, [this](const tSnapshotDisplayChange& C) {
         if (C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();
     });
 }

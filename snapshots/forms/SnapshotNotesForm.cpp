@@ -9,6 +9,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SessionServices.h"
 #include "platform/widgets/StdCtrls.h"
 #include "platform/UnitState.h"
@@ -153,7 +154,7 @@ TSnapshotNotesForm::TSnapshotNotesForm(TComponent* AOwner) : TTouchForm(AOwner) 
     SnapshotNotesFormPanel() = this;
     // Notes changed elsewhere (a macro, another console, the style panel's copy) are shown; the
     // panel's own changes are on it already.
-    FNotesChanged = SnapshotNotesChanges().Subscribe([this](const tSnapshotNotesChange& C) {
+    FNotesChanged = SubscribeSession(SnapshotNotesChanges, [this](const tSnapshotNotesChange& C) {
         if (C.SubID == snCustomColour) {
             if (StylePanel) StylePanel->SetCustomColours(SnapshotList().CustomColours, CustomColourCount - 1);
             return;

@@ -9,6 +9,7 @@
 #include "foundation/IOServices.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/Utils.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -152,12 +153,12 @@ TSnapshotOverviewForm::TSnapshotOverviewForm(TComponent* AOwner, bool AsOverview
     FMeter = std::make_unique<tOverviewMeter>(*this);
     if (AsOverview) {
         Overview() = this;
-        FSetlistRenamed = SetlistsChanged().Subscribe([this](uint16_t SubID) {
+        FSetlistRenamed = SubscribeSession(SetlistsChanged, [this](uint16_t SubID) {
             if (SubID == slRename) SetTitle(GetTitle());
         });
     }
     // The other options reach the grid through the snapshot views' refresh.
-    FViewOptions = SnapshotViewOptionsChanged().Subscribe([this](uint16_t SubID) {
+    FViewOptions = SubscribeSession(SnapshotViewOptionsChanged, [this](uint16_t SubID) {
         if (SubID == voBrightness) ChangeBackgroundBrightness(SnapshotList().BackgroundBrightness);
     });
 }

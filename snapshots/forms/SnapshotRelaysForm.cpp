@@ -9,6 +9,7 @@
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/SessionListeners.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/AutomationPlay.h"
@@ -86,7 +87,7 @@ TSnapshotRelaysForm::TSnapshotRelaysForm(TComponent* AOwner) : TListForm(AOwner,
     ScopeButtons[0]->OnChange = [this](TObject* S) { GPOScopeButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
     SnapshotRelaysFormPanel() = this;
-    FScopeChanged = RelayRecallScopeChanged().Subscribe([this] {
+    FScopeChanged = SubscribeSession(RelayRecallScopeChanged, [this] {
         if (!FSettingValues) GetValues();
     });
 }

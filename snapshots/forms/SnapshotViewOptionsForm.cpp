@@ -9,6 +9,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/SessionListeners.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
@@ -65,7 +66,7 @@ TSnapshotViewOptionsForm::TSnapshotViewOptionsForm(TComponent* AOwner) : TTouchF
     DefaultBrightnessButton->OnChange = [this](TObject* SnapshotViewOptionsFormS) { DefaultBrightnessButtonChange(SnapshotViewOptionsFormS); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* SnapshotViewOptionsFormS) { ViewCloseButtonChange(SnapshotViewOptionsFormS); };
     SnapshotViewOptionsFormPanel() = this;
-    FChanged = SnapshotViewOptionsChanged().Subscribe([this](uint16_t) { GetValues(); });
+    FChanged = SubscribeSession(SnapshotViewOptionsChanged, [this](uint16_t) { GetValues(); });
 }
 
 TSnapshotViewOptionsForm::~TSnapshotViewOptionsForm() {

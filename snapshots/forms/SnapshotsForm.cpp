@@ -5,6 +5,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Formats.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SessionServices.h"
 #include "foundation/Upward.h"
 #include "platform/MainThread.h"
@@ -157,7 +158,7 @@ TSnapshotsForm::TSnapshotsForm(TComponent* AOwner) : TListForm(AOwner, &Snapshot
     FTimer = std::make_unique<tPanelTimer>(*TimerButton);
     FMeter = std::make_unique<tPanelMeter>(*this);
     Instance() = this;
-    FPanelChanged = SnapshotsPanelChanged().Subscribe([this] { ReadPanel(); });
+    FPanelChanged = SubscribeSession(SnapshotsPanelChanged, [this] { ReadPanel(); });
 }
 
 TSnapshotsForm::~TSnapshotsForm() {

@@ -8,6 +8,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
+#include "foundation/SessionListeners.h"
 #include "platform/widgets/Grids.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -144,12 +145,12 @@ TChannelSetsForm::TChannelSetsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     };
 
     // Only the open editor follows the sets; a cleared spill ends a name edit.
-    FSetsChanged = ChannelSetsChanged().Subscribe([this] {
+    FSetsChanged = SubscribeSession(ChannelSetsChanged, [this] {
         if (ChannelSetsForm() != this) return;
         RefreshSetNames();
         RefreshChannelSetMembers();
     });
-    FSpillChanged = SetSpillChanged().Subscribe([this](int32_t Set) {
+    FSpillChanged = SubscribeSession(SetSpillChanged, [this](int32_t Set) {
         if (ChannelSetsForm() == this && Set < 0) EndEditing();
     });
     FillSetNamesGrid();

@@ -8,6 +8,7 @@
 #include "foundation/Controller.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
+#include "foundation/SessionListeners.h"
 #include "macros/EncoderData.h"
 #include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
@@ -344,7 +345,7 @@ TInfoBarManager::TInfoBarManager() {
     FHeard.push_back(EngineOfflineChanged().Subscribe([this] { GetValues(); }));
     FHeard.push_back(SoloListeners().OvraSoloChanged.Subscribe([this] { UpdateSessionStatus(); }));
     FHeard.push_back(SnapshotForms().ValuesRefreshed.Subscribe([this] { GetValues(); }));
-    FHeard.push_back(MacroListChanged().Subscribe([this](const tMacroListChange&) {
+    FHeard.push_back(SubscribeSession(MacroListChanged, [this](const tMacroListChange&) {
         for (TInfoBarFrame* f : FInfoBars) f->RedrawMacros();
     }));
 }

@@ -15,6 +15,7 @@
 #include "foundation/LCDPalette.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MacroCalls.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SurfaceCalls.h"
 #include "foundation/Utils.h"
 #include "macros/MacroCommands.h"
@@ -214,14 +215,14 @@ TSpillSetsForm::TSpillSetsForm(TComponent* AOwner) : TListForm(AOwner) {
     SpillSetsFormDrawTick(TickImage);
     SetMessageHandler(umWSController, [this](TMessage& M) { umWSControllerMessage(M); });
     // Only the open form follows the sets.
-    FSetsChanged = ChannelSetsChanged().Subscribe([this] {
+    FSetsChanged = SubscribeSession(ChannelSetsChanged, [this] {
         if (SpillSetsForm() == this) GetValues();
     });
-    FSpillChanged = SetSpillChanged().Subscribe([this](int32_t Set) {
+    FSpillChanged = SubscribeSession(SetSpillChanged, [this](int32_t Set) {
         if (SpillSetsForm() == this) DisplaySpilledSet(Set);
     });
     BuildMacrosPanel();
-    FMacrosChanged = MacroListChanged().Subscribe([this](const tMacroListChange&) {
+    FMacrosChanged = SubscribeSession(MacroListChanged, [this](const tMacroListChange&) {
         if (SpillSetsForm() != this) return;
         RefreshSetMacros();
         if (MacroPanel->Visible()) SetMacroSmartKeys();

@@ -6,6 +6,7 @@
 
 #include "foundation/Banks.h"
 #include "foundation/Controller.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SurfaceCalls.h"
 #include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
@@ -194,7 +195,7 @@ void RegisterSurfaceCalls() {
     static tSubscription writeTimes;
     writeTimes = WriteTimesChanged().Subscribe([] { DisplayAutomationWriteTimes(); });
     static tSubscription macros;
-    macros = MacroListChanged().Subscribe([](const tMacroListChange& Change) {
+    macros = SubscribeSession(MacroListChanged, [](const tMacroListChange& Change) {
         if (Change.SmartKeys) {
             TallySmartKeys();
             TallyMacroButtons();

@@ -14,6 +14,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
+#include "foundation/Listeners.h"
 #include "foundation/LiveSecurity.h"
 #include "platform/widgets/Input.h"
 #include "platform/Version.h"
@@ -576,6 +577,27 @@ TEST_F(ScopePanelsWired, ALoadReinitialisesTheSnapshotsPanelAndTheOpenPanelsRead
     EXPECT_EQ(SectionScopeForm()->CellState(1, 1), 0);
     ASSERT_NE(GlobalScopeForm(), nullptr);
     EXPECT_GT(RowOf(*GlobalScopeForm(), ctInputs), 0);
+}
+
+TEST_F(ScopePanelsWired, APanelLeftOpenAcrossALoadHearsTheLoadedSessionAndTheOldListsGoWithTheirSession) {
+    const std::string again = WriteSession("again.ses", 14, extTheatre);
+    Load(extTheatre);
+    SectionScopePanelCommand(0, 1, false);
+    ASSERT_NE(SectionScopeForm(), nullptr);
+    TSectionScopeForm& f = *SectionScopeForm();
+    // A receiver of the old session's list alone, as no window is.
+    int32_t oldHeard = 0;
+    const tSubscription old = SectionScopeChanges().Subscribe([&](int32_t) { ++oldHeard; });
+    const size_t panels = SectionScopeChanges().Count() - 1;
+    ASSERT_EQ(LoadConsoleSession(again), 0);
+    ASSERT_EQ(SectionScopeForm(), &f);
+    // The loaded session's list has the panel, once, and not the old list's receiver.
+    EXPECT_EQ(SectionScopeChanges().Count(), panels);
+    // Section C's dynamics of the loaded list, changed by hand: the panel shows it.
+    ASSERT_EQ(f.CellState(9, 3), 1);
+    SectionScopeCommand(ssRecallModuleScope, 3, 0x7C48739E & ~0x20, false);
+    EXPECT_EQ(f.CellState(9, 3), 2);
+    EXPECT_EQ(oldHeard, 0);
 }
 
 

@@ -12,6 +12,7 @@
 #include "foundation/Banks.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/SessionListeners.h"
 #include "modules/ControlGroup.h"
 #include "modules/FaderModule.h"
 #include "platform/widgets/Input.h"
@@ -72,7 +73,7 @@ protected:
             Sent.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " +
                            std::to_string(Value));
         };
-        Keys = CGSpillButtonsChanged().Subscribe([this](int32_t Group, bool On) {
+        Keys = SubscribeSession(CGSpillButtonsChanged, [this](int32_t Group, bool On) {
             SpillKeys.push_back("cg " + std::to_string(Group) + (On ? " on" : " off"));
         });
     }

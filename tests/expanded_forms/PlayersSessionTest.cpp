@@ -8,6 +8,7 @@
 #include "foundation/Channel.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/SessionListeners.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/expanded_forms/PlayersTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -163,7 +164,7 @@ private:
 
 struct tSnapshotDisplays {
     int Refreshed = 0;
-    const tSubscription Listening = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& c) {
+    const tSubscription Listening = SubscribeSession(SnapshotDisplayChanges, [this](const tSnapshotDisplayChange& c) {
         if (c.Kind == tSnapshotDisplayChange::RefreshAll) ++Refreshed;
     });
 };

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "io/MonitorCommands.h"
+#include "foundation/SessionListeners.h"
 #include "tests/modules/CRModuleTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -172,7 +173,7 @@ TEST_F(SpeakerCommandsTest, DeletingALiveSetUnassignsItAndFreesIt) {
 
 TEST_F(SpeakerCommandsTest, NamesKeepFifteenCharactersAndArePassedOnAsText) {
     std::vector<uint16_t> heard;
-    tSubscription s = SpeakerSetsChanged().Subscribe([&](uint16_t Index, int32_t) { heard.push_back(Index); });
+    tSubscription s = SubscribeSession(SpeakerSetsChanged, [&](uint16_t Index, int32_t) { heard.push_back(Index); });
     SpeakerTextCommand(spcRename, 1, "Surround monitors left", true);
     SpeakerTextCommand(spcCalibrationName, 0x00010002, "Dolby reference level", true);
     EXPECT_EQ(B->Name.str(), "Surround monito");

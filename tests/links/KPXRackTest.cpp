@@ -199,7 +199,7 @@ TEST(KPXCardStatus, AliveOnlyForAMADICardWithAHighStatusUnlessOffLine) {
         card.Status = c.Status;
         EXPECT_EQ(RackIsAlive(card), c.Alive) << int(c.Type) << "/" << int(c.Status);
     }
-    EngineMessageState().OffLineMode = true;
+    Globals().OffLineMode = true;
     EXPECT_TRUE(RackIsAlive(card));
 }
 

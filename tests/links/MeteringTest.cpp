@@ -9,9 +9,11 @@
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/EngineServices.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
+#include "links/EngineMessages.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/MeterMacroCalls.h"
 #include "links/MeterRemoteCalls.h"
@@ -138,6 +140,30 @@ TEST_F(MeteringFixture, MetersOfOneSignalShareAMeterIndexThatTheEngineIsTold) {
     EXPECT_EQ(DMAList().MeterIndex.Count(), 2);
     EXPECT_EQ(DMAList().MeterIndex.Items(1), 3);
     EXPECT_EQ(DMAList().DiscardCount, 500u);
+}
+
+// The session code's off-line flag is the one the links read: the engine hears the meter
+// sources, but no resynchronisation and no meter count, not even the stop's 0.
+TEST_F(MeteringFixture, AnOffLineConsoleSendsNoResyncAndNoMeterCounts) {
+    Globals().OffLineMode = true;
+    ResyncEngineMessages();
+    EXPECT_FALSE(EngineMessageState().ResyncSent);
+    std::vector<tController*> m = {&Meter(), &Meter()};
+    DMAListChangeMeter(*m[0], InputSignal(100));
+    DMAListChangeMeter(*m[1], InputSignal(101));
+    DMAList().Start();
+    EXPECT_EQ(EngineReads(24), "05 00 a5 ff 01 00 08 0c 00 00 00 00 00 00 c9 01 00 00 64 00 06 00 da 0d");
+    EXPECT_EQ(EngineReads(24), "05 00 a5 ff 02 00 08 0c 00 00 01 00 00 00 c9 01 00 00 65 00 07 00 dc 0d");
+    DMAList().Stop();
+    EXPECT_TRUE(NothingMore());
+    // Back on line, the same steps send both.
+    Globals().OffLineMode = false;
+    ResyncEngineMessages();
+    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 00 00 15 00 00 00 00 00 01 00 00 00 05 00 ba ff");
+    DMAList().Start();
+    EngineReads(24 + 24);
+    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 03 00 09 0c 00 00 00 00 02 00 00 00 09 00 ae 0b");
+    EXPECT_TRUE(NothingMore());
 }
 
 TEST_F(MeteringFixture, BlocksCountOnlyOnceTheEngineEchoedTheCount) {

@@ -8,6 +8,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/SessionListeners.h"
 #include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
 #include "tests/TestHex.h"
@@ -32,7 +33,7 @@ protected:
             Sent.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " [" +
                            ToHex(std::vector<uint8_t>(Data.begin(), Data.end())) + "]");
         };
-        Changes = MacroListChanged().Subscribe([this](const tMacroListChange& C) {
+        Changes = SubscribeSession(MacroListChanged, [this](const tMacroListChange& C) {
             Heard.push_back(std::to_string(C.Index) + (C.SmartKeys ? " keys" : ""));
         });
     }

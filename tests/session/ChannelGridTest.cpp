@@ -76,7 +76,7 @@ protected:
     }
 
     void Destination(uint8_t Type, uint8_t Extension, uint8_t Column, bool At96kHz = false, uint8_t BusMode = 1) {
-        tMainUnitGlobals& m = MainUnit();
+        tDestinationChoice& m = DestinationChoice();
         m.DestConsoleType = Type;
         m.DestExtension = Extension;
         m.DestVariantColumn = Column;
@@ -180,7 +180,7 @@ TEST_F(ChannelGridTest, A96kHzZX5WithoutA96kHzBusModeTakesBusMode8) {
     Build(14, SourceRec());
     Destination(19, 0, 0, true, 2);
     Grid().GetValues();
-    EXPECT_EQ(MainUnit().DestBusMode, 8);
+    EXPECT_EQ(DestinationChoice().DestBusMode, 8);
     EXPECT_EQ(HeaderCell(1), "16 paths (max 219)");
 }
 

@@ -41,7 +41,7 @@ protected:
 
     // The destination chosen on the main form.
     void Destination(uint8_t Type, uint8_t Extension = 0, uint8_t Column = 0) {
-        tMainUnitGlobals& m = MainUnit();
+        tDestinationChoice& m = DestinationChoice();
         m.DestConsoleType = Type;
         m.DestExtension = Extension;
         m.DestVariantColumn = Column;

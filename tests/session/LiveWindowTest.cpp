@@ -187,7 +187,7 @@ TEST_F(LiveWindow, ALargeShowLoadsAndSavesWithTheWindowPainting) {
     EXPECT_GT(drawn(watch.Grab), 2u) << "the progress form is drawn";
 
     MouseClick(*f.Sv8Button);
-    ASSERT_EQ(MainUnit().DestConsoleType, kType);
+    ASSERT_EQ(DestinationChoice().DestConsoleType, kType);
     MouseClick(*f.DefaultDeletionsButton);
     ASSERT_TRUE(f.SaveSessionButton->Enabled());
     chosen = Folder + "/saved.ses";

@@ -200,9 +200,9 @@ TEST_F(MainUnitForm, DestinationChoiceSetsColumnThresholdAndSaveValid) {
         ASSERT_NE(b, nullptr);
         Click(*b);
         EXPECT_EQ(b->Value(), 1);
-        EXPECT_EQ(MainUnit().DestConsoleType, c.Type);
-        EXPECT_EQ(MainUnit().DestExtension, c.Ext);
-        EXPECT_EQ(MainUnit().DestVariantColumn, c.Column) << int(c.Type) << "/" << int(c.Ext);
+        EXPECT_EQ(DestinationChoice().DestConsoleType, c.Type);
+        EXPECT_EQ(DestinationChoice().DestExtension, c.Ext);
+        EXPECT_EQ(DestinationChoice().DestVariantColumn, c.Column) << int(c.Type) << "/" << int(c.Ext);
         EXPECT_EQ(grid->StereoThreshold, c.Threshold) << int(c.Type) << "/" << int(c.Ext);
         EXPECT_TRUE(f.SaveValid);
         // Only the chosen button is on.
@@ -227,8 +227,8 @@ TEST_F(MainUnitForm, ClickingTheChosenButtonAgainKeepsItChosen) {
     Click(*f.ZX10BButton);
     Click(*f.ZX10BButton);
     EXPECT_EQ(f.ZX10BButton->Value(), 1);
-    EXPECT_EQ(MainUnit().DestConsoleType, 17);
-    EXPECT_EQ(MainUnit().DestExtension, 3);
+    EXPECT_EQ(DestinationChoice().DestConsoleType, 17);
+    EXPECT_EQ(DestinationChoice().DestExtension, 3);
 }
 
 TEST_F(MainUnitForm, SurroundGroupBussesBlockTheModelsThatCannotTakeThem) {
@@ -250,7 +250,7 @@ TEST_F(MainUnitForm, SurroundGroupBussesBlockTheModelsThatCannotTakeThem) {
     ASSERT_FALSE(Messages.empty());
     EXPECT_EQ(Messages.back(),
               "Console model does not support larger group buss counts. Please remove all LCRS/5.1 busses.");
-    EXPECT_EQ(MainUnit().DestConsoleType, 21);
+    EXPECT_EQ(DestinationChoice().DestConsoleType, 21);
     EXPECT_FALSE(f.SaveValid);
 
     // Deleting the 5.1 buss in the grid frees them again.
@@ -264,7 +264,7 @@ TEST_F(MainUnitForm, SurroundGroupBussesBlockTheModelsThatCannotTakeThem) {
     ASSERT_TRUE(MainUnit().ChannelGridForm->DeletingChannel(surround));
     EXPECT_FALSE(f.ZX12Button->VisuallyDisabled());
     Click(*f.ZX12Button);
-    EXPECT_EQ(MainUnit().DestConsoleType, 22);
+    EXPECT_EQ(DestinationChoice().DestConsoleType, 22);
 }
 
 TEST_F(MainUnitForm, MarksOfThePreviousSessionDoNotBlockTheNextOne) {
@@ -286,8 +286,8 @@ TEST_F(MainUnitForm, SampleRateAndBusModeButtonsFollowTheDestination) {
     TMainForm& f = MakeForm();
     f.LoadSession(WriteSession("r.ses", 14, 0, 8));
     ASSERT_TRUE(Messages.empty()) << Messages.front();
-    EXPECT_TRUE(MainUnit().Dest96kHz);
-    EXPECT_EQ(MainUnit().DestBusMode, 8);
+    EXPECT_TRUE(DestinationChoice().Dest96kHz);
+    EXPECT_EQ(DestinationChoice().DestBusMode, 8);
     EXPECT_TRUE(f.BusMode8Button->Visible());
     EXPECT_TRUE(f.BusModeLabel->Visible());
     // The load ends with every console and bus-mode button off; a chosen model shows the mode.
@@ -298,13 +298,13 @@ TEST_F(MainUnitForm, SampleRateAndBusModeButtonsFollowTheDestination) {
     EXPECT_FALSE(f.BusMode8Button->Enabled());   // shown, but the mode follows the session
 
     Click(*f.SR48Button);
-    EXPECT_FALSE(MainUnit().Dest96kHz);
+    EXPECT_FALSE(DestinationChoice().Dest96kHz);
     EXPECT_EQ(f.SR48Button->Value(), 1);
     EXPECT_EQ(f.SR96Button->Value(), 0);
     EXPECT_FALSE(f.BusMode8Button->Visible());
     Click(*f.SR48Button);   // switched off by a click: on again
     EXPECT_EQ(f.SR48Button->Value(), 1);
-    EXPECT_FALSE(MainUnit().Dest96kHz);
+    EXPECT_FALSE(DestinationChoice().Dest96kHz);
 
     Click(*f.SR96Button);
     Click(*f.ZX9Button);   // 96 kHz on another model: no bus mode choice
@@ -312,7 +312,7 @@ TEST_F(MainUnitForm, SampleRateAndBusModeButtonsFollowTheDestination) {
     Click(*f.ZX5Button);
     EXPECT_TRUE(f.BusModeLabel->Visible());
     f.BusModeButtonChange(f.BusMode5Button);
-    EXPECT_EQ(MainUnit().DestBusMode, 5);
+    EXPECT_EQ(DestinationChoice().DestBusMode, 5);
     EXPECT_EQ(f.BusMode5Button->Value(), 1);
     EXPECT_EQ(f.BusMode8Button->Value(), 0);
 }

@@ -157,7 +157,7 @@ TEST_F(MainUnitLoad, EveryModelAndExtensionLoadsAndShowsItsSourceText) {
             EXPECT_EQ(f.DescriptionLabel->Caption(), "Evening");
             EXPECT_FALSE(f.NoSessionLoadedLabel->Visible());
             // The source is preselected as the destination, but no console button is on.
-            const tMainUnitGlobals& mu = MainUnit();
+            const tDestinationChoice& mu = DestinationChoice();
             EXPECT_EQ(mu.DestConsoleType, type);
             EXPECT_EQ(mu.DestExtension, e.DestExtension);
             EXPECT_EQ(mu.Dest96kHz, e.BussingMode > 3);
@@ -166,7 +166,7 @@ TEST_F(MainUnitLoad, EveryModelAndExtensionLoadsAndShowsItsSourceText) {
             EXPECT_TRUE(std::none_of(f.ConsoleButtons().begin(), f.ConsoleButtons().end(),
                                      [](tPXButton32* b) { return b->Value() != 0; }));
             EXPECT_NE(SessionSnapshot(), nullptr);
-            EXPECT_NE(mu.ChannelGridForm, nullptr);
+            EXPECT_NE(MainUnit().ChannelGridForm, nullptr);
         }
     }
 }
@@ -253,7 +253,7 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
     ASSERT_TRUE(Messages.empty()) << Messages.front();
     Click(*f.ZX9TButton);   // a chosen destination
     const tConsole* console = Console();
-    const tMainUnitGlobals before = MainUnit();
+    const tDestinationChoice before = DestinationChoice();
     const std::string source = f.SourceConsoleLabel->Caption();
     const tConsoleSnapshot* snapshot = SessionSnapshot();
     const std::string state = statedump::ProgramStateDump();
@@ -275,10 +275,10 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
         EXPECT_EQ(Session().SessionFileName, good);
         EXPECT_EQ(f.SourceConsoleLabel->Caption(), source);
         EXPECT_EQ(f.FilenameLabel->Caption(), good);
-        EXPECT_EQ(MainUnit().DestConsoleType, before.DestConsoleType);
-        EXPECT_EQ(MainUnit().DestExtension, before.DestExtension);
-        EXPECT_EQ(MainUnit().DestVariantColumn, before.DestVariantColumn);
-        EXPECT_EQ(MainUnit().Dest96kHz, before.Dest96kHz);
+        EXPECT_EQ(DestinationChoice().DestConsoleType, before.DestConsoleType);
+        EXPECT_EQ(DestinationChoice().DestExtension, before.DestExtension);
+        EXPECT_EQ(DestinationChoice().DestVariantColumn, before.DestVariantColumn);
+        EXPECT_EQ(DestinationChoice().Dest96kHz, before.Dest96kHz);
     }
     // A missing file, too.
     Messages.clear();
@@ -377,7 +377,7 @@ TEST_F(MainUnitLoad, AFailedFirstLoadLeavesNoSessionShown) {
     EXPECT_TRUE(f.NoSessionLoadedLabel->Visible());
     EXPECT_EQ(MainUnit().ChannelGridForm, nullptr);
     EXPECT_EQ(Console(), nullptr);
-    EXPECT_EQ(MainUnit().DestConsoleType, 0);
+    EXPECT_EQ(DestinationChoice().DestConsoleType, 0);
 }
 
 TEST_F(MainUnitLoad, TheCommandLineFileIsLoadedAndTheDialogsStartInItsFolder) {

@@ -95,7 +95,7 @@ TEST_F(MainUnitSave, TheWiredSaveShowsTheProgressForm) {
 TEST_F(MainUnitSave, A48kHzDestinationRunsBusMode1At48000) {
     TMainForm& f = LoadFor(WriteSession("96k.ses", 14, 0, 8), 16, 0);
     Click(*f.SR48Button);
-    ASSERT_FALSE(MainUnit().Dest96kHz);
+    ASSERT_FALSE(DestinationChoice().Dest96kHz);
     f.SaveSession(Folder + "/48k.ses");
     ASSERT_TRUE(Messages.empty()) << Messages.front();
     EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.BussingMode, 1);

@@ -249,7 +249,7 @@ TEST_F(MainWindowMouse, ClosingTheChannelListHidesItAndHelpShowsItAgain) {
         MouseClick(*f.KeepAllButton);
         EXPECT_FALSE(grid->DeletingChannel(aux));
         MouseClick(*f.ZX9Button);
-        EXPECT_EQ(MainUnit().DestConsoleType, 16);
+        EXPECT_EQ(DestinationChoice().DestConsoleType, 16);
         EXPECT_EQ(grid->StereoThreshold, 3);
         MouseClick(*f.DefaultDeletionsButton);
         EXPECT_EQ(f.DefaultDeletionsButton->Value(), 0);

@@ -183,7 +183,7 @@ TEST_F(PartialLoad, EachRangeKindTakesItsChannelsWithinTheRange) {
         {"graphic eqs 2..2", 193, ctGraphicEQs, 2, 2},
     };
     const std::string name = Session().SessionFileName;
-    const double date = SessionLoadGlobals().SessionFileDate;
+    const double date = LoadedSessionFile().SessionFileDate;
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Load("running.ses");
@@ -210,7 +210,7 @@ TEST_F(PartialLoad, EachRangeKindTakesItsChannelsWithinTheRange) {
         EXPECT_EQ(taken, c.Last - c.First + 1);
         EXPECT_GT(moved, 0);
         EXPECT_EQ(Session().SessionFileName, name);
-        EXPECT_EQ(SessionLoadGlobals().SessionFileDate, date);
+        EXPECT_EQ(LoadedSessionFile().SessionFileDate, date);
         EXPECT_TRUE(GlobalTables().SessionModified);
         EXPECT_EQ(SnapshotList().Count(), 0);
         EXPECT_EQ(ConsoleSessionState().Phase, tSessionPhase::Running);

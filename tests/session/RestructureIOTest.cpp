@@ -20,6 +20,7 @@
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/MonitorSources.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "io/MonitorCommands.h"
@@ -264,7 +265,7 @@ TEST_F(RestructureIO, ClearedSourcesEmptyTheListAndTellItsPanel) {
         MonitorSources().Add(std::make_unique<tAudioSource>(2));
         MonitorSources().Add(std::make_unique<tAudioSource>(1));
         std::vector<uint16_t> told;
-        auto heard = MonitorSourcesChanged().Subscribe([&told](uint16_t Index) { told.push_back(Index); });
+        auto heard = SubscribeSession(MonitorSourcesChanged, [&told](uint16_t Index) { told.push_back(Index); });
         S.ClearSettings.set(csSources, cleared);
         ASSERT_TRUE(NewSession(S, false));
         EXPECT_EQ(MonitorSources().Count(), cleared ? 0 : 2);

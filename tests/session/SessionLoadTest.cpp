@@ -76,8 +76,8 @@ TEST_F(SessionLoad, TheStepsRunInOrder) {
                                "file status"};
     EXPECT_EQ(Only(expected), expected);
     EXPECT_EQ(Session().SessionFileName, Drive("D/Projects/Show/next.ses"));
-    EXPECT_EQ(SessionLoadGlobals().MixPassSessionName, Session().SessionFileName);
-    EXPECT_NE(SessionLoadGlobals().SessionFileDate, 0);
+    EXPECT_EQ(LoadedSessionFile().MixPassSessionName, Session().SessionFileName);
+    EXPECT_NE(LoadedSessionFile().SessionFileDate, 0);
     EXPECT_EQ(SessionLoadGlobals().LastLoadResult, 0);
     EXPECT_FALSE(Has("cancel mirroring"));
 }
@@ -212,7 +212,7 @@ TEST_F(SessionLoad, ASessionFromRemovableMediaIsToBeSavedInternally) {
     Running();
     CommandList().ExecuteText(cmLoadSessionFile, 0, 0, "E:\\Projects\\gig.ses", false);
     EXPECT_EQ(Session().SessionFileName, Drive("D/Projects/Show/gig.ses"));
-    EXPECT_EQ(SessionLoadGlobals().MixPassSessionName, Session().SessionFileName);
+    EXPECT_EQ(LoadedSessionFile().MixPassSessionName, Session().SessionFileName);
     const tJournal expected = {"open save " + Session().SessionFileName + " *.ses .ses 421",
                                "warning Save to Internal\r\nPlease save the session on drive D:\\\r\nbefore removing media"};
     EXPECT_EQ(Only(expected), expected);

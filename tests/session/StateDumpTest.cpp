@@ -14,6 +14,7 @@
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "platform/UnitState.h"
+#include "session/SessionLoad.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/session/StateDumpTestSupport.h"
@@ -28,7 +29,10 @@ namespace {
 TEST(StateDump, SeesAChangeAnywhereAndNothingElse) {
     ResetSession();
     ResetGlobals();
-    SnapshotList();   // the store is there before and after
+    // The parts changed below are there before and after.
+    SnapshotList();
+    DestinationChoice();
+    LoadedSessionFile();
     const std::string before = statedump::ProgramStateDump();
     EXPECT_TRUE(statedump::SameState(before, statedump::ProgramStateDump()));
     struct {
@@ -43,7 +47,11 @@ TEST(StateDump, SeesAChangeAnywhereAndNothingElse) {
         {"a session part", [] { SnapshotList().FourierSafe = true; }, [] { SnapshotList().FourierSafe = false; }},
         {"a program option", [] { Globals().AutoSaveTime = 9; }, [] { Globals().AutoSaveTime = 0; }},
         {"a tick", [] { Shared().ConsoleTickCounter = 3; }, [] { Shared().ConsoleTickCounter = 0; }},
-        {"the destination", [] { MainUnit().DestBusMode = 4; }, [] { MainUnit().DestBusMode = 0; }},
+        {"the destination", [] { DestinationChoice().DestBusMode = 4; }, [] { DestinationChoice().DestBusMode = 0; }},
+        {"the loaded file's date", [] { LoadedSessionFile().SessionFileDate = 46000.5; },
+         [] { LoadedSessionFile().SessionFileDate = 0; }},
+        {"the mix passes' name", [] { LoadedSessionFile().MixPassSessionName = "D:\\Projects\\a.ses"; },
+         [] { LoadedSessionFile().MixPassSessionName.clear(); }},
         {"a flag of the console map", [] { ConsoleMapGlobals().TheatreFlag = true; },
          [] { ConsoleMapGlobals().TheatreFlag = false; }},
     };

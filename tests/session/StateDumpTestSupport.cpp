@@ -52,6 +52,7 @@
 #include "modules/SnapshotRecallCalls.h"
 #include "modules/VantleModules.h"
 #include "session/forms/ChannelGrid.h"
+#include "session/SessionLoad.h"
 #include "session/forms/MainUnit.h"
 #include "session/PlayerCalls.h"
 #include "session/forms/SessionNotesForm.h"
@@ -188,6 +189,17 @@ template <> struct tDumpOf<tSessionParts> {
             if (const auto* u = dynamic_cast<const tAutomationUndo*>(p)) d.Visit(*u);
             if (const auto* pool = dynamic_cast<const tVantleChannelAllocator*>(p)) d.Visit(*pool);
             if (const auto* marks = dynamic_cast<const tChannelGridMarks*>(p)) d.Visit(*marks);
+            if (const auto* file = dynamic_cast<const tLoadedSessionFile*>(p)) {
+                d.Visit(file->SessionFileDate);
+                d.Visit(file->MixPassSessionName);
+            }
+            if (const auto* dest = dynamic_cast<const tDestinationChoice*>(p)) {
+                d.Visit(dest->DestConsoleType);
+                d.Visit(dest->DestExtension);
+                d.Visit(dest->DestVariantColumn);
+                d.Visit(dest->Dest96kHz);
+                d.Visit(dest->DestBusMode);
+            }
             if (const auto* setlists = dynamic_cast<const tSnapshotSetList*>(p)) {
                 d.Visit(setlists->CurrentSetlistIndex);
                 for (const tSetlistRec* r : *setlists) {
@@ -506,10 +518,10 @@ const std::vector<std::string>& CoveredUnits() {
         // the open Audio I/O panel and the handlers joined to it, and the open Optocore
         // details: windows, not state
         "AudioIOPanel", "ConformOptocoreForm",
-        // the oscillator's listeners and open screen, the matrix inputs' node assignments and
+        // the oscillator's open screen, the matrix inputs' node assignments and
         // view state, the solo and talkback panels and the mic mixer weights assigned to the touch-turn,
         // which no load touches
-        "Oscillator", "OscillatorForm", "MatrixInputs", "SoloChannelForm", "TalkbackForm", "AMMControl", "AMMControlForm", "MatrixInputsForm", "OvraSoloForm",
+        "OscillatorForm", "MatrixInputs", "SoloChannelForm", "TalkbackForm", "AMMControl", "AMMControlForm", "MatrixInputsForm", "OvraSoloForm",
         // the open monitoring windows, and the brief-dims option and floating controls' option
         // bit, which no load touches
         "MonitoringForm", "MonitoringLabelsForm", "SourcesForm", "SpeakersForm", "SpeakerCheckForm",
@@ -517,13 +529,12 @@ const std::vector<std::string>& CoveredUnits() {
         "UpMixPresetsForm",
         // the open solo up/down-mix form, which no load touches
         "SoloMatrixForm",
-        // the scope panels' listeners, the open recall scope panel and the folded channel
-        // types, which no load touches
-        "RecallScope", "RecallScopeForm", "AutoUpdateScopeForm",
-        // the section scope, snapshot view and scope pick listeners, the open global scope,
-        // section scope, relative changes, snapshot groups and choose channels panels and the
-        // channel types the last lists unfolded, which no load touches
-        "SectionScope", "ChooseChannels", "SnapshotsPanelScopeListeners", "GlobalScopeForm", "SectionScopeForm",
+        // the open recall scope panel and the folded channel types, which no load touches
+        "RecallScopeForm", "AutoUpdateScopeForm",
+        // the scope pick listeners, the open global scope, section scope, relative changes,
+        // snapshot groups and choose channels panels and the channel types the last lists
+        // unfolded, which no load touches
+        "SnapshotsPanelScopeListeners", "GlobalScopeForm", "SectionScopeForm",
         "RelativeChangesForm", "SnapshotGroupsForm", "ChooseChannelsForm",
         // the open snapshot GPO relays panel, overview, add-to-setlist and view options panels,
         // which no load touches
@@ -544,9 +555,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the open setlists and cue modes panels, which no load touches (the setlists panel
         // reads the loaded list again)
         "SetlistsForm", "CueModesForm",
-        // the open MIDI program changes and control-by-MIDI forms and the MIDI control
-        // listeners, which no load touches
-        "MIDIProgramForm", "MIDIcontrolForm", "MIDIcontrol",
+        // the open MIDI program changes and control-by-MIDI forms, which no load touches
+        "MIDIProgramForm", "MIDIcontrolForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",

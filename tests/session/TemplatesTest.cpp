@@ -98,8 +98,8 @@ TEST_F(Templates, ALoadedTemplateIsANewUnnamedSessionInThePreviousFolder) {
     EXPECT_NE(Console(), before);
     EXPECT_EQ(Session().SessionTitle, "Stage");
     EXPECT_EQ(Session().SessionFileName, Drive("D/Projects/tour/"));
-    EXPECT_EQ(SessionLoadGlobals().SessionFileDate, 0);
-    EXPECT_EQ(SessionLoadGlobals().MixPassSessionName, Drive("D/Projects/tour/"));
+    EXPECT_EQ(LoadedSessionFile().SessionFileDate, 0);
+    EXPECT_EQ(LoadedSessionFile().MixPassSessionName, Drive("D/Projects/tour/"));
     EXPECT_FALSE(SessionLoadGlobals().PartialLoad);
     const tJournal expected = {"net 418/0 3 D:\\templates\\stage a.rev.ses",
                                "clear surfaces",

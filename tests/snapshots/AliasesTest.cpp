@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/CommandManager.h"
+#include "foundation/SessionListeners.h"
 #include "snapshots/Aliases.h"
 #include "snapshots/SnapshotCommands.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
@@ -221,7 +222,7 @@ TEST_F(AliasesTest, DeletingAnUnusedAliasFreesItAndTellsTheAliasLists) {
     NewUnused(0, "One");
     NewUnused(2, "Two");
     int heard = 0;
-    const tSubscription s = AliasesChanged().Subscribe([&] { ++heard; });
+    const tSubscription s = SubscribeSession(AliasesChanged, [&] { ++heard; });
     Run(AliasCommandSection, acDeleteUnusedAlias, 0, 0);
     ASSERT_EQ(L().Aliases->Count(), 1);
     EXPECT_EQ(L().Aliases->Items(0)->ChannelTitle.str(), "Two");

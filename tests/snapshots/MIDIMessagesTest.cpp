@@ -4,6 +4,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/SessionListeners.h"
 #include "platform/Exceptions.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
@@ -247,7 +248,7 @@ TEST_F(MIDIMessagesTest, DeviceCommandsRenameAndSetOptionsOfASlotAndArePassedOn)
     Board.Links.RecordPassedOn(passed);
     SetSessionModified(false);
     int32_t heard = -1;
-    const tSubscription forms = MIDIDeviceChanges().Subscribe([&](int32_t Slot) { heard = Slot; });
+    const tSubscription forms = SubscribeSession(MIDIDeviceChanges, [&](int32_t Slot) { heard = Slot; });
     tCommandList& c = CommandList();
     c.ExecuteText(3410, 5, 2, "Keyboard Sampler 2", true);   // cut to 15 characters
     c.Execute(3410, 6, 2, mdoSendOnChange, true);

@@ -6,6 +6,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/SessionListeners.h"
 #include "snapshots/MIDIcontrol.h"
 #include "tests/snapshots/CueTestSupport.h"
 
@@ -33,7 +34,7 @@ protected:
 
 TEST_F(MIDIcontrolTest, ChangeAndClearStoreTheWordAndRefuseWhatIsNoPair) {
     std::vector<int32_t> announced;
-    tSubscription sub = MIDIcontrolChanged().Subscribe([&](int32_t i) { announced.push_back(i); });
+    tSubscription sub = SubscribeSession(MIDIcontrolChanged, [&](int32_t i) { announced.push_back(i); });
     CommandList().Execute(1780, 1, 2, MIDIcontrolPair(17, 40), true);
     EXPECT_EQ(Pair(2), 0x2811);
     EXPECT_TRUE(SnapshotGlobals().SnapshotsModified);   // stored with the snapshot: a change to save

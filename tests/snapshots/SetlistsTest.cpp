@@ -5,6 +5,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/SessionListeners.h"
 #include "platform/Exceptions.h"
 #include "platform/Version.h"
 #include "snapshots/Setlists.h"
@@ -380,7 +381,7 @@ TEST_F(SetlistsTest, EachCommandChangesTheStoredSectionAndTellsThePanelAndTheNet
         sent.push_back(std::to_string(id) + "/" + std::to_string(sub) + " " + std::to_string(i) + " " + t);
     };
     std::vector<uint16_t> heard;
-    const tSubscription listening = SetlistsChanged().Subscribe([&](uint16_t Sub) { heard.push_back(Sub); });
+    const tSubscription listening = SubscribeSession(SetlistsChanged, [&](uint16_t Sub) { heard.push_back(Sub); });
     const auto snapshots = [] {
         return Written([](tPXStream& out) {
             out.Context.FileVersion = ProgramVersion().Build;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/CommandManager.h"
+#include "foundation/SessionListeners.h"
 #include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/SnapshotNotes.h"
@@ -95,7 +96,7 @@ TEST_F(SnapshotNotesTest, TheTextIsStoredAfterItsLengthAndAnEmptyTextLeavesNone)
 
 TEST_F(SnapshotNotesTest, TheViewsHearEachChangeAndTheBridgeGetsTheNotes) {
     std::vector<std::string> heard;
-    const tSubscription s = SnapshotNotesChanges().Subscribe([&](const tSnapshotNotesChange& c) {
+    const tSubscription s = SubscribeSession(SnapshotNotesChanges, [&](const tSnapshotNotesChange& c) {
         heard.push_back(std::to_string(c.SubID) + " " + std::to_string(c.Index));
     });
     CommandList().ExecuteText(SnapshotNotesCommandSection, snNotesText, 0, "cue", true);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/CommandManager.h"
+#include "foundation/SessionListeners.h"
 #include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotRelays.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
@@ -102,7 +103,7 @@ TEST_F(SnapshotRelaysTest, RelaysStatesAndSnapshotsOutOfRangeAreRefused) {
 
 TEST_F(SnapshotRelaysTest, TheRecallScopeIsSetClearedAndToggledPerRelay) {
     int heard = 0;
-    const tSubscription s = RelayRecallScopeChanged().Subscribe([&] { ++heard; });
+    const tSubscription s = SubscribeSession(RelayRecallScopeChanged, [&] { ++heard; });
     const std::vector<uint8_t> before = Stored(L());
     const struct {
         int32_t Relay, Value;

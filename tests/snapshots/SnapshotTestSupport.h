@@ -12,6 +12,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SessionState.h"
 #include "foundation/Upward.h"
 #include "platform/Bytes.h"
@@ -247,7 +248,7 @@ public:
     std::vector<std::string> Calls;
 
     // The displays' changes, heard on the store's listener list.
-    const tSubscription Displays = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& c) {
+    const tSubscription Displays = SubscribeSession(SnapshotDisplayChanges, [this](const tSnapshotDisplayChange& c) {
         switch (c.Kind) {
         case tSnapshotDisplayChange::Repaint: Note("repaint", c.Index); break;
         case tSnapshotDisplayChange::Refresh: Note("refresh", c.Index); break;
@@ -258,7 +259,7 @@ public:
         case tSnapshotDisplayChange::DurationMeters: Calls.push_back("meters"); break;
         }
     });
-    const tSubscription Recalls = SnapshotRecalled().Subscribe([this](int32_t Index) { Note("recalled", Index); });
+    const tSubscription Recalls = SubscribeSession(SnapshotRecalled, [this](int32_t Index) { Note("recalled", Index); });
     void UpdateSetlistIndexes() override { Calls.push_back("setlists"); }
     void TransportLocateTo(int32_t Time) override { Note("locate", Time); }
     void TransportSetAutomaticStopTime(int32_t Time, bool WaitForLocate) override {

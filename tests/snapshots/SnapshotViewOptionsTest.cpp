@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/CommandManager.h"
+#include "foundation/SessionListeners.h"
 #include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotViewOptions.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
@@ -113,7 +114,7 @@ TEST_F(SnapshotViewOptionsTest, EachOptionChangesOnlyItsOwnStoredByte) {
 
 TEST_F(SnapshotViewOptionsTest, TheListsHearWhichOptionChangedAndCommandsFromPeersAreNotPassedOn) {
     std::vector<uint16_t> heard;
-    const tSubscription s = SnapshotViewOptionsChanged().Subscribe([&](uint16_t Sub) { heard.push_back(Sub); });
+    const tSubscription s = SubscribeSession(SnapshotViewOptionsChanged, [&](uint16_t Sub) { heard.push_back(Sub); });
     Run(voWhiteText, -1, false);
     Run(voBrightness, 100, false);
     EXPECT_EQ(heard, (std::vector<uint16_t>{voWhiteText, voBrightness}));

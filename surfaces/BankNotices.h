@@ -1,0 +1,22 @@
+#pragma once
+// The surfaces' notices about the running session's banks, channel sets and spills: one
+// session part, so a replaced session drops their subscribers with it. Receivers that stay
+// across loads subscribe through SubscribeSession (foundation/SessionListeners.h).
+#include <cstdint>
+
+#include "foundation/Listeners.h"
+#include "foundation/SessionState.h"
+
+namespace zx {
+
+struct tBankNotices : tSessionPart {
+    tListenerList<> MasterFaderChannelsChanged{"FaderBanks.MasterFaderChannelsChanged"};
+    tListenerList<> ChannelSetsChanged{"Channel sets"};
+    tListenerList<int32_t> SetSpillChanged{"Set spill"};
+    tListenerList<int32_t, bool> CGSpillButtonsChanged{"Control-group spill keys"};
+};
+
+// The running session's.
+tBankNotices& BankNotices();
+
+} // namespace zx
