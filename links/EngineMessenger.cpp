@@ -98,7 +98,9 @@ void ReadEngineWords() {
     int32_t waiting = std::min(m->ClientThread->InQueueCount() / 4, EngineWordLimit - m->WordCount);
     if (waiting <= 0) return;
     if (static_cast<size_t>(m->WordCount) + static_cast<size_t>(waiting) > m->WordBuffer.size())
-        m->WordBuffer.resize(std::max(m->WordBuffer.size() + WordBufferStep, static_cast<size_t>(m->WordCount + waiting)));
+        // Never past what may be held: a first burst does not cost a buffer four times as big.
+        m->WordBuffer.resize(std::min(std::max(m->WordBuffer.size() + WordBufferStep, static_cast<size_t>(m->WordCount + waiting)),
+                                      static_cast<size_t>(EngineWordLimit)));
     int32_t got = m->ClientThread->Receive(m->WordBuffer.data() + m->WordCount, waiting * 4) / 4;
     if (got <= 0) return;
     // Words arrive little-endian: this machine's order.
@@ -151,8 +153,10 @@ int32_t TakeEngineMessage(std::array<uint32_t, 256>& Destination) {
         const std::string text = "Rx data error: discarded first " + std::to_string(start) + " words of " + std::to_string(count);
         WriteLogLine("Engine " + text);
         if (s.LogEngineMessages || s.LogEngineErrors) CallMessageProc("Engine " + text);
+        // A long run of garbage is listed by its last words only: the line stays short.
         std::string detail = text + ":";
-        for (int32_t i = 0; i < start; ++i) detail += HexWord(w[i]);
+        if (start > EngineReportWords) detail += " ...";
+        for (int32_t i = std::max(start - EngineReportWords, 0); i < start; ++i) detail += HexWord(w[i]);
         detail += " |";
         for (int32_t i = start; i < count && i < start + 129; ++i) detail += HexWord(w[i]);
         EngineMessengerReport(detail);

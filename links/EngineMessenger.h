@@ -25,6 +25,8 @@ inline constexpr size_t EngineLogMemoLimit = 30000;
 // are dropped, with a log line, once more than EngineGarbageWords of them are held.
 inline constexpr int32_t EngineWordLimit = 1 << 18;
 inline constexpr int32_t EngineGarbageWords = 4096;
+// Discarded words listed in the report at most (the last ones before the message).
+inline constexpr int32_t EngineReportWords = 128;
 
 class tEngineMessenger {
 public:

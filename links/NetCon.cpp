@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -39,10 +40,23 @@ namespace zx {
 // Messages framed by the network thread, waiting for the main thread. Owner is cleared when
 // the network stops, so a drain posted before does nothing. Bounded in count and bytes: a
 // message that finds it full is dropped with notice 135, as a full output queue is.
+struct tNetReceived {
+    int32_t Peer = -1;
+    uint32_t Connection = 0;   // which of the network thread's connections framed it
+    pNetMessage Message;
+};
+
 struct tNetInbox {
     std::mutex Lock;
-    std::deque<std::pair<int32_t, pNetMessage>> Items;
+    std::deque<tNetReceived> Items;
     size_t Bytes = 0;
+    // Messages waiting per connection: one connection may fill only its share, so a peer
+    // that floods does not crowd out the others.
+    std::map<uint32_t, size_t> Waiting;
+    void Taken(const tNetReceived& Item) {
+        Bytes -= Item.Message->Size();
+        if (auto it = Waiting.find(Item.Connection); it != Waiting.end() && --it->second == 0) Waiting.erase(it);
+    }
     bool Posted = false;
     tNetState* Owner = nullptr;   // main thread only
 };
@@ -86,7 +100,7 @@ void PostDrain(const std::shared_ptr<tNetInbox>& Inbox);
 void DrainInbox(const std::shared_ptr<tNetInbox>& Inbox) {
     const uint32_t start = GetTickCountMs();
     for (size_t done = 0;; ++done) {
-        std::pair<int32_t, pNetMessage> item;
+        tNetReceived item;
         {
             std::lock_guard lock(Inbox->Lock);
             if (Inbox->Items.empty()) {
@@ -96,14 +110,14 @@ void DrainInbox(const std::shared_ptr<tNetInbox>& Inbox) {
             if (done >= NetDrainCount || GetTickCountMs() - start >= NetDrainMs) break;
             item = std::move(Inbox->Items.front());
             Inbox->Items.pop_front();
-            Inbox->Bytes -= item.second->Size();
+            Inbox->Taken(item);
         }
         // A fault in acting on one message costs that message only.
         try {
-            NetReceiveMessage(item.first, *item.second);
+            NetReceiveMessage(item.Peer, *item.Message);
         } catch (const std::exception& e) {
-            NetReportError("message of type " + std::to_string(item.second->Type()) + " from peer " +
-                               std::to_string(item.first) + " failed: " + e.what(),
+            NetReportError("message of type " + std::to_string(item.Message->Type()) + " from peer " +
+                               std::to_string(item.Peer) + " failed: " + e.what(),
                            true);
         }
         if (!Inbox->Owner) return;   // the network stopped in the handler
@@ -126,7 +140,9 @@ void PostDrain(const std::shared_ptr<tNetInbox>& Inbox) {
 struct tIncoming {
     tTcpSocket Socket;
     int32_t Peer = -1;
+    uint32_t Serial = 0;
     std::vector<uint8_t> Buffer;
+    bool Full = false;   // its share of the inbox was full: dropping
 };
 
 // The network thread's work: everything here only moves bytes. Each pass takes at most one
@@ -185,7 +201,7 @@ private:
             FIncoming.erase(std::find_if(FIncoming.begin(), FIncoming.end(), mine));
             Refuse("oldest connection from peer " + std::to_string(peer) + " closed: too many");
         }
-        FIncoming.push_back({std::move(s), peer, {}});
+        FIncoming.push_back({std::move(s), peer, ++FSerial, {}, false});
     }
 
     // Connects to the listed peers that are not connected, one attempt a second each; the
@@ -265,7 +281,7 @@ private:
         if (!FHeld.empty()) {
             std::lock_guard lock(FLink.Inbox->Lock);
             if (!FLink.Suspended) {
-                for (auto& item : FHeld) any |= Store(std::move(item));
+                for (auto& item : FHeld) any |= Store(std::move(item), FHeldFull);
                 FHeld.clear();
             }
         }
@@ -296,18 +312,22 @@ private:
         return Frame(In, Any);
     }
 
-    // Into the inbox, under its lock; false when it was full and the message dropped.
-    bool Store(std::pair<int32_t, pNetMessage> Item) {
+    // Into the inbox, under its lock; false when it (or the connection's share of it) was
+    // full and the message dropped.
+    bool Store(tNetReceived Item, bool& Full) {
         auto& inbox = *FLink.Inbox;
-        if (inbox.Items.size() >= NetInboxCapacity || inbox.Bytes + Item.second->Size() > NetInboxBytes) {
-            if (!FInboxFull)
-                Refuse("receive queue full: messages from peer " + std::to_string(Item.first) + " dropped");
-            FInboxFull = true;
+        size_t& waiting = inbox.Waiting[Item.Connection];
+        if (inbox.Items.size() >= NetInboxCapacity || waiting >= NetInboxShare ||
+            inbox.Bytes + Item.Message->Size() > NetInboxBytes) {
+            if (waiting == 0) inbox.Waiting.erase(Item.Connection);
+            if (!Full) Refuse("receive queue full: messages from peer " + std::to_string(Item.Peer) + " dropped");
+            Full = true;
             PostMessageOnce(rqNetQueueFull, 0);
             return false;
         }
-        FInboxFull = false;
-        inbox.Bytes += Item.second->Size();
+        Full = false;
+        ++waiting;
+        inbox.Bytes += Item.Message->Size();
         inbox.Items.push_back(std::move(Item));
         return true;
     }
@@ -338,11 +358,11 @@ private:
             // Suspended between the check in Read and here: held back, in order, within the
             // inbox's bound.
             if (FLink.Suspended || !FHeld.empty()) {
-                if (FHeld.size() < NetInboxCapacity) FHeld.emplace_back(In.Peer, std::move(m));
+                if (FHeld.size() < NetInboxCapacity) FHeld.push_back({In.Peer, In.Serial, std::move(m)});
                 else PostMessageOnce(rqNetQueueFull, 0);
                 continue;
             }
-            Any |= Store({In.Peer, std::move(m)});
+            Any |= Store({In.Peer, In.Serial, std::move(m)}, In.Full);
         }
         b.erase(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(at));
         return true;
@@ -352,9 +372,10 @@ private:
     tNetPeerList& FList;
     std::vector<tIncoming> FIncoming;
     std::vector<uint32_t> FTried;
-    std::deque<std::pair<int32_t, pNetMessage>> FHeld;
+    std::deque<tNetReceived> FHeld;
+    bool FHeldFull = false;
+    uint32_t FSerial = 0;
     std::vector<uint8_t> FChunk = std::vector<uint8_t>(NetReadChunk);
-    bool FInboxFull = false;
 };
 
 } // namespace
@@ -420,9 +441,9 @@ void NetDropReceived(int32_t Index) {
     if (!link) return;
     std::lock_guard lock(link->Inbox->Lock);
     auto& inbox = *link->Inbox;
-    std::erase_if(inbox.Items, [&inbox, Index](const auto& item) {
-        if (item.first != Index) return false;
-        inbox.Bytes -= item.second->Size();
+    std::erase_if(inbox.Items, [&inbox, Index](const tNetReceived& item) {
+        if (item.Peer != Index) return false;
+        inbox.Taken(item);
         return true;
     });
 }

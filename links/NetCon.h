@@ -27,6 +27,8 @@ inline constexpr uint32_t NetTransferTimeoutMs = 10000;
 // that finds this many (or this many bytes) waiting is dropped with notice 135.
 inline constexpr size_t NetInboxCapacity = 4096;
 inline constexpr size_t NetInboxBytes = 4u << 20;
+// One connection's messages fill at most this share of it, so that others still find room.
+inline constexpr size_t NetInboxShare = NetInboxCapacity / 4;
 // One drain on the main thread acts on at most this many messages or for this long, then
 // posts itself again.
 inline constexpr size_t NetDrainCount = 256;

@@ -250,7 +250,9 @@ bool tTcpListener::Listen(const std::string& Interface, uint16_t Port) {
     if (FHandle < 0) return false;
     int one = 1;
     ::setsockopt(FHandle, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(FHandle, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(FHandle, 8) != 0) {
+    // A deep queue: a burst of peers reconnecting is not turned away (to retry a second
+    // later) while the accepting thread catches up.
+    if (::bind(FHandle, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(FHandle, SOMAXCONN) != 0) {
         FLastError = SocketErrorCode(errno);
         Close();
         return false;

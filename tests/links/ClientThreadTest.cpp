@@ -136,8 +136,9 @@ TEST(ClientThread, StopsPromptlyAgainstAPeerThatStalls) {
     client->Start();
     tTcpSocket s = peer.Accept(2000);
     ASSERT_TRUE(s.Active());
-    // The peer never reads: the kernel's buffers fill and the rest stays queued.
-    std::vector<uint8_t> b(8 << 20, 0xAA);
+    // The peer never reads: the kernel's buffers fill and the rest stays queued (as much as
+    // the output buffer's bound allows).
+    std::vector<uint8_t> b(SocketOutputLimit, 0xAA);
     client->Send(b.data(), static_cast<int32_t>(b.size()));
     ASSERT_TRUE(WaitUntil([&] { return client->TxCount.load() > 0; }));
     auto start = std::chrono::steady_clock::now();

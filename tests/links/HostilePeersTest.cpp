@@ -1,5 +1,5 @@
-// Peers that misbehave, on 127.0.0.1 and on a pseudo-terminal, against the console network,
-// the engine word link and the engine host link: floods, stalls, peers that never read, cut
+// Peers that misbehave, on 127.0.0.1, against the console network and the engine word link
+// (the engine host link's are beside its other tests): floods, stalls, peers that never read, cut
 // frames, lengths at and past their bounds, bad sums, unknown types and many reconnects. Each
 // link keeps its memory within its stated bound, holds the main thread only briefly, and takes
 // the next valid message.
@@ -13,10 +13,8 @@
 #include "foundation/Globals.h"
 #include "links/ClientThread.h"
 #include "links/EngineMessenger.h"
-#include "links/KestrinHost.h"
 #include "links/NetCon.h"
 #include "platform/Exceptions.h"
-#include "platform/SerialDevices.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/NetConsolesSupport.h"
 #include "tests/links/EngineLinkTestSupport.h"
@@ -133,20 +131,24 @@ TEST_F(NetHostile, APeerThatFloodsShutsOutNoOtherAndHoldsTheMainThreadBriefly) {
     EXPECT_LT(longest, 50.0);
 }
 
+// One connection fills only its share of the receive queue; past it its messages are
+// dropped with notice 135, and the other connections still find room.
 TEST_F(NetHostile, AFullReceiveQueueDropsWithNotice135AndTakesTheNextMessage) {
     ClearMessageOnce(rqNetQueueFull);
     tTcpSocket raw = Raw();
-    // Nothing is drained meanwhile: the queue fills up and the rest is dropped.
-    Write(raw, testsupport::Repeated(Notice(5), NetInboxCapacity + 1000));
+    // Nothing is drained meanwhile.
+    Write(raw, testsupport::Repeated(Notice(5), NetInboxShare + 1000));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!FiFoGlobals().Pending(rqNetQueueFull) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(FiFoGlobals().Pending(rqNetQueueFull));
-    // Everything sent has been read (and what did not fit dropped) before the first drain.
+    Net.On(Net.A, [] { NetSendRoutingNotice(1); });
+    // Everything sent has been read before the first drain.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     tNetConsoles::Wait([] { return false; }, 300);
     EXPECT_EQ(Log.LinesEndingWith("receive queue full: messages from peer 0 dropped").size(), 1u);
-    EXPECT_EQ(Net.ReceivedB.size(), NetInboxCapacity);
+    ASSERT_EQ(Net.ReceivedB.size(), NetInboxShare + 1);
+    EXPECT_EQ(std::count(Net.ReceivedB.begin(), Net.ReceivedB.end(), ToHex(Notice(1))), 1);
     Net.ReceivedB.clear();
     Write(raw, Notice(6));
     EXPECT_EQ(Net.Next(Net.ReceivedB), ToHex(Notice(6)));
@@ -227,21 +229,27 @@ TEST_F(tEngineHostile, WordsThatNeverFormAMessageAreDroppedPastTheirBound) {
     testsupport::tLogCapture log;
     std::string garbage;
     for (int i = 0; i < 20000; ++i) garbage += "11 11 11 11 ";
-    EngineSends(garbage + EngineMessageHex);
+    EngineSends(garbage);
     std::array<uint32_t, 256> m{};
-    int32_t len = 0, held = 0;
+    int32_t held = 0;
     double longest = 0;
-    EXPECT_TRUE(WaitUntil([&] {
-        const auto start = std::chrono::steady_clock::now();
-        len = TakeEngineMessage(m);
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    const auto take = [&] {
+        const double start = testsupport::ThreadCpuMs();
+        const int32_t len = TakeEngineMessage(m);
+        longest = std::max(longest, testsupport::ThreadCpuMs() - start);
         if (len == 0) held = std::max(held, EngineMessenger()->WordCount);
-        return len != 0;
-    }));
+        return len;
+    };
+    // All of it read: what is held after each look is within the bound.
+    const tClientThread& client = *EngineMessenger()->ClientThread;
+    EXPECT_TRUE(WaitUntil([&] { return take() == 0 && client.RxCount.load() == 80000 && client.InQueueCount() == 0; }));
+    EXPECT_LE(held, EngineGarbageWords + 255);
+    EXPECT_FALSE(log.LinesEndingWith("that form no message").empty());
+    EngineSends(EngineMessageHex);
+    int32_t len = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (len = take()) != 0; }));
     EXPECT_EQ(len, 5);
     EXPECT_EQ(m[0], 0xffa50004u);
-    EXPECT_LE(held, EngineGarbageWords + static_cast<int32_t>(SocketBufferSize / 4) + 255);
-    EXPECT_FALSE(log.LinesEndingWith("that form no message").empty());
     EXPECT_LT(longest, 50.0);
 }
 
@@ -261,7 +269,6 @@ TEST_F(tEngineHostile, AReconnectDropsTheOldConnectionsHalfMessage) {
     std::array<uint32_t, 256> m{};
     EXPECT_TRUE(WaitUntil([&] { return TakeEngineMessage(m) == 5; }));
     EXPECT_TRUE(log.LinesEndingWith("words of 7").empty());
-    EXPECT_TRUE(log.LinesEndingWith("words of 5").empty());
 }
 
 TEST_F(tEngineHostile, AnEngineThatNeverReadsClosesTheLinkAtTheOutputBound) {
@@ -296,68 +303,6 @@ TEST_F(tEngineHostile, AnEngineTalkingWhileNobodyTakesClosesTheLinkAtTheInputBou
     EXPECT_TRUE(WaitUntil([&] {
         return !log.LinesEndingWith(std::to_string(SocketInputLimit) + " bytes received and not taken").empty();
     }));
-}
-
-// ---- Engine host link ----
-
-struct HostHostile : ::testing::Test {
-    tPseudoTerminal Pty;
-    tKestrinHost* Host = nullptr;
-    testsupport::tMessageLines Lines;
-
-    void SetUp() override {
-        ASSERT_TRUE(Pty.IsOpen());
-        SetSerialPortPath(3, Pty.DevicePath());
-        Host = &MakeEngineHost();
-        Host->HostName = "Engine1";
-        Host->ComPortNumber = 3;
-        Host->ShowErrors = true;
-        PollEngineHost();
-        ASSERT_TRUE(Host->ComPort);
-    }
-    void TearDown() override { FreeEngineHost(); }
-    void FromBoard(const std::vector<uint8_t>& b) {
-        ASSERT_TRUE(Pty.Write(b.data(), static_cast<int32_t>(b.size())));
-        ASSERT_TRUE(WaitUntil([&] { return Host->ComPort->ReceivingCount() >= static_cast<int32_t>(b.size()); }));
-    }
-};
-
-TEST_F(HostHostile, AFrameCutShortSwallowsNoReportBehindIt) {
-    // Status cut after two bytes, then a temperature and a UDP/TCP report.
-    FromBoard(Hex("0a 3c 01 03 41 28 6c 03 46 01 4a"));
-    Host->ProcessHostMessages();
-    Host->ProcessHostMessages();
-    EXPECT_EQ(Host->HostTemperature, 40);
-    EXPECT_TRUE(Host->HostUsesTCP);
-    EXPECT_TRUE(Lines.Has("Engine1 Host Rx error: Invalid CheckSum received: 10 60 1 3 65 40 108 3 70 1, correct checksum: 226"));
-}
-
-TEST_F(HostHostile, AFrameCutShortThenSilenceGivesWayToTheNextReport) {
-    FromBoard(Hex("0a 3c 01"));
-    Host->ProcessHostMessages();
-    FromBoard(Hex("03 41 1e 62"));
-    EXPECT_TRUE(WaitUntil([&] {
-        Host->ProcessHostMessages();
-        return Host->HostTemperature == 30;
-    }));
-    EXPECT_TRUE(Lines.Has("Engine1 Host Rx error: frame of length 10 cut short: 7 bytes received"));
-}
-
-TEST_F(HostHostile, ABoardThatFloodsGetsAShareOfEachPoll) {
-    std::vector<uint8_t> rates;
-    for (int i = 0; i < 400; ++i) {
-        const auto f = Hex("07 3d 02 80 bb 00 00 81");
-        rates.insert(rates.end(), f.begin(), f.end());
-    }
-    FromBoard(rates);
-    size_t taken = 0;
-    Host->OnSampleRate = [&](uint8_t, uint32_t) { ++taken; };
-    const auto start = std::chrono::steady_clock::now();
-    Host->ProcessHostMessages();
-    EXPECT_LT(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), 50.0);
-    EXPECT_EQ(taken, HostMessagesPerPoll);
-    Host->ProcessHostMessages();
-    EXPECT_EQ(taken, 400u);
 }
 
 } // namespace

@@ -40,25 +40,29 @@ inline bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 2000) {
     }
 }
 
+// CPU time of the whole process, or of the calling thread, so far, in milliseconds. What a
+// call holds the main thread for is measured in the thread's own time, so that a loaded
+// machine's scheduling does not count.
+inline double CpuMs(clockid_t Clock) {
+    timespec t{};
+    ::clock_gettime(Clock, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+inline double ProcessCpuMs() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); }
+inline double ThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
+
 // WaitUntil that also measures the longest single pass through the main-thread queue (what
-// one drain holds the main thread for), in milliseconds.
+// one drain holds the main thread for), in milliseconds of the main thread's time.
 inline bool WaitUntilTimed(const std::function<bool()>& Done, double& LongestMs, int TimeoutMs = 2000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
     for (;;) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadCpuMs();
         zx::MainThreadQueue().Drain();
-        LongestMs = std::max(LongestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        LongestMs = std::max(LongestMs, ThreadCpuMs() - start);
         if (Done()) return true;
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-}
-
-// CPU time of the whole process so far, in milliseconds.
-inline double ProcessCpuMs() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Descriptors this process holds open.
