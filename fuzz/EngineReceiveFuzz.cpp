@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     tEngineMessenger& link = *EngineMessenger();
     link.WordBuffer = words;
     link.WordCount = static_cast<int32_t>(words.size());
+    link.ScanFrom = 0;
     ReceiveEngineMessages();
 
     // As one framed message of N = 4..255 words.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/LogFile.h"
 #include "platform/MainThread.h"
 #include "platform/SysTime.h"
 
@@ -18,7 +19,11 @@ tSocketBuffers::tSocketBuffers() : FIn(SocketBufferSize), FOut(SocketBufferSize)
 void tSocketBuffers::Send(const void* Buffer, int32_t Count) {
     if (Count <= 0) return;
     std::lock_guard lock(FOutLock);
-    int32_t index = FOutIndex.load();
+    const int32_t index = FOutIndex.load();
+    if (Overflowed() || Count > SocketOutputLimit - index) {
+        if (!Overflowed()) FOverflow = ofOutput;
+        return;
+    }
     if (static_cast<size_t>(index) + static_cast<size_t>(Count) > FOut.size()) {
         FOut.resize(FOut.size() + static_cast<size_t>(std::max(Count, 16384)));
         FOutSize = static_cast<int32_t>(FOut.size());
@@ -32,10 +37,10 @@ int32_t tSocketBuffers::Receive(void* Buffer, int32_t Count, bool Wait) {
     std::unique_lock lock(FInLock, std::defer_lock);
     if (Wait) lock.lock();
     else if (!lock.try_lock()) return 0;
-    int32_t index = FInIndex.load();
-    int32_t n = std::min(Count, index);
-    std::memcpy(Buffer, FIn.data(), static_cast<size_t>(n));
-    std::memmove(FIn.data(), FIn.data() + n, static_cast<size_t>(index - n));
+    const int32_t index = FInIndex.load();
+    const int32_t n = std::min(Count, index);
+    std::memcpy(Buffer, FIn.data() + FInHead, static_cast<size_t>(n));
+    FInHead = n == index ? 0 : FInHead + static_cast<size_t>(n);
     FInIndex = index - n;
     return n;
 }
@@ -45,24 +50,42 @@ void tSocketBuffers::ClearOutputQueue() {
     FOutIndex = 0;
 }
 
+int32_t tSocketBuffers::InputRoom(bool GrowInput) {
+    const size_t index = static_cast<size_t>(FInIndex.load());
+    size_t room = FIn.size() - FInHead - index;
+    if (room >= 4096 || (FInHead == 0 && (!GrowInput || FIn.size() >= static_cast<size_t>(SocketInputLimit))))
+        return static_cast<int32_t>(room);
+    if (FInHead > 0 && (FInHead >= index || !GrowInput || FIn.size() >= static_cast<size_t>(SocketInputLimit))) {
+        std::memmove(FIn.data(), FIn.data() + FInHead, index);
+        FInHead = 0;
+        room = FIn.size() - index;
+    }
+    if (GrowInput && room < 4096 && FIn.size() < static_cast<size_t>(SocketInputLimit)) {
+        FIn.resize(std::min(FIn.size() + 4096, static_cast<size_t>(SocketInputLimit)));
+        FInSize = static_cast<int32_t>(FIn.size());
+        room = FIn.size() - FInHead - index;
+    }
+    return static_cast<int32_t>(room);
+}
+
 bool tSocketBuffers::ReadSlice(tTcpSocket& Socket, bool GrowInput, int32_t& Error) {
     uint32_t start = GetTickCountMs();
     for (;;) {
         int32_t n;
         {
             std::lock_guard lock(FInLock);
-            int32_t index = FInIndex.load();
-            int32_t room = static_cast<int32_t>(FIn.size()) - index;
-            if (GrowInput && room < 4096) {
-                FIn.resize(FIn.size() + 4096);
-                FInSize = static_cast<int32_t>(FIn.size());
-                room += 4096;
+            const int32_t room = InputRoom(GrowInput);
+            if (room <= 0) {
+                // A full server buffer leaves the data waiting in the socket; a client's has
+                // reached its bound.
+                if (!GrowInput) return true;
+                FOverflow = ofInput;
+                return false;
             }
-            // A full server buffer leaves the data waiting in the socket.
-            if (room <= 0) return true;
-            n = Socket.Receive(FIn.data() + index, GrowInput ? std::min(room, 4096) : room, 0);
+            const size_t end = FInHead + static_cast<size_t>(FInIndex.load());
+            n = Socket.Receive(FIn.data() + end, GrowInput ? std::min(room, 4096) : room, 0);
             if (n > 0) {
-                FInIndex = index + n;
+                FInIndex += n;
                 RxCount += n;
             }
         }
@@ -78,20 +101,33 @@ bool tSocketBuffers::ReadSlice(tTcpSocket& Socket, bool GrowInput, int32_t& Erro
 
 bool tSocketBuffers::WriteSlice(tTcpSocket& Socket, int32_t PacketSize, int32_t& Error) {
     std::lock_guard lock(FOutLock);
-    uint32_t start = GetTickCountMs();
-    while (FOutIndex.load() > 0) {
-        int32_t index = FOutIndex.load();
-        int32_t sent = Socket.Send(FOut.data(), std::min(PacketSize, index), static_cast<int32_t>(SocketSliceMs));
+    const uint32_t start = GetTickCountMs();
+    const int32_t index = FOutIndex.load();
+    int32_t done = 0;
+    bool ok = true;
+    while (done < index) {
+        const int32_t sent = Socket.Send(FOut.data() + done, std::min(PacketSize, index - done), static_cast<int32_t>(SocketSliceMs));
         if (sent < 0) {
             Error = Socket.LastError();
-            return false;
+            ok = false;
+            break;
         }
-        std::memmove(FOut.data(), FOut.data() + sent, static_cast<size_t>(index - sent));
-        FOutIndex = index - sent;
+        done += sent;
         TxCount += sent;
         if (sent == 0 || GetTickCountMs() - start > SocketSliceMs) break;
     }
-    return true;
+    // The unsent rest moves to the front once per slice, not once per packet.
+    std::memmove(FOut.data(), FOut.data() + done, static_cast<size_t>(index - done));
+    FOutIndex = index - done;
+    return ok;
+}
+
+void tSocketBuffers::ReportOverflow(const std::string& Peer) const {
+    const std::string text = "connection to " + Peer + " closed: " +
+                             (FOverflow.load() == ofOutput
+                                  ? "the peer does not read (" + std::to_string(FOutIndex.load()) + " bytes waiting to be sent)"
+                                  : std::to_string(SocketInputLimit) + " bytes received and not taken");
+    MainThreadQueue().Post([text] { WriteLogLine(text); });
 }
 
 // ---- Client ----
@@ -149,7 +185,7 @@ void tClientThread::Execute() {
     PostEvent(evConnected);
     int32_t error = 0;
     TErrorEvent kind = TErrorEvent::eeGeneral;
-    while (!FThread.Terminated() && socket.Active()) {
+    while (!FThread.Terminated() && socket.Active() && !Overflowed()) {
         if (OutQueueCount() > 0 && !WriteSlice(socket, fSendPacketSize, error)) {
             kind = TErrorEvent::eeSend;
             break;
@@ -159,8 +195,9 @@ void tClientThread::Execute() {
             break;
         }
     }
+    if (Overflowed()) ReportOverflow(FAddress + ":" + std::to_string(FPort));
     // Output queued before the end still leaves while the socket is up.
-    if (error == 0 && OutQueueCount() > 0) WriteSlice(socket, fSendPacketSize, error);
+    if (error == 0 && !Overflowed() && OutQueueCount() > 0) WriteSlice(socket, fSendPacketSize, error);
     socket.Close();
     FActive = false;
     if (error != 0) ReportError(kind, error);
@@ -189,7 +226,7 @@ void tServerThread::Stop() {
 void tServerThread::Execute(std::shared_ptr<std::atomic<bool>> ListenerActive) {
     FClient.SetStreamOptions();
     int32_t error = 0;
-    while (!FThread.Terminated() && ListenerActive->load() && FClient.Active()) {
+    while (!FThread.Terminated() && ListenerActive->load() && FClient.Active() && !Overflowed()) {
         if (OutQueueCount() > 0 && !WriteSlice(FClient, ServerPacketSize, error)) break;
         if (InQueueCount() >= InQueueSize()) {
             // Full: the data waits in the socket until the owner takes bytes out.
@@ -198,7 +235,8 @@ void tServerThread::Execute(std::shared_ptr<std::atomic<bool>> ListenerActive) {
         }
         if (FClient.WaitReadable(10) && !ReadSlice(FClient, false, error)) break;
     }
-    if (error == 0 && OutQueueCount() > 0) WriteSlice(FClient, ServerPacketSize, error);
+    if (Overflowed()) ReportOverflow(FPeer);
+    else if (error == 0 && OutQueueCount() > 0) WriteSlice(FClient, ServerPacketSize, error);
     FClient.Close();
     FConnected = false;
     FFinished = true;

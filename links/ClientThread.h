@@ -20,6 +20,12 @@ namespace zx {
 inline constexpr int32_t SocketBufferSize = 65536;
 inline constexpr int32_t ServerPacketSize = 1408;
 inline constexpr uint32_t SocketSliceMs = 20;
+// Bounds of a connection's buffers. A client's input grows up to SocketInputLimit (a
+// server's stays at SocketBufferSize and leaves the rest waiting in the socket); output to a
+// peer that does not read grows up to SocketOutputLimit. A stream that would pass its bound
+// closes the link with a log line: dropping bytes would cut its frames apart.
+inline constexpr int32_t SocketInputLimit = 4 << 20;
+inline constexpr int32_t SocketOutputLimit = 4 << 20;
 
 // Error event kinds of a socket.
 enum class TErrorEvent : uint8_t { eeGeneral, eeSend, eeReceive, eeConnect, eeDisconnect, eeAccept, eeLookup };
@@ -28,7 +34,8 @@ enum class TErrorEvent : uint8_t { eeGeneral, eeSend, eeReceive, eeConnect, eeDi
 class tSocketBuffers {
 public:
     tSocketBuffers();
-    // Appends; grows the buffer by the larger of Count and 16384 when it is too small.
+    // Appends; grows the buffer by the larger of Count and 16384 when it is too small. Past
+    // SocketOutputLimit nothing more is taken and the connection is closed (Overflowed).
     void Send(const void* Buffer, int32_t Count);
     // Takes up to Count bytes from the front; with Wait false gives up (0) when the reader
     // holds the lock.
@@ -38,6 +45,8 @@ public:
     int32_t OutQueueSize() const { return FOutSize.load(); }
     int32_t InQueueCount() const { return FInIndex.load(); }
     int32_t OutQueueCount() const { return FOutIndex.load(); }
+    // A buffer passed its bound: the connection's thread closes it.
+    bool Overflowed() const { return FOverflow.load() != ofNone; }
     std::atomic<int64_t> RxCount{0};
     std::atomic<int64_t> TxCount{0};
 
@@ -45,11 +54,22 @@ public:
     // the read failed; GrowInput lets the input buffer grow (client) or keeps it (server).
     bool ReadSlice(tTcpSocket& Socket, bool GrowInput, int32_t& Error);
     bool WriteSlice(tTcpSocket& Socket, int32_t PacketSize, int32_t& Error);
+    // The log line of a link closed for passing a bound.
+    void ReportOverflow(const std::string& Peer) const;
 
 private:
     mutable std::mutex FInLock, FOutLock;
+    // Makes room at the end of the input for a read: moves the waiting bytes to the front
+    // when that costs no more than what was taken, else grows (client) up to the bound.
+    int32_t InputRoom(bool GrowInput);
+
     std::vector<uint8_t> FIn, FOut;
+    // The waiting input starts at FInHead: a take moves no bytes, a read moves them down
+    // only when the space taken from the front is at least as large.
+    size_t FInHead = 0;
     std::atomic<int32_t> FInIndex{0}, FOutIndex{0};
+    enum : uint8_t { ofNone, ofOutput, ofInput };
+    std::atomic<uint8_t> FOverflow{ofNone};
     std::atomic<int32_t> FInSize{0}, FOutSize{0};
 };
 

@@ -186,11 +186,21 @@ tComPort::~tComPort() {
 
 int32_t tComPort::Send(const void* Buffer, int32_t Count) {
     if (Count <= 0 || !FThread) return 0;
-    for (int i = 0; FThread->OutQueue.SpaceFree() < Count; ++i) {
-        if (i >= 10) return 0;
+    auto& out = FThread->OutQueue;
+    // After a send that found no room for its whole wait, the next ones do not wait again
+    // until the port has taken a byte: a peer that holds the line costs one wait, not one
+    // per send.
+    if (out.SpaceFree() < Count && FStalled.load() && out.OutPos() == FStalledAt.load()) return 0;
+    for (int i = 0; out.SpaceFree() < Count; ++i) {
+        if (i >= 10) {
+            FStalledAt = out.OutPos();
+            FStalled = true;
+            return 0;
+        }
         FThread->SetTransmitReady();
         SleepMs(10);
     }
+    FStalled = false;
     int32_t stored = FThread->OutQueue.StoreBuffer(Buffer, Count);
     FThread->SetTransmitReady();
     return stored;

@@ -93,7 +93,8 @@ public:
 
     const int32_t nCom;
 
-    // All Count bytes or none (0) after about 100 ms without room.
+    // All Count bytes or none (0) after about 100 ms without room; none at once while the
+    // port has taken nothing since such a wait ended without room.
     int32_t Send(const void* Buffer, int32_t Count);
     int32_t SendString(const std::string& Text);
     int32_t Receive(void* Buffer, int32_t Count);
@@ -115,6 +116,9 @@ public:
 private:
     tSerialDevice FDevice;
     std::unique_ptr<tComThread> FThread;
+    // Set when a send's wait ended without room, with where the output queue stood then.
+    std::atomic<bool> FStalled{false};
+    std::atomic<int32_t> FStalledAt{0};
 };
 
 void ResetComPorts();

@@ -1,5 +1,7 @@
 #include "links/DatagramSockets.h"
 
+#include "foundation/LogFile.h"
+
 namespace zx {
 
 void tUDPWinSocket::Raise(int32_t Code, const char* Api) {
@@ -45,9 +47,20 @@ int32_t tUDPWinSocket::ReceiveBuf(void* Buf, int32_t Count) {
     std::lock_guard lock(FLock);
     if (!FSocket.Active()) return 0;
     if (Count == -1) return FSocket.Pending();
-    int32_t n = FSocket.ReceiveFrom(Buf, Count, FSourceAddr, FSourcePort);
-    if (n >= 0) return n;
-    if (FSocket.LastError() == 10035) return -1;
+    // Empty datagrams carry nothing and one too large for the buffer is refused whole
+    // rather than cut: either way the next one is taken (a bounded number per call).
+    int32_t n = -1;
+    for (int skipped = 0; skipped < 64; ++skipped) {
+        n = FSocket.ReceiveFrom(Buf, Count, FSourceAddr, FSourcePort);
+        if (n < 0) break;
+        if (n > Count) {
+            WriteLogLine("datagram of " + std::to_string(n) + " bytes from " + FSourceAddr + " refused: larger than the " +
+                         std::to_string(Count) + "-byte buffer");
+            continue;
+        }
+        if (n > 0 || Count == 0) return n;
+    }
+    if (n >= 0 || FSocket.LastError() == 10035) return -1;
     int32_t code = FSocket.LastError();
     FSocket.Close();
     Raise(code, "recv");

@@ -1,5 +1,6 @@
 #include "links/EngineMessenger.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/LogFile.h"
@@ -45,6 +46,9 @@ void tEngineMessenger::AddLogLine(const std::string& Line) {
 
 void tEngineMessenger::Connect(const std::string& Address, uint16_t Port) {
     Disconnect();
+    // The old stream's half message would swallow the start of the new one.
+    WordCount = 0;
+    ScanFrom = 0;
     ClientThread = std::make_unique<tClientThread>(Address, Port, ServerPacketSize);
     ClientThread->OnSocketError = [](tClientThread&, TErrorEvent, int32_t& Code) {
         EngineMessengerReport("socket error " + std::to_string(Code));
@@ -91,10 +95,12 @@ void SendEngineWords(std::span<const uint32_t> Words) {
 void ReadEngineWords() {
     tEngineMessenger* m = EngineMessenger();
     if (!m || !m->ClientThread) return;
-    int32_t waiting = m->ClientThread->InQueueCount() / 4;
+    int32_t waiting = std::min(m->ClientThread->InQueueCount() / 4, EngineWordLimit - m->WordCount);
     if (waiting <= 0) return;
     if (static_cast<size_t>(m->WordCount) + static_cast<size_t>(waiting) > m->WordBuffer.size())
-        m->WordBuffer.resize(std::max(m->WordBuffer.size() + WordBufferStep, static_cast<size_t>(m->WordCount + waiting)));
+        // Never past what may be held: a first burst does not cost a buffer four times as big.
+        m->WordBuffer.resize(std::min(std::max(m->WordBuffer.size() + WordBufferStep, static_cast<size_t>(m->WordCount + waiting)),
+                                      static_cast<size_t>(EngineWordLimit)));
     int32_t got = m->ClientThread->Receive(m->WordBuffer.data() + m->WordCount, waiting * 4) / 4;
     if (got <= 0) return;
     // Words arrive little-endian: this machine's order.
@@ -115,7 +121,7 @@ int32_t TakeEngineMessage(std::array<uint32_t, 256>& Destination) {
     const uint32_t* w = m->WordBuffer.data();
     const int32_t count = m->WordCount;
     int32_t start = -1;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = std::clamp(m->ScanFrom, 0, count); i < count; ++i) {
         const int32_t n = static_cast<int32_t>(w[i] & 0xFF);
         if (n < 4 || n >= count - i || (w[i] >> 16) != 0xFFA5) continue;
         uint32_t sum = 0;
@@ -125,14 +131,32 @@ int32_t TakeEngineMessage(std::array<uint32_t, 256>& Destination) {
             break;
         }
     }
-    if (start < 0) return 0;
+    if (start < 0) {
+        // A message starting at or after here may still be completing; nothing before can.
+        const int32_t settled = std::max(count - static_cast<int32_t>(EngineMessageMaxWords - 1), 0);
+        m->ScanFrom = settled;
+        if (settled > EngineGarbageWords) {
+            const std::string text = "Rx data error: discarded " + std::to_string(settled) + " words of " +
+                                     std::to_string(count) + " that form no message";
+            WriteLogLine("Engine " + text);
+            const auto& s = EngineMessageState();
+            if (s.LogEngineMessages || s.LogEngineErrors) CallMessageProc("Engine " + text);
+            std::memmove(m->WordBuffer.data(), w + settled, static_cast<size_t>(count - settled) * 4);
+            m->WordCount = count - settled;
+            m->ScanFrom = 0;
+        }
+        return 0;
+    }
+    m->ScanFrom = 0;
     if (start > 0) {
         const auto& s = EngineMessageState();
         const std::string text = "Rx data error: discarded first " + std::to_string(start) + " words of " + std::to_string(count);
         WriteLogLine("Engine " + text);
         if (s.LogEngineMessages || s.LogEngineErrors) CallMessageProc("Engine " + text);
+        // A long run of garbage is listed by its last words only: the line stays short.
         std::string detail = text + ":";
-        for (int32_t i = 0; i < start; ++i) detail += HexWord(w[i]);
+        if (start > EngineReportWords) detail += " ...";
+        for (int32_t i = std::max(start - EngineReportWords, 0); i < start; ++i) detail += HexWord(w[i]);
         detail += " |";
         for (int32_t i = start; i < count && i < start + 129; ++i) detail += HexWord(w[i]);
         EngineMessengerReport(detail);

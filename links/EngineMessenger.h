@@ -20,6 +20,13 @@ namespace zx {
 // Received logging stops once the log holds more lines than this; beyond one more line the
 // oldest go, so that a link that keeps reporting errors holds no more.
 inline constexpr size_t EngineLogMemoLimit = 30000;
+// Received words held at most: past this, words read from the connection wait there (whose
+// own bound then closes a link nobody takes from). Words that can no longer start a message
+// are dropped, with a log line, once more than EngineGarbageWords of them are held.
+inline constexpr int32_t EngineWordLimit = 1 << 18;
+inline constexpr int32_t EngineGarbageWords = 4096;
+// Discarded words listed in the report at most (the last ones before the message).
+inline constexpr int32_t EngineReportWords = 128;
 
 class tEngineMessenger {
 public:
@@ -41,8 +48,11 @@ public:
     std::unique_ptr<tClientThread> ClientThread;
     std::vector<uint32_t> WordBuffer;
     int32_t WordCount = 0;
+    // Words before this index start no message: the next scan begins here.
+    int32_t ScanFrom = 0;
 
-    // Makes the connection (a new client thread); the old one is stopped first.
+    // Makes the connection (a new client thread); the old one is stopped first and what it
+    // left half received is dropped.
     void Connect(const std::string& Address, uint16_t Port);
     void Disconnect();
 

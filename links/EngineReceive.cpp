@@ -411,7 +411,9 @@ void FlushEngineMeters() {
     InitEngineHeader(3081, h);
     SendEngineCommand(0, h, 0);
     std::array<uint32_t, 256> m{};
-    while (TakeEngineMessage(m) != 0) {
+    // An engine that keeps talking must not hold the main thread here.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+    while (TakeEngineMessage(m) != 0 && std::chrono::steady_clock::now() < deadline) {
     }
 }
 

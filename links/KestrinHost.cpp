@@ -1,5 +1,7 @@
 #include "links/KestrinHost.h"
 
+#include <algorithm>
+
 #include "foundation/LogFile.h"
 #include "platform/MessageProc.h"
 #include "platform/SysTime.h"
@@ -134,6 +136,8 @@ void tKestrinHost::ApplyStatus(const uint8_t* d) {
 }
 
 void tKestrinHost::ResetHostLinkState() {
+    RxBytes.clear();
+    FWaitingSince = 0;
     if (ComPort) {
         ComPort->ClearInputQueue();
         ComPort->ClearOutputQueue();
@@ -196,23 +200,58 @@ void tKestrinHost::RequestEngineReset() {
     SendHostCommand(62);
 }
 
+bool tKestrinHost::ValidFrameAt(size_t At) const {
+    const uint8_t l = RxBytes[At];
+    if (l < 2 || l == 255 || RxBytes.size() - At < static_cast<size_t>(l) + 1) return false;
+    uint8_t sum = 0;
+    for (size_t i = 0; i < l; ++i) sum = static_cast<uint8_t>(sum + RxBytes[At + i]);
+    return sum == RxBytes[At + l];
+}
+
+void tKestrinHost::Resynchronise() {
+    size_t at = 1;
+    while (at < RxBytes.size() && !ValidFrameAt(at)) ++at;
+    RxBytes.erase(RxBytes.begin(), RxBytes.begin() + static_cast<std::ptrdiff_t>(std::min(at, RxBytes.size())));
+    FWaitingSince = 0;
+}
+
 std::vector<uint8_t> tKestrinHost::ReceiveHostMessage() {
     if (!ComPort) return {};
-    uint8_t l = 0;
-    if (!ComPort->PeekNextByte(l)) return {};
+    // What the port holds comes over here, so that a bad frame's neighbours can be looked at.
+    if (RxBytes.size() < HostRxLimit) {
+        const size_t old = RxBytes.size();
+        RxBytes.resize(HostRxLimit);
+        RxBytes.resize(old + static_cast<size_t>(std::max(ComPort->Receive(RxBytes.data() + old, static_cast<int32_t>(HostRxLimit - old)), 0)));
+    }
+    return FrameHostMessage();
+}
+
+std::vector<uint8_t> tKestrinHost::FrameHostMessage() {
+    if (RxBytes.empty()) return {};
+    const uint8_t l = RxBytes[0];
     if (l < 2 || l == 255) {
         ReportHost("Rx error: Invalid Length received: " + std::to_string(l));
-        ComPort->ClearInputQueue();
+        Resynchronise();
         SendHostError(1);
         return {};
     }
-    if (ComPort->ReceivingCount() < l + 1) return {};
-    std::vector<uint8_t> m(static_cast<size_t>(l) + 1);
-    ComPort->Receive(m.data(), l + 1);
+    if (RxBytes.size() < static_cast<size_t>(l) + 1) {
+        // A frame cut short must not hold back the reports behind it for good.
+        const uint32_t now = GetTickCountMs() | 1;
+        if (FWaitingSince == 0) FWaitingSince = now;
+        if (now - FWaitingSince < HostFrameTimeoutMs) return {};
+        ReportHost("Rx error: frame of length " + std::to_string(l) + " cut short: " + std::to_string(RxBytes.size()) +
+                   " bytes received");
+        Resynchronise();
+        return {};
+    }
+    FWaitingSince = 0;
+    std::vector<uint8_t> m(RxBytes.begin(), RxBytes.begin() + l + 1);
     const uint8_t received = m[l];
     m[l] = 0;
     const uint8_t sum = Sum(m, m.size());
     if (sum == received) {
+        RxBytes.erase(RxBytes.begin(), RxBytes.begin() + l + 1);
         m.pop_back();
         m[0] = static_cast<uint8_t>(l - 1);
         return m;
@@ -221,13 +260,16 @@ std::vector<uint8_t> tKestrinHost::ReceiveHostMessage() {
     for (size_t i = 0; i < l; ++i) text += std::to_string(m[i]) + " ";
     text += std::to_string(received) + ", correct checksum: " + std::to_string(sum);
     ReportHost(text);
-    ComPort->ClearInputQueue();
+    // Only the bytes before the next good frame go: a frame cut short swallows no report
+    // that follows it.
+    Resynchronise();
     SendHostError(2);
     return {};
 }
 
 void tKestrinHost::ProcessHostMessages() {
-    while (ComPort) {
+    // A board that floods the line gets a share of each engine poll, not all of it.
+    for (size_t n = 0; ComPort && n < HostMessagesPerPoll; ++n) {
         std::vector<uint8_t> m = ReceiveHostMessage();
         if (m.empty()) break;
         DispatchHostMessage(m);

@@ -86,13 +86,31 @@ public:
     void SendHostMessage(std::vector<uint8_t> Message);
     // The next complete, checked message (length byte = command and data), or empty.
     std::vector<uint8_t> ReceiveHostMessage();
+    // The same from the bytes already taken from the port (RxBytes).
+    std::vector<uint8_t> FrameHostMessage();
+    // Bytes taken from the port, not yet framed (at most HostRxLimit).
+    std::vector<uint8_t> RxBytes;
     void DispatchHostMessage(const std::vector<uint8_t>& Message);
     void ReportHost(const std::string& Text);
 
 private:
     void LogFrame(const std::string& Prefix, const std::vector<uint8_t>& Message);
     void ApplyStatus(const uint8_t* Data);
+    // After a bad frame: drops bytes up to the next complete, checked frame among those
+    // waiting, or all of them when none is there.
+    void Resynchronise();
+    bool ValidFrameAt(size_t At) const;
+
+    // When the frame at the front started waiting for its last bytes (0: none waits).
+    uint32_t FWaitingSince = 0;
 };
+
+// Bytes held for framing; and how long a frame may wait for its last bytes (a whole frame
+// takes 22 ms at 115200 baud) before it counts as cut.
+inline constexpr size_t HostRxLimit = 1024;
+inline constexpr uint32_t HostFrameTimeoutMs = 250;
+// Messages one engine poll takes from the board at most.
+inline constexpr size_t HostMessagesPerPoll = 256;
 
 std::string HostCommandName(uint8_t Code);
 

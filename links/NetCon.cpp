@@ -6,11 +6,13 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <random>
 #include <tuple>
 #include <utility>
 
 #include "foundation/CommandManager.h"
+#include "foundation/FiFo.h"
 #include "foundation/FormCalls.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/LogFile.h"
@@ -36,10 +38,25 @@
 namespace zx {
 
 // Messages framed by the network thread, waiting for the main thread. Owner is cleared when
-// the network stops, so a drain posted before does nothing.
+// the network stops, so a drain posted before does nothing. Bounded in count and bytes: a
+// message that finds it full is dropped with notice 135, as a full output queue is.
+struct tNetReceived {
+    int32_t Peer = -1;
+    uint32_t Connection = 0;   // which of the network thread's connections framed it
+    pNetMessage Message;
+};
+
 struct tNetInbox {
     std::mutex Lock;
-    std::deque<std::pair<int32_t, pNetMessage>> Items;
+    std::deque<tNetReceived> Items;
+    size_t Bytes = 0;
+    // Messages waiting per connection: one connection may fill only its share, so a peer
+    // that floods does not crowd out the others.
+    std::map<uint32_t, size_t> Waiting;
+    void Taken(const tNetReceived& Item) {
+        Bytes -= Item.Message->Size();
+        if (auto it = Waiting.find(Item.Connection); it != Waiting.end() && --it->second == 0) Waiting.erase(it);
+    }
     bool Posted = false;
     tNetState* Owner = nullptr;   // main thread only
 };
@@ -76,24 +93,61 @@ void PostToNetwork(const std::shared_ptr<tNetInbox>& Inbox, std::function<void()
     });
 }
 
-void DrainInbox(tNetInbox& Inbox) {
-    std::deque<std::pair<int32_t, pNetMessage>> items;
-    {
-        std::lock_guard lock(Inbox.Lock);
-        items.swap(Inbox.Items);
-        Inbox.Posted = false;
+void PostDrain(const std::shared_ptr<tNetInbox>& Inbox);
+
+// Acts on what waits, within a budget; the rest goes on in a drain posted behind whatever
+// else the main thread has to do.
+void DrainInbox(const std::shared_ptr<tNetInbox>& Inbox) {
+    const uint32_t start = GetTickCountMs();
+    for (size_t done = 0;; ++done) {
+        tNetReceived item;
+        {
+            std::lock_guard lock(Inbox->Lock);
+            if (Inbox->Items.empty()) {
+                Inbox->Posted = false;
+                return;
+            }
+            if (done >= NetDrainCount || GetTickCountMs() - start >= NetDrainMs) break;
+            item = std::move(Inbox->Items.front());
+            Inbox->Items.pop_front();
+            Inbox->Taken(item);
+        }
+        // A fault in acting on one message costs that message only.
+        try {
+            NetReceiveMessage(item.Peer, *item.Message);
+        } catch (const std::exception& e) {
+            NetReportError("message of type " + std::to_string(item.Message->Type()) + " from peer " +
+                               std::to_string(item.Peer) + " failed: " + e.what(),
+                           true);
+        }
+        if (!Inbox->Owner) return;   // the network stopped in the handler
     }
-    for (auto& [index, message] : items) NetReceiveMessage(index, *message);
+    PostDrain(Inbox);
+}
+
+void PostDrain(const std::shared_ptr<tNetInbox>& Inbox) {
+    std::weak_ptr<tNetInbox> weak = Inbox;
+    MainThreadQueue().Post([weak] {
+        auto in = weak.lock();
+        if (!in || !in->Owner) return;
+        tNetState* before = SelectNetState(in->Owner);
+        DrainInbox(in);
+        SelectNetState(before);
+    });
 }
 
 // A connection a configured peer opened to our listener.
 struct tIncoming {
     tTcpSocket Socket;
     int32_t Peer = -1;
+    uint32_t Serial = 0;
     std::vector<uint8_t> Buffer;
+    bool Full = false;   // its share of the inbox was full: dropping
 };
 
-// The network thread's work: everything here only moves bytes.
+// The network thread's work: everything here only moves bytes. Each pass takes at most one
+// read from each connection, so a peer that floods does not shut the others out, and the
+// thread sleeps in one wait over the listener and every connection while nothing comes.
 class tNetThread {
 public:
     tNetThread(tNetLink& Link, tNetPeerList& List) : FLink(Link), FList(List) {}
@@ -103,7 +157,7 @@ public:
             Accept();
             Connect();
             Flush();
-            Read();
+            if (!Read()) Idle();
         }
     }
 
@@ -113,9 +167,21 @@ private:
         Post([Text] { NetReportError(Text, true); });
     }
 
+    void Idle() {
+        if (FLink.Suspended) {
+            // What waits in the sockets stays there until resumed.
+            FLink.Thread.Sleep(NetIdleWaitMs);
+            return;
+        }
+        std::vector<const tTcpSocket*> sockets;
+        sockets.reserve(FIncoming.size());
+        for (const auto& in : FIncoming) sockets.push_back(&in.Socket);
+        WaitAnyReadable(&FLink.Listener, sockets, NetIdleWaitMs);
+    }
+
     void Accept() {
         std::string from;
-        tTcpSocket s = FLink.Listener.Accept(FIncoming.empty() ? 10 : 0, &from);
+        tTcpSocket s = FLink.Listener.Accept(0, &from);
         if (!s.Active()) return;
         uint32_t address = 0;
         int32_t peer = -1;
@@ -128,7 +194,14 @@ private:
             Refuse("connection from " + from + " refused: not a configured peer");
             return;
         }
-        FIncoming.push_back({std::move(s), peer, {}});
+        // A peer that keeps connecting without closing costs a bounded number of
+        // connections: past the bound its oldest goes, with what it left half framed.
+        const auto mine = [peer](const tIncoming& in) { return in.Peer == peer; };
+        if (static_cast<size_t>(std::count_if(FIncoming.begin(), FIncoming.end(), mine)) >= NetIncomingPerPeer) {
+            FIncoming.erase(std::find_if(FIncoming.begin(), FIncoming.end(), mine));
+            Refuse("oldest connection from peer " + std::to_string(peer) + " closed: too many");
+        }
+        FIncoming.push_back({std::move(s), peer, ++FSerial, {}, false});
     }
 
     // Connects to the listed peers that are not connected, one attempt a second each; the
@@ -201,49 +274,61 @@ private:
         }
     }
 
-    void Read() {
-        if (FLink.Suspended) return;
-        bool any = false;
+    // True when any connection gave bytes.
+    bool Read() {
+        if (FLink.Suspended) return false;
+        bool any = false, got = false;
         if (!FHeld.empty()) {
             std::lock_guard lock(FLink.Inbox->Lock);
             if (!FLink.Suspended) {
-                for (auto& item : FHeld) FLink.Inbox->Items.push_back(std::move(item));
+                for (auto& item : FHeld) any |= Store(std::move(item), FHeldFull);
                 FHeld.clear();
-                any = true;
             }
         }
         for (auto it = FIncoming.begin(); it != FIncoming.end();) {
-            if (ReadFrom(*it, any)) {
+            if (ReadFrom(*it, any, got)) {
                 ++it;
             } else {
                 it = FIncoming.erase(it);
             }
         }
-        if (!any) return;
-        auto& inbox = *FLink.Inbox;
-        std::lock_guard lock(inbox.Lock);
-        if (inbox.Posted) return;
-        inbox.Posted = true;
-        std::weak_ptr<tNetInbox> weak = FLink.Inbox;
-        MainThreadQueue().Post([weak] {
-            auto in = weak.lock();
-            if (!in || !in->Owner) return;
-            tNetState* before = SelectNetState(in->Owner);
-            DrainInbox(*in);
-            SelectNetState(before);
-        });
+        if (any) {
+            std::lock_guard lock(FLink.Inbox->Lock);
+            if (!FLink.Inbox->Posted) {
+                FLink.Inbox->Posted = true;
+                PostDrain(FLink.Inbox);
+            }
+        }
+        return got;
     }
 
-    // False when the connection is to be dropped.
-    bool ReadFrom(tIncoming& In, bool& Any) {
-        uint8_t chunk[65536];
-        while (In.Socket.WaitReadable(FIncoming.size() > 1 ? 0 : 5)) {
-            const int32_t n = In.Socket.Receive(chunk, sizeof chunk, 0);
-            if (n == 0) return false;
-            if (n < 0) return In.Socket.LastError() == WSAEWOULDBLOCK;
-            In.Buffer.insert(In.Buffer.end(), chunk, chunk + n);
-            if (!Frame(In, Any)) return false;
+    // One read; false when the connection is to be dropped.
+    bool ReadFrom(tIncoming& In, bool& Any, bool& Got) {
+        const int32_t n = In.Socket.Receive(FChunk.data(), static_cast<int32_t>(FChunk.size()), 0);
+        if (n == 0) return false;
+        if (n < 0) return In.Socket.LastError() == WSAEWOULDBLOCK;
+        Got = true;
+        In.Buffer.insert(In.Buffer.end(), FChunk.begin(), FChunk.begin() + n);
+        return Frame(In, Any);
+    }
+
+    // Into the inbox, under its lock; false when it (or the connection's share of it) was
+    // full and the message dropped.
+    bool Store(tNetReceived Item, bool& Full) {
+        auto& inbox = *FLink.Inbox;
+        size_t& waiting = inbox.Waiting[Item.Connection];
+        if (inbox.Items.size() >= NetInboxCapacity || waiting >= NetInboxShare ||
+            inbox.Bytes + Item.Message->Size() > NetInboxBytes) {
+            if (waiting == 0) inbox.Waiting.erase(Item.Connection);
+            if (!Full) Refuse("receive queue full: messages from peer " + std::to_string(Item.Peer) + " dropped");
+            Full = true;
+            PostMessageOnce(rqNetQueueFull, 0);
+            return false;
         }
+        Full = false;
+        ++waiting;
+        inbox.Bytes += Item.Message->Size();
+        inbox.Items.push_back(std::move(Item));
         return true;
     }
 
@@ -270,13 +355,14 @@ private:
                 continue;
             }
             std::lock_guard lock(FLink.Inbox->Lock);
-            // Suspended between the check in Read and here: held back, in order.
+            // Suspended between the check in Read and here: held back, in order, within the
+            // inbox's bound.
             if (FLink.Suspended || !FHeld.empty()) {
-                FHeld.emplace_back(In.Peer, std::move(m));
+                if (FHeld.size() < NetInboxCapacity) FHeld.push_back({In.Peer, In.Serial, std::move(m)});
+                else PostMessageOnce(rqNetQueueFull, 0);
                 continue;
             }
-            FLink.Inbox->Items.emplace_back(In.Peer, std::move(m));
-            Any = true;
+            Any |= Store({In.Peer, In.Serial, std::move(m)}, In.Full);
         }
         b.erase(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(at));
         return true;
@@ -286,7 +372,10 @@ private:
     tNetPeerList& FList;
     std::vector<tIncoming> FIncoming;
     std::vector<uint32_t> FTried;
-    std::deque<std::pair<int32_t, pNetMessage>> FHeld;
+    std::deque<tNetReceived> FHeld;
+    bool FHeldFull = false;
+    uint32_t FSerial = 0;
+    std::vector<uint8_t> FChunk = std::vector<uint8_t>(NetReadChunk);
 };
 
 } // namespace
@@ -351,7 +440,12 @@ void NetDropReceived(int32_t Index) {
     const auto& link = NetState().Link;
     if (!link) return;
     std::lock_guard lock(link->Inbox->Lock);
-    std::erase_if(link->Inbox->Items, [Index](const auto& item) { return item.first == Index; });
+    auto& inbox = *link->Inbox;
+    std::erase_if(inbox.Items, [&inbox, Index](const tNetReceived& item) {
+        if (item.Peer != Index) return false;
+        inbox.Taken(item);
+        return true;
+    });
 }
 
 // ---- Acting on received messages ----
@@ -368,6 +462,7 @@ uint16_t Word16(const tNetMessage& m, size_t at) { return static_cast<uint16_t>(
 
 // A short string at At that must end before the checksum; false when it does not.
 bool ShortStringAt(const tNetMessage& m, size_t& At, std::string& Text) {
+    if (m.Size() < 2) return false;
     const size_t end = m.Size() - 2;
     if (At >= end || At + 1 + m.Bytes[At] > end) return false;
     Text.assign(m.Bytes.begin() + static_cast<std::ptrdiff_t>(At + 1),
@@ -378,7 +473,7 @@ bool ShortStringAt(const tNetMessage& m, size_t& At, std::string& Text) {
 
 // A text or data block: field B is its length and it fills the message.
 bool DataOf(const tNetMessage& m, std::string& Data) {
-    if (m.Word(16) != m.Size() - 22) return false;
+    if (m.Size() < 22 || m.Word(16) != m.Size() - 22) return false;
     Data.assign(m.Bytes.begin() + 20, m.Bytes.end() - 2);
     return true;
 }
@@ -431,7 +526,7 @@ bool ReceiveStatus(int32_t Index, tNetPeer& Peer, const tNetMessage& m) {
 }
 
 bool ReceiveControllers(const tNetMessage& m) {
-    if ((m.Size() - 18) % NetControllerEntrySize != 0) return false;
+    if (m.Size() < 18 || (m.Size() - 18) % NetControllerEntrySize != 0) return false;
     if (m.Word(7) == 1) return true;   // meters: shown by the meter bridges that listen
     if (m.Word(7) != 0) return false;
     for (size_t at = 16; at + NetControllerEntrySize <= m.Size() - 2; at += NetControllerEntrySize)
@@ -704,6 +799,13 @@ void NetSendFileBlock(int32_t Peer, uint8_t Kind, uint16_t RequestWord, const st
 }
 
 void NetReceiveMessage(int32_t Index, const tNetMessage& m) {
+    // Every field read below lies within the header the framing guarantees.
+    if (m.Size() < 20 || m.Word(0) != m.Size()) {
+        NetReportError("message of " + std::to_string(m.Size()) + " bytes from peer " + std::to_string(Index) +
+                           " refused: size does not match the bytes received",
+                       true);
+        return;
+    }
     tNetPeer* peer = NetListItem(Index);
     if (!peer) {
         Refused(Index, m, "not a configured peer");

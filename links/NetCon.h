@@ -23,6 +23,22 @@ inline constexpr size_t NetTransferStateSize = 150 + NetBlockSize;
 // Files of more blocks than this (64 MiB) are not taken from a peer.
 inline constexpr uint32_t NetMaxTransferBlocks = 4096;
 inline constexpr uint32_t NetTransferTimeoutMs = 10000;
+// Bounds of the receive side. Messages framed and waiting for the main thread: a message
+// that finds this many (or this many bytes) waiting is dropped with notice 135.
+inline constexpr size_t NetInboxCapacity = 4096;
+inline constexpr size_t NetInboxBytes = 4u << 20;
+// One connection's messages fill at most this share of it, so that others still find room.
+inline constexpr size_t NetInboxShare = NetInboxCapacity / 4;
+// One drain on the main thread acts on at most this many messages or for this long, then
+// posts itself again.
+inline constexpr size_t NetDrainCount = 256;
+inline constexpr uint32_t NetDrainMs = 10;
+// The network thread reads at most this much from one connection before serving the next,
+// and waits this long for anything to happen when all is quiet.
+inline constexpr size_t NetReadChunk = 65536;
+inline constexpr int32_t NetIdleWaitMs = 10;
+// Connections one peer may hold open to our listener; a further one closes its oldest.
+inline constexpr size_t NetIncomingPerPeer = 4;
 // File kinds a peer may ask for and send.
 inline constexpr uint8_t nfSession = 0;
 inline constexpr uint8_t nfPresets = 3;

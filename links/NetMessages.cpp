@@ -122,7 +122,10 @@ void NetMessageChecksum(tNetMessage& Message) {
 
 bool NetPeerAccepts(const tNetPeer& Peer, uint8_t SendClass) {
     if (SendClass > 7) return false;
-    if (!(Peer.Flags & (1u << SendClass))) return false;
+    // Class 1 (commands and controller values) needs bit 0 only, which a configured peer has
+    // from its connection on: bit 1 would shut it out until it is mirrored.
+    const unsigned bit = SendClass == 1 ? npCommands : 1u << SendClass;
+    if (!(Peer.Flags & bit)) return false;
     return SendClass < 2 || (Peer.Flags & npMirrored);
 }
 

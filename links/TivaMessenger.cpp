@@ -73,8 +73,9 @@ void tCardMessenger::MessengerError(const std::string& Text) {
 
 bool tCardMessenger::Send(std::span<const uint8_t> Message) {
     const int32_t l = static_cast<int32_t>(Message.size());
+    // The wait for room only makes sense while a card takes what is sent.
     const uint32_t deadline = GetTickCountMs() + 2000;
-    while (TxQueue.SpaceFree() < l && static_cast<int32_t>(deadline - GetTickCountMs()) > 0) {
+    while (FSocket && TxQueue.SpaceFree() < l && static_cast<int32_t>(deadline - GetTickCountMs()) > 0) {
         if (!ServiceTransmit()) SleepMs(1);
     }
     bool ok = false;

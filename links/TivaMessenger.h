@@ -62,6 +62,8 @@ public:
 
     void MessengerLog(const std::string& Text);
     void MessengerError(const std::string& Text);
+    // Queues the message, waiting up to 2 s for room while a card is connected; without a
+    // card a full queue refuses it at once.
     bool Send(std::span<const uint8_t> Message);
     void MessengerSend(std::span<const uint8_t> Bytes) override { Send(Bytes); }
     void ClearQueues() override {

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace zx {
 
@@ -220,6 +221,19 @@ tSocketAddress tTcpSocket::LocalAddress() const {
     return r;
 }
 
+bool WaitAnyReadable(const tTcpListener* Listener, std::span<const tTcpSocket* const> Sockets, int32_t TimeoutMs) {
+    std::vector<pollfd> f;
+    f.reserve(Sockets.size() + 1);
+    if (Listener && Listener->FHandle >= 0) f.push_back({Listener->FHandle, POLLIN, 0});
+    for (const tTcpSocket* s : Sockets)
+        if (s && s->FHandle >= 0) f.push_back({s->FHandle, POLLIN, 0});
+    for (;;) {
+        int n = ::poll(f.data(), f.size(), TimeoutMs);
+        if (n < 0 && errno == EINTR) continue;
+        return n > 0;
+    }
+}
+
 // ---- TCP listener ----
 
 tTcpListener::~tTcpListener() { Close(); }
@@ -236,7 +250,9 @@ bool tTcpListener::Listen(const std::string& Interface, uint16_t Port) {
     if (FHandle < 0) return false;
     int one = 1;
     ::setsockopt(FHandle, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(FHandle, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(FHandle, 8) != 0) {
+    // A deep queue: a burst of peers reconnecting is not turned away (to retry a second
+    // later) while the accepting thread catches up.
+    if (::bind(FHandle, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(FHandle, SOMAXCONN) != 0) {
         FLastError = SocketErrorCode(errno);
         Close();
         return false;
@@ -324,7 +340,8 @@ int32_t tUdpSocket::SendTo(const void* Buffer, int32_t Count, uint32_t NetworkAd
 int32_t tUdpSocket::ReceiveFrom(void* Buffer, int32_t Count, std::string& FromAddress, uint16_t& FromPort) {
     sockaddr_in a{};
     socklen_t len = sizeof a;
-    ssize_t n = ::recvfrom(FHandle, Buffer, static_cast<size_t>(Count), 0, reinterpret_cast<sockaddr*>(&a), &len);
+    // MSG_TRUNC: the datagram's whole size comes back, so a cut one is told apart.
+    ssize_t n = ::recvfrom(FHandle, Buffer, static_cast<size_t>(Count), MSG_TRUNC, reinterpret_cast<sockaddr*>(&a), &len);
     if (n < 0) {
         FLastError = SocketErrorCode(errno);
         return -1;
@@ -336,11 +353,16 @@ int32_t tUdpSocket::ReceiveFrom(void* Buffer, int32_t Count, std::string& FromAd
     return static_cast<int32_t>(n);
 }
 
-int32_t tUdpSocket::Pending() const {
+int32_t tUdpSocket::Pending() {
     int n = 0;
     if (FHandle < 0) return 0;
-    // The size of the next datagram, not the whole queue.
+    // The size of the next datagram, not the whole queue. Empty ones carry nothing and would
+    // read as "none waiting": they are taken away (a bounded number per call).
     ssize_t size = ::recv(FHandle, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+    for (int empty = 0; size == 0 && empty < 64; ++empty) {
+        ::recv(FHandle, nullptr, 0, MSG_DONTWAIT);
+        size = ::recv(FHandle, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+    }
     if (size >= 0) return static_cast<int32_t>(size);
     if (::ioctl(FHandle, FIONREAD, &n) != 0) return 0;
     return n;

@@ -3,6 +3,7 @@
 // error numbers the links and their users know (10061 refused, 10060 timed out, 10054
 // reset, 10035 would block ...), mapped here from the system's error numbers.
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace zx {
@@ -25,6 +26,8 @@ struct tSocketAddress {
 };
 // Resolves a host name or dotted address (numeric only, no name service); false when invalid.
 bool ParseIPv4(const std::string& Text, uint32_t& NetworkOrder);
+
+class tTcpListener;
 
 // A connected TCP stream, blocking only within the calls that take a time-out.
 class tTcpSocket {
@@ -63,6 +66,7 @@ public:
     tSocketAddress LocalAddress() const;
 
 private:
+    friend bool WaitAnyReadable(const tTcpListener*, std::span<const tTcpSocket* const>, int32_t);
     int FHandle = -1;
     int32_t FLastError = 0;
 };
@@ -86,9 +90,15 @@ public:
     int32_t LastError() const { return FLastError; }
 
 private:
+    friend bool WaitAnyReadable(const tTcpListener*, std::span<const tTcpSocket* const>, int32_t);
     int FHandle = -1;
     int32_t FLastError = 0;
 };
+
+// One wait for a thread that serves several connections: true as soon as the listener (may
+// be null) has a connection waiting or one of the sockets has data or its peer's close;
+// false after TimeoutMs.
+bool WaitAnyReadable(const tTcpListener* Listener, std::span<const tTcpSocket* const> Sockets, int32_t TimeoutMs);
 
 // A UDP socket; broadcast sending is on once open.
 class tUdpSocket {
@@ -105,10 +115,12 @@ public:
     uint16_t LocalPort() const;
     // One datagram; bytes sent or -1 with LastError.
     int32_t SendTo(const void* Buffer, int32_t Count, uint32_t NetworkAddress, uint16_t Port);
-    // One datagram and its sender; -1 with LastError (WSAEWOULDBLOCK when none waits).
+    // One datagram and its sender; its whole size, more than Count when it was cut to fit;
+    // -1 with LastError (WSAEWOULDBLOCK when none waits).
     int32_t ReceiveFrom(void* Buffer, int32_t Count, std::string& FromAddress, uint16_t& FromPort);
-    // The size of the next waiting datagram, 0 when none.
-    int32_t Pending() const;
+    // The size of the next waiting datagram, 0 when none; empty datagrams ahead of it are
+    // taken away.
+    int32_t Pending();
     bool WaitReadable(int32_t TimeoutMs);
     int32_t LastError() const { return FLastError; }
 

@@ -83,6 +83,27 @@ private:
     }
 };
 
+// A console-network message on the wire from its fields after the size (destination, type,
+// code, A, B, data), as hex: the size in front and the 16-bit sum behind are worked out.
+inline std::vector<uint8_t> NetWire(const std::string& Fields) {
+    std::vector<uint8_t> m = Hex(Fields);
+    const uint32_t size = static_cast<uint32_t>(m.size() + 6);
+    m.insert(m.begin(), {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size >> 16), 0});
+    uint16_t sum = 0;
+    for (uint8_t b : m) sum = static_cast<uint16_t>(sum + b);
+    m.push_back(static_cast<uint8_t>(sum));
+    m.push_back(static_cast<uint8_t>(sum >> 8));
+    return m;
+}
+
+// Count copies of a message back to back.
+inline std::vector<uint8_t> Repeated(const std::vector<uint8_t>& Message, size_t Count) {
+    std::vector<uint8_t> all;
+    all.reserve(Message.size() * Count);
+    for (size_t i = 0; i < Count; ++i) all.insert(all.end(), Message.begin(), Message.end());
+    return all;
+}
+
 // A folder of the test's own, removed afterwards.
 struct tFolder {
     std::string Path;

@@ -1,6 +1,7 @@
 // TCP client and server threads against peers on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "links/ClientThread.h"
@@ -71,6 +72,44 @@ TEST(ClientThread, OutputBufferGrowsByWhatIsAsked) {
     EXPECT_EQ(client.OutQueueCount(), 0);
 }
 
+TEST(ClientThread, OutputPastItsBoundIsNotTakenAndMarksTheConnection) {
+    tClientThread client("127.0.0.1", 1, 1408);   // never started
+    std::vector<uint8_t> b(SocketOutputLimit - 10, 1);
+    client.Send(b.data(), static_cast<int32_t>(b.size()));
+    EXPECT_FALSE(client.Overflowed());
+    client.Send(b.data(), 10);
+    EXPECT_FALSE(client.Overflowed());
+    client.Send(b.data(), 1);
+    EXPECT_TRUE(client.Overflowed());
+    EXPECT_EQ(client.OutQueueCount(), SocketOutputLimit);
+}
+
+// A large backlog taken in small pieces arrives whole and in order, and each take costs
+// what it takes, not what waits behind it.
+TEST(ClientThread, SmallTakesFromALargeBacklogKeepTheOrder) {
+    tTcpListener l;
+    ASSERT_TRUE(l.Listen("127.0.0.1", 0));
+    tClientThread client("127.0.0.1", l.LocalPort(), 1408);
+    client.Start();
+    tTcpSocket peer = l.Accept(2000);
+    ASSERT_TRUE(peer.Active());
+    std::vector<uint8_t> sent(1 << 20);
+    for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    ASSERT_EQ(peer.Send(sent.data(), static_cast<int32_t>(sent.size()), 2000), static_cast<int32_t>(sent.size()));
+    ASSERT_TRUE(WaitUntil([&] { return client.InQueueCount() == static_cast<int32_t>(sent.size()); }));
+    std::vector<uint8_t> got;
+    got.reserve(sent.size());
+    uint8_t piece[16];
+    const auto start = std::chrono::steady_clock::now();
+    while (got.size() < sent.size()) {
+        const int32_t n = client.Receive(piece, sizeof piece);
+        got.insert(got.end(), piece, piece + n);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(got == sent);
+    client.Stop();
+}
+
 TEST(ClientThread, ARefusedConnectIsReportedWithItsNumber) {
     tTcpListener l;
     ASSERT_TRUE(l.Listen("127.0.0.1", 0));
@@ -97,8 +136,9 @@ TEST(ClientThread, StopsPromptlyAgainstAPeerThatStalls) {
     client->Start();
     tTcpSocket s = peer.Accept(2000);
     ASSERT_TRUE(s.Active());
-    // The peer never reads: the kernel's buffers fill and the rest stays queued.
-    std::vector<uint8_t> b(8 << 20, 0xAA);
+    // The peer never reads: the kernel's buffers fill and the rest stays queued (as much as
+    // the output buffer's bound allows).
+    std::vector<uint8_t> b(SocketOutputLimit, 0xAA);
     client->Send(b.data(), static_cast<int32_t>(b.size()));
     ASSERT_TRUE(WaitUntil([&] { return client->TxCount.load() > 0; }));
     auto start = std::chrono::steady_clock::now();

@@ -58,8 +58,14 @@ TEST_F(tPortFixture, SendRefusesWhatCannotFitWhole) {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(ms, 90);
     EXPECT_LT(ms, 1000);
+    // The port has taken nothing since: the next send that cannot fit does not wait again,
+    // and one that fits goes in.
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.Send(big.data(), 5000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     EXPECT_EQ(port.Send(big.data(), 0), 0);
     EXPECT_EQ(port.SendingCount(), 0);
+    EXPECT_EQ(port.Send(big.data(), 10), 10);
 }
 
 TEST_F(tPortFixture, AnIdlePortAnswersARetrieveAtOnce) {

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "links/DatagramSockets.h"
+#include "tests/LogCaptureSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_DatagramSocketsTest {
@@ -33,6 +34,32 @@ TEST(DatagramSocket, SendsAndReceivesWithTheSendersAddress) {
     EXPECT_THROW(a.Socket().Open("", 0), ESocketError);
     a.SetActive(false);
     EXPECT_FALSE(a.Active());
+}
+
+// An empty datagram hides none behind it; one too large for the buffer is refused whole,
+// with a log line, and the next one taken.
+TEST(DatagramSocket, EmptyAndOversizedDatagramsGiveWayToTheNext) {
+    testsupport::tLogCapture log;
+    TDatagramSocket a, b;
+    a.SetInterface("127.0.0.1");
+    b.SetInterface("127.0.0.1");
+    b.SetActive(true);
+    a.SetActive(true);
+    const std::vector<uint8_t> large(60000, 7);
+    EXPECT_EQ(a.Send("", 0, b.LocalPort(), "127.0.0.1"), 0);
+    EXPECT_EQ(a.Send("\x01\x02", 2, b.LocalPort(), "127.0.0.1"), 2);
+    EXPECT_EQ(a.Send(large.data(), 60000, b.LocalPort(), "127.0.0.1"), 60000);
+    EXPECT_EQ(a.Send("\x03", 1, b.LocalPort(), "127.0.0.1"), 1);
+    ASSERT_TRUE(b.WaitForData(1000));
+    EXPECT_EQ(b.Socket().ReceiveBuf(nullptr, -1), 2);
+    uint8_t buf[64] = {};
+    std::string from;
+    EXPECT_EQ(b.Receive(buf, 64, from), 2);
+    EXPECT_EQ(buf[1], 0x02);
+    EXPECT_EQ(b.Receive(buf, 64, from), 1);
+    EXPECT_EQ(buf[0], 0x03);
+    EXPECT_EQ(log.LinesEndingWith("datagram of 60000 bytes from 127.0.0.1 refused: larger than the 64-byte buffer").size(), 1u);
+    EXPECT_EQ(b.Receive(buf, 64, from), -1);
 }
 
 TEST(DatagramSocket, InactiveSocketsAndSilentWaits) {

@@ -97,6 +97,43 @@ TEST_F(tHostFixture, ReportsAreDecodedAndBadFramesRefused) {
     EXPECT_EQ(Host->HostSampleRates[2], 48000u);
 }
 
+// A board that misbehaves: cut frames, silence, floods.
+TEST_F(tHostFixture, AFrameCutShortSwallowsNoReportBehindIt) {
+    // A status cut after two bytes, then a temperature and a UDP/TCP report.
+    FromBoard("0a 3c 01 03 41 28 6c 03 46 01 4a");
+    Host->ProcessHostMessages();
+    Host->ProcessHostMessages();
+    EXPECT_EQ(Host->HostTemperature, 40);
+    EXPECT_TRUE(Host->HostUsesTCP);
+    EXPECT_TRUE(Lines.Has("Engine1 Host Rx error: Invalid CheckSum received: 10 60 1 3 65 40 108 3 70 1 74, correct checksum: 105"));
+    EXPECT_EQ(ToHex(NextFrame()), "03 02 02 07");
+}
+
+TEST_F(tHostFixture, AFrameCutShortThenSilenceGivesWayToTheNextReport) {
+    FromBoard("0a 3c 01");
+    Host->ProcessHostMessages();
+    FromBoard("03 41 1e 62");
+    EXPECT_TRUE(WaitUntil([&] {
+        Host->ProcessHostMessages();
+        return Host->HostTemperature == 30;
+    }));
+    EXPECT_TRUE(Lines.Has("Engine1 Host Rx error: frame of length 10 cut short: 7 bytes received"));
+}
+
+TEST_F(tHostFixture, ABoardThatFloodsGetsAShareOfEachPoll) {
+    std::string rates;
+    for (int i = 0; i < 400; ++i) rates += "07 3d 02 80 bb 00 00 81 ";
+    FromBoard(rates);
+    size_t taken = 0;
+    Host->OnSampleRate = [&](uint8_t, uint32_t) { ++taken; };
+    const double start = testsupport::ThreadCpuMs();
+    Host->ProcessHostMessages();
+    EXPECT_LT(testsupport::ThreadCpuMs() - start, 50.0);
+    EXPECT_EQ(taken, HostMessagesPerPoll);
+    Host->ProcessHostMessages();
+    EXPECT_EQ(taken, 400u);
+}
+
 TEST_F(tHostFixture, AShortReportIsRefusedBeforeItsFieldsAreRead) {
     // A status report with two data bytes instead of twelve, its sum right.
     FromBoard("04 3c 05 07 4c");

@@ -21,7 +21,8 @@ TEST(NetMessages, SizesAndSendClasses) {
         uint8_t Flags, Class;
         bool Accepts;
     } cases[] = {
-        {0x01, 1, false}, {0x02, 1, true},  {0x04, 2, false}, {0x06, 2, true},
+        // Class 1 needs bit 0 only, so a peer is reached as soon as it is connected.
+        {0x01, 1, true},  {0x02, 1, false}, {0x04, 2, false}, {0x06, 2, true},
         {0x40, 6, false}, {0x42, 6, true},  {0xFF, 8, false}, {0x01, 0, true},
     };
     for (const auto& c : cases) {

@@ -72,7 +72,8 @@ TEST(CardMessenger, ListensOnTheGivenInterfaceOnly) {
     EXPECT_FALSE(other.Connect("127.0.0.2", m.LocalPort(), 500));   // not bound there
 }
 
-TEST(CardMessenger, AFullQueueWithoutACardRefusesAfterTheGrace) {
+// Without a card nothing would make room: no grace is waited for.
+TEST(CardMessenger, AFullQueueWithoutACardRefusesAtOnce) {
     tCardMessenger m;
     m.LinkName = "KPX2";
     std::vector<uint8_t> big(4000, 5);
@@ -80,7 +81,7 @@ TEST(CardMessenger, AFullQueueWithoutACardRefusesAfterTheGrace) {
     EXPECT_TRUE(m.Send(big));
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(m.Send(big));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
     EXPECT_EQ(m.TxFailCount, 1);
     EXPECT_EQ(m.MessageList.back(), "** KPX2 Tx queue overflow");
 }
