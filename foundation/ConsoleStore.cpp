@@ -10,11 +10,12 @@
 
 #include "foundation/SessionState.h"
 #include "platform/Memory.h"
+#include "platform/Sanitizers.h"
 
 namespace zx {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if ZX_ADDRESS_SANITIZER
 // The address sanitizer shadows every block and tests build thousands of small consoles:
 // smaller blocks keep what each costs it down.
 constexpr std::size_t kBlockSize = std::size_t(64) << 10;

@@ -258,12 +258,25 @@ bool tServerSocket::Open(const std::string& Interface, uint16_t Port) {
     Close();
     if (!FListener.Listen(Interface, Port)) return false;
     *FListening = true;
-    FAcceptThread.Start([this, allowed = AllowedPeer] {
+    {
+        std::lock_guard lock(FPeerLock);
+        FServedPeer.clear();
+        FServedCount = 0;
+    }
+    FOnePeer = OnePeer;
+    FAcceptThread.Start([this, allowed = AllowedPeer, one = OnePeer] {
         while (!FAcceptThread.Terminated()) {
             std::string peer;
             tTcpSocket s = FListener.Accept(20, &peer);
             if (!s.Active()) continue;
-            if (!allowed.empty() && peer != allowed) continue;   // closed on leaving
+            if (!Admit(peer, allowed, one)) {
+                // Closed here, before a thread exists for it.
+                s.Close();
+                MainThreadQueue().Post([alive = FAlive, this, peer] {
+                    if (*alive && *FListening && OnClientRefused) OnClientRefused(peer);
+                });
+                continue;
+            }
             auto client = std::make_shared<std::unique_ptr<tServerThread>>(std::make_unique<tServerThread>(std::move(s)));
             (*client)->SetPeerAddress(peer);
             (*client)->Start(FListening);
@@ -284,9 +297,34 @@ void tServerSocket::Close() {
     FClients.clear();
 }
 
+bool tServerSocket::Admit(const std::string& Peer, const std::string& Allowed, bool One) {
+    if (!Allowed.empty() && Peer != Allowed) return false;
+    if (!One) return true;
+    std::lock_guard lock(FPeerLock);
+    if (FServedCount > 0 && Peer != FServedPeer) return false;
+    FServedPeer = Peer;
+    ++FServedCount;
+    return true;
+}
+
+void tServerSocket::Released() {
+    std::lock_guard lock(FPeerLock);
+    if (FServedCount > 0 && --FServedCount == 0) FServedPeer.clear();
+}
+
 void tServerSocket::Accepted(std::unique_ptr<tServerThread> Client) {
     tServerThread* c = Client.get();
     c->OnTerminate = [this](tServerThread& t) { Ended(&t); };
+    if (FOnePeer) {
+        // The peer is back on a new connection: the old one is over for it.
+        std::vector<std::unique_ptr<tServerThread>> old;
+        old.swap(FClients);
+        for (auto& o : old) {
+            if (OnClientDisconnect) OnClientDisconnect(*o);
+            o.reset();
+            Released();
+        }
+    }
     FClients.push_back(std::move(Client));
     if (OnClientConnect) OnClientConnect(*c);
     // A connection that ended before it was taken in is let go now.
@@ -299,7 +337,10 @@ void tServerSocket::Ended(tServerThread* Client) {
     if (OnClientDisconnect) OnClientDisconnect(*Client);
     // The item may be removed by the handler's own call chain; look again.
     it = std::find_if(FClients.begin(), FClients.end(), [&](auto& p) { return p.get() == Client; });
-    if (it != FClients.end()) FClients.erase(it);
+    if (it != FClients.end()) {
+        FClients.erase(it);
+        if (FOnePeer) Released();
+    }
 }
 
 } // namespace zx

@@ -144,8 +144,12 @@ private:
 };
 
 // A listening socket on one interface that serves every accepted connection with a
-// tServerThread it owns. A connection from an address other than AllowedPeer (when set) is
-// closed at once (AllowedPeer is read when the socket opens).
+// tServerThread it owns. Whether a connection is served is decided before its thread is
+// made: one from an address other than AllowedPeer (when set) is closed at once, and so is,
+// with OnePeer, one from any other address than the peer being served (AllowedPeer and
+// OnePeer are read when the socket opens). With OnePeer a later connection from the peer
+// replaces the one served: a peer that lost its link is back at once, not when the old
+// socket times out.
 class tServerSocket {
 public:
     tServerSocket() = default;
@@ -155,7 +159,10 @@ public:
 
     std::function<void(tServerThread& Client)> OnClientConnect;
     std::function<void(tServerThread& Client)> OnClientDisconnect;
+    // On the main thread, with the address of each connection closed unserved.
+    std::function<void(const std::string& Peer)> OnClientRefused;
     std::string AllowedPeer;
+    bool OnePeer = false;
 
     // Binds to Interface (an address of this machine; "" is every interface) and starts
     // accepting; false with LastError.
@@ -172,6 +179,15 @@ public:
 private:
     void Accepted(std::unique_ptr<tServerThread> Client);
     void Ended(tServerThread* Client);
+    // On the accepting thread: whether a connection from Peer is served.
+    bool Admit(const std::string& Peer, const std::string& Allowed, bool One);
+    void Released();
+
+    // The peer served with OnePeer, and its connections admitted and not yet ended.
+    std::mutex FPeerLock;
+    std::string FServedPeer;
+    int32_t FServedCount = 0;
+    bool FOnePeer = false;
 
     tTcpListener FListener;
     tThread FAcceptThread;

@@ -1,19 +1,24 @@
 #include "links/TivaMessenger.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "foundation/LogFile.h"
 #include "foundation/Utils.h"
 #include "links/LinkWindowCalls.h"
+#include "links/SumFrames.h"
 #include "platform/SysTime.h"
 
 namespace zx {
 
 tCardMessenger::tCardMessenger() {
+    // One card per messenger; a card that comes back on a new connection replaces its old one.
+    FServer.OnePeer = true;
     FServer.OnClientConnect = [this](tServerThread& c) {
-        if (FSocket) {
-            c.Stop();   // one card per messenger
-            return;
-        }
         FSocket = &c;
+        ClearReceived();   // a frame cut by the old connection is no frame of the new one
         AnnounceConnection();
     };
     FServer.OnClientDisconnect = [this](tServerThread& c) {
@@ -21,6 +26,7 @@ tCardMessenger::tCardMessenger() {
         FSocket = nullptr;
         AnnounceConnection();
     };
+    FServer.OnClientRefused = [this](const std::string& Peer) { MessengerError("connection from " + Peer + " refused"); };
 }
 
 tCardMessenger::~tCardMessenger() {
@@ -130,22 +136,23 @@ void tCardMessenger::ServiceReceive() {
             RxQueue.StoreBuffer(buf, n);
     }
     for (;;) {
-        uint8_t n = 0;
-        if (!RxQueue.Peek(&n)) return;
-        if (n < 2) {
-            // Not a message start: skip the byte and look again.
-            RxQueue.Retrieve(&n);
-            MessengerError("Rx error: length " + std::to_string(n));
+        uint8_t b = 0;
+        while (FRxFrames.size() < CardFrameBufferSize && RxQueue.Retrieve(&b)) FRxFrames.push_back(b);
+        const tSumFrameState state = SumFrameState(FRxFrames, 2);
+        if (state == tSumFrameState::sfIncomplete) return;
+        const size_t n = FRxFrames[0];
+        if (state == tSumFrameState::sfValid) {
+            std::vector<uint8_t> m(FRxFrames.begin(), FRxFrames.begin() + static_cast<std::ptrdiff_t>(n + 1));
+            FRxFrames.erase(FRxFrames.begin(), FRxFrames.begin() + static_cast<std::ptrdiff_t>(n + 1));
+            if (OnMessage) OnMessage(m);
             continue;
         }
-        if (RxQueue.Count() < n + 1) return;
-        std::vector<uint8_t> m(static_cast<size_t>(n) + 1);
-        for (auto& b : m) RxQueue.Retrieve(&b);
-        if (RackMessageChecksum(std::span<const uint8_t>(m).first(n)) != m.back()) {
-            MessengerError("Rx checksum error");
-            continue;
-        }
-        if (OnMessage) OnMessage(m);
+        const size_t skip = SumFrameSkip(FRxFrames, 2);
+        if (skip == 0) return;   // judged when the frame behind it is whole
+        if (n < 2) MessengerError("Rx error: length " + std::to_string(n));
+        else if (skip == n + 1) MessengerError("Rx checksum error");
+        else MessengerError("Rx error: " + std::to_string(skip) + " bytes out of step dropped");
+        FRxFrames.erase(FRxFrames.begin(), FRxFrames.begin() + static_cast<std::ptrdiff_t>(skip));
     }
 }
 

@@ -20,6 +20,7 @@ namespace zx {
 
 inline constexpr uint16_t CardMessengerPort = 52001;
 inline constexpr int32_t CardQueueSize = 4096;
+inline constexpr size_t CardFrameBufferSize = 512;
 // Beyond this many lines the message list drops its oldest.
 inline constexpr size_t CardMessageListLimit = 30000;
 
@@ -68,19 +69,27 @@ public:
     void MessengerSend(std::span<const uint8_t> Bytes) override { Send(Bytes); }
     void ClearQueues() override {
         TxQueue.Clear();
-        RxQueue.Clear();
+        ClearReceived();
     }
     void ShowWindow(bool Show) override;
     bool ServiceTransmit();
     // Takes received bytes and hands each complete, checked message to OnMessage.
     void ServiceReceive();
+    // Received bytes not yet handed on (a frame not complete yet).
+    int32_t RxHeld() const { return RxQueue.Count() + static_cast<int32_t>(FRxFrames.size()); }
 
 private:
+    void ClearReceived() {
+        RxQueue.Clear();
+        FRxFrames.clear();
+    }
     void AnnounceConnection() {
         if (!ConnectionChanged.Empty()) ConnectionChanged.Announce();
     }
     tServerSocket FServer;
     tServerThread* FSocket = nullptr;   // the card's connection, owned by FServer
+    // The bytes being cut into frames: room for a damaged frame and the one behind it.
+    std::vector<uint8_t> FRxFrames;
 };
 
 } // namespace zx

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "platform/Sanitizers.h"
+
+#if ZX_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -14,7 +16,7 @@ namespace zx {
 
 void ReturnFreedMemory() { malloc_trim(0); }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if ZX_ADDRESS_SANITIZER
 
 // The leak checker reads only heap chunks for pointers: a block from the heap keeps what its
 // slots point to from being reported as leaked.

@@ -10,6 +10,7 @@
 
 #include "platform/Files.h"
 #include "platform/QtBridge_p.h"
+#include "platform/Sanitizers.h"
 #include "platform/TextCodec.h"
 
 namespace zx {
@@ -79,7 +80,7 @@ void EnsureQtApplication() {
 
 } // namespace zx
 
-#if defined(__SANITIZE_ADDRESS__)
+#if ZX_ADDRESS_SANITIZER
 // Fontconfig keeps its caches for the life of the process; the leak checker is told so.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 #endif

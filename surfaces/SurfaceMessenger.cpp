@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "foundation/LogFile.h"
 #include "foundation/Utils.h"
+#include "links/SumFrames.h"
 #include "links/SurfaceLinkCalls.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
@@ -216,30 +218,33 @@ void tSurfaceMessenger::ReceiveMessage(tSurfaceMessage& aMessage) {
         if (got > 0 && got <= room) InBufferIndex += got;
     }
     if (InBufferIndex == 0) return;
+    const std::span<const uint8_t> held(InBuffer.data(), static_cast<size_t>(InBufferIndex));
+    const tSumFrameState state = SumFrameState(held, 1);
+    if (state == tSumFrameState::sfIncomplete) return;   // the rest has not arrived yet
     const int32_t L = InBuffer[0];
     auto consume = [this](int32_t Count) {
         std::memmove(InBuffer.data(), InBuffer.data() + Count, static_cast<size_t>(InBufferIndex - Count));
         InBufferIndex -= Count;
     };
-    if (L == 0) {
-        // Not a frame: the byte goes, and the next one is taken as a length byte.
-        consume(1);
-        LogMessage("length 0 dropped");
+    if (state == tSumFrameState::sfInvalid) {
+        const auto skip = static_cast<int32_t>(SumFrameSkip(held, 1));
+        if (skip == 0) return;   // judged when the frame behind it is whole
+        if (L == 0) {
+            LogMessage("length 0 dropped");
+        } else if (skip == L + 1 && L == 1) {
+            LogMessage("empty frame dropped");
+        } else if (skip == L + 1) {
+            const tSurfaceMessage m(InBuffer.begin() + 1, InBuffer.begin() + L);
+            LogMessage("frame of " + std::to_string(m.size()) + " bytes dropped: checksum " +
+                       std::to_string(InBuffer[static_cast<size_t>(L)]) + ", expected " + std::to_string(CheckSum(m)));
+        } else {
+            LogMessage(std::to_string(skip) + " bytes out of step dropped");
+        }
+        consume(skip);
         return;
     }
-    if (L >= InBufferIndex) return;   // the rest has not arrived yet
     tSurfaceMessage m(InBuffer.begin() + 1, InBuffer.begin() + L);
-    const uint8_t received = InBuffer[static_cast<size_t>(L)];
     consume(L + 1);
-    if (m.empty()) {
-        LogMessage("empty frame dropped");
-        return;
-    }
-    if (CheckSum(m) != received) {
-        LogMessage("frame of " + std::to_string(m.size()) + " bytes dropped: checksum " + std::to_string(received) +
-                   ", expected " + std::to_string(CheckSum(m)));
-        return;
-    }
     if (m[0] == 4 || m[0] == 7 || m[0] == 11 || m[0] == 61) ProcessReport(m);
     if (Logging) {
         std::string line = PortText() + "  in: " + MessageToText(m) + "- " + MessageName(m[0], true);

@@ -145,9 +145,10 @@ private:
 };
 
 // The program plays the surface towards the one peer that connects to it: it listens on one
-// interface of this machine, takes only the configured peer's connection (any peer when none is
-// configured) and refuses a second one while the first lasts. It answers status, echo, update
-// and temperature requests as a surface would.
+// interface of this machine and takes only the configured peer's connection (when none is
+// configured, the first peer's while it is connected); a later connection from that peer
+// replaces the one served, others are refused and logged. It answers status, echo, update and
+// temperature requests as a surface would.
 class tSurfaceServerMessenger : public tSurfaceMessenger {
 public:
     // Interface "" listens on every interface; AllowedPeer "" accepts any peer.

@@ -53,8 +53,10 @@ tSurfaceServerMessenger::tSurfaceServerMessenger(int32_t aSurfaceIndex, uint16_t
     SurfaceIndex = aSurfaceIndex;
     Name = SurfaceName(aSurfaceIndex);
     ServerSocket->AllowedPeer = AllowedPeer;
+    ServerSocket->OnePeer = true;
     ServerSocket->OnClientConnect = [this](tServerThread& c) { ServerSocketAccept(c); };
     ServerSocket->OnClientDisconnect = [this](tServerThread& c) { ServerSocketClientDisconnect(c); };
+    ServerSocket->OnClientRefused = [this](const std::string& Peer) { LogMessage("client " + Peer + " refused"); };
     if (!ServerSocket->Open(Interface, aPort))
         LogMessage("cannot listen on " + (Interface.empty() ? std::string("every interface") : Interface) + " port " +
                    std::to_string(aPort) + ": socket error " + std::to_string(ServerSocket->LastError()));
@@ -73,6 +75,7 @@ tSurfaceServerMessenger::tSurfaceServerMessenger(int32_t aSurfaceIndex, uint16_t
 tSurfaceServerMessenger::~tSurfaceServerMessenger() {
     ServerSocket->OnClientConnect = nullptr;
     ServerSocket->OnClientDisconnect = nullptr;
+    ServerSocket->OnClientRefused = nullptr;
     ServerSocket->Close();
 }
 
@@ -80,13 +83,9 @@ bool tSurfaceServerMessenger::Listening() const { return ServerSocket->Active();
 uint16_t tSurfaceServerMessenger::LocalPort() const { return ServerSocket->LocalPort(); }
 
 void tSurfaceServerMessenger::ServerSocketAccept(tServerThread& Client) {
-    if (ServerThread) {
-        // One surface per port: the connection that holds it keeps it.
-        LogMessage("client " + Client.PeerAddress() + " refused: port in use by " + ServerThread->PeerAddress());
-        Client.Stop();
-        return;
-    }
+    // The socket has let the connection this one replaces go already.
     ServerThread = &Client;
+    InBufferIndex = 0;
     LogMessage("client " + Client.PeerAddress() + " accepted");
 }
 

@@ -89,12 +89,22 @@ uint32_t SetupRing(TW5DHandle* h, uint32_t RequestCode, TW5DRing* Ring, uint8_t*
 }
 
 bool RingRead(TW5DRing* Ring, void* Value, uint32_t Width) {
+    if (!Ring->Buffer || Ring->Size == 0) return false;
+    // The driver's wrap count is trusted only inside the ring: 0 (not set yet) or one past the
+    // end would walk the read index out of the caller's buffer.
+    const uint32_t wrap = Ring->WrapCount == 0 || Ring->WrapCount > Ring->Size ? Ring->Size : Ring->WrapCount;
     uint32_t read = Ring->ReadIndex;
-    if (read == Ring->WriteIndex) return false;
+    if (read >= wrap) {
+        // Nowhere in the ring: what it held cannot be placed, so it empties.
+        Ring->ReadIndex = Ring->WriteIndex < wrap ? Ring->WriteIndex : 0;
+        return false;
+    }
+    // A write index outside the ring is never reached: read on and nothing would ever stop it.
+    if (read == Ring->WriteIndex || Ring->WriteIndex >= wrap) return false;
     if (Width == 1) *static_cast<uint8_t*>(Value) = Ring->Buffer[read];
     else *static_cast<uint16_t*>(Value) = static_cast<uint16_t>(Ring->Buffer[2 * read] | Ring->Buffer[2 * read + 1] << 8);
     ++read;
-    if (read == Ring->WrapCount) read = 0;
+    if (read == wrap) read = 0;
     Ring->ReadIndex = read;
     return true;
 }

@@ -26,6 +26,7 @@
 #include "foundation/SessionState.h"
 #include "platform/Files.h"
 #include "platform/MessageProc.h"
+#include "platform/Sanitizers.h"
 #include "tests/TestMain.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
@@ -192,17 +193,7 @@ int LoadUnderAddressSpaceLimit(int argc, char** argv) {
 [[maybe_unused]] const bool LimitedLoadRegistered =
     testsupport::RegisterChildMain(LimitedLoadFlag, &LoadUnderAddressSpaceLimit);
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool AddressSanitizer = true;
-#else
-constexpr bool AddressSanitizer = false;
-#endif
-#else
-constexpr bool AddressSanitizer = false;
-#endif
+constexpr bool AddressSanitizer = ZX_ADDRESS_SANITIZER;
 
 TEST_F(OutOfMemoryLoad, UnderAnAddressSpaceLimitAFailedLoadKeepsTheRunningSession) {
     // The sanitizer reserves far more address space than any limit would leave.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine_libs/w5dlib/W5DLIB.h"
 #include "platform/EngineCardSimulator.h"
@@ -269,6 +270,55 @@ TEST_F(W5DLIBTest, RingsAreReadInTheCallersMemoryAndWrap) {
     EXPECT_EQ(b, 0xC3);
     EXPECT_EQ(bytes.ReadIndex, 1u);
     EngineCloseEvent(bytes.Event);
+}
+
+// The indexes and the wrap count are the driver's: whatever they say, a read stays inside the
+// caller's ring (sized exactly, so that the address sanitizer sees a step past it) and ends.
+TEST_F(W5DLIBTest, RingReadsStayInsideTheRingWhateverTheDriverSays) {
+    struct {
+        const char* What;
+        uint32_t Wrap, Read, Write;
+        std::vector<uint16_t> Reads;   // the elements read, in order, before the ring is empty
+        uint32_t ReadAfter;
+    } cases[] = {
+        {"a wrap count inside the ring", 3, 2, 1, {0x1002, 0x1000}, 1},
+        {"no wrap count yet: the ring's end", 0, 3, 1, {0x1003, 0x1000}, 1},
+        {"a wrap count past the ring: its end", 9, 3, 1, {0x1003, 0x1000}, 1},
+        {"a write index at the wrap count", 3, 0, 3, {}, 0},
+        {"a write index past the ring", 4, 1, 7, {}, 1},
+        {"a read index past the wrap count: the ring empties", 3, 3, 1, {}, 1},
+        {"a read index past the ring, the write index too", 4, 6, 5, {}, 0},
+    };
+    for (auto& c : cases) {
+        std::vector<uint8_t> buffer(8);   // four words, 0x1000 to 0x1003
+        for (uint8_t i = 0; i < 4; ++i) {
+            buffer[2 * i] = i;
+            buffer[2 * i + 1] = 0x10;
+        }
+        TW5DRing ring{};
+        ASSERT_EQ(W5D(W5D_SetupIsaStreamFifo, &Handle, &ring, buffer.data(), 4u), 0u);
+        ring.WrapCount = c.Wrap;
+        ring.ReadIndex = c.Read;
+        ring.WriteIndex = c.Write;
+        std::vector<uint16_t> reads;
+        uint16_t value = 0;
+        for (int i = 0; i < 8 && W5D(W5D_FifoRead16, &ring, &value); ++i) reads.push_back(value);
+        EXPECT_EQ(reads, c.Reads) << c.What;
+        EXPECT_EQ(ring.ReadIndex, c.ReadAfter) << c.What;
+        EngineCloseEvent(ring.Event);
+    }
+    // A byte ring without a wrap count turns at its end too.
+    std::vector<uint8_t> bytes = {0xA0, 0xA1};
+    TW5DRing ring{};
+    ASSERT_EQ(W5D(W5D_SetupTimeCodeFifo, &Handle, &ring, bytes.data(), 2u), 0u);
+    ring.ReadIndex = 1;
+    ring.WriteIndex = 0;
+    uint8_t b = 0;
+    EXPECT_TRUE(W5D(W5D_FifoRead8, &ring, &b));
+    EXPECT_EQ(b, 0xA1);
+    EXPECT_EQ(ring.ReadIndex, 0u);
+    EXPECT_FALSE(W5D(W5D_FifoRead8, &ring, &b));
+    EngineCloseEvent(ring.Event);
 }
 
 TEST_F(W5DLIBTest, AFailedRingSetupReleasesItsEvent) {

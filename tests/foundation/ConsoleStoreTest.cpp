@@ -13,6 +13,7 @@
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
+#include "platform/Sanitizers.h"
 #include "tests/foundation/ModuleTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -129,7 +130,7 @@ TEST_F(ConsoleStoreTest, AFreedSlotIsHandedOutAgainBeforeTheBlockGrows) {
     for (std::byte* p : again) ConsoleStoreFree(p, 200);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if ZX_ADDRESS_SANITIZER
 // Pooled slots hide nothing from the address sanitizer: a freed controller read through a
 // pointer kept from before is reported.
 TEST_F(ConsoleStoreTest, TouchingAFreedControllerIsReported) {

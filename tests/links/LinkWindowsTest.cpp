@@ -186,9 +186,9 @@ TEST_F(tCardWindow, ShowsTheAddressesTheLoggedMessagesAndClears) {
     EXPECT_EQ(CardReads(5), "04 21 01 00 26");
     EXPECT_EQ(form->MessageList->Lines(), (std::vector<std::string>{"out 4 33 1 0 38 "}));
 
-    // A damaged reply from the card shows as an error line.
-    auto bad = Hex("04 1e 01 02 26");
-    ASSERT_EQ(Card.Send(bad.data(), 5, 100), 5);
+    // A damaged reply from the card shows as an error line (once the reply behind it came).
+    auto bad = Hex("04 1e 01 02 26 04 1e 01 02 25");
+    ASSERT_EQ(Card.Send(bad.data(), 10, 100), 10);
     ASSERT_TRUE(WaitUntil([&] {
         Link->ServiceReceive();
         return Link->MessageList.size() == 2;

@@ -39,16 +39,16 @@ TEST(CardMessenger, QueuedMessagesLeaveInOneBatchAndRepliesAreChecked) {
 
     std::vector<std::vector<uint8_t>> got;
     m.OnMessage = [&](const std::vector<uint8_t>& b) { got.push_back(b); };
-    // A good status reply, a damaged one, and half of a third.
+    // A good status reply, a damaged one, and half of a third: the damaged one is judged when
+    // the frame behind it is whole.
     auto in = Hex("04 1e 01 02 25 04 1e 01 02 26 04 1e");
     ASSERT_EQ(card.Send(in.data(), static_cast<int32_t>(in.size()), 100), static_cast<int32_t>(in.size()));
     ASSERT_TRUE(WaitUntil([&] {
         m.ServiceReceive();
-        return m.RxQueue.Count() == 2;
+        return m.RxHeld() == 7;
     }));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(ToHex(got[0]), "04 1e 01 02 25");
-    EXPECT_EQ(m.MessageList.back(), "** KPX1 Rx checksum error");
     auto rest = Hex("03 04 29");
     ASSERT_EQ(card.Send(rest.data(), 3, 100), 3);
     ASSERT_TRUE(WaitUntil([&] {
@@ -56,10 +56,89 @@ TEST(CardMessenger, QueuedMessagesLeaveInOneBatchAndRepliesAreChecked) {
         return got.size() == 2;
     }));
     EXPECT_EQ(ToHex(got[1]), "04 1e 03 04 29");
+    EXPECT_EQ(m.MessageList.back(), "** KPX1 Rx checksum error");
+    EXPECT_EQ(m.RxHeld(), 0);
 
     card.Close();
     ASSERT_TRUE(WaitUntil([&] { return !m.Connected(); }));
     EXPECT_FALSE(m.ServiceTransmit());
+}
+
+// The card cut a message and then sends good ones; and it sends stray bytes: the messages
+// behind are found again, none made up from the damage.
+TEST(CardMessenger, AfterACutMessageOrStrayBytesTheMessagesBehindAreTakenAgain) {
+    struct {
+        const char* What;
+        const char* Before;
+        int Taken;   // of 64 status replies
+    } cases[] = {
+        {"the tail of a cut reply", "01 02 25", 64},
+        {"a reply one byte short", "04 1e 01 02", 64},
+        {"stray bytes", "9a 17 fe 00 42 05 c3", 64},
+        {"lengths 0 and 1", "00 01 00", 64},
+    };
+    for (auto& c : cases) {
+        tCardMessenger m;
+        ASSERT_TRUE(m.Open("127.0.0.1", "127.0.0.1", 0));
+        tTcpSocket card;
+        ASSERT_TRUE(card.Connect("127.0.0.1", m.LocalPort(), 1000));
+        ASSERT_TRUE(WaitUntil([&] { return m.Connected(); }));
+        int taken = 0, other = 0;
+        m.OnMessage = [&](const std::vector<uint8_t>& b) { ++(ToHex(b) == "04 1e 01 02 25" ? taken : other); };
+        std::string all = c.Before;
+        for (int i = 0; i < 64; ++i) all += " 04 1e 01 02 25";
+        auto in = Hex(all);
+        ASSERT_EQ(card.Send(in.data(), static_cast<int32_t>(in.size()), 1000), static_cast<int32_t>(in.size()));
+        WaitUntil([&] {
+            m.ServiceReceive();
+            return taken == c.Taken;
+        });
+        EXPECT_EQ(taken, c.Taken) << c.What;
+        EXPECT_EQ(other, 0) << c.What;
+        EXPECT_EQ(m.RxHeld(), 0) << c.What;
+    }
+}
+
+// A card whose link dropped connects again: its new connection is served at once, a frame the
+// old one cut is not read into the new one's, and another address is refused with a line.
+TEST(CardMessenger, TheCardConnectingAgainReplacesItsOldConnection) {
+    tCardMessenger m;
+    m.LinkName = "KPX1";
+    ASSERT_TRUE(m.Open("127.0.0.1", "127.0.0.1", 0));
+    tTcpSocket first;
+    ASSERT_TRUE(first.Connect("127.0.0.1", m.LocalPort(), 1000));
+    ASSERT_TRUE(WaitUntil([&] { return m.Connected(); }));
+    std::vector<std::string> got;
+    m.OnMessage = [&](const std::vector<uint8_t>& b) { got.push_back(ToHex(b)); };
+    auto half = Hex("04 1e 01");
+    ASSERT_EQ(first.Send(half.data(), 3, 100), 3);
+    ASSERT_TRUE(WaitUntil([&] {
+        m.ServiceReceive();
+        return m.RxHeld() == 3;
+    }));
+    const std::string oldPeer = m.RemoteAddress();
+    tTcpSocket second;
+    ASSERT_TRUE(second.Connect("127.0.0.1", m.LocalPort(), 1000));
+    ASSERT_TRUE(WaitUntil([&] { return m.RxHeld() == 0 && m.Connected(); }));
+    uint8_t b;
+    EXPECT_TRUE(WaitUntil([&] { return first.WaitReadable(5) && first.Receive(&b, 1, 0) == 0; }));
+    auto reply = Hex("04 1e 01 02 25");
+    ASSERT_EQ(second.Send(reply.data(), 5, 100), 5);
+    ASSERT_TRUE(WaitUntil([&] {
+        m.ServiceReceive();
+        return !got.empty();
+    }));
+    EXPECT_EQ(got, std::vector<std::string>{"04 1e 01 02 25"});
+    EXPECT_EQ(oldPeer, "127.0.0.1");
+
+    tCardMessenger other;
+    other.LinkName = "KPX2";
+    ASSERT_TRUE(other.Open("127.0.0.1", "127.0.0.2", 0));
+    tTcpSocket stranger;
+    ASSERT_TRUE(stranger.Connect("127.0.0.1", other.LocalPort(), 1000));
+    EXPECT_TRUE(WaitUntil([&] { return !other.MessageList.empty(); }));
+    EXPECT_EQ(other.MessageList.back(), "** KPX2 connection from 127.0.0.1 refused");
+    EXPECT_FALSE(other.Connected());
 }
 
 TEST(CardMessenger, ListensOnTheGivenInterfaceOnly) {

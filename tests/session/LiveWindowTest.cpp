@@ -15,6 +15,7 @@
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "platform/Bitmap32.h"
+#include "platform/Sanitizers.h"
 #include "platform/Timers.h"
 #include "ui/ProgressForms.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -33,7 +34,7 @@ using tClock = std::chrono::steady_clock;
 // machine (CI runs the test executables side by side) the wall clock also counts the time other
 // processes had the core. A sanitized or unoptimised build runs the same steps several times
 // slower between two passes; the bound grows with it.
-#if defined(__SANITIZE_ADDRESS__)
+#if ZX_ADDRESS_SANITIZER
 constexpr double kMaxGapMs = 100 * 6;
 #elif !defined(NDEBUG)
 constexpr double kMaxGapMs = 100 * 3;

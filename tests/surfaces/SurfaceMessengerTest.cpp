@@ -3,6 +3,10 @@
 // traffic log and the identity texts.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "platform/MessageProc.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "tests/SurfacePeerSupport.h"
@@ -102,10 +106,54 @@ TEST_F(tMessengerFixture, DamagedAndCutFramesAreRefusedWithALogLineAndReadingRes
     EXPECT_EQ(Next(), "04 01");
     EXPECT_EQ(M->DualStatus, 17);
     EXPECT_EQ(M->HardwareID(), 87);
-    EXPECT_EQ(Next(), "");   // an empty frame
+    EXPECT_EQ(Next(), "");   // an empty frame, judged by the frame behind it
+    ASSERT_TRUE(UnitSends("03 3d 25 65"));
+    EXPECT_EQ(Next(), "");
+    EXPECT_EQ(Next(), "3d 25");
     ASSERT_EQ(log.Lines.size(), 4u);
     EXPECT_EQ(log.Lines[2], " status report of 2 bytes ignored");
     EXPECT_EQ(log.Lines[3], " empty frame dropped");
+}
+
+// What came before the good frames throws the length bytes out of step; the frames are found
+// again and every one of them after the damage is taken, none made up from the damage.
+TEST_F(tMessengerFixture, AfterACutFrameOrStrayBytesTheFramesBehindAreTakenAgain) {
+    struct {
+        const char* What;
+        const char* Before;
+        const char* Frames;   // sent Count times
+        int Count;
+        int Taken;
+    } cases[] = {
+        {"the tail of a cut status report", "57 01 03 00 77", "03 44 3d 84", 64, 64},
+        {"a status report one byte short", "07 04 11 57 01 03 00", "03 44 3d 84", 64, 64},
+        {"stray bytes", "9a 17 fe 00 42 05 c3",
+         "07 04 11 57 01 03 00 77  03 3d 23 63  04 35 17 01 51  04 32 02 c8 00  03 52 69 be", 12, 60},
+        {"a frame one byte long", "03 3d 23 63 ff", "03 3d 23 63", 100, 101},
+        {"zero length bytes", "00 00 00", "03 44 3d 84", 3, 3},
+        {"a wrong sum", "03 3d 23 64", "03 44 3d 84", 3, 3},
+    };
+    for (auto& c : cases) {
+        M.reset();   // a fresh messenger on the same line for each
+        SetUp();
+        std::string all = c.Before;
+        std::set<std::string> sent;
+        const auto frames = Hex(c.Frames);
+        for (size_t at = 0; at < frames.size(); at += frames[at] + 1u)
+            sent.insert(ToHex(std::vector<uint8_t>(frames.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                                   frames.begin() + static_cast<std::ptrdiff_t>(at + frames[at]))));
+        for (int i = 0; i < c.Count; ++i) all += " " + std::string(c.Frames);
+        ASSERT_TRUE(UnitSends(all)) << c.What;
+        int taken = 0;
+        for (size_t call = 0; call < Hex(all).size(); ++call) {
+            const std::string m = Next();
+            if (m.empty()) continue;
+            EXPECT_TRUE(sent.count(m)) << c.What << ": " << m;
+            ++taken;
+        }
+        EXPECT_EQ(taken, c.Taken) << c.What;
+        EXPECT_EQ(M->InBufferIndex, 0) << c.What;
+    }
 }
 
 TEST_F(tMessengerFixture, KeepAliveAsksForStatusAndTemperatureUntilTheCreditRunsOut) {

@@ -1,11 +1,17 @@
 // The surface's TCP links against a surface emulator on 127.0.0.1: the program as the
-// surface's server (answers, one interface, the configured peer, one connection at a time) and
-// as its client (keep-alive, a peer that goes mid-frame, the restart after a pause).
+// surface's server (answers, one interface, the configured peer, its later connection replacing
+// the one served, others refused before a thread is made) and as its client (keep-alive, a peer
+// that goes mid-frame, the restart after a pause).
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "links/ClientThread.h"
 #include "platform/Sockets.h"
 #include "surfaces/SurfaceMessenger.h"
+#include "tests/HostilePeerSupport.h"
 #include "tests/SurfacePeerSupport.h"
 #include "tests/links/LinkTestSupport.h"
 
@@ -93,26 +99,54 @@ TEST_F(tServerFixture, ListensOnTheConfiguredInterfaceOnly) {
     EXPECT_TRUE(probe.Listen("127.0.0.2", M->LocalPort()));
 }
 
-TEST_F(tServerFixture, APeerOtherThanTheConfiguredSurfaceIsNotServed) {
+TEST_F(tServerFixture, APeerOtherThanTheConfiguredSurfaceIsRefusedAndLogged) {
     Make(1, "", "127.0.0.2");
     tTcpSocket stranger = Connect();
     EXPECT_FALSE(WaitUntil([&] { return M->ServerThread != nullptr; }, 150));
     uint8_t b;
     EXPECT_TRUE(WaitUntil([&] { return stranger.WaitReadable(5) && stranger.Receive(&b, 1, 0) == 0; }));
+    EXPECT_TRUE(Logged(Log, "Surface 1 client 127.0.0.1 refused"));
 }
 
-TEST_F(tServerFixture, ASecondConnectionIsRefusedAndLoggedWhileTheFirstKeepsThePort) {
+// A surface whose link dropped connects again before the console's socket noticed: it is
+// served at once, and what the old connection left half sent is not read as its first frame.
+TEST_F(tServerFixture, ALaterConnectionFromTheConfiguredPeerReplacesTheOneServed) {
     Make(2, "", "127.0.0.1");
     tTcpSocket first = Surface();
     tServerThread* served = M->ServerThread;
+    ASSERT_TRUE(PeerWrites(first, "07 04 00"));   // half a status report
+    ASSERT_TRUE(WaitUntil([&] {
+        tSurfaceMessage m;
+        M->ReceiveMessage(m);
+        return M->InBufferIndex == 3;
+    }));
     tTcpSocket second = Connect();
-    ASSERT_TRUE(WaitUntil([&] { return Log.Lines.size() >= 2; }));
-    EXPECT_EQ(Log.Lines[1], "Surface 2 client 127.0.0.1 refused: port in use by 127.0.0.1");
-    EXPECT_EQ(M->ServerThread, served);
-    // The refused peer is closed; the first one is still answered.
+    ASSERT_TRUE(WaitUntil([&] { return M->ServerThread != nullptr && M->ServerThread != served; }));
+    EXPECT_EQ(M->InBufferIndex, 0);
+    EXPECT_EQ(Answer(second, "02 3d 3f", 4), "03 3d 14 54");
+    // The old connection is closed.
     uint8_t b;
-    EXPECT_TRUE(WaitUntil([&] { return second.WaitReadable(5) && second.Receive(&b, 1, 0) == 0; }));
-    EXPECT_EQ(Answer(first, "02 3d 3f", 4), "03 3d 14 54");
+    EXPECT_TRUE(WaitUntil([&] { return first.WaitReadable(5) && first.Receive(&b, 1, 0) == 0; }));
+    const std::vector<std::string> expected = {
+        "Surface 2 client 127.0.0.1 accepted", "Surface 2 client 127.0.0.1 disconnected",
+        "Surface 2 server client thread terminated", "Surface 2 client 127.0.0.1 accepted"};
+    EXPECT_EQ(Log.Lines, expected);
+}
+
+// Refused connections cost no thread: a peer that is refused a few hundred times while the
+// main thread is busy elsewhere leaves the process with the threads it had.
+TEST_F(tServerFixture, ARefusedConnectionIsClosedBeforeAThreadIsMadeForIt) {
+    Make(1, "", "127.0.0.2");
+    const int before = testsupport::ThreadCount();
+    int most = before;
+    for (int i = 0; i < 300; ++i) {
+        tTcpSocket stranger;
+        ASSERT_TRUE(stranger.Connect("127.0.0.1", M->LocalPort(), 2000));
+        most = std::max(most, testsupport::ThreadCount());
+    }
+    EXPECT_LE(most, before + 1);
+    EXPECT_TRUE(WaitUntil([&] { return Log.Lines.size() == 300; }));
+    EXPECT_EQ(M->ServerThread, nullptr);
 }
 
 TEST_F(tServerFixture, APeerThatGoesMidFrameLeavesNoHalfFrameForTheNextOne) {
