@@ -49,8 +49,9 @@ protected:
             ASSERT_EQ(Whole[6] | Whole[7], 0);
             const std::span<const uint8_t> Data = Whole.first(6);
             Raw.emplace_back(Data.begin(), Data.end());
-            const std::string p = std::to_string(Data[3]);
-            Card.push_back(Data[1] == 64 ? "?" + p : p + "=" + std::to_string(Data[2]));
+            // 4, command, parameter, value, then the sum of the two words.
+            const std::string p = std::to_string(Data[2]);
+            Card.push_back(Data[1] == 64 ? "?" + p : p + "=" + std::to_string(Data[3]));
         };
         Rack(kRack).PortCode = kPort;
         Rack(kRack).ConnectMode = 2;
@@ -132,7 +133,7 @@ TEST_F(HDSDI, ANewCardRoutesChannels1To8AndIsSentWhole) {
                           "48=16 49=17 50=18 51=19 52=20 53=21 54=22 55=23 "
                           "56=8 57=9 58=10 59=11 60=12 61=13 62=14 63=15");
     // Command 65, parameter 5 value 0, and the check word.
-    EXPECT_EQ(ToHex(Raw.front()), "04 41 00 05 04 46");
+    EXPECT_EQ(ToHex(Raw.front()), "04 41 05 00 09 41");
 
     // A rack this console only hears is asked for every parameter instead.
     Card.clear();
@@ -142,7 +143,7 @@ TEST_F(HDSDI, ANewCardRoutesChannels1To8AndIsSentWhole) {
                           "?32 ?33 ?34 ?35 ?36 ?37 ?38 ?39 ?40 ?41 ?42 ?43 ?44 ?45 ?46 ?47 "
                           "?16 ?17 ?18 ?19 ?20 ?21 ?22 ?23 "
                           "?48 ?49 ?50 ?51 ?52 ?53 ?54 ?55 ?56 ?57 ?58 ?59 ?60 ?61 ?62 ?63");
-    EXPECT_EQ(ToHex(Raw.back()), "04 40 00 3f 04 7f");
+    EXPECT_EQ(ToHex(Raw.back()), "04 40 3f 00 43 40");
 
     DeleteHDSDIRecord(kRack, kSlot);
     EXPECT_FALSE(FindHDSDIRecord(kRack, kSlot));
