@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "io/HDSDIFormCalls.h"
@@ -139,6 +140,8 @@ void HDSDICommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) 
             return;
     }
     StoreHDSDIRecord(r);
+    // The records are saved with the session.
+    SetSessionModified(true);
     for (const auto& [p, v] : params) SetParameter(t.Rack, t.Slot, p, v);
     HDSDIFormCalls().HDSDIRecordChanged(t.Rack, t.Slot, hcCommand);
     // A toggle is passed on as the state it gave, so the peers end the same.
