@@ -163,52 +163,49 @@ TEST_F(OutOfMemoryLoad, ALoadThatRunsOutOfMemoryReportsItAndKeepsTheRunningSessi
 
 // Showing a loaded session takes memory too: the first display makes the channel grid with its
 // drawing surface. Each large allocation of a load and its display fails in turn, until a load
-// has none left to fail: every failure is reported, and the session that ran before stays and is
-// shown (none, at the first load).
+// has none left: a load that fails is reported, and the session that ran before stays and is
+// shown (none, at the first load). Some large allocations have a fallback and fail nothing.
 TEST_F(OutOfMemoryLoad, ALoadOrItsDisplayThatRunsOutOfMemoryLeavesTheRunningSessionShown) {
     TMainForm& f = MakeForm();
     const std::string running = WriteSession("running.ses", 14);
     const std::string other = WriteSession("other.ses", 21);
-    const auto loadFailingLarge = [&](const std::string& File, const std::function<void()>& Kept) {
+    const auto loadFailingLarge = [&](const std::string& File) {
         int32_t failures = 0;
-        for (int64_t k = 0; k < 32; ++k) {
+        for (int64_t k = 0; k < 64; ++k) {
             SCOPED_TRACE(k);
+            const tConsole* console = Console();
+            const std::string before = Session().SessionFileName;
+            const int32_t destination = f.ZX9Button->Value();
             Messages.clear();
             gLargeToFail.store(k);
             EXPECT_NO_THROW(f.LoadSession(File));
-            if (gLargeToFail.exchange(-1) >= 0) break;   // none left to fail: loaded
-            ++failures;
+            const bool spent = gLargeToFail.exchange(-1) < 0;
             if (Messages.empty()) {
-                ADD_FAILURE() << "a failed load without its message";
-                break;
+                EXPECT_EQ(Session().SessionFileName, File);
+                EXPECT_EQ(f.FilenameLabel->Caption(), File);
+            } else {
+                ++failures;
+                EXPECT_EQ(Messages.back(), "Cannot load file " + File);
+                EXPECT_EQ(Console(), console);
+                EXPECT_EQ(Session().SessionFileName, before);
+                EXPECT_EQ(f.ZX9Button->Value(), destination);
+                if (console) {
+                    EXPECT_EQ(f.FilenameLabel->Caption(), before);
+                }
+                EXPECT_EQ(f.NoSessionLoadedLabel->Visible(), console == nullptr);
             }
-            EXPECT_EQ(Messages.back(), "Cannot load file " + File);
-            Kept();
+            if (!spent || ::testing::Test::HasFailure()) break;
         }
         EXPECT_TRUE(Messages.empty()) << Messages.front();
-        EXPECT_EQ(Session().SessionFileName, File);
-        EXPECT_EQ(f.FilenameLabel->Caption(), File);
         EXPECT_FALSE(f.NoSessionLoadedLabel->Visible());
         EXPECT_TRUE(MainUnit().ChannelGridForm && MainUnit().ChannelGridForm->Visible());
         return failures;
     };
 
-    // The grid's surface at least fails at the first load.
-    EXPECT_GE(loadFailingLarge(running,
-                               [&] {
-                                   EXPECT_EQ(Console(), nullptr);
-                                   EXPECT_TRUE(f.NoSessionLoadedLabel->Visible());
-                               }),
-              1);
+    // The grid's surface at least fails, at the first load.
+    EXPECT_GE(loadFailingLarge(running), 1);
     Click(*f.ZX9Button);
-    const tConsole* console = Console();
-    loadFailingLarge(other, [&] {
-        EXPECT_EQ(Console(), console);
-        EXPECT_EQ(Session().SessionFileName, running);
-        EXPECT_EQ(f.FilenameLabel->Caption(), running);
-        EXPECT_EQ(f.ZX9Button->Value(), 1);
-        EXPECT_FALSE(f.NoSessionLoadedLabel->Visible());
-    });
+    loadFailingLarge(other);
     EXPECT_EQ(Session().ConsoleType, 21);
 }
 
