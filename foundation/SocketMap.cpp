@@ -1021,11 +1021,13 @@ void RequestAVBStatus() {
     }
 }
 
-void PostRackCardCommand(int32_t nRack, int32_t Socket, uint8_t b, uint8_t c, uint8_t d) {
+// The card reads its command as 4, command, parameter, value and the sum of the two words:
+// the value is the third argument, the parameter the last.
+void PostRackCardCommand(int32_t nRack, int32_t Socket, uint8_t Command, uint8_t Value, uint8_t Parameter) {
     const tRackRec& r = Rack(nRack);
-    if (b != 64 && r.ConnectMode != 2) return;
-    const uint16_t w1 = static_cast<uint16_t>(b * 256 + 4);
-    const uint16_t w2 = static_cast<uint16_t>(d + 256 * c);
+    if (Command != 64 && r.ConnectMode != 2) return;
+    const uint16_t w1 = static_cast<uint16_t>(Command * 256 + 4);
+    const uint16_t w2 = static_cast<uint16_t>(Parameter + 256 * Value);
     const uint16_t w3 = static_cast<uint16_t>(w1 + w2);
     std::array<uint8_t, 6> payload{};
     PutWord(&payload[0], w1);

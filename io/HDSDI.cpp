@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "io/HDSDIFormCalls.h"
@@ -33,7 +34,7 @@ void Refuse(uint16_t SubID, int32_t Index, int32_t Value) {
 }
 
 void SetParameter(int32_t nRack, int32_t Slot, int32_t Parameter, int32_t Value) {
-    PostRackCardCommand(nRack, Slot, HDSDISetParameter, static_cast<uint8_t>(Parameter), static_cast<uint8_t>(Value));
+    PostRackCardCommand(nRack, Slot, HDSDISetParameter, static_cast<uint8_t>(Value), static_cast<uint8_t>(Parameter));
 }
 
 // The packed parameter values, as the card takes and reports them.
@@ -139,6 +140,8 @@ void HDSDICommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) 
             return;
     }
     StoreHDSDIRecord(r);
+    // The records are saved with the session.
+    SetSessionModified(true);
     for (const auto& [p, v] : params) SetParameter(t.Rack, t.Slot, p, v);
     HDSDIFormCalls().HDSDIRecordChanged(t.Rack, t.Slot, hcCommand);
     // A toggle is passed on as the state it gave, so the peers end the same.
@@ -208,7 +211,7 @@ void SendHDSDICardSettings(int32_t nRack, int32_t Slot) {
 
 void RequestHDSDICardSettings(int32_t nRack, int32_t Slot) {
     if (!HDSDIValidRack(nRack) || !ValidSlot(Slot)) return;
-    auto ask = [&](int32_t p) { PostRackCardCommand(nRack, Slot, HDSDIAskParameter, static_cast<uint8_t>(p), 0); };
+    auto ask = [&](int32_t p) { PostRackCardCommand(nRack, Slot, HDSDIAskParameter, 0, static_cast<uint8_t>(p)); };
     for (int32_t p : {0, 1, 107, 67, 5}) ask(p);
     for (int32_t i = 0; i < 8; ++i) {
         ask(8 + i);

@@ -73,15 +73,6 @@ struct tChatKindLength {
 constexpr tChatKindLength ChatKindLengths[] = {{2, 1},  {4, 3},  {5, 3},  {7, 20}, {9, 2},
                                                {10, 3}, {11, 3}, {12, 4}, {14, 8}};
 
-// The console commands another engine may run here: the audio I/O commands that engines
-// share over the Optocore loops (output engine IDs of rack cards and Optocore locks).
-struct tRemoteCommand {
-    uint16_t ID;
-    uint16_t SubID;
-};
-constexpr tRemoteCommand RemoteCommands[] = {
-    {AudioIOCommandID, 21}, {AudioIOCommandID, 22}, {AudioIOCommandID, 23}, {AudioIOCommandID, 25}};
-
 uint16_t Le16(const std::string& t, size_t i) {
     return static_cast<uint16_t>(static_cast<uint8_t>(t[i]) | static_cast<uint8_t>(t[i + 1]) << 8);
 }
@@ -154,38 +145,41 @@ void ChatLengthError(std::span<const uint32_t> Payload) {
     EngineReceiveReport("*** Length Error: engine chat message received " + words);
 }
 
+// A console command another engine forwards. Only what this console has registered runs, and
+// only with a value inside the command's range (where it has one).
 void ExecuteRemoteCommand(const std::string& Text) {
     const uint16_t sub = Le16(Text, 7);
     const uint16_t id = Le16(Text, 10);
     uint32_t address = Le32(reinterpret_cast<const uint8_t*>(Text.data() + 12));
     int32_t value = static_cast<int32_t>(Le32(reinterpret_cast<const uint8_t*>(Text.data() + 16)));
-    const bool allowed = std::any_of(std::begin(RemoteCommands), std::end(RemoteCommands),
-                                     [&](const tRemoteCommand& c) { return c.ID == id && c.SubID == sub; });
-    if (!allowed) {
+    const tCommandRec* command = CommandList().Find(id, sub);
+    if (!command || !command->Process) {
         EngineReceiveReport("*** Remote console command " + std::to_string(id) + "/" + std::to_string(sub) + " refused");
         return;
     }
-    bool remapped = false;
+    if (command->MaxValue > command->MinValue && (value < command->MinValue || value > command->MaxValue)) {
+        EngineReceiveReport(FormatText("*** Remote console command %d/%d: value %d refused", id, sub, value));
+        return;
+    }
     if (id == AudioIOCommandID && (sub == 21 || sub == 22)) {
         // The other console names the card by its rack's port and kind: find that rack here.
-        remapped = true;
-        value += 65536;
+        // Without one the word stays as it came, and the command's own checks refuse it.
         const uint8_t portType = static_cast<uint8_t>(address >> 24), portNumber = static_cast<uint8_t>(address >> 16);
         const uint8_t kind = static_cast<uint8_t>(address >> 8), index = static_cast<uint8_t>(address);
         int32_t rack = -1;
-        for (int32_t r = 1; r < RackCount && rack < 0; ++r) {
+        for (int32_t r = 1; r < RackCount && rack < 0 && index <= 15; ++r) {
             const tRackRec& rec = Rack(r);
             if (rec.PortCode != 0 && rec.PortClassByte == portType && rec.PortIndexByte == portNumber && rec.Kind == kind)
                 rack = r;
         }
-        if (rack < 0 || index > 15) {
-            EngineReceiveReport(FormatText("*** Remote console command %d/%d: no rack for %.8x", id, sub, address));
-            return;
-        }
-        address = index >= 8 ? static_cast<uint32_t>((rack + 78) * 256 + (index - 8) * 8)
-                             : static_cast<uint32_t>((rack + 28) * 256 + index * 8);
+        if (rack >= 0)
+            address = index >= 8 ? static_cast<uint32_t>((rack + 78) * 256 + (index - 8) * 8)
+                                 : static_cast<uint32_t>((rack + 28) * 256 + index * 8);
+        // Marked as from another engine: it reaches the console network, not the engines again.
+        CommandList().Execute(id, sub, static_cast<int32_t>(address), value + 65536, true);
+        return;
     }
-    CommandList().Execute(id, sub, static_cast<int32_t>(address), value, remapped);
+    CommandList().Execute(id, sub, static_cast<int32_t>(address), value, false);
 }
 
 } // namespace

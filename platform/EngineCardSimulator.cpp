@@ -73,18 +73,30 @@ uint16_t TEngineCardSimulator::ReadRegister(uint8_t Register) {
         return answer;
     }
     if (Register == 4 && JudgesDownloads) {
-        // Four header words (parameter, length in words), then the words and their checksum.
-        const size_t n = FMessageWords.size();
-        if (n == 4) return 0x8001;
-        if (n > 4) {
-            const uint32_t length = FMessageWords[2] | static_cast<uint32_t>(FMessageWords[3]) << 16;
-            if (n == 4 + length + 1) {
+        // A download is four header words (parameter, length in words), a wait for the ready
+        // word, then the words and their checksum. The words written before its header belong
+        // to earlier exchanges: the first wait after four words starts it there.
+        if (FDownloading) {
+            const size_t n = FMessageWords.size();
+            const size_t whole = 4 + size_t{FMessageWords[2] | static_cast<uint32_t>(FMessageWords[3]) << 16} + 1;
+            if (n == whole) {
                 uint16_t sum = 0;
                 for (size_t i = 0; i + 1 < n; ++i) sum = static_cast<uint16_t>(sum + FMessageWords[i]);
                 const bool good = sum == FMessageWords.back();
                 FMessageWords.clear();
+                FDownloading = false;
                 return good ? 0x8002 : 0x8003;
             }
+            // More words than the header announced: that was no download.
+            if (n > whole) FDownloading = false;
+        }
+        if (!FDownloading) {
+            if (FMessageWords.size() >= 4) {
+                FMessageWords.erase(FMessageWords.begin(), FMessageWords.end() - 4);
+                FDownloading = true;
+                return 0x8001;
+            }
+            FMessageWords.clear();
         }
     }
     const uint16_t v = Registers.count(Register) ? Registers[Register] : 0;

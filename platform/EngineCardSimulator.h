@@ -65,7 +65,8 @@ public:
 private:
     TEngineDeviceBackend* FPrevious;
     bool FOpen = false;
-    std::vector<uint16_t> FMessageWords;
+    std::vector<uint16_t> FMessageWords;   // since the last wait, or since a download's start
+    bool FDownloading = false;
     uint16_t ReadRegister(uint8_t Register);
     void WriteRegister(uint8_t Register, uint16_t Value, bool Wide);
 };

@@ -164,6 +164,13 @@ int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool Show
 // The same for a file already read into a stream (FileName only names it in messages; the
 // stream's context as above).
 int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t FileKind, bool ShowProgress);
+// The same, for a caller that has more to do before the load counts as done: Replaced receives
+// the session that was running (to be put back when that fails), and the caller applies the
+// loaded transport and timecode settings (ApplyLoadedSessionSettings) once it is done.
+int32_t LoadSessionStreamKeepingReplaced(tPXStream& S, const std::string& FileName, uint8_t FileKind,
+                                         bool ShowProgress, std::unique_ptr<tSessionState>& Replaced);
+// The loaded session's locate points (a session file) and timecode settings take effect.
+void ApplyLoadedSessionSettings(uint8_t FileKind);
 
 // Reads a console file or session whole into a fresh session state without putting it in
 // place: the running session stays as it is. Loaded receives the state when the whole file

@@ -382,8 +382,11 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
 
 // Reads the file whole into a fresh session state. Kept null: the state is put in place when
 // the whole load succeeded. Kept given: it receives the loaded state and the running one stays.
+// Replaced given: it receives the running state once the loaded one is in place, and the
+// loaded settings wait for ApplyLoadedSessionSettings.
 int32_t ReadIntoFreshState(tPXStream& S, const std::string& FileName, uint8_t FileKind, bool ShowProgress,
-                           std::unique_ptr<tSessionState>* Kept, std::unique_ptr<tConsoleSnapshot>* KeptSnapshot) {
+                           std::unique_ptr<tSessionState>* Kept, std::unique_ptr<tConsoleSnapshot>* KeptSnapshot,
+                           std::unique_ptr<tSessionState>* Replaced = nullptr) {
     uint8_t kind = FileKind;
     uint8_t fileType = S.Context.ConsoleType;
     tFileHeader header;
@@ -445,13 +448,13 @@ int32_t ReadIntoFreshState(tPXStream& S, const std::string& FileName, uint8_t Fi
         *Kept = SwapSession(std::move(previous));
         return frLoaded;
     }
+    if (Replaced) {
+        *Replaced = std::move(previous);
+        return frLoaded;
+    }
     previous.reset();
     ReturnFreedMemory();
-    // The transport outlives sessions: it takes the loaded points only now, so a failed load
-    // leaves it as it was.
-    if (kind == fkSession) ApplyLocateButtonTimes();
-    // The loaded console record's timecode source and frame rate take effect.
-    ApplyTimecodeSettings();
+    ApplyLoadedSessionSettings(kind);
     return frLoaded;
 }
 
@@ -507,6 +510,20 @@ int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool Show
 
 int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t FileKind, bool ShowProgress) {
     return ReadIntoFreshState(S, FileName, FileKind, ShowProgress, nullptr, nullptr);
+}
+
+int32_t LoadSessionStreamKeepingReplaced(tPXStream& S, const std::string& FileName, uint8_t FileKind,
+                                         bool ShowProgress, std::unique_ptr<tSessionState>& Replaced) {
+    Replaced.reset();
+    return ReadIntoFreshState(S, FileName, FileKind, ShowProgress, nullptr, nullptr, &Replaced);
+}
+
+void ApplyLoadedSessionSettings(uint8_t FileKind) {
+    // The transport outlives sessions: it takes the loaded points only now, so a failed load
+    // leaves it as it was.
+    if (FileKind == fkSession) ApplyLocateButtonTimes();
+    // The loaded console record's timecode source and frame rate take effect.
+    ApplyTimecodeSettings();
 }
 
 int32_t ReadSessionState(tPXStream& S, const std::string& FileName, uint8_t FileKind,

@@ -308,7 +308,7 @@ void THDSDIForm::CheckRefresh() {
     if (RefreshRequired && !SkipPollResults) GetValues();
     RefreshRequired = SkipPollResults = false;
     if (Rack == 0 || zx::Rack(Rack).Card(Slot + 1).CardType != HDSDICardType) return;
-    for (uint8_t p : {uint8_t{107}, uint8_t{67}}) PostRackCardCommand(Rack, Slot, HDSDIAskParameter, p, 0);
+    for (uint8_t p : {uint8_t{107}, uint8_t{67}}) PostRackCardCommand(Rack, Slot, HDSDIAskParameter, 0, p);
 }
 
 bool THDSDIForm::Permitted(bool DeEmbedder) {

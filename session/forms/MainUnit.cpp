@@ -3,6 +3,8 @@
 #include "session/forms/MainUnit.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleLimits.h"
@@ -20,6 +22,7 @@
 #include "platform/Files.h"
 #include "platform/LongJob.h"
 #include "platform/MainThread.h"
+#include "platform/Memory.h"
 #include "platform/TextCodec.h"
 #include "session/forms/ChannelGrid.h"
 #include "session/Filing.h"
@@ -454,6 +457,28 @@ void TMainForm::umOverloadMessage(TMessage& Message) {
 
 // ---- Identification and load ----
 
+namespace {
+
+// After a load that could not be shown: the running session's window again.
+void ShowRunningSessionAgain(TMainForm& Form) {
+    if (!Console()) {
+        Form.NoSessionLoadedLabel->SetVisible(true);
+        if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->Hide();
+        return;
+    }
+    const uint8_t type = Session().ConsoleType;
+    SetConsoleFolder(type, "");
+    SetVantleChannelsAvailable(VantleChannelLimit(type));
+    try {
+        Form.DisplaySession();
+    } catch (const std::bad_alloc&) {
+        // The grid keeps what it showed last; the memory just given back is for the next try.
+        ReturnFreedMemory();
+    }
+}
+
+} // namespace
+
 bool TMainForm::IdentifiedConsole(const tFileHeader& aHeader, tLoadContext& Context) {
     uint8_t type = IdentifyConsoleType(aHeader);
     if (type == 0) return false;
@@ -475,6 +500,8 @@ void TMainForm::LoadSession(const std::string& aFilename) {
     // The file's bytes stay with the loaded session: a save converts a fresh copy of them.
     std::vector<uint8_t> bytes;
     int32_t result = frCannotOpen;
+    // The running session stays until the loaded one is shown: showing it needs memory too.
+    std::unique_ptr<tSessionState> replaced;
     // Also running out of memory ends here, with the running session as it was.
     try {
         uint8_t fileType = 0;
@@ -489,7 +516,7 @@ void TMainForm::LoadSession(const std::string& aFilename) {
             // show is memory the load cannot spare.
             tPXStream S(ReadFileBytes(aFilename));
             S.Context = context;
-            result = LoadSessionStream(S, aFilename, kind, true);
+            result = LoadSessionStreamKeepingReplaced(S, aFilename, kind, true, replaced);
             bytes = S.TakeBytes();
         }
     } catch (const std::exception&) {
@@ -503,26 +530,44 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         return;
     }
 
-    const uint8_t type = Session().ConsoleType;
-    SetConsoleFolder(type, "");
-    // The converter writes no settings file.
-    Globals().SettingsFile.clear();
-    // A type-21 session has no model extension.
-    if (type == 21) ConsoleMapGlobals().ModelExtensionFlag = false;
-    SetVantleChannelsAvailable(VantleChannelLimit(type));
-    // The loaded session comes without a destination, and Save waits for one to be chosen.
-    SaveValid = false;
+    const bool saveValidBefore = SaveValid;
+    try {
+        const uint8_t type = Session().ConsoleType;
+        SetConsoleFolder(type, "");
+        // The converter writes no settings file.
+        Globals().SettingsFile.clear();
+        // A type-21 session has no model extension.
+        if (type == 21) ConsoleMapGlobals().ModelExtensionFlag = false;
+        SetVantleChannelsAvailable(VantleChannelLimit(type));
+        // The loaded session comes without a destination, and Save waits for one to be chosen.
+        SaveValid = false;
 
-    CheckMasterGroup();
-    Session().SessionFileName = aFilename;
-    tSessionSourcePart& source = Session().Part<tSessionSourcePart>();
-    source.Bytes = std::move(bytes);
-    source.FileKind = kind;
-    ProcessOffLineLoadInputs();
-    TakeSessionSnapshot();
-    DisplaySession();
+        CheckMasterGroup();
+        Session().SessionFileName = aFilename;
+        tSessionSourcePart& source = Session().Part<tSessionSourcePart>();
+        source.Bytes = std::move(bytes);
+        source.FileKind = kind;
+        ProcessOffLineLoadInputs();
+        TakeSessionSnapshot();
+        DisplaySession();
+    } catch (const std::bad_alloc&) {
+        // The loaded session goes first, which gives back its memory; the running one is put
+        // back and shown as it was.
+        SwapSession(std::move(replaced)).reset();
+        ReturnFreedMemory();
+        const std::string title = FileNameToText(aFilename);
+        MessageProc("Out of memory");
+        SaveValid = saveValidBefore;
+        ShowRunningSessionAgain(*this);
+        MessageProc("Cannot load file " + title);
+        return;
+    }
+    replaced.reset();
+    ReturnFreedMemory();
+    ApplyLoadedSessionSettings(kind);
     ClearConsoleButtons(nullptr);
 }
+
 
 // ---- Display ----
 

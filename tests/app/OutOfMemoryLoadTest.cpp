@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <regex>
@@ -42,10 +43,21 @@ namespace {
 
 std::atomic<int64_t> gHeld{0};
 std::atomic<int64_t> gLimit{-1};   // -1: none
+// Of the large allocations from now on, the one with this number (from 0) fails; -1: none.
+// Large ones are the drawing surfaces of windows, far above what the toolkit asks of
+// operator new for itself.
+std::atomic<int64_t> gLargeToFail{-1};
+constexpr std::size_t LargeAllocation = 256 * 1024;
 
 void* Allocate(std::size_t Size, std::size_t Alignment) {
     const int64_t limit = gLimit.load(std::memory_order_relaxed);
     if (limit >= 0 && gHeld.load(std::memory_order_relaxed) + int64_t(Size) > limit) throw std::bad_alloc();
+    if (Size >= LargeAllocation) {
+        int64_t n = gLargeToFail.load();
+        while (n >= 0 && !gLargeToFail.compare_exchange_weak(n, n - 1)) {
+        }
+        if (n == 0) throw std::bad_alloc();
+    }
     void* p = Alignment > alignof(std::max_align_t)
                   ? std::aligned_alloc(Alignment, (Size + Alignment - 1) / Alignment * Alignment)
                   : std::malloc(Size ? Size : 1);
@@ -150,6 +162,54 @@ TEST_F(OutOfMemoryLoad, ALoadThatRunsOutOfMemoryReportsItAndKeepsTheRunningSessi
     EXPECT_GE(failures, 8);
 }
 
+// Showing a loaded session takes memory too: the first display makes the channel grid with its
+// drawing surface. Each large allocation of a load and its display fails in turn, until a load
+// has none left: a load that fails is reported, and the session that ran before stays and is
+// shown (none, at the first load). Some large allocations have a fallback and fail nothing.
+TEST_F(OutOfMemoryLoad, ALoadOrItsDisplayThatRunsOutOfMemoryLeavesTheRunningSessionShown) {
+    TMainForm& f = MakeForm();
+    const std::string running = WriteSession("running.ses", 14);
+    const std::string other = WriteSession("other.ses", 21);
+    const auto loadFailingLarge = [&](const std::string& File) {
+        int32_t failures = 0;
+        for (int64_t k = 0; k < 64; ++k) {
+            SCOPED_TRACE(k);
+            const tConsole* console = Console();
+            const std::string before = Session().SessionFileName;
+            const int32_t destination = f.ZX9Button->Value();
+            Messages.clear();
+            gLargeToFail.store(k);
+            EXPECT_NO_THROW(f.LoadSession(File));
+            const bool spent = gLargeToFail.exchange(-1) < 0;
+            if (Messages.empty()) {
+                EXPECT_EQ(Session().SessionFileName, File);
+                EXPECT_EQ(f.FilenameLabel->Caption(), File);
+            } else {
+                ++failures;
+                EXPECT_EQ(Messages.back(), "Cannot load file " + File);
+                EXPECT_EQ(Console(), console);
+                EXPECT_EQ(Session().SessionFileName, before);
+                EXPECT_EQ(f.ZX9Button->Value(), destination);
+                if (console) {
+                    EXPECT_EQ(f.FilenameLabel->Caption(), before);
+                }
+                EXPECT_EQ(f.NoSessionLoadedLabel->Visible(), console == nullptr);
+            }
+            if (!spent || ::testing::Test::HasFailure()) break;
+        }
+        EXPECT_TRUE(Messages.empty()) << Messages.front();
+        EXPECT_FALSE(f.NoSessionLoadedLabel->Visible());
+        EXPECT_TRUE(MainUnit().ChannelGridForm && MainUnit().ChannelGridForm->Visible());
+        return failures;
+    };
+
+    // The grid's surface at least fails, at the first load.
+    EXPECT_GE(loadFailingLarge(running), 1);
+    Click(*f.ZX9Button);
+    loadFailingLarge(other);
+    EXPECT_EQ(Session().ConsoleType, 21);
+}
+
 // ---- Under a real limit ----
 
 constexpr const char* LimitedLoadFlag = "--load-under-address-space-limit";
@@ -165,26 +225,36 @@ int LoadUnderAddressSpaceLimit(int argc, char** argv) {
     std::vector<std::string> messages;
     SetMessageProc([&](const std::string& Text) { messages.push_back(Text); });
     TMainForm* form = CreateForm<TMainForm>(nullptr);
-    form->LoadSession(argv[2]);
-    if (!messages.empty() || !Console()) return 3;
-    const tConsole* console = Console();
     struct rlimit unlimited;
     ::getrlimit(RLIMIT_AS, &unlimited);
+    // Loads File with the room above what the process holds now doubling until it fits;
+    // counts the failures and those after which the window still shows the session before.
+    const auto loadLimited = [&](const char* File, int& Failures, int& Kept) {
+        const tConsole* console = Console();
+        const std::string before = Session().SessionFileName;
+        for (rlim_t room = 1 << 20; room < (rlim_t(1) << 34); room *= 2) {
+            std::ifstream statm("/proc/self/statm");
+            rlim_t pages = 0;
+            statm >> pages;
+            const struct rlimit limited = {pages * rlim_t(::sysconf(_SC_PAGESIZE)) + room, unlimited.rlim_max};
+            messages.clear();
+            ::setrlimit(RLIMIT_AS, &limited);
+            form->LoadSession(File);
+            ::setrlimit(RLIMIT_AS, &unlimited);
+            if (messages.empty()) return;
+            ++Failures;
+            const bool shown = console ? form->FilenameLabel->Caption() == before : form->NoSessionLoadedLabel->Visible();
+            if (Console() == console && Session().SessionFileName == before && shown) ++Kept;
+        }
+    };
+    // The first load makes the window's channel grid as well.
+    int firstFailures = 0, firstKept = 0;
+    loadLimited(argv[2], firstFailures, firstKept);
+    if (!messages.empty() || !Console()) return 3;
     int failures = 0, kept = 0;
-    for (rlim_t room = 1 << 20; room < (rlim_t(1) << 34); room *= 2) {
-        std::ifstream statm("/proc/self/statm");
-        rlim_t pages = 0;
-        statm >> pages;
-        const struct rlimit limited = {pages * rlim_t(::sysconf(_SC_PAGESIZE)) + room, unlimited.rlim_max};
-        messages.clear();
-        ::setrlimit(RLIMIT_AS, &limited);
-        form->LoadSession(argv[3]);
-        ::setrlimit(RLIMIT_AS, &unlimited);
-        if (messages.empty()) break;
-        ++failures;
-        if (Console() == console && Session().SessionFileName == argv[2]) ++kept;
-    }
-    std::printf("failed %d kept %d loaded %s\n", failures, kept, Session().SessionFileName.c_str());
+    loadLimited(argv[3], failures, kept);
+    std::printf("failed %d kept %d first failed %d kept %d loaded %s\n", failures, kept, firstFailures, firstKept,
+                Session().SessionFileName.c_str());
     form->Free();
     SwapSession(nullptr);
     return 0;
@@ -198,7 +268,8 @@ constexpr bool AddressSanitizer = ZX_ADDRESS_SANITIZER;
 TEST_F(OutOfMemoryLoad, UnderAnAddressSpaceLimitAFailedLoadKeepsTheRunningSession) {
     // The sanitizer reserves far more address space than any limit would leave.
     if (AddressSanitizer) GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
-    // Without a display the window would only be drawn off screen.
+    // Without a display the window would only be drawn off screen. One arena: the limit is
+    // not spent on arenas of threads that come and go.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::string running = WriteSession("running.ses", 14);
     const std::string other = WriteSession("other.ses", 21);
@@ -211,7 +282,13 @@ TEST_F(OutOfMemoryLoad, UnderAnAddressSpaceLimitAFailedLoadKeepsTheRunningSessio
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    std::vector<std::string> variables = {"MALLOC_ARENA_MAX=1"};
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("MALLOC_ARENA_MAX=", 0) != 0) variables.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -219,11 +296,15 @@ TEST_F(OutOfMemoryLoad, UnderAnAddressSpaceLimitAFailedLoadKeepsTheRunningSessio
     const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << printed;
     EXPECT_EQ(WEXITSTATUS(status), 0) << printed;
-    int failures = -1, kept = -1;
+    int failures = -1, kept = -1, firstFailures = -1, firstKept = -1;
     char loaded[4096] = {};
-    ASSERT_EQ(std::sscanf(printed.c_str(), "failed %d kept %d loaded %4095s", &failures, &kept, loaded), 3) << printed;
+    ASSERT_EQ(std::sscanf(printed.c_str(), "failed %d kept %d first failed %d kept %d loaded %4095s", &failures, &kept,
+                          &firstFailures, &firstKept, loaded),
+              5)
+        << printed;
     EXPECT_GT(failures, 0);
     EXPECT_EQ(kept, failures);
+    EXPECT_EQ(firstKept, firstFailures);
     EXPECT_EQ(std::string(loaded), other);
 }
 

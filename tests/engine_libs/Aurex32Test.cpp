@@ -30,7 +30,7 @@ const char* const Exports[] = {
     "NVR_StoreAudioMessage", "NVR_CreateSnapshot", "NVR_RetrieveSnapshot", "NVR_CreateAutoSnap",
     "NVR_RetrieveAutoSnap", "NVR_StoreByte", "NVR_WriteByte", "NVR_ReadByte", "NVR_Detected", "NVR_Recovering",
     "NVR_Update", "NVR_StoreSnapshotIndex", "NVR_RetrieveSnapshotIndex", "Engine_Start", "Engine_Stop",
-    "Engine_SendWord", "Engine_ReadWord"};
+    "Engine_SendWord", "Engine_ReadWord", "Engine_ExecuteScript", "Engine_ExecuteScriptFile"};
 
 struct TReport {
     uintptr_t Window;

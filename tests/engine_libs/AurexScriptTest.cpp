@@ -182,6 +182,10 @@ TEST_F(AurexScriptTest, TheCardJudgesTheChecksumOfABlockLargerThanOne) {
     for (const auto& r : Card.Log) blocks += r.Code == 0x9C40A41C;
     EXPECT_EQ(blocks, 2u);
     EXPECT_EQ(Run("0 D 0x11 " + path), 0);   // and the next one
+    // Message words written before a download are no part of it.
+    EXPECT_EQ(Run("0 W 1 0x55"), 0);
+    EXPECT_EQ(Run("0 W 1 0x66"), 0);
+    EXPECT_EQ(Run("0 D 0x12 " + path), 0);
     // The same card, told to take a corrupted checksum: rejected.
     Card.Log.clear();
     Card.RegisterWrites.clear();

@@ -1153,7 +1153,8 @@ TEST_F(SocketMapTest, RackMessagesGoToTheEngineAddressedToTheRackPort) {
     engine.Sent.clear();
     PostRackCardCommand(2, 3, 5, 0x12, 0x34);   // not online: nothing
     EXPECT_TRUE(engine.Sent.empty());
-    // Socket 3 is channel 24; the payload padded to whole words.
+    // Socket 3 is channel 24; value 0x12 of parameter 0x34 goes parameter first; the payload
+    // padded to whole words.
     PostRackCardCommand(2, 3, 64, 0x12, 0x34);
     EXPECT_EQ(engine.Sent, std::vector<std::string>{"00 00 8b 0b 03 00 18 00 | 04 40 34 12 38 52 00 00"});
 }

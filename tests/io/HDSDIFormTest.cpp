@@ -4,6 +4,8 @@
 // its closing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/WireProgram.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/CommandManager.h"
@@ -113,8 +115,8 @@ TEST_F(HDSDIForm, SettingsTouchedOnThePanelChangeTheRecordAndTheCard) {
         std::vector<std::string> Card, Passed;
     } cases[] = {
         // Parameter 5 := 128 (delay on, 0 frames); 0 := 225; 1 := group 2 in bit 5.
-        {"video delay", &THDSDIForm::VideoDelayButton, {Message("04 41 80 05 84 46")}, {FormatText("2020/2 %d 1", kKey)}},
-        {"audio delay", &THDSDIForm::AudioDelayButton, {Message("04 41 e1 00 e5 41")}, {FormatText("2020/3 %d 1", kKey)}},
+        {"video delay", &THDSDIForm::VideoDelayButton, {Message("04 41 05 80 09 c1")}, {FormatText("2020/2 %d 1", kKey)}},
+        {"audio delay", &THDSDIForm::AudioDelayButton, {Message("04 41 00 e1 04 22")}, {FormatText("2020/3 %d 1", kKey)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -131,14 +133,14 @@ TEST_F(HDSDIForm, SettingsTouchedOnThePanelChangeTheRecordAndTheCard) {
     Passed.clear();
     TapControl(f, *f.GroupEnabledButtons[1]);
     EXPECT_EQ(Record().EmbedderEnabled, 0x02);
-    EXPECT_EQ(Card, std::vector<std::string>{Message("04 41 20 01 24 42")});
+    EXPECT_EQ(Card, std::vector<std::string>{Message("04 41 01 20 05 61")});
     EXPECT_EQ(Passed, std::vector<std::string>{FormatText("2020/10 %d 1", 65536 + kKey)});
     EXPECT_EQ(Lit(f.GroupEnabledButtons), "2");
     // Touching the video delay again switches it off.
     Card.clear();
     TapControl(f, *f.VideoDelayButton);
     EXPECT_FALSE(Record().VideoDelayOn);
-    EXPECT_EQ(Card, std::vector<std::string>{Message("04 41 00 05 04 46")});
+    EXPECT_EQ(Card, std::vector<std::string>{Message("04 41 05 00 09 41")});
 }
 
 TEST_F(HDSDIForm, SocketsAndChannelsTouchedInTurnAreRouted) {
@@ -150,7 +152,7 @@ TEST_F(HDSDIForm, SocketsAndChannelsTouchedInTurnAreRouted) {
     EXPECT_EQ(f.SelectPromptMemo->Lines(),
               (std::vector<std::string>{"Select an", "embedder", "to connect to", "or touch again", "to edit name"}));
     TapControl(f, *f.EmbedButtons[4]);
-    EXPECT_EQ(Card, (std::vector<std::string>{Message("04 41 12 34 16 75"), Message("04 41 02 32 06 73")}));
+    EXPECT_EQ(Card, (std::vector<std::string>{Message("04 41 34 12 38 53"), Message("04 41 32 02 36 43")}));
     EXPECT_EQ(Passed, std::vector<std::string>{FormatText("2020/12 %d 5", kRack * 256 + kSlot * 8 + 2)});
     EXPECT_EQ(Record().EmbedRoutes[4], 3);
     EXPECT_EQ(Record().EmbedRoutes[2], 0);
@@ -172,8 +174,8 @@ TEST_F(HDSDIForm, SocketsAndChannelsTouchedInTurnAreRouted) {
     TapControl(f, *f.DeembedGroupButtons[2]);
     EXPECT_EQ(f.CurrentOutput, -1);
     TapControl(f, *f.InSocketLabels[1]);
-    EXPECT_EQ(Card, (std::vector<std::string>{Message("04 41 08 11 0c 52"), Message("04 41 09 12 0d 53"),
-                                              Message("04 41 0a 13 0e 54"), Message("04 41 0b 14 0f 55")}));
+    EXPECT_EQ(Card, (std::vector<std::string>{Message("04 41 11 08 15 49"), Message("04 41 12 09 16 4a"),
+                                              Message("04 41 13 0a 17 4b"), Message("04 41 14 0b 18 4c")}));
     const tHDSDIrec r = Record();
     EXPECT_EQ(ToHex(std::vector<uint8_t>(r.DeEmbedRoutes.begin(), r.DeEmbedRoutes.end())), "01 09 0a 0b 0c 06 07 08");
     EXPECT_EQ(Lit(f.DeembedGroupButtons), "3");
@@ -261,6 +263,27 @@ TEST_F(HDSDIForm, ATouchedDelayKnobTakesTheTouchTurnEncoder) {
     }
 }
 
+// The encoder a knob took is given back when the panel closes, whichever way it closes.
+TEST_F(HDSDIForm, ClosingThePanelGivesTheTouchTurnEncoderBack) {
+    const struct {
+        const char* Name;
+        std::function<void(THDSDIForm&)> Close;
+    } cases[] = {
+        {"close button", [](THDSDIForm& f) { TapControl(f, *f.CloseButton); }},
+        {"panel command", [](THDSDIForm&) { CommandList().Execute(HDSDICommandSection, hdPanel, 0, 0, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        THDSDIForm& f = Open();
+        TapControl(f, *f.AudioDelayRotaries[15]);
+        ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.AudioDelayRotaries[15]);
+        c.Close(f);
+        Flush();
+        EXPECT_EQ(zx::HDSDIForm(), nullptr);
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+    }
+}
+
 // The route views join each de-embedded channel to its input socket and each output socket to
 // the embedded channels it feeds; a touched route moves its line.
 TEST_F(HDSDIForm, TheRouteLinesFollowTheRoutesTouched) {
@@ -297,7 +320,7 @@ TEST_F(HDSDIForm, CardReportsShowTheVideoAtOnceAndTheRestAtThePoll) {
     EXPECT_EQ(f.VideoDelayButton->Value(), 1);
     EXPECT_EQ(f.VideoDelayReadout->Caption(), "6");
     // Command 64 for parameters 107 and 67.
-    EXPECT_EQ(Card, (std::vector<std::string>{Message("04 40 00 6b 04 ab"), Message("04 40 00 43 04 83")}));
+    EXPECT_EQ(Card, (std::vector<std::string>{Message("04 40 6b 00 6f 40"), Message("04 40 43 00 47 40")}));
 }
 
 TEST_F(HDSDIForm, ASecondTouchOnASocketEditsItsName) {

@@ -103,7 +103,7 @@ TEST_F(HDSDISession, AShortLoadedRecordTakesCommandsOnTheFieldsItLacked) {
     EXPECT_EQ(FindHDSDIRecord(2, 3).value().EmbedRoutes[15], 8);
     // Parameter 63 := source 23 (output socket 8).
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], "04 41 17 3f 1b 80");
+    EXPECT_EQ(sent[0], "04 41 3f 17 43 58");
 }
 
 TEST_F(HDSDISession, ASessionWithoutTheSectionHoldsNoRecords) {

@@ -7,6 +7,7 @@
 
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/IOCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
@@ -49,8 +50,9 @@ protected:
             ASSERT_EQ(Whole[6] | Whole[7], 0);
             const std::span<const uint8_t> Data = Whole.first(6);
             Raw.emplace_back(Data.begin(), Data.end());
-            const std::string p = std::to_string(Data[3]);
-            Card.push_back(Data[1] == 64 ? "?" + p : p + "=" + std::to_string(Data[2]));
+            // 4, command, parameter, value, then the sum of the two words.
+            const std::string p = std::to_string(Data[2]);
+            Card.push_back(Data[1] == 64 ? "?" + p : p + "=" + std::to_string(Data[3]));
         };
         Rack(kRack).PortCode = kPort;
         Rack(kRack).ConnectMode = 2;
@@ -132,7 +134,7 @@ TEST_F(HDSDI, ANewCardRoutesChannels1To8AndIsSentWhole) {
                           "48=16 49=17 50=18 51=19 52=20 53=21 54=22 55=23 "
                           "56=8 57=9 58=10 59=11 60=12 61=13 62=14 63=15");
     // Command 65, parameter 5 value 0, and the check word.
-    EXPECT_EQ(ToHex(Raw.front()), "04 41 00 05 04 46");
+    EXPECT_EQ(ToHex(Raw.front()), "04 41 05 00 09 41");
 
     // A rack this console only hears is asked for every parameter instead.
     Card.clear();
@@ -142,7 +144,7 @@ TEST_F(HDSDI, ANewCardRoutesChannels1To8AndIsSentWhole) {
                           "?32 ?33 ?34 ?35 ?36 ?37 ?38 ?39 ?40 ?41 ?42 ?43 ?44 ?45 ?46 ?47 "
                           "?16 ?17 ?18 ?19 ?20 ?21 ?22 ?23 "
                           "?48 ?49 ?50 ?51 ?52 ?53 ?54 ?55 ?56 ?57 ?58 ?59 ?60 ?61 ?62 ?63");
-    EXPECT_EQ(ToHex(Raw.back()), "04 40 00 3f 04 7f");
+    EXPECT_EQ(ToHex(Raw.back()), "04 40 3f 00 43 40");
 
     DeleteHDSDIRecord(kRack, kSlot);
     EXPECT_FALSE(FindHDSDIRecord(kRack, kSlot));
@@ -172,6 +174,20 @@ TEST_F(HDSDI, CommandsChangeTheRecordAndSendTheirParameters) {
          "2020/12 538 5"},
         {12, kSocketKey + 2, -3, [](tHDSDIrec& r) { r.EmbedRoutes[2] = 0; }, "50=2", "2020/12 538 -3"},
         {12, kSocketKey + 2, -4, [](tHDSDIrec&) {}, "", "2020/12 538 -4"},
+        // The first and last values and channels, groups and sockets each command takes.
+        {1, kRS, 0, [](tHDSDIrec&) {}, "5=0", "2020/1 515 0"},
+        {1, kRS, 15, [](tHDSDIrec& r) { r.VideoDelay = 15; }, "5=15", "2020/1 515 15"},
+        {4, kRS, 0, [](tHDSDIrec&) {}, "32=0 88=0 127=0", "2020/4 515 0"},
+        {4, 0xF0000 + kRS, 339, [](tHDSDIrec& r) { r.AudioDelayMS[15] = 339; }, "47=83 95=16 127=0",
+         "2020/4 983555 339"},
+        {5, 0xF0000 + kRS, 47, [](tHDSDIrec& r) { r.AudioDelaySamples[15] = 47; }, "15=240 127=0",
+         "2020/5 983555 47"},
+        // Group 7 is kept, though the card's parameter has room for groups 0-3 only.
+        {10, 0x70000 + kRS, 1, [](tHDSDIrec& r) { r.EmbedderEnabled = 0x80; }, "1=0", "2020/10 459267 1"},
+        {11, kSocketKey + 7, 16, [](tHDSDIrec& r) { r.DeEmbedRoutes[7] = 16; }, "23=15", "2020/11 543 16"},
+        {12, kSocketKey + 7, 16, [](tHDSDIrec& r) { r.EmbedRoutes[15] = 8, r.EmbedRoutes[7] = 0; }, "63=23 55=7",
+         "2020/12 543 16"},
+        {12, kSocketKey + 7, -16, [](tHDSDIrec&) {}, "", "2020/12 543 -16"},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.SubID << " " << c.Index << " " << c.Value);
@@ -179,10 +195,13 @@ TEST_F(HDSDI, CommandsChangeTheRecordAndSendTheirParameters) {
         c.Change(want);
         Card.clear();
         Passed.clear();
+        SetSessionModified(false);
         CommandList().Execute(HDSDICommandSection, c.SubID, c.Index, c.Value, true);
         EXPECT_EQ(Record(), ToHex(want.ToBytes()));
         EXPECT_EQ(Join(Card), c.Sent);
         EXPECT_EQ(Join(Passed), c.PassedOn);
+        // The records are saved with the session.
+        EXPECT_TRUE(GlobalTables().SessionModified);
     }
 }
 
@@ -194,10 +213,13 @@ TEST_F(HDSDI, OutOfRangeCommandsChangeNothing) {
         {1, kRS, 16},           {1, kRS, -1},          {2, kRS, 2},           {4, 0x100000 + kRS, 5},
         {4, kRS, 340},          {5, kRS, 48},          {5, 0x100000 + kRS, 3}, {10, 0x80000 + kRS, 1},
         {11, kSocketKey, 17},   {11, kSocketKey, -1},  {12, kSocketKey, 17},  {12, kSocketKey, -17},
+        {4, kRS, -1},           {5, kRS, -1},          {10, kRS, 2},
+        {12, kSocketKey, 0},    // names no embedded channel
         {1, kRS + 1, 3},        // no record there
         {1, 60 * 256 + 3, 3},   // no such rack
     };
     NewHDSDIRecord(kRack, kSlot);
+    SetSessionModified(false);
     const std::string before = Record();
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.SubID << " " << c.Index << " " << c.Value);
@@ -206,6 +228,7 @@ TEST_F(HDSDI, OutOfRangeCommandsChangeNothing) {
     }
     EXPECT_TRUE(Card.empty()) << Join(Card);
     EXPECT_TRUE(Passed.empty()) << Join(Passed);
+    EXPECT_FALSE(GlobalTables().SessionModified);
 }
 
 TEST_F(HDSDI, CardReportsUpdateTheRecordAndPassOnWhatChanged) {

@@ -378,18 +378,22 @@ TEST_F(EngineDispatch, PortControlReportsSetTheSocketControllers) {
     EXPECT_EQ(outputSwitch->OutputValue, 1);
 }
 
-// Remote console commands (kind 7): a 20-byte command record; only the audio I/O commands that
-// engines share run here, and a card named by its rack's port is found among the local racks.
-TEST_F(EngineDispatch, OnlySharedCommandsRunFromAnotherConsole) {
+// Remote console commands (kind 7): a 20-byte command record. Whatever this console has
+// registered runs, inside its registered range; a card named by its rack's port is found among
+// the local racks, and the word stays as it came when none matches.
+TEST_F(EngineDispatch, RegisteredCommandsRunFromAnotherConsoleInsideTheirRanges) {
     std::vector<std::string> runs;
     auto record = [&runs](tCommandList*, uint16_t Sub, int32_t Index, int32_t Value, bool ToNetwork) {
         runs.push_back(FormatText("%d %x %d %d", Sub, Index, Value, ToNetwork ? 1 : 0));
     };
     EnsureCommandList();
-    CommandList().CreateItem(2000, 21, "Rack Card Output Engine ID", 0, record, 0, 0x7FFFFFFF);
+    CommandList().CreateItem(2000, 21, "Rack Card Output Engine ID", 0, record, 0, 9);
     CommandList().CreateItem(2000, 23, "Set All Output Engine IDs", 0, record, 0, 255);
     CommandList().CreateItem(2000, 4, "Rename Audio Port", 0, record, 0, 0x7FFFFFFF);
     CommandList().CreateItem(600, 1, "Option", 0, record, 0, 1);
+    CommandList().CreateTextItem(600, 2, "Option name", 0, [&runs](tCommandList*, uint16_t, int32_t, const std::string&, bool) {
+        runs.push_back("text");
+    });
     const struct {
         const char* Message;
         const char* Run;   // empty: refused
@@ -402,15 +406,37 @@ TEST_F(EngineDispatch, OnlySharedCommandsRunFromAnotherConsole) {
         {"09 00 a5 ff 01 00 2f 0b 07 00 00 00 07 00 14 00 00 00 00 00 00 00 00 15 00 00 d0 07 09 01 02 02 03 00 00 00 "
          "24 01 ba 29",
          "21 4f08 65539 1", ""},
+        // Port number 5 names no rack here: the word goes on as it came.
         {"09 00 a5 ff 01 00 2f 0b 07 00 00 00 07 00 14 00 00 00 00 00 00 00 00 15 00 00 d0 07 09 05 02 02 03 00 00 00 "
          "24 05 ba 29",
-         "", "*** Remote console command 2000/21: no rack for 02020509"},
+         "21 2020509 65539 1", ""},
+        // Engine ID 10 is past the command's range 0..9.
+        {"09 00 a5 ff 01 00 2f 0b 07 00 00 00 07 00 14 00 00 00 00 00 00 00 00 15 00 00 d0 07 09 01 02 02 0a 00 00 00 "
+         "2b 01 ba 29",
+         "", "*** Remote console command 2000/21: value 10 refused"},
         {"09 00 a5 ff 01 00 2f 0b 07 00 00 00 07 00 14 00 00 00 00 00 00 00 00 04 00 00 d0 07 01 00 00 00 00 10 00 00 "
          "19 10 b8 16",
-         "", "*** Remote console command 2000/4 refused"},
+         "4 1 4096 0", ""},
+        // 600/1 takes 0 and 1, not -1 or 2.
+        {"09 00 a5 ff 01 00 2f 0b 07 00 00 00 07 00 14 00 00 00 00 00 00 00 00 01 00 00 58 02 01 00 00 00 00 00 00 00 "
+         "19 00 40 0e",
+         "1 1 0 0", ""},
         {"09 00 a5 ff 01 00 2f 0b 07 00 00 00 07 00 14 00 00 00 00 00 00 00 00 01 00 00 58 02 01 00 00 00 01 00 00 00 "
          "1a 00 40 0e",
-         "", "*** Remote console command 600/1 refused"},
+         "1 1 1 0", ""},
+        {"09 00 a5 ff 01 00 2f 0b 07 00 00 00 07 00 14 00 00 00 00 00 00 00 00 01 00 00 58 02 01 00 00 00 02 00 00 00 "
+         "1b 00 40 0e",
+         "", "*** Remote console command 600/1: value 2 refused"},
+        {"09 00 a5 ff 01 00 2f 0b 07 00 00 00 07 00 14 00 00 00 00 00 00 00 00 01 00 00 58 02 01 00 00 00 ff ff ff ff "
+         "18 00 40 0e",
+         "", "*** Remote console command 600/1: value -1 refused"},
+        // Not registered, and a command that takes a text: refused.
+        {"09 00 a5 ff 01 00 2f 0b 07 00 00 00 07 00 14 00 00 00 00 00 00 00 00 63 00 00 d0 07 01 00 00 00 00 00 00 00 "
+         "19 00 b8 75",
+         "", "*** Remote console command 2000/99 refused"},
+        {"09 00 a5 ff 01 00 2f 0b 07 00 00 00 07 00 14 00 00 00 00 00 00 00 00 02 00 00 58 02 01 00 00 00 00 00 00 00 "
+         "19 00 40 0f",
+         "", "*** Remote console command 600/2 refused"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Message);

@@ -115,6 +115,28 @@ TEST_F(tBoxFixture, AMessageThatDoesNotFitIsRefusedWhole) {
     EXPECT_TRUE(q.GetQueuedMessage().empty());
 }
 
+// A frame exactly one byte short has lost its checksum and is refused whole; one byte long,
+// it is taken as far as its length byte says.
+TEST_F(tBoxFixture, AFrameOneByteShortIsRefusedAndOneByteLongTakenToItsLength) {
+    const struct {
+        const char* Name;
+        const char* Bytes;   // card value 9: length, code 0x83, value, the sum of the three
+        uint8_t Value;       // the rack's card value after it
+    } cases[] = {
+        {"whole", "03 83 09 8f", 9},
+        {"one byte short", "03 83 09", 0},
+        {"one byte long", "03 83 09 8f 55", 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testsupport::tLogCapture log;
+        Rack(3).Reserved[0] = 0;
+        ReceiveRackBoxMessage(3, Hex(c.Bytes));
+        EXPECT_EQ(Rack(3).Reserved[0], c.Value);
+        EXPECT_EQ(log.LinesEndingWith("box message refused: length").size(), c.Value == 0 ? 1u : 0u);
+    }
+}
+
 TEST_F(tBoxFixture, ReceivedMessagesAreCheckedBeforeUse) {
     testsupport::tLogCapture log;
     const uint8_t bad[] = {3, BoxCardValue, 9, 0x90};   // the sum would be 0x8F
