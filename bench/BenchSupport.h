@@ -1,6 +1,8 @@
 #pragma once
 // The largest console (type 26 with the model extension) that the benchmarks build.
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -18,7 +20,9 @@
 #include "foundation/Group.h"
 #include "snapshots/SnapshotData.h"
 #include "platform/widgets/Controls.h"
+#include "tests/session/SessionBuilder.h"
 #include "platform/Files.h"
+#include "platform/Measure.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 #include "platform/nonbuf_filestream.h"
@@ -27,11 +31,18 @@ namespace benchsupport {
 
 inline constexpr uint8_t kConsoleType = 26;
 
+// The shows the benchmarks convert: the bench's own, whose auxes and group busses share the
+// model's busses (legal for its model as loaded), and the earlier, larger one with every aux
+// and group buss the model's channel limits allow: a send per aux on every input, most of
+// which "Default Deletion" cuts for the smaller destination.
+enum class tShow : int { Bench = 0, Earlier = 1 };
+
+inline const char* ShowName(tShow Show) { return Show == tShow::Earlier ? "earlier" : "bench"; }
+
 // The model's limits; an output kind holds at most one bank of 256 channels (the channel
 // byte of a channel ID). InputPercent scales the mono inputs; at 100 the input paths (a
-// stereo input takes two) fill the model's limit, no more: the session is one its own model
-// can save.
-inline zx::tConsoleRec LargestConsoleRec(int32_t InputPercent = 100) {
+// stereo input takes two) fill the model's limit, no more.
+inline zx::tConsoleRec LargestConsoleRec(int32_t InputPercent = 100, tShow Show = tShow::Bench) {
     using namespace zx;
     const int32_t v = Session().ConsoleVariant;
     auto limit = [&](int32_t kind) {
@@ -46,10 +57,11 @@ inline zx::tConsoleRec LargestConsoleRec(int32_t InputPercent = 100) {
     // its stereo and 5.1 busses (2 × 2 + 6).
     const int32_t busses = std::min<int32_t>(ChannelLimit(5, kConsoleType, v), ConsoleBussLimit(kConsoleType) + 6);
     const auto mono = static_cast<uint16_t>(std::min(limit(5) - 3, busses / 2 - 10));
-    r.nAuxes[0] = mono;
+    const bool earlier = Show == tShow::Earlier;
+    r.nAuxes[0] = earlier ? static_cast<uint16_t>(limit(5) - 3) : mono;
     r.nAuxes[1] = 2;
     r.nAuxes[5] = 1;
-    r.nGroups[0] = mono;
+    r.nGroups[0] = earlier ? static_cast<uint16_t>(limit(6) - 3) : mono;
     r.nGroups[1] = 2;
     r.nGroups[5] = 1;
     r.MasterGroupID = 255;
@@ -107,8 +119,8 @@ inline void AddShow(zx::tSnapshotList& L, int32_t Snapshots, int MovesPerSnapsho
     }
 }
 
-// The plain copy a conversion is measured against: the file read into one buffer, written
-// through the stream a save commits with (temporary file, flush, rename).
+// The copy a conversion is measured against: the file read into one buffer, written through
+// the stream a save commits with (temporary file, flush, rename).
 inline void CopyThroughCommittedStream(const std::string& Source, const std::string& Target) {
     const std::vector<uint8_t> bytes = zx::ReadFileBytes(Source);
     zx::TNonBufferedFileStreamViaMem out(Target, zx::fmCreate);
@@ -118,6 +130,33 @@ inline void CopyThroughCommittedStream(const std::string& Source, const std::str
 
 // What a benchmark that drove the main window leaves behind goes: the window, the snapshot
 // list, the session, the message hook and the scratch folder.
+// The show's session file in Folder (the console, its 8 fader moves a snapshot), written once
+// through the session tests' builder; the session is reset afterwards.
+inline std::string WriteShow(const std::string& Folder, tShow Show, int32_t Snapshots, int32_t InputPercent = 100) {
+    using namespace zx;
+    PrepareLargestConsole();
+    const tConsoleRec rec = LargestConsoleRec(InputPercent, Show);
+    ConsoleMapGlobals().ConsoleRec = rec;
+    sessiontest::BuildConsole(kConsoleType, rec);
+    ReplaceSnapshotList(nullptr);
+    AddShow(SnapshotList(), Snapshots, 8);
+    sessiontest::tSessionBuilder b;
+    b.ConsoleType = kConsoleType;
+    b.ConsoleRec = rec;
+    b.AddRunningSession();
+    const std::string file = b.Write(Folder + "/" + ShowName(Show) + ".ses");
+    ReplaceSnapshotList(nullptr);
+    ResetSession();
+    return file;
+}
+
+// The floor of a conversion: the plainest copy of the same file (read and write), in seconds.
+inline double PlainCopySeconds(const std::string& Source, const std::string& Target) {
+    const auto t0 = std::chrono::steady_clock::now();
+    zx::CopyFilePlain(Source, Target);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 inline void TearDownMainWindow(zx::TComponent* Form, const std::filesystem::path& Folder) {
     Form->Free();
     zx::ReplaceSnapshotList(nullptr);

@@ -1,13 +1,15 @@
 // The converter's main road on the largest session (type 26 with the model extension, a show
 // of 500 snapshots), as the user takes it: load, the smaller standard model of the same
 // console as destination with "Default Deletion", save; against copying the same file's
-// bytes through the committed stream in the same run. Also how it grows with the snapshots
-// (100, 250, 500) and the mono inputs (25, 50, 100 % of the model's).
+// bytes in the same run, through the committed stream a save writes with and plainly (read
+// and write, the floor). Both shows: the bench's and the earlier, larger one, with a send per
+// aux on every input that the deletion cuts. Also how the bench's show grows with the
+// snapshots (100, 250, 500) and the mono inputs (25, 50, 100 % of the model's).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,13 +21,13 @@
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
 #include "platform/Files.h"
+#include "platform/Measure.h"
+#include "platform/Memory.h"
 #include "platform/widgets/Forms.h"
 #include "platform/MessageProc.h"
-#include "platform/nonbuf_filestream.h"
 #include "session/forms/ChannelGrid.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
-#include "tests/session/SessionBuilder.h"
 
 namespace {
 
@@ -34,27 +36,6 @@ using namespace benchsupport;
 using tClock = std::chrono::steady_clock;
 
 constexpr int32_t kSnapshots = 500;
-// Channels whose fader moves between two snapshots.
-constexpr int kMovesPerSnapshot = 8;
-
-// The session file of the largest console and its show, written once.
-std::string WriteLargestSession(const std::string& Folder, int32_t Snapshots, int32_t InputPercent) {
-    PrepareLargestConsole();
-    const tConsoleRec rec = LargestConsoleRec(InputPercent);
-    ConsoleMapGlobals().ConsoleRec = rec;
-    sessiontest::BuildConsole(kConsoleType, rec);
-    ReplaceSnapshotList(nullptr);
-    tSnapshotList& L = SnapshotList();
-    AddShow(L, Snapshots, kMovesPerSnapshot);
-    sessiontest::tSessionBuilder b;
-    b.ConsoleType = kConsoleType;
-    b.ConsoleRec = rec;
-    b.AddRunningSession();
-    const std::string file = b.Write(Folder + "/largest.ses");
-    ReplaceSnapshotList(nullptr);
-    ResetSession();
-    return file;
-}
 
 double Seconds(tClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -67,30 +48,50 @@ bool SaveAllowed() {
     return grid && grid->CheckLegal();
 }
 
-// Arguments: snapshots, mono inputs in percent of the model's.
+int64_t ControllersOfConsole() {
+    int64_t controllers = 0;
+    if (tConsole* console = Console())
+        for (const tGroup* g : *console)
+            for (const tChannel* ch : *g)
+                for (const tModule* m : *ch) controllers += m->Count();
+    return controllers;
+}
+
+// Arguments: snapshots, mono inputs in percent of the model's, the show.
 void BM_LoadConvertSave(benchmark::State& State) {
     const int32_t snapshots = static_cast<int32_t>(State.range(0));
     const int32_t inputPercent = static_cast<int32_t>(State.range(1));
+    const auto show = static_cast<tShow>(State.range(2));
+    State.SetLabel(ShowName(show));
     // A folder of this run's own: two benchmark runs side by side must not remove each
     // other's files.
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zx_convert_bench_" + std::to_string(std::random_device{}()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const std::string source = WriteLargestSession(dir.string(), snapshots, inputPercent);
+    const std::string source = WriteShow(dir.string(), show, snapshots, inputPercent);
     const std::string target = (dir / "converted.ses").string();
     const std::string copy = (dir / "copy.ses").string();
+    const std::string plain = (dir / "plain.ses").string();
     std::vector<std::string> messages;
     SetMessageProc([&](const std::string& m) { messages.push_back(m); });
 
     Application().Initialize();
     TMainForm* form = CreateForm<TMainForm>(nullptr);
-    double convertTime = 0, copyTime = 0;
+    double convertTime = 0, copyTime = 0, plainTime = 0, cpu = 0;
+    int64_t controllers = 0;
+    // The peak from here: the show's building is not the conversion's.
+    ReturnFreedMemory();
+    ResetPeakMemory();
+    int64_t firstPeak = 0;
     for (auto _ : State) {
+        const double c0 = ProcessCPUSeconds();
         const auto t0 = tClock::now();
         form->LoadSession(source);
-        // Legal for its own model, as the real window requires before it saves.
-        if (!SaveAllowed()) {
+        if (controllers == 0) controllers = ControllersOfConsole();
+        // The bench's show is legal for its own model, as the real window requires before it
+        // saves; the earlier one is legal only for the destination, after the deletion.
+        if (show == tShow::Bench && !SaveAllowed()) {
             State.SkipWithError("the loaded session is over its model's limits");
             break;
         }
@@ -102,8 +103,11 @@ void BM_LoadConvertSave(benchmark::State& State) {
         }
         form->SaveSession(target);
         const auto t1 = tClock::now();
+        cpu += ProcessCPUSeconds() - c0;
+        if (firstPeak == 0) firstPeak = PeakMemoryBytes();
         CopyThroughCommittedStream(source, copy);
         const auto t2 = tClock::now();
+        plainTime += PlainCopySeconds(source, plain);
         State.SetIterationTime(Seconds(t1 - t0));
         convertTime += Seconds(t1 - t0);
         copyTime += Seconds(t2 - t1);
@@ -114,31 +118,35 @@ void BM_LoadConvertSave(benchmark::State& State) {
         if (SnapshotList().Count() != snapshots) State.SkipWithError("snapshots lost");
     }
     const double n = static_cast<double>(State.iterations());
-    State.counters["bytes"] = static_cast<double>(FileSizeOf(source));
-    int64_t controllers = 0;
-    if (tConsole* console = Console())
-        for (const tGroup* g : *console)
-            for (const tChannel* ch : *g)
-                for (const tModule* m : *ch) controllers += m->Count();
+    const double MiB = 1024.0 * 1024.0;
+    State.counters["MB"] = static_cast<double>(FileSizeOf(source)) / 1e6;
     State.counters["controllers"] = static_cast<double>(controllers);
+    State.counters["controllers_after"] = static_cast<double>(ControllersOfConsole());
     // What the converted console's tree takes from the system: a few hundred blocks.
     State.counters["store_blocks"] = static_cast<double>(Session().Store.Figures().Blocks);
-    State.counters["copy_ms"] = n > 0 ? copyTime / n * 1000 : 0;
     State.counters["convert_ms"] = n > 0 ? convertTime / n * 1000 : 0;
+    State.counters["copy_ms"] = n > 0 ? copyTime / n * 1000 : 0;
+    State.counters["plain_ms"] = n > 0 ? plainTime / n * 1000 : 0;
     State.counters["ratio"] = copyTime > 0 ? convertTime / copyTime : 0;
+    State.counters["plain_ratio"] = plainTime > 0 ? convertTime / plainTime : 0;
+    State.counters["cpu_s"] = n > 0 ? cpu / n : 0;
+    // The first load, and the most of any (the later ones load over a loaded session).
+    State.counters["peak1_MiB"] = static_cast<double>(firstPeak) / MiB;
+    State.counters["peak_MiB"] = static_cast<double>(PeakMemoryBytes()) / MiB;
 
     benchsupport::TearDownMainWindow(form, dir);
 }
 
 } // namespace
 
-// The largest session first, then the growth by snapshots and by inputs.
+// Both shows first, then the growth of the bench's show by snapshots and by inputs.
 BENCHMARK(BM_LoadConvertSave)
-    ->Args({kSnapshots, 100})
-    ->Args({100, 100})
-    ->Args({250, 100})
-    ->Args({kSnapshots, 25})
-    ->Args({kSnapshots, 50})
+    ->Args({kSnapshots, 100, int(tShow::Bench)})
+    ->Args({kSnapshots, 100, int(tShow::Earlier)})
+    ->Args({100, 100, int(tShow::Bench)})
+    ->Args({250, 100, int(tShow::Bench)})
+    ->Args({kSnapshots, 25, int(tShow::Bench)})
+    ->Args({kSnapshots, 50, int(tShow::Bench)})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

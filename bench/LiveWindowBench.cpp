@@ -1,21 +1,24 @@
-// How alive the window stays through the converter's long jobs on the largest session (type
-// 26 with the model extension, a show of 500 snapshots): the longest stretch between two runs
-// of the event loop during the load and during the save (the smaller standard model after
-// "Default Deletion"), and the CPU time of the load. The user's path as the window takes it:
-// the main form's buttons clicked as the window system delivers them, the file dialogs
-// answered with the file a user would pick, against a plain copy of the same file in the same
-// run.
+// How alive the window stays through the converter's long jobs on the largest sessions (type
+// 26 with the model extension, a show of 500 snapshots; the bench's show and the earlier,
+// larger one): the longest stretch between two runs of the event loop during the first load,
+// the loads over a loaded session, the choice of destination with "Default Deletion" and the
+// save (which converts), bounded at 100 ms; the CPU time and peak memory. The user's path as
+// the window takes it: the main form's buttons clicked as the window system delivers them,
+// the file dialogs answered with the file a user would pick, against the committed-stream
+// copy and the plain copy of the same file in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "platform/Measure.h"
+#include "platform/Memory.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Input.h"
@@ -23,7 +26,6 @@
 #include "platform/Timers.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
-#include "tests/session/SessionBuilder.h"
 
 namespace {
 
@@ -48,31 +50,23 @@ template <class F> double LongestGap(F&& Step) {
     return longest;
 }
 
-double CPUSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
 // A left click in the middle of a control: press and release.
 void Click(TControl& C) {
     SimulateMouse(C, TMouseAction::Down, mbLeft, C.Width() / 2, C.Height() / 2);
     SimulateMouse(C, TMouseAction::Up, mbLeft, C.Width() / 2, C.Height() / 2);
 }
 
+// The longest the event loop may wait during any step.
+constexpr double kGapBoundMs = 100;
+
+// Argument: the show.
 void BM_LoadSaveWindowGaps(benchmark::State& State) {
+    const auto show = static_cast<tShow>(State.range(0));
+    State.SetLabel(ShowName(show));
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zx_live_bench_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
-    PrepareLargestConsole();
-    const tConsoleRec rec = LargestConsoleRec();
-    ConsoleMapGlobals().ConsoleRec = rec;
-    sessiontest::BuildConsole(kConsoleType, rec);
-    ReplaceSnapshotList(nullptr);
-    AddShow(SnapshotList(), 500, 8);
-    sessiontest::tSessionBuilder b;
-    b.ConsoleType = kConsoleType;
-    b.ConsoleRec = rec;
-    b.AddRunningSession();
-    const std::string source = b.Write((dir / "largest.ses").string());
-    ReplaceSnapshotList(nullptr);
-    ResetSession();
+    const std::string source = WriteShow(dir.string(), show, 500);
     std::vector<std::string> messages;
     SetMessageProc([&](const std::string& m) { messages.push_back(m); });
 
@@ -85,15 +79,24 @@ void BM_LoadSaveWindowGaps(benchmark::State& State) {
         D.FileName = chosen;
         return true;
     });
-    double loadGap = 0, saveGap = 0, loadCPU = 0, pathTime = 0, copyTime = 0;
+    double firstLoadGap = 0, loadGap = 0, convertGap = 0, saveGap = 0, loadCPU = 0, cpu = 0;
+    double pathTime = 0, copyTime = 0, plainTime = 0;
+    ReturnFreedMemory();
+    ResetPeakMemory();
+    int64_t firstPeak = 0;
+    bool first = true;
     for (auto _ : State) {
         const auto t0 = tClock::now();
-        const double c0 = CPUSeconds();
+        const double c0 = ProcessCPUSeconds();
         chosen = source;
-        loadGap = std::max(loadGap, LongestGap([&] { Click(*form->LoadSessionButton); }));
-        loadCPU += CPUSeconds() - c0;
-        Click(*form->Sv8Button);
-        Click(*form->DefaultDeletionsButton);
+        // The first load replaces an empty session; the later ones free a loaded one.
+        double& gapOfLoad = first ? firstLoadGap : loadGap;
+        gapOfLoad = std::max(gapOfLoad, LongestGap([&] { Click(*form->LoadSessionButton); }));
+        loadCPU += ProcessCPUSeconds() - c0;
+        convertGap = std::max(convertGap, LongestGap([&] {
+                                  Click(*form->Sv8Button);
+                                  Click(*form->DefaultDeletionsButton);
+                              }));
         if (DestinationChoice().DestConsoleType != kConsoleType || !form->SaveSessionButton->Enabled()) {
             State.SkipWithError("the destination or Default Deletion did not take");
             break;
@@ -101,8 +104,12 @@ void BM_LoadSaveWindowGaps(benchmark::State& State) {
         chosen = target;
         saveGap = std::max(saveGap, LongestGap([&] { Click(*form->SaveSessionButton); }));
         const auto t1 = tClock::now();
+        cpu += ProcessCPUSeconds() - c0;
+        if (first) firstPeak = PeakMemoryBytes();
+        first = false;
         CopyThroughCommittedStream(source, (dir / "copy.ses").string());
         const auto t2 = tClock::now();
+        plainTime += PlainCopySeconds(source, (dir / "plain.ses").string());
         State.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         pathTime += std::chrono::duration<double>(t1 - t0).count();
         copyTime += std::chrono::duration<double>(t2 - t1).count();
@@ -117,16 +124,39 @@ void BM_LoadSaveWindowGaps(benchmark::State& State) {
     }
     SetFileDialogHook(std::move(previousHook));
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(State.iterations(), 1));
+    const double MiB = 1024.0 * 1024.0;
+    State.counters["load1_gap_ms"] = firstLoadGap;
     State.counters["load_gap_ms"] = loadGap;
+    State.counters["convert_gap_ms"] = convertGap;
     State.counters["save_gap_ms"] = saveGap;
     State.counters["load_cpu_ms"] = loadCPU / n * 1000;
+    State.counters["cpu_s"] = cpu / n;
     State.counters["path_ms"] = pathTime / n * 1000;
     State.counters["copy_ms"] = copyTime / n * 1000;
+    State.counters["plain_ms"] = plainTime / n * 1000;
     State.counters["ratio"] = copyTime > 0 ? pathTime / copyTime : 0;
+    State.counters["plain_ratio"] = plainTime > 0 ? pathTime / plainTime : 0;
+    State.counters["peak1_MiB"] = static_cast<double>(firstPeak) / MiB;
+    State.counters["peak_MiB"] = static_cast<double>(PeakMemoryBytes()) / MiB;
 
     benchsupport::TearDownMainWindow(form, dir);
+    // The window must answer within the bound through every step.
+    const double longest = std::max({firstLoadGap, loadGap, convertGap, saveGap});
+    if (longest > kGapBoundMs) {
+        const std::string why = "the event loop waited " + std::to_string(static_cast<int>(longest)) +
+                                " ms (load " + std::to_string(static_cast<int>(std::max(firstLoadGap, loadGap))) +
+                                ", conversion " + std::to_string(static_cast<int>(convertGap)) + ", save " +
+                                std::to_string(static_cast<int>(saveGap)) + "), over " +
+                                std::to_string(static_cast<int>(kGapBoundMs)) + " ms";
+        State.SkipWithError(why.c_str());
+    }
 }
 
 } // namespace
 
-BENCHMARK(BM_LoadSaveWindowGaps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadSaveWindowGaps)
+    ->Arg(int(tShow::Bench))
+    ->Arg(int(tShow::Earlier))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

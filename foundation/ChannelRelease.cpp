@@ -1,7 +1,10 @@
 #include "foundation/ChannelRelease.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
+#include <span>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -32,55 +35,88 @@ tModuleGangs& GangsOfChannel(const tChannel& Channel) {
     return ModuleGangs();
 }
 
-} // namespace
+uint64_t& GangWalks() {
+    static uint64_t n = 0;
+    return n;
+}
 
-void ReleaseChannelsTogether(std::span<tChannel* const> Channels) {
-    tModuleSet going;
-    std::vector<tModule*> modules;
+// The modules' controls leave the real-time queues, and the modules their gang lists, each
+// list walked once however many of its members go (a send per aux on every channel of a
+// gang made a walk per send grow with the square of the sends).
+tModuleSet LeaveQueuesAndGangs(std::span<tModule* const> Modules) {
+    tModuleSet going(Modules.begin(), Modules.end());
     std::vector<tRTControl*> controls;
     std::vector<tGangList*> lists;
-    // The real-time queues are walked once per batch of channels, not per channel (a large
-    // session's tally queues are long, and a walk per channel went through them thousands of
-    // times); only queued controls make a walk, and the windows get their passes between
-    // batches.
+    std::unordered_set<const tGangList*> listed;
+    // The real-time queues are walked once per batch, not per channel or module (a large
+    // session's tally queues are long); only queued controls make a walk, and the windows get
+    // their passes between batches.
     constexpr size_t ControlsPerWalk = 65536;
     auto forget = [&controls] {
         ForgetControls(controls);
         controls.clear();
         KeepWindowsAlive();
     };
-    for (tChannel* ch : Channels) {
-        for (tModule* m : *ch) {
-            going.insert(m);
-            modules.push_back(m);
-            for (tController* c : *m) controls.push_back(c);
-            if (m->GangedModules && std::find(lists.begin(), lists.end(), m->GangedModules) == lists.end())
-                lists.push_back(m->GangedModules);
-        }
+    for (tModule* m : Modules) {
+        for (tController* c : *m) controls.push_back(c);
+        if (m->GangedModules && listed.insert(m->GangedModules).second) lists.push_back(m->GangedModules);
         if (controls.size() >= ControlsPerWalk) forget();
     }
     forget();
-
-    // A channel of the running session leaves its gang (the gang goes when it is empty then).
-    std::vector<std::pair<tChannel*, tModuleGangs*>> members;
-    for (tChannel* ch : Channels)
-        if (ch->DataRec.GangMember != 0 && ch->OfRunningSession()) members.emplace_back(ch, &GangsOfChannel(*ch));
     for (tGangList* list : lists) {
+        ++GangWalks();
         // The members that stay must not be led by a controller of a module that goes.
         for (tModule* member : *list)
             if (!going.count(member) && member->GangController && going.count(member->GangController->Parent))
                 member->GangController = nullptr;
         list->RemoveIf([&](const tModule* m) { return going.count(m) != 0; });
     }
-    for (tModule* m : modules) m->GangedModules = nullptr;
+    for (tModule* m : Modules) m->GangedModules = nullptr;
+    return going;
+}
+
+void MarkReleased(const tModuleSet& Going) {
+    ModulesReleased().Announce(Going);
+    Released().insert(Going.begin(), Going.end());
+}
+
+} // namespace
+
+void ReleaseChannelsTogether(std::span<tChannel* const> Channels) {
+    std::vector<tModule*> modules;
+    for (tChannel* ch : Channels)
+        for (tModule* m : *ch) modules.push_back(m);
+    // A channel of the running session leaves its gang (the gang goes when it is empty then);
+    // its tables are found while its modules still name their lists.
+    std::vector<std::pair<tChannel*, tModuleGangs*>> members;
+    for (tChannel* ch : Channels)
+        if (ch->DataRec.GangMember != 0 && ch->OfRunningSession()) members.emplace_back(ch, &GangsOfChannel(*ch));
+    const tModuleSet going = LeaveQueuesAndGangs(modules);
     for (auto [ch, gangs] : members) {
         gangs->DeleteGang(ch->DataRec.GangMember);
         ch->DataRec.GangMember = 0;
     }
-
-    ModulesReleased().Announce(going);
-    Released().insert(going.begin(), going.end());
+    MarkReleased(going);
 }
+
+void ReleaseModulesTogether(std::span<tModule* const> Modules) {
+    if (Modules.empty()) return;
+    MarkReleased(LeaveQueuesAndGangs(Modules));
+}
+
+void LeaveGangList(tModule& Module) {
+    tGangList* list = Module.GangedModules;
+    if (!list) return;
+    ++GangWalks();
+    // The members that stay must not be led by a controller of a module that left.
+    for (tModule* member : *list)
+        if (member != &Module && member->GangController && member->GangController->Parent == &Module)
+            member->GangController = nullptr;
+    list->Extract(&Module);
+    Module.GangedModules = nullptr;
+}
+
+uint64_t GangListWalks() { return GangWalks(); }
 
 void FreeChannelsStepwise(tConsole& Console) {
     std::vector<tChannel*> channels;
@@ -117,6 +153,9 @@ tListenerList<const tModuleSet&>& ModulesReleased() {
     return list;
 }
 
-[[maybe_unused]] const bool ChannelReleaseResetRegistered = RegisterUnitReset("ChannelRelease", [] { Released().clear(); });
+[[maybe_unused]] const bool ChannelReleaseResetRegistered = RegisterUnitReset("ChannelRelease", [] {
+    Released().clear();
+    GangWalks() = 0;
+});
 
 } // namespace zx

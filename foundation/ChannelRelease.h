@@ -2,6 +2,7 @@
 // Channels about to be freed, many at once (the converter's deletions): they leave every list
 // they share with the rest of the console in one walk over each list, instead of one walk per
 // module from the destructors, which grows with the square of the channels that go.
+#include <cstdint>
 #include <span>
 #include <unordered_set>
 
@@ -20,12 +21,23 @@ using tModuleSet = std::unordered_set<const tModule*>;
 // modules are marked released until they are freed; the caller frees the channels next.
 void ReleaseChannelsTogether(std::span<tChannel* const> Channels);
 
+// The same for modules that go without their channels (the sends of deleted busses); the
+// caller frees them next.
+void ReleaseModulesTogether(std::span<tModule* const> Modules);
+
+// A single module leaves its gang list (its destructor, when it was not released together).
+void LeaveGangList(tModule& Module);
+
+// Gang lists walked to let modules go since the last reset: a deletion stays linear while
+// this grows with the lists, not with the modules that leave them.
+uint64_t GangListWalks();
+
 // Frees the channels of a console that is not the running one (a session state replaced by a
 // load), a channel at a time with passes of the event loop between them; the groups stay,
 // empty, for the console's own destructor.
 void FreeChannelsStepwise(tConsole& Console);
 
-// Whether the module was let go of by ReleaseChannelsTogether (its destructor then leaves the
+// Whether the module was let go of together with others (its destructor then leaves the
 // shared lists alone), and the mark dropped by the module's destructor.
 bool ModuleReleased(const tModule& Module);
 void ForgetReleasedModule(const tModule& Module);

@@ -154,13 +154,7 @@ tModule::~tModule() {
     if (auxFaders && auxFaders->Parent == this) ModuleRefs().AuxSendsToFadersController = nullptr;
     if (ModuleRefs().TransportModule == this) ModuleRefs().TransportModule = nullptr;
     // No member of the gang may keep this module or one of its controllers.
-    if (GangedModules) {
-        for (tModule* member : *GangedModules)
-            if (member != this && member->GangController && member->GangController->Parent == this)
-                member->GangController = nullptr;
-        GangedModules->Extract(this);
-        GangedModules = nullptr;
-    }
+    LeaveGangList(*this);
     // The controllers go while this is still a module: they reach their channel through it.
     Clear();
     if (released) ForgetReleasedModule(*this);
@@ -629,15 +623,7 @@ void JoinGang(tChannel& Channel, uint8_t nGang) {
 
 void LeaveGang(tChannel& Channel) {
     tModuleGangs& gangs = ModuleGangsOfChannel(Channel);
-    for (tModule* m : Channel) {
-        if (!m->GangedModules) continue;
-        // The members that stay must not be led by a controller of a module that left.
-        for (tModule* member : *m->GangedModules)
-            if (member != m && member->GangController && member->GangController->Parent == m)
-                member->GangController = nullptr;
-        m->GangedModules->Extract(m);
-        m->GangedModules = nullptr;
-    }
+    for (tModule* m : Channel) LeaveGangList(*m);
     if (Channel.DataRec.GangMember != 0) gangs.DeleteGang(Channel.DataRec.GangMember);
     Channel.DataRec.GangMember = 0;
 }

@@ -87,6 +87,9 @@ int32_t CheckSessionHeader(TStream& S, uint8_t& FileKind, uint8_t& ConsoleType, 
 
 // The first console type 14..27 whose model code is the header's (bytes 11..13), or 0.
 uint8_t IdentifyConsoleType(const tFileHeader& Header);
+// The console type CheckSessionHeader gives for a file with this header read for ReadFor (0:
+// the running console's).
+uint8_t FileConsoleTypeFor(const tFileHeader& Header, uint8_t ReadFor);
 
 // Index 1..39 of the first section with the ID, or 0.
 int32_t FindSection(uint8_t ObjectID, const tFileHeader& Header);
@@ -143,6 +146,22 @@ public:
     virtual void ShowProgressForm(const std::string& Message, int64_t Range) = 0;
     virtual void UpdatePosition(int64_t Position) = 0;
     virtual void CloseProgressForm() = 0;
+};
+
+// Puts a session load's progress display up before the file's first byte is read (a large
+// show takes a while to read) and closes it when it goes; a load while it stands moves this
+// display on instead of opening its own. Kind, Header and Title as ReadSessionHeader gave
+// them, Context as the load reads the file; nothing is shown for other kinds than a session.
+class tLoadProgressScope {
+public:
+    tLoadProgressScope(const std::string& FileName, uint8_t FileKind, const tFileHeader& Header, const std::string& Title,
+                       const tLoadContext& Context);
+    ~tLoadProgressScope();
+    tLoadProgressScope(const tLoadProgressScope&) = delete;
+    tLoadProgressScope& operator=(const tLoadProgressScope&) = delete;
+
+private:
+    bool FOpened = false;
 };
 
 // The display registered as tUpward<tLoadProgress>; null when none (a load that asks for one

@@ -80,6 +80,9 @@ uint8_t IdentifyCode(const uint8_t* Code) {
 
 bool SameModelCode(uint8_t A, uint8_t B) { return ConsoleModel(A).Code == ConsoleModel(B).Code; }
 
+// The type a file of the model of Type counts as, read for the console type Running.
+uint8_t TypeReadAs(uint8_t Type, uint8_t Running) { return SameModelCode(Type, Running) ? Running : Type; }
+
 int32_t CheckBytes(tFileHeader::tBytes& b, int64_t FileSize, uint8_t& FileKind, uint8_t& ConsoleType) {
     const uint16_t headerSize = Get16(b.data() + hoHeaderSize);
     if (headerSize == FileHeaderSize328) Convert328(b);
@@ -120,13 +123,10 @@ int32_t CheckBytes(tFileHeader::tBytes& b, int64_t FileSize, uint8_t& FileKind, 
     int32_t result = frLoaded;
     // The model the file is read for: the caller's, else the running console's.
     const uint8_t running = ConsoleType != 0 ? ConsoleType : Session().ConsoleType;
-    if (SameModelCode(type, running)) {
-        ConsoleType = running;
-    } else {
-        // A ZX7 session runs on a type 21 and a ZX5 session on a type 24.
-        if (!((running == 21 && type == 14) || (running == 24 && type == 19))) result = frIncompatible;
-        ConsoleType = type;
-    }
+    // A ZX7 session runs on a type 21 and a ZX5 session on a type 24.
+    if (!SameModelCode(type, running) && !((running == 21 && type == 14) || (running == 24 && type == 19)))
+        result = frIncompatible;
+    ConsoleType = TypeReadAs(type, running);
     if (version == 752) return frNotSessionFile;
     return result;
 }
@@ -183,6 +183,10 @@ int32_t CheckSessionHeader(TStream& S, uint8_t& FileKind, uint8_t& ConsoleType, 
     const int32_t result = CheckBytes(b, S.Size(), FileKind, ConsoleType);
     Header = tFileHeader::FromBytes(b);
     return result;
+}
+
+uint8_t FileConsoleTypeFor(const tFileHeader& Header, uint8_t ReadFor) {
+    return TypeReadAs(IdentifyConsoleType(Header), ReadFor != 0 ? ReadFor : Session().ConsoleType);
 }
 
 uint8_t IdentifyConsoleType(const tFileHeader& Header) { return IdentifyCode(Header.Signature.data() + HeaderCodeOffset); }

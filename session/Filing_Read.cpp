@@ -55,6 +55,8 @@ constexpr uint8_t DanteRackKind = 51;
 
 struct tFilingState {
     bool ProgressOpen = false;
+    // Opened before the file was read (tLoadProgressScope): the load's own scope leaves it.
+    bool ProgressHeld = false;
     // The running state while a load builds its replacement (not owned).
     tSessionState* Replacing = nullptr;
 };
@@ -70,6 +72,7 @@ public:
     tProgressScope() = default;
     ~tProgressScope() {
         FSnapshotProgress.Reset();
+        if (!FOpened) return;
         tFilingState& st = State();
         if (tLoadProgress* p = RegisteredLoadProgress(); st.ProgressOpen && p) p->CloseProgressForm();
         st.ProgressOpen = false;
@@ -84,14 +87,17 @@ public:
             NoteUnregisteredCall("ShowProgressForm");
             return;
         }
-        p->ShowProgressForm(Message, Range);
-        st.ProgressOpen = true;
+        if (!st.ProgressHeld) {
+            p->ShowProgressForm(Message, Range);
+            st.ProgressOpen = FOpened = true;
+        }
         // The snapshot list reports its position while its many snapshots are read.
         FSnapshotProgress = SnapshotLoadProgress().Subscribe([&S](int64_t) { ReportLoadProgress(S); });
     }
 
 private:
     tSubscription FSnapshotProgress;
+    bool FOpened = false;
 };
 
 // ---- Section bounds ----
@@ -293,12 +299,13 @@ public:
 
 // ---- Progress text ----
 
-std::string ProgressMessage(const tPXStream& S, const std::string& FileName, const tFileHeader& H,
-                            const std::string& SessionTitle) {
-    const uint8_t FileType = S.Context.FileConsoleType;
+std::string ProgressMessage(const tLoadContext& Context, uint8_t FileType, const std::string& FileName,
+                            const tFileHeader& H, const std::string& SessionTitle) {
+    // The type the loaded console runs as: the caller's, else the running one's.
+    const uint8_t runsAs = Context.ConsoleType != 0 ? Context.ConsoleType : Session().ConsoleType;
     std::string word;
-    if (S.Context.Recovering) word = "Recovering ";
-    else if (FileType == Session().ConsoleType)
+    if (Context.Recovering) word = "Recovering ";
+    else if (FileType == runsAs)
         word = FileName == Globals().StartupSessionFile ? "Restoring " : "Loading ";
     else
         word = "Importing " + std::string(reinterpret_cast<const char*>(H.Signature.data()) + 10, 4);
@@ -306,7 +313,7 @@ std::string ProgressMessage(const tPXStream& S, const std::string& FileName, con
     if (word.back() != ' ') word += ' ';
     if (word == "Restoring ") return word + "last session";
     if (!SessionTitle.empty()) return word + "Session: " + SessionTitle;
-    if (S.Context.Recovering || FileName == Globals().SessionFile) return word + "Session";
+    if (Context.Recovering || FileName == Globals().SessionFile) return word + "Session";
     return word + "Session from file " + FileName;
 }
 
@@ -428,7 +435,7 @@ int32_t ReadIntoFreshState(tPXStream& S, const std::string& FileName, uint8_t Fi
         fresh.FileTitle = S.StrRead();
         if (kind == fkSession) fresh.SessionTitle = S.StrRead();
         if (kind == fkSession && ShowProgress)
-            progress.Open(ProgressMessage(S, FileName, header, fresh.SessionTitle), S.Size(), S);
+            progress.Open(ProgressMessage(S.Context, fileType, FileName, header, fresh.SessionTitle), S.Size(), S);
 
         std::unique_ptr<tConsoleSnapshot> sessionSnapshot;
         LoadBody(S, header, fileRec, sessionSnapshot);
@@ -465,6 +472,28 @@ int32_t ReadIntoFreshState(tPXStream& S, const std::string& FileName, uint8_t Fi
 void ResetFiling() { State() = tFilingState{}; }
 
 tLoadProgress* RegisteredLoadProgress() { return tUpward<tLoadProgress>::Current(); }
+
+tLoadProgressScope::tLoadProgressScope(const std::string& FileName, uint8_t FileKind, const tFileHeader& Header,
+                                       const std::string& Title, const tLoadContext& Context) {
+    tFilingState& st = State();
+    if (FileKind != fkSession || st.ProgressOpen) return;
+    tLoadProgress* p = RegisteredLoadProgress();
+    if (!p) {
+        NoteUnregisteredCall("ShowProgressForm");
+        return;
+    }
+    const uint8_t fileType = FileConsoleTypeFor(Header, Context.ConsoleType);
+    p->ShowProgressForm(ProgressMessage(Context, fileType, FileName, Header, Title), FileSizeOf(FileName));
+    st.ProgressOpen = st.ProgressHeld = FOpened = true;
+}
+
+tLoadProgressScope::~tLoadProgressScope() {
+    if (!FOpened) return;
+    tFilingState& st = State();
+    st.ProgressHeld = false;
+    if (tLoadProgress* p = RegisteredLoadProgress(); st.ProgressOpen && p) p->CloseProgressForm();
+    st.ProgressOpen = false;
+}
 
 tSessionState* SessionBeingReplaced() { return State().Replacing; }
 

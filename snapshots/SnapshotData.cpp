@@ -678,6 +678,11 @@ tModuleSnapshotList::~tModuleSnapshotList() {
         m->Pool = nullptr;
         m->OriginalConsoleSnapshot = nullptr;   // a snapshot of the store that goes with the pool
     }
+    // A large show's pool takes a while to free: the windows keep painting between members.
+    while (!FItems.empty()) {
+        FItems.pop_back();
+        KeepWindowsAlive();
+    }
 }
 
 tModuleSnapshotRef tModuleSnapshotList::AddSnapshot(std::unique_ptr<tModuleSnapshot> M) {
@@ -784,7 +789,12 @@ tSnapshotList::~tSnapshotList() {
     // From here on members whose last handle goes stay; the pool frees them itself, once,
     // instead of one search per member.
     if (Pool) Pool->DeferFrees = true;
-    FItems.clear();
+    // A large show takes a while to free (a session replaced by a load): the windows keep
+    // painting between its snapshots.
+    while (!FItems.empty()) {
+        FItems.pop_back();
+        KeepWindowsAlive();
+    }
     Aliases.reset();
     Pool.reset();
     Groups.reset();

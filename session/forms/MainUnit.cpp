@@ -512,6 +512,9 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         if (result == frLoaded || result == frIncompatible)
             result = IdentifiedConsole(header, context) ? frLoaded : frNotSessionFile;
         if (result == frLoaded) {
+            // The progress form is up before the first byte is read: a large show takes a
+            // while to read.
+            const tLoadProgressScope progress(aFilename, kind, header, title, context);
             // The stream reads the kept bytes themselves: a second whole copy of a large
             // show is memory the load cannot spare.
             tPXStream S(ReadFileBytes(aFilename));

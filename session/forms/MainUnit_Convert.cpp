@@ -58,11 +58,21 @@ void FreeSendModules(uint8_t acType, uint8_t ModuleType, uint8_t SetType) {
     tConsole* console = Console();
     tGroup* group = console ? console->FindGroup(acType) : nullptr;
     if (!group) return;
+    // The sends of the whole kind leave the lists they share (their gangs above all: a gang
+    // holds a send per bus of each of its channels) together, then go.
+    std::vector<tModule*> going;
     for (tChannel* ch : *group)
+        for (tModule* m : *ch)
+            if (m->ID.Module == ModuleType && Marked(SetType, m->ID.Band)) going.push_back(m);
+    if (going.empty()) return;
+    ReleaseModulesTogether(going);
+    for (tChannel* ch : *group) {
         for (int32_t i = ch->Count() - 1; i >= 0; --i) {
             const tModule* m = ch->Items(i);
             if (m->ID.Module == ModuleType && Marked(SetType, m->ID.Band)) ch->Delete(i);
         }
+        KeepWindowsAlive();
+    }
 }
 
 // The group-send module's own controls (the routed-groups readout and the join-leave

@@ -307,6 +307,63 @@ TEST_F(ConvertDelete, ManyDeletedChannelsLeaveEverySharedListInOnePass) {
     for (const tChannel* ch : *C().FindGroup(ctInputs)) EXPECT_EQ(ch->FindController(mtFader, 0, 1)->Value, -12.5f);
 }
 
+// The inputs of one gang keep a send per aux; the auxes that go take their sends along: the
+// sends leave the gang list they share with one walk over it, however many of them go, and
+// the sends kept stay filed and led by none that went.
+TEST_F(ConvertDelete, DeletedSendsLeaveTheirGangInOneWalkHoweverManyGo) {
+    constexpr int kInputs = 40;
+    BuildModelConsole(14, false, [](tConsoleRec& r) {
+        r.nInputs[0] = kInputs;
+        r.nInputs[1] = 0;
+    });
+    Destination(14);
+    std::vector<tChannel*> inputs;
+    for (tChannel* ch : *C().FindGroup(ctInputs)) {
+        SetGangMember(*ch, 1);
+        inputs.push_back(ch);
+    }
+    ASSERT_EQ(inputs.size(), size_t(kInputs));
+    auto sendOf = [](tChannel* Ch, int Band) -> tModule* {
+        for (tModule* m : *Ch)
+            if (m->ID.Module == mtAuxSend && m->ID.Band == Band) return m;
+        return nullptr;
+    };
+    tModule* kept = sendOf(inputs.front(), 3);
+    ASSERT_NE(kept, nullptr);
+    tGangList* const sends = kept->GangedModules;
+    ASSERT_NE(sends, nullptr);
+    ASSERT_EQ(sends->Count(), kInputs * int(ModuleBands(inputs.front()->DataRec.ID, mtAuxSend).size()));
+
+    // One aux (a send on each input), then two at once: one walk each time.
+    const std::vector<std::vector<uint16_t>> rounds = {{1281}, {1280, 1282}};
+    std::set<int> gone;
+    for (const std::vector<uint16_t>& auxes : rounds) {
+        SCOPED_TRACE(auxes.size());
+        // A kept send led by a controller of one that goes.
+        tModule* leader = sendOf(inputs.back(), auxes.front() & 0xFF);
+        ASSERT_NE(leader, nullptr);
+        kept->GangController = leader->Items(0);
+        const int before = sends->Count();
+        const uint64_t walks = GangListWalks();
+        ChannelGridMarks().DeletionSets[size_t(ctAuxOutputs - 1)].reset();
+        for (uint16_t aux : auxes) {
+            Mark({aux});
+            gone.insert(aux & 0xFF);
+        }
+        Form->DeleteChannels();
+
+        EXPECT_EQ(GangListWalks() - walks, 1u);
+        EXPECT_EQ(sends->Count(), before - kInputs * int(auxes.size()));
+        for (const tModule* m : *sends) {
+            EXPECT_EQ(m->GangedModules, sends);
+            EXPECT_EQ(gone.count(m->ID.Band), 0u);
+        }
+        EXPECT_EQ(kept->GangController, nullptr);
+        for (const tChannel* ch : inputs)
+            for (int band : gone) EXPECT_EQ(sendOf(const_cast<tChannel*>(ch), band), nullptr);
+    }
+}
+
 // ==== Nodal processors and the Cargo rack ====
 
 TEST_F(ConvertDelete, OnlyAVantleDestinationKeepsNodalProcessorsAndTheCargoRack) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/Globals_Models.h"
@@ -10,10 +13,14 @@
 #include "foundation/SessionState.h"
 #include "foundation/RTControls.h"
 #include "foundation/SharedState.h"
+#include "foundation/Upward.h"
+#include "platform/Files.h"
+#include "session/Filing.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
+#include "tests/upward/LoadProgressDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_MainUnitLoadTest {
@@ -203,6 +210,49 @@ TEST_F(MainUnitLoad, AMissingMasterGroupIsTheFirstGroupBussOfTheWidestMode) {
         if (ch->DataRec.StereoMode == 2 && !firstStereo) firstStereo = ch;
     ASSERT_NE(firstStereo, nullptr);
     EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.MasterGroupID, firstStereo->ChannelNumber());
+}
+
+// ---- The progress form ----
+
+// Records the display and, once asked, takes the file away the moment the form is up.
+class tTakingAwayProgress : public testsupport::tLoadProgressDouble {
+public:
+    std::string TakeAway;
+    void ShowProgressForm(const std::string& Message, int64_t Range) override {
+        tLoadProgressDouble::ShowProgressForm(Message, Range);
+        if (!TakeAway.empty()) DeleteFileName(TakeAway);
+    }
+};
+
+// The form is up before the file's first byte is read (a file taken away then is not
+// loaded), and the load moves that one form on to the end, then closes it.
+TEST_F(MainUnitLoad, TheProgressFormIsUpBeforeTheFileIsRead) {
+    TMainForm& f = MakeForm();
+    const std::string shown = WriteSession("shown.ses", 14);
+    const std::string gone = WriteSession("gone.ses", 14);
+    tTakingAwayProgress progress;
+    tLoadProgress* const wired = tUpward<tLoadProgress>::Register(&progress);
+    f.LoadSession(shown);
+    const std::vector<std::string> firstShown = progress.Shown;
+    const std::vector<int64_t> firstRanges = progress.Ranges, firstPositions = progress.Positions;
+    const int firstClosed = progress.Closed;
+    progress.TakeAway = gone;
+    f.LoadSession(gone);
+    tUpward<tLoadProgress>::Register(wired);
+
+    ASSERT_EQ(firstShown.size(), 1u);
+    EXPECT_EQ(firstShown[0].rfind("Loading Session", 0), 0u) << firstShown[0];
+    EXPECT_EQ(firstRanges, std::vector<int64_t>{FileSizeOf(shown)});
+    ASSERT_FALSE(firstPositions.empty());
+    EXPECT_TRUE(std::is_sorted(firstPositions.begin(), firstPositions.end()));
+    EXPECT_LE(firstPositions.back(), FileSizeOf(shown));
+    EXPECT_EQ(firstClosed, 1);
+
+    EXPECT_EQ(progress.Shown.size(), 2u);
+    EXPECT_EQ(progress.Closed, 2);
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages.back(), "Cannot load file " + gone);
+    EXPECT_EQ(Session().SessionFileName, shown);
 }
 
 // ---- Failures keep the previous session ----

@@ -423,7 +423,8 @@ const std::vector<std::string>& CoveredUnits() {
         // caches, the screen size read once)
         "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils", "ModuleRelease",
         "MeterScales",
-        // the marks of modules let go of with their channels, held only until they are freed
+        // the marks of modules let go of together, held only until they are freed, and the
+        // count of gang list walks
         "ChannelRelease",
         // the devices the engine reports, the device manager's switches and the KPX card
         // objects, which no load touches
