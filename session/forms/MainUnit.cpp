@@ -512,6 +512,12 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         if (result == frLoaded || result == frIncompatible)
             result = IdentifiedConsole(header, context) ? frLoaded : frNotSessionFile;
         if (result == frLoaded) {
+            // A header of another model than the running one was checked without its titles:
+            // read for the model it names, it gives them for the progress form.
+            if (title.empty()) {
+                uint8_t readFor = context.ConsoleType;
+                ReadSessionHeader(aFilename, kind, readFor, header, title);
+            }
             // The progress form is up before the first byte is read: a large show takes a
             // while to read.
             const tLoadProgressScope progress(aFilename, kind, header, title, context);
