@@ -64,12 +64,12 @@ struct HostileCard : ::testing::Test {
         if (old.Active() && !WaitUntil([&] { return old.WaitReadable(1) && old.Receive(&b, 1, 0) <= 0; })) return false;
         return WaitUntil([&] { return M.Connected(); });
     }
-    // The card sends Bytes while the messenger takes what arrives, until Expected messages in
-    // all were taken or the wait ended.
+    // The card sends all of Bytes while the messenger takes what arrives, until Expected
+    // messages in all were taken or the wait ended.
     void SendAndTake(const std::vector<uint8_t>& Bytes, size_t Expected, int WaitMs = 5000) {
         size_t sent = 0;
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
-        while (Taken.size() < Expected && std::chrono::steady_clock::now() < end) {
+        while ((Taken.size() < Expected || sent < Bytes.size()) && std::chrono::steady_clock::now() < end) {
             if (sent < Bytes.size()) {
                 const int32_t n = Card.Send(Bytes.data() + sent, static_cast<int32_t>(std::min<size_t>(Bytes.size() - sent, 4096)), 5);
                 if (n > 0) sent += static_cast<size_t>(n);

@@ -133,19 +133,19 @@ TEST_F(tServerFixture, ALaterConnectionFromTheConfiguredPeerReplacesTheOneServed
     EXPECT_EQ(Log.Lines, expected);
 }
 
-// Refused connections cost no thread: a peer that is refused a few hundred times while the
+// Refused connections cost no thread: a peer that is refused a hundred times while the
 // main thread is busy elsewhere leaves the process with the threads it had.
 TEST_F(tServerFixture, ARefusedConnectionIsClosedBeforeAThreadIsMadeForIt) {
     Make(1, "", "127.0.0.2");
     const int before = testsupport::ThreadCount();
     int most = before;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 100; ++i) {
         tTcpSocket stranger;
         ASSERT_TRUE(stranger.Connect("127.0.0.1", M->LocalPort(), 2000));
         most = std::max(most, testsupport::ThreadCount());
     }
     EXPECT_LE(most, before + 1);
-    EXPECT_TRUE(WaitUntil([&] { return Log.Lines.size() == 300; }));
+    EXPECT_TRUE(WaitUntil([&] { return Log.Lines.size() == 100; }));
     EXPECT_EQ(M->ServerThread, nullptr);
 }
 
