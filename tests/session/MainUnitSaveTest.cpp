@@ -20,6 +20,7 @@
 #include "foundation/SocketMap.h"
 #include "platform/widgets/Input.h"
 #include "platform/SysTime.h"
+#include "session/forms/MainUnit.h"
 #include "ui/ProgressForms.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -462,7 +463,9 @@ TEST(MainUnitSaveRules, StepsWithoutAConsoleLeaveTheStateAsItWas) {
     };
     for (const auto& s : steps) {
         testsupport::tLogCapture log;
+        // The parts the steps read are there before and after.
         SnapshotList();
+        DestinationChoice();
         const std::string before = statedump::ProgramStateDump();
         EXPECT_NO_THROW(s.Step()) << s.Name;
         EXPECT_TRUE(statedump::SameState(before, statedump::ProgramStateDump())) << s.Name;
