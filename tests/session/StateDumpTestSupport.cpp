@@ -421,7 +421,7 @@ const std::vector<std::string>& CoveredUnits() {
         "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms", "KeyPad", "DateTime",
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)
-        "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils", "ModuleRelease",
+        "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "EQGraphs", "WindowUtils", "ModuleRelease",
         "MeterScales",
         // the marks of modules let go of together, held only until they are freed, and the
         // count of gang list walks
