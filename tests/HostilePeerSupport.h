@@ -5,8 +5,27 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/TestHex.h"
 
 namespace testsupport {
+
+// Count copies of one frame, written as hex, back to back: a flood.
+inline std::vector<uint8_t> Repeat(const std::string& HexText, int Count) {
+    const auto one = Hex(HexText);
+    std::vector<uint8_t> all;
+    for (int i = 0; i < Count; ++i) all.insert(all.end(), one.begin(), one.end());
+    return all;
+}
+
+// Byte runs joined in order.
+inline std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 inline int ThreadCount() {
     int n = 0;

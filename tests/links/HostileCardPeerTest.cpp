@@ -26,21 +26,11 @@ namespace {
 
 using testsupport::tLongestCall;
 using testsupport::WaitUntil;
+using testsupport::Repeat;
+using testsupport::operator+;
 
 constexpr double kMainThreadBudgetMs = 50;
 const char* const kStatus = "04 1e 01 02 25";
-
-std::vector<uint8_t> Repeat(const std::string& HexText, int Count) {
-    const auto one = Hex(HexText);
-    std::vector<uint8_t> all;
-    for (int i = 0; i < Count; ++i) all.insert(all.end(), one.begin(), one.end());
-    return all;
-}
-
-std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 struct HostileCard : ::testing::Test {
     tCardMessenger M;

@@ -28,6 +28,8 @@ namespace {
 
 using testsupport::tLongestCall;
 using testsupport::WaitUntil;
+using testsupport::Repeat;
+using testsupport::operator+;
 
 constexpr double kMainThreadBudgetMs = 50;
 
@@ -150,18 +152,6 @@ private:
         return Socket.Active() && WaitUntil([&] { return c.ClientThread() && c.ClientThread()->Active(); });
     }
 };
-
-std::vector<uint8_t> Repeat(const std::string& HexText, int Count) {
-    const auto one = Hex(HexText);
-    std::vector<uint8_t> all;
-    for (int i = 0; i < Count; ++i) all.insert(all.end(), one.begin(), one.end());
-    return all;
-}
-
-std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 class HostileSurfaceUnit : public ::testing::TestWithParam<tKind> {
 protected:
