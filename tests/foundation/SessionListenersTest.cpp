@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/Banks.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/Listeners.h"
 #include "foundation/SessionListeners.h"
 #include "foundation/SessionState.h"
