@@ -58,13 +58,13 @@ TSnapshotViewOptionsForm::TSnapshotViewOptionsForm(TComponent* AOwner) : TTouchF
     for (tPXButton32* b : {SmallRowsButton, LargeRowsButton, TouchRecallButton, BlackTextButton, WhiteTextButton,
                            UseNotesButton})
         b->SetLatching(true);
-    for (tPXButton32* b : {SmallRowsButton, LargeRowsButton}) b->OnChange = [this](TObject* SnapshotViewOptionsFormS) { RowsButtonChange(SnapshotViewOptionsFormS); };
-    for (tPXButton32* b : {BlackTextButton, WhiteTextButton}) b->OnChange = [this](TObject* SnapshotViewOptionsFormS) { TextButtonChange(SnapshotViewOptionsFormS); };
-    TouchRecallButton->OnChange = [this](TObject* SnapshotViewOptionsFormS) { TouchRecallButtonChange(SnapshotViewOptionsFormS); };
-    UseNotesButton->OnChange = [this](TObject* SnapshotViewOptionsFormS) { UseNotesButtonChange(SnapshotViewOptionsFormS); };
-    BrightnessKnob->OnChange = [this](TObject* SnapshotViewOptionsFormS) { BrightnessKnobChange(SnapshotViewOptionsFormS); };
-    DefaultBrightnessButton->OnChange = [this](TObject* SnapshotViewOptionsFormS) { DefaultBrightnessButtonChange(SnapshotViewOptionsFormS); };
-    if (CloseButton) CloseButton->OnChange = [this](TObject* SnapshotViewOptionsFormS) { ViewCloseButtonChange(SnapshotViewOptionsFormS); };
+    for (tPXButton32* b : {SmallRowsButton, LargeRowsButton}) b->OnChange = [this](TObject* S) { RowsButtonChange(S); };
+    for (tPXButton32* b : {BlackTextButton, WhiteTextButton}) b->OnChange = [this](TObject* S) { TextButtonChange(S); };
+    TouchRecallButton->OnChange = [this](TObject* S) { TouchRecallButtonChange(S); };
+    UseNotesButton->OnChange = [this](TObject* S) { UseNotesButtonChange(S); };
+    BrightnessKnob->OnChange = [this](TObject* S) { BrightnessKnobChange(S); };
+    DefaultBrightnessButton->OnChange = [this](TObject* S) { DefaultBrightnessButtonChange(S); };
+    if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ViewCloseButtonChange(S); };
     SnapshotViewOptionsFormPanel() = this;
     FChanged = SubscribeSession(SnapshotViewOptionsChanged, [this](uint16_t) { GetValues(); });
 }
