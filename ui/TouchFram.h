@@ -1,9 +1,13 @@
 #pragma once
 // The base of every frame inside a touch form: it passes the pointer messages it receives on
 // to its parent window, so that the form's touch dispatch sees touches on frames too.
+#include <cstdint>
+
 #include "platform/widgets/StdCtrls.h"
 
 namespace zx {
+
+using TColor = uint32_t;
 
 class TTouchFrame : public TFrame {
 public:
