@@ -258,7 +258,10 @@ TEST_F(NetTransfer, ThePresetsLibraryAskedForWithoutANameArrivesAsWritten) {
     const std::string before = Globals().PresetsFile;
     Globals().PresetsFile = FolderA / "console.pre";
     Net.On(Net.B, [] { NetSendFileRequest(0, nfPresets, 3, ""); });
-    ASSERT_TRUE(tNetConsoles::Wait([&] { return TransferDone() && std::filesystem::exists(FolderB / "console.pre"); }));
+    // The library is written afresh first and goes in several blocks: on a loaded machine that
+    // takes longer than one message's wait.
+    ASSERT_TRUE(tNetConsoles::Wait([&] { return TransferDone() && std::filesystem::exists(FolderB / "console.pre"); },
+                                   10000));
     const auto written = FileBytes(FolderA / "console.pre");
     EXPECT_FALSE(written.empty());
     EXPECT_EQ(FileBytes(FolderB / "console.pre"), written);
