@@ -20,13 +20,13 @@ void tSocketBuffers::Send(const void* Buffer, int32_t Count) {
     if (Count <= 0) return;
     std::lock_guard lock(FOutLock);
     const int32_t index = FOutIndex.load();
-    if (Overflowed() || Count > SocketOutputLimit - index) {
+    if (Overflowed() || Count > SocketOutputLimit - index - FWritingCount.load()) {
         if (!Overflowed()) FOverflow = ofOutput;
         return;
     }
     if (static_cast<size_t>(index) + static_cast<size_t>(Count) > FOut.size()) {
         FOut.resize(FOut.size() + static_cast<size_t>(std::max(Count, 16384)));
-        FOutSize = static_cast<int32_t>(FOut.size());
+        FOutSize = std::max(FOutSize.load(), static_cast<int32_t>(FOut.size()));
     }
     std::memcpy(FOut.data() + index, Buffer, static_cast<size_t>(Count));
     FOutIndex = index + Count;
@@ -100,32 +100,43 @@ bool tSocketBuffers::ReadSlice(tTcpSocket& Socket, bool GrowInput, int32_t& Erro
 }
 
 bool tSocketBuffers::WriteSlice(tTcpSocket& Socket, int32_t PacketSize, int32_t& Error) {
-    std::lock_guard lock(FOutLock);
     const uint32_t start = GetTickCountMs();
-    const int32_t index = FOutIndex.load();
-    int32_t done = 0;
+    if (FWritingCount.load() == 0) {
+        // Everything waiting changes hands in one swap; the writing below holds no lock, so
+        // the owner's sends go on while a peer that does not read stalls this thread.
+        std::lock_guard lock(FOutLock);
+        const int32_t index = FOutIndex.load();
+        if (index == 0) return true;
+        std::swap(FOut, FWriting);
+        if (FOut.size() < static_cast<size_t>(SocketBufferSize)) FOut.resize(SocketBufferSize);
+        FWritingHead = 0;
+        FWritingCount = index;
+        FOutIndex = 0;
+        FOutSize = static_cast<int32_t>(std::max(FOut.size(), FWriting.size()));
+    }
     bool ok = true;
-    while (done < index) {
-        const int32_t sent = Socket.Send(FOut.data() + done, std::min(PacketSize, index - done), static_cast<int32_t>(SocketSliceMs));
+    while (FWritingCount.load() > 0) {
+        const int32_t left = FWritingCount.load();
+        const int32_t sent = Socket.Send(FWriting.data() + FWritingHead, std::min(PacketSize, left),
+                                         static_cast<int32_t>(SocketSliceMs));
         if (sent < 0) {
             Error = Socket.LastError();
             ok = false;
             break;
         }
-        done += sent;
+        FWritingHead += static_cast<size_t>(sent);
+        FWritingCount = left - sent;
         TxCount += sent;
         if (sent == 0 || GetTickCountMs() - start > SocketSliceMs) break;
     }
-    // The unsent rest moves to the front once per slice, not once per packet.
-    std::memmove(FOut.data(), FOut.data() + done, static_cast<size_t>(index - done));
-    FOutIndex = index - done;
+    if (FWritingCount.load() == 0) FWritingHead = 0;
     return ok;
 }
 
 void tSocketBuffers::ReportOverflow(const std::string& Peer) const {
     const std::string text = "connection to " + Peer + " closed: " +
                              (FOverflow.load() == ofOutput
-                                  ? "the peer does not read (" + std::to_string(FOutIndex.load()) + " bytes waiting to be sent)"
+                                  ? "the peer does not read (" + std::to_string(OutQueueCount()) + " bytes waiting to be sent)"
                                   : std::to_string(SocketInputLimit) + " bytes received and not taken");
     MainThreadQueue().Post([text] { WriteLogLine(text); });
 }

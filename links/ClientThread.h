@@ -1,7 +1,8 @@
 #pragma once
 // TCP connections of the links, one thread each: the thread alone talks to the socket, in
 // slices of at most 20 ms per direction; the owner on the main thread appends to the output
-// buffer and takes from the input buffer. Connection events reach the owner on the main
+// buffer and takes from the input buffer. The thread takes the waiting output in one swap
+// and writes it without holding the lock, so a send never waits for a peer that does not read. Connection events reach the owner on the main
 // thread through the main-thread queue. A thread starts when asked and is joined when it is
 // stopped or destroyed.
 #include <atomic>
@@ -22,8 +23,9 @@ inline constexpr int32_t ServerPacketSize = 1408;
 inline constexpr uint32_t SocketSliceMs = 20;
 // Bounds of a connection's buffers. A client's input grows up to SocketInputLimit (a
 // server's stays at SocketBufferSize and leaves the rest waiting in the socket); output to a
-// peer that does not read grows up to SocketOutputLimit. A stream that would pass its bound
-// closes the link with a log line: dropping bytes would cut its frames apart.
+// peer that does not read grows up to SocketOutputLimit (the bytes waiting and the bytes the
+// thread took and has not written yet, together). A stream that would pass its bound closes
+// the link with a log line: dropping bytes would cut its frames apart.
 inline constexpr int32_t SocketInputLimit = 4 << 20;
 inline constexpr int32_t SocketOutputLimit = 4 << 20;
 
@@ -36,15 +38,19 @@ public:
     tSocketBuffers();
     // Appends; grows the buffer by the larger of Count and 16384 when it is too small. Past
     // SocketOutputLimit nothing more is taken and the connection is closed (Overflowed).
+    // Never waits on the connection's thread for longer than it takes to swap two buffers.
     void Send(const void* Buffer, int32_t Count);
     // Takes up to Count bytes from the front; with Wait false gives up (0) when the reader
     // holds the lock.
     int32_t Receive(void* Buffer, int32_t Count, bool Wait);
+    // Drops the output the thread has not taken yet; what it took is as good as written.
     void ClearOutputQueue();
     int32_t InQueueSize() const { return FInSize.load(); }
+    // The larger of the two output buffers.
     int32_t OutQueueSize() const { return FOutSize.load(); }
     int32_t InQueueCount() const { return FInIndex.load(); }
-    int32_t OutQueueCount() const { return FOutIndex.load(); }
+    // Bytes not written yet, waiting or taken by the thread.
+    int32_t OutQueueCount() const { return FOutIndex.load() + FWritingCount.load(); }
     // A buffer passed its bound: the connection's thread closes it.
     bool Overflowed() const { return FOverflow.load() != ofNone; }
     std::atomic<int64_t> RxCount{0};
@@ -64,6 +70,10 @@ private:
     int32_t InputRoom(bool GrowInput);
 
     std::vector<uint8_t> FIn, FOut;
+    // The output the thread took: only the thread touches it; FWritingCount is what is left.
+    std::vector<uint8_t> FWriting;
+    size_t FWritingHead = 0;
+    std::atomic<int32_t> FWritingCount{0};
     // The waiting input starts at FInHead: a take moves no bytes, a read moves them down
     // only when the space taken from the front is at least as large.
     size_t FInHead = 0;

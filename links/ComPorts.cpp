@@ -116,13 +116,13 @@ void tComThread::Execute() {
         }
         bool suspend = SuspendTransmit.load();
         TransmitSuspended.store(suspend);
-        bool haveOutput = !suspend && (!FPending.empty() || !OutQueue.Empty());
+        bool haveOutput = !suspend && HaveOutput();
         auto w = FDevice.Wait(haveOutput && !TransmitError.load(), !FReadFailed, -1);
         if (FThread.Terminated()) break;
         if (w.Readable || (w.Hangup && !FReadFailed) || FDevice.InputWaiting() > 0) Receive(w.Hangup);
         suspend = SuspendTransmit.load();
         TransmitSuspended.store(suspend);
-        if (!suspend && (w.Writable || w.Woken) && (!FPending.empty() || !OutQueue.Empty())) Transmit();
+        if (!suspend && (w.Writable || w.Woken) && HaveOutput()) Transmit();
     }
 }
 
@@ -147,13 +147,43 @@ void tComThread::Receive(bool Hangup) {
     }
 }
 
+bool tComThread::HaveOutput() const { return !FPending.empty() || !OutQueue.Empty() || FQueuedCount.load() > 0; }
+
+bool tComThread::Queue(const void* Buffer, int32_t Count) {
+    if (Count <= 0) return true;
+    std::lock_guard lock(FQueueLock);
+    if (Count > ComSendQueueLimit - static_cast<int32_t>(FQueue.size())) return false;
+    const auto* p = static_cast<const uint8_t*>(Buffer);
+    FQueue.insert(FQueue.end(), p, p + Count);
+    FQueuedCount = static_cast<int32_t>(FQueue.size());
+    return true;
+}
+
+void tComThread::ClearQueue() {
+    std::lock_guard lock(FQueueLock);
+    FQueue.clear();
+    FQueuedCount = 0;
+}
+
 void tComThread::Transmit() {
     if (FPending.empty()) {
-        FPending.resize(ComBlockSize);
-        int32_t n = 0;
-        while (n < ComBlockSize && OutQueue.Retrieve(&FPending[static_cast<size_t>(n)])) ++n;
-        FPending.resize(static_cast<size_t>(n));
-        if (n == 0) return;
+        // Stay with the source last written from until it is empty: a frame cut at a block's
+        // end goes on with its rest, not with the other source's bytes.
+        const bool fromQueue = FFromQueue ? FQueuedCount.load() > 0 || OutQueue.Empty() : OutQueue.Empty();
+        FFromQueue = fromQueue;
+        if (fromQueue) {
+            std::lock_guard lock(FQueueLock);
+            const size_t n = std::min(FQueue.size(), static_cast<size_t>(ComBlockSize));
+            FPending.assign(FQueue.begin(), FQueue.begin() + static_cast<std::ptrdiff_t>(n));
+            FQueue.erase(FQueue.begin(), FQueue.begin() + static_cast<std::ptrdiff_t>(n));
+            FQueuedCount = static_cast<int32_t>(FQueue.size());
+        } else {
+            FPending.resize(ComBlockSize);
+            int32_t n = 0;
+            while (n < ComBlockSize && OutQueue.Retrieve(&FPending[static_cast<size_t>(n)])) ++n;
+            FPending.resize(static_cast<size_t>(n));
+        }
+        if (FPending.empty()) return;
     }
     int32_t sent = FDevice.Write(FPending.data(), static_cast<int32_t>(FPending.size()));
     if (sent < 0) {
@@ -206,6 +236,14 @@ int32_t tComPort::Send(const void* Buffer, int32_t Count) {
     return stored;
 }
 
+int32_t tComPort::QueueSend(const void* Buffer, int32_t Count) {
+    if (Count <= 0 || !FThread || !FThread->Queue(Buffer, Count)) return 0;
+    FThread->SetTransmitReady();
+    return Count;
+}
+
+int32_t tComPort::QueuedCount() const { return FThread ? FThread->QueuedCount() : 0; }
+
 int32_t tComPort::SendString(const std::string& Text) {
     return Send(Text.data(), static_cast<int32_t>(std::min<size_t>(Text.size(), 255)));
 }
@@ -226,6 +264,7 @@ void tComPort::ClearInputQueue() { FThread->InQueue.Clear(); }
 
 void tComPort::ClearOutputQueue() {
     FThread->OutQueue.Clear();
+    FThread->ClearQueue();
     FThread->ClearIO.store(true);
     FThread->SetTransmitReady();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ using tComTransmitError = std::function<void(tComThread* Sender)>;
 
 inline constexpr int32_t ComFiFoSize = 4096;
 inline constexpr int32_t ComBlockSize = 4096;
+// Bound of the frames queued without waiting (QueueSend): about 5.7 s of line at 115200 baud.
+// A peer that lets more wait is not reading; the sender closes the link.
+inline constexpr int32_t ComSendQueueLimit = 65536;
 
 // The configured serial devices: port number -> device path.
 std::map<int32_t, std::string>& SerialPortPaths();
@@ -68,9 +72,15 @@ public:
     // main thread; after a failed write also the transmit-error procedure.
     void DisplayMessage(const std::string& Text);
     std::shared_ptr<tComCallbacks> Callbacks() const { return FCallbacks; }
+    // Appends Count bytes to the frames queued for the thread, whole or not at all (false
+    // when they would pass ComSendQueueLimit); never waits on the line.
+    bool Queue(const void* Buffer, int32_t Count);
+    int32_t QueuedCount() const { return FQueuedCount.load(); }
+    void ClearQueue();
 
 private:
     void Execute();
+    bool HaveOutput() const;
     void Receive(bool Hangup);
     void Transmit();
 
@@ -80,6 +90,12 @@ private:
     // Bytes taken out of OutQueue that the driver has not taken yet.
     std::vector<uint8_t> FPending;
     bool FReadFailed = false;
+    // The frames queued without waiting. The thread writes from one source (OutQueue or
+    // this) until it is empty before it turns to the other, so frames never interleave.
+    mutable std::mutex FQueueLock;
+    std::vector<uint8_t> FQueue;
+    std::atomic<int32_t> FQueuedCount{0};
+    bool FFromQueue = false;
 };
 
 class tComPort {
@@ -97,6 +113,12 @@ public:
     // port has taken nothing since such a wait ended without room.
     int32_t Send(const void* Buffer, int32_t Count);
     int32_t SendString(const std::string& Text);
+    // Queues Count bytes for the thread and returns at once: Count, or 0 when the queue
+    // would pass ComSendQueueLimit (the peer is not reading). For senders on the main thread
+    // that must never wait on the line.
+    int32_t QueueSend(const void* Buffer, int32_t Count);
+    // Bytes queued by QueueSend and not yet taken by the thread.
+    int32_t QueuedCount() const;
     int32_t Receive(void* Buffer, int32_t Count);
     int32_t SendingCount() const;
     int32_t ReceivingCount() const;

@@ -128,11 +128,8 @@ void LocalIOClose(tLocalIOBoard& Board) {
 void LocalIOService(tLocalIOBoard& Board) {
     // What a report sets off (a snapshot fired by MIDI, a reset) may close the link: the
     // draining stops with it.
-    for (tSurfaceMessage m; Board.Messenger;) {
-        Board.Messenger->ReceiveMessage(m);
-        if (m.empty()) break;
-        LocalIOReceive(Board, m);
-    }
+    if (Board.Messenger)
+        DrainSurfaceLink(*Board.Messenger, [&Board](const tSurfaceMessage& m) { LocalIOReceive(Board, m); });
     Board.Connected = Board.Messenger && Board.Messenger->PortOK();
 }
 

@@ -4,6 +4,7 @@
 // connects a board or a switcher hands it one.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,25 @@ namespace zx {
 using tSurfaceMessage = std::vector<uint8_t>;
 inline constexpr size_t MaxSurfaceMessageLength = 254;
 
+// How long one drain call acts on messages before the rest goes on in a drain posted behind
+// whatever else the main thread has to do.
+inline constexpr int32_t SurfaceDrainCount = 64;
+inline constexpr uint32_t SurfaceDrainMs = 10;
+
 class tSurfaceLink {
 public:
-    virtual ~tSurfaceLink() = default;
+    tSurfaceLink() = default;
+    virtual ~tSurfaceLink() { DrainState->Alive = false; }
+    tSurfaceLink(const tSurfaceLink&) = delete;
+    tSurfaceLink& operator=(const tSurfaceLink&) = delete;
+
+    // What a posted drain finds out when it runs: whether the link still exists, and that
+    // one is posted already (a flood posts one, not one per service tick).
+    struct tDrainState {
+        bool Alive = true;
+        bool Posted = false;
+    };
+    const std::shared_ptr<tDrainState> DrainState = std::make_shared<tDrainState>();
 
     // Frames and sends one message.
     virtual void SendMessage(const tSurfaceMessage& aMessage) = 0;
@@ -36,7 +53,10 @@ public:
 // False for no link.
 inline bool PortOK(const tSurfaceLink* Link) { return Link && Link->PortOK(); }
 
-// Hands every message waiting on the link to Handle, in order.
+// Hands the messages waiting on the link to Handle, in order, for at most SurfaceDrainCount
+// messages or SurfaceDrainMs; then posts a drain to the main-thread queue for the rest (once,
+// and only while the link exists: Handle must stay usable as long as the link does, as its
+// owner's handler does). Handle may free the link; the draining stops with it.
 void DrainSurfaceLink(tSurfaceLink& Link, const std::function<void(const tSurfaceMessage&)>& Handle);
 // Logs on the link that a report from Unit does not fit its layout (and so changed nothing).
 void RefuseSurfaceReport(tSurfaceLink& Link, const std::string& Unit, const tSurfaceMessage& aMessage,

@@ -141,6 +141,7 @@ public:
 private:
     void FreeComPort();
     tComPort* ComPort = nullptr;   // FOwnedPort's, or the shared one
+    bool FSendRefused = false;     // the last frame found the port's queue full
     std::unique_ptr<tComPort> FOwnedPort;
 };
 

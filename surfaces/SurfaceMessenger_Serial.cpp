@@ -1,4 +1,6 @@
 // The serial kind of surface messenger.
+#include <string>
+
 #include "links/ComPorts.h"
 #include "platform/MessageProc.h"
 #include "surfaces/SurfaceMessenger.h"
@@ -26,6 +28,7 @@ tSurfaceSerialMessenger::~tSurfaceSerialMessenger() { FreeComPort(); }
 void tSurfaceSerialMessenger::FreeComPort() {
     FOwnedPort.reset();
     ComPort = nullptr;
+    FSendRefused = false;
 }
 
 void tSurfaceSerialMessenger::OpenComPort() {
@@ -59,7 +62,7 @@ uint8_t tSurfaceSerialMessenger::ReceiveQueueSpaceUsed() { return ComPort ? ComP
 
 bool tSurfaceSerialMessenger::ClearOutputQueue() {
     if (!ComPort || SharedComPort) return false;
-    const bool waiting = ComPort->SendingCount() > 0;
+    const bool waiting = ComPort->SendingCount() > 0 || ComPort->QueuedCount() > 0;
     ComPort->ClearOutputQueue();
     return waiting;
 }
@@ -80,7 +83,20 @@ void tSurfaceSerialMessenger::ServiceAYT() {
 }
 
 void tSurfaceSerialMessenger::SendBytes(const uint8_t* Buffer, int32_t Count) {
-    if (ComPort) ComPort->Send(Buffer, Count);
+    // Frames queue to the port's thread: the main thread never waits for the line. A unit
+    // that lets the queue fill does not read; its own port is closed at the next keep-alive
+    // tick (and opened again later), a shared one is its owner's to close.
+    if (!ComPort || TransmitError) return;
+    if (ComPort->QueueSend(Buffer, Count) == Count) {
+        FSendRefused = false;
+        return;
+    }
+    // One line for a run of refused frames.
+    if (!FSendRefused)
+        LogMessage("COM" + std::to_string(ComPort->nCom) + (SharedComPort ? " frames dropped" : " closed") +
+                   ": the unit does not read (" + std::to_string(ComPort->QueuedCount()) + " bytes waiting to be sent)");
+    FSendRefused = true;
+    if (!SharedComPort) TransmitError = true;
 }
 
 int32_t tSurfaceSerialMessenger::ReceiveBytes(uint8_t* Buffer, int32_t Count) {

@@ -1,6 +1,7 @@
 // Serial ports against a pseudo-terminal pair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -78,6 +79,51 @@ TEST_F(tPortFixture, AnIdlePortAnswersARetrieveAtOnce) {
     // The port still sends afterwards.
     EXPECT_EQ(port.SendString("ok"), 2);
     EXPECT_EQ(ToHex(PeerRead(2)), "6f 6b");
+}
+
+// A peer that does not read: queued frames never wait, stop at their bound, and once the
+// peer reads they arrive whole and in order, a frame sent the waiting way between them too.
+TEST_F(tPortFixture, QueuedFramesNeverWaitStopAtTheirBoundAndArriveWhole) {
+    tComPort port(4, 115200, false);
+    std::vector<uint8_t> queued;
+    double longestMs = 0;
+    int32_t frame = 0;
+    for (; frame < 4000; ++frame) {
+        const std::vector<uint8_t> f(100, static_cast<uint8_t>(frame % 128));
+        const auto start = std::chrono::steady_clock::now();
+        const int32_t n = port.QueueSend(f.data(), 100);
+        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (n == 0) break;
+        ASSERT_EQ(n, 100);
+        queued.insert(queued.end(), f.begin(), f.end());
+        if (frame == 3) {
+            const auto w = Hex("ff fe fd");
+            ASSERT_EQ(port.Send(w.data(), 3), 3);
+        }
+    }
+    EXPECT_LT(frame, 4000) << "the queue has no bound";
+    EXPECT_LE(port.QueuedCount(), ComSendQueueLimit);
+    EXPECT_GT(port.QueuedCount(), ComSendQueueLimit - 100);
+    EXPECT_LT(longestMs, 50.0);
+
+    // The peer reads at last: the queue empties and takes frames again.
+    std::vector<uint8_t> got;
+    const size_t expected = queued.size() + 3;
+    for (int i = 0; i < 400 && got.size() < expected; ++i) {
+        std::vector<uint8_t> b(65536);
+        const int32_t n = Pty.Read(b.data(), 65536, 20);
+        if (n > 0) got.insert(got.end(), b.begin(), b.begin() + n);
+    }
+    ASSERT_EQ(got.size(), expected);
+    const size_t at = static_cast<size_t>(std::find(got.begin(), got.end(), uint8_t{0xff}) - got.begin());
+    ASSERT_LE(at + 3, got.size());
+    EXPECT_EQ(at % 100, 0u) << "the waiting frame cut a queued one";
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(got.begin() + static_cast<std::ptrdiff_t>(at), got.begin() + static_cast<std::ptrdiff_t>(at + 3))),
+              "ff fe fd");
+    got.erase(got.begin() + static_cast<std::ptrdiff_t>(at), got.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    EXPECT_TRUE(got == queued);
+    EXPECT_EQ(port.QueuedCount(), 0);
+    EXPECT_EQ(port.QueueSend(queued.data(), 100), 100);
 }
 
 TEST_F(tPortFixture, AFailedWriteIsReportedAndEveryLaterReportCallsTheCallback) {

@@ -139,9 +139,12 @@ TEST_F(HostileCard, ACardThatNeverReadsDoesNotHoldTheTransmitService) {
 }
 
 TEST_F(HostileCard, ACardConnectingAgainAndAgainIsServedEachTime) {
-    const int threads = testsupport::ThreadCount();
-    for (int i = 0; i < 200; ++i) ASSERT_TRUE(Connect()) << i;
-    EXPECT_TRUE(WaitUntil([&] { return testsupport::ThreadCount() <= threads; }));
+    const testsupport::tReconnectFigures figures("card");
+    const int cycles = testsupport::ReconnectCycles(200);
+    for (int i = 0; i < cycles; ++i) ASSERT_TRUE(Connect()) << i;
+    EXPECT_TRUE(WaitUntil([&] { return testsupport::ThreadCount() <= figures.ThreadsAtStart(); }));
+    EXPECT_TRUE(WaitUntil([&] { return testsupport::DescriptorCount() <= figures.DescriptorsAtStart(); }));
+    figures.Report(cycles);
     SendAndTake(Hex(kStatus), 1);
     EXPECT_EQ(Taken, std::vector<std::string>{kStatus});
 }

@@ -15,6 +15,7 @@
 #include "links/EngineMessenger.h"
 #include "links/NetCon.h"
 #include "platform/Exceptions.h"
+#include "tests/HostilePeerSupport.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/NetConsolesSupport.h"
 #include "tests/links/EngineLinkTestSupport.h"
@@ -188,8 +189,10 @@ TEST(NetHostilePeer, ManyReconnectsLeakNothingAndTheNextMessageIsTaken) {
     std::vector<std::string> received;
     auto heard = c.Received.Subscribe([&](int32_t, const tNetMessage& m) { received.push_back(ToHex(m.Bytes)); });
     const size_t open = testsupport::OpenDescriptors();
+    const testsupport::tReconnectFigures figures("console network");
+    const int cycles = testsupport::ReconnectCycles(300);
     const auto notice = NetHostile::Notice(2);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < cycles; ++i) {
         tTcpSocket raw;
         ASSERT_TRUE(raw.Connect("127.0.0.1", port, 2000));
         // Every other connection ends in the middle of a message; some stay open a while,
@@ -201,6 +204,7 @@ TEST(NetHostilePeer, ManyReconnectsLeakNothingAndTheNextMessageIsTaken) {
         }
     }
     EXPECT_TRUE(WaitUntil([&] { return testsupport::OpenDescriptors() <= open + 1; }));
+    figures.Report(cycles);
     tTcpSocket last;
     ASSERT_TRUE(last.Connect("127.0.0.1", port, 2000));
     NetHostile::Write(last, NetHostile::Notice(8));

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "links/ClientThread.h"
+#include "links/SurfaceLink.h"
+#include "platform/MainThread.h"
 #include "platform/Sockets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "tests/HostilePeerSupport.h"
@@ -223,25 +226,82 @@ TEST_P(HostileSurfaceUnit, ACutFrameThenADroppedLinkLeavesNothingForTheNextConne
 }
 
 TEST_P(HostileSurfaceUnit, AUnitThatNeverReadsDoesNotHoldTheSender) {
-    // Not yet held: a serial send waits in the port for room (about 100 ms a message once the
-    // line is full), and a TCP send waits for the connection's output lock while its thread
-    // writes a slice to the stalled peer (70-80 ms seen), the output growing without a bound.
-    // Both go with the bounded send queues.
-    GTEST_SKIP() << "sends to a unit that never reads still wait and the output is unbounded";
+    testsupport::tConnectionLog log;
     tLongestCall send;
     for (int i = 0; i < 2000; ++i) send([&] { Unit->M->SendMessage(tSurfaceMessage(200, 0x41)); });
     EXPECT_LT(send.Ms, kMainThreadBudgetMs);
+    // A serial line holds far less than was sent: its queue filled and the port is to close.
+    if (GetParam() == tKind::Serial) {
+        EXPECT_TRUE(std::any_of(log.Lines.begin(), log.Lines.end(),
+                                [](auto& l) { return l.find("COM7 closed: the unit does not read") != std::string::npos; }));
+        EXPECT_TRUE(dynamic_cast<tSurfaceSerialMessenger&>(*Unit->M).TransmitError);
+    }
     // The unit still gets through.
     EXPECT_EQ(Unit->SendAndTake(Hex("03 3d 23 63"), 1), std::vector<std::string>{"3d 23"});
 }
 
+// One drain call acts on a bounded share of a flood and posts one drain for the rest; the
+// service ticks that come meanwhile post no more, and the posted drains take the rest.
+TEST_P(HostileSurfaceUnit, ADrainTakesAFloodInBoundedShares) {
+    const int total = 1000;
+    const auto flood = Repeat("03 3d 23 63", total);
+    int taken = 0;
+    auto handle = [&](const tSurfaceMessage& m) {
+        EXPECT_EQ(ToHex(m), "3d 23");
+        ++taken;
+    };
+    MainThreadQueue().Drain();
+    const size_t queued = MainThreadQueue().Pending();
+    tLongestCall drain;
+    int calls = 0;
+    bool posted = false;
+    for (size_t sent = 0; taken < total && calls < 20000; ++calls) {
+        if (sent < flood.size()) sent += Unit->Write(flood.data() + sent, flood.size() - sent);
+        const int before = taken;
+        drain([&] { DrainSurfaceLink(*Unit->M, handle); });
+        ASSERT_LE(taken - before, SurfaceDrainCount);
+        // At most the one drain posted for the rest waits.
+        ASSERT_LE(MainThreadQueue().Pending(), queued + 1);
+        posted |= MainThreadQueue().Pending() == queued + 1;
+        if (taken == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Now and then the main loop runs what was posted.
+        if (calls % 4 == 3) MainThreadQueue().Drain();
+    }
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(taken, total);
+    EXPECT_LT(drain.Ms, kMainThreadBudgetMs);
+}
+
+// A link freed by the handler ends the draining, and a drain posted for it finds it gone.
+TEST(SurfaceDrain, ALinkFreedInTheHandlerEndsTheDraining) {
+    testsupport::tSurfacePeer peer(7);
+    auto m = std::make_unique<tSurfaceSerialMessenger>(1, 7, 115200);
+    const auto flood = Repeat("03 3d 23 63", SurfaceDrainCount + 10);
+    const auto size = static_cast<int32_t>(flood.size());
+    ASSERT_TRUE(peer.Pty.Write(flood.data(), size));
+    ASSERT_TRUE(WaitUntil([&] { return m->GetComPort()->ReceivingCount() == size; }));
+    int taken = 0;
+    std::function<void(const tSurfaceMessage&)> handle = [&](const tSurfaceMessage&) {
+        if (++taken == SurfaceDrainCount + 5) m.reset();
+    };
+    DrainSurfaceLink(*m, handle);
+    EXPECT_EQ(taken, SurfaceDrainCount);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(taken, SurfaceDrainCount + 5);
+    EXPECT_EQ(m, nullptr);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(taken, SurfaceDrainCount + 5);
+}
+
 TEST_P(HostileSurfaceUnit, AUnitConnectingAgainAndAgainIsServedEachTime) {
     if (GetParam() == tKind::Serial) GTEST_SKIP() << "a serial line does not reconnect";
-    const int threads = testsupport::ThreadCount();
-    const int cycles = GetParam() == tKind::Server ? 200 : 30;
+    const testsupport::tReconnectFigures figures(GetParam() == tKind::Server ? "surface server" : "surface client");
+    const int cycles = testsupport::ReconnectCycles(GetParam() == tKind::Server ? 200 : 30);
     // The server's unit connects again while its old connection still stands, half the time.
     for (int i = 0; i < cycles; ++i) ASSERT_TRUE(Unit->Reconnect(i % 2 == 0)) << i;
-    EXPECT_TRUE(WaitUntil([&] { return testsupport::ThreadCount() <= threads; }));
+    EXPECT_TRUE(WaitUntil([&] { return testsupport::ThreadCount() <= figures.ThreadsAtStart(); }));
+    EXPECT_TRUE(WaitUntil([&] { return testsupport::DescriptorCount() <= figures.DescriptorsAtStart(); }));
+    figures.Report(cycles);
     EXPECT_EQ(Unit->SendAndTake(Hex("03 3d 23 63"), 1), std::vector<std::string>{"3d 23"});
 }
 
