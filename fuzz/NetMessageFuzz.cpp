@@ -4,8 +4,8 @@
 // to the receive side's checks and actions as from the configured peer 0. The same bytes as
 // one message whose size field is right reach every type even when their own size is wrong.
 // The console has a channel tree; replies the receive side sends wait in the peer's queue,
-// which is emptied after each input. Nothing may crash, read outside a message or let an
-// exception escape.
+// which is emptied after each input, and so is the main-thread queue. Nothing may crash, read
+// outside a message or let an exception escape.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "foundation/Upward.h"
 #include "links/NetCon.h"
 #include "links/NetMessages.h"
+#include "platform/MainThread.h"
 #include "platform/MessageProc.h"
 #include "tests/TestConsole.h"
 
@@ -76,5 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         peer->Queue->clear();
         peer->Pending.reset();
     }
+    // What the input left for the main loop runs now, as the program's loop runs it: a window
+    // a mirrored command closed is freed there, and would otherwise pile up input after input.
+    MainThreadQueue().Drain();
     return 0;
 }
