@@ -26,7 +26,18 @@ bool TMainThreadQueue::PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lPar
 
 int TMainThreadQueue::Drain() {
     int n = 0;
-    for (;;) {
+    while (int ran = DrainTurn()) n += ran;
+    return n;
+}
+
+int TMainThreadQueue::DrainTurn() {
+    size_t due;
+    {
+        std::lock_guard lock(FLock);
+        due = FItems.size();
+    }
+    int n = 0;
+    for (; due > 0; --due) {
         std::function<void()> item;
         {
             std::lock_guard lock(FLock);

@@ -16,8 +16,11 @@ public:
     bool Post(std::function<void()> call);
     // Queues a message for the main window's handler (PostMessage); true when queued.
     bool PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
-    // Runs everything queued so far, in order; returns how many items ran.
+    // Runs everything queued, in order, including what those calls queue; returns how many ran.
     int Drain();
+    // One turn of the event loop: runs only what was queued when it started, so a drain that
+    // reposts itself after its budget lets the loop paint and read input before it goes on.
+    int DrainTurn();
     size_t Pending() const;
     void Clear();
     // While held (a long job on the main thread passing through the event loop), Drain runs

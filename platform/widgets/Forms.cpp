@@ -237,10 +237,10 @@ int32_t TCustomForm::ShowModal() {
     Show();
     TCloseAction action = caHide;
     for (;;) {
-        MainThreadQueue().Drain();
+        MainThreadQueue().DrainTurn();
         while (alive.lock() && FModalResult == mrNone) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            MainThreadQueue().Drain();
+            MainThreadQueue().DrainTurn();
         }
         if (!alive.lock()) return mrCancel;
         action = caHide;
@@ -379,7 +379,7 @@ void TApplication::Initialize() {
     std::signal(SIGXFSZ, SIG_IGN);
     EnsureQtApplication();
     MainThreadQueue().SetWakeup([] {
-        QMetaObject::invokeMethod(qApp, [] { MainThreadQueue().Drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, [] { MainThreadQueue().DrainTurn(); }, Qt::QueuedConnection);
     });
     MainThreadQueue().SetMessageHandler([](uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
         if (TCustomForm* f = Application().MainForm()) f->Perform(Msg, WParam, LParam);
@@ -391,7 +391,7 @@ void TApplication::Run() {
     Initialize();
     FTerminated = false;
     while (!FTerminated) {
-        MainThreadQueue().Drain();
+        MainThreadQueue().DrainTurn();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (FTerminated) break;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 #include <unistd.h>
 
 #include <atomic>
@@ -74,6 +75,32 @@ TEST(MainThreadQueue, CallsFromManyThreadsRunInPostOrderPerThread) {
     EXPECT_EQ(q.Drain(), 1);
     EXPECT_EQ(gotMsg, 1297u);
     EXPECT_EQ(gotW, 129u);
+}
+
+// A drain that stops after its budget reposts itself: one turn of the event loop must then end,
+// so the loop can paint and read input before the rest is taken.
+TEST(MainThreadQueue, ATurnRunsOnlyWhatWasQueuedWhenItStarted) {
+    TMainThreadQueue q;
+    int left = 5, ran = 0;
+    std::function<void()> step = [&] {
+        ++ran;
+        if (--left > 0) q.Post(step);
+    };
+    q.Post(step);
+    q.Post([&] { ++ran; });
+    EXPECT_EQ(q.DrainTurn(), 2);
+    EXPECT_EQ(q.Pending(), 1u);
+    EXPECT_EQ(q.DrainTurn(), 1);
+    EXPECT_EQ(q.Pending(), 1u);
+    // Drain still takes the whole chain, for callers that wait for everything.
+    EXPECT_EQ(q.Drain(), 3);
+    EXPECT_EQ(ran, 6);
+    EXPECT_EQ(q.Pending(), 0u);
+    q.Hold();
+    q.Post([&] { ++ran; });
+    EXPECT_EQ(q.DrainTurn(), 0);
+    q.Release();
+    EXPECT_EQ(q.DrainTurn(), 1);
 }
 
 TEST(MessageProc, GoesThroughTheInstalledProcedure) {
