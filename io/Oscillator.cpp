@@ -9,6 +9,7 @@
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Globals_Formats.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
@@ -107,6 +108,8 @@ void OscillatorCommand(uint16_t Kind, int32_t Index, int32_t Value, bool ToNetwo
             if ((rec.OscStereoID & (oscStereoID | oscGLITS)) == 0) RenewSurroundIdents(*console, ctAuxOutputs);
         }
     }
+    // The settings are part of the console record the session stores.
+    SetSessionModified(true);
     OscillatorSettingsChanged().Announce();
     // The remote-control clients hear every change, wherever it was made.
     LinkCalls().SendRemoteCommand(OscillatorCommandSection, Kind, Value, Index);
