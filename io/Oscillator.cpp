@@ -1,6 +1,7 @@
 #include "io/Oscillator.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
@@ -85,6 +86,8 @@ void OscillatorCommand(uint16_t Kind, int32_t Index, int32_t Value, bool ToNetwo
         return;
     }
     tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
+    const auto stored = [&rec] { return std::tuple(rec.OscFrequency, rec.OscLevel, rec.OscSurroundIDLevel, rec.OscStereoID); };
+    const auto before = stored();
     tEngineHeader h;
     if (Kind == OscFrequencySubID) {
         rec.OscFrequency = std::clamp(static_cast<float>(Value), OscMinFrequency, OscMaxFrequency);
@@ -109,7 +112,7 @@ void OscillatorCommand(uint16_t Kind, int32_t Index, int32_t Value, bool ToNetwo
         }
     }
     // The settings are part of the console record the session stores.
-    SetSessionModified(true);
+    if (stored() != before) SetSessionModified(true);
     OscillatorSettingsChanged().Announce();
     // The remote-control clients hear every change, wherever it was made.
     LinkCalls().SendRemoteCommand(OscillatorCommandSection, Kind, Value, Index);

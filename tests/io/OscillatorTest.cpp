@@ -59,14 +59,16 @@ TEST_F(OscillatorTest, FrequencyIsLimitedStoredAndSentAsASingle) {
         {25000, 20000, "00 00 36 09 02 00 00 00 00 40 9c 46"},
         {5, 10, "00 00 36 09 02 00 00 00 00 00 20 41"},
         {1000, 1000, "00 00 36 09 02 00 00 00 00 00 7a 44"},
+        {1000, 1000, "00 00 36 09 02 00 00 00 00 00 7a 44"},   // no change: not modified
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Value);
         Passed.clear();
+        const bool changes = Rec().OscFrequency != c.Stored;
         SetSessionModified(false);
         Run(OscFrequencySubID, 0, c.Value);
         // The frequency is stored with the session.
-        EXPECT_TRUE(GlobalTables().SessionModified);
+        EXPECT_EQ(GlobalTables().SessionModified, changes);
         EXPECT_EQ(Rec().OscFrequency, c.Stored);
         EXPECT_EQ(OscMessages(), Msgs{c.Message});
         EXPECT_EQ(Passed, Msgs{"1550/1 0 " + std::to_string(c.Value)});
