@@ -1,6 +1,7 @@
 #include "io/Oscillator.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
@@ -9,6 +10,7 @@
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Globals_Formats.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
@@ -84,6 +86,8 @@ void OscillatorCommand(uint16_t Kind, int32_t Index, int32_t Value, bool ToNetwo
         return;
     }
     tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
+    const auto stored = [&rec] { return std::tuple(rec.OscFrequency, rec.OscLevel, rec.OscSurroundIDLevel, rec.OscStereoID); };
+    const auto before = stored();
     tEngineHeader h;
     if (Kind == OscFrequencySubID) {
         rec.OscFrequency = std::clamp(static_cast<float>(Value), OscMinFrequency, OscMaxFrequency);
@@ -107,6 +111,8 @@ void OscillatorCommand(uint16_t Kind, int32_t Index, int32_t Value, bool ToNetwo
             if ((rec.OscStereoID & (oscStereoID | oscGLITS)) == 0) RenewSurroundIdents(*console, ctAuxOutputs);
         }
     }
+    // The settings are part of the console record the session stores.
+    if (stored() != before) SetSessionModified(true);
     OscillatorSettingsChanged().Announce();
     // The remote-control clients hear every change, wherever it was made.
     LinkCalls().SendRemoteCommand(OscillatorCommandSection, Kind, Value, Index);

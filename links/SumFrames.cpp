@@ -18,6 +18,14 @@ size_t SumFrameSkip(std::span<const uint8_t> Bytes, uint8_t MinLength) {
     const size_t L = Bytes[0];
     if (L < MinLength || L == 0) return 1;
     if (Bytes.size() <= L) return 0;   // not complete: nothing to judge yet
+    // Good frames right behind the length byte that fill the damaged frame to its end: the
+    // length byte was a stray one (a byte too many after the frame before), and dropping the
+    // frame would throw the good ones away with it.
+    for (size_t at = 1; at <= L;) {
+        if (SumFrameState(Bytes.subspan(at), MinLength) != tSumFrameState::sfValid) break;
+        at += static_cast<size_t>(Bytes[at]) + 1;
+        if (at > L) return 1;
+    }
     switch (SumFrameState(Bytes.subspan(L + 1), MinLength)) {
     case tSumFrameState::sfValid: return L + 1;
     // Dropping the frame now could throw away the start of good frames when its length byte

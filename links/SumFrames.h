@@ -18,7 +18,9 @@ tSumFrameState SumFrameState(std::span<const uint8_t> Bytes, uint8_t MinLength);
 // How many bytes to drop from the front of Bytes, whose front is not a valid frame (0: wait
 // for more bytes):
 // - a length byte below MinLength: that byte;
-// - a whole frame whose sum is wrong is judged by the frame right behind it: when that one is
+// - a whole frame whose sum is wrong while valid frames right behind its length byte fill it
+//   to its end: that length byte (a stray one);
+// - otherwise a whole frame whose sum is wrong is judged by the frame right behind it: when that one is
 //   valid, the damaged frame goes; when it is not complete yet, the bytes wait; when it is
 //   damaged too, the length bytes were no frame starts, and everything before the first valid
 //   frame further on goes (before the first frame not complete yet when there is none; all

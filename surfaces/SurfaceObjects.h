@@ -235,7 +235,8 @@ public:
     void Resend() override;
     void Clear() override;
     // A message's effect on the stored state, without sending.
-    void ApplyMessage(const tSurfaceMessage& aMessage);
+    // False when the message is too short for its layout: then nothing changed.
+    bool ApplyMessage(const tSurfaceMessage& aMessage);
 
     void SetBorderColour(uint32_t Value);
     void SetBackgroundColour(uint32_t Value);

@@ -2,7 +2,11 @@
 // again after a reconnection and drawn on screen from the same state.
 #include "surfaces/SurfaceObjects.h"
 
+#include <string>
+
+#include "foundation/LogFile.h"
 #include "surfaces/SurfaceLCDImages.h"
+#include "surfaces/SurfaceMessenger.h"
 
 namespace zx {
 
@@ -203,26 +207,28 @@ void SetScreenComponent(tSurfaceLCD* LCD, TObject* Value) {
 
 // ---- Received state ----
 
-void tSurfaceLCD::ApplyMessage(const tSurfaceMessage& aMessage) {
+bool tSurfaceLCD::ApplyMessage(const tSurfaceMessage& aMessage) {
     // Every layout is checked against the bytes there are; a short message changes nothing.
     const size_t n = aMessage.size();
-    if (n < 3) return;
+    if (n < 3) return false;
     switch (aMessage[0]) {
     case lcdBorderColour:
-        if (n >= 5) fBorderColour = ColourAt(aMessage, 2);
+        if (n < 5) return false;
+        fBorderColour = ColourAt(aMessage, 2);
         break;
     case lcdBackgroundColour:
-        if (n >= 5) fBackgroundColour = ColourAt(aMessage, 2);
+        if (n < 5) return false;
+        fBackgroundColour = ColourAt(aMessage, 2);
         break;
     case lcdContext: Context = aMessage[2]; break;
     case lcdTextColour:
-        if (n >= 6 && ValidSlot(aMessage[2])) fTextColours[aMessage[2]] = ColourAt(aMessage, 3);
+        if (n < 6 || !ValidSlot(aMessage[2])) return false;
+        fTextColours[aMessage[2]] = ColourAt(aMessage, 3);
         break;
     case lcdText:
-        if (n >= LCDTextHeader && ValidSlot(aMessage[2])) {
-            fTextStyles[aMessage[2]] = aMessage[3];
-            fTexts[aMessage[2]].assign(aMessage.begin() + LCDTextHeader, aMessage.end());
-        }
+        if (n < LCDTextHeader || !ValidSlot(aMessage[2])) return false;
+        fTextStyles[aMessage[2]] = aMessage[3];
+        fTexts[aMessage[2]].assign(aMessage.begin() + LCDTextHeader, aMessage.end());
         break;
     case lcdBitmap: fBitmapID = aMessage[2]; break;
     case lcdMeterData:
@@ -236,12 +242,17 @@ void tSurfaceLCD::ApplyMessage(const tSurfaceMessage& aMessage) {
     case lcdDynamicsMeterTypes: TamblorDynamics = aMessage[2] != 0; break;
     default: break;
     }
+    return true;
 }
 
 void tSurfaceLCD::ReceiveMessage(const tSurfaceMessage& aMessage) {
-    if (aMessage.empty()) return;
     const uint8_t count = MeterCount();
-    ApplyMessage(aMessage);
+    // A message too short for its layout is no change to announce.
+    if (!ApplyMessage(aMessage)) {
+        WriteLogLine("port " + std::to_string(Port()) + ", " + IDtoString() + " refused " +
+                     std::to_string(aMessage.size()) + "-byte message: " + tSurfaceMessenger::MessageToText(aMessage));
+        return;
+    }
     if (!MeterCode(aMessage[0]) || count != MeterCount()) tSurfaceObject::ReceiveMessage(aMessage);
     else if (OnMeterChange) OnMeterChange(*this);
 }

@@ -140,6 +140,12 @@ TBussChannelSetupForm::~TBussChannelSetupForm() = default;
 
 void TBussChannelSetupForm::SetChannel(tChannel* aChannel) {
     IdentTimeCount = 0;
+    // A rotary row the merge level held goes back to its strip, on another channel as on a
+    // close (which leaves the panel without one): the knob it drove no longer stands for it.
+    if (AuxRotaryAssignedTo == 1) {
+        AuxRotaryAssignedTo = 0;
+        if (const int32_t strip = RotaryStrip(); strip > 0) UnassignAuxRows(nWS, 1, strip, strip);
+    }
     AuxRotaryAssignedTo = 0;
     PopupTimer->SetEnabled(false);
     TChannelForm::SetChannel(aChannel);

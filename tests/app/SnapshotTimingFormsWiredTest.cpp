@@ -19,12 +19,16 @@
 #include "snapshots/SnapshotTransport.h"
 #include "snapshots/forms/SnapshotTimingForm.h"
 #include "snapshots/forms/SnapshotTransportForm.h"
+#include "surfaces/SurfaceObjects.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/TouchTurner.h"
 #include "tests/TestHex.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/KeyPad.h"
 #include "ui/TimecodeFram.h"
 #include "ui/TouchServices.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 
 namespace zx::test_SnapshotTimingFormsWiredTest {
@@ -368,6 +372,38 @@ TEST_F(SnapshotTimingFormsWired, TransportFlagsExcludeEachOtherAndTimesLandInThe
     EXPECT_EQ(Times(2), "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 0c 00 00 00");
     EXPECT_EQ(SnapshotList().Items(1)->MiscScope, msPlayTo);
     EXPECT_EQ(SnapshotList().Items(2)->MiscScope, msTransportStop | msLocateTo);
+}
+
+// A field of the timecode editor touched takes the touch-turn encoder, whose display shows the
+// field; the form closed gives the encoder back and clears the display, by its close button or
+// by its command.
+TEST_F(SnapshotTimingFormsWired, ClosingAFormGivesTheEncoderItsTimecodeFieldTookBack) {
+    AddSurface(std::make_unique<tSurface>(1, true));
+    tSurfaceLCD* display = TouchTurner().TurnLCD();
+    ASSERT_NE(display, nullptr);
+    for (const bool button : {true, false}) {
+        for (uint16_t section : {SnapshotTimingCommandSection, SnapshotTransportCommandSection}) {
+            SCOPED_TRACE(std::to_string(section) + (button ? " close button" : " command"));
+            TListForm& f = section == SnapshotTimingCommandSection ? static_cast<TListForm&>(OpenTiming())
+                                                                   : static_cast<TListForm&>(OpenTransport());
+            TTimecodeFrame& frame = section == SnapshotTimingCommandSection ? *OpenTiming().TimecodeFrame
+                                                                            : *OpenTransport().TimecodeFrame;
+            TapOn(f, frame.Left() + frame.MinutesLabel->Left() + frame.MinutesLabel->Width() / 2,
+                  frame.Top() + frame.MinutesLabel->Top() + frame.MinutesLabel->Height() / 2);
+            ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), frame.MinutesLabel);
+            ASSERT_EQ(display->Context, lcdContextTouchTurn);
+            if (button) TapControl(f, *f.CloseButton);
+            else CommandList().Execute(section, 0, 0, 0, true);
+            MainThreadQueue().Drain();
+            EXPECT_EQ(section == SnapshotTimingCommandSection ? static_cast<TListForm*>(SnapshotTimingForm())
+                                                              : static_cast<TListForm*>(SnapshotTransportForm()),
+                      nullptr);
+            EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+            EXPECT_EQ(TouchTurner().TouchedButton(), nullptr);
+            EXPECT_NE(display->Context, lcdContextTouchTurn);
+            EXPECT_EQ(display->GetText(7), "");
+        }
+    }
 }
 
 TEST_F(SnapshotTimingFormsWired, TheFormsOpenAndCloseByTheirCommandsAndCloseButtons) {

@@ -16,6 +16,7 @@
 #include "foundation/Group.h"
 #include "io/forms/MatrixOutSetupForm.h"
 #include "io/forms/RoutingForm.h"
+#include "platform/MainThread.h"
 #include "platform/Timers.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceSections.h"
@@ -401,6 +402,51 @@ TEST_F(MatrixOutSetupFormTest, TheMergeSectionPutsTheMergeLevelOnItsStripsRotary
     EXPECT_EQ(f.AuxRotaryAssignedTo, 1);
     f.SetChannel(&Ch(kOut2));
     EXPECT_EQ(f.AuxRotaryAssignedTo, 0);
+}
+
+// The panel closed while it holds the touch-turn encoder or its strip's rotary row gives
+// them back: the encoder drives nothing and its ring goes dark; row 1 goes back to the strip.
+TEST_F(MatrixOutSetupFormTest, ClosingThePanelGivesTheEncoderAndTheRotaryRowBack) {
+    tSurface& surface = AddSurface(std::make_unique<tSurface>(1, true));
+    tSurfaceRotary* ring = surface.MasterSection()->GetTouchTurnRotary();
+    tChannelSection& section = *surface.GetChannelSection(1);
+    tSurfaceRotary* rotary = section.GetChannelRotary(1, 11);
+    tSurfaceSwitch* key = section.GetChannelSwitch(1, 11);
+    ASSERT_TRUE(ring && ring->RGBLed() && rotary && key);
+    testsupport::tStripFormCallsDouble strips;
+    std::vector<std::string> rows;
+    strips.OnAssignStripRow = [&](int32_t S, int32_t Strip, int32_t Row) {
+        rows.push_back(std::to_string(S) + "/" + std::to_string(Strip) + "/" + std::to_string(Row));
+        return false;
+    };
+    for (const bool encoder : {true, false}) {
+        SCOPED_TRACE(encoder ? "the encoder" : "the rotary row");
+        // The list's command toggles it: it opens afresh for each case.
+        if (ChannelSelectForm()) ChannelSelectForm()->Free();
+        TMatrixOutSetupForm& f = OpenFromChannelList(kOut1);
+        f.UsesTouchTurn = encoder;
+        f.nWS = 1;
+        f.nStrip = 12;
+        f.MergeGain->SetGradColour(0x0040C0);
+        TapOnPanel(f, *f.MergeGainReadout);
+        if (encoder) {
+            ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.MergeGain);
+            ASSERT_EQ(ring->RGBLed()->Colour(), 0x0040C0u);
+        } else {
+            ASSERT_EQ(rotary->Bound<TControl>(), f.MergeGain);
+        }
+        rows.clear();
+        f.Close();
+        MainThreadQueue().Drain();
+        Settle();
+        EXPECT_EQ(ChannelSelectForm()->SetupForm(), nullptr);
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+        EXPECT_EQ(TouchTurner().TouchedButton(), nullptr);
+        EXPECT_EQ(ring->RGBLed()->Colour(), 0u);
+        EXPECT_EQ(rotary->Bound<TControl>(), nullptr);
+        EXPECT_EQ(key->Indicator(), nullptr);
+        EXPECT_EQ(rows, encoder ? std::vector<std::string>{} : std::vector<std::string>{"1/11/1"});
+    }
 }
 
 // "merge input" opens the routing pop-up beside the panel on the merge input's route; the

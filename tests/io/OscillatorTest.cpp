@@ -7,6 +7,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Names.h"
 #include "io/Oscillator.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -58,11 +59,16 @@ TEST_F(OscillatorTest, FrequencyIsLimitedStoredAndSentAsASingle) {
         {25000, 20000, "00 00 36 09 02 00 00 00 00 40 9c 46"},
         {5, 10, "00 00 36 09 02 00 00 00 00 00 20 41"},
         {1000, 1000, "00 00 36 09 02 00 00 00 00 00 7a 44"},
+        {1000, 1000, "00 00 36 09 02 00 00 00 00 00 7a 44"},   // no change: not modified
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Value);
         Passed.clear();
+        const bool changes = Rec().OscFrequency != c.Stored;
+        SetSessionModified(false);
         Run(OscFrequencySubID, 0, c.Value);
+        // The frequency is stored with the session.
+        EXPECT_EQ(GlobalTables().SessionModified, changes);
         EXPECT_EQ(Rec().OscFrequency, c.Stored);
         EXPECT_EQ(OscMessages(), Msgs{c.Message});
         EXPECT_EQ(Passed, Msgs{"1550/1 0 " + std::to_string(c.Value)});
@@ -83,7 +89,9 @@ TEST_F(OscillatorTest, LevelsAreLimitedAndSentAsLinearGainsOnTheirBands) {
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Value);
+        SetSessionModified(false);
         Run(OscLevelSubID, c.Index, c.Value);
+        EXPECT_TRUE(GlobalTables().SessionModified);
         EXPECT_EQ(Rec().OscLevel, c.Tone);
         EXPECT_EQ(Rec().OscSurroundIDLevel, c.Surround);
         EXPECT_EQ(OscMessages(), Msgs{c.Message});
@@ -134,9 +142,11 @@ TEST_F(OscillatorTest, KindsIndexesAndIdentValuesOutOfRangeAreRefused) {
     const tCase cases[] = {{OscFrequencySubID, 1, 440}, {OscLevelSubID, 2, -6},  {OscLevelSubID, -1, -6},
                            {OscIdentSubID, 4, 1},       {OscIdentSubID, -1, 1},  {OscIdentSubID, 0, 2},
                            {OscIdentSubID, 1, -2},      {7, 0, 1}};
+    SetSessionModified(false);
     for (const tCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.Kind << " " << c.Index << " " << c.Value);
         OscillatorCommand(c.Kind, c.Index, c.Value, true);
+        EXPECT_FALSE(GlobalTables().SessionModified);
         EXPECT_EQ(Rec().OscFrequency, 1000);
         EXPECT_EQ(Rec().OscLevel, -18);
         EXPECT_EQ(Rec().OscStereoID, 0);

@@ -2,8 +2,11 @@
 // checked against bytes written out by hand, both ways.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "foundation/LogFile.h"
 #include "links/EngineMessages.h"
@@ -114,6 +117,43 @@ TEST_F(tEngineFixture, ReceivedWordsAreTakenMessageByMessage) {
     ASSERT_TRUE(WaitUntil([&] { return TakeEngineMessage(m) == 5; }));
     EXPECT_EQ(m[4], 0xFFC6000Bu);
     EXPECT_EQ(log.LinesEndingWith("discarded first 5 words of 10").size(), 1u);
+}
+
+// A message one word short has lost its checksum word and is never taken; one word long, it
+// is taken and the stray word goes with the next message's take. Message 2 follows each.
+TEST_F(tEngineFixture, AMessageOneWordShortIsRefusedAndOneWordLongTakenToItsLength) {
+    const std::string one = "04 00 a5 ff 01 00 21 00 05 00 00 00 01 00 00 00 0b 00 c6 ff";
+    const std::string two = "04 00 a5 ff 02 00 21 00 05 00 00 00 01 00 00 00 0c 00 c6 ff";
+    const struct {
+        const char* Name;
+        std::string Sent;
+        std::vector<uint32_t> Taken;   // word 1 of each message taken
+        const char* Logged;
+    } cases[] = {
+        {"whole", one + " " + two, {0x00210001u, 0x00210002u}, nullptr},
+        {"one word short", one.substr(0, one.size() - 12) + " " + two, {0x00210002u}, "discarded first 4 words of 9"},
+        {"one word long", one + " 55 55 55 55 " + two, {0x00210001u, 0x00210002u}, "discarded first 1 words of 6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testsupport::tLogCapture log;
+        EngineMessenger()->WordCount = 0;
+        EngineSends(c.Sent);
+        std::array<uint32_t, 256> m{};
+        std::vector<uint32_t> taken;
+        WaitUntil([&] {
+            if (TakeEngineMessage(m) == 5) taken.push_back(m[1]);
+            return taken.size() == c.Taken.size();
+        });
+        EXPECT_EQ(TakeEngineMessage(m), 0);
+        EXPECT_EQ(taken, c.Taken);
+        EXPECT_EQ(EngineMessenger()->WordCount, 0);
+        if (c.Logged) {
+            EXPECT_EQ(log.LinesEndingWith(c.Logged).size(), 1u);
+        } else {
+            for (const std::string& l : log.LinesEndingWith("")) EXPECT_EQ(l.find("discarded"), std::string::npos) << l;
+        }
+    }
 }
 
 TEST_F(tEngineFixture, TheMeterRateFollowsTheBacklog) {

@@ -120,6 +120,34 @@ TEST_F(tHostFixture, AFrameCutShortThenSilenceGivesWayToTheNextReport) {
     EXPECT_TRUE(Lines.Has("Engine1 Host Rx error: frame of length 10 cut short: 7 bytes received"));
 }
 
+// A temperature report one byte short has lost its sum and is refused; one byte long, it is
+// taken and the stray byte gives way to the UDP/TCP report behind it.
+TEST_F(tHostFixture, AFrameOneByteShortIsRefusedAndOneByteLongTakenToItsLength) {
+    const struct {
+        const char* Name;
+        const char* Bytes;   // then the UDP/TCP report 03 46 01 4a
+        uint8_t Temperature;
+    } cases[] = {
+        {"whole", "03 41 28 6c", 40},
+        {"one byte short", "03 41 28", 0},
+        {"one byte long", "03 41 28 6c 55", 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Host->HostTemperature = 0;
+        Host->HostUsesTCP = false;
+        const int32_t before = Host->ComPort->ReceivingCount();
+        auto b = Hex(std::string(c.Bytes) + " 03 46 01 4a");
+        ASSERT_TRUE(Pty.Write(b.data(), static_cast<int32_t>(b.size())));
+        ASSERT_TRUE(WaitUntil([&] { return Host->ComPort->ReceivingCount() >= before + static_cast<int32_t>(b.size()); }));
+        EXPECT_TRUE(WaitUntil([&] {
+            Host->ProcessHostMessages();
+            return Host->HostUsesTCP;
+        }));
+        EXPECT_EQ(Host->HostTemperature, c.Temperature);
+    }
+}
+
 TEST_F(tHostFixture, ABoardThatFloodsGetsAShareOfEachPoll) {
     std::string rates;
     for (int i = 0; i < 400; ++i) rates += "07 3d 02 80 bb 00 00 81 ";

@@ -216,13 +216,15 @@ TEST_F(tBoardFixture, ReceivedMIDIIsCheckedAndAnnouncedWithItsPort) {
         lamps.push_back(std::to_string(Port) + (Transmit ? " out" : " in"));
     });
     tConnectionLog log;
-    // Note On at port 1, a program change at port 2, a Note On one byte short, a data byte
-    // with its top bit set.
-    ASSERT_TRUE(BoardSends("05 22 90 3c 40 33  04 25 c1 07 f1  04 22 90 3c f2  05 22 90 3c 80 73"));
+    // Note On at port 1, a program change at port 2, a Note On one byte short, one a byte
+    // long, a data byte with its top bit set.
+    ASSERT_TRUE(BoardSends("05 22 90 3c 40 33  04 25 c1 07 f1  04 22 90 3c f2  06 22 90 3c 40 00 34  "
+                           "05 22 90 3c 80 73"));
     LocalIOService(b);
     EXPECT_EQ(heard, (std::vector<std::string>{"1: 90 3c 40", "2: c1 07"}));
     EXPECT_EQ(lamps, (std::vector<std::string>{"1 in", "2 in"}));
     EXPECT_EQ(log.Lines, (std::vector<std::string>{" local I/O report 34 of 3 bytes refused: not one MIDI message",
+                                                   " local I/O report 34 of 5 bytes refused: not one MIDI message",
                                                    " local I/O report 34 of 4 bytes refused: not one MIDI message"}));
 }
 

@@ -592,6 +592,35 @@ TEST_F(MeteringFixture, ChangedMetersGoToThePeersAndTheUDPReceiver) {
     EXPECT_FALSE(peer.Socket.WaitReadable(30));
 }
 
+// The two level words of a networked meter entry in the order each meter kind gives them:
+// peak then level, the other way round for kind 9, and 0 then 255 or 0 for the on/off kind 11.
+TEST_F(MeteringFixture, EachMeterKindPutsTheWordsOfItsEntryInItsOrder) {
+    const struct {
+        const char* Kind;
+        uint8_t Parameter;
+        float Level, Peak;
+        const char* Entry;   // control ID, three zeros, word 8, word 10
+    } cases[] = {
+        {"0", 32, 10.4f, 89.6f, "20 0c 00 05 01 00 00 00 5a 00 0a 00"},
+        {"4", 35, 200.0f, 0.0f, "23 0c 00 05 01 00 00 00 00 00 c8 00"},
+        {"9", 33, 10.4f, 89.6f, "21 0c 00 05 01 00 00 00 0a 00 5a 00"},
+        {"11, on", 34, 1.0f, 70.0f, "22 0c 00 05 01 00 00 00 00 00 ff 00"},
+        {"11, off", 34, 0.0f, 70.0f, "22 0c 00 05 01 00 00 00 00 00 00 00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        tController& m = Meter(c.Parameter);
+        m.OutputValue = c.Level;
+        m.RestoreValue = c.Peak;
+        NetState().MeterCount = 0;
+        NetAddMeter(m);
+        ASSERT_EQ(NetState().MeterCount, 1);
+        EXPECT_EQ(ToHex(std::vector<uint8_t>(NetState().MeterBuffer.begin(), NetState().MeterBuffer.begin() + 12)),
+                  c.Entry);
+    }
+    NetState().MeterCount = 0;
+}
+
 TEST_F(MeteringFixture, AMeterMessageCarriesAtMost508Entries) {
     tNetPeerConsole peer;
     for (int i = 0; i < 150; ++i) Meter();

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/WireProgram.h"
 #include "foundation/ConsoleMap.h"
@@ -216,6 +218,59 @@ TEST_F(NetConRaw, MessagesThatDoNotMatchTheirBytesAreRefusedAndLogged) {
     EXPECT_TRUE(testsupport::WaitUntil([&] { return Raw.WaitReadable(5) && Raw.Receive(&byte, 1, 0) == 0; }));
     EXPECT_TRUE(tNetConsoles::Wait(
         [&] { return log.LinesEndingWith("message of 65535 bytes from peer 0 refused; connection closed").size() == 1; }));
+}
+
+// Each kind of message one byte short (its last byte before the sum gone, the size and sum
+// agreeing) and one byte long (a byte added before the sum) is refused by its own length
+// check; whole, it is taken.
+TEST_F(NetConRaw, EachKindOfMessageOneByteShortOrLongIsRefused) {
+    testsupport::tLogCapture log;
+    const struct {
+        const char* Name;
+        const char* Whole;
+        const char* Short;
+        const char* Long;
+        const char* Why;
+    } kinds[] = {
+        {"routing notice", "16 00 00 00 00 00 00 0c 00 00 00 00 00 00 00 00 01 00 00 00 23 00",
+         "15 00 00 00 00 00 00 0c 00 00 00 00 00 00 00 00 01 00 00 22 00",
+         "17 00 00 00 00 00 00 0c 00 00 00 00 00 00 00 00 01 00 00 00 55 79 00", "message of type 0 from peer 0 refused: malformed status"},
+        {"peer list", "1a 00 00 00 00 00 00 05 00 00 00 00 00 00 00 00 01 00 00 00 0a 00 00 01 2b 00",
+         "19 00 00 00 00 00 00 05 00 00 00 00 00 00 00 00 01 00 00 00 0a 00 00 29 00",
+         "1b 00 00 00 00 00 00 05 00 00 00 00 00 00 00 00 01 00 00 00 0a 00 00 01 55 81 00",
+         "message of type 0 from peer 0 refused: malformed status"},
+        // Command 65520/5 of index 3, which this console has not registered.
+        {"command", "16 00 00 00 00 00 01 05 00 00 f0 ff 03 00 00 00 01 00 00 00 0f 02",
+         "15 00 00 00 00 00 01 05 00 00 f0 ff 03 00 00 00 01 00 00 0e 02",
+         "17 00 00 00 00 00 01 05 00 00 f0 ff 03 00 00 00 01 00 00 00 55 65 02",
+         "message of type 1 from peer 0 refused: malformed command"},
+        {"command text", "18 00 00 00 00 00 02 05 00 00 f0 ff 03 00 00 00 02 00 00 00 48 69 c4 02",
+         "17 00 00 00 00 00 02 05 00 00 f0 ff 03 00 00 00 02 00 00 00 48 5a 02",
+         "19 00 00 00 00 00 02 05 00 00 f0 ff 03 00 00 00 02 00 00 00 48 69 55 1a 03",
+         "message of type 2 from peer 0 refused: length does not match the bytes received"},
+        {"controller value", "16 00 00 00 00 00 08 20 0c 00 05 01 00 00 00 00 00 00 80 3f 0f 01",
+         "15 00 00 00 00 00 08 20 0c 00 05 01 00 00 00 00 00 00 80 cf 00",
+         "17 00 00 00 00 00 08 20 0c 00 05 01 00 00 00 00 00 00 80 3f 55 65 01",
+         "message of type 8 from peer 0 refused: length does not match the bytes received"},
+        {"controller entries", "1e 00 00 00 00 00 09 00 00 00 00 00 00 00 00 00 20 0c 00 05 01 00 00 00 00 00 80 3f 18 01",
+         "1d 00 00 00 00 00 09 00 00 00 00 00 00 00 00 00 20 0c 00 05 01 00 00 00 00 00 80 d8 00",
+         "1f 00 00 00 00 00 09 00 00 00 00 00 00 00 00 00 20 0c 00 05 01 00 00 00 00 00 80 3f 55 6e 01",
+         "message of type 9 from peer 0 refused: malformed controller entries"},
+    };
+    std::vector<std::string> refusals;
+    for (const auto& k : kinds) {
+        Send(k.Short);
+        Send(k.Long);
+        refusals.insert(refusals.end(), 2, k.Why);
+    }
+    // The whole ones behind them: when they are in, everything before has been judged.
+    for (const auto& k : kinds) Send(k.Whole);
+    for (const auto& k : kinds) EXPECT_EQ(Net.Next(Net.ReceivedB), k.Whole) << k.Name;
+    EXPECT_TRUE(Net.ReceivedB.empty());
+    std::vector<std::string> refused;
+    for (const std::string& l : log.LinesEndingWith(""))
+        if (const size_t at = l.find("message of type "); at != std::string::npos) refused.push_back(l.substr(at));
+    EXPECT_EQ(refused, refusals);
 }
 
 using testsupport::tFolder;

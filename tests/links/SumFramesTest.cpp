@@ -58,9 +58,13 @@ TEST(SumFrames, ADamagedFrameIsJudgedByTheFrameBehindIt) {
         {"a zero length byte goes alone", "00 02 04 06", 1, 1},
         {"a card length of 1 goes alone", "01 04 1e 01 02 25", 2, 1},
         {"a frame without a code goes whole", "01 01 02 04 06", 1, 2},
-        // A stray length byte whose span ends right before a good frame cannot be told from a
-        // damaged frame: the good frame inside it goes with it.
-        {"stray byte, good frame behind", "04 03 44 3d 84 03 44 3d 84", 1, 5},
+        // A stray length byte whose span good frames fill to its end: only the stray byte goes,
+        // the good frames inside its span are kept (a byte too many after a frame).
+        {"stray byte, good frame behind", "04 03 44 3d 84 03 44 3d 84", 1, 1},
+        {"stray byte, three good frames behind", "06 02 04 06 02 04 06 02 04 06", 1, 1},
+        {"stray byte, a good frame inside not yet whole", "06 02 04 06 05 01 02", 1, 0},
+        // Good frames inside that stop short of the span's end tell nothing.
+        {"good frame inside, damage to the end", "05 02 04 06 00 00 02 04 06", 1, 6},
         // Damaged behind damaged: no length byte is trusted; the first valid frame anywhere.
         {"two damaged, a valid one further on", "02 05 00 02 05 00 02 04 06", 1, 6},
         {"two damaged, then one not whole yet", "02 05 00 02 05 00 00", 1, 4},

@@ -70,10 +70,11 @@ TEST(CardMessenger, AfterACutMessageOrStrayBytesTheMessagesBehindAreTakenAgain) 
     struct {
         const char* What;
         const char* Before;
-        int Taken;   // of 64 status replies
+        int Taken;   // status replies, of the 64 behind and any whole one before
     } cases[] = {
         {"the tail of a cut reply", "01 02 25", 64},
         {"a reply one byte short", "04 1e 01 02", 64},
+        {"a reply one byte long", "04 1e 01 02 25 55", 65},
         {"stray bytes", "9a 17 fe 00 42 05 c3", 64},
         {"lengths 0 and 1", "00 01 00", 64},
     };

@@ -264,6 +264,12 @@ template <class T> void Unit(tDumper& d, const char* Name, const T& State) {
                                          << Before.substr(from, 120) << "\n  after  ..." << After.substr(from, 120);
 }
 
+std::string SessionStateDump() {
+    tDumper d;
+    Unit(d, "Session", Session());
+    return d.Text();
+}
+
 std::string ProgramStateDump() {
     tDumper d;
     // The session state, all of it.

@@ -9,6 +9,8 @@
 namespace zx::statedump {
 
 std::string ProgramStateDump();
+// The session state alone: what a load replaces and a save stores.
+std::string SessionStateDump();
 
 // Success when both dumps are equal; else names the unit and the place where they part.
 ::testing::AssertionResult SameState(const std::string& Before, const std::string& After);

@@ -3,6 +3,11 @@
 // objects they address.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/Sockets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/SurfaceObjects.h"
@@ -207,6 +212,62 @@ TEST(SurfaceObjectIDs, KeysOrderTheListAndNameEachKind) {
     }
     EXPECT_EQ(list.SurfaceObject(4), nullptr);
     EXPECT_EQ(list.SurfaceObject(-1), nullptr);
+}
+
+// Each kind of message a surface sends, one byte short (refused: nothing changes and no change
+// is announced) and one byte long (taken, its fields read from their places).
+TEST(SurfaceMessages, EachKindOneByteShortIsRefusedAndOneByteLongTaken) {
+    tSurface surface(0, false);
+    auto add = [&](auto Object) {
+        auto& o = *Object;
+        surface.ObjectList.Add(std::move(Object));
+        return &o;
+    };
+    tSurfaceFader* fader = add(std::make_unique<tSurfaceFader>(0, 3));
+    tSurfaceRotary* rotary = add(std::make_unique<tSurfaceRotary>(0, 7, false));
+    tSurfacePot* pot = add(std::make_unique<tSurfacePot>(0, 9));
+    tSurfaceSwitch* key = add(std::make_unique<tSurfaceSwitch>(surface, 0, nullptr, 23, false));
+    tSurfaceLCD* lcd = add(std::make_unique<tSurfaceLCD>(0, 19));
+    int changes = 0, touches = 0, presses = 0, screenTouches = 0;
+    for (int i = 0; i < surface.ObjectList.Count(); ++i)
+        surface.ObjectList.Items(i)->OnChange = [&](tSurfaceObject&) { ++changes; };
+    fader->OnTouch = [&](tSurfaceObject&) { ++touches; };
+    key->OnChange = [&](tSurfaceSwitch&) { ++presses; };
+    surface.OnScreenTouch = [&](int32_t, int32_t, int32_t, int32_t) { ++screenTouches; };
+    const struct {
+        const char* Name;
+        const char* Message;   // whole; the cases drop its last byte or add 55 behind it
+        std::function<bool()> Taken;
+        int* Announced;
+    } kinds[] = {
+        {"fader", "32 03 5a", [&] { return fader->Position() == 90; }, &changes},
+        {"fader touch", "33 03 01", [&] { return fader->Touched(); }, &touches},
+        {"rotary", "37 07 fe", [&] { return rotary->TurnedBy() == -2; }, &changes},
+        {"pot", "32 09 40", [&] { return pot->Position() == 64; }, &changes},
+        {"key", "35 17 01", [&] { return key->Down; }, &presses},
+        {"LCD context", "7e 13 05", [&] { return lcd->Context == 5; }, &changes},
+        {"LCD border", "78 13 10 20 30", [&] { return lcd->BorderColour() == 0x302010u; }, &changes},
+        {"LCD text colour", "7f 13 02 10 20 30", [&] { return lcd->GetTextColour(2) == 0x302010u; }, &changes},
+        {"screen touch", "3b 10 00 20 00 01", [&] { return screenTouches == 1; }, &screenTouches},
+    };
+    for (const auto& k : kinds) {
+        const std::vector<uint8_t> whole = Hex(k.Message);
+        for (const int extra : {-1, 1}) {
+            SCOPED_TRACE(std::string(k.Name) + (extra < 0 ? ", one byte short" : ", one byte long"));
+            for (int i = 0; i < surface.ObjectList.Count(); ++i) surface.ObjectList.Items(i)->Clear();
+            fader->SetTouched(false);
+            lcd->Context = 0;
+            lcd->ApplyMessage({120, 19, 0, 0, 0});
+            lcd->ApplyMessage({127, 19, 2, 0, 0, 0});
+            changes = touches = presses = screenTouches = 0;
+            std::vector<uint8_t> m = whole;
+            if (extra < 0) m.pop_back();
+            else m.push_back(0x55);
+            surface.ProcessMessage(0, m);
+            EXPECT_EQ(k.Taken(), extra > 0);
+            EXPECT_EQ(*k.Announced, extra > 0 ? 1 : 0);
+        }
+    }
 }
 
 TEST(SurfaceLCDState, ReceivedMessagesOfTheWrongSizeChangeNothing) {

@@ -1,0 +1,118 @@
+// Every registered command with a numeric range, run as the program is wired on a loaded
+// session: at the first and last value of its range and one past each. What a command
+// changes in the session marks the session modified; a value past the end changes nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/CommandManager.h"
+#include "foundation/Globals_Names.h"
+#include "platform/MainThread.h"
+#include "tests/ModelSliceSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/session/StateDumpTestSupport.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_RegisteredCommandsWiredTest {
+
+namespace {
+
+class RegisteredCommands : public mainunittest::MainFormFixture {};
+
+using tKey = std::pair<uint16_t, uint16_t>;
+
+// Found by this walk and reported, to be settled against what each command is to do; the walk
+// holds every other command to the rules.
+// Changes kept in the session without the modified mark:
+const std::set<tKey> UnmarkedChanges = {
+    {114, 0},      // Session Notes panel: closed, clears the snapshots' changes-not-stored flag
+    {1100, 219},   // Automation Undo
+    {1600, 1},     // Monitor Toggle Action
+    {1650, 1},     // Matrix Safe
+    {1700, 15},    // Lock Meters on Bridge
+    {1760, 0},     // Snapshot Notes view
+    {1770, 0},     // Snapshots Overview
+    {1800, 0},     // Snapshots panel
+    {1805, 3},     // Snapshot background brightness
+    {1813, 185},   // Capture Snapshot Recall Time
+    {1814, 0},     // Snapshot Recall Scope panel: as the Session Notes panel
+    {2000, 8},     // Shared Rack Connect State
+    {2000, 14},    // MADI Main Gain Tracking
+    {2000, 15},    // MADI Aux Gain Tracking
+};
+// Values past the range taken:
+const std::set<tKey> TakenPastTheRange = {
+    {1300, 1}, {1300, 4}, {1300, 5}, {1300, 6},                 // machine control switches
+    {1700, 15},                                                  // Lock Meters on Bridge
+    {1760, 0}, {1770, 0}, {1800, 0},                             // snapshot views
+    {1861, 1}, {1861, 2}, {1861, 4}, {1861, 5}, {1861, 6},       // setlists
+    {2012, 204},                                                 // Update Copy Audio Preset
+};
+
+// The registered commands whose value has a numeric range: every one of them in an exhaustive
+// run, an even spread of them otherwise.
+std::vector<const tCommandRec*> RangedCommands() {
+    std::vector<const tCommandRec*> all;
+    for (int i = 0; i < CommandList().Count(); ++i) {
+        const tCommandRec& r = *CommandList().Command(i);
+        if (r.DataType == 0 && r.MaxValue > r.MinValue && r.Process) all.push_back(&r);
+    }
+    if (testsupport::EveryModelRun()) return all;
+    std::vector<const tCommandRec*> slice;
+    const size_t stride = std::max<size_t>(all.size() / 16, 1);
+    for (size_t i = 0; i < all.size(); i += stride) slice.push_back(all[i]);
+    return slice;
+}
+
+TEST_F(RegisteredCommands, EveryRangedCommandAtItsEndsAndOnePast) {
+    TMainForm& form = MakeForm();
+    form.LoadSession(WriteSession("ranges.ses", 14));
+    ASSERT_NE(Console(), nullptr) << (Messages.empty() ? "" : Messages.back());
+    const std::vector<const tCommandRec*> ranged = RangedCommands();
+    ASSERT_GE(ranged.size(), 16u);
+    // A first round makes the session parts and windows the commands use on first use, which
+    // is no change of what the session stores.
+    for (const tCommandRec* r : ranged)
+        for (const int32_t v : {r->MinValue, r->MaxValue}) CommandList().Execute(r->ID, r->SubID, 0, v, false);
+    MainThreadQueue().Drain();
+    std::ostringstream report;
+    std::string state = statedump::SessionStateDump();
+    for (const tCommandRec* r : ranged) {
+        const tKey key{r->ID, r->SubID};
+        const std::string name = std::to_string(r->ID) + "/" + std::to_string(r->SubID) + " \"" + r->Description.str() + "\"";
+        // Each end, then one past it: past the end nothing may change from what the end left.
+        for (const int64_t wide : {int64_t{r->MinValue}, int64_t{r->MinValue} - 1, int64_t{r->MaxValue},
+                                   int64_t{r->MaxValue} + 1}) {
+            // A range that ends at the end of the numbers has no value past it.
+            if (wide < INT32_MIN || wide > INT32_MAX) continue;
+            const auto v = static_cast<int32_t>(wide);
+            SetSessionModified(false);
+            CommandList().Execute(r->ID, r->SubID, 0, v, false);
+            MainThreadQueue().Drain();
+            const bool modified = GlobalTables().SessionModified;
+            std::string after = statedump::SessionStateDump();
+            const auto same = statedump::SameState(state, after);
+            state = std::move(after);
+            if (!same && !modified && !UnmarkedChanges.count(key))
+                report << name << " " << v << ": changed the session, not marked modified\n" << same.message() << "\n";
+            // -1 below a range from 0 is the toggle of switch commands, and a switch (0 to 1)
+            // takes any value but 0 as on.
+            const bool past = (v < r->MinValue && v != -1) || (v > r->MaxValue && !(r->MinValue == 0 && r->MaxValue == 1));
+            if (!past || TakenPastTheRange.count(key)) continue;
+            if (!same) report << name << " " << v << ": past the range, changed the session\n" << same.message() << "\n";
+            if (modified) report << name << " " << v << ": past the range, marked modified\n";
+        }
+    }
+    EXPECT_EQ(report.str(), "") << ranged.size() << " commands";
+}
+
+} // namespace
+
+}  // namespace zx::test_RegisteredCommandsWiredTest
