@@ -46,9 +46,12 @@ public:
     void SetRoutingFormController(TTouchForm& Form, tController& Route, bool ForceMono, tPXButton32* Caller) override {
         auto* form = dynamic_cast<TRoutingForm*>(&Form);
         if (!form) return;
-        form->CallingButton = Caller;
+        if (Caller) form->CallingButton = Caller;
         form->FixedTop = true;
         form->SetRouteController(&Route, ForceMono);
+    }
+    void SetRoutingFormFixedTop(TTouchForm& Form, bool FixedTop) override {
+        if (auto* form = dynamic_cast<TRoutingForm*>(&Form)) form->FixedTop = FixedTop;
     }
     void SetRoutingFormRoute(TTouchForm& Form, int32_t Route) override {
         if (auto* form = dynamic_cast<TRoutingForm*>(&Form)) form->SetRoute(Route);

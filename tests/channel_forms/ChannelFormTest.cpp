@@ -8,6 +8,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/ModuleLibrary.h"
 #include "foundation/RTControls.h"
 #include "platform/widgets/Input.h"
 #include "snapshots/Presets.h"
@@ -245,6 +246,69 @@ TEST_F(ChannelForm, APresetRecallArmsTheUndoOnlyWhereTheScreensEQFormShowsTheCha
     }
     screen.EQForm = nullptr;
     screen.UndoButton = nullptr;
+}
+
+TEST_F(ChannelForm, TheUndoKeyAlternatesBetweenTheStateBeforeTheEditsAndTheEditedState) {
+    ASSERT_NE(Ch->UndoControl, nullptr);
+    tController* eq = nullptr;
+    for (int32_t p = 1; p <= 255 && !eq; ++p)
+        if (tController* k = Ch->FindController(4, 0, static_cast<uint8_t>(p)); k && k->Lib && k->Lib->Units.str() == "dB")
+            eq = k;
+    ASSERT_NE(eq, nullptr);
+    tPXButton32* button = Make<tPXButton32>(Form);
+    tChannelFormScreen& screen = ChannelFormGlobals().Screens[1];
+    screen.UndoButton = button;
+    struct tCase {
+        const char* Name;
+        bool ForEQ, ForDynamics;
+        bool FaderUndone, EQUndone;
+    };
+    const tCase cases[] = {
+        {"the whole processing", false, false, true, true},
+        {"the EQ", true, false, false, true},
+        {"the dynamics", false, true, false, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fader->SetFromSnapshot(true, -10);
+        eq->SetFromSnapshot(true, 3);
+        Settle();
+        // Assigned to the surface: the undo point; then edited, which arms the undo.
+        ResetProcessingUndo(1, Ch, false);
+        Fader->SetFromSnapshot(true, -20);
+        eq->SetFromSnapshot(true, 6);
+        Settle();
+        Ch->UndoControl->SetOutputValue(true, true, 1);
+        ToggleProcessingUndo(1, Ch, false, c.ForEQ, c.ForDynamics, false, false);
+        Settle();
+        EXPECT_FLOAT_EQ(Fader->OutputValue, c.FaderUndone ? -10 : -20);
+        EXPECT_FLOAT_EQ(eq->OutputValue, c.EQUndone ? 3 : 6);
+        EXPECT_EQ(Ch->UndoControl->OutputValue, 0);
+        EXPECT_EQ(button->Value(), 0);
+        // Again: back to the edited state.
+        ToggleProcessingUndo(1, Ch, false, c.ForEQ, c.ForDynamics, false, false);
+        Settle();
+        EXPECT_FLOAT_EQ(Fader->OutputValue, -20);
+        EXPECT_FLOAT_EQ(eq->OutputValue, 6);
+        EXPECT_EQ(Ch->UndoControl->OutputValue, 1);
+        EXPECT_EQ(button->Value(), 1);
+    }
+    // Nothing stored and not armed: nothing happens.
+    ChannelFormGlobals().Screens[2].UndoButton = button;
+    Ch->UndoControl->SetOutputValue(true, true, 0);
+    ToggleProcessingUndo(2, Ch, false, false, false, false, false);
+    Settle();
+    EXPECT_FLOAT_EQ(Fader->OutputValue, -20);
+    EXPECT_EQ(Ch->UndoControl->OutputValue, 0);
+    screen.UndoButton = nullptr;
+    ChannelFormGlobals().Screens[2].UndoButton = nullptr;
+}
+
+TEST_F(ChannelForm, FreeUndoPresetsFreesEveryScreenTheCentreToo) {
+    for (int32_t s : {0, 1, 7}) StoreUndoPreset(s, Ch, 0);
+    FreeUndoPresets();
+    for (const tChannelFormScreen& s : ChannelFormGlobals().Screens)
+        for (const auto& p : s.UndoPresets) EXPECT_EQ(p, nullptr);
 }
 
 } // namespace
