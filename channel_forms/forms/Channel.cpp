@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cmath>
 
+#include "channel_forms/forms/Backgrounds.h"
 #include "channel_forms/forms/ChannelFormCalls.h"
 #include "channel_forms/forms/StripForms.h"
 #include "channel_forms/forms/ValueTexts.h"
@@ -1250,6 +1251,12 @@ void RegisterProcessingUndoCalls() {
 }
 
 void RegisterChannelFormsSessionClose() {
+    static tSubscription building;
+    building = ConsoleSessionBuilding().Subscribe([] {
+        tConsole* console = Console();
+        const tGroup* matrix = console ? console->FindGroup(ctMatrixOutputs) : nullptr;
+        RefitSessionBackgrounds(matrix ? matrix->Count() : 0, 1.0);
+    });
     static tSubscription closing;
     closing = ConsoleSessionClosing().Subscribe([] {
         FreeUndoPresets();

@@ -317,7 +317,8 @@ void ResetProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded);
 void ArmProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded);
 // The presets form arms the undo through here (registered by the composition root).
 void RegisterProcessingUndoCalls();
-// A console session that closes frees the undo points and closes every screen's panels.
+// A console session that closes frees the undo points and closes every screen's panels; one
+// being built refits the strip backgrounds sized by the console.
 void RegisterChannelFormsSessionClose();
 // Frees the stored undo points (slots From..1) and stores the channel's processing in From.
 void StoreUndoPreset(int32_t aScreen, tChannel* aChannel, int32_t From);

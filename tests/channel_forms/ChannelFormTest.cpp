@@ -6,6 +6,7 @@
 #include "channel_forms/forms/Channel.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/ModuleLibrary.h"
@@ -309,6 +310,56 @@ TEST_F(ChannelForm, FreeUndoPresetsFreesEveryScreenTheCentreToo) {
     FreeUndoPresets();
     for (const tChannelFormScreen& s : ChannelFormGlobals().Screens)
         for (const auto& p : s.UndoPresets) EXPECT_EQ(p, nullptr);
+}
+
+TEST_F(ChannelForm, TheMultiLinkKeyShowsTheLinkGroupAmongItsGlyphs) {
+    Strip->SetChannel(Ch);
+    struct tCase {
+        uint16_t Glyphs;
+        uint8_t Group;
+        int32_t Shown;
+    };
+    // Five glyphs: groups 1..4 show glyphs 4..1, group 5 glyph 4 again; unlinked glyph 0; a key
+    // of fewer than two glyphs has nothing to cycle through.
+    const tCase cases[] = {{5, 0, 0}, {5, 1, 4}, {5, 2, 3}, {5, 4, 1}, {5, 5, 4}, {2, 3, 1}, {1, 3, 0}, {0, 2, 0}};
+    for (const tCase& c : cases) {
+        Strip->Unbound->SetNumGlyphs(c.Glyphs);
+        Ch->DataRec.MultiLinked = c.Group;
+        Strip->SetMultiLinkButton(*Strip->Unbound);
+        EXPECT_EQ(Strip->Unbound->Value(), c.Shown) << c.Glyphs << " " << int(c.Group);
+    }
+    Ch->DataRec.MultiLinked = 0;
+}
+
+TEST_F(ChannelForm, SendsOnFadersBindTheStripToTheAuxToMastersChannelsSend) {
+    tChannel* aux = Console()->FindChannel(ctAuxOutputs, 1);
+    ASSERT_NE(aux, nullptr);
+    Strip->SetChannel(Ch);
+    auto* masters = CreateForm<TChannelForm>(Form);
+    masters->SetChannel(Ch2);
+    tChannelFormScreen& screen = ChannelFormGlobals().Screens[0];
+    screen.AuxToMastersForm = masters;
+    screen.AuxToMastersIndex = 0;
+    Strip->AssignChannelAuxSends(1);
+    const auto band = static_cast<uint8_t>(aux->DataRec.ID);
+    // Level, mute and nodal solo of Ch2's send to that aux, not the strip's own channel's.
+    EXPECT_EQ(Strip->Frame->Fader->TagController, Ch2->FindController(2, band, 1));
+    EXPECT_EQ(Strip->Frame->MuteButton1->TagController, Ch2->FindController(2, band, 6));
+    EXPECT_EQ(Strip->Frame->LCDButton->TagController, Ch2->FindController(2, band, 10));
+    EXPECT_NE(Strip->Frame->Fader->TagController, nullptr);
+    // Without the form the keys let go.
+    screen.AuxToMastersForm = nullptr;
+    Strip->AssignChannelAuxSends(1);
+    EXPECT_EQ(Strip->Frame->Fader->TagController, nullptr);
+    EXPECT_EQ(Strip->Frame->MuteButton1->TagController, nullptr);
+    masters->Free();
+}
+
+TEST_F(ChannelForm, TheProcessingViewNeedsABankOnTheScreen) {
+    Strip->nWS = 7;
+    Strip->ViewingVantle = false;
+    Strip->SetProcessingView(true);
+    EXPECT_FALSE(Strip->ViewingVantle);
 }
 
 } // namespace
