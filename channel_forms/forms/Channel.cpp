@@ -40,6 +40,7 @@
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/Surfaces.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
+#include "surfaces/forms/ChannelPanelCalls.h"
 #include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "foundation/SocketMap.h"
@@ -1248,6 +1249,17 @@ public:
 void RegisterProcessingUndoCalls() {
     static tProcessingUndoCalls calls;
     tUpward<tPresetsFormCalls>::Register(&calls);
+}
+
+TTouchForm* CreateSetupForm(TComponent* AOwner, uint8_t GroupKind) {
+    return ChannelPanelCalls().CreateSetupForm(AOwner, GroupKind);
+}
+
+void RefreshSetupAliasForms(tChannel* aChannel) {
+    const int32_t last = std::min(Globals().SurfaceCount, ChannelFormScreens - 1);
+    for (int32_t s = 0; s <= last; ++s)
+        if (TTouchForm* setup = ChannelFormGlobals().Screens[static_cast<size_t>(s)].SetupForm)
+            ChannelPanelCalls().RefreshSetupAliases(*setup, aChannel);
 }
 
 void RegisterChannelFormsSessionClose() {

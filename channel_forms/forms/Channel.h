@@ -334,6 +334,13 @@ void FreeUndoPresets();
 bool OptionActive(int32_t aScreen);
 bool SecondFunctionActive(int32_t aScreen);
 
+// The channel setup panel of the group kind's class, owned by AOwner (made by the program's
+// panel opener); none when the program has no such panel.
+TTouchForm* CreateSetupForm(TComponent* AOwner, uint8_t GroupKind);
+// Every surface screen's setup panel with an open aliases list reads it again, when it lists
+// aChannel (any channel for none).
+void RefreshSetupAliasForms(tChannel* aChannel);
+
 // A readout grows by a point or two and turns bold the first time a change reaches it.
 void EnlargeReadout(tPXLabel32& Readout);
 // Forgets the enlarged readouts owned by Control (or by its components), or by no one.

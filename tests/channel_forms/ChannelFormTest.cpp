@@ -355,6 +355,16 @@ TEST_F(ChannelForm, SendsOnFadersBindTheStripToTheAuxToMastersChannelsSend) {
     masters->Free();
 }
 
+TEST_F(ChannelForm, SetupPanelsComeFromTheProgramsPanelOpener) {
+    // Of the setup panels the program has the matrix outputs' one.
+    TTouchForm* matrix = CreateSetupForm(Form, ctMatrixOutputs);
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_NE(dynamic_cast<TChannelForm*>(matrix), nullptr);
+    EXPECT_EQ(matrix->Owner(), Form);
+    EXPECT_EQ(CreateSetupForm(Form, ctInputs), nullptr);
+    matrix->Free();
+}
+
 TEST_F(ChannelForm, TheProcessingViewNeedsABankOnTheScreen) {
     Strip->nWS = 7;
     Strip->ViewingVantle = false;
