@@ -23,6 +23,14 @@ int32_t TemplateKind(const std::string& Name) {
 
 bool StartsWith(const std::string& S, const char* Prefix) { return S.rfind(Prefix, 0) == 0; }
 
+} // namespace
+
+std::string BackgroundKey(const std::string& aName, int32_t anIndex, int32_t aHeight) {
+    return aName + std::to_string(anIndex) + ":" + std::to_string(aHeight);
+}
+
+namespace {
+
 std::unique_ptr<TBackgroundsForm>& Store() {
     static std::unique_ptr<TBackgroundsForm> store;
     return store;
@@ -192,7 +200,8 @@ TBitmap32* GetFormBackground(const std::string& aName, int32_t anIndex, int32_t 
     if (aBright) name += "_bright";
     if (aAssigned) name += "_assigned";
     if (StartsWith(name, "ControlGroupFrame") && aHeight < 300) name = "Mini" + name;
-    const std::string key = name + std::to_string(anIndex);
+    // The height is part of the key: one frame (the aux sends frame) is built at several heights.
+    const std::string key = BackgroundKey(name, anIndex, aHeight);
     TBackgroundsForm& store = BackgroundsForm();
     if (auto hit = store.Cache.find(key); hit != store.Cache.end()) return hit->second;
 
@@ -232,16 +241,18 @@ void ResizeFormBackground(const std::string& aName, int32_t anIndex, int32_t aHe
         TileBackgroundImage(aName, anIndex, aHeight);
         return;
     }
+    // Every height of the name and kind goes.
     TBackgroundsForm& store = BackgroundsForm();
-    auto it = store.Cache.find(aName + std::to_string(anIndex));
-    if (it == store.Cache.end()) return;
-    TBitmap32* image = it->second;
-    store.Cache.erase(it);
-    // A template returned as it is stays; only a built image is freed.
-    const bool isTemplate = std::any_of(store.Images.begin(), store.Images.end(), [&](const auto& i) {
-        return &i->Bitmap == image && !i->Name.empty();
-    });
-    if (!isTemplate) store.Remove(image);
+    const std::string prefix = aName + std::to_string(anIndex) + ":";
+    for (auto it = store.Cache.lower_bound(prefix); it != store.Cache.end() && it->first.rfind(prefix, 0) == 0;) {
+        TBitmap32* image = it->second;
+        it = store.Cache.erase(it);
+        // A template returned as it is stays; only a built image is freed.
+        const bool isTemplate = std::any_of(store.Images.begin(), store.Images.end(), [&](const auto& i) {
+            return &i->Bitmap == image && !i->Name.empty();
+        });
+        if (!isTemplate) store.Remove(image);
+    }
 }
 
 void RefitSessionBackgrounds(int32_t MatrixOutputs, double Scale) {

@@ -26,7 +26,7 @@ class TBackgroundsForm {
 public:
     TBackgroundsForm();
     std::vector<std::unique_ptr<tBackgroundImage>> Images;
-    // Background key (final name + decimal kind) to its built image.
+    // Background key (BackgroundKey) to its built image.
     std::map<std::string, TBitmap32*> Cache;
     // The template named Name, or none.
     tBackgroundImage* Template(const std::string& Name) const;
@@ -35,13 +35,16 @@ public:
     // Frees an image the store owns.
     void Remove(const TBitmap32* Bitmap);
 };
+// The cache key of a background: its final name, the decimal kind and, after a colon, the height.
+std::string BackgroundKey(const std::string& aName, int32_t anIndex, int32_t aHeight);
 // The program's store, made with its templates on first use.
 TBackgroundsForm& BackgroundsForm();
 
 // The background of a component whose owner is named aName, for channel kind anIndex (256 and
 // up: the bright variant of kind anIndex and 255); none when no template serves it.
 TBitmap32* GetFormBackground(const std::string& aName, int32_t anIndex, int32_t aHeight, bool aBright, bool aAssigned);
-// aDrop: the cached background aName + anIndex goes (the next request builds it again); else the
+// aDrop: the cached backgrounds of aName and anIndex go, at every height (the next request
+// builds them again); else the
 // template of aName and anIndex is tiled down to aHeight.
 void ResizeFormBackground(const std::string& aName, int32_t anIndex, int32_t aHeight, bool aDrop);
 // The overview strips' template of a channel kind (0 assigned, -1 blank); none for others.

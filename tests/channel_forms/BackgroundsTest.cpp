@@ -26,7 +26,10 @@ TBitmap32* Template(const char* Name) {
     return t ? &t->Bitmap : nullptr;
 }
 
-bool Cached(const std::string& Key) { return BackgroundsForm().Cache.count(Key) != 0; }
+// A background of the name and kind (its final name and decimal kind) is cached at Height.
+bool Cached(const std::string& NameAndKind, int32_t Height) {
+    return BackgroundsForm().Cache.count(NameAndKind + ":" + std::to_string(Height)) != 0;
+}
 
 bool SameRow(const TBitmap32& A, int32_t RowA, const TBitmap32& B, int32_t RowB) {
     for (int32_t x = 0; x < A.Width(); ++x)
@@ -86,7 +89,7 @@ TEST(Backgrounds, ARequestFindsItsKeyAndTemplate) {
         SCOPED_TRACE(c.Key);
         TBitmap32* b = GetFormBackground(c.Name, c.Kind, c.Height, c.Bright, c.Assigned);
         ASSERT_NE(b, nullptr);
-        EXPECT_TRUE(Cached(c.Key));
+        EXPECT_TRUE(Cached(c.Key, c.Height));
         if (c.Shared) EXPECT_EQ(b, Template(c.Shared));
         else EXPECT_EQ(b->Height(), c.Height);
         // The second request is the cached picture.
@@ -100,9 +103,18 @@ TEST(Backgrounds, ARequestFindsItsKeyAndTemplate) {
     // No template: nothing, and nothing cached.
     EXPECT_EQ(GetFormBackground("InputChannelForm", 7, 100, false, false), nullptr);
     EXPECT_EQ(GetFormBackground("Nothing", 99, 100, false, false), nullptr);
-    EXPECT_FALSE(Cached("Nothing99"));
+    EXPECT_FALSE(Cached("Nothing99", 100));
     EXPECT_EQ(GetMiniBackground(-1), Template("BlankMini"));
     EXPECT_EQ(GetMiniBackground(7), nullptr);
+}
+
+TEST(Backgrounds, OneFrameAtTwoHeightsGetsTwoBackgrounds) {
+    TBitmap32* low = GetFormBackground("AuxSendsFrame", 1, 130, false, false);
+    TBitmap32* high = GetFormBackground("AuxSendsFrame", 1, 250, false, false);
+    ASSERT_TRUE(low && high);
+    EXPECT_EQ(low->Height(), 130);
+    EXPECT_EQ(high->Height(), 250);
+    EXPECT_EQ(GetFormBackground("AuxSendsFrame", 1, 130, false, false), low);
 }
 
 TEST(Backgrounds, SectionMarksLieWhereTheFramesNeedThem) {
@@ -177,15 +189,19 @@ TEST_F(BackgroundsWired, BuildingASessionRebuildsTheAuxSendsFrameAndTilesTheMatr
     const std::string file = WriteSession("show.ses", 14);
     MakeForm().LoadSession(file);
     ASSERT_NE(Console(), nullptr);
-    for (const char* name : {"AuxSendsFrame", "AuxSendsFrame_assigned"}) ASSERT_FALSE(Cached(std::string(name) + "1"));
+    for (const char* name : {"AuxSendsFrame1", "AuxSendsFrame_assigned18"}) ASSERT_FALSE(Cached(name, 200));
+    // The aux sends frame at two heights, of both kinds; another frame.
     GetFormBackground("AuxSendsFrame", 1, 200, false, false);
+    GetFormBackground("AuxSendsFrame", 1, 340, false, false);
     GetFormBackground("AuxSendsFrame", 18, 200, false, true);
     GetFormBackground("EQFrame", 1, 60, false, false);
-    ASSERT_TRUE(Cached("AuxSendsFrame1") && Cached("AuxSendsFrame_assigned18"));
+    ASSERT_TRUE(Cached("AuxSendsFrame1", 200) && Cached("AuxSendsFrame1", 340) && Cached("AuxSendsFrame_assigned18", 200));
     ASSERT_EQ(LoadConsoleSession(file), 0);
-    EXPECT_FALSE(Cached("AuxSendsFrame1"));
-    EXPECT_FALSE(Cached("AuxSendsFrame_assigned18"));
-    EXPECT_TRUE(Cached("EQFrame1"));
+    // Every height goes, the other frame stays.
+    EXPECT_FALSE(Cached("AuxSendsFrame1", 200));
+    EXPECT_FALSE(Cached("AuxSendsFrame1", 340));
+    EXPECT_FALSE(Cached("AuxSendsFrame_assigned18", 200));
+    EXPECT_TRUE(Cached("EQFrame1", 60));
     // Eight matrix outputs at least, 60 pixels each.
     const tGroup* matrix = Console()->FindGroup(ctMatrixOutputs);
     const int32_t m = std::max(8, matrix ? matrix->Count() : 0);
