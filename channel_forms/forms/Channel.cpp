@@ -772,6 +772,14 @@ void RemoveEnlargedReadouts(const TComponent* Control) {
 
 // ---- Support operations ----
 
+void TChannelForm::SetLeftButtonTouch(bool ForButtons, bool DisableRotaries) {
+    LeftButtonTouch = ForButtons;
+    if (DisableRotaries)
+        ForEachDrawn(*this, [](tIndicator32& c) {
+            if (c.ControlType == ctlRotary) c.UseMouse = false;
+        });
+}
+
 namespace {
 
 constexpr uint8_t ParKlangMode = 11;

@@ -176,6 +176,10 @@ public:
         (void)aRotaryMessageHeader;
         return nullptr;
     }
+    // The left mouse button acts as touch on the form's keys (ForButtons); DisableRotaries takes
+    // the mouse off every rotary of the form and its frames.
+    void SetLeftButtonTouch(bool ForButtons, bool DisableRotaries);
+
     // ---- Support operations for the strip kinds ----
     // The aux send parameter a send control of ForChannel takes: level (ForSwitch 0) or mute (1),
     // or their KLANG twins while the console's KLANG runs and the send is in KLANG mode.

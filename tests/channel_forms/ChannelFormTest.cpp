@@ -365,6 +365,20 @@ TEST_F(ChannelForm, SetupPanelsComeFromTheProgramsPanelOpener) {
     matrix->Free();
 }
 
+TEST_F(ChannelForm, LeftButtonTouchCanTakeTheMouseOffTheRotaries) {
+    auto* knob = Make<tRotary32>(Strip->Frame);   // inside a frame: reached too
+    knob->SetParent(Strip->Frame);
+    Strip->SetLeftButtonTouch(true, false);
+    EXPECT_TRUE(Strip->LeftButtonTouch);
+    EXPECT_TRUE(knob->UseMouse);
+    EXPECT_TRUE(Strip->Frame->Fader->UseMouse);
+    Strip->SetLeftButtonTouch(true, true);
+    EXPECT_FALSE(knob->UseMouse);
+    EXPECT_TRUE(Strip->Frame->Fader->UseMouse);
+    Strip->SetLeftButtonTouch(false, false);
+    EXPECT_FALSE(Strip->LeftButtonTouch);
+}
+
 TEST_F(ChannelForm, TheProcessingViewNeedsABankOnTheScreen) {
     Strip->nWS = 7;
     Strip->ViewingVantle = false;
