@@ -25,6 +25,15 @@ public:
         panel->SetParent(Owner);
         return panel;
     }
+    TTouchForm* CreateSetupForm(TComponent* Owner, uint8_t GroupKind) override {
+        // Of the setup panels' classes (inputs, aux, group, buss leg, talkback, matrix input,
+        // matrix output, the plain one) the program has the matrix outputs' so far.
+        if (GroupKind != ctMatrixOutputs) return nullptr;
+        return CreateForm<TMatrixOutSetupForm>(Owner);
+    }
+    void RefreshSetupAliases(TTouchForm& /*Setup*/, tChannel* /*Channel*/) override {
+        // No setup panel of the program has an aliases list yet.
+    }
     void SetPanelChannel(TTouchForm& Panel, tChannel& Channel, bool CopyToFolded, int32_t /*RouteView*/) override {
         auto* form = dynamic_cast<TChannelForm*>(&Panel);
         if (!form) return;
@@ -46,9 +55,12 @@ public:
     void SetRoutingFormController(TTouchForm& Form, tController& Route, bool ForceMono, tPXButton32* Caller) override {
         auto* form = dynamic_cast<TRoutingForm*>(&Form);
         if (!form) return;
-        form->CallingButton = Caller;
+        if (Caller) form->CallingButton = Caller;
         form->FixedTop = true;
         form->SetRouteController(&Route, ForceMono);
+    }
+    void SetRoutingFormFixedTop(TTouchForm& Form, bool FixedTop) override {
+        if (auto* form = dynamic_cast<TRoutingForm*>(&Form)) form->FixedTop = FixedTop;
     }
     void SetRoutingFormRoute(TTouchForm& Form, int32_t Route) override {
         if (auto* form = dynamic_cast<TRoutingForm*>(&Form)) form->SetRoute(Route);

@@ -545,6 +545,7 @@ void WireProgram() {
     tUpward<tModuleSurfaceCalls>::Register(&moduleSurfaceCalls);
     RegisterSnapshotSurfaceCalls();
     RegisterProcessingUndoCalls();
+    RegisterChannelFormsSessionClose();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);

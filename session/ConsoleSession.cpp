@@ -142,6 +142,7 @@ tConsoleSessionState& ConsoleSessionState() {
 void ResetConsoleSession() {
     ConsoleSessionState() = tConsoleSessionState{};
     ConsoleSessionClosing().Clear();
+    ConsoleSessionBuilding().Clear();
 }
 
 bool CheckNoFileTransfer() {
@@ -257,6 +258,11 @@ tListenerList<>& ConsoleSessionClosing() {
     return l;
 }
 
+tListenerList<>& ConsoleSessionBuilding() {
+    static tListenerList<> l("console session building");
+    return l;
+}
+
 void StartConsoleSession() {
     tConsole* console = Console();
     if (!console) return;
@@ -317,8 +323,9 @@ void StartConsoleSession() {
     if (!console->FindGroup(ctVideoLink))
         console->Add(std::make_unique<tGroup>(console, "", std::vector<uint16_t>{}, VideoLinkChannels, ctVideoLink));
 
-    // The standing forms.
+    // The standing forms, and what the forms size by the new console.
     SessionFormCalls().CreateStandingForms();
+    if (!ConsoleSessionBuilding().Empty()) ConsoleSessionBuilding().Announce();
 
     // 6. Progress over the channels still to be built.
     SessionFormCalls().ShowBuildProgress(BuildProgressRange(*console));

@@ -36,6 +36,9 @@ void CloseConsoleSession();
 // A running session is being torn down, its forms closed: what still refers to its strip forms
 // lets go.
 tListenerList<>& ConsoleSessionClosing();
+// A console session is being built from the loaded model: what the forms size by the console
+// (the strip backgrounds) fits it again.
+tListenerList<>& ConsoleSessionBuilding();
 // Builds the running session from the loaded console model.
 void StartConsoleSession();
 // The racks follow the plug-in rack link's kind (1 Waves, 2 Fourier): racks of the other

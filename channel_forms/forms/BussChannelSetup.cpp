@@ -48,16 +48,6 @@ T* Bound(TForm* Form, const std::string& Name, const std::string& Caption, int32
     return c;
 }
 
-// Each button is shown only when the socket of the route offers the control its header names.
-void SetSocketButtons(uint32_t Route, std::initializer_list<tPXButton32*> Buttons) {
-    const auto socket = static_cast<uint16_t>(Route >> 16);
-    for (tPXButton32* b : Buttons) {
-        if (!b) continue;
-        const auto code = static_cast<uint8_t>(b->MessageHeader & 0xFF);
-        b->SetVisible(socket != 0 && SocketHasControl(socket, code));
-    }
-}
-
 } // namespace
 
 TBussChannelSetupForm::TBussChannelSetupForm(TComponent* AOwner) : TChannelForm(AOwner) {
@@ -97,7 +87,7 @@ TBussChannelSetupForm::TBussChannelSetupForm(TComponent* AOwner) : TChannelForm(
     LineMicButton2->OnChange = [this](TObject* S) {
         ControllerChange(S);
         if (Channel) SetSocketButtons(static_cast<uint32_t>(Channel->DataRec.AltInputRoute),
-                                      {PhantomButton2, InputPadButton2, SRCButton2, LineMicButton2});
+                                      PhantomButton2, InputPadButton2, SRCButton2, LineMicButton2);
     };
     PhantomButton2 = socketButton("PhantomButton2", "+48V", 46, 131);
     SRCButton2 = socketButton("SRCButton2", "SRC off|SRC on", 60, 132);
@@ -170,7 +160,7 @@ void TBussChannelSetupForm::AltInputRouteLabelValueChange(TObject*) {
     if (RoutingForm && RoutingController == k)
         ChannelRoutingCalls().SetRoutingFormRoute(*RoutingForm, static_cast<int32_t>(route));
     if (!MergeImage->Visible()) return;
-    SetSocketButtons(route, {PhantomButton2, InputPadButton2, SRCButton2, LineMicButton2});
+    SetSocketButtons(route, PhantomButton2, InputPadButton2, SRCButton2, LineMicButton2);
     ListenSafeButton2->SetVisible(route > ListenSafeRoutes);
 }
 
@@ -240,59 +230,6 @@ void TBussChannelSetupForm::IdentButtonValueChange(TObject*) {
 
 // ---- The merge input route ----
 
-void TBussChannelSetupForm::RoutingButtonChange(TObject* Sender) {
-    auto* b = dynamic_cast<tPXButton32*>(Sender);
-    if (!b) return;
-    if (b->Value() == 0) {
-        if (RoutingForm) RoutingForm->Close();
-        return;
-    }
-    const auto help = static_cast<uint32_t>(b->HelpContext);
-    tController* route = Channel ? Channel->FindController(static_cast<uint8_t>(help >> 8), static_cast<uint8_t>(help >> 16),
-                                                           static_cast<uint8_t>(help))
-                                 : nullptr;
-    TWinControl* host = Parent();
-    if (route && !RoutingForm) {
-        RoutingForm = ChannelRoutingCalls().CreateRoutingForm(host);
-        if (RoutingForm) RoutingForm->SetVarPointer(&RoutingForm);
-    }
-    if (!route || !RoutingForm) {
-        // Nothing to patch: the button does not stay lit over no pop-up.
-        b->SetValue(0);
-        return;
-    }
-    // An unfolded aux or group buss, and the broadcast solo buss, patch one signal at a time.
-    const auto type = static_cast<uint8_t>(Channel->DataRec.ID >> 8);
-    const bool forceMono = ((type == ctAuxOutputs || type == ctGroupOutputs) && !CopyToFolded) ||
-                           (type == ctSolo && ConsoleMapGlobals().BroadcastFlag);
-    RoutingController = route;
-    ChannelRoutingCalls().SetRoutingFormController(*RoutingForm, *route, forceMono, b);
-
-    // Beside the strip, level with the button's section, kept on the screen.
-    TControl* section = b->Parent() ? b->Parent() : this;
-    if (dynamic_cast<TFrame*>(section) && section->Parent()) section = section->Parent();
-    TTouchForm& popup = *RoutingForm;
-    const int32_t sectionTop = section->Top();
-    int32_t top = sectionTop;
-    // A group buss (or its leg) keeps 30 pixels free at the bottom.
-    const bool group = type == ctGroupOutputs || (Channel->DataRec.BussID >> 8) == ctGroupOutputs;
-    const int32_t reserve = group ? 30 : 0;
-    const int32_t hostHeight = host ? host->Height() : 768;
-    if (std::min(hostHeight, 768) - reserve < top + popup.Height())
-        top = std::max(0, sectionTop + section->Height() - popup.Height());
-    const int32_t hostWidth = host ? host->Width() : Left() + Width() + popup.Width();
-    int32_t left;
-    if (Left() - popup.Width() >= 0) {
-        left = Left() - popup.Width();
-    } else if (Left() + Width() + popup.Width() < hostWidth) {
-        left = Left() + Width();
-    } else {
-        left = hostWidth - popup.Width();
-        if (top == sectionTop) top += 28;
-    }
-    popup.SetBounds(left, top, popup.Width(), popup.Height());
-    popup.Show();
-}
 
 // ---- The merge level on the surface ----
 

@@ -35,19 +35,12 @@ public:
     tPXButton32* NoiseButton = nullptr;
     tPXBevel32* DelayImage = nullptr;
     tPXBevel32* TubeBackImage = nullptr;
-    // The routing pop-up of the merge input (cleared when it closes) and the route controller it
-    // patches.
-    TTouchForm* RoutingForm = nullptr;
-    tController* RoutingController = nullptr;   // not owned
     // Pop-up timer ticks left while an ident button is held.
     int32_t IdentTimeCount = 0;
     // What the panel put on the aux rotary row (row 1) of its surface strip: 0 nothing, 1 the
     // merge level.
     uint8_t AuxRotaryAssignedTo = 0;
 
-    // A routing button: pressed, the routing pop-up opens beside the panel on the route
-    // controller its help context names (parameter, module, band); released, the pop-up closes.
-    void RoutingButtonChange(TObject* Sender);
     // The routing pop-up closes with the panel.
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     // The base's; with a channel, the merge route label and the ident caption follow it.

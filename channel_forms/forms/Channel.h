@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/ChannelServices.h"
 #include "foundation/Listeners.h"
@@ -21,6 +22,7 @@
 namespace zx {
 
 class tChannel;
+class tEQGraph;
 class tController;
 class tPreset;
 class TFaderMuteFrame;
@@ -51,6 +53,9 @@ public:
     bool ChannelMetersVisible = false;
     bool ViewingVantle = false;
     tPXLabel32* ChannelLabel = nullptr;        // set by the strip kind
+    // The small EQ response graph inside EQGraphIndicator (set by the strip kind; none: no graph).
+    tEQGraph* EQGraph = nullptr;
+    tIndicator32* EQGraphIndicator = nullptr;
     TFaderMuteFrame* MainFaderFrame = nullptr; // set by the strip kind; none on panels
     int32_t SendHeight = 0;
     int32_t SendCount = 0;
@@ -88,6 +93,8 @@ public:
     void ConnectControl(tIndicator32& aControl);
     void DisconnectControl(tIndicator32& aControl);
     void ReconnectControl(tIndicator32& aControl, uint32_t aMessageHeader);
+    // The graph of the on-top channel's filters and EQ (the branded ones in the branded view).
+    void CreateEQGraph();
     void ConnectComponents(TComponent& Container);
     void DisconnectComponents(TComponent& Container);
     // The controller a control is bound to, or none.
@@ -96,11 +103,37 @@ public:
     // The change handler of every bound control: its value goes to its controller.
     virtual void ControllerChange(TObject* Sender);
     // The change handler of the strip's mute button: a press toggles the channel mute, or lets
-    // a control group's mute go first.
+    // a control group's mute go first; on the 2nd function layer it toggles the hard mute.
     void DisplayMuteChange(TObject* Sender);
-    // A value from this form's screen applied to a controller.
+    // A value from this form's screen applied to a controller, under the console lock and the
+    // solo limit, with its gangs, Option/All copies, undo point, macro triggers and remote note.
     void UpdateController(tController& aController, float aValue);
     virtual void CheckAutoAssignFunctions(tController& aController) { (void)aController; }
+    // A rotary the touch-turn encoder moved passes its value on like a touch would.
+    void RotaryValueChange(TObject* Sender);
+    virtual bool InsertPermitted(int32_t AorB, bool ShowMessage) {
+        (void)AorB, (void)ShowMessage;
+        return true;
+    }
+    // The LCD button of the fader frame was pressed with Value (the strip LCDs' own handling).
+    virtual void LCDButtonPressed(int32_t Value) { (void)Value; }
+    // The processing modules shown are active (standard, branded); strips with both views light
+    // their switches.
+    virtual void UpdateProcessingActiveSwitches(bool ZXActive, bool VantleActive) { (void)ZXActive, (void)VantleActive; }
+
+    // ---- Readouts and the channel label ----
+    // The readout shows its controller's output in the controller's units (frequency, channel
+    // delay, time); UnitLabel takes the unit.
+    void SetReadout(tPXLabel32& Readout, tPXLabel32* UnitLabel);
+    // Sets the readout's text (cut to 31 characters) when it changed, enlarging it first where
+    // this strip's readouts enlarge.
+    void UpdateReadout(tPXLabel32& Readout, const std::string& aString);
+    virtual void ReadoutValueChange(TObject* Sender);
+    // The label's text names the channel (or the channel its header names), unless the console
+    // lock refuses; then the label shows the channel's title again.
+    void ChannelLabelChange(TObject* Sender);
+    // The channel label's colour follows its colour index; an unfolded wide buss shows " L".
+    void ChannelLabelValueChange(TObject* Sender);
 
     // The surface strip the form drives (the strip kinds bind their own controls).
     virtual void AssignChannelFader(int32_t Surface, int32_t Strip);
@@ -134,14 +167,48 @@ public:
     virtual void AssignSendCol() {}
     virtual void BankActivated();
     virtual void SwitchAssignHighlight(bool On);
-    virtual void SwitchProcessingView(bool ViewVantle) { ViewingVantle = ViewVantle; }
+    virtual void SwitchProcessingView(bool ViewVantle) { SetProcessingView(ViewVantle); }
     virtual void DisplayVantleProcessing(bool ViewVantle) { (void)ViewVantle; }
-    virtual void SetStereoMode() {}
+    // An open routing pop-up patches as many signals as the strip shows.
+    virtual void SetStereoMode();
     virtual void SetMeterStandard(int32_t aStandard) { (void)aStandard; }
     virtual tIndicator32* GetAssociatedButton(uint32_t aRotaryMessageHeader) {
         (void)aRotaryMessageHeader;
         return nullptr;
     }
+    // The left mouse button acts as touch on the form's keys (ForButtons); DisableRotaries takes
+    // the mouse off every rotary of the form and its frames.
+    void SetLeftButtonTouch(bool ForButtons, bool DisableRotaries);
+
+    // ---- Support operations for the strip kinds ----
+    // The aux send parameter a send control of ForChannel takes: level (ForSwitch 0) or mute (1),
+    // or their KLANG twins while the console's KLANG runs and the send is in KLANG mode.
+    int32_t GetAuxParameterID(const tChannel& ForChannel, uint32_t aHeader, uint8_t ForSwitch) const;
+    // Sends on faders: with the screen's aux-to-masters form, strip aStrip's fader, mute and LCD
+    // key take that form's channel's send to the aStrip-th aux after the form's first; else they
+    // let go.
+    virtual void AssignChannelAuxSends(int32_t aStrip);
+    // A routing key: pressed, the routing pop-up opens beside the strip on the route controller
+    // its help context names (parameter, module, band); released, the pop-up closes.
+    void RoutingButtonChange(TObject* Sender);
+    // Each key is shown only when the routed socket offers the control its header names (any
+    // routed output socket, for the output pad, with Multi).
+    void SetSocketButtons(uint32_t aRoute, tPXButton32* Button1, tPXButton32* Button2, tPXButton32* Button3,
+                          tPXButton32* Button4);
+    void SetSocketButtonsMulti(uint32_t aRoute, tPXButton32* Button1, tPXButton32* Button2, tPXButton32* Button3,
+                               tPXButton32* Button4);
+    // The multi-link key shows the channel's link group among its glyphs (0 unlinked).
+    void SetMultiLinkButton(tPXButton32& aButton);
+    // The strip's bank position remembers the branded processing view; a floating meter of the
+    // channel follows. Nothing on a screen without a current bank.
+    void SetProcessingView(bool ViewVantle);
+    // The unfold key: the surface's unfolded view of the channel opens or closes, and the strip
+    // of the linked surface follows once (it does not mirror back).
+    void UnfoldButtonChange(TObject* Sender);
+    // The routing pop-up (cleared when it closes) and the route controller it patches.
+    TTouchForm* RoutingForm = nullptr;
+    tController* RoutingController = nullptr;   // not owned
+
     // True when the form's screen is the centre screen (screens 0 and 3 only).
     bool AssignedToCentre() const;
     bool AssignHighlighted() const { return FAssignHighlight; }
@@ -158,11 +225,25 @@ protected:
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
 
 private:
+    // The model side of a change: the controller takes Value and its gang and linked members
+    // follow by its gang rule.
+    void ApplyToChannel(tChannel& aChannel, tController& Controller, float Value, float Diff);
+    // Soloing switches the solo choice as the console option says (Before); unsoloing restores it.
+    void SwitchSoloChoices(const tController& aController, float aValue, bool Before);
+    // A folded multi's change reaches the multis whose on-top members share its gang.
+    void ApplyMultiGangs(const tController& aController, float aValue, float Diff);
+    // With Option/All held, the change goes to the same control of the screen's other strips of
+    // the same kind.
+    void CopyToOtherStrips(const tController& aController, float aValue, float Diff);
+    void ApplyOptionAll(const tController& aController, bool Relative, float Amount);
+
     void JoinTallies(tIndicator32& Control, tController& Controller);
     void LeaveTallies(tIndicator32& Control, tController& Controller);
     void ReleaseTallies();
 
     bool FAssignHighlight = false;
+    // Set while this strip follows its linked twin's unfold key.
+    bool FMirroring = false;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     // The tally objects of the bound controls, one per control and controller.
     std::map<std::pair<tIndicator32*, tController*>, std::unique_ptr<tFormTally>> FTallies;
@@ -198,13 +279,31 @@ struct tChannelFormScreen {
     TTouchForm* VantleEQForm = nullptr;
     TTouchForm* VantleDynamicsForm = nullptr;
     tIndicator32* UndoButton = nullptr;   // registered by the surface form
+    // The aux-sends mode's aux-to-masters form of the screen and the aux its first master shows.
+    TChannelForm* AuxToMastersForm = nullptr;
+    int32_t AuxToMastersIndex = 0;
     // The channel's processing when its strip was assigned (0) and at the last undo (1).
     std::array<std::unique_ptr<tPreset>, 2> UndoPresets;
+};
+// Console options the strips read; the options panel keeps them.
+struct tStripOptions {
+    // Soloing switches the solo choice: 0 no, 1 to solo 1, 2 to solo 2.
+    uint8_t SwitchSoloChoiceOnSolo = 0;
+    // Theatre consoles can keep Option/All from copying strip changes.
+    bool TheatreOptionAll = false;
+    // Raw fader steps above the backstop where fader starts fire (A) and stop (B).
+    int32_t FaderStartThresholdA = 0;
+    int32_t FaderStartThresholdB = 0;
 };
 struct tChannelFormGlobals {
     std::array<tChannelFormScreen, ChannelFormScreens> Screens;
     // The screen shown at the centre.
     int32_t CentreIndex = 0;
+    tStripOptions Options;
+    // The two surfaces whose strips mirror each other's unfold keys; 255 none.
+    std::array<uint8_t, 2> LinkedSurfaces{255, 255};
+    // Readout labels enlarged by a change, not owned; they stay enlarged until their form goes.
+    std::vector<tPXLabel32*> EnlargedReadouts;
 };
 tChannelFormGlobals& ChannelFormGlobals();
 
@@ -222,8 +321,33 @@ void ResetProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded);
 void ArmProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded);
 // The presets form arms the undo through here (registered by the composition root).
 void RegisterProcessingUndoCalls();
+// A console session that closes frees the undo points and closes every screen's panels; one
+// being built refits the strip backgrounds sized by the console.
+void RegisterChannelFormsSessionClose();
 // Frees the stored undo points (slots From..1) and stores the channel's processing in From.
 void StoreUndoPreset(int32_t aScreen, tChannel* aChannel, int32_t From);
 void SetUndoSwitchLed(int32_t aScreen, bool On);
+// The undo key of a screen: alternates the channel's processing (the on-top member's when
+// Folded) between its state before the edits and the edited state, within the EQ, dynamics,
+// pre-amp or (none of them) every module but inserts and output routing.
+void ToggleProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded, bool ForEQ, bool ForDynamics,
+                          bool ForPreAmp, bool ForVantle);
+// The console session closes: every screen's undo points go.
+void FreeUndoPresets();
+// Option/All (or the 2nd function) of a screen; screens above 15 are off.
+bool OptionActive(int32_t aScreen);
+bool SecondFunctionActive(int32_t aScreen);
+
+// The channel setup panel of the group kind's class, owned by AOwner (made by the program's
+// panel opener); none when the program has no such panel.
+TTouchForm* CreateSetupForm(TComponent* AOwner, uint8_t GroupKind);
+// Every surface screen's setup panel with an open aliases list reads it again, when it lists
+// aChannel (any channel for none).
+void RefreshSetupAliasForms(tChannel* aChannel);
+
+// A readout grows by a point or two and turns bold the first time a change reaches it.
+void EnlargeReadout(tPXLabel32& Readout);
+// Forgets the enlarged readouts owned by Control (or by its components), or by no one.
+void RemoveEnlargedReadouts(const TComponent* Control);
 
 } // namespace zx

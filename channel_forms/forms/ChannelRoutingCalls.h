@@ -25,6 +25,10 @@ public:
                                           tPXButton32* /*Caller*/) {
         NoteUnregisteredCall("ChannelRouting.SetRoutingFormController");
     }
+    // FixedTop: the pop-up keeps its top edge when its height changes; else its bottom.
+    virtual void SetRoutingFormFixedTop(TTouchForm& /*Form*/, bool /*FixedTop*/) {
+        NoteUnregisteredCall("ChannelRouting.SetRoutingFormFixedTop");
+    }
     // The pop-up shows the socket of Route.
     virtual void SetRoutingFormRoute(TTouchForm& /*Form*/, int32_t /*Route*/) {
         NoteUnregisteredCall("ChannelRouting.SetRoutingFormRoute");

@@ -115,14 +115,6 @@ TChannelForm* MemberStripForm(TComponent* Owner, tChannel* Member, bool Viewing)
     return form;
 }
 
-// The surface's strip forms now on strip 1..12: the unfold's while a multi-channel is
-// unfolded, else the current bank's.
-TChannelForm* StripFormOn(int32_t S, int32_t Strip) {
-    TSurfaceForm* surface = SurfaceFormOf(S);
-    if (surface && surface->Unfolded()) return dynamic_cast<TChannelForm*>(surface->UnfoldForm(Strip));
-    return BankStripForm(BankLayoutCurrentChannel(S), Strip);
-}
-
 // The first strip form among Control's owners.
 TChannelForm* OwningStripForm(TComponent* Control) {
     for (TComponent* c = Control; c; c = c->Owner())
@@ -259,6 +251,11 @@ public:
         return true;
     }
     void CloseExpandedForms(int32_t S) override { zx::CloseExpandedForms(S, nullptr); }
+    void SetScreenUndoButton(int32_t S, tPXButton32* Button) override {
+        if (S < 0 || S >= ChannelFormScreens) return;
+        ChannelFormGlobals().Screens[static_cast<size_t>(S)].UndoButton = Button;
+        if (Button) Button->OnChange = [S](TObject*) { ScreenUndoButtonChange(S); };
+    }
     void RefreshStripRowSwitches(int32_t S) override { zx::RefreshStripRowSwitches(S); }
     bool DisplayOwnerLCD(TControl& Control, tSurfaceLCD& LCD) override {
         TChannelForm* form = OwningStripForm(&Control);
@@ -270,6 +267,29 @@ public:
 };
 
 } // namespace
+
+TChannelForm* StripFormOn(int32_t S, int32_t Strip) {
+    TSurfaceForm* surface = SurfaceFormOf(S);
+    if (surface && surface->Unfolded()) return dynamic_cast<TChannelForm*>(surface->UnfoldForm(Strip));
+    return BankStripForm(BankLayoutCurrentChannel(S), Strip);
+}
+
+// The channel the undo key of screen S acts on: the one its EQ panel shows, else the one of the
+// strip selected on its surface.
+void ScreenUndoButtonChange(int32_t S) {
+    if (S < 0 || S >= ChannelFormScreens) return;
+    const tChannelFormScreen& screen = ChannelFormGlobals().Screens[static_cast<size_t>(S)];
+    TChannelForm* form = dynamic_cast<TChannelForm*>(screen.EQForm);
+    if (!form || !form->Channel) {
+        tChannelBanks* banks = ChannelBanks();
+        const tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(S)) : nullptr;
+        form = bank && bank->AssignedStrip >= 1 && bank->AssignedStrip <= 12 ? StripFormOn(S, bank->AssignedStrip) : nullptr;
+    }
+    if (form && form->Channel)
+        ToggleProcessingUndo(S, form->Channel, form->CopyToFolded, false, false, false, false);
+    else if (screen.UndoButton)
+        screen.UndoButton->SetValue(0);
+}
 
 TBlankChannelForm::TBlankChannelForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SetName("BlankChannelForm");

@@ -104,6 +104,12 @@ public:
     void SetChannel(tChannel* aChannel) override;
 };
 
+// The strip form now on strip 1..12 of surface S: the unfold's while a multi-channel is
+// unfolded, else the current bank's; none when there is none.
+TChannelForm* StripFormOn(int32_t S, int32_t Strip);
+// The undo key of screen S was pressed: the processing undo of the channel its EQ panel shows
+// (else of its surface's selected strip) toggles.
+void ScreenUndoButtonChange(int32_t S);
 // The strip form strip 1..12 of the bank record refers to; none when none was made or it went.
 TChannelForm* BankStripForm(int32_t BankIndex, int32_t Strip);
 // Closes the strip forms of the bank record and clears its references.

@@ -1,9 +1,11 @@
 // The solo buss panels.
 #include "io/forms/SoloChannelForm.h"
+
+#include "channel_forms/forms/ValueTexts.h"
+#include "platform/Exceptions.h"
 #include "io/forms/OvraSoloForm.h"
 #include "io/forms/PanelControls.h"
 #include "io/forms/SoloMatrixForm.h"
-#include "io/MatrixInputs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -639,10 +641,12 @@ void TSoloChannelForm::ShowDelayReadout() {
     if (WholeMilliseconds()) {
         SoloDelayReadout->SetCaption(std::to_string(std::lround(seconds * 1000)));
         SoloDelayUnitLabel->SetCaption("mS");
-    } else {
-        SoloDelayReadout->SetCaption(FormatText("%-2.1f", static_cast<double>(seconds * 1000)));
-        SoloDelayUnitLabel->SetCaption("mS");
+        return;
     }
+    // In the delay units the solo busses' group shows.
+    const tValueText t = FormatDelayText(ctSolo, seconds);
+    SoloDelayUnitLabel->SetCaption(t.Units);
+    SoloDelayReadout->SetCaption(t.Text);
 }
 
 void TSoloChannelForm::AssignDelayTouchTurn() {
@@ -670,9 +674,13 @@ void TSoloChannelForm::NumKeyboardButtonChange(TObject*) {
 
 void TSoloChannelForm::SoloDelayReadoutChange(TObject*) {
     tController* k = Bound(SoloDelay);
-    const std::optional<float> v =
-        ParseDelayText(SoloDelayReadout->Caption(), SoloDelayUnitLabel->Caption(), SoloDelay->CurveMin(), SoloDelay->CurveMax());
-    if (k && v && *v != k->OutputValue) k->SetFromSurface(ControllerSettings().OptionAll, *v);
+    try {
+        const float v = ParseDelayText(SoloDelayReadout->Caption(), SoloDelayUnitLabel->Caption(), SoloDelay->CurveMax(),
+                                       SoloDelay->CurveMin(), ctSolo);
+        if (k && v != k->OutputValue) k->SetFromSurface(ControllerSettings().OptionAll, v);
+    } catch (const EConvertError&) {
+        // Not a number: the edit is dropped and the delay keeps its value.
+    }
     ShowDelayReadout();
 }
 

@@ -11,6 +11,7 @@ namespace zx {
 class tChannel;
 class TTouchForm;
 class TWinControl;
+class TComponent;
 
 // The panels: the input setup of the channel's kind, the feeds (inputs and group outputs), the
 // outputs, and the solo's main input.
@@ -33,6 +34,17 @@ public:
                                            const tChannelPanelEvents& /*Events*/) {
         NoteUnregisteredCall("ChannelPanels.CreateChannelPanel");
         return nullptr;
+    }
+    // A channel setup panel of the group kind's class, owned by Owner (the channel strips' setup
+    // panels); null when the program has no panel of that class.
+    virtual TTouchForm* CreateSetupForm(TComponent* /*Owner*/, uint8_t /*GroupKind*/) {
+        NoteUnregisteredCall("ChannelPanels.CreateSetupForm");
+        return nullptr;
+    }
+    // An open aliases list of the setup panel reads its values again when it lists Channel (any
+    // channel for null).
+    virtual void RefreshSetupAliases(TTouchForm& /*Setup*/, tChannel* /*Channel*/) {
+        NoteUnregisteredCall("ChannelPanels.RefreshSetupAliases");
     }
     // The panel shows the channel (with CopyToFolded for a wide aux or group) in the route view
     // (routing panels only; -1 for the setup panel).

@@ -10,6 +10,7 @@
 namespace zx {
 
 class TControl;
+class tPXButton32;
 class tChannel;
 class tSurfaceLCD;
 class TCustomForm;
@@ -61,6 +62,11 @@ public:
     }
     virtual void SetOverviewStripChannel(TCustomForm* /*Strip*/, tChannel* /*Channel*/) {
         NoteUnregisteredCall("StripForms.SetOverviewStripChannel");
+    }
+    // The undo key of surface form S (null: none) becomes the undo button of screen S: it lights
+    // while the screen's processing undo is armed and a press toggles it.
+    virtual void SetScreenUndoButton(int32_t /*S*/, tPXButton32* /*Button*/) {
+        NoteUnregisteredCall("StripForms.SetScreenUndoButton");
     }
     // Every strip form of the bank record has come onto its surface.
     virtual void BankActivated(int32_t /*BankIndex*/) { NoteUnregisteredCall("StripForms.BankActivated"); }

@@ -719,6 +719,7 @@ void AssignSurfaceFormSwitches(int32_t S) {
         FaderFunctionState().SavedFunction[static_cast<size_t>(S)] = ffSolo;
     }
     f->ScreenAssignButton->SetEnabled(true);
+    StripFormCalls().SetScreenUndoButton(S, f->SurfaceUndoButton);
     tChannelSection* c = surface && S >= 1 ? surface->GetChannelSection(S) : nullptr;
     if (!c) {
         if (tMasterSection* m = surface && S == 0 ? surface->MasterSection() : nullptr)

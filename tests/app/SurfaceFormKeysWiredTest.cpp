@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/Channel.h"
 #include "foundation/Banks.h"
+#include "foundation/Channel.h"
+#include "foundation/Controller.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
@@ -327,6 +330,46 @@ TEST_F(SurfaceFormKeys, AuxRowsGoBackToTheStripFormsOrAreUnbound) {
     }
     for (int32_t strip = 2; strip <= 4; ++strip) tSurfaceAssigner::UnassignSwitch(Section(1).GetAuxSwitch(1, strip - 1));
     tSurfaceAssigner::UnassignSwitch(Section(3).GetAuxSwitch(1, 2));
+}
+
+// The undo key of channel section 1 is the undo button of screen 1: pressed on the unit it
+// toggles the processing undo of the channel the screen's EQ panel shows. A session close frees
+// the undo points and closes the screens' panels.
+TEST_F(SurfaceFormKeys, TheUndoKeyTogglesTheProcessingUndoAndASessionCloseFreesIt) {
+    StartConsole();
+    tChannelFormScreen& screen = ChannelFormGlobals().Screens[1];
+    EXPECT_EQ(screen.UndoButton, FormOf(1).SurfaceUndoButton);
+    tChannel* ch = Console()->FindChannelID(0x0100);
+    ASSERT_TRUE(ch && ch->UndoControl);
+    tController* fader = ch->FindController(12, 0, 33);
+    ASSERT_NE(fader, nullptr);
+    auto* eq = CreateForm<TChannelForm>(Form);
+    RegisterScreenForm(screen.EQForm, eq);
+    eq->Show();
+    eq->SetChannel(ch);
+    fader->SetFromSnapshot(true, -10);
+    Settle();
+    ResetProcessingUndo(1, ch, false);
+    fader->SetFromSnapshot(true, -20);
+    Settle();
+    ArmProcessingUndo(1, ch, false);
+    EXPECT_EQ(ch->UndoControl->OutputValue, 1);
+    // The channel undo key (68 on the processing port), down and up.
+    Unit.UnitSends(*S, "04 35 44 01 7e");
+    Unit.UnitSends(*S, "04 35 44 00 7d");
+    Settle();
+    EXPECT_FLOAT_EQ(fader->OutputValue, -10);
+    EXPECT_EQ(ch->UndoControl->OutputValue, 0);
+    Unit.UnitSends(*S, "04 35 44 01 7e");
+    Unit.UnitSends(*S, "04 35 44 00 7d");
+    Settle();
+    EXPECT_FLOAT_EQ(fader->OutputValue, -20);
+    EXPECT_EQ(ch->UndoControl->OutputValue, 1);
+    CloseConsoleSession();
+    MainThreadQueue().Drain();
+    for (const tChannelFormScreen& s : ChannelFormGlobals().Screens)
+        for (const auto& p : s.UndoPresets) EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(screen.EQForm, nullptr);
 }
 
 // Closing the session lets the surface forms forget the strip forms they showed; the forms stay

@@ -6,8 +6,10 @@
 #include "channel_forms/forms/Channel.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/ModuleLibrary.h"
 #include "foundation/RTControls.h"
 #include "platform/widgets/Input.h"
 #include "snapshots/Presets.h"
@@ -245,6 +247,143 @@ TEST_F(ChannelForm, APresetRecallArmsTheUndoOnlyWhereTheScreensEQFormShowsTheCha
     }
     screen.EQForm = nullptr;
     screen.UndoButton = nullptr;
+}
+
+TEST_F(ChannelForm, TheUndoKeyAlternatesBetweenTheStateBeforeTheEditsAndTheEditedState) {
+    ASSERT_NE(Ch->UndoControl, nullptr);
+    tController* eq = nullptr;
+    for (int32_t p = 1; p <= 255 && !eq; ++p)
+        if (tController* k = Ch->FindController(4, 0, static_cast<uint8_t>(p)); k && k->Lib && k->Lib->Units.str() == "dB")
+            eq = k;
+    ASSERT_NE(eq, nullptr);
+    tPXButton32* button = Make<tPXButton32>(Form);
+    tChannelFormScreen& screen = ChannelFormGlobals().Screens[1];
+    screen.UndoButton = button;
+    struct tCase {
+        const char* Name;
+        bool ForEQ, ForDynamics;
+        bool FaderUndone, EQUndone;
+    };
+    const tCase cases[] = {
+        {"the whole processing", false, false, true, true},
+        {"the EQ", true, false, false, true},
+        {"the dynamics", false, true, false, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fader->SetFromSnapshot(true, -10);
+        eq->SetFromSnapshot(true, 3);
+        Settle();
+        // Assigned to the surface: the undo point; then edited, which arms the undo.
+        ResetProcessingUndo(1, Ch, false);
+        Fader->SetFromSnapshot(true, -20);
+        eq->SetFromSnapshot(true, 6);
+        Settle();
+        Ch->UndoControl->SetOutputValue(true, true, 1);
+        ToggleProcessingUndo(1, Ch, false, c.ForEQ, c.ForDynamics, false, false);
+        Settle();
+        EXPECT_FLOAT_EQ(Fader->OutputValue, c.FaderUndone ? -10 : -20);
+        EXPECT_FLOAT_EQ(eq->OutputValue, c.EQUndone ? 3 : 6);
+        EXPECT_EQ(Ch->UndoControl->OutputValue, 0);
+        EXPECT_EQ(button->Value(), 0);
+        // Again: back to the edited state.
+        ToggleProcessingUndo(1, Ch, false, c.ForEQ, c.ForDynamics, false, false);
+        Settle();
+        EXPECT_FLOAT_EQ(Fader->OutputValue, -20);
+        EXPECT_FLOAT_EQ(eq->OutputValue, 6);
+        EXPECT_EQ(Ch->UndoControl->OutputValue, 1);
+        EXPECT_EQ(button->Value(), 1);
+    }
+    // Nothing stored and not armed: nothing happens.
+    ChannelFormGlobals().Screens[2].UndoButton = button;
+    Ch->UndoControl->SetOutputValue(true, true, 0);
+    ToggleProcessingUndo(2, Ch, false, false, false, false, false);
+    Settle();
+    EXPECT_FLOAT_EQ(Fader->OutputValue, -20);
+    EXPECT_EQ(Ch->UndoControl->OutputValue, 0);
+    screen.UndoButton = nullptr;
+    ChannelFormGlobals().Screens[2].UndoButton = nullptr;
+}
+
+TEST_F(ChannelForm, FreeUndoPresetsFreesEveryScreenTheCentreToo) {
+    for (int32_t s : {0, 1, 7}) StoreUndoPreset(s, Ch, 0);
+    FreeUndoPresets();
+    for (const tChannelFormScreen& s : ChannelFormGlobals().Screens)
+        for (const auto& p : s.UndoPresets) EXPECT_EQ(p, nullptr);
+}
+
+TEST_F(ChannelForm, TheMultiLinkKeyShowsTheLinkGroupAmongItsGlyphs) {
+    Strip->SetChannel(Ch);
+    struct tCase {
+        uint16_t Glyphs;
+        uint8_t Group;
+        int32_t Shown;
+    };
+    // Five glyphs: groups 1..4 show glyphs 4..1, group 5 glyph 4 again; unlinked glyph 0; a key
+    // of fewer than two glyphs has nothing to cycle through.
+    const tCase cases[] = {{5, 0, 0}, {5, 1, 4}, {5, 2, 3}, {5, 4, 1}, {5, 5, 4}, {2, 3, 1}, {1, 3, 0}, {0, 2, 0}};
+    for (const tCase& c : cases) {
+        Strip->Unbound->SetNumGlyphs(c.Glyphs);
+        Ch->DataRec.MultiLinked = c.Group;
+        Strip->SetMultiLinkButton(*Strip->Unbound);
+        EXPECT_EQ(Strip->Unbound->Value(), c.Shown) << c.Glyphs << " " << int(c.Group);
+    }
+    Ch->DataRec.MultiLinked = 0;
+}
+
+TEST_F(ChannelForm, SendsOnFadersBindTheStripToTheAuxToMastersChannelsSend) {
+    tChannel* aux = Console()->FindChannel(ctAuxOutputs, 1);
+    ASSERT_NE(aux, nullptr);
+    Strip->SetChannel(Ch);
+    auto* masters = CreateForm<TChannelForm>(Form);
+    masters->SetChannel(Ch2);
+    tChannelFormScreen& screen = ChannelFormGlobals().Screens[0];
+    screen.AuxToMastersForm = masters;
+    screen.AuxToMastersIndex = 0;
+    Strip->AssignChannelAuxSends(1);
+    const auto band = static_cast<uint8_t>(aux->DataRec.ID);
+    // Level, mute and nodal solo of Ch2's send to that aux, not the strip's own channel's.
+    EXPECT_EQ(Strip->Frame->Fader->TagController, Ch2->FindController(2, band, 1));
+    EXPECT_EQ(Strip->Frame->MuteButton1->TagController, Ch2->FindController(2, band, 6));
+    EXPECT_EQ(Strip->Frame->LCDButton->TagController, Ch2->FindController(2, band, 10));
+    EXPECT_NE(Strip->Frame->Fader->TagController, nullptr);
+    // Without the form the keys let go.
+    screen.AuxToMastersForm = nullptr;
+    Strip->AssignChannelAuxSends(1);
+    EXPECT_EQ(Strip->Frame->Fader->TagController, nullptr);
+    EXPECT_EQ(Strip->Frame->MuteButton1->TagController, nullptr);
+    masters->Free();
+}
+
+TEST_F(ChannelForm, SetupPanelsComeFromTheProgramsPanelOpener) {
+    // Of the setup panels the program has the matrix outputs' one.
+    TTouchForm* matrix = CreateSetupForm(Form, ctMatrixOutputs);
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_NE(dynamic_cast<TChannelForm*>(matrix), nullptr);
+    EXPECT_EQ(matrix->Owner(), Form);
+    EXPECT_EQ(CreateSetupForm(Form, ctInputs), nullptr);
+    matrix->Free();
+}
+
+TEST_F(ChannelForm, LeftButtonTouchCanTakeTheMouseOffTheRotaries) {
+    auto* knob = Make<tRotary32>(Strip->Frame);   // inside a frame: reached too
+    knob->SetParent(Strip->Frame);
+    Strip->SetLeftButtonTouch(true, false);
+    EXPECT_TRUE(Strip->LeftButtonTouch);
+    EXPECT_TRUE(knob->UseMouse);
+    EXPECT_TRUE(Strip->Frame->Fader->UseMouse);
+    Strip->SetLeftButtonTouch(true, true);
+    EXPECT_FALSE(knob->UseMouse);
+    EXPECT_TRUE(Strip->Frame->Fader->UseMouse);
+    Strip->SetLeftButtonTouch(false, false);
+    EXPECT_FALSE(Strip->LeftButtonTouch);
+}
+
+TEST_F(ChannelForm, TheProcessingViewNeedsABankOnTheScreen) {
+    Strip->nWS = 7;
+    Strip->ViewingVantle = false;
+    Strip->SetProcessingView(true);
+    EXPECT_FALSE(Strip->ViewingVantle);
 }
 
 } // namespace

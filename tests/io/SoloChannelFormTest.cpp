@@ -479,8 +479,14 @@ TEST_F(SoloChannelFormTest, TheKeypadButtonTypesTheDelayInItsUnit) {
         Settle();
         EXPECT_EQ(f.SoloDelayReadout->Editor, nullptr);
     };
+    // The readout shows milliseconds for a delay of 5 ms; a number typed is in that unit.
+    delay.SetFromSurfaceNow(false, 0.005f);
+    Settle();
+    f.ShowDelayReadout();
+    EXPECT_EQ(f.SoloDelayUnitLabel->Caption(), "mS");
     type("12.6", VK_RETURN);
     EXPECT_FLOAT_EQ(delay.OutputValue, 0.0126f);
+    EXPECT_EQ(f.SoloDelayReadout->Caption(), "12.6");
     EXPECT_FALSE(f.SoloDelayReadout->Font().Style() & fsBold);
     // Kept within the rotary's range; no number, or Escape, changes nothing.
     type("9000", VK_RETURN);

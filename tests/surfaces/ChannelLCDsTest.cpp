@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/ChannelLCDs.h"
+#include "tests/PictureSupport.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 
@@ -21,8 +21,6 @@
 namespace zx::test_ChannelLCDsTest {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr uint32_t Green = 0x00B400, Navy = 0x400000, Yellow = 0x00BDCE, Grey = 0x808080;
 
@@ -258,33 +256,17 @@ const std::vector<tPictureCase>& PictureCases() {
     return cases;
 }
 
-// Pixels differing by more than 64 in a colour channel; antialiased edges may move a little
-// with the font library's version.
-int32_t DifferingPixels(const TBitmap32& A, const TBitmap32& B) {
-    int32_t n = 0;
-    for (int32_t y = 0; y < A.Height(); ++y)
-        for (int32_t x = 0; x < A.Width(); ++x) {
-            const TColor32 a = A.Pixel(x, y), b = B.Pixel(x, y);
-            if (std::abs(RedComponent(a) - RedComponent(b)) > 64 || std::abs(GreenComponent(a) - GreenComponent(b)) > 64 ||
-                std::abs(BlueComponent(a) - BlueComponent(b)) > 64)
-                ++n;
-        }
-    return n;
-}
+using testsupport::DifferingPixels;
 
 TEST_F(ChannelLCDTest, PicturesMatchTheReviewedReferences) {
     // ZX_WRITE_LCD_PICTURES=1 writes the references that are missing, to be reviewed by eye.
-    const bool write = std::getenv("ZX_WRITE_LCD_PICTURES") != nullptr;
     for (const auto& c : PictureCases()) {
         SCOPED_TRACE(c.Name);
         TBitmap32 b = Render(c.Setup);
-        const std::string file = std::string(ZX_LCD_PICTURES_DIR) + c.Name + ".png";
-        if (!fs::exists(file) && write) ASSERT_TRUE(b.SaveToFile(file));
-        TBitmap32 reference;
-        ASSERT_TRUE(reference.LoadFromFile(file)) << file;
-        ASSERT_EQ(reference.Width(), 96);
-        ASSERT_EQ(reference.Height(), 96);
-        EXPECT_LE(DifferingPixels(b, reference), 96 * 96 / 100);
+        ASSERT_EQ(b.Width(), 96);
+        ASSERT_EQ(b.Height(), 96);
+        testsupport::ExpectMatchesReference(b, std::string(ZX_LCD_PICTURES_DIR) + c.Name + ".png", 96 * 96 / 100,
+                                            "ZX_WRITE_LCD_PICTURES");
     }
 }
 

@@ -25,6 +25,7 @@ struct tStripFormCallsDouble : tStripFormCalls {
     bool AssignChannelStrip(int32_t i, int32_t s, int32_t j) override { return Answer(OnAssignChannelStrip, false, i, s, j); }
     bool AssignModules(int32_t i, int32_t s, int32_t j) override { return Answer(OnAssignModules, false, i, s, j); }
     void BankActivated(int32_t i) override { Call(OnBankActivated, i); }
+    void SetScreenUndoButton(int32_t, tPXButton32*) override {}
     bool SurfaceKey(int32_t i, int32_t j, uint32_t w, int32_t l) override { return Answer(OnSurfaceKey, false, i, j, w, l); }
     bool SwitchProcessingView(int32_t i, int32_t j, bool v) override { return Answer(OnSwitchProcessingView, false, i, j, v); }
     bool AssignStripRow(int32_t s, int32_t j, int32_t r) override { return Answer(OnAssignStripRow, false, s, j, r); }

@@ -1,0 +1,26 @@
+# Compiles the PNG files of a folder into a library: a generated source defines
+# Function() (declared in Header) as the list of (name without ".png", bytes, size).
+# The build configures again when a picture is added, removed or changed.
+function(zx_embed_pictures target folder header function)
+  file(GLOB pictures CONFIGURE_DEPENDS ${folder}/*.png)
+  list(SORT pictures)
+  set(out ${CMAKE_BINARY_DIR}/generated/${function}.cpp)
+  set(body "// Generated from ${folder} by zx_embed_pictures; do not edit.\n#include \"${header}\"\n\nnamespace zx {\n\nnamespace {\n")
+  set(table "")
+  set(n 0)
+  foreach(picture ${pictures})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${picture})
+    get_filename_component(name ${picture} NAME_WE)
+    file(READ ${picture} hex HEX)
+    string(LENGTH "${hex}" chars)
+    math(EXPR size "${chars} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(APPEND body "const uint8_t Picture${n}[] = {${bytes}};\n")
+    string(APPEND table "        {\"${name}\", Picture${n}, ${size}},\n")
+    math(EXPR n "${n} + 1")
+  endforeach()
+  string(APPEND body "\n} // namespace\n\nstd::span<const tEmbeddedPicture> ${function}() {\n"
+         "    static const tEmbeddedPicture pictures[] = {\n${table}    };\n    return pictures;\n}\n\n} // namespace zx\n")
+  file(CONFIGURE OUTPUT ${out} CONTENT "${body}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()
