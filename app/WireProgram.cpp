@@ -72,6 +72,7 @@
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/MainScreen.h"
 #include "settings/Options.h"
+#include "settings/forms/OptionsForm.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
 #include "snapshots/SnapshotWiring.h"
@@ -561,6 +562,7 @@ void WireProgram() {
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
     RegisterOptionCommands();
+    RegisterOptionsPanel();
     RegisterConsoleSettingsFile();
     RegisterEndInitialising();
     RegisterSessionLinkCalls();
