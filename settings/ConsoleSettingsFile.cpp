@@ -20,6 +20,7 @@
 #include "settings/Options.h"
 #include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
+#include "surfaces/ScreenSwitching.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/Spiller.h"
@@ -203,7 +204,7 @@ std::vector<tKey> Keys() {
     k.push_back(BoolKey("IgnoreGPIoff", v.IgnoreGPIoff));
     k.push_back(BoolKey("HideCGJoinLeave", g.HideCGJoinLeave, Theatre));
     k.push_back(BoolKey("MouseWheelTouchTurn", SurfaceCommandState().MouseWheelTouchTurn,
-                        [] { return OptionValues().SingleScreenMode; }));
+                        [] { return ScreenSwitchState().SingleScreenMode; }));
     k.push_back(IntKey("MatrixInputsScreen", v.MatrixInputsScreen, 0, 3));
     k.push_back(IntKey("ChannelMacroEditorScreen", v.ChannelMacroEditorScreen, 0, 3));
     k.push_back(BoolKey("DisplayCueModes", v.DisplayCueModes, Theatre));

@@ -66,8 +66,6 @@ struct tOptionValues {
     int32_t FanOverride = 0;              // 0 Auto, 1 Full
     // Option/All does cue auto-update (on) or channels and gangs (off); kept in no file.
     bool OptionAllCueUpdate = false;
-    // The console runs all its screens in one desktop window.
-    bool SingleScreenMode = false;
     // Not kept in the file: the Waves option was switched in this run.
     bool WavesOptionChanged = false;
     // The options panel's last shown page (outlives the panel).

@@ -21,6 +21,7 @@
 #include "settings/Options.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/forms/CueModesForm.h"
+#include "surfaces/ScreenSwitching.h"
 #include "surfaces/Spiller.h"
 #include "surfaces/SurfaceCommands.h"
 #include "ui/ConfirmForms.h"
@@ -1003,7 +1004,7 @@ void TOptionsForm::EnableNetworkButtonChange(TObject* Sender) {
 
 // The transform.engine button: enabled while the Waves option is off, never on an off-line
 // single-screen console.
-static bool FourierAllowed() { return !(Globals().OffLineMode && OptionValues().SingleScreenMode); }
+static bool FourierAllowed() { return !(Globals().OffLineMode && ScreenSwitchState().SingleScreenMode); }
 
 void TOptionsForm::EnableWavesButtonChange(TObject* Sender) {
     auto* b = static_cast<tPXButton32*>(Sender);
@@ -1129,7 +1130,7 @@ void TOptionsForm::ArrangeConsolePage() {
     FReading = false;
     // The fan row stands in for the mouse-wheel row outside single-screen mode; no board fan
     // control is present, so its buttons stay hidden.
-    if (!v.SingleScreenMode) {
+    if (!ScreenSwitchState().SingleScreenMode) {
         Button("MouseWheelTouchTurnButton")->SetVisible(false);
         Button("MouseWheelTouchTurnButton")->SetEnabled(false);
         Control("MouseWheelTouchTurnLabel")->SetCaption("Fan Speed");

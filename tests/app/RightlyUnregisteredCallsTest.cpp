@@ -214,10 +214,8 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"SessionLinks.StartRackTallies", [] { SessionLinkCalls().StartRackTallies(); }},
         {"SessionLinks.OptocoreCheckDeviceConfig", [] { SessionLinkCalls().OptocoreCheckDeviceConfig(3, 2); }},
         {"SessionLinks.RequestEffectResources", [] { SessionLinkCalls().RequestEffectResources(); }},
-        // Nor the screens form that shows the master or a surface screen, nor the unfolded
-        // multi-channel member forms and bridge strips that show a member's processing view.
-        {"SurfaceForms.ShowMasterScreen", [] { SurfaceFormCalls().ShowMasterScreen(); }},
-        {"SurfaceForms.ShowSurfaceScreen", [] { SurfaceFormCalls().ShowSurfaceScreen(3); }},
+        // Nor the unfolded multi-channel member forms and bridge strips that show a member's
+        // processing view.
         {"FaderBankWindows.SwitchMemberProcessingView",
          [&channel] { FaderBankCalls().SwitchMemberProcessingView(channel, channel, true); }},
         // The system status model is not built: the info bars keep their status indicator hidden.

@@ -21,6 +21,7 @@
 #include "platform/Version.h"
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/Options.h"
+#include "surfaces/ScreenSwitching.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/Spiller.h"
 
@@ -160,7 +161,7 @@ TEST_F(ConsoleSettingsFile, TheFileHoldsEveryKeyInItsOrder) {
              v.FourierEnabled = true;
              v.FourierIPAddress = "10.0.0.7";
              v.FourierNetworkAdapter = "eth1";
-             v.SingleScreenMode = true;
+             ScreenSwitchState().SingleScreenMode = true;
              v.PreviousShutdown = 110;
              Globals().AutoSave = true;
              Globals().AutoSaveTime = 15;
