@@ -23,6 +23,7 @@
 #include "foundation/NVRManager.h"
 #include "session/ConsoleSession.h"
 #include "session/FileSaveThread.h"
+#include "session/SessionLinkCalls.h"
 #include "tests/session/ConsoleSessionTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/MessageLines.h"
@@ -40,8 +41,10 @@ class FileSaveThread : public MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
-        // The program's form calls are wired now; the recording double answers instead.
+        // The program's form and session link calls are wired now; the recording doubles answer
+        // instead.
         tUpward<tFormCalls>::Register(&Forms);
+        tUpward<tSessionLinkCalls>::Register(&Links);
         // The session snapshot of a save keeps the time it was taken.
         OldClock = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 15, 12, 0, 0, 0}; });
         // The model's own header code and its files in the test's folder.
