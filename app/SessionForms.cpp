@@ -41,6 +41,7 @@
 #include "surfaces/forms/SpillSetsForm.h"
 #include "ui/ConfirmForms.h"
 #include "ui/DateTime.h"
+#include "settings/Options.h"
 
 namespace zx {
 
@@ -60,6 +61,7 @@ public:
         MonitoringPanelCommand(0, Closes, false);
 
         MatrixInputsPanelCommand(0, Closes, false);
+        OptionsPanelCommand(nullptr, 0, 0, Closes, false);
         CommandList().Execute(FaderBanksCommandSection, fbFaderBanksPanel, 0, Closes, false);
         CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, Closes, false);
         RecallScopePanelCommand(0, Closes, false);

@@ -69,6 +69,10 @@
 #include "session/forms/ChannelOrderForm.h"
 #include "session/forms/TemplatesForm.h"
 #include "settings/ConsoleSettings.h"
+#include "settings/ConsoleSettingsFile.h"
+#include "settings/MainScreen.h"
+#include "settings/Options.h"
+#include "settings/forms/OptionsForm.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
 #include "snapshots/SnapshotWiring.h"
@@ -127,6 +131,7 @@
 #include "app/ChannelPanelOpener.h"
 #include "app/PartialReloadCalls.h"
 #include "app/RestructureIOCalls.h"
+#include "app/SessionLinks.h"
 #include "app/SessionForms.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/MasterFaders.h"
@@ -557,6 +562,11 @@ void WireProgram() {
     RegisterChannelPanelCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
+    RegisterOptionCommands();
+    RegisterOptionsPanel();
+    RegisterConsoleSettingsFile();
+    RegisterEndInitialising();
+    RegisterSessionLinkCalls();
     RegisterMacroSectionOwners();
     RegisterMacroServices();
     RegisterSnapshotCalls();

@@ -30,6 +30,21 @@ bool HostNetworkAddress(std::string& Address, std::string& Mask) {
     return !Address.empty();
 }
 
+std::vector<tNetworkAdapter> NetworkAdapters() {
+    std::vector<tNetworkAdapter> out;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return out;
+    for (const ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_name || !(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        const std::string name = i->ifa_name;
+        bool seen = false;
+        for (const auto& a : out) seen = seen || a.FriendlyName == name;
+        if (!seen) out.push_back({name, name.substr(0, 132)});
+    }
+    freeifaddrs(list);
+    return out;
+}
+
 bool ParseIPv4Address(const std::string& Text, std::array<uint8_t, 4>& Address) {
     uint32_t networkOrder = 0;
     if (!ParseIPv4(Text, networkOrder)) return false;

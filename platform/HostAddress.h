@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zx {
 
@@ -10,6 +11,13 @@ namespace zx {
 // loopback; false (both empty) when there is none.
 bool HostNetworkAddress(std::string& Address, std::string& Mask);
 // A dotted-decimal IPv4 address, in network byte order; false for any other text.
+// The machine's network adapters that are up, loopback left out, each once, in system order:
+// the interface name stands for both the friendly name and the description.
+struct tNetworkAdapter {
+    std::string FriendlyName;
+    std::string Description;
+};
+std::vector<tNetworkAdapter> NetworkAdapters();
 bool ParseIPv4Address(const std::string& Text, std::array<uint8_t, 4>& Address);
 
 } // namespace zx

@@ -63,7 +63,13 @@ void TIniFile::Reload() {
     }
 }
 
+bool TIniFile::EndUpdate() {
+    FUpdating = false;
+    return Save();
+}
+
 bool TIniFile::Save() {
+    if (FUpdating) return true;
     std::string out;
     for (const auto& s : FSections) {
         out += "[" + s.Name + "]\r\n";

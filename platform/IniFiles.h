@@ -24,6 +24,11 @@ public:
     bool WriteBool(const std::string& section, const std::string& key, bool value);
     bool WriteFloat(const std::string& section, const std::string& key, double value);
 
+    // Between BeginUpdate and EndUpdate writes only change the file's image; EndUpdate writes
+    // it once, atomically (false when it cannot be written: the old file is then untouched).
+    void BeginUpdate() { FUpdating = true; }
+    bool EndUpdate();
+
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& key) const;
     std::vector<std::string> ReadSections() const;
@@ -41,6 +46,7 @@ private:
 
     std::string FFileName;
     std::vector<TSection> FSections;
+    bool FUpdating = false;
 };
 
 } // namespace zx

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "foundation/FormCalls.h"
@@ -11,8 +12,10 @@
 #include "foundation/NVRManager.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
+#include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/MainThread.h"
+#include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 #include "session/ConsoleSession.h"
 #include "session/SessionExternalCalls.h"
@@ -160,7 +163,12 @@ void SaveConsoleSession(const std::string& FileName, bool ShowProgress) {
         WriteLogLine("saving session " + FileName);
         if (SessionExternalCalls().FourierConnected(true)) SessionExternalCalls().FourierSaveShow(FileName);
     }
-    SessionSettingsCalls().SaveConsoleSettings();
+    try {
+        SessionSettingsCalls().SaveConsoleSettings();
+    } catch (const Exception& e) {
+        // The session itself is still saved: only the console settings are lost.
+        CallMessageProc(std::string("Error saving session : ") + e.what());
+    }
     SaveState().Thread = std::make_unique<tFileSaveThread>(FileName, ShowProgress);
 }
 

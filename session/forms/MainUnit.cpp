@@ -468,6 +468,8 @@ void ShowRunningSessionAgain(TMainForm& Form) {
     }
     const uint8_t type = Session().ConsoleType;
     SetConsoleFolder(type, "");
+    // The converter reads and writes no settings file.
+    Globals().SettingsFile.clear();
     SetVantleChannelsAvailable(VantleChannelLimit(type));
     try {
         Form.DisplaySession();

@@ -1,3 +1,4 @@
+#include "surfaces/forms/ScreenSwitching.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/SurfaceCommands.h"
 
@@ -57,6 +58,8 @@ constexpr uint8_t JoinedGroupKind = 10, JoinModule = 16, JoinParameter = 23;
 class tSurfaceFormServices : public tSurfaceFormCalls {
 public:
     bool SurfaceFormExists(int32_t Surface) override { return SurfaceFormOf(Surface) != nullptr; }
+    void ShowMasterScreen() override { zx::ShowMasterScreen(); }
+    void ShowSurfaceScreen(int32_t Surface) override { zx::ShowSurfaceScreen(Surface); }
     bool SnapshotsFormExists() override { return SnapshotsForm() != nullptr; }
     const TBitmap32* Image(tSurfaceFormImage Which) override { return SurfaceKeyImage(Which); }
     // The surface form hears the touch as a touch message of its own.

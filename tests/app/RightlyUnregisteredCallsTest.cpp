@@ -139,9 +139,8 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Services.AddDiagnosticsTrace", [] { ServiceLinkCalls().AddDiagnosticsTrace("line"); }},
         // Recalling a channel macro is not built in the macros; the strips' macro keys call it.
         {"Macros.RecallChMacro", [&] { MacroCalls().RecallChMacro(channel, macro, 1); }},
-        // The converter is no console front end: no start-up to end, no diagnostic logging, no
-        // exit code but running.
-        {"Session.EndInitialising", [] { SessionCalls().EndInitialising(); }},
+        // The converter is no console front end: no diagnostic logging, no exit code but
+        // running.
         {"Session.DiagnosticLoggingRunning", [] { EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning()); }},
         {"Session.StopDiagnosticLogging", [] { SessionCalls().StopDiagnosticLogging(); }},
         {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
@@ -205,35 +204,23 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"SessionForms.BuildProgressReady", [] { SessionFormCalls().BuildProgressReady(); }},
         // Nor a running console's links that a session change quietens and starts again: no
         // engine, surfaces, meters, local I/O, Optocore loop or console network file transfer.
-        {"SessionLinks.SetMeterHoldTime", [] { SessionLinkCalls().SetMeterHoldTime(false); }},
-        {"SessionLinks.NetFileTransferActive", [] { EXPECT_FALSE(SessionLinkCalls().NetFileTransferActive()); }},
-        {"SessionLinks.SendApplicationRunning", [] { SessionLinkCalls().SendApplicationRunning(1, 2, 1); }},
         {"SessionLinks.OptocoreCheckDevices", [] { SessionLinkCalls().OptocoreCheckDevices(); }},
         {"SessionLinks.ClearSurfaces", [] { SessionLinkCalls().ClearSurfaces(); }},
         {"SessionLinks.StopMetering", [] { SessionLinkCalls().StopMetering(); }},
         {"SessionLinks.StartMetering", [] { SessionLinkCalls().StartMetering(); }},
-        {"SessionLinks.ClearEngine", [] { SessionLinkCalls().ClearEngine(); }},
-        {"SessionLinks.LocalIOResetHold", [] { SessionLinkCalls().LocalIOResetHold(0); }},
         {"SessionLinks.ResyncEngine", [] { SessionLinkCalls().ResyncEngine(); }},
         {"SessionLinks.SetLocalIOSampleRate", [] { SessionLinkCalls().SetLocalIOSampleRate(48); }},
         {"SessionLinks.SendCommandToBridge", [] { SessionLinkCalls().SendCommandToBridge(3, 1); }},
         {"SessionLinks.StartRackTallies", [] { SessionLinkCalls().StartRackTallies(); }},
         {"SessionLinks.OptocoreCheckDeviceConfig", [] { SessionLinkCalls().OptocoreCheckDeviceConfig(3, 2); }},
-        {"SessionLinks.SetSurfaceLevels", [] { SessionLinkCalls().SetSurfaceLevels(255, 1.0f); }},
-        {"SessionLinks.SetMeterStandard", [] { SessionLinkCalls().SetMeterStandard(2); }},
         {"SessionLinks.RequestEffectResources", [] { SessionLinkCalls().RequestEffectResources(); }},
-        {"SessionLinks.LocalPluginRack", [] { EXPECT_FALSE(SessionLinkCalls().LocalPluginRack()); }},
-        // Nor the screens form that shows the master or a surface screen, nor the unfolded
-        // multi-channel member forms and bridge strips that show a member's processing view.
-        {"SurfaceForms.ShowMasterScreen", [] { SurfaceFormCalls().ShowMasterScreen(); }},
-        {"SurfaceForms.ShowSurfaceScreen", [] { SurfaceFormCalls().ShowSurfaceScreen(3); }},
+        // Nor the unfolded multi-channel member forms and bridge strips that show a member's
+        // processing view.
         {"FaderBankWindows.SwitchMemberProcessingView",
          [&channel] { FaderBankCalls().SwitchMemberProcessingView(channel, channel, true); }},
         // The system status model is not built: the info bars keep their status indicator hidden.
         {"SystemStatus.SystemStatusDisplayEnabled", [] { EXPECT_FALSE(SystemStatusCalls().SystemStatusDisplayEnabled()); }},
         {"SystemStatus.SystemStatusWorst", [] { EXPECT_EQ(SystemStatusCalls().SystemStatusWorst(), 0); }},
-        // Nor a console settings file to write.
-        {"Settings.SaveConsoleSettings", [] { SessionSettingsCalls().SaveConsoleSettings(); }},
         // The overview screen as a form of its own is not built (overview bank forms sit on the
         // main form): the banks are placed on the 1536 x 2048 area.
         {"Forms.BankOverviewArea", [] {

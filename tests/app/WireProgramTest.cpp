@@ -244,10 +244,9 @@ const tWiring kWiring[] = {
     // spill and the master sections' snapshot lamps and LCDs.
     {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, true},
     {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, true},
-    // Nor does it run a console's session cycle or background save: no links to quieten and
-    // start, no standing console forms to make, no plug-in rack or transform.engine show beside a session, no
-    // console settings file.
-    {"tSessionLinkCalls", &tUpward<tSessionLinkCalls>::IsRegistered, false},
+    // A console session's start and close reach the links and surfaces; the converter, which
+    // runs no console session, never calls them.
+    {"tSessionLinkCalls", &tUpward<tSessionLinkCalls>::IsRegistered, true},
     // Its forms are closed (the standing ones hidden) when a console session is torn down.
     {"tSessionFormCalls", &tUpward<tSessionFormCalls>::IsRegistered, true},
     // The load commands open the session browser and tell the console network.
@@ -258,7 +257,8 @@ const tWiring kWiring[] = {
     // A restructure clears the monitoring's sources and the transform.engine data.
     {"tRestructureIOCalls", &tUpward<tRestructureIOCalls>::IsRegistered, true},
     {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, false},
-    {"tSessionSettingsCalls", &tUpward<tSessionSettingsCalls>::IsRegistered, false},
+    // The console settings file (the converter's settings path stays empty: nothing is written).
+    {"tSessionSettingsCalls", &tUpward<tSessionSettingsCalls>::IsRegistered, true},
     // The audio I/O panel that shows a KPX rack's card values.
     {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, true},
     // The audio I/O panel the audio I/O commands open, close and refresh, and the routing
@@ -275,7 +275,8 @@ const tWiring kWiring[] = {
     {"tEffectLinkCalls", &tUpward<tEffectLinkCalls>::IsRegistered, true},
     {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, true},
     {"tServiceLinkCalls", &tUpward<tServiceLinkCalls>::IsRegistered, false},
-    {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
+    // The end of start-up.
+    {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, true},
     {"save progress", &tUpward<tSaveProgress>::IsRegistered, false},
     {"channel presets", &tUpward<tPresetServices>::IsRegistered, true},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},

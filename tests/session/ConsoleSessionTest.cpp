@@ -23,6 +23,7 @@
 #include "modules/ModuleTypes.h"
 #include "session/ConsoleSession.h"
 #include "session/FileSaveThread.h"
+#include "session/SessionLinkCalls.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/automation/TimecodeTransport.h"
@@ -47,8 +48,10 @@ class ConsoleSession : public MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
-        // The wiring registered the program's console forms: the double stands in for them again.
+        // The wiring registered the program's console forms and session links: the doubles stand
+        // in for them again.
         tUpward<tSessionFormCalls>::Register(&Forms);
+        tUpward<tSessionLinkCalls>::Register(&Links);
         Globals().ProgramFolder = Folder;
         Globals().SessionFile = Folder + "/_session.ses";
         Globals().StartupSessionFile = Folder + "/startup.ses";

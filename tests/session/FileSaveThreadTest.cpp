@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -21,8 +23,10 @@
 #include "foundation/NVRManager.h"
 #include "session/ConsoleSession.h"
 #include "session/FileSaveThread.h"
+#include "session/SessionLinkCalls.h"
 #include "tests/session/ConsoleSessionTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/MessageLines.h"
 #include "tests/upward/FormCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -37,8 +41,10 @@ class FileSaveThread : public MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
-        // The program's form calls are wired now; the recording double answers instead.
+        // The program's form and session link calls are wired now; the recording doubles answer
+        // instead.
         tUpward<tFormCalls>::Register(&Forms);
+        tUpward<tSessionLinkCalls>::Register(&Links);
         // The session snapshot of a save keeps the time it was taken.
         OldClock = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 15, 12, 0, 0, 0}; });
         // The model's own header code and its files in the test's folder.
@@ -270,6 +276,21 @@ TEST_F(FileSaveThread, TheSaveReservesItsBufferFromTheSizeTheSessionWasReadAt) {
     Session().Part<tSessionFileSize>().Bytes = loaded;
     EXPECT_EQ(grown, sized);
     EXPECT_NE(grown.capacity(), sized.capacity());
+}
+
+// The console settings file that cannot be written is reported; the session is saved all the
+// same and the settings file's place is left as it was.
+TEST_F(FileSaveThread, ASettingsFileThatCannotBeWrittenIsReportedAndTheSessionIsSaved) {
+    const std::string settings = Globals().SettingsFile;
+    ASSERT_FALSE(settings.empty());
+    std::filesystem::create_directories(settings);   // a folder holds the file's place
+    testsupport::tMessageLines messages;
+    const std::string file = Folder + "/kept.ses";
+    SaveConsoleSession(file, false);
+    Finish();
+    EXPECT_EQ(messages.Lines, std::vector<std::string>{"Error saving session : Unable to write to " + settings});
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_TRUE(std::filesystem::is_directory(settings));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "foundation/Globals.h"
 #include "foundation/SessionState.h"
 #include "session/ConsoleDrives.h"
+#include "session/SessionLinkCalls.h"
 #include "session/SessionLoad.h"
 
 namespace zx::loadtest {
@@ -21,8 +22,10 @@ void UseDrives(const std::string& Folder) {
 
 void LoadCommandsFixture::SetUp() {
     MainFormFixture::SetUp();
-    // The program's form calls are wired now; the recording double answers instead.
+    // The program's form and session link calls are wired now; the recording doubles answer
+    // instead.
     tUpward<tFormCalls>::Register(&Forms);
+    tUpward<tSessionLinkCalls>::Register(&CycleLinks);
     UseDrives(Folder);
     Globals().StartupSessionFile = Folder + "/startup.ses";
     Forms.OnShowInformation = [this](const std::string& t, int32_t) { J.push_back("information " + t); };

@@ -448,6 +448,9 @@ const std::vector<std::string>& CoveredUnits() {
         "EngineReceive", "EngineDispatch",
         // the links' open message windows and the console network panel, which no load touches
         "LinkWindows", "ConsoleNetworkForm",
+        // the console-wide options, the end of start-up, the centre screen's view and the open
+        // options panel: console settings and windows, which no load touches
+        "Options", "MainScreen", "ScreenSwitching", "OptionsForm",
         // the open spill sets form and the channel types it lists unfolded, and the open session
         // file browser, which no load touches
         "SpillSetsForm", "LoadSessionForm",

@@ -1,0 +1,43 @@
+#include "settings/MainScreen.h"
+
+#include <string>
+
+#include "foundation/Globals.h"
+#include "foundation/SessionCalls.h"
+#include "platform/UnitState.h"
+
+namespace zx {
+
+namespace {
+tMainScreenState& State() {
+    static tMainScreenState s;
+    return s;
+}
+
+// The trace hook takes a step's text and does nothing.
+void TraceStep(const std::string&) {}
+
+class tEndInitialisingCalls : public tSessionCalls {
+public:
+    void EndInitialising() override { zx::EndInitialising(); }
+};
+} // namespace
+
+tMainScreenState& MainScreenState() { return State(); }
+void ResetMainScreenState() { State() = tMainScreenState{}; }
+[[maybe_unused]] const bool MainScreenResetRegistered = RegisterUnitReset("MainScreen", &ResetMainScreenState);
+
+void EndInitialising() {
+    Globals().StartingUp = false;
+    State().StartupField = 20;
+    // The remote-control library and the transform.engine link start here once they exist.
+    if (Globals().OffLineMode) State().OffLine = true;
+    TraceStep("End Initialising");
+}
+
+void RegisterEndInitialising() {
+    static tEndInitialisingCalls calls;
+    tUpward<tSessionCalls>::Register(&calls);
+}
+
+} // namespace zx

@@ -1,0 +1,300 @@
+// The option handlers for values rather than flags: the panel, brightness, detents, meters,
+// delay units, surface controls, the master fader, the gang scope and the snapshot exclusions.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <initializer_list>
+#include <vector>
+
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/EngineServices.h"
+#include "foundation/Globals.h"
+#include "foundation/Group.h"
+#include "links/EngineMessages.h"
+#include "links/NetMessages.h"
+#include "settings/ConsoleSettings.h"
+#include "settings/Options.h"
+#include "settings/Options_p.h"
+#include "snapshots/SnapshotData.h"
+#include "surfaces/Surfaces.h"
+
+namespace zx {
+
+namespace {
+
+// Engine message types of the meter settings.
+constexpr uint16_t mtMeterAttack = 3075, mtMeterRelease = 3076, mtMeterPeakHold = 3077;
+constexpr uint16_t mtMeterOversHold = 3090, mtMeterLEDBrightness = 3094;
+
+void SendEngineFloat(uint16_t Type, float Value) {
+    if (EngineOffLine()) return;
+    tEngineHeader h;
+    InitEngineHeader(Type, h);
+    SendEngineMessageFloat(h, Value);
+}
+
+template <class F> void ForEachSurface(F f) {
+    for (const auto& s : Surfaces())
+        if (s) f(*s);
+}
+
+// Every group whose type is in Types.
+template <class F> void ForEachGroupOf(const std::vector<uint8_t>& Types, F f) {
+    tConsole* c = Console();
+    if (!c) return;
+    for (int i = 0; i < c->Count(); ++i) {
+        tGroup* g = c->Items(i);
+        if (g && std::find(Types.begin(), Types.end(), g->ID) != Types.end()) f(*g);
+    }
+}
+
+// The first group of the types, in that order, that has channels.
+tGroup* FirstGroupWithChannels(std::initializer_list<uint8_t> Types) {
+    tConsole* c = Console();
+    if (!c) return nullptr;
+    for (uint8_t t : Types)
+        if (tGroup* g = c->FindGroup(t); g && g->Count() > 0) return g;
+    return nullptr;
+}
+
+// The extra exclusion entries a module kind carries along.
+void SetExclusion(tUpdateExclusions& Table, int32_t Kind, uint16_t Mask) {
+    if (Kind < 0 || Kind >= static_cast<int32_t>(Table.size())) return;
+    auto put = [&](int32_t k) { Table[static_cast<size_t>(k)] = Mask; };
+    put(Kind);
+    switch (Kind) {
+    case 1: case 11: put(26); break;
+    case 4: put(28); break;
+    case 5: put(29); put(30); break;
+    case 7: put(27); break;
+    default: break;
+    }
+}
+
+void ExclusionTail(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::All, true);
+}
+
+} // namespace
+
+void SendMeterOversHold(bool Normal) {
+    const uint8_t s = Normal ? Rec().MeterOversHold : 1;
+    // 0 holds until cleared by hand.
+    SendEngineFloat(mtMeterOversHold, s == 0 ? 10000000.0f : s == 1 ? 0.5f : static_cast<float>(s - 1));
+}
+
+void OptionsPanelCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    auto& p = OptionsPanelCalls();
+    const bool open = p.PanelOpen();
+    switch (Value) {
+    case -1: open ? p.ClosePanel() : p.OpenPanel(); break;
+    case 0: if (open) p.ClosePanel(); break;
+    case 1: p.OpenPanel(); break;
+    case 2:
+        if (!open) break;
+        p.PanelOnTop() ? p.ClosePanel() : p.BringPanelToFront();
+        break;
+    default: return;
+    }
+    if (ToNetwork) NetBroadcastMirrorCommand(OptionsSection, SubID, Index, Value, false);
+}
+
+void BrightnessCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    int32_t lo = 1;
+    if (SubID == 1 || SubID == 140 || SubID == 141) lo = 0;
+    else if (SubID == 2 || SubID == 3 || SubID == 143) lo = 13;
+    else if (SubID == 4) lo = 2;
+    const int32_t hi = (SubID == 4 || SubID == 6) ? 15 : 255;
+    const auto v = static_cast<uint8_t>(std::clamp(Value, lo, hi));
+    switch (SubID) {
+    case 1:
+        Rec().BridgeLightBrightness = v;
+        ForEachSurface([&](tSurface& s) { s.SetBridgeLEDBarBrightness(v); });
+        break;
+    case 2:
+        Rec().BridgeScreenBrightness = v;
+        ForEachSurface([&](tSurface& s) { s.SetBridgeScreenBrightness(v); });
+        break;
+    case 3:
+        Rec().TouchScreenBrightness = v;
+        ForEachSurface([&](tSurface& s) { s.SetTouchScreenBrightness(v); });
+        break;
+    case 4: {
+        const bool changed = (Rec().SurfaceLEDBrightness & 0x0F) != v;
+        Rec().SurfaceLEDBrightness = static_cast<uint8_t>((Rec().SurfaceLEDBrightness & 0xF0) | v);
+        if (changed) ForEachSurface([&](tSurface& s) { s.SetLedBrightness(static_cast<float>(v) / 15.0f); });
+        break;
+    }
+    case 6:
+        Rec().SurfaceLEDBrightness = static_cast<uint8_t>((Rec().SurfaceLEDBrightness & 0x0F) | (v << 4));
+        ForEachSurface([&](tSurface& s) { s.SetLCDBrightness(static_cast<uint8_t>(v * 16 + 15)); });
+        break;
+    case 140:
+        Opts().LEDBarBrightness = v;
+        ForEachSurface([&](tSurface& s) { s.SetRearLEDBarBrightness(v); });
+        break;
+    case 141:
+        Opts().KeyboardBrightness = v;
+        ForEachSurface([&](tSurface& s) { s.SetFrontLEDBarBrightness(v); });
+        break;
+    case 143:
+        Opts().BankSwitchScreenBrightness = v;
+        ForEachSurface([&](tSurface& s) { s.SetBankSwitchScreenBrightness(v); });
+        break;
+    case 144: {
+        Opts().MeterLEDBrightness = v;
+        if (EngineOffLine()) break;
+        tEngineHeader h;
+        InitEngineHeader(mtMeterLEDBrightness, h);
+        SendEngineMessage(h, static_cast<uint32_t>(std::max(2, v / 16)));
+        break;
+    }
+    default: return;
+    }
+    OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::MirrorAsk, true);
+}
+
+void FaderDetentCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    if (SubID < 70 || SubID > 73) return;
+    const uint32_t mask = FaderDetentMasks[static_cast<size_t>(SubID - 70)];
+    const bool on = Value < 0 ? (Rec().FaderDetents & mask) == 0 : Value != 0;
+    Rec().FaderDetents = on ? (Rec().FaderDetents | mask) : (Rec().FaderDetents & ~mask);
+    OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::MirrorAsk, true);
+}
+
+void MeterBallisticsCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    const auto ms = static_cast<uint16_t>(std::clamp(Value, 0, 65535));
+    switch (SubID) {
+    case 30: Rec().MeterAttack = ms; SendEngineFloat(mtMeterAttack, static_cast<float>(ms) / 1000.0f); break;
+    case 31: Rec().MeterRelease = ms; SendEngineFloat(mtMeterRelease, static_cast<float>(ms) / 1000.0f); break;
+    case 32: Rec().MeterPeakHold = ms; SendEngineFloat(mtMeterPeakHold, static_cast<float>(ms) / 1000.0f); break;
+    case 33: {
+        const auto s = static_cast<uint8_t>(std::clamp(Value, 0, 255));
+        Rec().MeterOversHold = s;
+        // 0 holds until cleared by hand.
+        SendMeterOversHold(true);
+        break;
+    }
+    default: return;
+    }
+    OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::MirrorAsk, true);
+}
+
+void MeterStandardCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    if (Value < 0 || Value >= static_cast<int32_t>(MeterStandards.size())) return;
+    Rec().MeterStandard = static_cast<uint8_t>(Value);
+    const auto& row = MeterStandards[static_cast<size_t>(Value)];
+    MeterBallisticsCommand(nullptr, 30, 0, row.Attack, false);
+    MeterBallisticsCommand(nullptr, 31, 0, row.Release, false);
+    OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::All, true);
+}
+
+void OperatingLevelCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    if (Value == 15 || Value == 18 || Value == 20 || Value == 22 || Value == 24)
+        OptionValues().OperatingLevel = static_cast<uint8_t>(Value);
+    OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::All, true);
+}
+
+void MeterBridgeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    if (SubID != 34 && SubID != 35) return;
+    static constexpr std::array<uint16_t, 4> inputs{288, 304, 3120, 3648}, outputs{2848, 2864, 3120, 3648};
+    const auto& points = SubID == 34 ? inputs : outputs;
+    const int32_t point = (Value >= 0 && Value <= 3) ? points[static_cast<size_t>(Value)] : Value;
+    auto setAll = [](tGroup& g, int32_t p) {
+        for (int i = 0; i < g.Count(); ++i)
+            if (tChannel* ch = g.Items(i)) ch->DataRec.BridgeMeterID = static_cast<uint16_t>(p);
+    };
+    if (SubID == 34) {
+        ForEachGroupOf({1, 18}, [&](tGroup& g) { setAll(g, point); });
+        ForEachGroupOf({12}, [&](tGroup& g) { setAll(g, point == 3648 ? 3120 : point); });
+    } else {
+        ForEachGroupOf({5, 6, 7, 16}, [&](tGroup& g) { setAll(g, point); });
+    }
+    OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::MirrorAsk, true);
+}
+
+void OverviewMetersCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    if (SubID != 36 && SubID != 37) return;
+    const std::vector<uint8_t> types = SubID == 36 ? std::vector<uint8_t>{1, 2, 3, 4, 12, 18} : std::vector<uint8_t>{5, 6, 16};
+    bool large = Value > 0;
+    if (Value < 0) {
+        tGroup* first = SubID == 36 ? (Console() ? Console()->FindGroup(1) : nullptr) : FirstGroupWithChannels({6, 16, 5});
+        large = !(first && (first->OverviewOptions & 1) != 0);
+    }
+    ForEachGroupOf(types, [&](tGroup& g) {
+        g.OverviewOptions = static_cast<uint8_t>(large ? (g.OverviewOptions | 1) : (g.OverviewOptions & ~1));
+    });
+    OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::MirrorAsk, true);
+}
+
+void SetChannelDisplayOption(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    if (SubID == 89) {
+        if (Value < 2 || Value > 32) return;
+        ForEachGroupOf({1, 5, 6, 12, 14, 15, 16}, [&](tGroup& g) { g.RepeatsPerBar = static_cast<uint8_t>(Value); });
+    } else {
+        // Five units: seconds, feet, metres, bpm, frames.
+        if (Value < 0 || Value > 4) return;
+        std::vector<uint8_t> types;
+        switch (SubID) {
+        case 90: types = {1, 12}; break;
+        case 91: types = {5, 6, 7, 11, 16}; break;
+        case 92: types = {14}; break;
+        case 93: types = {15}; break;
+        default: return;
+        }
+        ForEachGroupOf(types, [&](tGroup& g) { g.DelayUnits = static_cast<uint8_t>(Value); });
+    }
+    OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::All, true);
+}
+
+void DisableSurfaceControlCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    if (Index < 0 || Index > 15) return;
+    const auto bit = static_cast<uint16_t>(1u << Index);
+    const bool on = Value < 0 ? (Rec().DisableOptions & bit) == 0 : Value != 0;
+    Rec().DisableOptions = static_cast<uint16_t>(on ? (Rec().DisableOptions | bit) : (Rec().DisableOptions & ~bit));
+    OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::MirrorAsk, true);
+}
+
+void DisableMasterFaderCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    auto& g = Globals();
+    g.DontAssignMasterFader = OptionState(Value, g.DontAssignMasterFader);
+    OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::None, true);
+}
+
+void GangScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    const int32_t type = Index >> 8, bit = Index & 0xFF;
+    if (bit > 15 || type < 1 || type > 24) return;
+    auto& scope = ConsoleSettingsState().GangScope;
+    const auto mask = static_cast<uint16_t>(1u << bit);
+    uint16_t& word = scope[static_cast<size_t>(type - 1)];
+    const bool on = Value < 0 ? (word & mask) == 0 : Value != 0;
+    word = static_cast<uint16_t>(on ? (word | mask) : (word & ~mask));
+    // Inputs of every width share one scope.
+    if (type == 1) scope[1] = scope[2] = scope[3] = word;
+    OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::All, true);
+}
+
+void AutoUpdateExcludeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    SetExclusion(SnapshotList().AutoUpdateExclusions, Index, static_cast<uint16_t>(Value));
+    ExclusionTail(SubID, Index, Value, ToNetwork);
+}
+
+void SectionAutoUpdateExcludeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    const int32_t section = Index >> 16, kind = Index & 0xFFFF;
+    if (section < 1 || section > 4) return;
+    auto& table = SnapshotList().SectionAutoUpdateExclusions[static_cast<size_t>(section - 1)];
+    SetExclusion(table, kind, static_cast<uint16_t>(Value));
+    if (kind == 12) table[16] = static_cast<uint16_t>(Value);
+    ExclusionTail(SubID, Index, Value, ToNetwork);
+}
+
+void PlayerUpdateExcludeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    auto& l = SnapshotList();
+    if (Index == 0) l.PrincipalsUpdatePlayers = OptionState(Value, l.PrincipalsUpdatePlayers);
+    else SetExclusion(l.PlayerUpdateExclusions, Index, static_cast<uint16_t>(Value));
+    ExclusionTail(SubID, Index, Value, ToNetwork);
+}
+
+} // namespace zx

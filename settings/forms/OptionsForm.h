@@ -1,0 +1,130 @@
+#pragma once
+// The options panel: every console option on eleven pages of a page control; each control
+// executes its option command (or calls its option handler) and shows the option's state.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/Listeners.h"
+#include "platform/widgets/StdCtrls.h"
+#include "ui/TouchForms.h"
+
+namespace zx {
+
+class tConfirmForm;
+class tRotary32;
+
+// A page of the panel: any colour other than the button face makes it the fixed dark grey.
+class TTabsheet : public TPanel {
+public:
+    explicit TTabsheet(TComponent* AOwner);
+    void SetColor(uint32_t Value) override;
+};
+
+// The panel's page control: owner-drawn tabs above the pages, one page shown at a time. Any
+// colour other than the button face makes it the fixed grey.
+class TPageControl : public TPanel {
+public:
+    explicit TPageControl(TComponent* AOwner);
+    static constexpr int32_t TabHeight = 28;
+
+    std::vector<TTabsheet*> Pages;   // owned by the form, in tab order
+    TNotifyEvent OnChange;
+
+    TTabsheet* AddPage(const std::string& Name, const std::string& Caption);
+    // The page leaves the tabs (the Theatre page on other consoles).
+    void RemovePage(TTabsheet* Page);
+    int32_t ActivePageIndex() const { return FActive; }
+    void SetActivePageIndex(int32_t Index);
+    TRect TabRect(int32_t Index) const;
+    void SetColor(uint32_t Value) override;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    void Resize() override;
+
+private:
+    int32_t FActive = 0;
+};
+
+class TOptionsForm : public TTouchForm {
+public:
+    explicit TOptionsForm(TComponent* AOwner);
+    ~TOptionsForm() override;
+
+    TPageControl* PageControl = nullptr;
+    TTabsheet *ScreenSheet = nullptr, *FadersSheet = nullptr, *SoloSheet = nullptr, *GangsSheet = nullptr,
+              *Delays = nullptr, *DisableSheet = nullptr, *BrightnessSheet = nullptr, *MetersSheet = nullptr,
+              *StartupSheet = nullptr, *StatusSheet = nullptr, *TheatreSheet = nullptr;
+    // The open confirmation and the button that opened it.
+    tConfirmForm* ConfirmForm = nullptr;
+    tIndicator32* ConfirmButton = nullptr;
+    uint8_t SavedFaderOffColour = 10;
+
+    // A control of the panel by its name (every button, knob and label the panel makes).
+    tIndicator32* Control(const std::string& Name) const;
+    tPXButton32* Button(const std::string& Name) const;
+    tRotary32* Knob(const std::string& Name) const;
+
+    void FormCreate(TObject* Sender) override;
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void GetValues() override;
+    void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
+    void PageControlChange(TObject* Sender);
+    void CloseButtonChange(TObject* Sender);
+
+    // The Console page's handlers.
+    void EnableNetworkButtonChange(TObject* Sender);
+    void EnableWavesButtonChange(TObject* Sender);
+    void InternalCardButtonChange(TObject* Sender);
+    void EnableFourierButtonChange(TObject* Sender);
+    void OptoButtonChange(TObject* Sender);
+
+private:
+    struct tShown {
+        tIndicator32* Control;
+        std::function<int32_t()> Value;
+    };
+    std::map<std::string, tIndicator32*> FControls;
+    std::vector<tShown> FShown;
+    tSubscription FOptionChanged;
+    bool FReading = false;
+
+    template <class T> T* Make(TWinControl* Parent, const std::string& Name, int32_t X, int32_t Y, int32_t W, int32_t H,
+                               const std::string& Caption, int32_t Tag = 0);
+    tPXButton32* TwoState(TWinControl* Page, const std::string& Name, int32_t X, int32_t Y, uint16_t SubID,
+                          std::function<int32_t()> Value);
+    tPXButton32* Custom(TWinControl* Page, const std::string& Name, int32_t X, int32_t Y, int32_t W,
+                        const std::string& Caption, int32_t Tag, std::function<int32_t()> Value,
+                        std::function<void(tPXButton32&)> Pressed);
+    void Radio(TWinControl* Page, const std::string& Prefix, int32_t X, int32_t Y,
+               const std::vector<std::pair<std::string, int32_t>>& Buttons, std::function<int32_t()> Stored,
+               std::function<void(int32_t)> Choose);
+    tRotary32* KnobRow(TWinControl* Page, const std::string& Name, int32_t X, int32_t Y, int32_t Lo, int32_t Hi,
+                       const std::string& Unit, std::function<int32_t()> Stored, std::function<void(int32_t)> Apply);
+    void Label(TWinControl* Page, const std::string& Name, int32_t X, int32_t Y, int32_t W, const std::string& Text);
+
+    void BuildSurfacePage();
+    void BuildFadersPage();
+    void BuildSoloPage();
+    void BuildGangsPage();
+    void BuildDelaysPage();
+    void BuildDisablePage();
+    void BuildBrightnessPage();
+    void BuildMetersPage();
+    void BuildConsolePage();
+    void BuildStatusPage();
+    void BuildTheatrePage();
+    void Confirm(tIndicator32* Opener, const std::string& Text, std::function<void()> Yes);
+    void ArrangeConsolePage();
+};
+
+// The open panel; null when none.
+TOptionsForm* OptionsForm();
+// The panel as the options' window (opened, closed and refreshed by the option handlers).
+void RegisterOptionsPanel();
+
+} // namespace zx

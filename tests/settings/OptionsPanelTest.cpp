@@ -1,0 +1,259 @@
+// The options panel wired as the program is, driven by touches on the offscreen platform: each
+// page through a control that changes its option, the Console page's rules as a table, the
+// confirmations, the page control's colours, and the commands that open and close it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/WireProgram.h"
+#include "external/WavesLink.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals.h"
+#include "foundation/Group.h"
+#include "foundation/SessionState.h"
+#include "links/NetMessages.h"
+#include "platform/Graphics.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Input.h"
+#include "settings/ConsoleSettings.h"
+#include "settings/Options.h"
+#include "settings/forms/OptionsForm.h"
+#include "snapshots/SnapshotData.h"
+#include "tests/TestConsole.h"
+#include "ui/ConfirmForms.h"
+#include "ui/Indicators32.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_OptionsPanelTest {
+
+namespace {
+
+tConsoleRec& Rec() { return ConsoleMapGlobals().ConsoleRec; }
+
+class OptionsPanel : public ::testing::Test {
+protected:
+    void SetUp() override { WireProgram(); }
+    void TearDown() override {
+        if (OptionsForm()) CommandList().Execute(OptionsSection, 0, 0, 0, false);
+        Application().ProcessMessages();
+        ConsoleMapGlobals().Console = nullptr;
+        Console.reset();
+    }
+    TOptionsForm& Open(bool Theatre = false, bool Broadcast = false) {
+        ConsoleMapGlobals().TheatreFlag = Theatre;
+        ConsoleMapGlobals().BroadcastFlag = Broadcast;
+        CommandList().Execute(OptionsSection, 0, 0, 1, false);
+        EXPECT_NE(OptionsForm(), nullptr);
+        return *OptionsForm();
+    }
+    // A touch down and up at the middle of a control of the panel.
+    static void Tap(TOptionsForm& F, const TControl& C) {
+        const TPoint at{C.ClientOrigin().X - F.ClientOrigin().X + C.Width() / 2,
+                        C.ClientOrigin().Y - F.ClientOrigin().Y + C.Height() / 2};
+        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
+        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
+        Application().ProcessMessages();
+    }
+    // A touch on the tab of the page.
+    static void TapTab(TOptionsForm& F, int32_t Page) {
+        const TRect r = F.PageControl->TabRect(Page);
+        const int32_t x = F.PageControl->ClientOrigin().X - F.ClientOrigin().X + (r.Left + r.Right) / 2;
+        const int32_t y = F.PageControl->ClientOrigin().Y - F.ClientOrigin().Y + r.Height() / 2;
+        SimulateTouch(F, TTouchAction::Down, x, y);
+        SimulateTouch(F, TTouchAction::Up, x, y);
+        Application().ProcessMessages();
+    }
+    void BuildConsole() {
+        testsupport::tRecCounts counts;
+        counts.Inputs = {4};
+        counts.Auxes = {2};
+        Console = testsupport::NewConsole(testsupport::ConsoleRecOf(counts));
+        ConsoleMapGlobals().Console = Console.get();
+    }
+    std::unique_ptr<tConsole> Console;
+};
+
+TEST_F(OptionsPanel, TheCommandOpensClosesAndTogglesThePanel) {
+    CommandList().Execute(OptionsSection, 0, 0, -1, false);
+    ASSERT_NE(OptionsForm(), nullptr);
+    EXPECT_TRUE(OptionsForm()->Visible());
+    CommandList().Execute(OptionsSection, 0, 0, -1, false);
+    EXPECT_EQ(OptionsForm(), nullptr);
+    CommandList().Execute(OptionsSection, 0, 0, 2, false);   // closed: stays closed
+    EXPECT_EQ(OptionsForm(), nullptr);
+    CommandList().Execute(OptionsSection, 0, 0, 1, false);
+    ASSERT_NE(OptionsForm(), nullptr);
+    // The session's forms closing closes it too.
+    OptionsPanelCommand(nullptr, 0, 0, 0, false);
+    EXPECT_EQ(OptionsForm(), nullptr);
+}
+
+// Every page through one of its controls, by touch: the tab, then the control.
+TEST_F(OptionsPanel, EveryPageChangesItsOptionsByTouch) {
+    BuildConsole();
+    TOptionsForm& f = Open(true);
+    ASSERT_EQ(f.PageControl->Pages.size(), 11u);
+    struct tCase {
+        int32_t Page;
+        const char* Control;
+        std::function<bool()> Holds;
+    };
+    const std::vector<tCase> cases = {
+        {0, "AlphaKeyPadButton", [] { return Rec().TouchKeyboard == 1; }},
+        {1, "FaderTouch1", [] { return OptionValues().FaderTouchGate; }},
+        {2, "SocketListenSolo1", [] { return Rec().SocketListenSoloChoice == 1; }},
+        {3, "GangButton260", [] { return ConsoleSettingsState().GangScope[0] == 0x10; }},
+        {4, "DelayButton90_3", [this] { return Console->FindGroup(1)->DelayUnits == 3; }},
+        {5, "DisableHardMuteButton", [] { return Rec().DisableOptions == 0x08; }},
+        {6, "BridgeLightsWhiteButton", [] { return ConsoleMapGlobals().ConsoleOptions.BridgeColour == 1; }},
+        {7, "OperatingLevelButton24", [] { return OptionValues().OperatingLevel == 24; }},
+        {8, "SingleEngineButton", [] { return OptionValues().SingleEngineOnly; }},
+        {9, "SystemAlertsButton", [] { return !OptionValues().StatusAlerts; }},
+        {10, "WholeMillisecondsButton", [] { return (Rec().LCDoptions & 0x20) != 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Control);
+        TapTab(f, c.Page);
+        ASSERT_EQ(f.PageControl->ActivePageIndex(), c.Page);
+        EXPECT_TRUE(f.PageControl->Pages[size_t(c.Page)]->Visible());
+        tIndicator32* control = f.Control(c.Control);
+        ASSERT_NE(control, nullptr);
+        Tap(f, *control);
+        EXPECT_TRUE(c.Holds());
+        // Every control shows the option it changed (system alerts start on, so go off).
+        EXPECT_EQ(control->Value(), c.Page == 9 ? 0 : 1);
+    }
+    // The page last shown outlives the panel.
+    CommandList().Execute(OptionsSection, 0, 0, 0, false);
+    EXPECT_EQ(Open(true).PageControl->ActivePageIndex(), 10);
+}
+
+TEST_F(OptionsPanel, RadioButtonsAndLinkedButtonsShowTheStoredOption) {
+    TOptionsForm& f = Open();
+    EXPECT_EQ(f.PageControl->Pages.size(), 10u);   // no Theatre page
+    TapTab(f, 1);
+    // Pressing the lit button of a group changes nothing and leaves it lit.
+    Tap(f, *f.Control("Spill0"));
+    EXPECT_EQ(f.Control("Spill0")->Value(), 1);
+    Tap(f, *f.Control("Spill2"));
+    EXPECT_EQ(f.Control("Spill0")->Value(), 0);
+    EXPECT_EQ(f.Control("Spill2")->Value(), 1);
+    // Large names and names only exclude each other.
+    TapTab(f, 0);
+    Tap(f, *f.Control("LargeNamesButton"));
+    Tap(f, *f.Control("LargeNamesOnlyButton"));
+    EXPECT_EQ(f.Control("LargeNamesButton")->Value(), 0);
+    EXPECT_EQ(Rec().LCDoptions, 0x10);
+    // Solo assigns screen only while solo assigns channel is on.
+    TapTab(f, 2);
+    EXPECT_FALSE(f.Control("SoloAssignsScreenButton")->Enabled());
+    Tap(f, *f.Control("SoloAssignsButton"));
+    EXPECT_TRUE(f.Control("SoloAssignsScreenButton")->Enabled());
+    // A change from elsewhere (a macro) shows at once.
+    CommandList().Execute(OptionsSection, 27, 0, 1, false);
+    EXPECT_EQ(f.Control("RoundReadoutsButton")->Value(), 1);
+    // Messages kept until acknowledged: the knob shows 1; switched off again, 2 seconds.
+    TapTab(f, 9);
+    Tap(f, *f.Control("MessageDisplayButton"));
+    EXPECT_EQ(Globals().MessagePopupTime, 0);
+    EXPECT_FALSE(f.Control("MessageDisplayKnobReadout")->Enabled());
+    EXPECT_EQ(f.Control("MessageDisplayKnobReadout")->Caption(), "1");
+    Tap(f, *f.Control("MessageDisplayButton"));
+    EXPECT_EQ(Globals().MessagePopupTime, 2);
+}
+
+// Confirmations: all mutes and the Optocore loops act only on "yes"; the opener's second press
+// closes the question.
+TEST_F(OptionsPanel, ConfirmedChangesWaitForTheAnswer) {
+    TOptionsForm& f = Open(false, true);
+    TapTab(f, 5);
+    Tap(f, *f.Control("DisableAllMutesButton"));
+    EXPECT_EQ(Rec().DisableOptions, 0);
+    tConfirmForm* ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    ask->ButtonChange(ask->YesButton);
+    Application().ProcessMessages();
+    EXPECT_EQ(Rec().DisableOptions, 0x48);   // all mutes and hard mutes
+    EXPECT_FALSE(f.Control("DisableHardMuteButton")->Enabled());
+
+    TapTab(f, 8);
+    Tap(f, *f.Control("OptoButton3"));
+    ASSERT_NE(ConfirmFormsGlobals().ConfirmForm, nullptr);
+    Tap(f, *f.Control("OptoButton3"));   // closes the question
+    Application().ProcessMessages();
+    EXPECT_EQ(OptionValues().LumoraEnabled, 1);
+    EXPECT_EQ(f.Control("OptoButton1")->Value(), 1);
+    Tap(f, *f.Control("OptoButton3"));
+    ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    ask->ButtonChange(ask->YesButton);
+    Application().ProcessMessages();
+    EXPECT_EQ(OptionValues().LumoraEnabled, 3);
+    EXPECT_EQ(f.Control("OptoButton3")->Value(), 1);
+}
+
+// The Console page's rules for the card type, Waves and transform.engine buttons.
+TEST_F(OptionsPanel, TheConsolePageRulesHold) {
+    struct tCase {
+        const char* What;
+        std::function<void()> Before;
+        std::vector<const char*> Taps;
+        bool WavesEnabled, FourierEnabled, LoopbackEnabled, Loopback, WavesOption;
+    };
+    const std::vector<tCase> cases = {
+        {"FOURIER sets the loopback and disables it", nullptr, {"CardTypeFourier"}, false, true, false, true, false},
+        {"NONE after FOURIER enables the loopback, flag kept", nullptr, {"CardTypeFourier", "CardTypeNone"}, false, true,
+         true, true, false},
+        {"WAVES without the integration enables Waves", nullptr, {"CardTypeWaves"}, true, true, true, false, false},
+        {"Waves on disables the integration", nullptr, {"CardTypeWaves", "WavesButton"}, true, false, true, false, true},
+        {"the integration on a Waves card disables Waves and the loopback", nullptr,
+         {"CardTypeWaves", "EnableFourierButton"}, false, true, false, true, false},
+        {"NONE switches the Waves option off", [] { WavesLink().WavesEnabled = true; }, {"CardTypeNone"}, false, true,
+         true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (OptionsForm()) CommandList().Execute(OptionsSection, 0, 0, 0, false);
+        Application().ProcessMessages();
+        ResetOptionValues();
+        WavesLink().WavesEnabled = false;
+        WavesLink().LoopbackDisabled = false;
+        if (c.Before) c.Before();
+        TOptionsForm& f = Open();
+        TapTab(f, 8);
+        for (const char* t : c.Taps) Tap(f, *f.Control(t));
+        EXPECT_EQ(f.Control("WavesButton")->Enabled(), c.WavesEnabled);
+        EXPECT_EQ(f.Control("EnableFourierButton")->Enabled(), c.FourierEnabled);
+        EXPECT_EQ(f.Control("WavesLoopbackDisabledButton")->Enabled(), c.LoopbackEnabled);
+        EXPECT_EQ(WavesLink().LoopbackDisabled, c.Loopback);
+        EXPECT_EQ(f.Control("WavesLoopbackDisabledButton")->Value(), c.Loopback ? 1 : 0);
+        EXPECT_EQ(WavesLink().WavesEnabled, c.WavesOption);
+    }
+}
+
+// The page control's drawn colours: the tab strip's grey, the active tab's orange bar and the
+// pages' dark grey.
+TEST_F(OptionsPanel, ThePageControlDrawsItsColours) {
+    TOptionsForm& f = Open();
+    TapTab(f, 2);
+    f.PaintNow();
+    TBitmap32 shot = f.Snapshot();
+    const int32_t x0 = f.PageControl->ClientOrigin().X - f.ClientOrigin().X;
+    const int32_t y0 = f.PageControl->ClientOrigin().Y - f.ClientOrigin().Y;
+    auto rgb = [](uint32_t bgr) { return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF); };
+    const TRect active = f.PageControl->TabRect(2), other = f.PageControl->TabRect(5);
+    EXPECT_EQ(shot.Pixel(x0 + active.Left + 2, y0 + active.Bottom - 2) & 0xFFFFFF, rgb(0x0080FF));
+    EXPECT_EQ(shot.Pixel(x0 + other.Left + 2, y0 + other.Bottom - 2) & 0xFFFFFF, rgb(0x414141));
+    EXPECT_EQ(shot.Pixel(x0 + active.Left + 2, y0 + 2) & 0xFFFFFF, rgb(0x414141));
+    EXPECT_EQ(shot.Pixel(x0 + f.PageControl->Width() - 6, y0 + f.PageControl->Height() - 6) & 0xFFFFFF, rgb(0x282828));
+    if (const char* keep = std::getenv("ZX_KEEP_PNG")) f.SaveSnapshot(keep);
+}
+
+} // namespace
+
+} // namespace zx::test_OptionsPanelTest
