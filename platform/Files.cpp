@@ -273,13 +273,21 @@ void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
     // A large file goes out in steps: the windows keep painting between them, and the disk
     // starts on each step, so that the flush at the end has little left to wait for.
     constexpr size_t Step = size_t(4) << 20;
-    off_t written = 0;
+    off_t written = 0, flushed = 0;
     while (left > 0) {
         ssize_t n = ::write(fd, p, std::min(left, Step));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail("Error writing file ", errno);
         if (n == 0) fail("Error writing file ", ENOSPC);
         (void)::sync_file_range(fd, written, n, SYNC_FILE_RANGE_WRITE);
+        // The steps before this one are waited for now, a step at a time with the windows
+        // painting between: the flush at the end then waits for one step, not for most of a
+        // large file in one piece.
+        if (written > flushed) {
+            (void)::sync_file_range(fd, flushed, written - flushed,
+                                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            flushed = written;
+        }
         written += n;
         p += n;
         left -= static_cast<size_t>(n);
