@@ -140,7 +140,9 @@ inline void AddShow(zx::tSnapshotList& L, int32_t Snapshots, int MovesPerSnapsho
     for (int32_t i = 0; i < Snapshots; ++i) {
         for (int k = 0; k < MovesPerSnapshot && !faders.empty(); ++k, ++next) {
             tModule* m = faders[next % faders.size()];
-            for (tController* c : *m) c->Value = c->OutputValue = c->Value - 0.5f;
+            // The fader level alone: the module's other controls (mute, solo, the gang) stay,
+            // or each move would mute or gang its channel by chance.
+            if (tController* c = m->FindController(0, 1)) c->Value = c->OutputValue = c->Value - 0.5f;
             m->ChangedSinceSnapshot = true;
         }
         auto s = tConsoleSnapshot::Create(&L, previous, 100 * (i + 1), false, false, false, false);

@@ -50,7 +50,6 @@ bool SaveAllowed() {
 
 int64_t ControllersOfConsole() {
     int64_t controllers = 0;
-    int32_t ganged = 0;
     if (tConsole* console = Console())
         for (const tGroup* g : *console)
             for (const tChannel* ch : *g)
