@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <mutex>
+#include <system_error>
 
 #include "platform/Exceptions.h"
 #include "platform/LongJob.h"
@@ -273,27 +276,30 @@ void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
     // A large file goes out in steps: the windows keep painting between them, and the disk
     // starts on each step, so that the flush at the end has little left to wait for.
     constexpr size_t Step = size_t(4) << 20;
-    off_t written = 0, flushed = 0;
+    off_t written = 0;
     while (left > 0) {
         ssize_t n = ::write(fd, p, std::min(left, Step));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail("Error writing file ", errno);
         if (n == 0) fail("Error writing file ", ENOSPC);
         (void)::sync_file_range(fd, written, n, SYNC_FILE_RANGE_WRITE);
-        // The steps before this one are waited for now, a step at a time with the windows
-        // painting between: the flush at the end then waits for one step, not for most of a
-        // large file in one piece.
-        if (written > flushed) {
-            (void)::sync_file_range(fd, flushed, written - flushed,
-                                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-            flushed = written;
-        }
         written += n;
         p += n;
         left -= static_cast<size_t>(n);
         KeepWindowsAlive();
     }
-    if (::fsync(fd) != 0) fail("Error writing file ", errno);
+    // The flush waits for the disk, which others may keep busy: it runs beside, and the
+    // windows keep painting until it is done.
+    int flushed = -1;
+    try {
+        std::future<int> flush = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
+        while (flush.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) KeepWindowsAlive();
+        flushed = flush.get();
+    } catch (const std::system_error&) {
+        // No thread to spare: the flush runs here.
+        flushed = ::fsync(fd) == 0 ? 0 : errno;
+    }
+    if (flushed != 0) fail("Error writing file ", flushed);
     if (::close(fd) != 0) {
         const int code = errno;
         ::unlink(tmpName.c_str());
