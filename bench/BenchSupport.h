@@ -18,6 +18,9 @@
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Module.h"
+#include "foundation/RTControls.h"
 #include "snapshots/SnapshotData.h"
 #include "platform/widgets/Controls.h"
 #include "tests/session/SessionBuilder.h"
@@ -34,7 +37,8 @@ inline constexpr uint8_t kConsoleType = 26;
 // The shows the benchmarks convert: the bench's own, whose auxes and group busses share the
 // model's busses (legal for its model as loaded), and the earlier, larger one with every aux
 // and group buss the model's channel limits allow: a send per aux on every input, most of
-// which "Default Deletion" cuts for the smaller destination.
+// which "Default Deletion" cuts for the smaller destination. Its inputs form one gang, so the
+// deletion takes the sends out of gang lists that hold every input's sends.
 enum class tShow : int { Bench = 0, Earlier = 1 };
 
 inline const char* ShowName(tShow Show) { return Show == tShow::Earlier ? "earlier" : "bench"; }
@@ -100,6 +104,32 @@ inline std::vector<zx::tModule*> FaderModules() {
     return v;
 }
 
+// The input channels of the running console in a gang.
+inline int32_t GangedInputs() {
+    using namespace zx;
+    int32_t n = 0;
+    if (Console())
+        for (tGroup* g : *Console())
+            if (g->ID == ctInputs)
+                for (tChannel* ch : *g) n += ch->DataRec.GangMember != 0;
+    return n;
+}
+
+// Every mono input joins gang 1, as a user sets it on each fader: the fader's gang control,
+// stored with the session, gangs them again on the load. Returns the inputs ganged.
+inline int32_t GangInputs() {
+    using namespace zx;
+    std::vector<tController*> gangControls;
+    for (tGroup* g : *Console())
+        if (g->ID == ctInputs)
+            for (tChannel* ch : *g)
+                if (tModule* fader = ch->FindModule(12, 0))
+                    if (tController* c = fader->FindController(0, 5)) gangControls.push_back(c);
+    for (tController* c : gangControls) c->NonSurfaceInputToAll(0, 1.0f);
+    ProcessInputQueue();
+    return GangedInputs();
+}
+
 // A show of Snapshots snapshots in L: between two snapshots MovesPerSnapshot faders move (a
 // fresh Fader-Mute module snapshot each); everything else is shared with the previous one.
 inline void AddShow(zx::tSnapshotList& L, int32_t Snapshots, int MovesPerSnapshot) {
@@ -110,7 +140,9 @@ inline void AddShow(zx::tSnapshotList& L, int32_t Snapshots, int MovesPerSnapsho
     for (int32_t i = 0; i < Snapshots; ++i) {
         for (int k = 0; k < MovesPerSnapshot && !faders.empty(); ++k, ++next) {
             tModule* m = faders[next % faders.size()];
-            for (tController* c : *m) c->Value = c->OutputValue = c->Value - 0.5f;
+            // The fader level alone: the module's other controls (mute, solo, the gang) stay,
+            // or each move would mute or gang its channel by chance.
+            if (tController* c = m->FindController(0, 1)) c->Value = c->OutputValue = c->Value - 0.5f;
             m->ChangedSinceSnapshot = true;
         }
         auto s = tConsoleSnapshot::Create(&L, previous, 100 * (i + 1), false, false, false, false);
@@ -138,6 +170,7 @@ inline std::string WriteShow(const std::string& Folder, tShow Show, int32_t Snap
     const tConsoleRec rec = LargestConsoleRec(InputPercent, Show);
     ConsoleMapGlobals().ConsoleRec = rec;
     sessiontest::BuildConsole(kConsoleType, rec);
+    if (Show == tShow::Earlier) GangInputs();
     ReplaceSnapshotList(nullptr);
     AddShow(SnapshotList(), Snapshots, 8);
     sessiontest::tSessionBuilder b;

@@ -80,6 +80,7 @@ void BM_LoadConvertSave(benchmark::State& State) {
     TMainForm* form = CreateForm<TMainForm>(nullptr);
     double convertTime = 0, copyTime = 0, plainTime = 0, cpu = 0;
     int64_t controllers = 0;
+    int32_t ganged = 0;
     // The peak from here: the show's building is not the conversion's.
     ReturnFreedMemory();
     ResetPeakMemory();
@@ -88,7 +89,10 @@ void BM_LoadConvertSave(benchmark::State& State) {
         const double c0 = ProcessCPUSeconds();
         const auto t0 = tClock::now();
         form->LoadSession(source);
-        if (controllers == 0) controllers = ControllersOfConsole();
+        if (controllers == 0) {
+            controllers = ControllersOfConsole();
+            ganged = GangedInputs();
+        }
         // The bench's show is legal for its own model, as the real window requires before it
         // saves; the earlier one is legal only for the destination, after the deletion.
         if (show == tShow::Bench && !SaveAllowed()) {
@@ -121,6 +125,8 @@ void BM_LoadConvertSave(benchmark::State& State) {
     const double MiB = 1024.0 * 1024.0;
     State.counters["MB"] = static_cast<double>(FileSizeOf(source)) / 1e6;
     State.counters["controllers"] = static_cast<double>(controllers);
+    // The earlier show's inputs come ganged from its file; the bench's show has no gangs.
+    State.counters["ganged_inputs"] = ganged;
     State.counters["controllers_after"] = static_cast<double>(ControllersOfConsole());
     // What the converted console's tree takes from the system: a few hundred blocks.
     State.counters["store_blocks"] = static_cast<double>(Session().Store.Figures().Blocks);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -140,14 +141,17 @@ void BM_LoadSaveWindowGaps(benchmark::State& State) {
     State.counters["peak_MiB"] = static_cast<double>(PeakMemoryBytes()) / MiB;
 
     benchsupport::TearDownMainWindow(form, dir);
-    // The window must answer within the bound through every step.
+    // The window must answer within the bound through every step. A failed run shows no
+    // counters: its figures go with the reason.
     const double longest = std::max({firstLoadGap, loadGap, convertGap, saveGap});
     if (longest > kGapBoundMs) {
-        const std::string why = "the event loop waited " + std::to_string(static_cast<int>(longest)) +
-                                " ms (load " + std::to_string(static_cast<int>(std::max(firstLoadGap, loadGap))) +
-                                ", conversion " + std::to_string(static_cast<int>(convertGap)) + ", save " +
-                                std::to_string(static_cast<int>(saveGap)) + "), over " +
-                                std::to_string(static_cast<int>(kGapBoundMs)) + " ms";
+        std::string why = "the event loop waited " + std::to_string(static_cast<int>(longest)) + " ms, over " +
+                          std::to_string(static_cast<int>(kGapBoundMs)) + " ms:";
+        for (const auto& [name, counter] : State.counters) {
+            char value[32];
+            std::snprintf(value, sizeof value, "%.4g", static_cast<double>(counter.value));
+            why += " " + name + "=" + value;
+        }
         State.SkipWithError(why.c_str());
     }
 }

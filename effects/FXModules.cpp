@@ -1,7 +1,6 @@
 #include "effects/FXModules.h"
 
 #include <cmath>
-#include <cstring>
 #include <map>
 
 #include "effects/FXPrograms.h"
@@ -42,12 +41,6 @@ std::map<uint16_t, std::vector<uint8_t>>& ResourceBlocks() {
     return blocks;
 }
 const bool ResourcesResetRegistered = RegisterUnitReset("FXProgramResources", [] { ResourceBlocks().clear(); });
-
-uint32_t Bits(float v) {
-    uint32_t b;
-    std::memcpy(&b, &v, 4);
-    return b;
-}
 
 uint32_t ReadLE32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

@@ -49,7 +49,9 @@ std::string Cut255(const std::string& s) { return s.substr(0, 255); }
 
 void CheckCueRelayPresent() {
     tBridgeState& st = State();
-    st = tBridgeState{.BridgeEnabled = st.BridgeEnabled};
+    const bool enabled = st.BridgeEnabled;
+    st = tBridgeState{};
+    st.BridgeEnabled = enabled;
     const std::string file = SharedLibraryFileName(CueRelayLibraryName).substr(0, 255);
     const std::optional<TFileVersion> v = FileVersionOf(file);
     st.Present = v.has_value() && v->Build >= CueRelayMinimumBuild;

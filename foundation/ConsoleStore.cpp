@@ -30,39 +30,38 @@ constexpr std::size_t kHeader = 64;
 // Fresh slots get their pages made this many bytes at a time.
 constexpr std::size_t kPrepared = std::size_t(64) << 10;
 
-// The head of every block; the slots follow it.
-struct tBlock {
-    // The store the block belongs to; kept alive by every block that holds a node.
-    std::shared_ptr<tConsoleStoreArena> Arena;
-    tBlock* Prev = nullptr;       // in its size's list of blocks with a free slot
-    tBlock* Next = nullptr;
-    std::byte* FreeSlots = nullptr;   // freed slots, each holding the next one's address
-    uint32_t SlotSize = 0;
-    uint32_t Capacity = 0;
-    uint32_t Used = 0;
-    uint32_t Fresh = 0;           // slots from this index on were never handed out
-    uint32_t Prepared = 0;        // bytes from the block's start whose pages are made
-    bool Listed = false;
-};
-static_assert(sizeof(tBlock) <= kHeader);
-
-// The blocks of one slot size that have a free slot; slots are taken from the first.
-struct tSizeClass {
-    tBlock* First = nullptr;
-    tBlock* Last = nullptr;
-};
-
 std::atomic<std::size_t> gBlocks{0};
 std::atomic<std::size_t> gSlots{0};
-
-tBlock* BlockOf(const std::byte* P) {
-    return reinterpret_cast<tBlock*>(reinterpret_cast<std::uintptr_t>(P) & ~(kBlockSize - 1));
-}
 
 } // namespace
 
 class tConsoleStoreArena : public std::enable_shared_from_this<tConsoleStoreArena> {
 public:
+    // The head of every block; the slots follow it.
+    struct tBlock {
+        // The store the block belongs to; kept alive by every block that holds a node.
+        std::shared_ptr<tConsoleStoreArena> Arena;
+        tBlock* Prev = nullptr;       // in its size's list of blocks with a free slot
+        tBlock* Next = nullptr;
+        std::byte* FreeSlots = nullptr;   // freed slots, each holding the next one's address
+        uint32_t SlotSize = 0;
+        uint32_t Capacity = 0;
+        uint32_t Used = 0;
+        uint32_t Fresh = 0;           // slots from this index on were never handed out
+        uint32_t Prepared = 0;        // bytes from the block's start whose pages are made
+        bool Listed = false;
+    };
+
+    // The blocks of one slot size that have a free slot; slots are taken from the first.
+    struct tSizeClass {
+        tBlock* First = nullptr;
+        tBlock* Last = nullptr;
+    };
+
+    static tBlock* BlockOf(const std::byte* P) {
+        return reinterpret_cast<tBlock*>(reinterpret_cast<std::uintptr_t>(P) & ~(kBlockSize - 1));
+    }
+
     std::mutex Lock;
     std::array<tSizeClass, kLargest / kGranule + 1> Classes{};
     std::size_t Blocks = 0;
@@ -171,6 +170,7 @@ private:
         --gBlocks;
     }
 };
+static_assert(sizeof(tConsoleStoreArena::tBlock) <= kHeader);
 
 tConsoleStore::~tConsoleStore() {
     if (FArena) FArena->Disown();
@@ -198,7 +198,7 @@ void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept {
         ::operator delete(P);
         return;
     }
-    tBlock* b = BlockOf(P);
+    tConsoleStoreArena::tBlock* b = tConsoleStoreArena::BlockOf(P);
     // Let go after the store's lock: it may be the store's last hold.
     std::shared_ptr<tConsoleStoreArena> hold = b->Arena->Free(b, P);
 }

@@ -413,7 +413,7 @@ std::unique_ptr<tDataItem> tHDSDIList::LoadItem(tPXStream& S) {
     S.ReadBytes(item->Block() + 2, kept - 2u);
     // What a longer record holds beyond the known fields means nothing here.
     if (size > kept) {
-        if (size - kept > S.Remaining()) RaiseUnexpectedEnd(static_cast<uint64_t>(S.Position()));
+        if (uint64_t(size - kept) > S.Remaining()) RaiseUnexpectedEnd(static_cast<uint64_t>(S.Position()));
         S.SetPosition(S.Position() + (size - kept));
     }
     return item;

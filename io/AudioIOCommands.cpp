@@ -204,7 +204,7 @@ void OutputEngineID(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value,
     // The single form refreshes the screens; the batch form leaves that to its last command.
     if (SubID == aioRackCardOutputEngineID) {
         AudioIOFormCalls().RefreshRoutingForms();
-        RefreshPanel(prValues | prCardValues | (changed ? prRemapButtons : 0));
+        RefreshPanel(prValues | prCardValues | (changed ? uint32_t(prRemapButtons) : 0u));
         AudioIOFormCalls().RefreshOptocoreDetails();
     }
     HDSDIFormCalls().HDSDIRackChanged(nRack);

@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <mutex>
+#include <system_error>
 
 #include "platform/Exceptions.h"
 #include "platform/LongJob.h"
@@ -285,7 +288,18 @@ void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
         left -= static_cast<size_t>(n);
         KeepWindowsAlive();
     }
-    if (::fsync(fd) != 0) fail("Error writing file ", errno);
+    // The flush waits for the disk, which others may keep busy: it runs beside, and the
+    // windows keep painting until it is done.
+    int flushed = -1;
+    try {
+        std::future<int> flush = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
+        while (flush.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) KeepWindowsAlive();
+        flushed = flush.get();
+    } catch (const std::system_error&) {
+        // No thread to spare: the flush runs here.
+        flushed = ::fsync(fd) == 0 ? 0 : errno;
+    }
+    if (flushed != 0) fail("Error writing file ", flushed);
     if (::close(fd) != 0) {
         const int code = errno;
         ::unlink(tmpName.c_str());

@@ -459,8 +459,9 @@ int32_t ReadIntoFreshState(tPXStream& S, const std::string& FileName, uint8_t Fi
         *Replaced = std::move(previous);
         return frLoaded;
     }
+    // The freed pages stay with the process for the next load: giving them back (and taking
+    // them fresh again) froze the window for a second on a large show.
     previous.reset();
-    ReturnFreedMemory();
     ApplyLoadedSessionSettings(kind);
     return frLoaded;
 }

@@ -35,8 +35,6 @@ tChannelSnapshot* CueChannel(int32_t Cue, uint16_t ChannelID) {
     return i < 0 ? nullptr : s->Items(i);
 }
 
-bool IsUnused(const tChannelSnapshot* C) { return L().Aliases && L().Aliases->IndexOf(C) >= 0; }
-
 // The cue walk of a copy or rename over cues: from the start cue (moved back to the first cue
 // of its group in mode 2, to cue 0 in mode 3), every cue whose channel snapshot of the channel
 // is titled Title (mode 2: in group Group) is visited. It stops after the first cue in mode 0,

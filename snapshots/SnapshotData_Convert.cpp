@@ -167,53 +167,6 @@ bool FaderDiffers(const tModuleSnapshot& T, const tModuleSnapshot& Fx) {
     return (t->Flags & csLocalValue) != (f->Flags & csLocalValue);
 }
 
-// A set of pointers, open-addressed in one array: asked once for every module snapshot of
-// every channel snapshot of every snapshot, it must answer without a walk through the heap.
-class tPointerSet {
-public:
-    bool contains(const void* P) const {
-        if (FCount == 0) return false;
-        for (size_t i = Slot(P);; i = (i + 1) & (FSlots.size() - 1)) {
-            if (FSlots[i] == P) return true;
-            if (!FSlots[i]) return false;
-        }
-    }
-    void insert(const void* P) {
-        if (!P) return;
-        if ((FCount + 1) * 2 > FSlots.size()) Grow();
-        for (size_t i = Slot(P);; i = (i + 1) & (FSlots.size() - 1)) {
-            if (FSlots[i] == P) return;
-            if (!FSlots[i]) {
-                FSlots[i] = P;
-                ++FCount;
-                return;
-            }
-        }
-    }
-    void clear() {
-        std::fill(FSlots.begin(), FSlots.end(), nullptr);
-        FCount = 0;
-    }
-
-private:
-    size_t Slot(const void* P) const {
-        const uint64_t h = (reinterpret_cast<uintptr_t>(P) >> 4) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(h >> (64 - FBits));
-    }
-    void Grow() {
-        std::vector<const void*> old(FSlots.size() < 1024 ? 2048 : FSlots.size() * 2, nullptr);
-        old.swap(FSlots);
-        FBits = std::countr_zero(FSlots.size());
-        FCount = 0;
-        for (const void* p : old)
-            if (p) insert(p);
-    }
-
-    std::vector<const void*> FSlots;
-    int FBits = 0;
-    size_t FCount = 0;
-};
-
 } // namespace
 
 // What the SynchroniseChannels of several snapshots in turn share: the channel IDs of the
@@ -243,6 +196,53 @@ public:
     const std::unique_ptr<std::bitset<65536>> Exists;
 
 private:
+    // A set of pointers, open-addressed in one array: asked once for every module snapshot of
+    // every channel snapshot of every snapshot, it must answer without a walk through the heap.
+    class tPointerSet {
+    public:
+        bool contains(const void* P) const {
+            if (FCount == 0) return false;
+            for (size_t i = Slot(P);; i = (i + 1) & (FSlots.size() - 1)) {
+                if (FSlots[i] == P) return true;
+                if (!FSlots[i]) return false;
+            }
+        }
+        void insert(const void* P) {
+            if (!P) return;
+            if ((FCount + 1) * 2 > FSlots.size()) Grow();
+            for (size_t i = Slot(P);; i = (i + 1) & (FSlots.size() - 1)) {
+                if (FSlots[i] == P) return;
+                if (!FSlots[i]) {
+                    FSlots[i] = P;
+                    ++FCount;
+                    return;
+                }
+            }
+        }
+        void clear() {
+            std::fill(FSlots.begin(), FSlots.end(), nullptr);
+            FCount = 0;
+        }
+
+    private:
+        size_t Slot(const void* P) const {
+            const uint64_t h = (reinterpret_cast<uintptr_t>(P) >> 4) * 0x9E3779B97F4A7C15ull;
+            return static_cast<size_t>(h >> (64 - FBits));
+        }
+        void Grow() {
+            std::vector<const void*> old(FSlots.size() < 1024 ? 2048 : FSlots.size() * 2, nullptr);
+            old.swap(FSlots);
+            FBits = std::countr_zero(FSlots.size());
+            FCount = 0;
+            for (const void* p : old)
+                if (p) insert(p);
+        }
+
+        std::vector<const void*> FSlots;
+        int FBits = 0;
+        size_t FCount = 0;
+    };
+
     std::unique_ptr<std::bitset<65536>> FGone;
     // Not owned; members stay in the pool while they are listed here (see Forget).
     tPointerSet FCleared;

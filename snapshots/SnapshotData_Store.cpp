@@ -37,12 +37,6 @@ tChannelSnapshot* ChannelAt(const tConsoleSnapshot& S, uint16_t ChannelID, int& 
     return Hint >= 0 ? S.Items(Hint) : nullptr;
 }
 
-int IndexOf(const tChannelSnapshot& C, const tModuleSnapshot* M) {
-    for (int i = 0; i < C.Count(); ++i)
-        if (C.Items(i) == M) return i;
-    return -1;
-}
-
 // Whether snapshot S's group keeps relative changes of the module type for the channel.
 bool KeepsRelativeChanges(const tSnapshotList& L, const tConsoleSnapshot& S, const tChannel* ch, uint8_t ModuleType) {
     return ch && ch->RelativeChangesList && S.GroupNumber != 0 && L.Groups &&

@@ -140,21 +140,57 @@ uint8_t tSurfaceLCD::GetGRMeterLevel(int32_t Index) const { return ByteIn(fGRMet
 
 void tSurfaceLCD::SendMeterLevels() {
     tSurfaceMessage m{lcdMeterData, Key()};
+    // gcc 12 at -O3 takes the few bytes the vector holds before the inlined insert grows it for the room the
+    // copy goes to, and warns of a copy past them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
     m.insert(m.end(), fMeterLevels.begin(), fMeterLevels.end());
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     SendMessage(m);
     MeterLevelsChanged = false;
 }
 
 void tSurfaceLCD::SendMeterPeaks() {
     tSurfaceMessage m{lcdMeterPeakData, Key()};
+    // gcc 12 at -O3 takes the few bytes the vector holds before the inlined insert grows it for the room the
+    // copy goes to, and warns of a copy past them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
     m.insert(m.end(), fMeterPeaks.begin(), fMeterPeaks.end());
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     SendMessage(m);
     MeterPeaksChanged = false;
 }
 
 void tSurfaceLCD::SendGRMeters() {
     tSurfaceMessage m{lcdMeterData2, Key()};
+    // gcc 12 at -O3 takes the few bytes the vector holds before the inlined insert grows it for the room the
+    // copy goes to, and warns of a copy past them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
     m.insert(m.end(), fGRMeterLevels.begin(), fGRMeterLevels.end());
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     SendMessage(m);
     GRMetersChanged = false;
 }

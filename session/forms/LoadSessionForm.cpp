@@ -84,7 +84,18 @@ std::string ModeCounts(const std::array<uint16_t, 8>& Counts) {
     for (int i = 0; i < 6; ++i)
         if (Counts[size_t(Modes[i] - 1)] != 0) last = i;
     std::string text;
+    // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
+    // beyond any object; the texts are a few characters.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
     for (int i = 0; i <= last; ++i) text += (i ? "," : "") + std::to_string(Counts[size_t(Modes[i] - 1)]);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     return text;
 }
 
@@ -240,7 +251,7 @@ void TLoadSessionForm::GetTree() {
         });
         for (const std::string& n : names) {
             const std::string path = Folder + n + "/";
-            FolderRows.push_back({path, Depth});
+            FolderRows.push_back({path, Depth, std::string()});
             if (target.rfind(LowerFileName(path), 0) == 0) self(self, path, Depth + 1);
         }
     };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleLimits.h"
@@ -523,6 +524,11 @@ void TMainForm::LoadSession(const std::string& aFilename) {
             // The progress form is up before the first byte is read: a large show takes a
             // while to read.
             const tLoadProgressScope progress(aFilename, kind, header, title, context);
+            // Both trees live until the loaded one is shown: the running session's kept file
+            // bytes go first, as a copy of a large show is memory the load cannot spare. Should
+            // the load fail, a failed save of the running session reads its file instead.
+            if (tSessionSourcePart* running = Session().FindPart<tSessionSourcePart>())
+                std::vector<uint8_t>().swap(running->Bytes);
             // The stream reads the kept bytes themselves: a second whole copy of a large
             // show is memory the load cannot spare.
             tPXStream S(ReadFileBytes(aFilename));
@@ -573,8 +579,9 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         MessageProc("Cannot load file " + title);
         return;
     }
+    // The freed pages stay with the process for the next load: giving them back (and taking
+    // them fresh again) froze the window for a second on a large show.
     replaced.reset();
-    ReturnFreedMemory();
     ApplyLoadedSessionSettings(kind);
     ClearConsoleButtons(nullptr);
 }

@@ -64,7 +64,7 @@ public:
     // Action 205 shows the hex editor on the cursor row; without a row it falls back to 0.
     void SetAction(int32_t Mode) override;
     // The message fields are cells the cursor can rest on, with lines between them.
-    bool VerticalLinesShown(int32_t ACol, int32_t ARow) override { return ACol >= mlcDevice; }
+    bool VerticalLinesShown(int32_t ACol, int32_t /*ARow*/) override { return ACol >= mlcDevice; }
     void SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) override;
 
     // tSnapshotDisplay

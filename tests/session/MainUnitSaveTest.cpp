@@ -718,6 +718,43 @@ TEST_F(MainUnitSave, ASaveIntoAReadOnlyFolderChangesNothing) {
     EXPECT_EQ(Session().ConsoleType, 16);
 }
 
+// A load over the session lets go of the running session's kept file bytes before it reads:
+// when that load fails, a failed save still brings the running session back, from its file.
+TEST_F(MainUnitSave, AfterAFailedLoadOverItAFailedSaveStillBringsTheSessionBack) {
+    const std::string file = WriteSession("source.ses", 21, extTheatre, 8);
+    // Written before the loads: writing a session builds it in the running state.
+    const std::string damaged = Folder + "/damaged.ses";
+    ASSERT_TRUE(sessiontest::WriteWithDamagedBody(WriteSession("other.ses", 14), damaged));
+    LoadFor(file, 16, 0).SaveSession(Folder + "/first.ses");
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    TMainForm& f = LoadFor(file, 16, 0);
+    Messages.clear();
+    f.LoadSession(damaged);
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages.back(), "Cannot load file " + damaged);
+    ASSERT_EQ(Session().SessionFileName, file);
+
+    const std::vector<std::string> tree = sessiontest::Describe(*Console());
+    const std::string state = StateDump();
+    const std::string locked = Folder + "/locked";
+    std::filesystem::create_directories(locked);
+    Messages.clear();
+    {
+        tReadOnlyFolder readOnly(locked);
+        f.SaveSession(locked + "/converted.ses");
+    }
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages.back().starts_with("Error saving session : ")) << Messages.back();
+    EXPECT_TRUE(statedump::SameState(state, StateDump()));
+    EXPECT_EQ(sessiontest::Describe(*Console()), tree);
+    EXPECT_EQ(Session().SessionFileName, file);
+
+    Messages.clear();
+    f.SaveSession(Folder + "/elsewhere.ses");
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Session().ConsoleType, 16);
+}
+
 TEST_F(MainUnitSave, ALongPathIsWrittenExactlyAndANameTooLongIsRefusedWithItsReason) {
     const std::string file = WriteSession("source.ses", 14);
     TMainForm& f = LoadFor(file, 14, 0);
