@@ -14,6 +14,7 @@
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/ChannelLCDs.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 
@@ -278,7 +279,7 @@ TEST_F(ChannelLCDTest, PicturesMatchTheReviewedReferences) {
     for (const auto& c : PictureCases()) {
         SCOPED_TRACE(c.Name);
         TBitmap32 b = Render(c.Setup);
-        const std::string file = std::string(ZX_LCD_PICTURES_DIR) + c.Name + ".png";
+        const std::string file = testsupport::LCDPicturesFolder() + c.Name + ".png";
         if (!fs::exists(file) && write) ASSERT_TRUE(b.SaveToFile(file));
         TBitmap32 reference;
         ASSERT_TRUE(reference.LoadFromFile(file)) << file;
