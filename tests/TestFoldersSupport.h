@@ -10,6 +10,12 @@
 
 namespace testsupport {
 
+// The folder of the running test executable.
+inline std::filesystem::path ExecutableFolder() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
 // The folder the environment variable Name gives (ctest sets it), else Beside taken from the test
 // executable's own folder; with a trailing '/'. A folder that is not there fails the test with
 // what to set.
@@ -20,9 +26,9 @@ inline std::string TestFolder(const char* Name, const char* Beside) {
     if (const char* v = std::getenv(Name); v != nullptr && v[0] != '\0') {
         folder = v;
     } else {
-        folder = fs::read_symlink("/proc/self/exe", ec).parent_path() / Beside;
+        folder = ExecutableFolder() / Beside;
     }
-    if (ec || !fs::is_directory(folder, ec)) {
+    if (!fs::is_directory(folder, ec)) {
         throw std::runtime_error("test folder " + folder.string() + " not found: run the test through ctest, "
                                  "or set " + std::string(Name) + " to the folder");
     }
