@@ -13,6 +13,7 @@
 #include "foundation/SessionState.h"
 #include "session/ConsoleSession.h"
 #include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 namespace zx::test_BackgroundsTest {
@@ -165,7 +166,7 @@ TEST(Backgrounds, PicturesMatchTheReviewedReferences) {
         SCOPED_TRACE(c.File);
         const TBitmap32* b = GetFormBackground(c.Name, c.Kind, c.Height, c.Bright, c.Assigned);
         ASSERT_NE(b, nullptr);
-        testsupport::ExpectMatchesReference(*b, std::string(ZX_BACKGROUND_PICTURES_DIR) + c.File + ".png",
+        testsupport::ExpectMatchesReference(*b, testsupport::BackgroundPicturesFolder() + c.File + ".png",
                                             b->Width() * b->Height() / 200, "ZX_WRITE_BACKGROUND_PICTURES");
     }
 }

@@ -13,6 +13,7 @@
 #include "engine_libs/aurex32/AurexFiFo.h"
 #include "platform/EngineCardSimulator.h"
 #include "platform/SharedLibraries.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/TestHex.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -66,7 +67,7 @@ protected:
     void SetUp() override {
         Reports.clear();
         FPrevious = SetEngineWindowReceiver(&Receive);
-        Lib = TSharedLibrary::Open(ZX_ENGINE_LIBS_DIR "libAurex32.so");
+        Lib = TSharedLibrary::Open(testsupport::EngineLibsFolder() + "libAurex32.so");
         ASSERT_NE(Lib, nullptr);
     }
     void TearDown() override {

@@ -13,6 +13,7 @@
 #include "engine_libs/aurex32/Aurex32.h"
 #include "platform/EngineCardSimulator.h"
 #include "platform/SharedLibraries.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/TestHex.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -33,7 +34,7 @@ std::vector<uint8_t> Text(const std::string& s) {
 class AurexScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Lib = TSharedLibrary::Open(ZX_ENGINE_LIBS_DIR "libAurex32.so");
+        Lib = TSharedLibrary::Open(testsupport::EngineLibsFolder() + "libAurex32.so");
         ASSERT_NE(Lib, nullptr);
         TW5DHandle driver = 0;
         ASSERT_EQ(A(Engine_Open)(0, &driver), 0);

@@ -13,6 +13,7 @@
 #include "engine_libs/w5dlib/W5DLIB.h"
 #include "platform/EngineCardSimulator.h"
 #include "platform/SharedLibraries.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/TestHex.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -57,7 +58,7 @@ protected:
         return f(Args...);
     }
     void SetUp() override {
-        Lib = TSharedLibrary::Open(ZX_ENGINE_LIBS_DIR "libW5Dlib.so");
+        Lib = TSharedLibrary::Open(testsupport::EngineLibsFolder() + "libW5Dlib.so");
         ASSERT_NE(Lib, nullptr);
         ASSERT_EQ(Call<decltype(W5D_OpenDriver)>("W5D_OpenDriver", &Handle), 1);
     }
@@ -91,7 +92,7 @@ TEST_F(W5DLIBTest, OpensTheDeviceOfTheSettingsWithoutSharing) {
 }
 
 TEST(W5DLIBDeviceNode, AnAbsentNodeFailsToOpenAndItsRequestsFail) {
-    auto lib = TSharedLibrary::Open(ZX_ENGINE_LIBS_DIR "libW5Dlib.so");
+    auto lib = TSharedLibrary::Open(testsupport::EngineLibsFolder() + "libW5Dlib.so");
     ASSERT_NE(lib, nullptr);
     const std::string saved = EngineDeviceSettings().DevicePath;
     EngineDeviceSettings().DevicePath = "/nonexistent/w5ddev";

@@ -12,6 +12,7 @@
 #include "foundation/PXLists.h"
 #include "platform/Files.h"
 #include "platform/SharedLibraries.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/TestHex.h"
 
 namespace externaltest {
@@ -51,7 +52,7 @@ public:
     // file lib<Library>.so.<Version> that lib<Library>.so links to.
     void Put(const std::string& Library, const std::string& Version = "") {
         namespace fs = std::filesystem;
-        const std::string built = std::string(ZX_STANDIN_DIR) + "lib" + Library + ".so";
+        const std::string built = testsupport::StandInsFolder() + "lib" + Library + ".so";
         const std::string plain = Folder + "lib" + Library + ".so";
         if (Version.empty()) {
             fs::copy_file(built, plain);

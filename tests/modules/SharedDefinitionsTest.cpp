@@ -1,7 +1,7 @@
 // Building consoles never changes the shared definition records: every field of every static
 // definition (and of the seed and table it points to) is the same before and after consoles of
-// every model are built with every option that gives a controller a start value or seed of its
-// own.
+// every model (CI's slice of them, see ModelSliceSupport.h) are built with every option that
+// gives a controller a start value or seed of its own.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,6 +13,7 @@
 #include "foundation/SessionState.h"
 #include "modules/ModuleDefinitions.h"
 #include "modules/ModuleTypes.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -101,10 +102,10 @@ const tController* FirstController(const tConsole& C, uint8_t ChannelType, uint8
 TEST_F(SharedDefinitionsTest, BuildingConsolesLeavesEveryDefinitionAsItWas) {
     // Some tables are finished once for the whole run by the first module that uses them
     // (the input sockets' half-decibel gain steps, the insert racks' attack and release
-    // curves). Every model is built once with plain options first, and once more at the
-    // end: what the options of the builds between them changed shows as a difference.
+    // curves). Every model under test is built once with plain options first, and once more at
+    // the end: what the options of the builds between them changed shows as a difference.
     const auto buildPlain = [&] {
-        for (uint8_t t = 14; t <= 27; ++t) {
+        for (uint8_t t : testsupport::ModelTypesUnderTest()) {
             FreeConsole();
             Switch(0);
             BuildModelConsole(t, false, [](tConsoleRec& r) { r.LCDoptions = 0; });
@@ -115,7 +116,7 @@ TEST_F(SharedDefinitionsTest, BuildingConsolesLeavesEveryDefinitionAsItWas) {
     ASSERT_GT(before.size(), 500u);
 
     std::vector<tBuild> builds;
-    for (uint8_t t = 14; t <= 27; ++t)
+    for (uint8_t t : testsupport::ModelTypesUnderTest())
         for (bool extended : {false, true}) {
             if (extended && ConsoleVariantFor(extModelExtension, t) == 0) continue;
             for (bool linear : {false, true}) builds.push_back({t, extended, linear, (t + (linear ? 1 : 0)) % 3});

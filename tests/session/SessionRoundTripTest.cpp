@@ -18,6 +18,7 @@
 #include "session/Filing.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/TestHex.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/SessionBuilder.h"
@@ -189,7 +190,7 @@ TEST_F(SessionRoundTrip, ASaveBeforeAnySessionWasReadWritesThe236ByteBlock) {
 TEST_F(SessionRoundTrip, LoadAndSaveReachAFixedPointForEveryModel) {
     // The times stored with the snapshots and presets taken at each save or load stand still.
     const TLocalTimeNowProc clock = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 15, 5, 0, 0, 0}; });
-    for (uint8_t type = 14; type <= 27; ++type) {
+    for (uint8_t type : testsupport::ModelTypesUnderTest()) {
         // A ZX5CS session carries the ZX5's code and is read as a ZX5.
         if (type == 20) continue;
         SCOPED_TRACE(int(type));

@@ -17,6 +17,7 @@
 #include "session/SessionLoad.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -66,10 +67,10 @@ TEST(StateDump, SeesAChangeAnywhereAndNothingElse) {
 }
 
 TEST(StateDump, EveryUnitWithAResetIsInTheDump) {
-    // The source tree, found from this file's place in it (a path relative to the build folder,
-    // where the tests run) or above the folder the test runs in.
+    // The source tree, above the build folder that holds the test executable, or above the folder
+    // the test runs in (file names in the code are relative to the tree, so __FILE__ cannot say).
     std::filesystem::path root;
-    for (const std::filesystem::path& p : {std::filesystem::path(__FILE__).parent_path().parent_path().parent_path(),
+    for (const std::filesystem::path& p : {testsupport::ExecutableFolder().parent_path(),
                                            std::filesystem::current_path(), std::filesystem::current_path().parent_path()})
         if (root.empty() && std::filesystem::exists(p / "foundation" / "SessionState.h")) root = p;
     ASSERT_FALSE(root.empty()) << "source tree not found from " << std::filesystem::current_path();

@@ -14,6 +14,7 @@
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/ChannelLCDs.h"
 #include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 
@@ -265,7 +266,7 @@ TEST_F(ChannelLCDTest, PicturesMatchTheReviewedReferences) {
         TBitmap32 b = Render(c.Setup);
         ASSERT_EQ(b.Width(), 96);
         ASSERT_EQ(b.Height(), 96);
-        testsupport::ExpectMatchesReference(b, std::string(ZX_LCD_PICTURES_DIR) + c.Name + ".png", 96 * 96 / 100,
+        testsupport::ExpectMatchesReference(b, testsupport::LCDPicturesFolder() + c.Name + ".png", 96 * 96 / 100,
                                             "ZX_WRITE_LCD_PICTURES");
     }
 }

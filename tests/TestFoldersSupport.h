@@ -1,0 +1,51 @@
+#pragma once
+// Folders the tests read at run time (built libraries, reviewed reference pictures). They are found
+// when the test runs, never compiled in, so that a test's object file is the same in every checkout
+// and one clone's compiler cache serves another.
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace testsupport {
+
+// The folder of the running test executable.
+inline std::filesystem::path ExecutableFolder() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
+// The folder the environment variable Name gives (ctest sets it), else Beside taken from the test
+// executable's own folder; with a trailing '/'. A folder that is not there fails the test with
+// what to set.
+inline std::string TestFolder(const char* Name, const char* Beside) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path folder;
+    if (const char* v = std::getenv(Name); v != nullptr && v[0] != '\0') {
+        folder = v;
+    } else {
+        folder = ExecutableFolder() / Beside;
+    }
+    if (!fs::is_directory(folder, ec)) {
+        throw std::runtime_error("test folder " + folder.string() + " not found: run the test through ctest, "
+                                 "or set " + std::string(Name) + " to the folder");
+    }
+    std::string s = folder.lexically_normal().string();
+    if (s.back() != '/') s += '/';
+    return s;
+}
+
+// The built engine access libraries, the external control stand-ins, the channel LCD and strip
+// background references.
+inline std::string EngineLibsFolder() { return TestFolder("ZX_ENGINE_LIBS_DIR", "engine_libs"); }
+inline std::string StandInsFolder() { return TestFolder("ZX_STANDIN_DIR", "standins"); }
+inline std::string LCDPicturesFolder() {
+    return TestFolder("ZX_LCD_PICTURES_DIR", "../tests/surfaces/lcd_pictures");
+}
+inline std::string BackgroundPicturesFolder() {
+    return TestFolder("ZX_BACKGROUND_PICTURES_DIR", "../tests/channel_forms/background_pictures");
+}
+
+} // namespace testsupport
