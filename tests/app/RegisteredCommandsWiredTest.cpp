@@ -34,11 +34,11 @@ using tKey = std::pair<uint16_t, uint16_t>;
 // other command to all of them.
 // Changes kept in the session without the modified mark:
 const std::set<tKey> UnmarkedChanges = {
-    {1700, 15},   // Lock Meters on Bridge: the locks are console settings and mark nothing
+    {1700, 15},   // Lock Meters on Bridge: console settings, re-applied at each session start
     {1760, 0},    // Snapshot Notes view: the list's NotesVisible follows the panel, unmarked
     {1770, 0},    // Snapshots Overview: the list's OverviewVisible follows the panel, unmarked
     {1800, 0},    // Snapshots panel: the list's Visible follows the panel, unmarked
-    {1805, 3},    // Snapshot background brightness: a display level, deliberately unmarked
+    {1805, 3},    // Snapshot background brightness: a display level that marks nothing
 };
 // Values past the range taken:
 const std::set<tKey> TakenPastTheRange = {
