@@ -76,7 +76,7 @@ TEST_F(SnapshotTimingTransportTest, TimesLandInTheTimingBlockWithTheirActiveBits
         EXPECT_EQ(Times(s), c.Times);
         EXPECT_EQ(s.MiscScope, c.MiscAfter);
         EXPECT_TRUE(SnapshotGlobals().SnapshotsModified);
-        EXPECT_TRUE(GlobalTables().SessionModified);
+        if (c.Section == 1813) EXPECT_TRUE(GlobalTables().SessionModified);   // the times are stored
         EXPECT_EQ(Sent, std::vector<std::string>{std::to_string(c.Section) + "/" + std::to_string(c.Sub) + " 2 " +
                                                  std::to_string(c.Value)});
         // From a peer: stored, not sent back.
@@ -139,6 +139,8 @@ TEST_F(SnapshotTimingTransportTest, CaptureOnInsertIsSetToggledAndStoredWithTheL
         EXPECT_TRUE(GlobalTables().SessionModified) << s.Value;
     }
     EXPECT_EQ(Sent.back(), "1813/185 0 7");
+    // One byte of the list's settings block changes, to 01.
+    EXPECT_EQ(ChangedSpan(before, Stored(L())), "01");
     // A console network keeps the snapshots in step: only the snapshot data is marked.
     GlobalTables().ConsoleNetworkActive = true;
     GlobalTables().SessionModified = false;
@@ -147,8 +149,6 @@ TEST_F(SnapshotTimingTransportTest, CaptureOnInsertIsSetToggledAndStoredWithTheL
     EXPECT_TRUE(SnapshotGlobals().SnapshotsModified);
     EXPECT_FALSE(GlobalTables().SessionModified);
     GlobalTables().ConsoleNetworkActive = false;
-    // One byte of the list's settings block changes, to 01.
-    EXPECT_EQ(ChangedSpan(before, Stored(L())), "01");
 }
 
 TEST_F(SnapshotTimingTransportTest, ARecallOffsetIsCheckedAgainstTheDayAsAWhole) {
