@@ -24,6 +24,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Globals.h"
 #include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
 #include "modules/InputModules.h"
 #include "modules/InputSocketModule.h"
@@ -109,7 +110,10 @@ void MADIGainTracking(tCommandList*, uint16_t SubID, int32_t Index, int32_t Valu
     const bool main = SubID == aioMADIMainGainTracking;
     const uint8_t bit = main ? rfMADIMainGainTracking : rfMADIAuxGainTracking;
     const bool on = NewState(Value, (r.State & bit) != 0);
-    r.State = static_cast<uint8_t>(on ? r.State | bit : r.State & ~bit);
+    const auto state = static_cast<uint8_t>(on ? r.State | bit : r.State & ~bit);
+    // The tracking bits are stored with the rack table.
+    if (state != r.State) SetSessionModified(true);
+    r.State = state;
     SendRackSetup(r, main ? 56 : 57, on ? 2 : 1);
     RefreshPanel(prValues);
     PassOn(ToNetwork, SubID, Index, Value);
@@ -678,7 +682,10 @@ void ShareRack(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool
 
 void SharedRackConnectState(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     if (!ValidRack(Index) || Value < 0 || Value > 2) return Refused(SubID, Index, Value);
+    const uint8_t before = Rack(Index).ConnectMode;
     SwitchConnectState(Index, static_cast<uint8_t>(Value));
+    // The state is stored with the rack table.
+    if (Rack(Index).ConnectMode != before) SetSessionModified(true);
     RefreshPanel(prValues | prPortValues | prCardValues);
     HDSDIFormCalls().HDSDIRackChanged(Index);
     PassOn(ToNetwork, SubID, Index, Value);

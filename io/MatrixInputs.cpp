@@ -10,6 +10,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/Module.h"
 #include "platform/UnitState.h"
@@ -189,10 +190,19 @@ bool AllMatrixInputsSafe() { return (ConsoleMapGlobals().ConsoleRec.MiscOptions 
 
 void MatrixSafeCommand(int32_t Value, bool ToNetwork) {
     const bool safe = Value != 0;
+    // The flags are stored with the session; the start of a session re-applies the stored
+    // setting, which changes nothing and so marks nothing.
+    bool changed = false;
     if (tGroup* g = MatrixInputGroup())
-        for (tChannel* ch : *g) ch->DataRec.SnapshotSafe.set(0, safe);
+        for (tChannel* ch : *g) {
+            changed |= ch->DataRec.SnapshotSafe.test(0) != safe;
+            ch->DataRec.SnapshotSafe.set(0, safe);
+        }
     uint16_t& misc = ConsoleMapGlobals().ConsoleRec.MiscOptions;
-    misc = safe ? static_cast<uint16_t>(misc | AllSafeBit) : static_cast<uint16_t>(misc & ~AllSafeBit);
+    const auto next = safe ? static_cast<uint16_t>(misc | AllSafeBit) : static_cast<uint16_t>(misc & ~AllSafeBit);
+    changed |= next != misc;
+    misc = next;
+    if (changed) SetSessionModified(true);
     MatrixInputsChanged().Announce();
     if (ToNetwork) LinkCalls().NetBroadcastCommand(MatrixInputsCommandSection, MatrixSafeSubID, 0, safe ? 1 : 0);
 }

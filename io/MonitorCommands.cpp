@@ -9,6 +9,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MonitorSources.h"
 #include "io/IONotices.h"
@@ -301,7 +302,10 @@ void RegisterSpeakerCommands() {
 void MonitorToggleCommand(int32_t Data, int32_t Value, bool ToNetwork) {
     const int32_t toggle = Data >> 16, entry = Data & 0xFFFF;
     if (Data < 0 || toggle >= MonitorToggleCount || entry >= MonitorToggleEntries || Value < 0 || Value > 4) return;
-    MonitorToggleTable()[static_cast<size_t>(toggle)][static_cast<size_t>(entry)] = static_cast<uint8_t>(Value);
+    uint8_t& action = MonitorToggleTable()[static_cast<size_t>(toggle)][static_cast<size_t>(entry)];
+    // The table is stored with the session: a new action is a change to save.
+    if (action != Value) SetSessionModified(true);
+    action = static_cast<uint8_t>(Value);
     if (ToNetwork) LinkCalls().NetBroadcastCommand(MonitoringCommandSection, mcToggleAction, Data, Value);
     MonitorTogglesChanged().Announce(toggle);
 }

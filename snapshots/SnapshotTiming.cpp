@@ -1,6 +1,7 @@
 #include "snapshots/SnapshotTiming.h"
 
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "foundation/SessionState.h"
@@ -16,6 +17,13 @@ constexpr uint16_t SnapshotTimingS = SnapshotTimingCommandSection;
 
 // A position of the shown list (the current setlist's entries while one is current).
 tConsoleSnapshot* AtPosition(int32_t Position) { return SnapshotList().GetSnapshot(Position); }
+
+// The times are stored with the snapshots: a change to save, in the session too unless a
+// console network keeps the snapshots in step.
+void MarkSnapshotsChanged() {
+    SetSnapshotsModified(true);
+    if (!GlobalTables().ConsoleNetworkActive) SetSessionModified(true);
+}
 
 // The open list forms refresh the snapshot's row: its list row, or its setlist row for the
 // forms that show the setlist.
@@ -48,7 +56,7 @@ void TimeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bo
         break;
     }
     RefreshSnapshotRow(*s, Index);
-    SetSnapshotsModified(true);
+    MarkSnapshotsChanged();
     if (Local) LinkCalls().NetBroadcastCommand(SnapshotTimingS, SubID, Index, Value);
 }
 
@@ -56,7 +64,7 @@ void CaptureRecallTimesCommand(tCommandList*, uint16_t SubID, int32_t Index, int
     tSnapshotList& l = SnapshotList();
     l.RecordRecallTimes = Value < 0 ? !l.RecordRecallTimes : Value != 0;
     SnapshotForms().GetValues();
-    SetSnapshotsModified(true);
+    MarkSnapshotsChanged();
     if (Local) LinkCalls().NetBroadcastCommand(SnapshotTimingS, SubID, Index, Value);
 }
 

@@ -16,11 +16,14 @@ tConsoleRec& Rec() { return ConsoleMapGlobals().ConsoleRec; }
 
 bool Offline(uint8_t Machine) { return TimecodeGlobals().OffLineMachines & (1u << Machine); }
 
-// -1 toggles, 0 clears, anything else sets the bit; bits above 7 change nothing.
+// The switch items take -1 (toggle), 0 (off) and 1 (on); any other value is refused.
+bool SwitchValue(int32_t Value) { return Value >= -1 && Value <= 1; }
+
+// -1 toggles, 0 clears, 1 sets the bit; bits above 7 and other values change nothing.
 bool SwitchBit(uint8_t& Set, int32_t Bit, int32_t Value) {
-    if (Bit < 0 || Bit > 7) return false;
+    if (Bit < 0 || Bit > 7 || !SwitchValue(Value)) return false;
     const uint8_t mask = static_cast<uint8_t>(1u << Bit);
-    const bool on = Value == -1 ? !(Set & mask) : Value != 0;
+    const bool on = Value == -1 ? !(Set & mask) : Value == 1;
     Set = static_cast<uint8_t>(on ? (Set | mask) : (Set & ~mask));
     return true;
 }
@@ -79,9 +82,10 @@ void TimecodeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value
             SetSessionModified(true);
             break;
         case ttAllMachinesOffline: {
+            if (!SwitchValue(Value)) return;
             uint8_t& set = TimecodeGlobals().OffLineMachines;
             const uint8_t linked = r.OffLineFilters;
-            const bool offline = Value == -1 ? (set & linked) != linked : Value != 0;
+            const bool offline = Value == -1 ? (set & linked) != linked : Value == 1;
             set = static_cast<uint8_t>(offline ? (set | linked) : (set & ~linked));
             ApplyTimecodeSource();
             ApplyTimecodeControlLines();

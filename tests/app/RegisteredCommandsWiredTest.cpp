@@ -15,6 +15,8 @@
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Names.h"
 #include "platform/MainThread.h"
+#include "snapshots/AutoChannels.h"
+#include "snapshots/SnapshotData.h"
 #include "tests/ModelSliceSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
@@ -28,33 +30,36 @@ class RegisteredCommands : public mainunittest::MainFormFixture {};
 
 using tKey = std::pair<uint16_t, uint16_t>;
 
-// Found by this walk and reported, to be settled against what each command is to do; the walk
-// holds every other command to the rules.
+// Commands the walk holds to the rules only in part, each for its reason; it holds every
+// other command to all of them.
 // Changes kept in the session without the modified mark:
 const std::set<tKey> UnmarkedChanges = {
-    {114, 0},      // Session Notes panel: closed, clears the snapshots' changes-not-stored flag
-    {1100, 219},   // Automation Undo
-    {1600, 1},     // Monitor Toggle Action
-    {1650, 1},     // Matrix Safe
-    {1700, 15},    // Lock Meters on Bridge
-    {1760, 0},     // Snapshot Notes view
-    {1770, 0},     // Snapshots Overview
-    {1800, 0},     // Snapshots panel
-    {1805, 3},     // Snapshot background brightness
-    {1813, 185},   // Capture Snapshot Recall Time
-    {1814, 0},     // Snapshot Recall Scope panel: as the Session Notes panel
-    {2000, 8},     // Shared Rack Connect State
-    {2000, 14},    // MADI Main Gain Tracking
-    {2000, 15},    // MADI Aux Gain Tracking
+    {1700, 15},   // Lock Meters on Bridge: console settings, re-applied at each session start
+    {1760, 0},    // Snapshot Notes view: the list's NotesVisible follows the panel, unmarked
+    {1770, 0},    // Snapshots Overview: the list's OverviewVisible follows the panel, unmarked
+    {1800, 0},    // Snapshots panel: the list's Visible follows the panel, unmarked
+    {1805, 3},    // Snapshot background brightness: a display level that marks nothing
 };
 // Values past the range taken:
 const std::set<tKey> TakenPastTheRange = {
-    {1300, 1}, {1300, 4}, {1300, 5}, {1300, 6},                 // machine control switches
-    {1700, 15},                                                  // Lock Meters on Bridge
-    {1760, 0}, {1770, 0}, {1800, 0},                             // snapshot views
-    {1861, 1}, {1861, 2}, {1861, 4}, {1861, 5}, {1861, 6},       // setlists
-    {2012, 204},                                                 // Update Copy Audio Preset
+    {1700, 15},   // Lock Meters on Bridge: offered 0..4, takes every lock code up to 40
+    // Setlists: the setlist is the index, the value means nothing (a move takes a place past
+    // the end as the end)
+    {1861, 1}, {1861, 2}, {1861, 4}, {1861, 5}, {1861, 6},
+    {2012, 204},  // Update Copy Audio Preset: the preset is the index, the value means nothing
 };
+
+// What the session stores, without the marks of changes not yet stored and the automation
+// undo record, which no session file holds.
+std::string StoredState() {
+    tSnapshotGlobals& g = SnapshotGlobals();
+    const bool snapshotsModified = std::exchange(g.SnapshotsModified, false);
+    const tAutomationUndo undo = std::exchange(AutomationUndo(), tAutomationUndo{});
+    std::string dump = statedump::SessionStateDump();
+    g.SnapshotsModified = snapshotsModified;
+    AutomationUndo() = undo;
+    return dump;
+}
 
 // The registered commands whose value has a numeric range: every one of them in an exhaustive
 // run, an even spread of them otherwise.
@@ -83,7 +88,7 @@ TEST_F(RegisteredCommands, EveryRangedCommandAtItsEndsAndOnePast) {
         for (const int32_t v : {r->MinValue, r->MaxValue}) CommandList().Execute(r->ID, r->SubID, 0, v, false);
     MainThreadQueue().Drain();
     std::ostringstream report;
-    std::string state = statedump::SessionStateDump();
+    std::string state = StoredState();
     for (const tCommandRec* r : ranged) {
         const tKey key{r->ID, r->SubID};
         const std::string name = std::to_string(r->ID) + "/" + std::to_string(r->SubID) + " \"" + r->Description.str() + "\"";
@@ -97,7 +102,7 @@ TEST_F(RegisteredCommands, EveryRangedCommandAtItsEndsAndOnePast) {
             CommandList().Execute(r->ID, r->SubID, 0, v, false);
             MainThreadQueue().Drain();
             const bool modified = GlobalTables().SessionModified;
-            std::string after = statedump::SessionStateDump();
+            std::string after = StoredState();
             const auto same = statedump::SameState(state, after);
             state = std::move(after);
             if (!same && !modified && !UnmarkedChanges.count(key))

@@ -5,6 +5,7 @@
 
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/SocketMap.h"
 #include "foundation/IOServices.h"
 #include "io/AudioIOCommands.h"
@@ -64,24 +65,29 @@ struct tTrackingCase {
     uint8_t FlagsBefore, FlagsAfter;
     const char* Message;
     const char* PassedOn;   // "" when not passed on
+    bool Marks;             // the session is marked modified: the stored flag changed
 };
 
 TEST_F(AudioIOCommands, MADIGainTrackingSetsTheFlagAndTellsTheRacksPort) {
     const tTrackingCase cases[] = {
-        {14, 1, 0x00, 0x04, "28 0b 02 00 38 00 02 00 00 00", "2000/14 3 1"},
-        {14, 0, 0x84, 0x80, "28 0b 02 00 38 00 01 00 00 00", "2000/14 3 0"},
-        {14, -1, 0x04, 0x00, "28 0b 02 00 38 00 01 00 00 00", "2000/14 3 -1"},
-        {15, -1, 0x04, 0x0C, "28 0b 02 00 39 00 02 00 00 00", "2000/15 3 -1"},
-        {15, 0, 0x08, 0x00, "28 0b 02 00 39 00 01 00 00 00", "2000/15 3 0"},
-        {16, 0, 0x04, 0x04, "28 0b 02 00 38 00 04 00 00 00", ""},
-        {17, 7, 0x08, 0x08, "28 0b 02 00 39 00 04 00 00 00", ""},
+        {14, 1, 0x00, 0x04, "28 0b 02 00 38 00 02 00 00 00", "2000/14 3 1", true},
+        {14, 1, 0x04, 0x04, "28 0b 02 00 38 00 02 00 00 00", "2000/14 3 1", false},
+        {14, 0, 0x84, 0x80, "28 0b 02 00 38 00 01 00 00 00", "2000/14 3 0", true},
+        {14, -1, 0x04, 0x00, "28 0b 02 00 38 00 01 00 00 00", "2000/14 3 -1", true},
+        {15, -1, 0x04, 0x0C, "28 0b 02 00 39 00 02 00 00 00", "2000/15 3 -1", true},
+        {15, 0, 0x08, 0x00, "28 0b 02 00 39 00 01 00 00 00", "2000/15 3 0", true},
+        {15, 0, 0x04, 0x04, "28 0b 02 00 39 00 01 00 00 00", "2000/15 3 0", false},
+        {16, 0, 0x04, 0x04, "28 0b 02 00 38 00 04 00 00 00", "", false},
+        {17, 7, 0x08, 0x08, "28 0b 02 00 39 00 04 00 00 00", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.SubID << " value " << c.Value);
         SetByte(kFlags, c.FlagsBefore);
         Passed.clear();
+        GlobalTables().SessionModified = false;
         Run(c.SubID, kRack, c.Value);
         EXPECT_EQ(Byte(kFlags), c.FlagsAfter);
+        EXPECT_EQ(GlobalTables().SessionModified, c.Marks);
         EXPECT_EQ(EngineMessage(), c.Message);
         EXPECT_EQ(Passed, std::string(c.PassedOn).empty() ? std::vector<std::string>{}
                                                            : std::vector<std::string>{c.PassedOn});

@@ -6,6 +6,7 @@
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
 #include "io/HDSDI.h"
@@ -151,6 +152,13 @@ TEST_F(RackCommands, SharingARackMarksEverySlotAndSetsItsControl) {
         for (int32_t n = 1; n <= 16; ++n) EXPECT_EQ(Rack(kRack).Card(n).Flags, 0x80 | c.SlotFlags) << n;
         EXPECT_EQ(Bytes(kRack, 3, 1), ToHex(std::vector<uint8_t>{c.ConnectState}));
         EXPECT_EQ(Passed, std::vector<std::string>{"2000/" + std::to_string(c.SubID) + " 2 " + std::to_string(c.Value)});
+    }
+    // The connect state is stored with the rack table: a new one marks the session modified,
+    // the state it has already does not.
+    for (const auto& [value, marks] : {std::pair{2, false}, {1, true}}) {
+        GlobalTables().SessionModified = false;
+        Run(aioSharedRackConnectState, kRack, value);
+        EXPECT_EQ(GlobalTables().SessionModified, marks) << value;
     }
 }
 

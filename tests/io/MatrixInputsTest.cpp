@@ -10,6 +10,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/Globals_Names.h"
 #include "io/MatrixInputs.h"
 #include "modules/SendModules.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
@@ -179,13 +180,21 @@ TEST_F(MatrixInputsTest, EnteredValuesGoToEveryAssignedNodeRelativeOrAbsolute) {
 }
 
 TEST_F(MatrixInputsTest, MatrixSafeMarksEveryMatrixInputAndIsPassedOn) {
-    for (int32_t v : {1, 0}) {
+    // The flags are stored: a change marks the session modified, the same setting again does not.
+    const struct {
+        int32_t Value;
+        bool Marks;
+    } steps[] = {{1, true}, {1, false}, {0, true}, {0, false}};
+    for (const auto& step : steps) {
+        const int32_t v = step.Value;
         SCOPED_TRACE(v);
         Passed.clear();
+        GlobalTables().SessionModified = false;
         CommandList().Execute(MatrixInputsCommandSection, MatrixSafeSubID, 0, v, true);
         for (tChannel* ch : *Session().Console->FindGroup(ctMatrixInputs)) EXPECT_EQ(ch->DataRec.SnapshotSafe.test(0), v == 1);
         EXPECT_EQ((ConsoleMapGlobals().ConsoleRec.MiscOptions >> 11) & 1, v);
         EXPECT_EQ(AllMatrixInputsSafe(), v == 1);
+        EXPECT_EQ(GlobalTables().SessionModified, step.Marks);
         EXPECT_EQ(Passed, Msgs{"1650/1 0 " + std::to_string(v)});
     }
 }

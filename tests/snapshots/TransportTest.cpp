@@ -382,6 +382,11 @@ TEST_F(TimecodeTransportTest, AnOfflineSourceMachineLeavesTheBoardOnItsInternalM
     Lines.clear();
     Do(ttMachineOffline, 9, 1);   // bits above 7 are ignored
     EXPECT_TRUE(Lines.empty());
+    GlobalTables().SessionModified = false;
+    for (const int32_t v : {2, -2}) Do(ttMachineOffline, tmMIDI, v);   // a switch takes -1, 0 or 1 only
+    EXPECT_TRUE(Lines.empty());
+    EXPECT_EQ(TimecodeGlobals().OffLineMachines, 0);
+    EXPECT_FALSE(GlobalTables().SessionModified);
 }
 
 TEST_F(TimecodeTransportTest, AllTakesEveryLinkedMachineOfflineAndBack) {
