@@ -429,6 +429,9 @@ const std::vector<std::string>& CoveredUnits() {
         // caches, the screen size read once)
         "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "EQGraphs", "WindowUtils", "ModuleRelease",
         "MeterScales",
+        // the strip background pictures built from the templates: a drawing cache that a session
+        // build drops and builds again
+        "Backgrounds",
         // the marks of modules let go of together, held only until they are freed, and the
         // count of gang list walks
         "ChannelRelease",
