@@ -15,6 +15,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Names.h"
 #include "platform/MainThread.h"
+#include "settings/Options.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/ModelSliceSupport.h"
@@ -47,6 +48,7 @@ const std::set<tKey> TakenPastTheRange = {
     // the end as the end)
     {1861, 1}, {1861, 2}, {1861, 4}, {1861, 5}, {1861, 6},
     {2012, 204},  // Update Copy Audio Preset: the preset is the index, the value means nothing
+    {600, 141},   // Keyboard brightness: registered from 1, its handler clamps at 0 as for the bridge lights
 };
 
 // What the session stores, without the marks of changes not yet stored and the automation
@@ -105,7 +107,9 @@ TEST_F(RegisteredCommands, EveryRangedCommandAtItsEndsAndOnePast) {
             std::string after = StoredState();
             const auto same = statedump::SameState(state, after);
             state = std::move(after);
-            if (!same && !modified && !UnmarkedChanges.count(key))
+            // The console options are console settings: the console settings file that every
+            // session save writes holds them, and no option command marks the session.
+            if (!same && !modified && !UnmarkedChanges.count(key) && r->ID != OptionsSection)
                 report << name << " " << v << ": changed the session, not marked modified\n" << same.message() << "\n";
             // -1 below a range from 0 is the toggle of switch commands, and a switch (0 to 1)
             // takes any value but 0 as on.
