@@ -49,6 +49,10 @@ const std::set<tKey> TakenPastTheRange = {
     {1861, 1}, {1861, 2}, {1861, 4}, {1861, 5}, {1861, 6},
     {2012, 204},  // Update Copy Audio Preset: the preset is the index, the value means nothing
     {600, 141},   // Keyboard brightness: registered from 1, its handler clamps at 0 as for the bridge lights
+    // Meter attack, release and peak hold: their handler stores the milliseconds as given
+    {600, 30}, {600, 31}, {600, 32},
+    // Meter bridge points: a value past the four named points is the meter point itself
+    {600, 34}, {600, 35},
 };
 
 // What the session stores, without the marks of changes not yet stored and the automation
