@@ -24,6 +24,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
+#include "foundation/SocketTypeTable.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
 #include "links/MeterMacroCalls.h"
@@ -900,11 +901,35 @@ void TChannelForm::SetStereoMode() {
     ChannelRoutingCalls().SetRoutingFormRoute(*RoutingForm, SingleBits(RoutingController->OutputValue));
 }
 
+namespace {
+
+// A phantom key (its header's parameter 131) stays hidden on a socket whose type has phantom
+// power only in mic mode while the channel's line-mic of the key's module and band is line.
+bool PhantomHeldByLineMode(const tChannel* Channel, uint16_t Socket, uint32_t ButtonHeader) {
+    constexpr uint8_t Phantom = 131, LineMic = 129;
+    if (static_cast<uint8_t>(ButtonHeader) != Phantom || !Channel) return false;
+    if ((SocketTypeFlags(SocketType(Socket)) & stfPhantomInMicOnly) == 0) return false;
+    tConsole* console = Console();
+    if (!console) return false;
+    tControlID id;
+    id.Parameter = LineMic;
+    id.Module = static_cast<uint8_t>(ButtonHeader >> 8);
+    id.Band = static_cast<uint8_t>(ButtonHeader >> 16);
+    id.Channel = static_cast<uint8_t>(Channel->DataRec.ID);
+    id.ChannelType = static_cast<uint8_t>(Channel->DataRec.ID >> 8);
+    const tController* lineMic = console->FindControllerID(id);
+    return lineMic && lineMic->NextValue == 0;
+}
+
+} // namespace
+
 void TChannelForm::SetSocketButtons(uint32_t aRoute, tPXButton32* Button1, tPXButton32* Button2, tPXButton32* Button3,
                                     tPXButton32* Button4) {
     const auto socket = static_cast<uint16_t>(aRoute >> 16);
     for (tPXButton32* b : {Button1, Button2, Button3, Button4})
-        if (b) b->SetVisible(socket != 0 && SocketHasControl(socket, static_cast<uint8_t>(b->MessageHeader & 0xFF)));
+        if (b)
+            b->SetVisible(socket != 0 && SocketHasControl(socket, static_cast<uint8_t>(b->MessageHeader & 0xFF)) &&
+                          !PhantomHeldByLineMode(Channel, socket, b->MessageHeader));
 }
 
 void TChannelForm::SetSocketButtonsMulti(uint32_t aRoute, tPXButton32* Button1, tPXButton32* Button2,
@@ -922,7 +947,8 @@ void TChannelForm::SetSocketButtonsMulti(uint32_t aRoute, tPXButton32* Button1, 
         if (!b) continue;
         const auto code = static_cast<uint8_t>(b->MessageHeader & 0xFF);
         b->SetVisible(code == OutputPad ? RoutesHaveSocketControl(routes, code)
-                                        : socket != 0 && SocketHasControl(socket, code));
+                                        : socket != 0 && SocketHasControl(socket, code) &&
+                                              !PhantomHeldByLineMode(Channel, socket, b->MessageHeader));
     }
 }
 

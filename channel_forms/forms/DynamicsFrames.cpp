@@ -114,21 +114,6 @@ tVSlider32* PlaceMarker(TTouchFrame& Frame, const char* Name, uint32_t Header, b
     return s;
 }
 
-tRotary32* PlaceRotary(TTouchFrame& Frame, const char* Name, int32_t L, int32_t T_, int32_t Size, uint32_t Header,
-                       float Min, float Max, bool Visible = true) {
-    auto* r = PlaceControl<tRotary32>(Frame, Name, L, T_, Size, Size, Header, Visible);
-    r->SetColor(clNone);
-    r->SetCurveType(cv_Lin);
-    r->SetCurveMin(Min);
-    r->SetCurveMax(Max);
-    return r;
-}
-
-bool Safe(const TObject* Sender) {
-    const auto* b = dynamic_cast<const tIndicator32*>(Sender);
-    return b && b->Value() != 0;
-}
-
 // Bar of a leg meter inside its one-pixel border: the first leg widened one pixel right of its
 // left edge, a middle leg the one-pixel column at its own left, the last leg from one pixel left
 // of its right edge (a one-pixel copy at its own left), so the legs' bars lie side by side.
@@ -273,7 +258,7 @@ void TGateFrame::GateRedIndValueChange(TObject* /*Sender*/) {
 }
 
 void TGateFrame::DynamicsSafeTallyButtonValueChange(TObject* Sender) {
-    GateLabel->Font().SetColor(Safe(Sender) ? SafeLabelColour : LabelColour);
+    GateLabel->Font().SetColor(SafeIsOn(Sender) ? SafeLabelColour : LabelColour);
     GateLabel->Invalidate();
 }
 
@@ -506,7 +491,7 @@ void TCompressorFrame::ClearMeters() {
 bool TCompressorFrame::IsDesser() const { return DesserThreshold && DesserThreshold->Visible(); }
 
 void TCompressorFrame::DynamicsSafeTallyButtonValueChange(TObject* Sender) {
-    CompLabel->Font().SetColor(Safe(Sender) ? SafeLabelColour : LabelColour);
+    CompLabel->Font().SetColor(SafeIsOn(Sender) ? SafeLabelColour : LabelColour);
     CompLabel->Invalidate();
 }
 
@@ -605,7 +590,7 @@ void TEQFrame::BandOnTallyButtonValueChange(TObject* Sender) {
 
 void TEQFrame::EQSafeTallyButtonValueChange(TObject* Sender) {
     // Back to the design colour: the title stays readable on the dark background.
-    EQLabel->Font().SetColor(Safe(Sender) ? SafeLabelColour : LabelColour);
+    EQLabel->Font().SetColor(SafeIsOn(Sender) ? SafeLabelColour : LabelColour);
     EQLabel->Invalidate();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Components.h"
 #include "platform/Graphics.h"
 #include "ui/Indicators32.h"
+#include "ui/Sliders32.h"
 #include "ui/TouchFram.h"
 
 namespace zx {
@@ -54,6 +55,23 @@ inline tPXBevel32* PlaceBackground(TTouchFrame& Frame, int32_t Width, int32_t He
     b->SetGlyphShared(false);
     b->SetColor(0x403830);
     return b;
+}
+
+// A safe tally's value: on when not 0.
+inline bool SafeIsOn(const TObject* Sender) {
+    const auto* b = dynamic_cast<const tIndicator32*>(Sender);
+    return b && b->Value() != 0;
+}
+
+// A knob on a linear scale from Min to Max.
+inline tRotary32* PlaceRotary(TTouchFrame& Frame, const char* Name, int32_t L, int32_t T_, int32_t Size,
+                              uint32_t Header, float Min, float Max, bool Visible = true) {
+    auto* r = PlaceControl<tRotary32>(Frame, Name, L, T_, Size, Size, Header, Visible);
+    r->SetColor(clNone);
+    r->SetCurveType(cv_Lin);
+    r->SetCurveMin(Min);
+    r->SetCurveMax(Max);
+    return r;
 }
 
 // A caption or readout: transparent, in the caption colour.
