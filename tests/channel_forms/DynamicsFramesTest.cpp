@@ -371,6 +371,46 @@ TEST_F(DynamicsFrames, DynamicEQMarkersFollowTheDynamicAndBandOnTallies) {
     EXPECT_EQ(eq->EQLabel->Font().Color(), eq->LabelColour);
 }
 
+TEST_F(DynamicsFrames, OutputStripsShowTheSectionsOfTheirOwnChannels) {
+    LoadConsole();
+    auto* gate = Strip->Add<TGateFrame>();
+    auto* comp = Strip->Add<TCompressorFrame>();
+    auto* eq = Strip->Add<TEQFrame>();
+    struct tCase {
+        uint8_t Kind, StereoMode;
+        std::vector<std::string> InMeters;
+    };
+    const tCase cases[] = {
+        {5, 1, {"DynamicsInMeter"}},
+        {5, 2, {"LeftDynamicsInMeter", "RightDynamicsInMeter"}},
+        {6, 2, {"LeftDynamicsInMeter", "RightDynamicsInMeter"}},
+        {6, 1, {"DynamicsInMeter"}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.Kind) << " mode " << int(c.StereoMode));
+        tChannel* ch = ChannelOf(c.Kind, c.StereoMode);
+        ASSERT_NE(ch, nullptr);
+        Strip->SetChannel(ch);
+        comp->SetStereoMode(c.StereoMode);
+        for (const std::string& m : {std::string("DynamicsInMeter"), std::string("LeftDynamicsInMeter"),
+                                     std::string("RightDynamicsInMeter")})
+            EXPECT_EQ(Shows(*comp, m), std::find(c.InMeters.begin(), c.InMeters.end(), m) != c.InMeters.end()) << m;
+        // Each leg meter shows the channel's own leg, also on a stereo buss.
+        EXPECT_EQ(comp->LeftDynamicsInMeter->TagController, ch->FindController(mtDynamics, 0, 48));
+        EXPECT_EQ(comp->RightDynamicsInMeter->TagController, ch->FindController(mtDynamics, 0, 52));
+        EXPECT_NE(comp->RightDynamicsInMeter->TagController, nullptr);
+        EXPECT_EQ(comp->CompThreshold->TagController, ch->FindController(mtDynamics, 0, 57));
+        EXPECT_EQ(gate->GateThreshold->TagController, ch->FindController(mtDynamics, 3, 14));
+        EXPECT_EQ(eq->EQOnButton->TagController, ch->FindController(mtEQ, 0, 2));
+        EXPECT_NE(eq->EQOnButton->TagController, nullptr);
+        // The de-esser tally of this channel, not of the last one.
+        Recall(*ch, mtDynamics, 0, 58, 2);
+        EXPECT_TRUE(comp->IsDesser());
+        Recall(*ch, mtDynamics, 0, 58, 0);
+        EXPECT_FALSE(comp->IsDesser());
+    }
+}
+
 TEST_F(DynamicsFrames, AFingerAnywhereOnTheGateTurnsItsThresholdAndTheEQKeySwitches) {
     LoadConsole();
     tChannel* ch = ChannelOf(1, 1);
