@@ -14,10 +14,10 @@
 
 namespace testsupport {
 
-template <class TSection> class TFrameHostForm : public zx::TChannelForm {
+template <class TSection, class TStrip = zx::TChannelForm> class TFrameHostForm : public TStrip {
 public:
-    explicit TFrameHostForm(zx::TComponent* AOwner) : zx::TChannelForm(AOwner) {
-        SetName("FrameHostForm");
+    explicit TFrameHostForm(zx::TComponent* AOwner) : TStrip(AOwner) {
+        this->SetName("FrameHostForm");
         Frame = zx::Make<TSection>(this);
         Frame->SetParent(this);
         Frame->SetLeft(0);
@@ -38,6 +38,8 @@ inline void ExpectFramePicture(zx::TWinControl& Frame, const std::string& Name) 
     zx::TWinControl* hostParent = host ? host->Parent() : nullptr;
     if (hostParent) host->SetParent(nullptr);
     if (host) host->Show();
+    // Drawn afresh: changes made while the strip sat on a hidden form were never painted.
+    Frame.Invalidate();
     const zx::TBitmap32 picture = Frame.Snapshot();
     if (hostParent) host->SetParent(hostParent);
     ExpectMatchesReference(picture, StripFramePicturesFolder() + Name + ".png",
