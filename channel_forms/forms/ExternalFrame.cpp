@@ -233,7 +233,10 @@ void tWidthSlider::Paint() {
 
 // ---- The frame ----
 
-TExternalFrame::TExternalFrame(TComponent* AOwner) : TTouchFrame(AOwner) {}
+TExternalFrame::TExternalFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
+    // The external module's type.
+    HelpContext = 19;
+}
 
 TChannelForm* TExternalFrame::Strip() const {
     for (TComponent* o = Owner(); o; o = o->Owner())

@@ -146,8 +146,9 @@ TEST_F(ChannelMeterFrame, AnInputKeepsItsLeftAndRightMetersOnlyAndBindsThemToIts
     // No channel: only the multi label shows.
     Show(nullptr);
     for (int32_t i = 0; i < F->ComponentCount(); ++i)
-        if (auto* c = dynamic_cast<tIndicator32*>(F->Components(i)); c && c != F->BackgroundBevel)
+        if (auto* c = dynamic_cast<tIndicator32*>(F->Components(i)); c && c != F->BackgroundBevel) {
             EXPECT_EQ(c->Visible(), c == F->MultiLabel) << c->Name();
+        }
 }
 
 TEST_F(ChannelMeterFrame, AMultiBindsEachSlotToItsMemberAndMarksTheOnTopLegThroughAModeRoundTrip) {

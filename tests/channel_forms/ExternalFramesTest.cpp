@@ -149,6 +149,7 @@ TEST_F(ExternalFrames, TheDnBFrameReplacesItsDesignedControlsAndFollowsTheStereo
     EXPECT_EQ(f.RightWidthSlider->Top(), width->Top() + 4);
     EXPECT_EQ(f.RightWidthSlider->Height(), 5);
     EXPECT_EQ(f.GetFBControl(), f.ExtJoystickFBSlider);
+    EXPECT_EQ(f.HelpContext, 19);
     // The stereo link on all (2) holds the right object; below it frees it again.
     ASSERT_EQ(f.StereoLinkButton->TagController, Ext(6));
     for (float link : {2.0f, 1.0f}) {

@@ -117,7 +117,9 @@ TEST_F(SectionFrames, TheOutputFramesMetersFollowEachStereoModeAndAreFreedOnlyFo
             if (!before[i].Meter) continue;
             const bool kept = before[i].Width == s.Width;
             EXPECT_EQ(before[i].Alive.expired(), !kept) << i;
-            if (kept) EXPECT_EQ(f.SendMeters[i], before[i].Meter) << i;
+            if (kept) {
+                EXPECT_EQ(f.SendMeters[i], before[i].Meter) << i;
+            }
         }
         EXPECT_EQ(f.SendMeterScale->Visible(), s.ScaleLeft >= 0);
         EXPECT_EQ(f.ReturnMeterScale->Visible(), s.ScaleLeft >= 0);
@@ -155,7 +157,9 @@ TEST_F(SectionFrames, TheOutputFrameShowsItsDesignAndItsStripBindsItsControls) {
         SCOPED_TRACE(c.Control->Name());
         EXPECT_EQ(c.Control->MessageHeader, c.Header);
         EXPECT_EQ(c.Control->Visible(), c.Visible);
-        if (*c.Caption) EXPECT_EQ(c.Control->Caption(), c.Caption);
+        if (*c.Caption) {
+            EXPECT_EQ(c.Control->Caption(), c.Caption);
+        }
         EXPECT_EQ(c.Control->TagController, c.Header ? host->GetMessageHeaderController(c.Header) : nullptr);
     }
     EXPECT_EQ(f.SendGain, f.SendGainTrim);
