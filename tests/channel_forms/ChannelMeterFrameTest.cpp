@@ -35,15 +35,18 @@ protected:
     void SetUp() override {
         MainFormFixture::SetUp();
         tConsoleRec r = treetest::SmallRec({12, 4});
-        r.nMultiGroups = 2;
+        r.nMultiGroups = 3;
         MakeForm().LoadSession(WriteSession("show.ses", 14, r));
         ASSERT_NE(Console(), nullptr);
-        // Multi A: three mono inputs; multi B: six inputs, shown as 5.1.
+        // Multi A: three mono inputs; multi B: six inputs, shown as 5.1; multi C: four, as LCRS.
         MultiA = Console()->FindChannelID(0x1200);
         MultiB = Console()->FindChannelID(0x1201);
         ASSERT_TRUE(MultiA && MultiB);
         for (int32_t n = 0; n < 3; ++n) JoinMultiChannel(In(0x0100 + n), 0x1200, n);
         for (int32_t n = 0; n < 6; ++n) JoinMultiChannel(In(0x0103 + n), 0x1201, n);
+        for (int32_t n = 0; n < 4; ++n) JoinMultiChannel(In(n < 2 ? 0x010A + n : 0x010C + n), 0x1202, n);
+        ASSERT_EQ(GetMultiCount(*Console()->FindChannelID(0x1202)), 4);
+        Console()->FindChannelID(0x1202)->DataRec.StereoMode = 4;
         ASSERT_EQ(GetMultiCount(*MultiA), 3);
         ASSERT_EQ(GetMultiCount(*MultiB), 6);
         MultiB->DataRec.StereoMode = 6;
@@ -100,6 +103,9 @@ TEST_F(ChannelMeterFrame, EachChannelKindLaysOutBindsAndDrawsItsMeters) {
         {"meter_multi_mono", 0x1200, {26, 38, 50}, 9, {"1@28", "2@40", "3@52"}, false, 1},
         // Surround order: the labels read L, R, C and the LFE symbol stands under the fourth meter.
         {"meter_multi_surround", 0x1201, {19, 28, 39, 48, 59, 68}, 7, {"L@20", "C@39", "R@28", "Sl@59", "Sr@68"}, false, 0},
+        // LCRS: the centre and right meters one pixel apart from their slots, the labels read
+        // L, R, C, S.
+        {"meter_multi_lcrs", 0x1202, {26, 37, 51, 62}, 9, {"L@28", "C@52", "R@38", "S@63"}, false, 1},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Picture);
