@@ -128,6 +128,7 @@
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/StripForms.h"
 #include "app/ChannelNamesOpener.h"
+#include "app/ExternalFrameLink.h"
 #include "app/ChannelPanelOpener.h"
 #include "app/PartialReloadCalls.h"
 #include "app/RestructureIOCalls.h"
@@ -559,6 +560,7 @@ void WireProgram() {
     RegisterStripFormCalls();
     RegisterMasterFadersCalls();
     RegisterChannelNamesCalls();
+    RegisterExternalFrameCalls();
     RegisterChannelPanelCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();

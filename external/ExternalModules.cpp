@@ -41,9 +41,6 @@ tAFMLayer& AFMLayer() {
 
 void ResetAFMLayer() { AFMLayer() = tAFMLayer{}; }
 
-struct tMeyerRecords : tSessionPart {
-    std::map<uint16_t, tMeyerExternalControlRec> Records;
-};
 
 // An element of the console's ExternalOptions.
 bool Option(uint8_t Element) { return (ConsoleMapGlobals().ConsoleRec.ExternalOptions >> Element) & 1; }
@@ -202,9 +199,6 @@ void RemoveAllExternalChannels() { ExternalChannels().RemoveAllChannels(); }
 
 int32_t& CurrentAFMLayer() { return AFMLayer().Layer; }
 
-tMeyerExternalControlRec& MeyerExternalControlRec(uint16_t ChannelID) {
-    return Session().Part<tMeyerRecords>().Records[ChannelID];
-}
 
 // ---- The module ----
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/ExternalData.h"
 #include "foundation/Module.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
@@ -73,13 +74,6 @@ void RemoveAllExternalChannels();
 // The current AFM layer (1..12) that incoming AFM commands of a layer must name.
 int32_t& CurrentAFMLayer();
 
-// What incoming Spacemap commands tell of a channel; kept only while the session is open.
-struct tMeyerExternalControlRec {
-    tShortString<31> Name, SpaceMapAName, SpaceMapBName, TrajectoryStatus, TrajectoryName;
-    int32_t TouchXY = 0, TouchCrossFade = 0, TouchSpread = 0, TouchRate = 0;
-};
-// The record of the channel (by its ID); made on first use.
-tMeyerExternalControlRec& MeyerExternalControlRec(uint16_t ChannelID);
 
 class tExternalModule : public tModule {
 public:

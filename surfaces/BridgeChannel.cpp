@@ -121,14 +121,18 @@ int32_t BridgeDisplayMode(const tChannel* Channel, bool Unfolded, bool* Surround
 }
 
 int32_t MeterSlotLeft(int32_t HeightClass, int32_t Mode, int32_t Slot, bool SurroundOrder) {
+    return MeterSlotLeft(HeightClass, Mode, Slot, SurroundOrder, SurroundOrder);
+}
+
+int32_t MeterSlotLeft(int32_t HeightClass, int32_t Mode, int32_t Slot, bool Remap, bool Adjust) {
     if (HeightClass < 0 || HeightClass > 2 || Mode < 1 || Mode > BridgeDisplayModes || Slot < 1 ||
         Slot > BridgeMeterSlots)
         return 0;
     const tModeTable& table = MeterPositions[static_cast<size_t>(HeightClass)];
     if (!table[static_cast<size_t>(Mode - 1)][static_cast<size_t>(Slot - 1)]) return 0;
-    const int32_t s = SurroundOrder ? SurroundSlot(Mode, Slot) : Slot;
+    const int32_t s = Remap ? SurroundSlot(Mode, Slot) : Slot;
     const int32_t left = table[static_cast<size_t>(Mode - 1)][static_cast<size_t>(s - 1)];
-    return SurroundOrder ? left + SurroundCorrection(Mode, s) : left;
+    return Adjust ? left + SurroundCorrection(Mode, s) : left;
 }
 
 int32_t MeterSlotMember(int32_t Mode, int32_t Slot) {

@@ -29,6 +29,9 @@ int32_t BridgeDisplayMode(const tChannel* Channel, bool Unfolded, bool* Surround
 // The left pixel of a slot (1..11) in a display mode (1..11), surround-reordered and
 // corrected when SurroundOrder is set; 0 when the mode does not use the slot.
 int32_t MeterSlotLeft(int32_t HeightClass, int32_t Mode, int32_t Slot, bool SurroundOrder);
+// The same with the reordering (Remap) and the pixel correction (Adjust) taken apart: meters
+// keep their own slot and take only the correction; labels take both.
+int32_t MeterSlotLeft(int32_t HeightClass, int32_t Mode, int32_t Slot, bool Remap, bool Adjust);
 // The member (1-based) that feeds a slot in a display mode; 0 none.
 int32_t MeterSlotMember(int32_t Mode, int32_t Slot);
 // The left of a control placed at Left on a form rescaled by Rescale (1: unchanged).

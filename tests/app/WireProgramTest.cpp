@@ -78,6 +78,7 @@
 #include "surfaces/forms/StripFormCalls.h"
 #include "surfaces/forms/MasterFadersCalls.h"
 #include "channel_forms/forms/ChannelNamesCalls.h"
+#include "channel_forms/forms/ExternalFrameCalls.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
@@ -298,6 +299,7 @@ const tWiring kWiring[] = {
     {"tStripFormCalls", &tUpward<tStripFormCalls>::IsRegistered, true},
     {"tMasterFadersCalls", &tUpward<tMasterFadersCalls>::IsRegistered, true},
     {"tChannelNamesCalls", &tUpward<tChannelNamesCalls>::IsRegistered, true},
+    {"tExternalFrameCalls", &tUpward<tExternalFrameCalls>::IsRegistered, true},
     // Rightly unregistered: the system status model is not in the tree yet; the info bars hide
     // their status indicator.
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, false},
