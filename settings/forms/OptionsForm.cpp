@@ -242,12 +242,11 @@ tRotary32* TOptionsForm::KnobRow(TWinControl* Page, const std::string& Name, int
                                  std::function<void(int32_t)> Apply) {
     auto* k = Make<tRotary32>(Page, Name, X, Y, 40, 40, "");
     // The knob's 0..255 travel spread over the option's range.
-    const auto toValue = [Lo, Hi](int32_t v) {
-        return static_cast<int32_t>(std::lround(double(std::clamp(v, Lo, Hi) - Lo) * 255.0 / double(Hi - Lo)));
-    };
-    const auto fromValue = [Lo, Hi](int32_t raw) {
-        return Lo + static_cast<int32_t>(std::lround(double(raw) * double(Hi - Lo) / 255.0));
-    };
+    k->SetCurveMin(float(Lo));
+    k->SetCurveMax(float(Hi));
+    k->SetCurveType(cv_Int);
+    const auto toValue = [k, Lo, Hi](int32_t v) { return k->GetCurveValueIndex(float(std::clamp(v, Lo, Hi))); };
+    const auto fromValue = [k](int32_t raw) { return static_cast<int32_t>(k->FindCurveValue(raw)); };
     auto* readout = Make<tPXLabel32>(Page, Name + "Readout", X + 44, Y + 8, 50, 24, "");
     Label(Page, Name + "Unit", X + 96, Y + 8, 60, Unit);
     k->OnChange = [this, k, readout, Stored, Apply, fromValue](TObject*) {
