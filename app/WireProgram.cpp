@@ -129,6 +129,7 @@
 #include "channel_forms/forms/StripForms.h"
 #include "app/ChannelNamesOpener.h"
 #include "app/ChannelPanelOpener.h"
+#include "app/OptionReactions.h"
 #include "app/PartialReloadCalls.h"
 #include "app/RestructureIOCalls.h"
 #include "app/SessionLinks.h"
@@ -566,6 +567,7 @@ void WireProgram() {
     RegisterOptionsPanel();
     RegisterConsoleSettingsFile();
     RegisterEndInitialising();
+    RegisterOptionReactions();
     RegisterSessionLinkCalls();
     RegisterMacroSectionOwners();
     RegisterMacroServices();

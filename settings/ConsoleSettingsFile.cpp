@@ -240,14 +240,22 @@ void SaveConsoleSettings() {
 
 void LoadConsoleSettings() {
     const auto& g = Globals();
-    if (g.SettingsFile.empty() || !FileExists(g.SettingsFile)) return;
-    const TIniFile ini(g.SettingsFile);
-    const std::string& section = g.ConsoleLongName;
-    for (const auto& k : Keys())
-        if (ini.ValueExists(section, k.Name)) k.Set(ini.ReadString(section, k.Name, ""));
-    // The trigger stays below the position it belongs to.
-    auto& v = OptionValues();
-    if (v.BackstopTrigger >= v.Backstop) v.BackstopTrigger = static_cast<uint8_t>(v.Backstop - 1);
+    if (!g.SettingsFile.empty() && FileExists(g.SettingsFile)) {
+        const TIniFile ini(g.SettingsFile);
+        const std::string& section = g.ConsoleLongName;
+        for (const auto& k : Keys())
+            if (ini.ValueExists(section, k.Name)) k.Set(ini.ReadString(section, k.Name, ""));
+        // The trigger stays below the position it belongs to.
+        auto& v = OptionValues();
+        if (v.BackstopTrigger >= v.Backstop) v.BackstopTrigger = static_cast<uint8_t>(v.Backstop - 1);
+    }
+    SetFaderModuleBackstop();
+    ConsoleSettingsRead().Announce();
+}
+
+tListenerList<>& ConsoleSettingsRead() {
+    static tListenerList<> l{"Console settings read"};
+    return l;
 }
 
 namespace {

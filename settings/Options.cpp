@@ -15,6 +15,7 @@
 #include "foundation/Module.h"
 #include "links/NetConsoleCalls.h"
 #include "links/NetMessages.h"
+#include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
 #include "platform/UnitState.h"
 #include "settings/ConsoleSettings.h"
@@ -141,8 +142,14 @@ void OptionTail(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork, tO
     }
 }
 
+void SetFaderModuleBackstop() {
+    SetBackstopPosition(Values().Backstop);
+    SetBackstopPFLTrigger(Values().BackstopTrigger);
+}
+
 void ApplyBackstop() {
     Values().Backstop = static_cast<uint8_t>(std::clamp<int32_t>(Values().Backstop, 5, 15));
+    SetFaderModuleBackstop();
     // The strip forms and surfaces switch their fader response on this notice.
     OptionChanged().Announce(45, ActiveBackstop());
 }
@@ -277,7 +284,10 @@ void ExecuteOptionCommand(tCommandList* /*Sender*/, uint16_t SubID, int32_t Inde
         if (v.BackstopTrigger >= v.Backstop) v.BackstopTrigger = static_cast<uint8_t>(v.Backstop - 1);
         ApplyBackstop();
         break;
-    case 111: v.BackstopTrigger = static_cast<uint8_t>(std::clamp(Value, 1, v.Backstop - 1)); break;
+    case 111:
+        v.BackstopTrigger = static_cast<uint8_t>(std::clamp(Value, 1, v.Backstop - 1));
+        SetFaderModuleBackstop();
+        break;
     case 112: v.SwitchSoloChoiceOnSolo = static_cast<uint8_t>(std::clamp(Value, 0, 2)); break;
     case 120:
         Rec().Selected4AuxAssignment =

@@ -150,5 +150,7 @@ void SendMeterOversHold(bool Normal);
 // Applies the backstop (sub-IDs 45, 110): the fader response breakpoints follow the active
 // backstop position (the position when MiscOptions bit 15 is set, else 0).
 void ApplyBackstop();
+// The fader modules take the backstop position and trigger the options keep.
+void SetFaderModuleBackstop();
 
 } // namespace zx
