@@ -6,6 +6,7 @@
 #include "foundation/Listeners.h"
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/Options.h"
+#include "surfaces/forms/MasterFadersCalls.h"
 
 namespace zx {
 
@@ -25,10 +26,26 @@ void FillStripOptions() {
     o.FaderStartThresholdB = FaderStopAboveBackstop;
 }
 
+void ReactToOption(uint16_t SubID) {
+    FillStripOptions();
+    tMasterFadersCalls& masters = MasterFadersCalls();
+    switch (SubID) {
+    case 61:
+        // The slots changed: the master faders take their channels again.
+        if (masters.MasterFadersFormExists()) masters.AssignMasterFaders(0);
+        break;
+    case 45: case 110: case 70: case 71: case 72: case 73:
+        // Backstop and detents: the master faders show their faders again.
+        if (masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
+        break;
+    default: break;
+    }
+}
+
 void RegisterOptionReactions() {
     static tSubscription settingsRead, optionChanged;
     settingsRead = ConsoleSettingsRead().Subscribe([] { FillStripOptions(); });
-    optionChanged = OptionChanged().Subscribe([](uint16_t, int32_t) { FillStripOptions(); });
+    optionChanged = OptionChanged().Subscribe([](uint16_t SubID, int32_t) { ReactToOption(SubID); });
     FillStripOptions();
 }
 

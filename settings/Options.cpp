@@ -149,9 +149,8 @@ void SetFaderModuleBackstop() {
 
 void ApplyBackstop() {
     Values().Backstop = static_cast<uint8_t>(std::clamp<int32_t>(Values().Backstop, 5, 15));
+    // The windows redraw their faders on the handler's notice.
     SetFaderModuleBackstop();
-    // The strip forms and surfaces switch their fader response on this notice.
-    OptionChanged().Announce(45, ActiveBackstop());
 }
 
 int32_t ActiveBackstop() { return BitSet(Rec().MiscOptions, 15) ? Values().Backstop : 0; }

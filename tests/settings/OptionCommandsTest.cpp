@@ -2,6 +2,7 @@
 // the ranges, the table entries and the hidden ones the panel and the surfaces execute.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
 #include "foundation/Group.h"
+#include "foundation/SessionState.h"
+#include "foundation/Upward.h"
 #include "links/NetMessages.h"
 #include "platform/UnitState.h"
 #include "settings/ConsoleSettings.h"
@@ -21,6 +24,7 @@
 #include "snapshots/SnapshotData.h"
 #include "surfaces/Spiller.h"
 #include "surfaces/SurfaceCommands.h"
+#include "surfaces/forms/MasterFadersCalls.h"
 #include "tests/TestConsole.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -274,6 +278,59 @@ TEST_F(OptionCommands, TheTableHoldsEveryOptionAndTheHiddenOnes) {
         EXPECT_TRUE(c->MacroHidden) << hidden;
     }
     EXPECT_EQ(CommandList().Find(OptionsSection, 56), nullptr);
+}
+
+// The master faders' side as the option commands reach it: whether its window asked for its
+// channels again or only redrew them.
+struct tMasterFadersRecorder : tMasterFadersCalls {
+    std::vector<std::string> Calls;
+    bool MasterFadersFormExists() override { return true; }
+    void AssignMasterFaders(int32_t Side) override { Calls.push_back("assign " + std::to_string(Side)); }
+    void RefreshMasterFaders() override { Calls.push_back("refresh"); }
+};
+
+// 600/61 empties the master faders' slots that hold the master group and fills an empty one of
+// the master side when switched off again; the master faders reassign or redraw on the notice.
+TEST_F(OptionCommands, TheMasterFaderOptionMovesTheMasterInAndOutOfItsSlots) {
+    tMasterFadersRecorder masters;
+    tUpwardOverride<tMasterFadersCalls> over(&masters);
+    Rec().MasterGroupID = 2;
+    const uint16_t master = 6 * 256 + 2;
+    auto& slots = Session().ConsoleLayout.MasterFaderChannelIDs;
+    struct tCase {
+        int32_t Value;
+        std::array<uint16_t, 4> Before, After;
+    };
+    const tCase cases[] = {
+        {1, {master, master, master, 0}, {0, 0, 0, 0}},
+        {0, {0, 0, 0, 0}, {0, 0, master, 0}},
+        {0, {0, 0, 1281, 0}, {0, 0, 1281, master}},   // the slot in use keeps its channel
+        {0, {master, 0, 0, 0}, {master, 0, 0, 0}},    // already shown: nothing added
+        {-1, {0, 0, master, 0}, {0, 0, 0, 0}},        // toggles on from off
+        {1, {0, 0, 1281, 0}, {0, 0, 1281, 0}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Value) + " over " + std::to_string(c.Before[0]) + " " +
+                     std::to_string(c.Before[2]) + " " + std::to_string(c.Before[3]));
+        Globals().DontAssignMasterFader = c.Value == -1 ? false : c.Value == 0;
+        slots = c.Before;
+        masters.Calls.clear();
+        Option(61, c.Value);
+        EXPECT_EQ(Globals().DontAssignMasterFader, c.Value != 0);
+        EXPECT_EQ(slots, c.After);
+        EXPECT_EQ(masters.Calls, std::vector<std::string>{"assign 0"});
+    }
+    // No master group: the slots stay.
+    Rec().MasterGroupID = 255;
+    slots = {master, 0, 0, 0};
+    Option(61, 1);
+    EXPECT_EQ(slots[0], master);
+    // The backstop and the detents redraw the master faders.
+    masters.Calls.clear();
+    Option(45, 1);
+    ExecuteOptionCommand(nullptr, 110, 0, 8, false);
+    Option(70, 1);
+    EXPECT_EQ(masters.Calls, (std::vector<std::string>{"refresh", "refresh", "refresh"}));
 }
 
 } // namespace
