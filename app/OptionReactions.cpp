@@ -4,9 +4,11 @@
 
 #include "channel_forms/forms/Channel.h"
 #include "foundation/Listeners.h"
+#include "foundation/Upward.h"
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/Options.h"
 #include "surfaces/forms/MasterFadersCalls.h"
+#include "ui/TouchForms.h"
 
 namespace zx {
 
@@ -42,7 +44,19 @@ void ReactToOption(uint16_t SubID) {
     }
 }
 
+namespace {
+class tProgramOptionForms : public tOptionFormCalls {
+public:
+    void CloseAuxExpansionForms(uint8_t Kind) override {
+        for (tChannelFormScreen& screen : ChannelFormGlobals().Screens)
+            if (TTouchForm* f = Kind == 1 ? screen.AuxNodeForm : Kind == 2 ? screen.KlangForm : nullptr) f->Close();
+    }
+};
+} // namespace
+
 void RegisterOptionReactions() {
+    static tProgramOptionForms optionForms;
+    tUpward<tOptionFormCalls>::Register(&optionForms);
     static tSubscription settingsRead, optionChanged;
     settingsRead = ConsoleSettingsRead().Subscribe([] { FillStripOptions(); });
     optionChanged = OptionChanged().Subscribe([](uint16_t SubID, int32_t) { ReactToOption(SubID); });

@@ -1,6 +1,7 @@
 #pragma once
 // What the windows above the options take from them: the strips' copy of the options they read,
-// filled when the console reads its settings and whenever an option changes.
+// filled when the console reads its settings and whenever an option changes; the master faders'
+// and the channel panels' reactions to an option.
 
 #include <cstdint>
 

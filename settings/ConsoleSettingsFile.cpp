@@ -151,7 +151,7 @@ std::vector<tKey> Keys() {
     k.push_back(IntKey("ModulePopupTime", g.ModulePopupTime, 1, 15));
     k.push_back(IntKey("AutoCancelTime", g.AutoCancelTime, 1, 15));
     k.push_back(IntKey("AutoRevertLCDTime", g.AutoRevertLCDTime, 1, 15));
-    k.push_back(BoolKey("FaderTouchGate", v.FaderTouchGate));
+    k.push_back(BoolKey("FaderTouchGate", SurfaceCommandState().FaderTouchGate));
     k.push_back(BoolKey("BanksVertical", v.BanksVertical));
     k.push_back(IntKey("SpillDirection", SpillSettings().SpillDirection, 0, 2));
     k.push_back({"FaderOffLCDColour", [&g] { return std::to_string(g.FaderOffLCDColour); },

@@ -162,11 +162,13 @@ void ExecuteOptionCommand(tCommandList* /*Sender*/, uint16_t SubID, int32_t Inde
     auto state = [&](bool Current) { return exact ? (Value == -1 ? !Current : Value != 0) : OptionState(Value, Current); };
 
     switch (SubID) {
-    case 7:
-        v.FaderTouchGate = state(v.FaderTouchGate);
+    case 7: {
+        bool& gate = SurfaceCommandState().FaderTouchGate;
+        gate = state(gate);
         for (const auto& s : Surfaces())
-            if (s) s->SetFaderTouchProtected(v.FaderTouchGate);
+            if (s) s->SetFaderTouchProtected(gate);
         break;
+    }
     case 10: Rec().TouchKeyboard = state(Rec().TouchKeyboard != 0) ? 1 : 0; break;
     case 13: {
         const bool on = state(BitSet(Rec().InputAssignment, 6));
@@ -296,7 +298,11 @@ void ExecuteOptionCommand(tCommandList* /*Sender*/, uint16_t SubID, int32_t Inde
     case 122: SurfaceCommandState().MouseWheelTouchTurn = Value != 0; break;
     case 131:
         if (Value < 0 || Value > 2) return;
-        if (Value != Opts().SoloDisplaysAuxNode && Value == 0) NetConsoleCalls().SendRemoteCommand(2800, 3, 0, 0);
+        if (Value != Opts().SoloDisplaysAuxNode) {
+            if (Value == 0) NetConsoleCalls().SendRemoteCommand(2800, 3, 0, 0);
+            // The forms of the kind shown until now go.
+            if (Opts().SoloDisplaysAuxNode != 0) OptionFormCalls().CloseAuxExpansionForms(Opts().SoloDisplaysAuxNode);
+        }
         Opts().SoloDisplaysAuxNode = static_cast<uint8_t>(Value);
         break;
     case 135: Opts().AutoExpandExcludesOff = state(Opts().AutoExpandExcludesOff); break;

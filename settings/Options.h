@@ -21,7 +21,7 @@ inline constexpr uint16_t OptionsSection = 600;
 // The console-wide values that no other unit keeps. The others live with their owners:
 // Globals() (times, start-up, auto-save, master fader, fader-off colour), the console network
 // (mirroring mode), the Waves link (its option and loopback switch), the spill settings, the surface command state
-// (mouse-wheel touch turn, Option/All behaviour) and the fader banks (omitted layers).
+// (mouse-wheel touch turn, fader touch gate, Option/All behaviour) and the fader banks (omitted layers).
 struct tOptionValues {
     // The system command that is closing the program; 0 when none.
     uint16_t PreviousShutdown = 0;
@@ -39,7 +39,6 @@ struct tOptionValues {
     bool MeterBridgeStatusIndicator = false;
     bool StatusAlerts = true;
     bool OversAlerts = true;
-    bool FaderTouchGate = false;   // false Free, true Protected
     bool BanksVertical = false;
     uint8_t WavesProtocol = 0;     // 0 Legacy, 1 Trawden
     std::string WavesNetworkName;
@@ -95,6 +94,16 @@ public:
     virtual void ShowSystemStatusForm(bool /*Show*/) { NoteUnregisteredCall("OptionsPanel.ShowSystemStatusForm"); }
 };
 inline tOptionsPanelCalls& OptionsPanelCalls() { return tUpward<tOptionsPanelCalls>::Get(); }
+
+// The channel panels an option closes.
+class tOptionFormCalls {
+public:
+    virtual ~tOptionFormCalls() = default;
+    // The aux processing forms of every screen: the nodal processing ones (Kind 1) or the KLANG
+    // ones (Kind 2).
+    virtual void CloseAuxExpansionForms(uint8_t /*Kind*/) { NoteUnregisteredCall("OptionForms.CloseAuxExpansionForms"); }
+};
+inline tOptionFormCalls& OptionFormCalls() { return tUpward<tOptionFormCalls>::Get(); }
 
 // The system's network adapters (the platform's list unless a test puts in its own); returns
 // the source it replaces.

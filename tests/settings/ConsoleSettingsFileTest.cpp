@@ -24,6 +24,7 @@
 #include "surfaces/ScreenSwitching.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/Spiller.h"
+#include "surfaces/SurfaceCommands.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleSettingsFileTest {
@@ -340,7 +341,7 @@ TEST_F(ConsoleSettingsFile, ARestartReadsTheSameValuesBack) {
     EXPECT_EQ(Globals().AutoCancelTime, 10);
     EXPECT_EQ(NetState().MirroringMode, 0);
     EXPECT_EQ(SpillSettings().SpillDirection, 0);
-    EXPECT_FALSE(v.FaderTouchGate);
+    EXPECT_FALSE(SurfaceCommandState().FaderTouchGate);
     EXPECT_EQ(v.Backstop, 10);
     EXPECT_TRUE(Globals().LoadStartup);
     EXPECT_EQ(v.NetworkID, 255);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "channel_forms/forms/Channel.h"
 #include "external/WavesLink.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
@@ -18,7 +19,9 @@
 #include "foundation/SessionState.h"
 #include "foundation/Upward.h"
 #include "links/NetMessages.h"
+#include "platform/MainThread.h"
 #include "platform/UnitState.h"
+#include "platform/widgets/Forms.h"
 #include "settings/ConsoleSettings.h"
 #include "settings/Options.h"
 #include "snapshots/SnapshotData.h"
@@ -59,6 +62,7 @@ protected:
         SpillSettings().SpillDirection = 0;
         SnapshotList().GroupOptions = 0;
         SurfaceCommandState().MouseWheelTouchTurn = false;
+        SurfaceCommandState().FaderTouchGate = false;
         ConsoleSettingsState().GangScope = {};
     }
     // A console with mono inputs, auxes and groups, a matrix and the master.
@@ -104,7 +108,7 @@ TEST_F(OptionCommands, EachOptionIsKeptWhereItBelongs) {
          [] { return Rec().ExtraOptions == 0 && Rec().InputAssignment == 0x40; }},
         {"dual solo switches aux to masters off", 100, 1, [] { Rec().InputAssignment = 0x40; },
          [] { return Rec().ExtraOptions == 0x08 && Rec().InputAssignment == 0; }},
-        {"fader touch gate", 7, 1, nullptr, [&] { return v.FaderTouchGate; }},
+        {"fader touch gate", 7, 1, nullptr, [] { return SurfaceCommandState().FaderTouchGate; }},
         {"auto expand time", 16, 9, nullptr, [&] { return g.ModulePopupTime == 9; }},
         {"message time 0 keeps messages", 52, 0, nullptr, [&] { return g.MessagePopupTime == 0; }},
         {"auto-save minutes", 48, 30, nullptr, [&] { return g.AutoSaveTime == 30; }},
@@ -331,6 +335,35 @@ TEST_F(OptionCommands, TheMasterFaderOptionMovesTheMasterInAndOutOfItsSlots) {
     ExecuteOptionCommand(nullptr, 110, 0, 8, false);
     Option(70, 1);
     EXPECT_EQ(masters.Calls, (std::vector<std::string>{"refresh", "refresh", "refresh"}));
+}
+
+// 600/131 changed closes the aux processing forms of the kind shown until then on every screen:
+// the nodal processing forms after 1, the KLANG forms after 2.
+TEST_F(OptionCommands, TheAuxNodeOptionClosesTheFormsOfTheKindItLeaves) {
+    struct tCase {
+        uint8_t From;
+        int32_t To;
+        bool NodeFormsGo, KlangFormsGo;
+    };
+    const tCase cases[] = {{1, 2, true, false}, {2, 0, false, true}, {2, 1, false, true},
+                           {1, 1, false, false}, {0, 2, false, false}, {2, 3, false, false}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.From) + " to " + std::to_string(c.To));
+        ConsoleMapGlobals().ConsoleOptions.SoloDisplaysAuxNode = c.From;
+        tChannelFormScreen& centre = ChannelFormGlobals().Screens[0];
+        tChannelFormScreen& third = ChannelFormGlobals().Screens[3];
+        RegisterScreenForm(centre.AuxNodeForm, CreateForm<TChannelForm>(nullptr));
+        RegisterScreenForm(third.KlangForm, CreateForm<TChannelForm>(nullptr));
+        RegisterScreenForm(third.EQForm, CreateForm<TChannelForm>(nullptr));
+        Option(131, c.To);
+        MainThreadQueue().Drain();
+        EXPECT_EQ(centre.AuxNodeForm == nullptr, c.NodeFormsGo);
+        EXPECT_EQ(third.KlangForm == nullptr, c.KlangFormsGo);
+        EXPECT_NE(third.EQForm, nullptr);
+        for (TTouchForm* f : {centre.AuxNodeForm, third.KlangForm, third.EQForm})
+            if (f) f->Close();
+        MainThreadQueue().Drain();
+    }
 }
 
 } // namespace
