@@ -10,6 +10,7 @@
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/Controller.h"
 #include "foundation/Module.h"
@@ -332,7 +333,14 @@ void ExecuteOptionCommand(tCommandList* /*Sender*/, uint16_t SubID, int32_t Inde
         if (SubID == 24 && !on) SetBit(Rec().MiscOptions, 4, false);
         if (SubID == 21) ResendSoloSwitch();
         if (SubID == 132) ResendAuxMasterSwitch();
-        if (SubID == 42) SetupModuleResponseSeeds(on ? 2 : 1);
+        if (SubID == 42) {
+            SetupModuleResponseSeeds(on ? 2 : 1);
+            // Pans and sends read through the new tables: the engine gets their values again.
+            if (const tConsole* c = ConsoleMapGlobals().Console)
+                c->ForEachModule([](tModule& m) {
+                    if (m.ID.Module == mtAuxSend || m.ID.Module == mtPanner) m.ResendControllers();
+                });
+        }
         break;
     }
     }
