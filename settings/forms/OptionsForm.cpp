@@ -1048,7 +1048,6 @@ void TOptionsForm::AdapterButtonChange(tPXButton32& Sender, bool Waves) {
     }
     // One list serves both rows: the other row's button lets go.
     Button(Waves ? "NetworkAdapterButton" : "WavesNetworkButton")->SetValue(0);
-    FAdapterListWaves = Waves;
     GetNetworkList();
     list.SetBounds(list.Left(), Sender.Top() + Sender.Height() + 2, list.Width(), list.Height());
     list.OptimiseHeight(1, 20);

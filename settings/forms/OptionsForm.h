@@ -101,8 +101,6 @@ private:
     std::vector<tShown> FShown;
     tSubscription FOptionChanged;
     bool FReading = false;
-    // The list's row: true for the Waves network, false for the console network.
-    bool FAdapterListWaves = false;
 
     template <class T> T* Make(TWinControl* Parent, const std::string& Name, int32_t X, int32_t Y, int32_t W, int32_t H,
                                const std::string& Caption, int32_t Tag = 0);
