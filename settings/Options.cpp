@@ -412,8 +412,8 @@ void RegisterOptionCommands() {
     item(21, "Solo assigns aux to faders", 0, 1, exec);
     item(22, "Solo assigns aux to rotaries", 0, 1, exec);
     item(23, "Aux to rotaries includes pans", 0, 1, exec);
-    item(25, "Solo reverts to output", 0, 1, exec);
-    item(106, "Socket listen solo choice", 0, 1, exec, {"solo 1", "solo 2"});
+    item(25, "Solo reverts to Output", 0, 1, exec);
+    item(106, "Line Check Listen Solo", 0, 1, exec, {"solo 1", "solo 2"});
     item(132, "Aux to Faders includes Groups", 0, 1, exec);
     hidden(112, "Solo Choice", 0, 1, exec);
     item(38, "PPM meter standard", 0, 8, &MeterStandardCommand,

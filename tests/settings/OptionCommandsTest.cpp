@@ -264,6 +264,7 @@ TEST_F(OptionCommands, TheTableHoldsEveryOptionAndTheHiddenOnes) {
         {60, "Disable surface controls", 0, 6, 0, false, 7}, {90, "Inputs Delay units", 0, 4, 600, false, 5},
         {112, "Solo Choice", 0, 1, 600, true, 0},         {146, "MeterBridge Display status indi", 0, 1, 600, false, 0},
         {162, "Enable Fourier", 0, 3, 600, true, 0},      {145, "Bank Switch Hold Affects Centre", 0, 1, 600, false, 0},
+        {25, "Solo reverts to Output", 0, 1, 600, false, 0}, {106, "Line Check Listen Solo", 0, 1, 600, false, 2},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.SubID);
