@@ -240,7 +240,9 @@ void SaveConsoleSettings() {
 
 void LoadConsoleSettings() {
     const auto& g = Globals();
-    if (!g.SettingsFile.empty() && FileExists(g.SettingsFile)) {
+    // The converter reads nothing and tells nobody.
+    if (g.SettingsFile.empty()) return;
+    if (FileExists(g.SettingsFile)) {
         const TIniFile ini(g.SettingsFile);
         const std::string& section = g.ConsoleLongName;
         for (const auto& k : Keys())

@@ -47,8 +47,9 @@ struct tOptionValues {
     bool ExternalControlEnabled = false;
     bool HUIActiveSensing = false;
     bool BriefMuteDimsSpeakers = false;
-    uint8_t Backstop = 10;         // 5..15
-    uint8_t BackstopTrigger = 9;   // 1 .. Backstop - 1
+    // As the fader modules start: the fader-off position and where backstop PFL comes on.
+    uint8_t Backstop = 6;          // 5..15
+    uint8_t BackstopTrigger = 3;   // 1 .. Backstop - 1
     bool AuxToFadersIncludesSolo = false;
     bool AuxToFadersClearOnClose = false;
     bool JoinGroupsCancelOnClose = false;

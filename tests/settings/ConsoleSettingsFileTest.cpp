@@ -208,8 +208,8 @@ TEST_F(ConsoleSettingsFile, TheFileHoldsEveryKeyInItsOrder) {
          }},
         {"a broadcast ZX9 dims no speakers", 16, false, true, [] {},
          [](std::vector<std::string>& L) {
-             InsertAfter(L, "DontAssignMasterFader", "Backstop=10");
-             InsertAfter(L, "Backstop", "BackstopTrigger=9");
+             InsertAfter(L, "DontAssignMasterFader", "Backstop=6");
+             InsertAfter(L, "Backstop", "BackstopTrigger=3");
          }},
     };
     for (const auto& c : cases) {
@@ -342,7 +342,7 @@ TEST_F(ConsoleSettingsFile, ARestartReadsTheSameValuesBack) {
     EXPECT_EQ(NetState().MirroringMode, 0);
     EXPECT_EQ(SpillSettings().SpillDirection, 0);
     EXPECT_FALSE(SurfaceCommandState().FaderTouchGate);
-    EXPECT_EQ(v.Backstop, 10);
+    EXPECT_EQ(v.Backstop, 6);
     EXPECT_TRUE(Globals().LoadStartup);
     EXPECT_EQ(v.NetworkID, 255);
 }

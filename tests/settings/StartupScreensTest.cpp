@@ -68,9 +68,9 @@ TEST(EndOfStartUp, TheSettingsReachTheFaderModulesAndTheStripsAndFollowTheComman
         WireProgram();
         SessionCalls().EndInitialising();
         const tStripOptions& strips = ChannelFormGlobals().Options;
-        EXPECT_EQ(FaderModuleSettings().BackstopPosition, withFile ? 12 : 10);
-        EXPECT_EQ(FaderModuleSettings().BackstopPFLTrigger, withFile ? 4 : 9);
-        EXPECT_EQ(EffectiveBackstopPosition(), withFile ? 12 : 10);
+        EXPECT_EQ(FaderModuleSettings().BackstopPosition, withFile ? 12 : 6);
+        EXPECT_EQ(FaderModuleSettings().BackstopPFLTrigger, withFile ? 4 : 3);
+        EXPECT_EQ(EffectiveBackstopPosition(), withFile ? 12 : 6);
         EXPECT_EQ(strips.SwitchSoloChoiceOnSolo, withFile ? 2 : 0);
         EXPECT_FALSE(strips.TheatreOptionAll);
         EXPECT_EQ(strips.FaderStartThresholdA, 1);
@@ -86,9 +86,9 @@ TEST(EndOfStartUp, TheSettingsReachTheFaderModulesAndTheStripsAndFollowTheComman
         bool OptionAll;
     };
     const tCase cases[] = {
-        {112, 1, 10, 9, 1, false}, {53, 1, 10, 9, 1, true},   {110, 7, 7, 6, 1, true},
-        {111, 3, 7, 3, 1, true},   {110, 3, 5, 3, 1, true},   {111, 9, 5, 4, 1, true},
-        {53, 0, 5, 4, 1, false},   {112, 0, 5, 4, 0, false},
+        {112, 1, 6, 3, 1, false}, {53, 1, 6, 3, 1, true},  {110, 9, 9, 3, 1, true},
+        {111, 8, 9, 8, 1, true},  {110, 3, 5, 4, 1, true},  {111, 9, 5, 4, 1, true},
+        {53, 0, 5, 4, 1, false},  {112, 0, 5, 4, 0, false},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE("600/" + std::to_string(c.SubID) + " " + std::to_string(c.Value));
