@@ -130,6 +130,7 @@
 #include "app/ChannelNamesOpener.h"
 #include "app/ExternalFrameLink.h"
 #include "app/ChannelPanelOpener.h"
+#include "app/OptionReactions.h"
 #include "app/PartialReloadCalls.h"
 #include "app/RestructureIOCalls.h"
 #include "app/SessionLinks.h"
@@ -568,6 +569,7 @@ void WireProgram() {
     RegisterOptionsPanel();
     RegisterConsoleSettingsFile();
     RegisterEndInitialising();
+    RegisterOptionReactions();
     RegisterSessionLinkCalls();
     RegisterMacroSectionOwners();
     RegisterMacroServices();

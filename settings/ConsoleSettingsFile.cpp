@@ -151,7 +151,7 @@ std::vector<tKey> Keys() {
     k.push_back(IntKey("ModulePopupTime", g.ModulePopupTime, 1, 15));
     k.push_back(IntKey("AutoCancelTime", g.AutoCancelTime, 1, 15));
     k.push_back(IntKey("AutoRevertLCDTime", g.AutoRevertLCDTime, 1, 15));
-    k.push_back(BoolKey("FaderTouchGate", v.FaderTouchGate));
+    k.push_back(BoolKey("FaderTouchGate", SurfaceCommandState().FaderTouchGate));
     k.push_back(BoolKey("BanksVertical", v.BanksVertical));
     k.push_back(IntKey("SpillDirection", SpillSettings().SpillDirection, 0, 2));
     k.push_back({"FaderOffLCDColour", [&g] { return std::to_string(g.FaderOffLCDColour); },
@@ -240,14 +240,24 @@ void SaveConsoleSettings() {
 
 void LoadConsoleSettings() {
     const auto& g = Globals();
-    if (g.SettingsFile.empty() || !FileExists(g.SettingsFile)) return;
-    const TIniFile ini(g.SettingsFile);
-    const std::string& section = g.ConsoleLongName;
-    for (const auto& k : Keys())
-        if (ini.ValueExists(section, k.Name)) k.Set(ini.ReadString(section, k.Name, ""));
-    // The trigger stays below the position it belongs to.
-    auto& v = OptionValues();
-    if (v.BackstopTrigger >= v.Backstop) v.BackstopTrigger = static_cast<uint8_t>(v.Backstop - 1);
+    // The converter reads nothing and tells nobody.
+    if (g.SettingsFile.empty()) return;
+    if (FileExists(g.SettingsFile)) {
+        const TIniFile ini(g.SettingsFile);
+        const std::string& section = g.ConsoleLongName;
+        for (const auto& k : Keys())
+            if (ini.ValueExists(section, k.Name)) k.Set(ini.ReadString(section, k.Name, ""));
+        // The trigger stays below the position it belongs to.
+        auto& v = OptionValues();
+        if (v.BackstopTrigger >= v.Backstop) v.BackstopTrigger = static_cast<uint8_t>(v.Backstop - 1);
+    }
+    SetFaderModuleBackstop();
+    ConsoleSettingsRead().Announce();
+}
+
+tListenerList<>& ConsoleSettingsRead() {
+    static tListenerList<> l{"Console settings read"};
+    return l;
 }
 
 namespace {

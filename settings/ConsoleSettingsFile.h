@@ -4,6 +4,8 @@
 // the console starts.
 #include <string>
 
+#include "foundation/Listeners.h"
+
 namespace zx {
 
 // Writes every key of the file in its order, in one atomic write of the file. Nothing is
@@ -15,6 +17,9 @@ void SaveConsoleSettings();
 // built-in default. The values are stored, not executed as option commands (nothing is sent).
 // Nothing is read while the settings path is empty.
 void LoadConsoleSettings();
+// Announced when the console has read its settings (also with no file: the defaults apply; not
+// with an empty settings path).
+tListenerList<>& ConsoleSettingsRead();
 
 // The console session save's settings writer (the session's upward interface).
 void RegisterConsoleSettingsFile();

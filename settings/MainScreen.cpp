@@ -5,6 +5,7 @@
 #include "foundation/Globals.h"
 #include "foundation/SessionCalls.h"
 #include "platform/UnitState.h"
+#include "settings/ConsoleSettingsFile.h"
 
 namespace zx {
 
@@ -28,6 +29,8 @@ void ResetMainScreenState() { State() = tMainScreenState{}; }
 [[maybe_unused]] const bool MainScreenResetRegistered = RegisterUnitReset("MainScreen", &ResetMainScreenState);
 
 void EndInitialising() {
+    // The console-wide options come from the settings file before anything reads them.
+    LoadConsoleSettings();
     Globals().StartingUp = false;
     State().StartupField = 20;
     // The remote-control library and the transform.engine link start here once they exist.

@@ -14,8 +14,9 @@ struct tMainScreenState {
 tMainScreenState& MainScreenState();
 void ResetMainScreenState();
 
-// Start-up is complete: the initialising indicator clears, the main screen form takes its
-// start-up value and, on a console started off line, its off-line flag.
+// Start-up is complete: the console reads its settings file, the initialising indicator clears,
+// the main screen form takes its start-up value and, on a console started off line, its
+// off-line flag.
 void EndInitialising();
 
 // The start-up end as the console model's session call.

@@ -10,11 +10,13 @@
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/Controller.h"
 #include "foundation/Module.h"
 #include "links/NetConsoleCalls.h"
 #include "links/NetMessages.h"
+#include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
 #include "platform/UnitState.h"
 #include "settings/ConsoleSettings.h"
@@ -141,10 +143,15 @@ void OptionTail(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork, tO
     }
 }
 
+void SetFaderModuleBackstop() {
+    SetBackstopPosition(Values().Backstop);
+    SetBackstopPFLTrigger(Values().BackstopTrigger);
+}
+
 void ApplyBackstop() {
     Values().Backstop = static_cast<uint8_t>(std::clamp<int32_t>(Values().Backstop, 5, 15));
-    // The strip forms and surfaces switch their fader response on this notice.
-    OptionChanged().Announce(45, ActiveBackstop());
+    // The windows redraw their faders on the handler's notice.
+    SetFaderModuleBackstop();
 }
 
 int32_t ActiveBackstop() { return BitSet(Rec().MiscOptions, 15) ? Values().Backstop : 0; }
@@ -156,11 +163,13 @@ void ExecuteOptionCommand(tCommandList* /*Sender*/, uint16_t SubID, int32_t Inde
     auto state = [&](bool Current) { return exact ? (Value == -1 ? !Current : Value != 0) : OptionState(Value, Current); };
 
     switch (SubID) {
-    case 7:
-        v.FaderTouchGate = state(v.FaderTouchGate);
+    case 7: {
+        bool& gate = SurfaceCommandState().FaderTouchGate;
+        gate = state(gate);
         for (const auto& s : Surfaces())
-            if (s) s->SetFaderTouchProtected(v.FaderTouchGate);
+            if (s) s->SetFaderTouchProtected(gate);
         break;
+    }
     case 10: Rec().TouchKeyboard = state(Rec().TouchKeyboard != 0) ? 1 : 0; break;
     case 13: {
         const bool on = state(BitSet(Rec().InputAssignment, 6));
@@ -277,7 +286,10 @@ void ExecuteOptionCommand(tCommandList* /*Sender*/, uint16_t SubID, int32_t Inde
         if (v.BackstopTrigger >= v.Backstop) v.BackstopTrigger = static_cast<uint8_t>(v.Backstop - 1);
         ApplyBackstop();
         break;
-    case 111: v.BackstopTrigger = static_cast<uint8_t>(std::clamp(Value, 1, v.Backstop - 1)); break;
+    case 111:
+        v.BackstopTrigger = static_cast<uint8_t>(std::clamp(Value, 1, v.Backstop - 1));
+        SetFaderModuleBackstop();
+        break;
     case 112: v.SwitchSoloChoiceOnSolo = static_cast<uint8_t>(std::clamp(Value, 0, 2)); break;
     case 120:
         Rec().Selected4AuxAssignment =
@@ -287,7 +299,11 @@ void ExecuteOptionCommand(tCommandList* /*Sender*/, uint16_t SubID, int32_t Inde
     case 122: SurfaceCommandState().MouseWheelTouchTurn = Value != 0; break;
     case 131:
         if (Value < 0 || Value > 2) return;
-        if (Value != Opts().SoloDisplaysAuxNode && Value == 0) NetConsoleCalls().SendRemoteCommand(2800, 3, 0, 0);
+        if (Value != Opts().SoloDisplaysAuxNode) {
+            if (Value == 0) NetConsoleCalls().SendRemoteCommand(2800, 3, 0, 0);
+            // The forms of the kind shown until now go.
+            if (Opts().SoloDisplaysAuxNode != 0) OptionFormCalls().CloseAuxExpansionForms(Opts().SoloDisplaysAuxNode);
+        }
         Opts().SoloDisplaysAuxNode = static_cast<uint8_t>(Value);
         break;
     case 135: Opts().AutoExpandExcludesOff = state(Opts().AutoExpandExcludesOff); break;
@@ -317,7 +333,14 @@ void ExecuteOptionCommand(tCommandList* /*Sender*/, uint16_t SubID, int32_t Inde
         if (SubID == 24 && !on) SetBit(Rec().MiscOptions, 4, false);
         if (SubID == 21) ResendSoloSwitch();
         if (SubID == 132) ResendAuxMasterSwitch();
-        if (SubID == 42) SetupModuleResponseSeeds(on ? 2 : 1);
+        if (SubID == 42) {
+            SetupModuleResponseSeeds(on ? 2 : 1);
+            // Pans and sends read through the new tables: the engine gets their values again.
+            if (const tConsole* c = ConsoleMapGlobals().Console)
+                c->ForEachModule([](tModule& m) {
+                    if (m.ID.Module == mtAuxSend || m.ID.Module == mtPanner) m.ResendControllers();
+                });
+        }
         break;
     }
     }
@@ -389,8 +412,8 @@ void RegisterOptionCommands() {
     item(21, "Solo assigns aux to faders", 0, 1, exec);
     item(22, "Solo assigns aux to rotaries", 0, 1, exec);
     item(23, "Aux to rotaries includes pans", 0, 1, exec);
-    item(25, "Solo reverts to output", 0, 1, exec);
-    item(106, "Socket listen solo choice", 0, 1, exec, {"solo 1", "solo 2"});
+    item(25, "Solo reverts to Output", 0, 1, exec);
+    item(106, "Line Check Listen Solo", 0, 1, exec, {"solo 1", "solo 2"});
     item(132, "Aux to Faders includes Groups", 0, 1, exec);
     hidden(112, "Solo Choice", 0, 1, exec);
     item(38, "PPM meter standard", 0, 8, &MeterStandardCommand,

@@ -21,7 +21,7 @@ inline constexpr uint16_t OptionsSection = 600;
 // The console-wide values that no other unit keeps. The others live with their owners:
 // Globals() (times, start-up, auto-save, master fader, fader-off colour), the console network
 // (mirroring mode), the Waves link (its option and loopback switch), the spill settings, the surface command state
-// (mouse-wheel touch turn, Option/All behaviour) and the fader banks (omitted layers).
+// (mouse-wheel touch turn, fader touch gate, Option/All behaviour) and the fader banks (omitted layers).
 struct tOptionValues {
     // The system command that is closing the program; 0 when none.
     uint16_t PreviousShutdown = 0;
@@ -39,7 +39,6 @@ struct tOptionValues {
     bool MeterBridgeStatusIndicator = false;
     bool StatusAlerts = true;
     bool OversAlerts = true;
-    bool FaderTouchGate = false;   // false Free, true Protected
     bool BanksVertical = false;
     uint8_t WavesProtocol = 0;     // 0 Legacy, 1 Trawden
     std::string WavesNetworkName;
@@ -48,8 +47,9 @@ struct tOptionValues {
     bool ExternalControlEnabled = false;
     bool HUIActiveSensing = false;
     bool BriefMuteDimsSpeakers = false;
-    uint8_t Backstop = 10;         // 5..15
-    uint8_t BackstopTrigger = 9;   // 1 .. Backstop - 1
+    // As the fader modules start: the fader-off position and where backstop PFL comes on.
+    uint8_t Backstop = 6;          // 5..15
+    uint8_t BackstopTrigger = 3;   // 1 .. Backstop - 1
     bool AuxToFadersIncludesSolo = false;
     bool AuxToFadersClearOnClose = false;
     bool JoinGroupsCancelOnClose = false;
@@ -95,6 +95,16 @@ public:
     virtual void ShowSystemStatusForm(bool /*Show*/) { NoteUnregisteredCall("OptionsPanel.ShowSystemStatusForm"); }
 };
 inline tOptionsPanelCalls& OptionsPanelCalls() { return tUpward<tOptionsPanelCalls>::Get(); }
+
+// The channel panels an option closes.
+class tOptionFormCalls {
+public:
+    virtual ~tOptionFormCalls() = default;
+    // The aux processing forms of every screen: the nodal processing ones (Kind 1) or the KLANG
+    // ones (Kind 2).
+    virtual void CloseAuxExpansionForms(uint8_t /*Kind*/) { NoteUnregisteredCall("OptionForms.CloseAuxExpansionForms"); }
+};
+inline tOptionFormCalls& OptionFormCalls() { return tUpward<tOptionFormCalls>::Get(); }
 
 // The system's network adapters (the platform's list unless a test puts in its own); returns
 // the source it replaces.
@@ -150,5 +160,7 @@ void SendMeterOversHold(bool Normal);
 // Applies the backstop (sub-IDs 45, 110): the fader response breakpoints follow the active
 // backstop position (the position when MiscOptions bit 15 is set, else 0).
 void ApplyBackstop();
+// The fader modules take the backstop position and trigger the options keep.
+void SetFaderModuleBackstop();
 
 } // namespace zx

@@ -11,7 +11,9 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
+#include "foundation/SessionState.h"
 #include "links/EngineMessages.h"
 #include "links/NetMessages.h"
 #include "settings/ConsoleSettings.h"
@@ -260,6 +262,23 @@ void DisableSurfaceControlCommand(tCommandList*, uint16_t SubID, int32_t Index, 
 void DisableMasterFaderCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     auto& g = Globals();
     g.DontAssignMasterFader = OptionState(Value, g.DontAssignMasterFader);
+    // The master faders' slots (strips 13 and 14 of both sides) give up the master group's
+    // channel, or an empty slot of the master side takes it back; the windows reassign their
+    // faders on the notice.
+    if (const uint8_t group = Rec().MasterGroupID; group != 255) {
+        const auto master = static_cast<uint16_t>(ctGroupOutputs * 256 + group);
+        auto& slots = Session().ConsoleLayout.MasterFaderChannelIDs;
+        if (g.DontAssignMasterFader) {
+            for (uint16_t& id : slots)
+                if (id == master) id = 0;
+        } else if (std::find(slots.begin(), slots.end(), master) == slots.end()) {
+            for (const size_t i : {size_t(2), size_t(3)})
+                if (slots[i] == 0) {
+                    slots[i] = master;
+                    break;
+                }
+        }
+    }
     OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::None, true);
 }
 

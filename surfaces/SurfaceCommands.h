@@ -29,6 +29,8 @@ struct tSurfaceCommandState {
     // The console setting "MouseWheelTouchTurn" (off until set): rotaries go to the touch-turn
     // encoder, so the aux rows are never handed back to the strips.
     bool MouseWheelTouchTurn = false;
+    // The console setting "FaderTouchGate": faders move only while touched (off: free).
+    bool FaderTouchGate = false;
     // The surface whose form carries the centre section's channel keys now; -1 none.
     int32_t CentreSurface = -1;
 };

@@ -37,8 +37,8 @@ inline std::string TestFolder(const char* Name, const char* Beside) {
     return s;
 }
 
-// The built engine access libraries, the external control stand-ins, the channel LCD and strip
-// background references.
+// The built engine access libraries, the external control stand-ins, the channel LCD, strip
+// background and options panel references.
 inline std::string EngineLibsFolder() { return TestFolder("ZX_ENGINE_LIBS_DIR", "engine_libs"); }
 inline std::string StandInsFolder() { return TestFolder("ZX_STANDIN_DIR", "standins"); }
 inline std::string LCDPicturesFolder() {
@@ -46,6 +46,10 @@ inline std::string LCDPicturesFolder() {
 }
 inline std::string BackgroundPicturesFolder() {
     return TestFolder("ZX_BACKGROUND_PICTURES_DIR", "../tests/channel_forms/background_pictures");
+}
+// The options panel's pages.
+inline std::string OptionsPicturesFolder() {
+    return TestFolder("ZX_OPTIONS_PICTURES_DIR", "../tests/settings/options_pictures");
 }
 
 } // namespace testsupport

@@ -1,10 +1,13 @@
 #include "ui/Indicators32.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "platform/widgets/Forms.h"
 #include "platform/TextCodec.h"
@@ -27,6 +30,34 @@ std::vector<std::string> SplitAt(const std::string& Text, char Separator) {
         if (at == std::string::npos) return parts;
         start = at + 1;
     }
+}
+
+// The range tables of the live controls, by curve type and ends. Entries only point at tables
+// their controls own, so this holds no state of its own; a dead entry is made again.
+struct tRangeKey {
+    tCurveType Type;
+    uint32_t Min, Max;
+    auto operator<=>(const tRangeKey&) const = default;
+};
+std::map<tRangeKey, std::weak_ptr<tResponseLUT>>& RangeTables() {
+    static std::map<tRangeKey, std::weak_ptr<tResponseLUT>> tables;
+    return tables;
+}
+
+std::shared_ptr<tResponseLUT> RangeTable(tCurveType Type, float Min, float Max) {
+    auto& tables = RangeTables();
+    std::erase_if(tables, [](const auto& e) { return e.second.expired(); });
+    const tRangeKey key{Type, std::bit_cast<uint32_t>(Min), std::bit_cast<uint32_t>(Max)};
+    if (auto found = tables.find(key); found != tables.end()) return found->second.lock();
+    const tResponsePoint points[2] = {{0, Min}, {255, Max}};
+    tResponseSeed seed;
+    seed.CurveType = Type;
+    seed.nPoints = 2;
+    seed.ResponsePoints = points;
+    auto table = std::make_shared<tResponseLUT>();
+    CalculateResponseLUT(seed, *table);
+    tables[key] = table;
+    return table;
 }
 
 } // namespace
@@ -233,21 +264,21 @@ void tIndicator32::DestroyBackBuffer(bool Created) {
 }
 
 void tIndicator32::SetResponseCurve(const tResponseSeed& aSeed) {
+    fRangeLUT.reset();
     fResponseLUT = ResponseLUTManager().GetResponseLUT(aSeed);
 }
 
 void tIndicator32::UpdateResponseCurve() {
     if (ControlType == ctlButton || fCurveType == cv_Custom) return;
     if (fCurveMax == fCurveMin) {
+        fRangeLUT.reset();
         fResponseLUT = nullptr;
         return;
     }
-    const tResponsePoint points[2] = {{0, fCurveMin}, {255, fCurveMax}};
-    tResponseSeed seed;
-    seed.CurveType = fCurveType;
-    seed.nPoints = 2;
-    seed.ResponsePoints = points;
-    SetResponseCurve(seed);
+    // Not the shared cache: a unit reset empties it under the open forms, and a control that
+    // rounds its table must not change the values of the modules' controllers.
+    fRangeLUT = RangeTable(fCurveType, fCurveMin, fCurveMax);
+    fResponseLUT = fRangeLUT.get();
 }
 
 void tIndicator32::RoundResponseCurve(float ToValue) {

@@ -183,7 +183,10 @@ protected:
     float fCurveMin = 0;
     float fCurveMax = 0;
     tCurveType fCurveType = cv_Int;
-    pResponseLUT fResponseLUT = nullptr;   // shared table, not owned
+    pResponseLUT fResponseLUT = nullptr;   // the table in use: fRangeLUT's, or the shared cache's
+    // The table of the control's own range, shared with the controls of the same range only:
+    // it lives as long as one of them does, whatever empties the shared cache.
+    std::shared_ptr<tResponseLUT> fRangeLUT;
     bool fVisible = true;
     bool fVisuallyDisabled = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -24,9 +25,11 @@
 #include "surfaces/ScreenSwitching.h"
 #include "surfaces/Spiller.h"
 #include "surfaces/SurfaceCommands.h"
+#include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchFram.h"
 
 namespace zx {
 
@@ -102,6 +105,8 @@ TTabsheet* TPageControl::AddPage(const std::string& Name, const std::string& Cap
     p->SetParent(this);
     p->SetBounds(0, TabHeight, Width(), std::max(0, Height() - TabHeight));
     p->SetVisible(Pages.empty());
+    // Touches a page's frames pass on reach the panel through the page and the page control.
+    PassPointerMessagesToParent(*p);
     Pages.push_back(p);
     Invalidate();
     return p;
@@ -242,12 +247,11 @@ tRotary32* TOptionsForm::KnobRow(TWinControl* Page, const std::string& Name, int
                                  std::function<void(int32_t)> Apply) {
     auto* k = Make<tRotary32>(Page, Name, X, Y, 40, 40, "");
     // The knob's 0..255 travel spread over the option's range.
-    const auto toValue = [Lo, Hi](int32_t v) {
-        return static_cast<int32_t>(std::lround(double(std::clamp(v, Lo, Hi) - Lo) * 255.0 / double(Hi - Lo)));
-    };
-    const auto fromValue = [Lo, Hi](int32_t raw) {
-        return Lo + static_cast<int32_t>(std::lround(double(raw) * double(Hi - Lo) / 255.0));
-    };
+    k->SetCurveMin(float(Lo));
+    k->SetCurveMax(float(Hi));
+    k->SetCurveType(cv_Int);
+    const auto toValue = [k, Lo, Hi](int32_t v) { return k->GetCurveValueIndex(float(std::clamp(v, Lo, Hi))); };
+    const auto fromValue = [k](int32_t raw) { return static_cast<int32_t>(k->FindCurveValue(raw)); };
     auto* readout = Make<tPXLabel32>(Page, Name + "Readout", X + 44, Y + 8, 50, 24, "");
     Label(Page, Name + "Unit", X + 96, Y + 8, 60, Unit);
     k->OnChange = [this, k, readout, Stored, Apply, fromValue](TObject*) {
@@ -281,6 +285,7 @@ TOptionsForm::TOptionsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     PageControl = zx::Make<TPageControl>(this);
     PageControl->SetName("PageControl");
     PageControl->SetParent(this);
+    PassPointerMessagesToParent(*PageControl);
     PageControl->SetBounds(4, PageTop, FormWidth - 8, FormHeight - PageTop - 4);
     PageControl->OnChange = [this](TObject* S) { PageControlChange(S); };
     ScreenSheet = PageControl->AddPage("ScreenSheet", "Surface");
@@ -305,7 +310,11 @@ TOptionsForm::TOptionsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     BuildConsolePage();
     BuildStatusPage();
     BuildTheatrePage();
-    FOptionChanged = OptionChanged().Subscribe([this](uint16_t, int32_t) { GetValues(); });
+    FOptionChanged = OptionChanged().Subscribe([this](uint16_t SubID, int32_t) {
+        // The Waves option and the console network switched on fill the adapter list.
+        if ((SubID == 160 && WavesLink().WavesEnabled) || (SubID == 163 && OptionValues().Network)) GetNetworkList();
+        GetValues();
+    });
 }
 
 TOptionsForm::~TOptionsForm() {
@@ -386,7 +395,7 @@ void TOptionsForm::BuildFadersPage() {
                [t] { return Bit(Rec().FaderDetents, detentBits[size_t(t)]); },
                [](tPXButton32& b) { FaderDetentCommand(nullptr, uint16_t(70 + b.Tag), 0, b.Value(), true); });
     Label(p, "FaderTouchLabel", 8, 102, 120, "Fader Touch Control");
-    Radio(p, "FaderTouch", 130, 96, {{"Free", 0}, {"Protected", 1}}, [] { return int32_t(OptionValues().FaderTouchGate); },
+    Radio(p, "FaderTouch", 130, 96, {{"Free", 0}, {"Protected", 1}}, [] { return int32_t(SurfaceCommandState().FaderTouchGate); },
           [](int32_t v) { Exec(7, v); });
     Label(p, "SpillLabel", 8, 146, 120, "Spill Direction");
     Radio(p, "Spill", 130, 140, {{"Horiz", 0}, {"L Vert", 1}, {"R Vert", 2}},
@@ -898,6 +907,9 @@ void TOptionsForm::GetValues() {
     for (const auto* n : {"NetworkAdapterNameLabel", "NetworkAdapterButton"}) Control(n)->SetVisible(v.Network);
     Control("WavesNetworkLabel")->SetCaption(v.WavesNetworkName);
     Control("NetworkAdapterNameLabel")->SetCaption(v.NetworkAdapterName);
+    Button("WavesNetworkButton")->SetValue(0);
+    Button("NetworkAdapterButton")->SetValue(0);
+    if (AdapterList) AdapterList->SetVisible(false);
     for (int32_t t = 0; t < 4; ++t) Button("OptoButton" + std::to_string(t))->SetValue(v.LumoraEnabled == t ? 1 : 0);
     FReading = false;
 }
@@ -948,7 +960,8 @@ void TOptionsForm::BuildConsolePage() {
     Custom(p, "EnableNetworkButton", 270, y, 70, "NO|YES", 0, [] { return int32_t(OptionValues().Network); },
            [this](tPXButton32& b) { EnableNetworkButtonChange(&b); });
     Label(p, "NetworkAdapterNameLabel", 350, y + 6, 200, "");
-    Custom(p, "NetworkAdapterButton", 560, y, 70, "Use", 0, nullptr, [](tPXButton32& b) { b.SetValue(0); });
+    Custom(p, "NetworkAdapterButton", 560, y, 70, "Use", 0, nullptr,
+           [this](tPXButton32& b) { AdapterButtonChange(b, false); });
     y += RowPitch;
     Label(p, "MirroringLabel", 8, y + 6, 110, "Mirroring Mode");
     Radio(p, "Mirror", 120, y, {{"Remote", 0}, {"Expander", 1}, {"Full Mirror", 2}, {"One Way", 3}},
@@ -970,7 +983,8 @@ void TOptionsForm::BuildConsolePage() {
                    GetValues();
                });
     Label(p, "WavesNetworkLabel", 540, y + 6, 200, "");
-    Custom(p, "WavesNetworkButton", 750, y, 70, "Choose", 0, nullptr, [](tPXButton32& b) { b.SetValue(0); });
+    Custom(p, "WavesNetworkButton", 750, y, 70, "Choose", 0, nullptr,
+           [this](tPXButton32& b) { AdapterButtonChange(b, true); });
     y += RowPitch;
     Label(p, "CardTypeLabel", 8, y + 6, 110, "Internal Card Type");
     const char* cards[] = {"NONE", "WAVES", "FOURIER"};
@@ -993,11 +1007,69 @@ void TOptionsForm::BuildConsolePage() {
     Custom(p, "MouseWheelTouchTurnButton", 270, y, 70, "NO|YES", 0,
            [] { return int32_t(SurfaceCommandState().MouseWheelTouchTurn); },
            [](tPXButton32& b) { Direct(122, b.Value()); });
+    AdapterList = zx::Make<TButtonListFrame>(this);
+    AdapterList->SetName("AdapterListFrame");
+    AdapterList->SetParent(p);
+    AdapterList->SetBounds(350, 0, 420, 150);
+    AdapterList->Bevel->SetBounds(0, 0, 420, 150);
+    for (tPXButton32* b : AdapterList->SelectButtons)
+        if (b) {
+            b->SetBounds(b->Left(), b->Top(), 350, b->Height());
+            b->TouchRect = b->BoundsRect();
+        }
+    AdapterList->SelectScroller->SetBounds(358, 4, 27, 141);
+    AdapterList->SetVisible(false);
+}
+
+void TOptionsForm::GetNetworkList() {
+    TButtonListFrame& list = *AdapterList;
+    list.ClearList();
+    const auto adapters = NetworkAdapterList();
+    const bool everyAdapter = ScreenSwitchState().SingleScreenMode;
+    for (size_t i = 0; i < adapters.size(); ++i) {
+        std::string name = adapters[i].FriendlyName;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (everyAdapter || name == "external") list.AddToList(adapters[i].Description.substr(0, 132), int32_t(i));
+    }
+    const std::string first = !list.SelectList.empty() ? list.SelectList.front().Text
+                              : !adapters.empty()      ? adapters.front().Description.substr(0, 132)
+                                                       : std::string();
+    auto& v = OptionValues();
+    if (v.WavesNetworkName.empty()) v.WavesNetworkName = first;
+    if (v.NetworkAdapterName.empty()) v.NetworkAdapterName = first;
+    list.OptimiseHeight(1, 20);
+}
+
+void TOptionsForm::AdapterButtonChange(tPXButton32& Sender, bool Waves) {
+    TButtonListFrame& list = *AdapterList;
+    if (Sender.Value() == 0) {
+        list.SetVisible(false);
+        return;
+    }
+    // One list serves both rows: the other row's button lets go.
+    Button(Waves ? "NetworkAdapterButton" : "WavesNetworkButton")->SetValue(0);
+    GetNetworkList();
+    list.SetBounds(list.Left(), Sender.Top() + Sender.Height() + 2, list.Width(), list.Height());
+    list.OptimiseHeight(1, 20);
+    const auto& v = OptionValues();
+    list.SetList(Waves ? v.WavesNetworkName : v.NetworkAdapterName, [this, Waves](TObject*) { AdapterListChange(Waves); });
+    list.SetVisible(true);
+    list.BringToFront();
+}
+
+void TOptionsForm::AdapterListChange(bool Waves) {
+    TButtonListFrame& list = *AdapterList;
+    if (list.SelectIndex < 0 || list.SelectIndex >= static_cast<int32_t>(list.SelectList.size())) return;
+    const std::string& picked = list.SelectList[static_cast<size_t>(list.SelectIndex)].Text;
+    (Waves ? OptionValues().WavesNetworkName : OptionValues().NetworkAdapterName) = picked;
+    // The remote interface's hub would hear of it (164, 165); no hub exists in this program.
+    GetValues();
 }
 
 void TOptionsForm::EnableNetworkButtonChange(TObject* Sender) {
     auto* b = static_cast<tPXButton32*>(Sender);
     OptionValues().Network = b->Value() != 0;
+    if (OptionValues().Network) GetNetworkList();
     ExecuteOptionCommand(nullptr, 163, 0, b->Value(), false);
     GetValues();
 }
@@ -1011,6 +1083,7 @@ void TOptionsForm::EnableWavesButtonChange(TObject* Sender) {
     auto& v = OptionValues();
     WavesLink().WavesEnabled = b->Value() != 0;
     v.WavesOptionChanged = true;
+    if (WavesLink().WavesEnabled) GetNetworkList();
     Button("WavesLoopbackDisabledButton")->SetVisible(true);
     tPXButton32* fourier = Button("EnableFourierButton");
     fourier->SetEnabled(!WavesLink().WavesEnabled && FourierAllowed());

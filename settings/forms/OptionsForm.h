@@ -13,7 +13,9 @@
 
 namespace zx {
 
+class TButtonListFrame;
 class tConfirmForm;
+class tPXButton32;
 class tRotary32;
 
 // A page of the panel: any colour other than the button face makes it the fixed dark grey.
@@ -82,6 +84,13 @@ public:
     void InternalCardButtonChange(TObject* Sender);
     void EnableFourierButtonChange(TObject* Sender);
     void OptoButtonChange(TObject* Sender);
+    // The network adapter list: filled from the system's adapters (outside single-screen mode
+    // only the one named "external"), an empty adapter name taking the first; shown below the
+    // Waves network row (Waves) or the console network row while its button is lit.
+    TButtonListFrame* AdapterList = nullptr;
+    void GetNetworkList();
+    void AdapterButtonChange(tPXButton32& Sender, bool Waves);
+    void AdapterListChange(bool Waves);
 
 private:
     struct tShown {

@@ -806,8 +806,8 @@ void ResetSurfaceFormsState() {
 }
 
 void RefreshSurfaceAssignments() {
-    // The surface options again with their stored values, not sent on (the console record keeps
-    // no fader touch gate for 600/7); the timecode settings and the snapshot key lamps.
+    // The surface options again with their stored values, not sent on; the timecode settings
+    // and the snapshot key lamps.
     const tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
     const auto block = ConsoleMapGlobals().ConsoleOptions.ToBytes();
     tCommandList& commands = CommandList();
@@ -816,6 +816,7 @@ void RefreshSurfaceAssignments() {
     commands.Execute(600, 2, 0, rec.BridgeScreenBrightness, false);
     commands.Execute(600, 143, 0, block[14], false);
     commands.Execute(600, 144, 0, block[13], false);
+    commands.Execute(600, 7, 0, SurfaceCommandState().FaderTouchGate ? 1 : 0, false);
     if (ConsoleMapGlobals().BroadcastFlag)
         commands.Execute(600, 45, 0, (rec.MiscOptions & BackstopOptionBit) != 0 ? 1 : 0, false);
     ApplyTimecodeSettings();

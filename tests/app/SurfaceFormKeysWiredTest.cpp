@@ -412,7 +412,7 @@ TEST_F(SurfaceFormKeys, TheCountdownRestartsOnlyWhileArmed) {
 TEST_F(SurfaceFormKeys, ARefreshRunsTheSurfaceOptionsAgainAndPutsTheCurrentBanksBack) {
     StartConsole();
     std::vector<std::string> options;
-    for (uint16_t sub : {1, 2, 3, 143, 144})
+    for (uint16_t sub : {1, 2, 3, 143, 144, 7})
         CommandList().CreateItem(600, sub, "option", 0,
                                  [&options](tCommandList*, uint16_t SubID, int32_t, int32_t Value, bool ToNetwork) {
                                      options.push_back(std::to_string(SubID) + "=" + std::to_string(Value) +
@@ -423,13 +423,16 @@ TEST_F(SurfaceFormKeys, ARefreshRunsTheSurfaceOptionsAgainAndPutsTheCurrentBanks
     rec.BridgeLightBrightness = 7;
     rec.TouchScreenBrightness = 9;
     rec.BridgeScreenBrightness = 11;
+    SurfaceCommandState().FaderTouchGate = true;
     // Surface 2's layout names bank 2 while bank 1 is shown.
     tBankLayoutRec& layout = Session().ConsoleLayout.Layout(2);
     layout.CurrentBank[layout.CurrentLayer] = 2;
     RefreshSurfaceAssignments();
-    ASSERT_GE(options.size(), 5u);
+    ASSERT_GE(options.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(options.begin(), options.begin() + 3),
               (std::vector<std::string>{"1=7", "3=9", "2=11"}));
+    // The fader touch gate follows the brightnesses.
+    EXPECT_EQ(options[5], "7=1");
     EXPECT_EQ(FormOf(2).CurrentLayerForm, FormOf(2).LayerForms[layout.CurrentLayer][1]);
 }
 

@@ -97,6 +97,7 @@
 #include "session/ConsoleSession.h"
 #include "session/Filing.h"
 #include "session/PlayerCalls.h"
+#include "settings/Options.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
 #include "snapshots/MixPasses.h"
@@ -160,6 +161,7 @@ const tWiring kWiring[] = {
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, true},
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, true},
     {"tBridgeCalls", &tUpward<tBridgeCalls>::IsRegistered, true},
+    {"tOptionFormCalls", &tUpward<tOptionFormCalls>::IsRegistered, true},
     {"preset commands",
      [] { return CommandList().Find(PresetCommandSection, pcRecallPreset) && CommandList().Find(PresetBridgeSection, pbName); },
      true},

@@ -24,6 +24,7 @@
 #include "surfaces/ScreenSwitching.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/Spiller.h"
+#include "surfaces/SurfaceCommands.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleSettingsFileTest {
@@ -207,8 +208,8 @@ TEST_F(ConsoleSettingsFile, TheFileHoldsEveryKeyInItsOrder) {
          }},
         {"a broadcast ZX9 dims no speakers", 16, false, true, [] {},
          [](std::vector<std::string>& L) {
-             InsertAfter(L, "DontAssignMasterFader", "Backstop=10");
-             InsertAfter(L, "Backstop", "BackstopTrigger=9");
+             InsertAfter(L, "DontAssignMasterFader", "Backstop=6");
+             InsertAfter(L, "Backstop", "BackstopTrigger=3");
          }},
     };
     for (const auto& c : cases) {
@@ -340,8 +341,8 @@ TEST_F(ConsoleSettingsFile, ARestartReadsTheSameValuesBack) {
     EXPECT_EQ(Globals().AutoCancelTime, 10);
     EXPECT_EQ(NetState().MirroringMode, 0);
     EXPECT_EQ(SpillSettings().SpillDirection, 0);
-    EXPECT_FALSE(v.FaderTouchGate);
-    EXPECT_EQ(v.Backstop, 10);
+    EXPECT_FALSE(SurfaceCommandState().FaderTouchGate);
+    EXPECT_EQ(v.Backstop, 6);
     EXPECT_TRUE(Globals().LoadStartup);
     EXPECT_EQ(v.NetworkID, 255);
 }

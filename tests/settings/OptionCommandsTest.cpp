@@ -2,25 +2,32 @@
 // the ranges, the table entries and the hidden ones the panel and the surfaces execute.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "channel_forms/forms/Channel.h"
 #include "external/WavesLink.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
 #include "foundation/Group.h"
+#include "foundation/SessionState.h"
+#include "foundation/Upward.h"
 #include "links/NetMessages.h"
+#include "platform/MainThread.h"
 #include "platform/UnitState.h"
+#include "platform/widgets/Forms.h"
 #include "settings/ConsoleSettings.h"
 #include "settings/Options.h"
 #include "snapshots/SnapshotData.h"
 #include "surfaces/Spiller.h"
 #include "surfaces/SurfaceCommands.h"
+#include "surfaces/forms/MasterFadersCalls.h"
 #include "tests/TestConsole.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -55,6 +62,7 @@ protected:
         SpillSettings().SpillDirection = 0;
         SnapshotList().GroupOptions = 0;
         SurfaceCommandState().MouseWheelTouchTurn = false;
+        SurfaceCommandState().FaderTouchGate = false;
         ConsoleSettingsState().GangScope = {};
     }
     // A console with mono inputs, auxes and groups, a matrix and the master.
@@ -100,7 +108,7 @@ TEST_F(OptionCommands, EachOptionIsKeptWhereItBelongs) {
          [] { return Rec().ExtraOptions == 0 && Rec().InputAssignment == 0x40; }},
         {"dual solo switches aux to masters off", 100, 1, [] { Rec().InputAssignment = 0x40; },
          [] { return Rec().ExtraOptions == 0x08 && Rec().InputAssignment == 0; }},
-        {"fader touch gate", 7, 1, nullptr, [&] { return v.FaderTouchGate; }},
+        {"fader touch gate", 7, 1, nullptr, [] { return SurfaceCommandState().FaderTouchGate; }},
         {"auto expand time", 16, 9, nullptr, [&] { return g.ModulePopupTime == 9; }},
         {"message time 0 keeps messages", 52, 0, nullptr, [&] { return g.MessagePopupTime == 0; }},
         {"auto-save minutes", 48, 30, nullptr, [&] { return g.AutoSaveTime == 30; }},
@@ -112,10 +120,10 @@ TEST_F(OptionCommands, EachOptionIsKeptWhereItBelongs) {
         {"Optocore loops -1 is ignored", 68, -1, nullptr, [&] { return v.LumoraEnabled == 1; }},
         {"spill direction 3 becomes 0", 66, 3, [] { SpillSettings().SpillDirection = 2; },
          [] { return SpillSettings().SpillDirection == 0; }},
-        {"backstop position clamped to 5", 110, 3, nullptr, [&] { return v.Backstop == 5 && v.BackstopTrigger == 4; }},
+        {"backstop position clamped to 5", 110, 3, nullptr, [&] { return v.Backstop == 5 && v.BackstopTrigger == 3; }},
         {"a lower position pulls the trigger below it", 110, 6, [&] { v.BackstopTrigger = 7; },
          [&] { return v.Backstop == 6 && v.BackstopTrigger == 5; }},
-        {"trigger clamped below the position", 111, 40, nullptr, [&] { return v.BackstopTrigger == 9; }},
+        {"trigger clamped below the position", 111, 40, nullptr, [&] { return v.BackstopTrigger == 5; }},
         {"backstop PFL", 45, 1, nullptr, [] { return Rec().MiscOptions == 0x8000; }},
         {"relative changes off keeps bit 0", 57, 0, [] { Option(57, 1); },
          [] { return SnapshotList().GroupOptions == 0x01; }},
@@ -256,6 +264,7 @@ TEST_F(OptionCommands, TheTableHoldsEveryOptionAndTheHiddenOnes) {
         {60, "Disable surface controls", 0, 6, 0, false, 7}, {90, "Inputs Delay units", 0, 4, 600, false, 5},
         {112, "Solo Choice", 0, 1, 600, true, 0},         {146, "MeterBridge Display status indi", 0, 1, 600, false, 0},
         {162, "Enable Fourier", 0, 3, 600, true, 0},      {145, "Bank Switch Hold Affects Centre", 0, 1, 600, false, 0},
+        {25, "Solo reverts to Output", 0, 1, 600, false, 0}, {106, "Line Check Listen Solo", 0, 1, 600, false, 2},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.SubID);
@@ -274,6 +283,88 @@ TEST_F(OptionCommands, TheTableHoldsEveryOptionAndTheHiddenOnes) {
         EXPECT_TRUE(c->MacroHidden) << hidden;
     }
     EXPECT_EQ(CommandList().Find(OptionsSection, 56), nullptr);
+}
+
+// The master faders' side as the option commands reach it: whether its window asked for its
+// channels again or only redrew them.
+struct tMasterFadersRecorder : tMasterFadersCalls {
+    std::vector<std::string> Calls;
+    bool MasterFadersFormExists() override { return true; }
+    void AssignMasterFaders(int32_t Side) override { Calls.push_back("assign " + std::to_string(Side)); }
+    void RefreshMasterFaders() override { Calls.push_back("refresh"); }
+};
+
+// 600/61 empties the master faders' slots that hold the master group and fills an empty one of
+// the master side when switched off again; the master faders reassign or redraw on the notice.
+TEST_F(OptionCommands, TheMasterFaderOptionMovesTheMasterInAndOutOfItsSlots) {
+    tMasterFadersRecorder masters;
+    tUpwardOverride<tMasterFadersCalls> over(&masters);
+    Rec().MasterGroupID = 2;
+    const uint16_t master = 6 * 256 + 2;
+    auto& slots = Session().ConsoleLayout.MasterFaderChannelIDs;
+    struct tCase {
+        int32_t Value;
+        std::array<uint16_t, 4> Before, After;
+    };
+    const tCase cases[] = {
+        {1, {master, master, master, 0}, {0, 0, 0, 0}},
+        {0, {0, 0, 0, 0}, {0, 0, master, 0}},
+        {0, {0, 0, 1281, 0}, {0, 0, 1281, master}},   // the slot in use keeps its channel
+        {0, {master, 0, 0, 0}, {master, 0, 0, 0}},    // already shown: nothing added
+        {-1, {0, 0, master, 0}, {0, 0, 0, 0}},        // toggles on from off
+        {1, {0, 0, 1281, 0}, {0, 0, 1281, 0}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Value) + " over " + std::to_string(c.Before[0]) + " " +
+                     std::to_string(c.Before[2]) + " " + std::to_string(c.Before[3]));
+        Globals().DontAssignMasterFader = c.Value == -1 ? false : c.Value == 0;
+        slots = c.Before;
+        masters.Calls.clear();
+        Option(61, c.Value);
+        EXPECT_EQ(Globals().DontAssignMasterFader, c.Value != 0);
+        EXPECT_EQ(slots, c.After);
+        EXPECT_EQ(masters.Calls, std::vector<std::string>{"assign 0"});
+    }
+    // No master group: the slots stay.
+    Rec().MasterGroupID = 255;
+    slots = {master, 0, 0, 0};
+    Option(61, 1);
+    EXPECT_EQ(slots[0], master);
+    // The backstop and the detents redraw the master faders.
+    masters.Calls.clear();
+    Option(45, 1);
+    ExecuteOptionCommand(nullptr, 110, 0, 8, false);
+    Option(70, 1);
+    EXPECT_EQ(masters.Calls, (std::vector<std::string>{"refresh", "refresh", "refresh"}));
+}
+
+// 600/131 changed closes the aux processing forms of the kind shown until then on every screen:
+// the nodal processing forms after 1, the KLANG forms after 2.
+TEST_F(OptionCommands, TheAuxNodeOptionClosesTheFormsOfTheKindItLeaves) {
+    struct tCase {
+        uint8_t From;
+        int32_t To;
+        bool NodeFormsGo, KlangFormsGo;
+    };
+    const tCase cases[] = {{1, 2, true, false}, {2, 0, false, true}, {2, 1, false, true},
+                           {1, 1, false, false}, {0, 2, false, false}, {2, 3, false, false}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.From) + " to " + std::to_string(c.To));
+        ConsoleMapGlobals().ConsoleOptions.SoloDisplaysAuxNode = c.From;
+        tChannelFormScreen& centre = ChannelFormGlobals().Screens[0];
+        tChannelFormScreen& third = ChannelFormGlobals().Screens[3];
+        RegisterScreenForm(centre.AuxNodeForm, CreateForm<TChannelForm>(nullptr));
+        RegisterScreenForm(third.KlangForm, CreateForm<TChannelForm>(nullptr));
+        RegisterScreenForm(third.EQForm, CreateForm<TChannelForm>(nullptr));
+        Option(131, c.To);
+        MainThreadQueue().Drain();
+        EXPECT_EQ(centre.AuxNodeForm == nullptr, c.NodeFormsGo);
+        EXPECT_EQ(third.KlangForm == nullptr, c.KlangFormsGo);
+        EXPECT_NE(third.EQForm, nullptr);
+        for (TTouchForm* f : {centre.AuxNodeForm, third.KlangForm, third.EQForm})
+            if (f) f->Close();
+        MainThreadQueue().Drain();
+    }
 }
 
 } // namespace

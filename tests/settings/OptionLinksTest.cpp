@@ -10,12 +10,15 @@
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals.h"
+#include "foundation/Module.h"
 #include "links/NetMessages.h"
 #include "settings/Options.h"
 #include "surfaces/Surfaces.h"
 #include "tests/NetConsolesSupport.h"
 #include "tests/SurfacePeerSupport.h"
+#include "tests/TestConsole.h"
 #include "tests/links/EngineLinkTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -58,6 +61,27 @@ TEST_F(OptionEngine, MeterOptionsReachTheEngine) {
         for (const auto& m : c.Sent) EXPECT_EQ(EngineReads(20), m);
     }
     EXPECT_TRUE(NothingMore());
+}
+
+// The panner type gives the pans and sends new tables: each of them sends its values again, and
+// nothing else does.
+TEST_F(OptionEngine, ThePannerTypeResendsThePansAndSends) {
+    testsupport::tRecCounts counts;
+    counts.Inputs = {2};
+    counts.Auxes = {2};
+    auto console = testsupport::NewConsole(testsupport::ConsoleRecOf(counts));
+    ConsoleMapGlobals().Console = console.get();
+    int32_t pansAndSends = 0;
+    console->ForEachModule([&](tModule& m) { pansAndSends += m.ID.Module == mtAuxSend || m.ID.Module == mtPanner; });
+    ASSERT_GT(pansAndSends, 0);
+    while (!NothingMore()) (void)EngineChats(1);   // what the console sent as it was made
+    Option(17, 1);   // another bit option: nothing for the engine
+    EXPECT_TRUE(NothingMore());
+    Option(42, 1);
+    int32_t resent = 0;
+    for (; !NothingMore(); ++resent) (void)EngineChats(1);
+    EXPECT_GE(resent, pansAndSends);
+    ConsoleMapGlobals().Console = nullptr;
 }
 
 TEST_F(OptionEngine, AConsoleOffLineSendsTheEngineNothing) {

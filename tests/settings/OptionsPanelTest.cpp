@@ -17,14 +17,21 @@
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
 #include "links/NetMessages.h"
+#include "platform/Bitmap32.h"
 #include "platform/Graphics.h"
+#include "platform/HostAddress.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Input.h"
 #include "settings/ConsoleSettings.h"
 #include "settings/Options.h"
 #include "settings/forms/OptionsForm.h"
 #include "snapshots/SnapshotData.h"
+#include "surfaces/ScreenSwitching.h"
+#include "surfaces/SurfaceCommands.h"
+#include "tests/PictureSupport.h"
 #include "tests/TestConsole.h"
+#include "tests/TestFoldersSupport.h"
+#include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Indicators32.h"
 
@@ -105,7 +112,7 @@ TEST_F(OptionsPanel, EveryPageChangesItsOptionsByTouch) {
     };
     const std::vector<tCase> cases = {
         {0, "AlphaKeyPadButton", [] { return Rec().TouchKeyboard == 1; }},
-        {1, "FaderTouch1", [] { return OptionValues().FaderTouchGate; }},
+        {1, "FaderTouch1", [] { return SurfaceCommandState().FaderTouchGate; }},
         {2, "SocketListenSolo1", [] { return Rec().SocketListenSoloChoice == 1; }},
         {3, "GangButton260", [] { return ConsoleSettingsState().GangScope[0] == 0x10; }},
         {4, "DelayButton90_3", [this] { return Console->FindGroup(1)->DelayUnits == 3; }},
@@ -252,6 +259,60 @@ TEST_F(OptionsPanel, ThePageControlDrawsItsColours) {
     EXPECT_EQ(shot.Pixel(x0 + active.Left + 2, y0 + 2) & 0xFFFFFF, rgb(0x414141));
     EXPECT_EQ(shot.Pixel(x0 + f.PageControl->Width() - 6, y0 + f.PageControl->Height() - 6) & 0xFFFFFF, rgb(0x282828));
     if (const char* keep = std::getenv("ZX_KEEP_PNG")) f.SaveSnapshot(keep);
+}
+
+// The network adapter list: outside single-screen mode only the adapter named "external"; an
+// empty name takes the first listed; the row's button shows the list below it and a touch on an
+// entry names the adapter.
+TEST_F(OptionsPanel, TheAdapterListNamesTheNetworkAdapters) {
+    const auto previous = SetNetworkAdapterSource([] {
+        return std::vector<tNetworkAdapter>{{"lo", "Loopback"}, {"External", "Intel I210 external"}, {"eth1", "Realtek"}};
+    });
+    TOptionsForm& f = Open();
+    TapTab(f, 8);
+    Tap(f, *f.Control("EnableNetworkButton"));
+    EXPECT_TRUE(OptionValues().Network);
+    EXPECT_EQ(OptionValues().NetworkAdapterName, "Intel I210 external");
+    EXPECT_EQ(OptionValues().WavesNetworkName, "Intel I210 external");
+    TButtonListFrame& list = *f.AdapterList;
+    EXPECT_EQ(list.SelectList.size(), 1u);
+    EXPECT_FALSE(list.Visible());
+    // In one window every adapter is offered; the row's button shows the list on the current name.
+    ScreenSwitchState().SingleScreenMode = true;
+    tIndicator32& rowButton = *f.Control("NetworkAdapterButton");
+    Tap(f, rowButton);
+    ASSERT_TRUE(list.Visible());
+    ASSERT_EQ(list.SelectList.size(), 3u);
+    EXPECT_EQ(list.SelectIndex, 1);
+    EXPECT_GT(list.Top(), rowButton.Top());
+    Tap(f, *list.SelectButtons[2]);
+    EXPECT_EQ(OptionValues().NetworkAdapterName, "Realtek");
+    EXPECT_EQ(f.Control("NetworkAdapterNameLabel")->Caption(), "Realtek");
+    EXPECT_FALSE(list.Visible());
+    EXPECT_EQ(rowButton.Value(), 0);
+    // A second press of the row's button puts the list away unchanged.
+    Tap(f, rowButton);
+    EXPECT_TRUE(list.Visible());
+    Tap(f, rowButton);
+    EXPECT_FALSE(list.Visible());
+    EXPECT_EQ(OptionValues().NetworkAdapterName, "Realtek");
+    SetNetworkAdapterSource(previous);
+}
+
+// Every page as designed, against the reviewed pictures (a theatre console: all eleven pages).
+TEST_F(OptionsPanel, EveryPageLooksAsDesigned) {
+    const auto previous = SetNetworkAdapterSource([] { return std::vector<tNetworkAdapter>{}; });
+    TOptionsForm& f = Open(true);
+    const std::string folder = testsupport::OptionsPicturesFolder();
+    for (int32_t page = 0; page < static_cast<int32_t>(f.PageControl->Pages.size()); ++page) {
+        TapTab(f, page);
+        f.PaintNow();
+        const TBitmap32 shot = f.Snapshot();
+        // Text may move by a pixel with the font library: a small share of the picture.
+        testsupport::ExpectMatchesReference(shot, folder + f.PageControl->Pages[size_t(page)]->Name() + ".png",
+                                            shot.Width() * shot.Height() / 200, "ZX_WRITE_OPTIONS_PICTURES");
+    }
+    SetNetworkAdapterSource(previous);
 }
 
 } // namespace

@@ -1,16 +1,25 @@
 // The end of start-up and the centre screen's switching, wired as the program is: command 920
 // switches the view, and the screen switch LEDs reach the unit on the surface link.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "channel_forms/forms/Channel.h"
 #include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/SessionCalls.h"
+#include "modules/FaderModule.h"
+#include "platform/UnitState.h"
 #include "settings/MainScreen.h"
+#include "settings/Options.h"
 #include "surfaces/ScreenSwitching.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceObjects.h"
@@ -35,6 +44,60 @@ TEST(EndOfStartUp, TheConsoleEndsItsStartUpAndKeepsItsOffLineState) {
         EXPECT_FALSE(Globals().StartingUp);
         EXPECT_EQ(MainScreenState().StartupField, 20);
         EXPECT_EQ(MainScreenState().OffLine, offLine);
+    }
+}
+
+// A broadcast console's start-up reads its settings file (or, with none, keeps the built-in
+// values) and hands them to the fader modules and the strips, which then follow the option
+// commands.
+TEST(EndOfStartUp, TheSettingsReachTheFaderModulesAndTheStripsAndFollowTheCommands) {
+    namespace fs = std::filesystem;
+    const std::string folder = (fs::path(::testing::TempDir()) / ("zx-startup-" + std::to_string(::getpid()))).string();
+    for (const bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile);
+        ResetAllUnits();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        SetConsoleFolder(17, folder);
+        ConsoleMapGlobals().BroadcastFlag = true;
+        ConsoleMapGlobals().ConsoleRec.MiscOptions = 0x8000;   // backstop PFL on
+        if (withFile)
+            std::ofstream(Globals().SettingsFile, std::ios::binary)
+                << "[" << Globals().ConsoleLongName
+                << "]\r\nBackstop=12\r\nBackstopTrigger=4\r\nSwitchSoloChoiceOnSolo=2\r\n\r\n";
+        WireProgram();
+        SessionCalls().EndInitialising();
+        const tStripOptions& strips = ChannelFormGlobals().Options;
+        EXPECT_EQ(FaderModuleSettings().BackstopPosition, withFile ? 12 : 6);
+        EXPECT_EQ(FaderModuleSettings().BackstopPFLTrigger, withFile ? 4 : 3);
+        EXPECT_EQ(EffectiveBackstopPosition(), withFile ? 12 : 6);
+        EXPECT_EQ(strips.SwitchSoloChoiceOnSolo, withFile ? 2 : 0);
+        EXPECT_FALSE(strips.TheatreOptionAll);
+        EXPECT_EQ(strips.FaderStartThresholdA, 1);
+        EXPECT_EQ(strips.FaderStartThresholdB, 3);
+    }
+    fs::remove_all(folder);
+
+    struct tCase {
+        uint16_t SubID;
+        int32_t Value;
+        int32_t Position, Trigger;
+        uint8_t SoloChoice;
+        bool OptionAll;
+    };
+    const tCase cases[] = {
+        {112, 1, 6, 3, 1, false}, {53, 1, 6, 3, 1, true},  {110, 9, 9, 3, 1, true},
+        {111, 8, 9, 8, 1, true},  {110, 3, 5, 4, 1, true},  {111, 9, 5, 4, 1, true},
+        {53, 0, 5, 4, 1, false},  {112, 0, 5, 4, 0, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE("600/" + std::to_string(c.SubID) + " " + std::to_string(c.Value));
+        // 110 and 111 have no entry: the panel calls the handler, as here.
+        ExecuteOptionCommand(nullptr, c.SubID, 0, c.Value, false);
+        EXPECT_EQ(FaderModuleSettings().BackstopPosition, c.Position);
+        EXPECT_EQ(FaderModuleSettings().BackstopPFLTrigger, c.Trigger);
+        EXPECT_EQ(ChannelFormGlobals().Options.SwitchSoloChoiceOnSolo, c.SoloChoice);
+        EXPECT_EQ(ChannelFormGlobals().Options.TheatreOptionAll, c.OptionAll);
     }
 }
 

@@ -354,6 +354,49 @@ TEST_F(DrawnControls, LatchingButtonsKeepTheSunkenLookAndActiveColour) {
     EXPECT_EQ(At(50, 45), clBlack);
 }
 
+// Knobs that each take their own whole-number range keep their tables while the shared cache
+// of computed tables is emptied (every unit reset does) and while another knob rounds its own.
+TEST_F(DrawnControls, RangeTablesOutliveTheSharedCacheAndStayTheirOwn) {
+    struct tRange {
+        float Min, Max;
+        int32_t Raw;
+        float Value;   // at Raw
+    };
+    const tRange ranges[] = {{1, 15, 255, 15}, {5, 15, 128, 10}, {1, 10000, 0, 1}};
+    std::vector<tIndicator32*> knobs;
+    for (const tRange& r : ranges) {
+        auto* k = Add<tIndicator32>(10, 10, 10, 10);
+        k->SetCurveMin(r.Min);
+        k->SetCurveMax(r.Max);
+        k->SetCurveType(cv_Int);
+        knobs.push_back(k);
+    }
+    // A module-side user of the curve a knob below rounds.
+    const tResponsePoint points[2] = {{0, 0}, {255, 255}};
+    tResponseSeed seed;
+    seed.CurveType = cv_Int;
+    seed.nPoints = 2;
+    seed.ResponsePoints = points;
+    const tResponseLUT before = *ResponseLUTManager().GetResponseLUT(seed);
+
+    ResetResponseLUTManager();
+    // A knob of another range rounds its table: the others keep their values.
+    auto* rounded = Add<tIndicator32>(10, 10, 10, 10);
+    rounded->SetCurveMax(255);
+    rounded->RoundResponseCurve(10.0f);
+    EXPECT_FLOAT_EQ(rounded->FindCurveValue(100), 100.0f);
+    EXPECT_FLOAT_EQ(rounded->FindCurveValue(104), 100.0f);
+    for (size_t i = 0; i < knobs.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(knobs[i]->ResponseLUT(), nullptr);
+        knobs[i]->SetValue(ranges[i].Raw);
+        EXPECT_FLOAT_EQ(knobs[i]->CurveValue(), ranges[i].Value);
+        knobs[i]->SetCurveValue(ranges[i].Value);
+        EXPECT_EQ(knobs[i]->Value(), ranges[i].Raw);
+    }
+    EXPECT_EQ(*ResponseLUTManager().GetResponseLUT(seed), before);
+}
+
 TEST_F(DrawnControls, ResponseCurvesMapTheRawValue) {
     auto* ind = Add<tIndicator32>(10, 10, 10, 10);
     ind->SetCurveType(cv_Lin);   // ignored while CurveMax <= CurveMin
