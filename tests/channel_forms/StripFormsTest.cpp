@@ -27,6 +27,7 @@
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/SurfaceAssigner.h"
+#include "surfaces/forms/StripFormCalls.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/SurfaceLayerUnit.h"
@@ -742,6 +743,19 @@ TEST_F(StripForms, TheBlankStripsLCDMuteAndRowsGoDarkOnTheSurface) {
     EXPECT_EQ(section.GetChannelRotary(1, 1)->Bound<TControl>(), nullptr);
     EXPECT_EQ(section.GetChannelSwitch(1, 1)->Indicator(), nullptr);
     EXPECT_EQ(S->GetFaderSection(1)->GetMuteSwitch(0)->Indicator(), nullptr);
+
+    // Assigned, the blank strip lets the processing section go and drops the screen's undo:
+    // the undo key goes off.
+    auto* gain = Make<tRotary32>(&strip1);
+    tSurfaceAssigner::AssignRotary(section.GetInputGainRotary(), gain);
+    tPXButton32* undo = Surface->SurfaceUndoButton;
+    ASSERT_NE(undo, nullptr);
+    // The screen's undo key, as the surface form registers it when it takes its surface.
+    StripFormCalls().SetScreenUndoButton(1, undo);
+    undo->SetValue(1);
+    ASSERT_TRUE(StripFormCalls().AssignModules(BankB, 1, 1));
+    EXPECT_EQ(section.GetInputGainRotary()->Bound<TControl>(), nullptr);
+    EXPECT_EQ(undo->Value(), 0);
 }
 } // namespace
 
