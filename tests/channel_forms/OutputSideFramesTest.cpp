@@ -5,6 +5,7 @@
 // the keys, and their pictures against reviewed references.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,18 @@ TEST_F(OutputSideFrames, TheOutputSectionsShowTheirControlsAndBindingsForATableO
         EXPECT_FALSE(f->UnfoldButton->DownNotify);
         for (const tIndicator32* o : f->OverIndicators)
             if (o) EXPECT_TRUE(o->TouchRect.IsEmpty()) << o->Name();
+        // Shown and held back as designed; the over lamps wait for the strip.
+        const std::vector<std::string> visible = VisibleControls(*f);
+        auto shown = [&](const char* Name) { return std::find(visible.begin(), visible.end(), Name) != visible.end(); };
+        for (const char* name : {"BackgroundBevel", "UnfoldButton", "FXOutputButton", "MuteButton", "KillButton",
+                                 "CGMuteButton", "FaderTotReadout", "FaderTotdBLabel", "ChannelLabel", "OutputLabel",
+                                 "OutputRouteLabel", "CGLabel", "ControlGroupsLabel", "MeterScale"})
+            EXPECT_TRUE(shown(name)) << name;
+        for (const char* name : {"MultiLinkButton", "ExternalButton", "HardMuteBevel", "SectionLabel",
+                                 "LeftOverIndicator", "CentreOverIndicator", "OutputSafeTallyButton"})
+            EXPECT_FALSE(shown(name)) << name;
+        for (const char* name : {"TalkSendGain", "TalkDimGain", "TalkToAuxButton", "TalkSendReadout", "TalkDimReadout"})
+            EXPECT_EQ(shown(name), c.Aux) << name;
     }
 }
 
