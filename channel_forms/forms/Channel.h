@@ -167,6 +167,11 @@ public:
     virtual void AssignSendCol() {}
     virtual void BankActivated();
     virtual void SwitchAssignHighlight(bool On);
+    // The backgrounds of the form's frames for channel kind ID (-1 blank): fader frames bright
+    // and never assigned, the output and input sections (and all, when Disabled or
+    // AlwaysBrightBackground) bright; the others carry Assigned.
+    void SwitchFrameBackground(TComponent& Component, int32_t ID, bool Disabled, bool Assigned);
+    bool AlwaysBrightBackground = false;
     virtual void SwitchProcessingView(bool ViewVantle) { SetProcessingView(ViewVantle); }
     virtual void DisplayVantleProcessing(bool ViewVantle) { (void)ViewVantle; }
     // An open routing pop-up patches as many signals as the strip shows.
