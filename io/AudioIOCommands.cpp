@@ -1,6 +1,7 @@
 #include "io/AudioIOCommands.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 
 #include "foundation/CommandManager.h"
@@ -664,6 +665,12 @@ void RenameAudioPort(tCommandList*, uint16_t SubID, int32_t Index, const std::st
     if (ToNetwork) LinkCalls().NetBroadcastCommandText(AudioIOCommandSection, SubID, Index, Text);
 }
 
+// The rack table is stored with the session: a command that changed it marks the session
+// modified, one that left it as it was marks nothing.
+void MarkIfRacksChanged(const std::array<tRackRec, RackCount>& Before) {
+    if (RackTable().Racks != Before) SetSessionModified(true);
+}
+
 void SwitchConnectState(int32_t nRack, uint8_t State) {
     if (tConsole* c = Console()) SwitchRackConnectState(*c, nRack, State);
     else SetRackConnectState(nRack, State);
@@ -671,11 +678,13 @@ void SwitchConnectState(int32_t nRack, uint8_t State) {
 
 void ShareRack(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     if (!ValidRack(Index)) return Refused(SubID, Index, Value);
+    const auto before = RackTable().Racks;
     tRackRec& R = Rack(Index);
     const bool shared = NewState(Value, (R.Card(1).Flags & 1) != 0);
     for (int32_t s = 1; s <= 16; ++s)
         R.Card(s).Flags = static_cast<uint8_t>(shared ? R.Card(s).Flags | 1 : R.Card(s).Flags & ~1);
     SwitchConnectState(Index, shared ? 0 : 2);
+    MarkIfRacksChanged(before);
     RefreshPanel(prValues | prPortValues);
     PassOn(ToNetwork, SubID, Index, Value);
 }
@@ -718,6 +727,7 @@ void AddAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, b
     for (int32_t r = 4; r <= 48 && n < 0; ++r)
         if (Rack(r).StreamCode == 0 && Rack(r).PortCode == 0) n = r;
     if (n < 0) return Refused(SubID, Index, Value);
+    const auto before = RackTable().Racks;
     tRackRec& R = Rack(n);
     const tIOServices& io = IOServices();
     R.ConnectMode = 2;
@@ -813,6 +823,7 @@ void AddAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, b
         }
     }
     if (IsOptocorePort(R.PortCode)) IOOptocoreCalls().MarkRackOptocoreChanged(n);
+    MarkIfRacksChanged(before);
     if (AudioIOFormCalls().PanelExists()) AudioIOFormCalls().ShowRack(n);
     AudioIOFormCalls().RefreshPortLists();
     PassOn(ToNetwork, SubID, Index, Value);
@@ -820,6 +831,7 @@ void AddAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, b
 
 void RemoveAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     if (Index < 1 || Index >= RackCount) return Refused(SubID, Index, Value);
+    const auto before = RackTable().Racks;
     tRackRec& R = Rack(Index);
     if (R.Reserved[1] != 0) CommandList().Execute(AudioIOCommandSection, aioCopyAudioToPort, Index, 0, false);
     AudioIOFormCalls().CloseDeviceForms(Index);
@@ -833,6 +845,7 @@ void RemoveAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value
     R.State = static_cast<uint8_t>(R.State & 0x6C);
     SetPortOfRack(R, 0);
     if (tConsole* c = Console()) RemoveSocketPort(*c, Index);
+    MarkIfRacksChanged(before);
     if (AudioIOFormCalls().PanelExists() && AudioIOFormCalls().ShownRack() == Index) {
         int32_t lower = Index - 1;
         while (lower > 0 && !SocketGroupOfPort(InputPortOfRack(lower))) --lower;

@@ -3,6 +3,8 @@
 // and names, the panel's calls and what is passed on to networked consoles.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Models.h"
@@ -160,6 +162,14 @@ TEST_F(RackCommands, SharingARackMarksEverySlotAndSetsItsControl) {
         Run(aioSharedRackConnectState, kRack, value);
         EXPECT_EQ(GlobalTables().SessionModified, marks) << value;
     }
+    // So are the shared bits: sharing marks it, sharing again does not; a rack outside the
+    // table marks nothing.
+    for (const auto& [index, value, marks] : {std::tuple{kRack, 1, true}, {kRack, 1, false}, {kRack, -1, true},
+                                              {kRack, 0, false}, {50, 1, false}}) {
+        GlobalTables().SessionModified = false;
+        Run(aioShareRack, index, value);
+        EXPECT_EQ(GlobalTables().SessionModified, marks) << index << " " << value;
+    }
 }
 
 TEST_F(RackCommands, ThePanelCommandOpensClosesAndBringsToFront) {
@@ -250,7 +260,9 @@ TEST_F(RackCommands, AddAudioPortFitsTheFirstFreeRecordOnAFreePort) {
         for (int32_t r = 1; r <= 4; ++r) Rack(r).State = c.RedundantLinks ? 0x40 : 0;
         ConsoleMapGlobals().ConsoleRec.SampleFrequency = c.Rate;
         Passed.clear();
+        GlobalTables().SessionModified = false;
         Run(aioAddAudioPort, c.Kind, c.Port);
+        EXPECT_TRUE(GlobalTables().SessionModified);
         EXPECT_EQ(Bytes(5, 0, 8), c.Head);
         EXPECT_EQ(Bytes(5, 208, 2), c.PortType);
         std::vector<uint8_t> types;
@@ -277,6 +289,7 @@ TEST_F(RackCommands, AddAudioPortWithoutARecordOrAPortChangesNothing) {
     EXPECT_EQ(RackTable().ToBytes(), before);
     EXPECT_EQ(Session().Console->Count(), groups);
     EXPECT_TRUE(Passed.empty());
+    EXPECT_FALSE(GlobalTables().SessionModified);
 }
 
 TEST_F(RackCommands, RemoveAudioPortEmptiesTheRecordAndItsGroups) {
@@ -286,7 +299,9 @@ TEST_F(RackCommands, RemoveAudioPortEmptiesTheRecordAndItsGroups) {
     Rack(kRack).SetStatusWord(108, 23);
     Forms.Exists = true;
     Forms.Shown = kRack;
+    GlobalTables().SessionModified = false;
     Run(aioRemoveAudioPort, kRack, 0);
+    EXPECT_TRUE(GlobalTables().SessionModified);
     // Kind, port and link width cleared, the control state kept, flags 2, 3, 5 and 6 kept.
     EXPECT_EQ(Bytes(kRack, 0, 8), "00 00 00 02 6c 00 00 00");
     EXPECT_EQ(Bytes(kRack, Slot(1), 96), ToHex(std::vector<uint8_t>(96, 0)));
@@ -297,6 +312,10 @@ TEST_F(RackCommands, RemoveAudioPortEmptiesTheRecordAndItsGroups) {
     // The panel moves to the next lower rack with sockets.
     EXPECT_EQ(Forms.Shown, 1);
     EXPECT_EQ(Passed, std::vector<std::string>{"2000/10 2 0"});
+    // The rack is empty now: removing it again changes nothing stored.
+    GlobalTables().SessionModified = false;
+    Run(aioRemoveAudioPort, kRack, 0);
+    EXPECT_FALSE(GlobalTables().SessionModified);
 }
 
 TEST_F(RackCommands, ARackMovedToAKPXPortTakesItsDeviceAndTheBox) {
@@ -568,7 +587,9 @@ TEST_F(RackCommands, OutOfRangeIndexesChangeNothingAndSendNothing) {
         const tRackTableBytes before = RackTable().ToBytes();
         Passed.clear();
         Forms.Calls.clear();
+        GlobalTables().SessionModified = false;
         Run(c.SubID, c.Index, c.Value);
+        EXPECT_FALSE(GlobalTables().SessionModified);
         EXPECT_EQ(RackTable().ToBytes(), before);
         EXPECT_EQ(Session().Console->Count(), groups);
         EXPECT_TRUE(Passed.empty());
