@@ -80,7 +80,9 @@ void RenameSocketGroup(tCommandList*, uint16_t SubID, int32_t Index, const std::
     const uint32_t group = static_cast<uint32_t>(Index) & 0xFFF8u;
     for (int32_t i = 0; i < list.Count(); ++i) {
         if ((list.Objects(i) & 0xFFFFu) != group) continue;
+        const std::string was = list.Strings(i);
         list.SetString(i, Text);
+        if (list.Strings(i) != was) SetSessionModified(true);
         RefreshPanel(prCardValues);
         AudioIOFormCalls().RefreshGroupButtons();
         if (ToNetwork) LinkCalls().NetBroadcastCommandText(AudioIOCommandSection, SubID, Index, Text);
@@ -518,6 +520,12 @@ void ResizeSocketGroup(tGroup& G, int32_t nRack, bool Outputs, int32_t Count, bo
 }
 
 // Kinds whose device on the port is the one the engine discovers.
+// The rack table is stored with the session: a command that changed it marks the session
+// modified, one that left it as it was marks nothing.
+void MarkIfRacksChanged(const std::array<tRackRec, RackCount>& Before) {
+    if (RackTable().Racks != Before) SetSessionModified(true);
+}
+
 bool DiscoveredDeviceKind(uint8_t Kind) { return Kind == 10 || Kind == 51 || Kind == 79; }
 
 void RemoveSessionDevice(const tRackRec& R) {
@@ -531,7 +539,9 @@ void AudioRackCard(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
         !SocketGroupOfPort(SocketPort(static_cast<uint16_t>(Index))))
         return Refused(SubID, Index, Value);
     AudioIOFormCalls().CloseChannelSetupForms();
+    const auto before = RackTable().Racks;
     AudioRackCardAt(nRack, nSlot, static_cast<uint8_t>(Value), false);
+    MarkIfRacksChanged(before);
     RefreshPanel(prValues | prCardValues);
     PassOn(ToNetwork, SubID, Index, Value);
 }
@@ -551,6 +561,8 @@ void AudioRackType(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t 
         return;
     }
     AudioIOFormCalls().CloseDeviceForms(Index);
+    // The kind is stored with the rack table.
+    SetSessionModified(true);
     if (console && (old == 24 || old == 35)) SwitchRackTallying(*console, Index, false);
     const uint8_t oldFlags = R.State;
     const std::string oldName = RackName(Index);
@@ -610,6 +622,7 @@ void ChangeRackConnection(tCommandList*, uint16_t SubID, int32_t Index, int32_t 
         return Refused(SubID, Index, Value);
     tRackRec& R = Rack(Index);
     const uint8_t oldPort = R.PortCode;
+    const auto before = RackTable().Racks;
     auto eachSocket = [Index](bool Outputs, auto&& Do) {
         if (tGroup* g = SocketGroupOfPort(Outputs ? OutputPortOfRack(Index) : InputPortOfRack(Index)))
             for (tChannel* ch : *g) Do(ch);
@@ -650,6 +663,7 @@ void ChangeRackConnection(tCommandList*, uint16_t SubID, int32_t Index, int32_t 
             if (auto* in = SocketModuleOf<tInputSocketModule>(ch)) in->DisconnectPort();
         });
     }
+    MarkIfRacksChanged(before);
     RefreshPanel(prValues | prPortValues | prRemapButtons);
     AudioIOFormCalls().RefreshOptocoreDetails();
     PassOn(ToNetwork, SubID, Index, Value);
@@ -660,15 +674,13 @@ void RenameAudioPort(tCommandList*, uint16_t SubID, int32_t Index, const std::st
     tGroup* out = Index >= 0 && Index < RackCount ? SocketGroupOfPort(OutputPortOfRack(Index)) : nullptr;
     if (!in && !out) return Refused(SubID, Index, 0);
     for (tGroup* g : {in, out})
-        if (g) g->Name = Text;
+        if (g) {
+            const std::string was = g->Name.str();
+            g->Name = Text;
+            if (g->Name.str() != was) SetSessionModified(true);
+        }
     AudioIOFormCalls().RefreshPortLists();
     if (ToNetwork) LinkCalls().NetBroadcastCommandText(AudioIOCommandSection, SubID, Index, Text);
-}
-
-// The rack table is stored with the session: a command that changed it marks the session
-// modified, one that left it as it was marks nothing.
-void MarkIfRacksChanged(const std::array<tRackRec, RackCount>& Before) {
-    if (RackTable().Racks != Before) SetSessionModified(true);
 }
 
 void SwitchConnectState(int32_t nRack, uint8_t State) {
@@ -891,6 +903,7 @@ void CopyAudioToPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value
             SetDirect(src->CopyToRouteControl, static_cast<uint32_t>(destID) << 16);
         }
     }
+    if (R.Reserved[1] != Value) SetSessionModified(true);
     R.Reserved[1] = static_cast<uint8_t>(Value);
     RefreshPanel(prPortValues);
     PassOn(ToNetwork, SubID, Index, Value);

@@ -3,10 +3,12 @@
 // and names, the panel's calls and what is passed on to networked consoles.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
+#include "foundation/ConsoleRacks.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/SocketMap.h"
@@ -711,6 +713,38 @@ TEST_F(RackCommands, AnOptocoreInputCardIsTransmittedOnlyAboveFittedTransmittedC
     }
 }
 
+// The rack table, its port names and the socket group names are stored with the session: each
+// command that changes them marks it modified, and the same command again marks nothing.
+TEST_F(RackCommands, RackAndNameCommandsMarkTheSessionOnlyWhenTheyChangeIt) {
+    Rack(3).Kind = 2;
+    Rack(3).PortCode = 4;
+    Rack(3).StreamCode = 56;
+    AddSocketPort(*Session().Console, 3);
+    const struct {
+        const char* What;
+        std::function<void()> Run;
+    } cases[] = {
+        {"a card", [] { Run(aioAudioRackCard, kIn + 16, 22); }},
+        {"a rack kind", [] { Run(aioAudioRackType, kRack, 25); }},
+        {"a rack connection", [] { Run(aioChangeRackConnection, kRack, 0x10000 + 6); }},
+        {"copy to a port", [] { Run(aioCopyAudioToPort, kRack, 3); }},
+        {"a port name",
+         [] { CommandList().ExecuteText(AudioIOCommandSection, aioRenameAudioPort, kRack, "Stage left rack", true); }},
+        {"a socket group name",
+         [] { CommandList().ExecuteText(AudioIOCommandSection, aioRenameSocketGroup, kIn, "Drums", true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        GlobalTables().SessionModified = false;
+        c.Run();
+        EXPECT_TRUE(GlobalTables().SessionModified);
+        GlobalTables().SessionModified = false;
+        c.Run();
+        EXPECT_FALSE(GlobalTables().SessionModified);
+    }
+}
+
 } // namespace
 
 }  // namespace zx::test_AudioIORackCommandsTest
+
