@@ -23,6 +23,12 @@
 #include "settings/Options.h"
 #include "snapshots/SnapshotData.h"
 #include "surfaces/FaderFunctions.h"
+#include "channel_forms/forms/StripForms.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceForm.h"
+#include "foundation/Globals_Layout.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/SurfaceFormCallsDouble.h"
 #include "ui/FaderFrame.h"
@@ -228,6 +234,46 @@ TEST_F(OptionReactions, TheTouchKeyboardOptionSetsTheKeypadMode) {
         EXPECT_EQ(KeyPadGlobals().KeyPadMode, mode) << value;
         EXPECT_EQ(Rec().TouchKeyboard, mode);
     }
+}
+
+// Disabling the master mute lets the master group's strip keys go, a lit lamp staying lit; enabling
+// it gives them back their strip's mute button.
+TEST_F(OptionReactions, DisablingTheMasterMuteLetsItsKeysGoAndBack) {
+    Rec().MasterGroupID = 0;
+    tChannel* master = Console()->FindChannelID(0x0600);
+    ASSERT_NE(master, nullptr);
+    tSurface& s = AddSurface(std::make_unique<tSurface>(1, true));
+    TOwned<TSurfaceForm> surface = MakeOwned<TSurfaceForm>(nullptr, 1);
+    surface->Show();
+    RecreateChannelBanks();
+    for (tBankLayoutRec& l : Session().ConsoleLayout.BankLayouts) {
+        for (auto& layer : l.Slots) layer.fill(-1);
+        l.CurrentBank.fill(1);
+    }
+    HighestLayer() = 5;
+    tChannelBankRec* bank = ChannelBanks()->CreateBank(nullptr);
+    bank->ChannelIDs[1] = master->DataRec.ID;   // strip 2
+    bank->ChannelIDs[2] = 0x0100;               // strip 3
+    *tFaderBanks::Slot(1, 0, 1) = static_cast<int16_t>(bank->Key);
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, 0, 1), 0, false);
+    TChannelForm* strip = StripFormOn(1, 2);
+    ASSERT_TRUE(strip && strip->Channel == master && strip->MainFaderFrame);
+    tSurfaceSwitch* key = GetMuteSwitch(s.GetFaderSection(1), 1);
+    tSurfaceSwitch* other = GetMuteSwitch(s.GetFaderSection(1), 2);
+    ASSERT_TRUE(key && key->Led() && other);
+    ASSERT_EQ(key->Indicator(), strip->MainFaderFrame->MuteButton1);
+    TComponent* otherButton = other->Indicator();
+    ASSERT_NE(otherButton, nullptr);
+    key->Led()->SetOn(true);
+
+    Option(60, 1, 9);
+    EXPECT_EQ(key->Indicator(), nullptr);
+    EXPECT_EQ(key->Led()->Brightness(), 15);
+    EXPECT_EQ(other->Indicator(), otherButton);
+    Option(60, 0, 9);
+    EXPECT_EQ(key->Indicator(), strip->MainFaderFrame->MuteButton1);
+    surface.reset();
+    Surfaces().clear();
 }
 
 } // namespace
