@@ -176,7 +176,11 @@ public:
     virtual void DisplayVantleProcessing(bool ViewVantle) { (void)ViewVantle; }
     // An open routing pop-up patches as many signals as the strip shows.
     virtual void SetStereoMode();
-    virtual void SetMeterStandard(int32_t aStandard) { (void)aStandard; }
+    // Every meter scale of the form and its frames shows the standard.
+    virtual void SetMeterStandard(int32_t aStandard);
+    // The fader of an input, output or multi-channel strip takes the backstop curve or the
+    // normal one; a bound fader moves to its controller's value on the new curve.
+    void SetFaderResponse(bool UseBackstop);
     virtual tIndicator32* GetAssociatedButton(uint32_t aRotaryMessageHeader) {
         (void)aRotaryMessageHeader;
         return nullptr;
