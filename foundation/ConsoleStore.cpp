@@ -17,8 +17,10 @@ namespace {
 
 #if ZX_ADDRESS_SANITIZER
 // The address sanitizer shadows every block and tests build thousands of small consoles:
-// smaller blocks keep what each costs it down.
-constexpr std::size_t kBlockSize = std::size_t(64) << 10;
+// smaller blocks keep what each costs it down. A block aligned to its size takes twice its size
+// from the sanitizer's allocator: up to 128 KB that comes from its size classes and is reused,
+// past it every block is mapped and unmapped again, each unmap stopping every thread.
+constexpr std::size_t kBlockSize = std::size_t(32) << 10;
 #else
 constexpr std::size_t kBlockSize = std::size_t(1) << 20;
 #endif

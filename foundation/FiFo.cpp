@@ -1,6 +1,7 @@
 #include "foundation/FiFo.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/Exceptions.h"
 #include "platform/MainThread.h"
@@ -23,6 +24,18 @@ tFiFo::tFiFo(int32_t aElementSize, int32_t FiFoSize)
     if (aElementSize <= 0 || !IsPowerOfTwo(FiFoSize) || FiFoSize % aElementSize != 0)
         throw EGeneralError("tFiFo.Create failed");
     FBuffer = std::make_unique<uint8_t[]>(size_t(FiFoSize));
+}
+
+void tFiFo::Swap(tFiFo& Other) {
+    if (&Other == this) return;
+    if (Other.FElementSize != FElementSize) throw EGeneralError("tFiFo.Swap failed");
+    std::scoped_lock guard(Lock, Other.Lock);
+    std::swap(FSizeMask, Other.FSizeMask);
+    std::swap(FBuffer, Other.FBuffer);
+    for (auto [mine, theirs] : {std::pair{&FInPos, &Other.FInPos}, std::pair{&FOutPos, &Other.FOutPos},
+                                std::pair{&FCount, &Other.FCount}})
+        theirs->store(mine->exchange(theirs->load(std::memory_order_acquire), std::memory_order_acq_rel),
+                      std::memory_order_release);
 }
 
 void tFiFo::Clear() {

@@ -41,6 +41,10 @@ public:
     // Stores up to Count elements from Buffer until the FIFO is full; returns the bytes stored.
     int32_t StoreBuffer(const void* Buffer, int32_t Count);
 
+    // Exchanges buffers, sizes and contents with Other, whose elements must be of this size: a
+    // FIFO made anew takes over a large buffer instead of allocating and clearing its own.
+    void Swap(tFiFo& Other);
+
     int32_t ElementSize() const { return FElementSize; }
     int32_t SizeMask() const { return FSizeMask; }
     int32_t InPos() const { return FInPos.load(std::memory_order_acquire); }

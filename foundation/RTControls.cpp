@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
@@ -795,7 +797,8 @@ void ForgetControls(std::span<tRTControl* const> Controls) {
 // ---- Unit state ----
 
 tRTControlsGlobals::tRTControlsGlobals(const tRTQueueSizes& Sizes)
-    : InputQueue(Sizes.Input),
+    : QueueSizes(Sizes),
+      InputQueue(Sizes.Input),
       InputRecords(Sizes.InputRecords),
       FaderTallyQueue(Sizes.FaderTally),
       TallyQueue(Sizes.Tally),
@@ -808,10 +811,28 @@ tRTControlsGlobals::tRTControlsGlobals(const tRTQueueSizes& Sizes)
 
 tRTControlsGlobals::~tRTControlsGlobals() { AutoNulls.Clear(); }
 
+void tRTControlsGlobals::TakeQueues(tRTControlsGlobals& Old) {
+    std::swap(QueueSizes, Old.QueueSizes);
+    InputQueue.Swap(Old.InputQueue);
+    InputRecords.Swap(Old.InputRecords);
+    FaderTallyQueue.Swap(Old.FaderTallyQueue);
+    TallyQueue.Swap(Old.TallyQueue);
+    AutomationOutputQueue.Swap(Old.AutomationOutputQueue);
+    for (tFiFo* q : std::initializer_list<tFiFo*>{&InputQueue, &InputRecords, &FaderTallyQueue, &TallyQueue,
+                                                  &AutomationOutputQueue})
+        q->Clear();
+}
+
 tRTControlsGlobals& RTControls() { return *Holder().P; }
 
 void ResetRTControls(const tRTQueueSizes& Sizes) {
-    auto fresh = std::make_unique<tRTControlsGlobals>(Sizes);
+    // Every test resets the unit: allocating and clearing megabytes of queues each time would
+    // cost more than many a test.
+    tRTControlsGlobals& old = *Holder().P;
+    const bool keep = old.QueueSizes == Sizes;
+    auto fresh = std::make_unique<tRTControlsGlobals>(
+        keep ? tRTQueueSizes{.Input = 1, .InputRecords = 1, .FaderTally = 1, .Tally = 1, .AutomationOutput = 1} : Sizes);
+    if (keep) fresh->TakeQueues(old);
     Holder().P.swap(fresh);
     fresh.reset();
 }

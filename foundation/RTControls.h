@@ -351,6 +351,7 @@ struct tRTQueueSizes {
     int32_t FaderTally = 1024;
     int32_t Tally = 65536;
     int32_t AutomationOutput = 16384;   // records
+    bool operator==(const tRTQueueSizes&) const = default;
 };
 
 struct tAutomationOptions {
@@ -366,6 +367,10 @@ struct tAutomationOptions {
 struct tRTControlsGlobals {
     explicit tRTControlsGlobals(const tRTQueueSizes& Sizes = {});
     ~tRTControlsGlobals();
+    // Takes over Old's queue buffers and sizes, emptied, in exchange for its own.
+    void TakeQueues(tRTControlsGlobals& Old);
+
+    tRTQueueSizes QueueSizes;
 
     tControlFiFo InputQueue;
     tInputRecordFiFo InputRecords;
@@ -411,7 +416,8 @@ struct tRTControlsGlobals {
 };
 
 tRTControlsGlobals& RTControls();
-// Fresh queues, lists and start-up options; the calling thread becomes the main thread.
+// Fresh queues, lists and start-up options; the calling thread becomes the main thread. Queues of
+// the sizes they had keep their buffers, emptied.
 void ResetRTControls(const tRTQueueSizes& Sizes = {});
 
 // The main window's synchronous message handler (null: messages are dropped, logged once).

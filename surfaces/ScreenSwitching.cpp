@@ -8,11 +8,6 @@
 namespace zx {
 
 namespace {
-tScreenSwitchState& State() {
-    static tScreenSwitchState s;
-    return s;
-}
-
 // A dim LED glows at level 1; a lit one fully.
 enum class tLed : uint8_t { Dim, On };
 void Set(tSurfaceSwitch* Switch, tLed Level) {
@@ -20,12 +15,15 @@ void Set(tSurfaceSwitch* Switch, tLed Level) {
 }
 } // namespace
 
-tScreenSwitchState& ScreenSwitchState() { return State(); }
-void ResetScreenSwitchState() { State() = tScreenSwitchState{}; }
+tScreenSwitchState& ScreenSwitchState() {
+    static tScreenSwitchState s;
+    return s;
+}
+void ResetScreenSwitchState() { ScreenSwitchState() = tScreenSwitchState{}; }
 [[maybe_unused]] const bool ScreenSwitchResetRegistered = RegisterUnitReset("ScreenSwitching", &ResetScreenSwitchState);
 
 void UpdateScreenSwitchLeds() {
-    const auto& s = State();
+    const auto& s = ScreenSwitchState();
     const bool master = SurfaceAssignerState().MasterVisible;
     tLed masterScreen = master ? tLed::On : tLed::Dim;
     tLed masterAssign = tLed::Dim, section3Assign = tLed::Dim;

@@ -2,6 +2,7 @@
 // The console types (14..27) that a table over every model runs. CI runs a slice that keeps both
 // ends of the range, both types whose bussing follows the current setting and each family; the
 // "exhaustive" ctest entries set ZX_EVERY_MODEL=1 and run every type.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -18,6 +19,12 @@ template <class T = uint8_t> std::vector<T> ModelTypesUnderTest() {
     std::vector<T> all;
     for (T t = 14; t <= 27; ++t) all.push_back(t);
     return all;
+}
+
+// Whether case Index of a table that CI runs a slice of runs now: every Parts-th case from
+// First in CI, every case when every model runs.
+inline bool CaseInSlice(std::size_t Index, std::size_t Parts, std::size_t First = 0) {
+    return EveryModelRun() || Index % Parts == First % Parts;
 }
 
 } // namespace testsupport

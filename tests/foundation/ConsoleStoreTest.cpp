@@ -2,6 +2,8 @@
 // node, its memory goes back when it is freed, and a freed node is no longer to be touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -47,11 +49,12 @@ TEST_F(ConsoleStoreTest, ATreeLiesInAFewBlocksAndGivesThemBackWhenFreed) {
 
     // 200 channels, 200 modules, 12,000 controllers and the group.
     EXPECT_EQ(built.Slots - before.Slots, 200u + 200u + 12000u + 1u);
-    // The controllers fill whole blocks but the last; a block or two for each of the other
-    // sizes.
+    // The controllers fill whole blocks but the last; a block or two of 64 KB for each of the
+    // other sizes (twice as many of the sanitized build's 32 KB).
     const std::size_t controllerBlocks = (12000 * sizeof(tController) + ConsoleStoreBlockSize() - 65) /
                                          (ConsoleStoreBlockSize() - 64);
-    EXPECT_LE(built.Blocks - before.Blocks, controllerBlocks + 6u);
+    const std::size_t otherBlocks = 6u * std::max<std::size_t>(1, (std::size_t(64) << 10) / ConsoleStoreBlockSize());
+    EXPECT_LE(built.Blocks - before.Blocks, controllerBlocks + otherBlocks);
 
     // A channel's controllers lie side by side, in the order they were made.
     tModule& m = *group->Items(17)->Items(0);

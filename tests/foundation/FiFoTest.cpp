@@ -122,6 +122,44 @@ TEST(FiFo, StoreBufferStopsWhenFull) {
     EXPECT_FALSE(fifo.Retrieve(v));
 }
 
+TEST(FiFo, SwapExchangesBuffersSizesAndContents) {
+    tLongFiFo small(3), large(100);   // 16 and 512 bytes
+    for (uint32_t v : {1u, 2u}) small.Store(v);
+    // Wrapped, so that the positions travel too.
+    for (uint32_t v = 0; v < 100; ++v) large.Store(v);
+    for (uint32_t v = 0, out = 0; v < 90; ++v) large.Retrieve(out);
+    for (uint32_t v : {100u, 101u}) large.Store(v);
+    const int32_t largeIn = large.InPos(), largeOut = large.OutPos();
+    small.Swap(large);
+    EXPECT_EQ(small.SizeMask(), 511);
+    EXPECT_EQ(large.SizeMask(), 15);
+    EXPECT_EQ(small.Count(), 12);
+    EXPECT_EQ(small.InPos(), largeIn);
+    EXPECT_EQ(small.OutPos(), largeOut);
+    EXPECT_EQ(large.Count(), 2);
+    uint32_t v = 0;
+    for (uint32_t expected = 90; expected < 102; ++expected) {
+        ASSERT_TRUE(small.Retrieve(v));
+        EXPECT_EQ(v, expected);
+    }
+    EXPECT_TRUE(small.Empty());
+    for (uint32_t expected : {1u, 2u}) {
+        ASSERT_TRUE(large.Retrieve(v));
+        EXPECT_EQ(v, expected);
+    }
+    EXPECT_EQ(large.SpaceFree(), 3);
+    // Elements of another size cannot share a buffer: nothing changes.
+    tWordFiFo words(8);
+    try {
+        words.Swap(small);
+        ADD_FAILURE() << "swapped";
+    } catch (const EGeneralError& e) {
+        EXPECT_STREQ(e.what(), "tFiFo.Swap failed");
+    }
+    EXPECT_EQ(words.SizeMask(), 15);
+    EXPECT_EQ(small.SizeMask(), 511);
+}
+
 TEST(PointerFiFo, FilterOutTakesOutEveryCopyAndKeepsTheOrder) {
     int a = 1, b = 2, c = 3;
     tPointerFiFo<int> fifo(8);

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/AutomationServices.h"
@@ -176,6 +178,45 @@ TEST_F(RTControl, DirectInputProcessesAtOnce) {
     EXPECT_EQ(c.Outputs, std::vector<float>{4.0f});
     EXPECT_EQ(c.InputTime, 77);
     EXPECT_TRUE(RTControls().InputQueue.Empty());
+}
+
+TEST_F(RTControl, AResetEmptiesTheQueuesAndKeepsTheirBuffersWhereTheirSizesStay) {
+    tTestControl a(&Lib);
+    {
+        auto& g = RTControls();
+        ASSERT_TRUE(g.TallyQueue.Store(&a));
+        ASSERT_TRUE(g.InputQueue.Store(&a));
+        ASSERT_TRUE(g.InputRecords.Store(tInputRecord{.Control = &a}));
+        ASSERT_TRUE(g.AutomationOutputQueue.Store(tAutomationOutputRec{}));
+        g.DebugFlag = true;
+        g.LostInputs = 3;
+    }
+    ResetRTControls();
+    auto& g = RTControls();
+    // The rest of the state starts again.
+    EXPECT_FALSE(g.DebugFlag);
+    EXPECT_EQ(g.LostInputs, 0u);
+    const tRTQueueSizes sizes;
+    for (const auto& [fifo, entries] : std::initializer_list<std::pair<const tFiFo*, int32_t>>{
+             {&g.InputQueue, sizes.Input}, {&g.InputRecords, sizes.InputRecords},
+             {&g.FaderTallyQueue, sizes.FaderTally}, {&g.TallyQueue, sizes.Tally},
+             {&g.AutomationOutputQueue, sizes.AutomationOutput}}) {
+        EXPECT_TRUE(fifo->Empty());
+        EXPECT_EQ(fifo->Count(), 0);
+        EXPECT_EQ(fifo->SpaceFree(), entries - 1);
+    }
+    EXPECT_EQ(g.QueueSizes, sizes);
+    // The kept queues work as new ones.
+    ASSERT_TRUE(g.TallyQueue.Store(&a));
+    tRTControl* out = nullptr;
+    ASSERT_TRUE(g.TallyQueue.Retrieve(out));
+    EXPECT_EQ(out, &a);
+    // Other sizes get queues of their own, and the default ones come back after them.
+    ResetRTControls({.Input = 2});
+    EXPECT_EQ(RTControls().InputQueue.SpaceFree(), 1);
+    EXPECT_EQ(RTControls().TallyQueue.SpaceFree(), sizes.Tally - 1);
+    ResetRTControls();
+    EXPECT_EQ(RTControls().InputQueue.SpaceFree(), sizes.Input - 1);
 }
 
 TEST_F(RTControl, FullInputQueueAsksTheMainWindowOnce) {

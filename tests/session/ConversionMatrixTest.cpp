@@ -9,7 +9,9 @@
 // pair, so every button's session is also a source. Each chain starts from a session of the
 // test builder, one per model, with custom channel names, changed processing values, sends, a
 // key route, snapshots, a setlist, a channel preset, a macro and non-default content in the
-// other sections.
+// other sections. CI runs the chains of its slice of the models, the "exhaustive" run all.
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "session/MainUnit_Convert.h"
 #include "platform/Streams.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/ShowContentsTestSupport.h"
 
@@ -322,7 +325,10 @@ TEST_F(ConversionMatrix, EveryModelToEveryDestinationButtonAtBothRates) {
     ASSERT_EQ(f.ConsoleButtons().size(), kButtonCount);
     const std::vector<tVisit> visits = Visits();
     const size_t heads = std::size(kHeads);
+    // CI runs the chains that start from the models of its slice; every model's run all of them.
+    const std::vector<uint8_t> types = testsupport::ModelTypesUnderTest();
     for (size_t h = 0; h < heads; ++h) {
+        if (std::find(types.begin(), types.end(), kHeads[h].Type) == types.end()) continue;
         const std::string source = WriteHead(kHeads[h], "head" + std::to_string(h) + ".ses");
         f.LoadSession(source);
         ASSERT_TRUE(Messages.empty()) << Messages.front();

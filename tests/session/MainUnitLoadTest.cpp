@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "session/Filing.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
 #include "tests/upward/LoadProgressDouble.h"
@@ -146,8 +149,14 @@ TEST_F(MainUnitLoad, EveryModelAndExtensionLoadsAndShowsItsSourceText) {
     };
     TMainForm& f = MakeForm();
     int n = 0;
-    for (const tModelCase& m : models) {
-        for (const tExtCase& e : exts) {
+    for (std::size_t mi = 0; mi < std::size(models); ++mi) {
+        const tModelCase& m = models[mi];
+        for (std::size_t ei = 0; ei < std::size(exts); ++ei) {
+            const tExtCase& e = exts[ei];
+            // CI loads every model once, the extensions taken in turn, and the broadcast ZX8
+            // read as a ZX10; every model's run loads every pair.
+            if (!testsupport::CaseInSlice(mi + ei, std::size(exts)) && !(m.Type == 15 && e.Bits == extBroadcast))
+                continue;
             SCOPED_TRACE(std::string(m.Name) + " bits " + std::to_string(e.Bits));
             const std::string file = WriteSession("s" + std::to_string(n++) + ".ses", m.Type, e.Bits, e.BussingMode);
             Messages.clear();

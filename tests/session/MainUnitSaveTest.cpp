@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "session/forms/MainUnit.h"
 #include "ui/ProgressForms.h"
 #include "tests/LogCaptureSupport.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
 
@@ -539,13 +541,17 @@ struct tSourceCase {
 
 class MainUnitSaveEveryDestination : public MainUnitSave {
 protected:
-    void SaveForEveryDestination(const tSourceCase& Source) {
+    // In CI each of the four sources takes every fourth destination from its own (Slice), so
+    // that the four together save for every destination once; every model's run takes all.
+    void SaveForEveryDestination(const tSourceCase& Source, std::size_t Slice) {
         const std::string source = WriteSession(std::string(Source.Name) + ".ses", Source.Type, Source.ExtensionsUsed,
                                                 Source.BussingMode);
         const std::string rate = Source.BussingMode > 3 ? ", 96k" : ", 48k";
         TMainForm& f = MakeForm();
         ASSERT_EQ(std::size(kDestinations), f.ConsoleButtons().size());
-        for (const tDestinationCase& d : kDestinations) {
+        for (std::size_t i = 0; i < std::size(kDestinations); ++i) {
+            if (!testsupport::CaseInSlice(i, 4, Slice)) continue;
+            const tDestinationCase& d = kDestinations[i];
             SCOPED_TRACE(std::string(Source.Name) + " for " + d.Button);
             f.LoadSession(source);
             ASSERT_TRUE(Messages.empty()) << Messages.front();
@@ -574,19 +580,19 @@ class MainUnitSaveFromZX : public MainUnitSaveEveryDestination {};
 class MainUnitSaveFromSolvane : public MainUnitSaveEveryDestination {};
 
 TEST_F(MainUnitSaveFromZX, AZX7TheatreSessionAt48kHzForEveryDestination) {
-    SaveForEveryDestination({"zx7t-48", 14, extTheatre, 1});
+    SaveForEveryDestination({"zx7t-48", 14, extTheatre, 1}, 0);
 }
 
 TEST_F(MainUnitSaveFromZX, AZX5BroadcastSessionAt96kHzForEveryDestination) {
-    SaveForEveryDestination({"zx5b-96", 19, extBroadcast, 8});
+    SaveForEveryDestination({"zx5b-96", 19, extBroadcast, 8}, 1);
 }
 
 TEST_F(MainUnitSaveFromSolvane, ASolvane3PSessionAt48kHzForEveryDestination) {
-    SaveForEveryDestination({"sv3p-48", 23, extModelExtension, 1});
+    SaveForEveryDestination({"sv3p-48", 23, extModelExtension, 1}, 2);
 }
 
 TEST_F(MainUnitSaveFromSolvane, ASolvane7TheatreSessionAt96kHzForEveryDestination) {
-    SaveForEveryDestination({"sv7t-96", 21, extTheatre, 8});
+    SaveForEveryDestination({"sv7t-96", 21, extTheatre, 8}, 3);
 }
 
 // ---- The converted session as the new source ----

@@ -88,7 +88,7 @@
 namespace zx::statedump {
 
 // Classes with constructors whose members are all public: walked member by member.
-template <> inline constexpr size_t MemberCount<tRTControlsGlobals> = 22;
+template <> inline constexpr size_t MemberCount<tRTControlsGlobals> = 23;
 template <> inline constexpr size_t MemberCount<tChannelAllocation> = 8;
 template <> inline constexpr size_t MemberCount<tResourcePools> = 1;
 template <> inline constexpr size_t MemberCount<tModuleGangs> = 4;
