@@ -1013,7 +1013,7 @@ void TChannelForm::AssignChannelFader(int32_t Surface, int32_t Strip) {
         fader->SetPosition(0);
         return;
     }
-    tSurfaceAssigner::AssignFader(fader, UseFaderDetent(*Channel), MainFaderFrame->Fader);
+    tSurfaceAssigner::AssignFaderAt(fader, FaderDetentPosition(), MainFaderFrame->Fader);
     PrevFaderPos = fader->Position();
 }
 
@@ -1028,14 +1028,6 @@ void TChannelForm::AssignChannelMute(int32_t Surface, int32_t Strip) {
         return;
     }
     tSurfaceAssigner::AssignSwitch(*mute, MainFaderFrame->MuteButton1);
-}
-
-void TChannelForm::AssignChannelLCD(int32_t Surface, int32_t Strip) {
-    tSurfaceSection* f = FaderSectionOf(Surface);
-    if (!f || Strip < 1) return;
-    if (tSurfaceLCD* lcd = f->GetChannelLCD(Strip - 1))
-        SetScreenComponent(lcd, MainFaderFrame ? MainFaderFrame->LCDButton : nullptr);
-    DisplayChannelLCD(Surface, Strip);
 }
 
 void TChannelForm::AssignChannelStrip(int32_t Surface, int32_t Strip) {
@@ -1166,6 +1158,7 @@ void TChannelForm::BankActivated() {}
 void TChannelForm::SwitchAssignHighlight(bool On) {
     FAssignHighlight = On;
     if (ChannelLabel) ChannelLabel->SetBorderColour1(On ? clYellow : clBlack);
+    if (Channel) SwitchFrameBackground(*this, Channel->ChannelGroup(), false, On);
 }
 
 bool TChannelForm::AssignedToCentre() const {

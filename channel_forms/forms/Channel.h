@@ -108,15 +108,18 @@ public:
     // A value from this form's screen applied to a controller, under the console lock and the
     // solo limit, with its gangs, Option/All copies, undo point, macro triggers and remote note.
     void UpdateController(tController& aController, float aValue);
-    virtual void CheckAutoAssignFunctions(tController& aController) { (void)aController; }
+    // A solo from this strip may select the strip, switch the screens, or put its aux on the
+    // faders or rotaries, as the console's input-assignment options say.
+    virtual void CheckAutoAssignFunctions(tController& aController);
     // A rotary the touch-turn encoder moved passes its value on like a touch would.
     void RotaryValueChange(TObject* Sender);
     virtual bool InsertPermitted(int32_t AorB, bool ShowMessage) {
         (void)AorB, (void)ShowMessage;
         return true;
     }
-    // The LCD button of the fader frame was pressed with Value (the strip LCDs' own handling).
-    virtual void LCDButtonPressed(int32_t Value) { (void)Value; }
+    // The LCD button of the fader frame was pressed with Value (0 released): what it does
+    // follows the surface's LCD function.
+    virtual void LCDButtonPressed(int32_t Value);
     // The processing modules shown are active (standard, branded); strips with both views light
     // their switches.
     virtual void UpdateProcessingActiveSwitches(bool ZXActive, bool VantleActive) { (void)ZXActive, (void)VantleActive; }
@@ -139,9 +142,9 @@ public:
     virtual void AssignChannelFader(int32_t Surface, int32_t Strip);
     virtual void AssignChannelMute(int32_t Surface, int32_t Strip);
     virtual void AssignChannelLCD(int32_t Surface, int32_t Strip);
-    virtual void DisplayChannelLCD(int32_t Surface, int32_t Strip) { (void)Surface, (void)Strip; }
+    virtual void DisplayChannelLCD(int32_t Surface, int32_t Strip);
     // The dynamics LCD of a surface shows the selected channel.
-    virtual void DisplaySelectedLCD(tSurfaceLCD* LCD) { (void)LCD; }
+    virtual void DisplaySelectedLCD(tSurfaceLCD* LCD);
     virtual void AssignChannelStrip(int32_t Surface, int32_t Strip);
     virtual void AssignBridgeMeter() {}
     // The strip's rows 0..2 from its surface's current bank record (rows the channel cannot show
@@ -208,6 +211,65 @@ public:
     // The routing pop-up (cleared when it closes) and the route controller it patches.
     TTouchForm* RoutingForm = nullptr;
     tController* RoutingController = nullptr;   // not owned
+
+    // ---- Surface strip rows, LCD and sends ----
+    // The fader's detent position: 127 for a centre detent (a control group's aux trim, or a
+    // channel's aux send on an aux-to-masters form), 194 where the console's detent option of
+    // the channel's kind is set, else 0.
+    uint8_t FaderDetentPosition() const;
+    // Texts 1..3 (at most 31 characters) and a colour for the touch-turn LCD of a control.
+    virtual void GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts, uint32_t& Colour);
+    virtual void ChangeTopRow(int32_t Row, int32_t Direction) { (void)Row, (void)Direction; }
+    virtual void SwitchShiftIndicators(bool ShiftPressed) { (void)ShiftPressed; }
+    // Row 1 steps through the parameters of its module (down for Direction < 0).
+    void ScrollAssignedRow(int32_t Direction);
+    virtual void LockAssignedRow(int32_t Row, bool Locked);
+    // The strip's channel takes the surface's processing section (and the linked surface's).
+    void ManualAssignment();
+    void ClearLastAssignedChannelInBank();
+    // The touch-turn encoder drives Rotary (with Button), its LCD naming the channel and control.
+    void AssignTouchTurn(tIndicator32* Rotary, tIndicator32* Button);
+    // The last row 0..2 whose rotary at this strip shows Controller; -1 none.
+    int32_t GetRotaryAssigned(const tController* Controller) const;
+
+    // Whether the surface's LCD function applies to this strip.
+    bool ChannelLCDFunctionValid(int32_t Surface, int32_t Strip) const;
+    // Master-fader LCD MasterIndex of the master section, as LCD function 1 draws a strip.
+    void DisplayMasterFaderChannelLCD(int32_t MasterIndex);
+    // Index into the LCD palette for the strip's LCD; 0 without a channel.
+    virtual uint8_t GetChannelLCDColour() const;
+    // 5 while the channel's nodal solo is on, else 3.
+    uint8_t GetSoloLCDColour() const;
+    // The LCD is drawn again when the channel's colour changed.
+    void CheckLCDColour();
+    // The strip LCD's meters follow the fader frame's meters (flags set by UpdateLcdMeters).
+    void ServiceLcdMeters();
+    void UpdateLcdMeters();
+    uint8_t LastLCDOffColour = 0;
+    bool MeterValueChanged = false;
+    bool MeterPeakValueChanged = false;
+    bool BankActivatedChanged = false;
+    bool LCDButtonDisplayedInsert = false;
+    bool LCDButtonDisplayedOutput = false;
+    bool LCDButtonDisplayedAuxSends = false;
+
+    // The sends frame (set by the strip kinds that show sends; none: nothing scrolls).
+    TControl* SendsFrame = nullptr;
+    bool AlwaysBrightBackground = false;
+    virtual void ScrollSends(int32_t Direction);
+    virtual void SetAssignedSend(int32_t Send);
+    // The column of four sends the surface shows moves by Direction (clamped), across the strips
+    // and banks the console's spread option names.
+    void ScrollSendCol(int32_t Direction);
+    // This strip becomes the selected strip of its surface's bank.
+    virtual void SwitchAssignedStrip();
+    void ClearAssignedStrip();
+    virtual void SwitchDisabled(bool Disabled, bool Assigned);
+    // The backgrounds of Component's frames for channel kind ID, bright or not, assigned or not.
+    void SwitchFrameBackground(TComponent& Component, int32_t ID, bool Disabled, bool Assigned);
+    // False (with a warning) when the on-top channel has more than one output to effects.
+    bool CheckedSingleFXOutput(tIndicator32* CallingButton);
+    bool AutoExpandSwitchValid(int32_t SwitchNumber) const;
 
     // True when the form's screen is the centre screen (screens 0 and 3 only).
     bool AssignedToCentre() const;
