@@ -321,6 +321,7 @@ TFaderStripForm::TFaderStripForm(TComponent* AOwner) : TChannelForm(AOwner) {
     MainFaderFrame->SetBounds(0, StripFormsStripHeight - 338, StripFormsStripPitch, 338);
     MainFaderFrame->Fader->OnChange = [this](TObject* S) { ControllerChange(S); };
     MainFaderFrame->MuteButton1->OnChange = [this](TObject* S) { DisplayMuteChange(S); };
+    MainFaderFrame->LCDButton->OnChange = [this](TObject* S) { ControllerChange(S); };
 }
 
 void TFaderStripForm::SetChannel(tChannel* aChannel) {

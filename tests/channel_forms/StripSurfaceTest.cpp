@@ -258,6 +258,125 @@ TEST_F(StripSurface, TheStripLCDShowsItsChannelForEachLCDFunction) {
     }
 }
 
+// The surface's LCD key under strip 1 (switch 0) reaches the strip: in solo it solos the
+// channel, in the assign function it picks the strip (colour 24) and lets it go again (23).
+TEST_F(StripSurface, TheLCDKeyOnTheSurfaceActsOnItsStripForTheLCDFunction) {
+    Show();
+    testsupport::tSurfaceEmulator::MotorsArrived();
+    tSurfaceSwitch* key = S->GetFaderSection(1)->GetSoloSwitch(0);
+    ASSERT_NE(key, nullptr);
+    FaderFunctionState().FaderFunction[1] = ffSolo;
+    Strip(1).AssignChannelLCD(1, 1);
+    Drain();
+    tController* solo = Console()->FindChannelID(0x0100)->FindController(12, 0, 3);
+    ASSERT_NE(solo, nullptr);
+    Unit.UnitSends(*S, "04 35 00 01 3a");
+    Unit.UnitSends(*S, "04 35 00 00 39");
+    Settle();
+    EXPECT_NE(solo->OutputValue, 0.0f);
+    Drain();
+    FaderFunctionState().FaderFunction[1] = ffAssignFaders;
+    Strip(1).AssignChannelLCD(1, 1);
+    Drain();
+    // The key toggles the pick: a press and release picks, the next lets go.
+    Unit.UnitSends(*S, "04 35 00 01 3a");
+    Unit.UnitSends(*S, "04 35 00 00 39");
+    EXPECT_EQ(FaderFunctionState().PendingStrips, 2);
+    EXPECT_EQ(LCD(1)->BorderColourIndex, 24);
+    Unit.UnitSends(*S, "04 35 00 01 3a");
+    Unit.UnitSends(*S, "04 35 00 00 39");
+    EXPECT_EQ(FaderFunctionState().PendingStrips, 0);
+    EXPECT_EQ(LCD(1)->BorderColourIndex, 23);
+}
+
+// Which LCD functions a strip takes; the others show it as in solo.
+TEST_F(StripSurface, AStripTakesOnlyTheLCDFunctionsItsChannelCanShow) {
+    Bank->ChannelIDs[2] = 0x0A00;   // a control group on strip 3
+    Bank->ChannelIDs[3] = 0x0C00;   // a talkback input on strip 4
+    Show();
+    struct tCase {
+        uint8_t Function;
+        bool Input, ControlGroup, Talkback, Empty;
+    } const cases[] = {
+        {ffSolo, true, true, true, true},           {ffSoloChoice, true, false, false, false},
+        {ffGang, true, false, false, false},        {ffAssignFaders, true, true, true, true},
+        {ffJoinCG, false, true, false, false},      {ffChannelCopy, false, false, false, false},
+        {ffCreateMulti, false, false, false, true}, {ffAutomation, true, false, false, false},
+        {18, true, true, true, false},              {ffJoinGroups, true, false, false, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Function));
+        FaderFunctionState().FaderFunction[1] = c.Function;
+        EXPECT_EQ(Strip(1).ChannelLCDFunctionValid(1, 1), c.Input);
+        EXPECT_EQ(Strip(3).ChannelLCDFunctionValid(1, 3), c.ControlGroup);
+        EXPECT_EQ(Strip(4).ChannelLCDFunctionValid(1, 4), c.Talkback);
+        EXPECT_EQ(Strip(8).ChannelLCDFunctionValid(1, 8), c.Empty);
+    }
+}
+
+// On a theatre console a faded or muted channel shows the fader-off colour (when one is set).
+TEST_F(StripSurface, AFadedOrMutedChannelTakesTheFaderOffColourOnATheatreConsole) {
+    Show();
+    tChannel& ch = *Console()->FindChannelID(0x0100);
+    auto& fader = dynamic_cast<tFaderModule&>(*ch.FaderModule);
+    TChannelForm& form = Strip(1);
+    const bool theatre = ConsoleMapGlobals().TheatreFlag;
+    const uint8_t off = Globals().FaderOffLCDColour;
+    const int32_t audio = ch.nAudioChannel;
+    const uint32_t route = ch.DataRec.InputRoute;
+    ch.nAudioChannel = 1;
+    ch.DataRec.InputRoute = 0x1C010000;
+    struct tCase {
+        const char* Name;
+        bool Theatre;
+        uint8_t OffColour;
+        float Fader;
+        float Mute;
+        uint8_t Expected;
+    } const cases[] = {
+        {"not theatre", false, 9, -100.0f, 1.0f, 20},
+        {"no off colour", true, 255, -100.0f, 1.0f, 20},
+        {"at -90 dB", true, 9, -90.0f, 0.0f, 20},
+        {"below -90 dB", true, 9, -90.5f, 0.0f, 9},
+        {"muted", true, 9, 0.0f, 1.0f, 9},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ConsoleMapGlobals().TheatreFlag = c.Theatre;
+        Globals().FaderOffLCDColour = c.OffColour;
+        fader.FaderControl->OutputValue = c.Fader;
+        fader.ChannelMuteControl->Value = c.Mute;
+        EXPECT_EQ(form.GetChannelLCDColour(), c.Expected);
+    }
+    // No input route: no colour.
+    ConsoleMapGlobals().TheatreFlag = true;
+    ch.DataRec.InputRoute = 0;
+    EXPECT_EQ(form.GetChannelLCDColour(), 0);
+    fader.ChannelMuteControl->Value = 0;
+    ch.nAudioChannel = audio;
+    ch.DataRec.InputRoute = route;
+    ConsoleMapGlobals().TheatreFlag = theatre;
+    Globals().FaderOffLCDColour = off;
+}
+
+// The plain, selected and disabled looks of a strip.
+TEST_F(StripSurface, PlainSelectedAndDisabledStripsMatchTheirPictures) {
+    Show();
+    TChannelForm& form = Strip(1);
+    auto expect = [&](const std::string& Name) {
+        form.Invalidate();
+        const TBitmap32 picture = form.Snapshot();
+        testsupport::ExpectMatchesReference(picture, testsupport::StripFramePicturesFolder() + Name + ".png",
+                                            picture.Width() * picture.Height() / 200, "ZX_WRITE_STRIP_FRAME_PICTURES");
+    };
+    expect("strip_plain");
+    form.SwitchAssignedStrip();
+    expect("strip_selected");
+    form.ClearAssignedStrip();
+    form.SwitchDisabled(true, false);
+    expect("strip_disabled");
+}
+
 // ---- The LCD meters ----
 
 // Meter values 135..255 spread over the LCD's 0..255; halves go to the even level.
