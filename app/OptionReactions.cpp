@@ -1,13 +1,33 @@
 #include "app/OptionReactions.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/MasterFaders.h"
+#include "channel_forms/forms/StripForms.h"
+#include "expanded_forms/Players.h"
+#include "foundation/Channel.h"
+#include "foundation/ChannelServices.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Group.h"
 #include "foundation/Listeners.h"
+#include "foundation/ResponseCurves.h"
+#include "foundation/SessionState.h"
 #include "foundation/Upward.h"
+#include "io/forms/SoloChannelForm.h"
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/Options.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
 #include "surfaces/forms/MasterFadersCalls.h"
+#include "surfaces/forms/SurfaceAssigner.h"
+#include "ui/FaderFrame.h"
+#include "ui/KeyPad.h"
+#include "ui/MeterScales.h"
+#include "ui/Sliders32.h"
 #include "ui/TouchForms.h"
 
 namespace zx {
@@ -28,17 +48,136 @@ void FillStripOptions() {
     o.FaderStartThresholdB = FaderStopAboveBackstop;
 }
 
-void ReactToOption(uint16_t SubID) {
+namespace {
+
+// Every channel form of every channel of the console.
+template <class F> void ForEachChannelForm(F Each) {
+    const tConsole* console = ConsoleMapGlobals().Console;
+    if (!console) return;
+    for (int32_t g = 0; g < console->Count(); ++g) {
+        tGroup* group = console->Items(g);
+        for (int32_t i = 0; group && i < group->Count(); ++i) {
+            tChannel* channel = group->Items(i);
+            if (!channel || !channel->ChannelForms) continue;
+            // A form may leave the list while it reacts.
+            std::vector<tChannelView*> views;
+            for (int32_t k = 0; k < channel->ChannelForms->Count(); ++k) views.push_back(channel->ChannelForms->Items(k));
+            for (tChannelView* v : views)
+                if (auto* form = dynamic_cast<TChannelForm*>(v)) Each(*form);
+        }
+    }
+}
+
+// Without the touch keyboard no on-screen keypad opens.
+void ApplyKeyPadSetting() { KeyPadGlobals().KeyPadMode = ConsoleMapGlobals().ConsoleRec.TouchKeyboard != 0 ? 1 : 0; }
+
+void SwitchMeterScales() {
+    const tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
+    MeterScalesGlobals().CurrentMeterStandard = rec.MeterStandard;
+    MeterScalesGlobals().MeterOperatingLevel = OptionValues().OperatingLevel;
+    ForEachChannelForm([&](TChannelForm& f) { f.SetMeterStandard(rec.MeterStandard); });
+}
+
+void SwitchFaderResponses() {
+    const bool backstop = FaderCurveBackstop() != 0;
+    ForEachChannelForm([&](TChannelForm& f) { f.SetFaderResponse(backstop); });
+}
+
+void CloseSetupForms() {
+    for (tChannelFormScreen& screen : ChannelFormGlobals().Screens)
+        if (screen.SetupForm) screen.SetupForm->Close();
+}
+
+// The button rows of the strips of every surface showing no aux sends form.
+void RefreshButtonRows() {
+    for (int32_t s = 0; s < static_cast<int32_t>(ChannelFormGlobals().Screens.size()); ++s)
+        if (!ChannelFormGlobals().Screens[static_cast<size_t>(s)].AuxSendsForm) RefreshStripRowSwitches(s);
+}
+
+void UpdateDualSoloButtons() {
+    ForEachChannelForm([](TChannelForm& f) {
+        if (auto* solo = dynamic_cast<TSoloChannelForm*>(&f)) solo->SetDualSoloButton();
+    });
+}
+
+// The mute keys of the strips showing the master group's channel let go of their buttons (a lit
+// lamp stays lit), or take them back.
+void SwitchMasterMuteKeys(bool Detach) {
+    const uint8_t group = ConsoleMapGlobals().ConsoleRec.MasterGroupID;
+    const tConsole* console = ConsoleMapGlobals().Console;
+    tChannel* master = console && group != 255 ? console->FindChannelID(static_cast<uint16_t>(ctGroupOutputs * 256 + group)) : nullptr;
+    tSurface* surface = GlobalSurface();
+    if (!master || !surface) return;
+    auto letGo = [](tSurfaceSwitch* key) {
+        if (!key) return;
+        const bool lit = key->Led() && key->Led()->Brightness() > 0;
+        tSurfaceAssigner::UnassignSwitch(key);
+        if (lit && key->Led()) key->Led()->SetOn(true);
+    };
+    for (int32_t s = 1; s <= surface->ChannelSectionCount(); ++s)
+        for (int32_t strip = 1; strip <= 12; ++strip) {
+            TChannelForm* form = StripFormOn(s, strip);
+            if (!form || form->Channel != master) continue;
+            if (Detach) letGo(GetMuteSwitch(surface->GetFaderSection(s), strip - 1));
+            else form->AssignChannelMute(s, strip);
+        }
+    tMasterSection* section = surface->MasterSection();
+    TMasterFadersForm* masters = MasterFadersForm();
+    const auto& slots = Session().ConsoleLayout.MasterFaderChannelIDs;
+    for (int32_t i = 0; section && i < 4; ++i) {
+        if (slots[static_cast<size_t>(i)] != master->DataRec.ID) continue;
+        tSurfaceSwitch* key = section->GetMasterMuteSwitch(i);
+        if (Detach) {
+            letGo(key);
+        } else if (TMasterStripForm* strip = masters ? masters->StripForm(i < 2 ? -1 : 0, i % 2 == 0 ? 13 : 14) : nullptr;
+                   key && strip && strip->MainFaderFrame) {
+            tSurfaceAssigner::AssignSwitch(*key, strip->MainFaderFrame->MuteButton1);
+        }
+    }
+}
+
+} // namespace
+
+void ReactToOption(uint16_t SubID, int32_t Index) {
     FillStripOptions();
     tMasterFadersCalls& masters = MasterFadersCalls();
     switch (SubID) {
+    case 4:
+        // The EQ panels' gain rings are drawn at the LED brightness.
+        for (tChannelFormScreen& screen : ChannelFormGlobals().Screens)
+            if (screen.EQForm) screen.EQForm->Invalidate();
+        break;
+    case 10:
+        ApplyKeyPadSetting();
+        break;
+    case 13:
+        RefreshButtonRows();
+        UpdateDualSoloButtons();
+        break;
+    case 38: case 39:
+        // The operating level moves only the scales of a standard other than the default.
+        if (SubID == 38 || ConsoleMapGlobals().ConsoleRec.MeterStandard != 0) SwitchMeterScales();
+        break;
+    case 60:
+        if (Index == 5) CloseSetupForms();
+        if (Index == 9) SwitchMasterMuteKeys((ConsoleMapGlobals().ConsoleRec.DisableOptions & (1u << 9)) != 0);
+        break;
     case 61:
         // The slots changed: the master faders take their channels again.
         if (masters.MasterFadersFormExists()) masters.AssignMasterFaders(0);
         break;
-    case 45: case 110: case 70: case 71: case 72: case 73:
-        // Backstop and detents: the master faders show their faders again.
+    case 45: case 110:
+        SwitchFaderResponses();
         if (masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
+        break;
+    case 70: case 71: case 72: case 73:
+        // Detents: the master faders show their faders again.
+        if (masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
+        break;
+    case 100:
+        RefreshButtonRows();
+        CloseSetupForms();
+        UpdateDualSoloButtons();
         break;
     default: break;
     }
@@ -51,6 +190,10 @@ public:
         for (tChannelFormScreen& screen : ChannelFormGlobals().Screens)
             if (TTouchForm* f = Kind == 1 ? screen.AuxNodeForm : Kind == 2 ? screen.KlangForm : nullptr) f->Close();
     }
+    int32_t PlayerCount() override {
+        const tPlayersList* players = PlayersList();
+        return players ? players->Count() : -1;
+    }
 };
 } // namespace
 
@@ -58,8 +201,11 @@ void RegisterOptionReactions() {
     static tProgramOptionForms optionForms;
     tUpward<tOptionFormCalls>::Register(&optionForms);
     static tSubscription settingsRead, optionChanged;
-    settingsRead = ConsoleSettingsRead().Subscribe([] { FillStripOptions(); });
-    optionChanged = OptionChanged().Subscribe([](uint16_t SubID, int32_t) { ReactToOption(SubID); });
+    settingsRead = ConsoleSettingsRead().Subscribe([] {
+        FillStripOptions();
+        MeterScalesGlobals().MeterOperatingLevel = OptionValues().OperatingLevel;
+    });
+    optionChanged = OptionChanged().Subscribe([](uint16_t SubID, int32_t Index) { ReactToOption(SubID, Index); });
     FillStripOptions();
 }
 

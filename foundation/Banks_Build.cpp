@@ -120,17 +120,10 @@ private:
         // Above 88 the blank goes, so that "Ch89-100" still fits an 8-character display.
         // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
         // beyond any object; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
         if (n > 1) name += (number > 88 ? "" : " ") + std::to_string(number);
         if (i != n - 1) name += "-" + std::to_string(std::min(number + 11, n));
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
         b.Name = name;
         b.SubName = g.Name.str();
         b.LCDColour = DefaultBankColour(g.ID);

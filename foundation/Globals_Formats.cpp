@@ -205,16 +205,9 @@ tValueText TimeValueText(float Seconds) {
     } else if (v >= 1) {
         // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
         // beyond any object; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
         r.Units = "S";
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     } else {
         r.Units = "mS";
         v *= 1000.0;

@@ -235,16 +235,9 @@ void FillBankNames(tGlobalTables& t) {
         b.BankID = static_cast<uint16_t>(letter * 256 + (i - 1) % 16);
         // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
         // beyond any object; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
         b.Name = std::string(1, letter) + std::to_string((i - 1) % 16 + 1);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
         b.Flag = 1;
     }
 }

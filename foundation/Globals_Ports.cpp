@@ -126,8 +126,12 @@ std::string PortName(uint8_t Class, uint8_t Index, bool ShowPair) {
         else if (type == 18) return "CAT5";   // type 18 shows no port number
         else s = "CAT5 " + Num(n);
         const bool pairable = cat5 ? n == 1 : (n % 2 == 1 && n <= 8);
+        // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
+        // beyond any object; the texts are a few characters.
+#include "platform/GccFalseCopyWarningsBegin.h"
         if (ShowPair && pairable && ConsoleMapGlobals().ConsoleRec.SampleFrequency >= 96000)
             s += "/" + Num(Index + 2);
+#include "platform/GccFalseWarningsEnd.h"
         return s;
     }
     case 3: return "Waves";

@@ -194,8 +194,45 @@ tResponseLUTManager& ResponseLUTManager() {
 
 void ResetResponseLUTManager() {
     ResponseLUTManager().Clear();
+    SetFaderCurveBackstop(0);
 }
 
 [[maybe_unused]] const bool ResponseCurvesResetRegistered = RegisterUnitReset("ResponseCurves", &ResetResponseLUTManager);
+
+namespace {
+
+// The breakpoints that move with the backstop, and the one the last of them never goes below.
+constexpr size_t FirstBackstopPoint = 1, BackstopPoints = 3;
+constexpr int32_t FaderCurveFloorPosn = FaderCurvePoints[FirstBackstopPoint + BackstopPoints - 1].Posn;
+
+struct tBackstopCurve {
+    std::array<tResponsePoint, FaderCurvePoints.size()> Points = FaderCurvePoints;
+    tResponseSeed Seed;
+    int32_t Position = 0;
+    tBackstopCurve() {
+        Seed.CurveType = cv_Lin;
+        Seed.UnitDesc = "dB";
+        Seed.nPoints = static_cast<uint16_t>(Points.size());
+        Seed.ResponsePoints = Points.data();
+    }
+};
+tBackstopCurve& BackstopCurve() {
+    static tBackstopCurve c;
+    return c;
+}
+
+} // namespace
+
+const tResponseSeed& BackstopFaderSeed() { return BackstopCurve().Seed; }
+
+void SetFaderCurveBackstop(int32_t Position) {
+    tBackstopCurve& c = BackstopCurve();
+    c.Position = std::max(Position, 0);
+    c.Points[FirstBackstopPoint].Posn = c.Position + 1;
+    c.Points[FirstBackstopPoint + 1].Posn = c.Position + 2;
+    c.Points[FirstBackstopPoint + 2].Posn = std::max(c.Position + 3, FaderCurveFloorPosn);
+}
+
+int32_t FaderCurveBackstop() { return BackstopCurve().Position; }
 
 } // namespace zx

@@ -85,9 +85,33 @@ private:
     std::vector<std::unique_ptr<tBlock>> FBlocks;
 };
 
+// The fader curve: raw fader position to dB.
+inline constexpr std::array<tResponsePoint, 14> FaderCurvePoints{{{0, -150},
+                                                                 {1, -150},
+                                                                 {2, -90},
+                                                                 {7, -60},
+                                                                 {19, -50},
+                                                                 {37, -40},
+                                                                 {69, -30},
+                                                                 {98, -20},
+                                                                 {128, -10},
+                                                                 {158, -5},
+                                                                 {194, 0},
+                                                                 {195, 0.005f},
+                                                                 {224, 5},
+                                                                 {255, 10}}};
+// The fader curve of strips while a backstop is in force: the fader curve whose first three
+// breakpoints after the bottom follow the backstop position.
+const tResponseSeed& BackstopFaderSeed();
+// The backstop position p in force (0 none): the breakpoints become p + 1, p + 2 and the larger
+// of p + 3 and the fader curve's own -60 dB breakpoint.
+void SetFaderCurveBackstop(int32_t Position);
+int32_t FaderCurveBackstop();
+
 // The program's one cache, made on first use.
 tResponseLUTManager& ResponseLUTManager();
-// Empties the cache (used by tests; tables handed out before are freed).
+// Empties the cache (used by tests; tables handed out before are freed) and puts the backstop
+// curve back to no backstop.
 void ResetResponseLUTManager();
 
 } // namespace zx

@@ -167,16 +167,9 @@ std::string ZeroPaddedNumber(int32_t Value, int32_t Width) {
     std::replace(s.begin(), s.end(), ' ', '0');
     // gcc 12 at -O3 loses the length of the formatted number and warns that cutting it writes its end mark past
     // the string; a number longer than the cut is on the heap.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
     return Cut(std::move(s), ShortTextCapacity);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
 }
 
 std::string BytesToNumberList(std::string_view s) {

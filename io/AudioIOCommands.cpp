@@ -1,6 +1,7 @@
 #include "io/AudioIOCommands.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 
 #include "foundation/CommandManager.h"
@@ -79,7 +80,9 @@ void RenameSocketGroup(tCommandList*, uint16_t SubID, int32_t Index, const std::
     const uint32_t group = static_cast<uint32_t>(Index) & 0xFFF8u;
     for (int32_t i = 0; i < list.Count(); ++i) {
         if ((list.Objects(i) & 0xFFFFu) != group) continue;
+        const std::string was = list.Strings(i);
         list.SetString(i, Text);
+        if (list.Strings(i) != was) SetSessionModified(true);
         RefreshPanel(prCardValues);
         AudioIOFormCalls().RefreshGroupButtons();
         if (ToNetwork) LinkCalls().NetBroadcastCommandText(AudioIOCommandSection, SubID, Index, Text);
@@ -517,6 +520,12 @@ void ResizeSocketGroup(tGroup& G, int32_t nRack, bool Outputs, int32_t Count, bo
 }
 
 // Kinds whose device on the port is the one the engine discovers.
+// The rack table is stored with the session: a command that changed it marks the session
+// modified, one that left it as it was marks nothing.
+void MarkIfRacksChanged(const std::array<tRackRec, RackCount>& Before) {
+    if (RackTable().Racks != Before) SetSessionModified(true);
+}
+
 bool DiscoveredDeviceKind(uint8_t Kind) { return Kind == 10 || Kind == 51 || Kind == 79; }
 
 void RemoveSessionDevice(const tRackRec& R) {
@@ -530,7 +539,9 @@ void AudioRackCard(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
         !SocketGroupOfPort(SocketPort(static_cast<uint16_t>(Index))))
         return Refused(SubID, Index, Value);
     AudioIOFormCalls().CloseChannelSetupForms();
+    const auto before = RackTable().Racks;
     AudioRackCardAt(nRack, nSlot, static_cast<uint8_t>(Value), false);
+    MarkIfRacksChanged(before);
     RefreshPanel(prValues | prCardValues);
     PassOn(ToNetwork, SubID, Index, Value);
 }
@@ -550,6 +561,8 @@ void AudioRackType(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t 
         return;
     }
     AudioIOFormCalls().CloseDeviceForms(Index);
+    // The kind is stored with the rack table.
+    SetSessionModified(true);
     if (console && (old == 24 || old == 35)) SwitchRackTallying(*console, Index, false);
     const uint8_t oldFlags = R.State;
     const std::string oldName = RackName(Index);
@@ -609,6 +622,7 @@ void ChangeRackConnection(tCommandList*, uint16_t SubID, int32_t Index, int32_t 
         return Refused(SubID, Index, Value);
     tRackRec& R = Rack(Index);
     const uint8_t oldPort = R.PortCode;
+    const auto before = RackTable().Racks;
     auto eachSocket = [Index](bool Outputs, auto&& Do) {
         if (tGroup* g = SocketGroupOfPort(Outputs ? OutputPortOfRack(Index) : InputPortOfRack(Index)))
             for (tChannel* ch : *g) Do(ch);
@@ -649,6 +663,7 @@ void ChangeRackConnection(tCommandList*, uint16_t SubID, int32_t Index, int32_t 
             if (auto* in = SocketModuleOf<tInputSocketModule>(ch)) in->DisconnectPort();
         });
     }
+    MarkIfRacksChanged(before);
     RefreshPanel(prValues | prPortValues | prRemapButtons);
     AudioIOFormCalls().RefreshOptocoreDetails();
     PassOn(ToNetwork, SubID, Index, Value);
@@ -659,7 +674,11 @@ void RenameAudioPort(tCommandList*, uint16_t SubID, int32_t Index, const std::st
     tGroup* out = Index >= 0 && Index < RackCount ? SocketGroupOfPort(OutputPortOfRack(Index)) : nullptr;
     if (!in && !out) return Refused(SubID, Index, 0);
     for (tGroup* g : {in, out})
-        if (g) g->Name = Text;
+        if (g) {
+            const std::string was = g->Name.str();
+            g->Name = Text;
+            if (g->Name.str() != was) SetSessionModified(true);
+        }
     AudioIOFormCalls().RefreshPortLists();
     if (ToNetwork) LinkCalls().NetBroadcastCommandText(AudioIOCommandSection, SubID, Index, Text);
 }
@@ -671,11 +690,13 @@ void SwitchConnectState(int32_t nRack, uint8_t State) {
 
 void ShareRack(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     if (!ValidRack(Index)) return Refused(SubID, Index, Value);
+    const auto before = RackTable().Racks;
     tRackRec& R = Rack(Index);
     const bool shared = NewState(Value, (R.Card(1).Flags & 1) != 0);
     for (int32_t s = 1; s <= 16; ++s)
         R.Card(s).Flags = static_cast<uint8_t>(shared ? R.Card(s).Flags | 1 : R.Card(s).Flags & ~1);
     SwitchConnectState(Index, shared ? 0 : 2);
+    MarkIfRacksChanged(before);
     RefreshPanel(prValues | prPortValues);
     PassOn(ToNetwork, SubID, Index, Value);
 }
@@ -718,6 +739,7 @@ void AddAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, b
     for (int32_t r = 4; r <= 48 && n < 0; ++r)
         if (Rack(r).StreamCode == 0 && Rack(r).PortCode == 0) n = r;
     if (n < 0) return Refused(SubID, Index, Value);
+    const auto before = RackTable().Racks;
     tRackRec& R = Rack(n);
     const tIOServices& io = IOServices();
     R.ConnectMode = 2;
@@ -813,6 +835,7 @@ void AddAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, b
         }
     }
     if (IsOptocorePort(R.PortCode)) IOOptocoreCalls().MarkRackOptocoreChanged(n);
+    MarkIfRacksChanged(before);
     if (AudioIOFormCalls().PanelExists()) AudioIOFormCalls().ShowRack(n);
     AudioIOFormCalls().RefreshPortLists();
     PassOn(ToNetwork, SubID, Index, Value);
@@ -820,6 +843,7 @@ void AddAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, b
 
 void RemoveAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     if (Index < 1 || Index >= RackCount) return Refused(SubID, Index, Value);
+    const auto before = RackTable().Racks;
     tRackRec& R = Rack(Index);
     if (R.Reserved[1] != 0) CommandList().Execute(AudioIOCommandSection, aioCopyAudioToPort, Index, 0, false);
     AudioIOFormCalls().CloseDeviceForms(Index);
@@ -833,6 +857,7 @@ void RemoveAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value
     R.State = static_cast<uint8_t>(R.State & 0x6C);
     SetPortOfRack(R, 0);
     if (tConsole* c = Console()) RemoveSocketPort(*c, Index);
+    MarkIfRacksChanged(before);
     if (AudioIOFormCalls().PanelExists() && AudioIOFormCalls().ShownRack() == Index) {
         int32_t lower = Index - 1;
         while (lower > 0 && !SocketGroupOfPort(InputPortOfRack(lower))) --lower;
@@ -878,6 +903,7 @@ void CopyAudioToPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value
             SetDirect(src->CopyToRouteControl, static_cast<uint32_t>(destID) << 16);
         }
     }
+    if (R.Reserved[1] != Value) SetSessionModified(true);
     R.Reserved[1] = static_cast<uint8_t>(Value);
     RefreshPanel(prPortValues);
     PassOn(ToNetwork, SubID, Index, Value);

@@ -167,15 +167,6 @@ std::optional<float> ParseNodeEntry(const std::string& Text, const std::string& 
     return (Absolute && seconds < 0) ? 0.0f : seconds;
 }
 
-std::optional<float> ParseDelayText(const std::string& Text, const std::string& Units, float Min, float Max) {
-    bool ok = false;
-    const float v = ReadNumber(Text, ok);
-    if (!ok) return std::nullopt;
-    const std::optional<float> s = DelaySeconds(v, Units);
-    if (!s || !std::isfinite(*s)) return std::nullopt;
-    return std::clamp(*s, Min, std::max(Min, Max));
-}
-
 void ApplyNodeEntry(float Value, bool DelaysPage, bool Relative) {
     const uint8_t param = DelaysPage ? ParamDelay : ParamLevel;
     ForEachAssignedNode(param, [&](tController& c) {

@@ -56,10 +56,6 @@ void CheckOnSwitch(tController& GainControl);
 // no number.
 std::optional<float> ParseNodeEntry(const std::string& Text, const std::string& Units, bool DelaysPage,
                                     bool Absolute);
-// A typed delay: the number read in the unit shown ("mS", "uS", "ft", "M", "bpm"; seconds for
-// anything else), in seconds and limited to Min..Max. Empty when the text is no number or the
-// unit cannot be read here (frames).
-std::optional<float> ParseDelayText(const std::string& Text, const std::string& Units, float Min, float Max);
 // The value on every assigned node: added to its next value and limited when Relative.
 void ApplyNodeEntry(float Value, bool DelaysPage, bool Relative);
 

@@ -242,27 +242,17 @@ bool ReadToken(const std::string& Token, uint32_t X, uint32_t& Value) {
     if (Token.empty()) return false;
     // gcc 12 at -O3 loses the length of the token std::string's inlined compare and search read and warns of a
     // read beyond any object; they read within the token.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
+#include "platform/GccFalseReadWarningsBegin.h"
     if (Token == "X" || Token == "x") {
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
         Value = X;
         return true;
     }
     // gcc 12 at -O3 loses the length of the token std::string's inlined compare and search read and warns of a
     // read beyond any object; they read within the token.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
+#include "platform/GccFalseReadWarningsBegin.h"
     if (Token.find('.') != std::string::npos) {
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
         char* end = nullptr;
         const float f = std::strtof(Token.c_str(), &end);
         if (end == Token.c_str()) return false;

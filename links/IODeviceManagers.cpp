@@ -10,6 +10,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/EngineServices.h"
+#include "foundation/LogFile.h"
 #include "foundation/Globals_Ports.h"
 #include "foundation/SocketMap.h"
 #include "links/EngineDispatch.h"
@@ -166,7 +167,14 @@ void HandleDiscoveryMessage(uint8_t EnginePortID, std::span<const uint8_t> Data)
 }
 
 void HandleControlMessage(uint8_t EnginePortID, std::span<const uint8_t> Data) {
-    if (Data.empty() || Data[0] != 0) return;
+    // Only a whole control record is acknowledged: an echo of a cut or padded one would tell
+    // the device a value was taken that no record holds.
+    if (Data.size() != tIODeviceControlRec::Size) {
+        WriteLogLine("IODeviceManager control message of " + std::to_string(Data.size()) + " bytes from port " +
+                     std::to_string(EnginePortID) + " refused: length");
+        return;
+    }
+    if (Data[0] != 0) return;
     std::vector<uint8_t> answer(Data.begin(), Data.end());
     answer[0] = 1;
     SendPortMessage(EnginePortID, ControlMessage, answer);

@@ -164,20 +164,12 @@ void SendRackBoxMessage(int32_t Rack, std::span<const uint8_t> Message) {
         const size_t l = std::min(Message.size(), BoxMessageMax);
         // gcc 12 at -O3 takes the few bytes the vector holds before the inlined insert grows it for the room the
         // copy goes to, and warns of a copy past them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
+#include "platform/GccFalseCopyAndReadWarningsBegin.h"
         std::vector<uint8_t> m;
         m.push_back(static_cast<uint8_t>(l + 1));
         m.insert(m.end(), Message.begin(), Message.begin() + static_cast<ptrdiff_t>(l));
         m.push_back(RackMessageChecksum(m));
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
         q->QueueMessage(m);
         return;
     }

@@ -50,19 +50,11 @@ uint8_t DanteSocketType(uint32_t SocketType) {
 std::vector<uint8_t> DanteFrame(std::span<const uint8_t> Body) {
     // gcc 12 at -O3 takes the few bytes the vector holds before the inlined insert grows it for the room the
     // copy goes to, and warns of a copy past them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
+#include "platform/GccFalseCopyAndReadWarningsBegin.h"
     std::vector<uint8_t> f = {'D', 'N', 'T', 'E', static_cast<uint8_t>(Body.size() >> 8),
                               static_cast<uint8_t>(Body.size() & 0xFF), 0, 1};
     f.insert(f.end(), Body.begin(), Body.end());
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     return f;
 }
 
@@ -287,16 +279,9 @@ void RackLogMessage(const tKPXCard& Card, const std::string& Prefix, std::span<c
     std::string line = Prefix + " KPX " + std::to_string(Card.PortIndex + 1) + ": " + RackMessageName(Payload[0]);
     // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
     // beyond any object; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
     for (size_t i = 1; i < Payload.size(); ++i) line += " " + std::to_string(Payload[i]);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     CallMessageProc(line);
 }
 

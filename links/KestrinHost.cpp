@@ -178,16 +178,9 @@ void tKestrinHost::LogFrame(const std::string& Prefix, const std::vector<uint8_t
     std::string line = NowText() + " " + Prefix + HostCommandName(Message.size() > 1 ? Message[1] : 0);
     // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
     // beyond any object; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
     for (size_t i = 1; i < Message.size(); ++i) line += " " + std::to_string(Message[i]);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     CallMessageProc(line);
 }
 

@@ -96,18 +96,10 @@ void LocalIOSendTransportCommand(tLocalIOBoard& Board, uint8_t Command) {
 void LocalIOSendMIDI(tLocalIOBoard& Board, int32_t Port, const std::string& Bytes) {
     // gcc 12 at -O3 takes the few bytes the vector holds before the inlined insert grows it for the room the
     // copy goes to, and warns of a copy past them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
+#include "platform/GccFalseCopyAndReadWarningsBegin.h"
     tSurfaceMessage m{static_cast<uint8_t>(Port == 0 || Port == 1 ? 34 : 37)};
     m.insert(m.end(), Bytes.begin(), Bytes.end());
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     Send(Board, m);
 }
 

@@ -24,6 +24,7 @@
 #include "foundation/Controller.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/RTControls.h"
+#include "platform/DrainBudget.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/MainThread.h"
@@ -98,8 +99,8 @@ void PostDrain(const std::shared_ptr<tNetInbox>& Inbox);
 // Acts on what waits, within a budget; the rest goes on in a drain posted behind whatever
 // else the main thread has to do.
 void DrainInbox(const std::shared_ptr<tNetInbox>& Inbox) {
-    const uint32_t start = GetTickCountMs();
-    for (size_t done = 0;; ++done) {
+    tDrainBudget budget(static_cast<uint32_t>(NetDrainCount), NetDrainMs);
+    for (;;) {
         tNetReceived item;
         {
             std::lock_guard lock(Inbox->Lock);
@@ -107,7 +108,7 @@ void DrainInbox(const std::shared_ptr<tNetInbox>& Inbox) {
                 Inbox->Posted = false;
                 return;
             }
-            if (done >= NetDrainCount || GetTickCountMs() - start >= NetDrainMs) break;
+            if (!budget.Take()) break;
             item = std::move(Inbox->Items.front());
             Inbox->Items.pop_front();
             Inbox->Taken(item);

@@ -1,14 +1,14 @@
 #include "links/SurfaceLink.h"
 
+#include "platform/DrainBudget.h"
 #include "platform/MainThread.h"
-#include "platform/SysTime.h"
 
 namespace zx {
 
 void DrainSurfaceLink(tSurfaceLink& Link, const std::function<void(const tSurfaceMessage&)>& Handle) {
     const std::shared_ptr<tSurfaceLink::tDrainState> state = Link.DrainState;   // outlives the link
-    const uint32_t start = GetTickCountMs();
-    for (int32_t done = 0; done < SurfaceDrainCount && GetTickCountMs() - start < SurfaceDrainMs; ++done) {
+    tDrainBudget budget(static_cast<uint32_t>(SurfaceDrainCount), SurfaceDrainMs);
+    while (budget.Take()) {
         tSurfaceMessage m;
         Link.ReceiveMessage(m);
         if (m.empty()) return;

@@ -85,18 +85,10 @@ void tTivaFileUpdater::SendUpdaterMessage(const std::vector<uint8_t>& Bytes) {
     }
     // gcc 12 at -O3 takes the few bytes the vector holds before the inlined insert grows it for the room the
     // copy goes to, and warns of a copy past them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
+#include "platform/GccFalseCopyAndReadWarningsBegin.h"
     std::vector<uint8_t> m = {TargetCode};
     m.insert(m.end(), Bytes.begin(), Bytes.end());
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     if (OnSend) OnSend(m);
 }
 

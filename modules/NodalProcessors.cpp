@@ -64,16 +64,9 @@ tChannel& AppendNode(tNodalProcessors& Pool, int32_t Index, uint8_t StereoMode) 
     Pool.Add(std::move(node));
     // gcc 12 at -O3 loses the length of the short texts the registry's inlined std::string joins for its unit
     // name and warns of a copy past the string; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
     if (SnapshotEditorCalls().SnapshotEditorOpen()) SnapshotEditorCalls().AddChannelToSnapshots(ref);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     return ref;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "external/WavesLink.h"
+#include "foundation/AutomationServices.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleLimits.h"
@@ -14,6 +15,7 @@
 #include "foundation/Group.h"
 #include "foundation/Controller.h"
 #include "foundation/Module.h"
+#include "foundation/ResponseCurves.h"
 #include "links/NetConsoleCalls.h"
 #include "links/NetMessages.h"
 #include "modules/FaderModule.h"
@@ -22,7 +24,9 @@
 #include "settings/ConsoleSettings.h"
 #include "settings/Options_p.h"
 #include "snapshots/SnapshotData.h"
+#include "surfaces/FaderFunctions.h"
 #include "surfaces/SurfaceCommands.h"
+#include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/Spiller.h"
 
@@ -98,6 +102,33 @@ void SoloModulesSetAFL() {
         if (m) m->SetSoloAFL();
 }
 
+// A solo buss's control takes the value as an input from outside the surfaces.
+void SetSoloControl(size_t Buss, uint8_t Parameter, float Value) {
+    tModule* solo = ModuleRefs().SoloModules[Buss];
+    if (tController* c = solo ? solo->FindController(0, Parameter) : nullptr)
+        c->DirectInput(TransportState().Timecode.load(), Value);
+}
+constexpr uint8_t SoloAFLParameter = 4, DualSoloLCDParameter = 17;
+
+// Dual AFL/PFL goes off: the solo-clear controllers let go first.
+void DualSoloOff() {
+    ResetSoloClear();
+    SetBit(Rec().ExtraOptions, 3, false);
+}
+
+// Every surface's faders, the master side's through the master faders form, take the fader
+// function Code; with Only, just those whose function is one of the two codes.
+void PutFaderFunction(uint8_t Code, std::initializer_list<uint8_t> Only = {}) {
+    auto wanted = [&](int32_t S) {
+        if (Only.size() == 0) return true;
+        const uint8_t now = FaderFunctionState().FaderFunction[static_cast<size_t>(S)];
+        return std::find(Only.begin(), Only.end(), now) != Only.end();
+    };
+    if (wanted(0)) SurfaceFormCalls().SetSurfaceFaderFunction(0, Code);
+    for (int32_t n = std::max(1, Globals().FirstSurfaceNumber); n <= Globals().SurfaceCount && n < FaderFunctionSurfaces; ++n)
+        if (wanted(n)) SetFormFaderFunction(n, Code);
+}
+
 } // namespace
 
 tOptionValues& OptionValues() { return Values(); }
@@ -150,7 +181,8 @@ void SetFaderModuleBackstop() {
 
 void ApplyBackstop() {
     Values().Backstop = static_cast<uint8_t>(std::clamp<int32_t>(Values().Backstop, 5, 15));
-    // The windows redraw their faders on the handler's notice.
+    SetFaderCurveBackstop(ActiveBackstop());
+    // The strips switch their fader curves and redraw their faders on the handler's notice.
     SetFaderModuleBackstop();
 }
 
@@ -174,7 +206,7 @@ void ExecuteOptionCommand(tCommandList* /*Sender*/, uint16_t SubID, int32_t Inde
     case 13: {
         const bool on = state(BitSet(Rec().InputAssignment, 6));
         // Aux to masters and dual AFL/PFL share one row of buttons.
-        if (on && BitSet(Rec().ExtraOptions, 3)) SetBit(Rec().ExtraOptions, 3, false);
+        if (on && BitSet(Rec().ExtraOptions, 3)) DualSoloOff();
         if (!on && ModuleRefs().AuxSendsToMastersController) ModuleRefs().AuxSendsToMastersController->NonSurfaceInputToAll(0, 0.0f);
         SetBit(Rec().InputAssignment, 6, on);
         break;
@@ -256,8 +288,16 @@ void ExecuteOptionCommand(tCommandList* /*Sender*/, uint16_t SubID, int32_t Inde
         if (on) {
             if (ModuleRefs().AuxSendsToMastersController) ModuleRefs().AuxSendsToMastersController->NonSurfaceInputToAll(0, 0.0f);
             SetBit(Rec().InputAssignment, 6, false);
+            SetBit(Rec().ExtraOptions, 3, true);
+            // Solo 1 listens after the fader, solo 2 before it and takes the LCD keys.
+            SetSoloControl(0, SoloAFLParameter, 1.0f);
+            SetSoloControl(1, SoloAFLParameter, 0.0f);
+            SetSoloControl(1, DualSoloLCDParameter, 1.0f);
+        } else {
+            DualSoloOff();
         }
-        SetBit(Rec().ExtraOptions, 3, on);
+        // The solo keys go back to soloing where they picked functions or solo choices.
+        PutFaderFunction(ffSolo, {ffLCDMenu, ffSoloChoice});
         SoloModulesSetAFL();
         break;
     }
@@ -276,7 +316,10 @@ void ExecuteOptionCommand(tCommandList* /*Sender*/, uint16_t SubID, int32_t Inde
         break;
     }
     case 107: break;
-    case 108: g.HideCGJoinLeave = state(g.HideCGJoinLeave); break;
+    case 108:
+        g.HideCGJoinLeave = state(g.HideCGJoinLeave);
+        if (g.HideCGJoinLeave) PutFaderFunction(ffSolo);
+        break;
     case 109:
         SetBit(Rec().ExtraOptions, 6, state(BitSet(Rec().ExtraOptions, 6)));
         SoloModulesSetAFL();

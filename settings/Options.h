@@ -96,13 +96,18 @@ public:
 };
 inline tOptionsPanelCalls& OptionsPanelCalls() { return tUpward<tOptionsPanelCalls>::Get(); }
 
-// The channel panels an option closes.
+// The channel panels an option closes, and the players list the panel's player row asks about.
 class tOptionFormCalls {
 public:
     virtual ~tOptionFormCalls() = default;
     // The aux processing forms of every screen: the nodal processing ones (Kind 1) or the KLANG
     // ones (Kind 2).
     virtual void CloseAuxExpansionForms(uint8_t /*Kind*/) { NoteUnregisteredCall("OptionForms.CloseAuxExpansionForms"); }
+    // The players of the players list; -1 without a players list.
+    virtual int32_t PlayerCount() {
+        NoteUnregisteredCall("OptionForms.PlayerCount");
+        return -1;
+    }
 };
 inline tOptionFormCalls& OptionFormCalls() { return tUpward<tOptionFormCalls>::Get(); }
 

@@ -6,12 +6,14 @@
 #include <initializer_list>
 #include <vector>
 
+#include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Globals.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Layout.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
 #include "links/EngineMessages.h"
@@ -20,6 +22,8 @@
 #include "settings/Options.h"
 #include "settings/Options_p.h"
 #include "snapshots/SnapshotData.h"
+#include "surfaces/SurfaceFormCalls.h"
+#include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 
 namespace zx {
@@ -256,6 +260,21 @@ void DisableSurfaceControlCommand(tCommandList*, uint16_t SubID, int32_t Index, 
     const auto bit = static_cast<uint16_t>(1u << Index);
     const bool on = Value < 0 ? (Rec().DisableOptions & bit) == 0 : Value != 0;
     Rec().DisableOptions = static_cast<uint16_t>(on ? (Rec().DisableOptions | bit) : (Rec().DisableOptions & ~bit));
+    if (Index == 2) {
+        // The joysticks let go of their strips, or the selected strip of each surface takes
+        // its own back.
+        tSurface* s = GlobalSurface();
+        for (int32_t n = 1; s && n <= s->ChannelSectionCount(); ++n) {
+            if (on) {
+                tChannelSection* c = s->GetChannelSection(n);
+                if (tSurfacePot* joystick = c ? c->GetJoystick() : nullptr) joystick->SetBoundComponent(nullptr);
+            } else if (const tChannelBanks* banks = ChannelBanks()) {
+                const tChannelBankRec* bank = banks->Bank(BankLayoutCurrentChannel(n));
+                if (bank && bank->AssignedStrip >= 1 && bank->AssignedStrip <= BankStrips)
+                    SurfaceFormCalls().AssignStripModules(n, bank->AssignedStrip);
+            }
+        }
+    }
     OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::MirrorAsk, true);
 }
 
@@ -296,7 +315,10 @@ void GangScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Valu
 }
 
 void AutoUpdateExcludeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
-    SetExclusion(SnapshotList().AutoUpdateExclusions, Index, static_cast<uint16_t>(Value));
+    auto& table = SnapshotList().AutoUpdateExclusions;
+    SetExclusion(table, Index, static_cast<uint16_t>(Value));
+    // The control-group fader follows the fader and mute, as in the section tables.
+    if (Index == 12) table[16] = static_cast<uint16_t>(Value);
     ExclusionTail(SubID, Index, Value, ToNetwork);
 }
 

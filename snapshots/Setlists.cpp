@@ -282,16 +282,9 @@ std::string tSnapshotSetList::GetSnapshotNameFromSetlist(int32_t index) const {
     std::string text = SnapshotNumberToStr(s->Number);
     // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
     // beyond any object; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
     if (!s->Name.empty()) text += " " + s->Name.str();
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     if (text.size() > 255) text.resize(255);
     return text;
 }

@@ -94,9 +94,15 @@ tRecallOffsetCheck CheckRecallOffset(const std::vector<const tConsoleSnapshot*>&
 void StoreTypedSnapshotTime(int32_t Position, bool IsDuration, int32_t Value) {
     tConsoleSnapshot* s = AtPosition(Position);
     if (!s || Value < 0) return;
-    (IsDuration ? s->Duration : s->RecallAt) = Value;
+    auto& time = IsDuration ? s->Duration : s->RecallAt;
+    const bool changed = time != Value;
+    time = Value;
     RefreshSnapshotRow(*s, Position);
+    if (!changed) return;
+    // A typed time is not passed to networked consoles, so no peer keeps it: the session holds
+    // the only copy, networked or not.
     SetSnapshotsModified(true);
+    SetSessionModified(true);
 }
 
 void RegisterSnapshotTimingCommands() {

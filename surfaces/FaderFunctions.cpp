@@ -264,17 +264,10 @@ bool AssignChannelToSelectedStrip(const tChannel& Channel) {
                 FaderFunctionsFState.PendingStrips = 0;
                 // gcc 12 at -O3 loses the length of the short texts the registry's inlined std::string joins for
                 // its unit name and warns of a copy past the string; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
                 SurfaceFormCalls().AssignFaderCommand(s, s * 65536 + l * 256 + b,
                                                       Channel.DataRec.ID * 65536 + strips, true);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
                 if (copySurface < 0) RefreshSurfaceFaderFunction(s == -1 ? MasterSide() : s);
             }
     if (copySurface >= 0) {

@@ -375,17 +375,9 @@ void tSurfaceMessenger::BitmapTransferPacket(uint32_t PacketNumber, const tSurfa
                       static_cast<uint8_t>(PacketNumber)};
     // gcc 12 at -O3 takes the few bytes the vector holds before the inlined insert grows it for the room the
     // copy goes to, and warns of a copy past them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
+#include "platform/GccFalseCopyAndReadWarningsBegin.h"
     m.insert(m.end(), PacketData.begin(), PacketData.end());
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     SendMessage(m);   // more than 248 data bytes do not fit a frame and are refused there
 }
 

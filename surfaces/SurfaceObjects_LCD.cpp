@@ -77,7 +77,11 @@ void tSurfaceLCD::SendText(int32_t Slot, uint8_t Style, const std::string& Text)
     fTexts[static_cast<size_t>(Slot)] = text;
     fTextStyles[static_cast<size_t>(Slot)] = Style;
     tSurfaceMessage m{lcdText, Key(), static_cast<uint8_t>(Slot), Style};
+    // gcc 12 at -O3 takes the few bytes the vector holds before the inlined insert grows it for the room the
+    // copy goes to, and warns of a copy past them.
+#include "platform/GccFalseCopyAndReadWarningsBegin.h"
     m.insert(m.end(), text.begin(), text.end());
+#include "platform/GccFalseWarningsEnd.h"
     SendMessage(m);
 }
 
@@ -142,17 +146,9 @@ void tSurfaceLCD::SendMeterLevels() {
     tSurfaceMessage m{lcdMeterData, Key()};
     // gcc 12 at -O3 takes the few bytes the vector holds before the inlined insert grows it for the room the
     // copy goes to, and warns of a copy past them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
+#include "platform/GccFalseCopyAndReadWarningsBegin.h"
     m.insert(m.end(), fMeterLevels.begin(), fMeterLevels.end());
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     SendMessage(m);
     MeterLevelsChanged = false;
 }
@@ -161,17 +157,9 @@ void tSurfaceLCD::SendMeterPeaks() {
     tSurfaceMessage m{lcdMeterPeakData, Key()};
     // gcc 12 at -O3 takes the few bytes the vector holds before the inlined insert grows it for the room the
     // copy goes to, and warns of a copy past them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
+#include "platform/GccFalseCopyAndReadWarningsBegin.h"
     m.insert(m.end(), fMeterPeaks.begin(), fMeterPeaks.end());
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     SendMessage(m);
     MeterPeaksChanged = false;
 }
@@ -180,17 +168,9 @@ void tSurfaceLCD::SendGRMeters() {
     tSurfaceMessage m{lcdMeterData2, Key()};
     // gcc 12 at -O3 takes the few bytes the vector holds before the inlined insert grows it for the room the
     // copy goes to, and warns of a copy past them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
+#include "platform/GccFalseCopyAndReadWarningsBegin.h"
     m.insert(m.end(), fGRMeterLevels.begin(), fGRMeterLevels.end());
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     SendMessage(m);
     GRMetersChanged = false;
 }

@@ -47,8 +47,10 @@ struct tNetConsoles {
     }
 
     template <class F> auto On(zx::tNetState& S, F f) { return OnNet(S, f); }
-    // Drains the main-thread queue until Done() or two seconds passed; returns Done().
-    static bool Wait(const std::function<bool()>& Done, int TimeoutMs = 2000) {
+    // Drains the main-thread queue until Done() or ten seconds passed; returns Done(). The
+    // bound only matters when a message never comes: a sanitized run on a loaded machine can
+    // take over two seconds to schedule the link threads.
+    static bool Wait(const std::function<bool()>& Done, int TimeoutMs = 10000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
         for (;;) {
             zx::MainThreadQueue().Drain();

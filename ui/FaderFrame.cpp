@@ -9,10 +9,7 @@ namespace zx {
 
 namespace {
 
-constexpr tResponsePoint FaderPoints[] = {{0, -150}, {1, -150},  {2, -90},   {7, -60},  {19, -50},
-                                          {37, -40}, {69, -30},  {98, -20},  {128, -10}, {158, -5},
-                                          {194, 0},  {195, 0.005f}, {224, 5}, {255, 10}};
-constexpr uint16_t FaderPointCount = uint16_t(std::size(FaderPoints));
+constexpr uint16_t FaderPointCount = uint16_t(FaderCurvePoints.size());
 // The scale labels start at -50 dB.
 constexpr int32_t FirstLabelPoint = 4;
 
@@ -21,7 +18,7 @@ tResponseSeed MakeFaderSeed() {
     s.CurveType = cv_Lin;
     s.UnitDesc = "dB";
     s.nPoints = FaderPointCount;
-    s.ResponsePoints = FaderPoints;
+    s.ResponsePoints = FaderCurvePoints.data();
     return s;
 }
 
@@ -139,8 +136,8 @@ void TFaderMuteFrame::Loaded() {
             CloneIndicator32(*GradLabels[i - 1], *label);
             label->Anchors = GradLabels[i - 1]->Anchors;
             if (i == 1) label->Font().SetSize(7);
-            if (FaderPoints[point].Value == 0) ++point;
-            label->SetCaption(ScaleText(FaderPoints[point].Value));
+            if (FaderCurvePoints[size_t(point)].Value == 0) ++point;
+            label->SetCaption(ScaleText(FaderCurvePoints[size_t(point)].Value));
             ++point;
             GradLabels[i] = label;
         }

@@ -87,16 +87,9 @@ void SaveListColumnWidths() {
             std::string value = std::to_string(rec.SoftwareVersion) + "," + std::to_string(rec.SortColumn);
             // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a
             // copy beyond any object; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
             for (size_t i = 0; i <= last; ++i) value += "," + std::to_string(rec.ColWidths[i]);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
             ini.WriteString("ListColumnWidths", rec.FormName.str(), value);
         }
     }

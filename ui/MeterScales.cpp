@@ -186,18 +186,11 @@ std::vector<tScaleMark> tMeterScale::ScaleMarks() {
             const int32_t number = MeterScalesRoundHalfEven(level);
             // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a
             // copy beyond any object; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
             if (NoSigns) mark.Label = std::to_string(std::abs(number));
             else if (number <= 0) mark.Label = std::to_string(number);
             else mark.Label = "+" + std::to_string(number);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
             if (spec.Test0dB && number == 0) mark.Label = right ? "T 0" : "0 T";
             ++n;
         }

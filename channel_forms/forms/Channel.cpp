@@ -24,6 +24,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
+#include "foundation/ResponseCurves.h"
 #include "foundation/SocketTypeTable.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
@@ -47,6 +48,7 @@
 #include "foundation/SocketMap.h"
 #include "ui/EQGraphs.h"
 #include "ui/FaderFrame.h"
+#include "ui/MeterScales.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
 #include "ui/SurfaceLayerUnit.h"
@@ -303,6 +305,22 @@ void TChannelForm::DisconnectComponents(TComponent& Container) {
     ForEachDrawn(Container, [this](tIndicator32& c) { DisconnectControl(c); });
 }
 
+void TChannelForm::SetMeterStandard(int32_t aStandard) {
+    ForEachDrawn(*this, [aStandard](tIndicator32& c) {
+        if (auto* scale = dynamic_cast<tMeterScale*>(&c)) scale->SwitchMeterStandard(static_cast<uint8_t>(std::clamp(aStandard, 0, 255)));
+    });
+}
+
+void TChannelForm::SetFaderResponse(bool UseBackstop) {
+    if (!MainFaderFrame || !MainFaderFrame->Fader || !Channel) return;
+    const uint8_t type = ChannelTypeOf(*Channel);
+    if (!((type >= 1 && type <= 7) || type == 16 || type == 18)) return;
+    tVSlider32& fader = *MainFaderFrame->Fader;
+    fader.SetResponseCurve(UseBackstop ? BackstopFaderSeed() : FaderResponseSeed);
+    if (fader.TagController) ReconnectControl(fader, fader.MessageHeader);
+    fader.Invalidate();
+}
+
 void TChannelForm::SetChannel(tChannel* aChannel) {
     ReadoutsActive = false;
     TouchTurnerCalls().TouchTurnerRelease(this);
@@ -315,6 +333,7 @@ void TChannelForm::SetChannel(tChannel* aChannel) {
     DisconnectComponents(*this);
     Channel = aChannel;
     if (Channel) {
+        SetFaderResponse(FaderCurveBackstop() != 0);
         ConnectComponents(*this);
         if (Channel->ChannelForms && Channel->ChannelForms->IndexOf(this) < 0) Channel->ChannelForms->Add(this);
         if (EQGraphIndicator) CreateEQGraph();

@@ -170,11 +170,20 @@ public:
     virtual void AssignSendCol() {}
     virtual void BankActivated();
     virtual void SwitchAssignHighlight(bool On);
+    // The backgrounds of the form's frames for channel kind ID (-1 blank): fader frames bright
+    // and never assigned, the output and input sections (and all, when Disabled or
+    // AlwaysBrightBackground) bright; the others carry Assigned.
+    void SwitchFrameBackground(TComponent& Component, int32_t ID, bool Disabled, bool Assigned);
+    bool AlwaysBrightBackground = false;
     virtual void SwitchProcessingView(bool ViewVantle) { SetProcessingView(ViewVantle); }
     virtual void DisplayVantleProcessing(bool ViewVantle) { (void)ViewVantle; }
     // An open routing pop-up patches as many signals as the strip shows.
     virtual void SetStereoMode();
-    virtual void SetMeterStandard(int32_t aStandard) { (void)aStandard; }
+    // Every meter scale of the form and its frames shows the standard.
+    virtual void SetMeterStandard(int32_t aStandard);
+    // The fader of an input, output or multi-channel strip takes the backstop curve or the
+    // normal one; a bound fader moves to its controller's value on the new curve.
+    void SetFaderResponse(bool UseBackstop);
     virtual tIndicator32* GetAssociatedButton(uint32_t aRotaryMessageHeader) {
         (void)aRotaryMessageHeader;
         return nullptr;

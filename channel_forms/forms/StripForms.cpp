@@ -1,6 +1,7 @@
 #include "channel_forms/forms/StripForms.h"
 #include "channel_forms/forms/CGChannel.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -41,9 +42,9 @@ constexpr uint16_t DynamicsLCDObject = 36;
 // A panner row (module 13, parameter 35) and the pan knob's header.
 constexpr uint32_t PanRowID = 3363, PanKnobHeader = 515;
 constexpr int32_t StripFormsStripHeight = 1105;
-// The blank strip's fader frame.
-constexpr int32_t BlankFrameTop = 769;
-constexpr TColor BlankFrameColour = 3158064;
+// The blank strip: 84 wide, its fader frame below its background, its background of no kind.
+constexpr int32_t BlankFormWidth = 84, BlankFrameTop = 769, BlankFrameHeight = 338, BlankKind = -1;
+constexpr TColor BlankFrameColour = 3158064, BlankGradColour = 4210752;
 
 // The strip forms the bank records refer to, by the reference stored in ChannelForms.
 struct tStripFormRef {
@@ -293,20 +294,94 @@ void ScreenUndoButtonChange(int32_t S) {
 
 TBlankChannelForm::TBlankChannelForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SetName("BlankChannelForm");
+    // A strip is narrower than the least width of a touch form, and has no title bar: its
+    // background covers the whole form.
+    Constraints.MinWidth = 0;
+    for (tIndicator32* c : std::initializer_list<tIndicator32*>{CloseButton, TitleLabel1, TitleLabel2, Separator_Bevel})
+        if (c) c->SetVisible(false);
+    SetBounds(Left(), Top(), BlankFormWidth, StripFormsStripHeight);
+    SetColor(clBlack);
+    BackgroundBevel = Make<tPXBevel32>(this);
+    BackgroundBevel->SetName("BackgroundBevel");
+    BackgroundBevel->SetParent(this);
+    BackgroundBevel->SetBounds(0, 0, StripFormsStripPitch, BlankFrameTop + 1);
+    BackgroundBevel->SetBorderSize(0);
+    BackgroundBevel->SetGlyphShared(false);
+    BackgroundBevel->TouchRect = {};
     // An empty strip keeps its fader frame: its LCD button stays the strip's LCD key, which an
     // LCD menu can take as on any other strip.
-    MainFaderFrame = Make<TFaderMuteFrame>(this);
-    MainFaderFrame->SetParent(this);
-    MainFaderFrame->SetBounds(0, BlankFrameTop, StripFormsStripPitch, StripFormsStripHeight - BlankFrameTop);
-    MainFaderFrame->SetColor(BlankFrameColour);
-    MainFaderFrame->Fader->Mark2Pos = 17;
-    MainFaderFrame->MuteButton1->OnChange = [this](TObject* S) { DisplayMuteChange(S); };
-    MainFaderFrame->LCDButton->OnChange = [this](TObject* S) { ControllerChange(S); };
+    FaderMuteFrame = Make<TFaderMuteFrame>(this);
+    FaderMuteFrame->SetParent(this);
+    FaderMuteFrame->SetBounds(0, BlankFrameTop, StripFormsStripPitch, BlankFrameHeight);
+    FaderMuteFrame->SetColor(BlankFrameColour);
+    FaderMuteFrame->BackgroundBevel->SetWidth(BlankFormWidth);
+    FaderMuteFrame->Fader->SetGradColour(BlankGradColour);
+    tPXLabel32& off = *FaderMuteFrame->GradLabel;
+    off.SetVisible(false);
+    off.SetEnabled(false);
+    off.Font().SetColor(clGray);
+    FaderMuteFrame->MuteButton1->OnChange = [this](TObject* S) { DisplayMuteChange(S); };
+    FaderMuteFrame->LCDButton->OnChange = [this](TObject* S) { ControllerChange(S); };
+    MainFaderFrame = FaderMuteFrame;
+}
+
+void TBlankChannelForm::FormCreate(TObject* /*Sender*/) {
+    FaderMuteFrame->Fader->Mark2Pos = 17;
+    MainFaderFrame = FaderMuteFrame;
+    // Inside its owner first: a window of its own may not be that narrow.
+    if (auto* owner = dynamic_cast<TWinControl*>(Owner())) SetParent(owner);
+    SetWidth(StripFormsStripPitch);
+    SwitchFrameBackground(*this, BlankKind, false, false);
 }
 
 void TBlankChannelForm::AssignChannelStrip(int32_t Surface, int32_t Strip) {
-    if (MainFaderFrame) MainFaderFrame->LCDButton->SetValue(0);
-    TChannelForm::AssignChannelStrip(Surface, Strip);
+    nWS = static_cast<uint8_t>(Surface);
+    nStrip = static_cast<uint8_t>(Strip);
+    FaderMuteFrame->LCDButton->SetValue(0);
+    AssignChannelLCD(Surface, Strip);
+    AssignBridgeMeter();
+    tSurface* surface = GlobalSurface();
+    if (tSurfaceSection* f = surface ? surface->GetFaderSection(Surface) : nullptr; f && Strip >= 1)
+        tSurfaceAssigner::UnassignSwitch(f->GetMuteSwitch(Strip - 1));
+    for (int32_t row = 0; row <= 3; ++row) AssignRow(row);
+}
+
+void TBlankChannelForm::AssignRowControllers(int32_t Surface, int32_t Row) {
+    tSurface* surface = GlobalSurface();
+    tChannelSection* section = surface ? surface->GetChannelSection(Surface) : nullptr;
+    if (!section || nStrip < 1 || nStrip > BankStrips) return;
+    tSurfaceAssigner::UnassignSwitch(section->GetChannelSwitch(Row, nStrip));
+    tSurfaceAssigner::AssignRotary(section->GetChannelRotary(Row, nStrip), nullptr);
+}
+
+void TBlankChannelForm::AssignModules() {
+    constexpr int32_t CentreScreen = 3;
+    if (AssignedToCentre()) {
+        tSurfaceAssigner::UnassignChannelProcessing(CentreScreen);
+        ResetProcessingUndo(CentreScreen, nullptr, false);
+    }
+    tSurfaceAssigner::UnassignChannelProcessing(nWS);
+    ResetProcessingUndo(nWS, nullptr, false);
+}
+
+void TBlankChannelForm::DisplayChannelLCD(int32_t Surface, int32_t Strip) {
+    tSurface* surface = GlobalSurface();
+    tSurfaceSection* f = surface ? surface->GetFaderSection(Surface) : nullptr;
+    tSurfaceLCD* lcd = f && Strip >= 1 ? f->GetChannelLCD(Strip - 1) : nullptr;
+    if (!lcd || Surface < 0 || Surface >= FaderFunctionSurfaces) return;
+    // The LCD menu and the assignment functions draw on empty strips themselves.
+    switch (FaderFunctionState().FaderFunction[static_cast<size_t>(Surface)]) {
+    case ffLCDMenu:
+    case ffAssignFaders:
+    case ffUnassignFaders:
+    case ffAssignTarget:
+    case ffSwapFaders:
+    case ffMoveFaders:
+        return;
+    default:
+        for (int32_t t = 1; t <= 2; ++t) tSurfaceAssigner::AssignLCD(lcd, t, nullptr);
+        ClearLCD(lcd);
+    }
 }
 
 TFaderStripForm::TFaderStripForm(TComponent* AOwner) : TChannelForm(AOwner) {

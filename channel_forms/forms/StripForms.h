@@ -12,14 +12,29 @@ namespace zx {
 class TFaderMuteFrame;
 class TSurfaceForm;
 class tIndicator32;
+class tPXBevel32;
 
 // A strip without a channel, or of a channel kind the console cannot show on a strip: it keeps
 // the strip's place and drives nothing on the surface.
 class TBlankChannelForm : public TChannelForm {
 public:
     explicit TBlankChannelForm(TComponent* AOwner);
-    // The LCD button goes off; the fader goes down and the keys let go (no channel).
+    tPXBevel32* BackgroundBevel = nullptr;
+    TFaderMuteFrame* FaderMuteFrame = nullptr;
+    // Not the channel forms' own: the blank strip keeps its design and takes the blank
+    // background.
+    void FormCreate(TObject* Sender) override;
+    // The LCD button goes off and the LCD shows nothing; the strip's mute and rows let go. The
+    // surface fader is left as it is.
     void AssignChannelStrip(int32_t Surface, int32_t Strip) override;
+    // The row's key (the phase key on row 0, else the aux key) lets go and its rotary drives
+    // nothing.
+    void AssignRowControllers(int32_t Surface, int32_t Row) override;
+    // The processing section of the centre screen (when this strip is there) and of its own
+    // screen lets go, and their undo points go.
+    void AssignModules() override;
+    // A strip without a channel under the channel LCD function shows nothing.
+    void DisplayChannelLCD(int32_t Surface, int32_t Strip) override;
 };
 
 // The strip every channel kind shows until its own strip form exists: the channel's name

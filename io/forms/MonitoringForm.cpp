@@ -436,16 +436,9 @@ std::array<std::string, 12> SourceReadoutTexts() {
         const std::string name = s->Name.str().empty() ? "(" + StereoModeShortName(s->StereoMode) + ")" : s->Name.str();
         // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
         // beyond any object; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
         t = Cut(t.empty() ? name : t + ", " + name);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     }
     return texts;
 }

@@ -86,16 +86,9 @@ std::string ModeCounts(const std::array<uint16_t, 8>& Counts) {
     std::string text;
     // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
     // beyond any object; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
     for (int i = 0; i <= last; ++i) text += (i ? "," : "") + std::to_string(Counts[size_t(Modes[i] - 1)]);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     return text;
 }
 

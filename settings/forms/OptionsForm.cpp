@@ -16,12 +16,14 @@
 #include "foundation/SessionState.h"
 #include "links/NetMessages.h"
 #include "platform/Graphics.h"
+#include "platform/Timers.h"
 #include "platform/UnitState.h"
 #include "platform/widgets/Forms.h"
 #include "settings/ConsoleSettings.h"
 #include "settings/Options.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/forms/CueModesForm.h"
+#include "snapshots/forms/SnapshotsForm.h"
 #include "surfaces/ScreenSwitching.h"
 #include "surfaces/Spiller.h"
 #include "surfaces/SurfaceCommands.h"
@@ -30,6 +32,7 @@
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchFram.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
@@ -37,6 +40,8 @@ namespace {
 
 constexpr uint32_t SheetGrey = 0x282828, TabGrey = 0x414141, TabBar = 0x0080FF;
 constexpr int32_t FormWidth = 900, FormHeight = 640, PageTop = 72, RowPitch = 44;
+// The encoder's ring and LCD border over a knob without a colour of its own: yellow.
+constexpr uint32_t KnobRingColour = 0x00FFFF;
 
 TOptionsForm*& PanelVar() {
     static TOptionsForm* f = nullptr;
@@ -54,6 +59,8 @@ bool Broadcast() { return ConsoleMapGlobals().BroadcastFlag; }
 void Exec(uint16_t SubID, int32_t Value, int32_t Index = 0) {
     CommandList().Execute(OptionsSection, SubID, Index, Value, true);
 }
+// The fader-off LCD colour has no command entry: the panel passes it to the handler itself.
+void SetFaderOffColour(int32_t Value) { ExecuteOptionCommand(nullptr, 54, 0, Value, true); }
 // The console-only options the panel applies without passing them on.
 void Direct(uint16_t SubID, int32_t Value) { ExecuteOptionCommand(nullptr, SubID, 0, Value, false); }
 
@@ -70,6 +77,70 @@ int32_t FirstMeterPoint(std::initializer_list<uint8_t> Types) {
     return g ? g->Items(0)->DataRec.BridgeMeterID : -1;
 }
 
+
+// The exclusion rows of the Theatre page: 0 the whole console's, 1..4 sections A to D, then the
+// player row.
+constexpr int32_t ExclusionPlayerRow = 5;
+// A kind 12 entry holds up to two fader-module parameter numbers, one per byte.
+bool ExclusionLit(int32_t Row, uint32_t Header) {
+    const auto kind = size_t(Header >> 16);
+    const tSnapshotList& l = SnapshotList();
+    if (kind >= l.AutoUpdateExclusions.size()) return false;
+    const uint16_t e = Row == 0 ? l.AutoUpdateExclusions[kind]
+                       : Row == ExclusionPlayerRow ? l.PlayerUpdateExclusions[kind]
+                                                   : l.SectionAutoUpdateExclusions[size_t(Row - 1)][kind];
+    if (kind != 12) return e != 0;
+    const int32_t want = (Header & 0xFFFF) == 33 ? 33 : 34;
+    return (e & 0xFF) == want || (e >> 8) == want;
+}
+
+// What the touch-turn LCD says over each knob (lines split at "_") and the button the encoder's
+// switch presses with it.
+struct tKnobHint {
+    const char* Knob;
+    const char* Hint;
+    const char* Button;
+};
+constexpr tKnobHint KnobHints[] = {
+    {"AutoExpandTimeKnob", "AUTO-EXPAND_TIME", "AutoExpandExcludeOffButton"},
+    {"AutoCancelTimeKnob", "AUTO-CANCEL_TIME", "AutoCancel2ndFunctionButton"},
+    {"AutoRevertLCDTimeKnob", "AUTO-REVERT_LCD_TIME", "AutoRevertLCDSoloButton"},
+    {"BackstopPositionKnob", "BACKSTOP_POSITION", nullptr},
+    {"BackstopTriggerKnob", "BACKSTOP_TRIGGER", nullptr},
+    {"DelayBPBKnob", "BEATS_PER BAR", nullptr},
+    {"SurfaceLEDsKnob", "SURFACE_LEDS", nullptr},
+    {"TouchScreensKnob", "TOUCH_SCREENS", nullptr},
+    {"BridgeScreensKnob", "BRIDGE_SCREENS", nullptr},
+    {"BridgeLightsKnob", "BRIDGE_LIGHTS", "BridgeLightsWhiteButton"},
+    {"LCDsKnob", "SURFACE_LCDS", nullptr},
+    {"LEDBarKnob", "LED_BAR", nullptr},
+    {"KeyboardLEDKnob", "KEYBOARD_LEDS", nullptr},
+    {"BankSwitchScreensKnob", "BANK SWITCH_SCREENS", nullptr},
+    {"MeterLEDKnob", "METER_LEDS", nullptr},
+    {"MeterAttackKnob", "METER_ATTACK", nullptr},
+    {"MeterReleaseKnob", "METER_RELEASE", nullptr},
+    {"MeterPeakHoldKnob", "METER_PEAK HOLD", nullptr},
+    {"OversHoldKnob", "OVERS_HOLD", nullptr},
+    {"MessageDisplayKnob", "MESSAGE_DISPLAY TIME", "MessageDisplayButton"},
+    {"AutoSaveTimeKnob", "AUTO-SAVE_TIME", "AutoSaveButton"},
+};
+const tKnobHint* KnobHintOf(const std::string& Knob) {
+    for (const tKnobHint& h : KnobHints)
+        if (Knob == h.Knob) return &h;
+    return nullptr;
+}
+// Up to three lines of a hint, split at "_".
+std::array<std::string, 3> HintLines(const std::string& Hint) {
+    std::array<std::string, 3> lines;
+    size_t line = 0, from = 0;
+    while (line < lines.size()) {
+        const size_t cut = Hint.find('_', from);
+        lines[line++] = Hint.substr(from, cut == std::string::npos ? std::string::npos : cut - from);
+        if (cut == std::string::npos) break;
+        from = cut + 1;
+    }
+    return lines;
+}
 } // namespace
 
 // ==== The tab classes ====
@@ -246,6 +317,9 @@ tRotary32* TOptionsForm::KnobRow(TWinControl* Page, const std::string& Name, int
                                  int32_t Hi, const std::string& Unit, std::function<int32_t()> Stored,
                                  std::function<void(int32_t)> Apply) {
     auto* k = Make<tRotary32>(Page, Name, X, Y, 40, 40, "");
+    if (const tKnobHint* h = KnobHintOf(Name)) k->Hint = h->Hint;
+    k->OnTouch = [this, k](TObject*) { KnobTouch(*k); };
+    k->OnMouseMove = [this, k](TObject*, TShiftState, int32_t, int32_t) { KnobTouch(*k); };
     // The knob's 0..255 travel spread over the option's range.
     k->SetCurveMin(float(Lo));
     k->SetCurveMax(float(Hi));
@@ -760,26 +834,19 @@ void TOptionsForm::BuildTheatrePage() {
     Custom(p, "TheatreOptionAllOffButton", 244, 8, 120, "channels_& gangs ", 0,
            [] { return OptionValues().OptionAllCueUpdate ? 0 : 1; }, [](tPXButton32& b) { Exec(53, b.Value() ? 0 : 1); });
     Label(p, "FaderOffColourLabel", 8, 58, 110, "Fader off colour");
-    Custom(p, "ScrollColourLeftButton", 120, 52, 40, "<", -1, nullptr, [this](tPXButton32& b) {
-        b.SetValue(0);
-        const int32_t c = Globals().FaderOffLCDColour == 255 ? SavedFaderOffColour : Globals().FaderOffLCDColour;
-        Exec(54, std::clamp(c - 1, 0, 25));
-        SavedFaderOffColour = Globals().FaderOffLCDColour;
-    });
+    // The scroll buttons step on the touch and repeat while held.
+    Custom(p, "ScrollColourLeftButton", 120, 52, 40, "<", -1, nullptr, [](tPXButton32& b) { b.SetValue(0); })->OnTouch =
+        [this](TObject*) { ScrollColourButtonTouch(-1); };
     Make<tPXLabel32>(p, "LCDColourButton", 164, 52, 60, 36, "");
-    Custom(p, "ScrollColourRightButton", 228, 52, 40, ">", 1, nullptr, [this](tPXButton32& b) {
-        b.SetValue(0);
-        const int32_t c = Globals().FaderOffLCDColour == 255 ? SavedFaderOffColour : Globals().FaderOffLCDColour;
-        Exec(54, std::clamp(c + 1, 0, 25));
-        SavedFaderOffColour = Globals().FaderOffLCDColour;
-    });
+    Custom(p, "ScrollColourRightButton", 228, 52, 40, ">", 1, nullptr, [](tPXButton32& b) { b.SetValue(0); })->OnTouch =
+        [this](TObject*) { ScrollColourButtonTouch(1); };
     Custom(p, "NoLCDColourButton", 272, 52, 70, "none", 0, [] { return Globals().FaderOffLCDColour == 255 ? 1 : 0; },
            [this](tPXButton32& b) {
                if (b.Value()) {
                    SavedFaderOffColour = Globals().FaderOffLCDColour;
-                   Exec(54, 255);
+                   SetFaderOffColour(255);
                } else {
-                   Exec(54, SavedFaderOffColour);
+                   SetFaderOffColour(SavedFaderOffColour);
                }
            });
     const std::tuple<const char*, const char*, uint16_t, std::function<int32_t()>> rows[] = {
@@ -794,37 +861,87 @@ void TOptionsForm::BuildTheatrePage() {
         Custom(p, name, 320, y, 70, "NO|YES", 0, value, [sub = sub](tPXButton32& b) { Exec(sub, b.Value()); });
         y += RowPitch;
     }
-    // Snapshot auto-update exclusions: kind x 65536 + mask.
+    // Five lines of caption: a tall button beside the option rows.
+    Custom(p, "DeleteUnusedNowButton", 560, 100, 120, "Delete_ALL_unused_cue_data", 0, nullptr,
+           [this](tPXButton32& b) { DeleteUnusedNowButtonChange(b); })
+        ->SetBounds(560, 100, 120, 84);
+    // Snapshot auto-update exclusions, kind x 65536 + mask: the whole console's, sections A to D
+    // (Tag 1..4) and the single player update's, whose fader is kind 22.
     const std::pair<const char*, uint32_t> kinds[] = {
         {"input_routes", 0x100FF}, {"aux_sends", 0x2FFFF}, {"to_groups", 0x3FFFF}, {"eq", 0x4FFFF},
         {"dyn", 0x5FFFF},         {"filters", 0x7FFFF},   {"insert_routes", 0x8FFFF}, {"delay", 0x9FFFF},
         {"fader", 0xC0021},       {"mute", 0xC2200},      {"panner", 0xDFFFF},   {"output_routes", 0xE00FE}};
-    int32_t x = 8;
     y += 8;
-    for (const auto& [caption, header] : kinds) {
-        auto* b = Custom(p, std::string("Exclude_") + caption, x, y, 70, caption, 0,
-                         [header = header] {
-                             const uint16_t e = SnapshotList().AutoUpdateExclusions[header >> 16];
-                             if ((header >> 16) != 12) return e != 0 ? 1 : 0;
-                             const int32_t want = (header & 0xFFFF) == 33 ? 33 : 34;
-                             return ((e & 0xFF) == want || (e >> 8) == want) ? 1 : 0;
-                         },
-                         [this](tPXButton32& b) {
-                             const int32_t kind = int32_t(b.MessageHeader >> 16);
-                             int32_t mask = int32_t(b.MessageHeader & 0xFFFF) * b.Value();
-                             if (kind == 12) {
-                                 // Fader and mute share kind 12: both buttons' masks.
-                                 mask = Button("Exclude_fader")->Value() * 33 + Button("Exclude_mute")->Value() * 8704;
-                             }
-                             AutoUpdateExcludeCommand(nullptr, 56, kind, mask, true);
-                         });
-        b->MessageHeader = header;
-        x += 72;
-        if (x > 800) {
-            x = 8;
-            y += RowPitch;
+    for (int32_t row = 0; row <= ExclusionPlayerRow; ++row) {
+        const std::string prefix = row == 0 ? "Exclude_" : row == ExclusionPlayerRow ? "ExcludePlayer_"
+                                                                                     : "Exclude" + std::string(1, char('A' + row - 1)) + "_";
+        Label(p, prefix + "Label", 8, y + 6, 60, row == 0 ? "all" : row == ExclusionPlayerRow ? "player" : prefix.substr(7, 1));
+        int32_t x = 70;
+        for (const auto& [caption, kindMask] : kinds) {
+            uint32_t header = kindMask;
+            if (row == ExclusionPlayerRow && std::string(caption) == "fader") header = (22u << 16) | 33u;
+            auto* b = Custom(p, prefix + caption, x, y, 66, caption, row,
+                             [header, row] { return ExclusionLit(row, header); },
+                             [this, prefix](tPXButton32& b) { ExclusionButtonChange(b, prefix); });
+            b->MessageHeader = header;
+            x += 68;
         }
+        y += RowPitch;
     }
+    Label(p, "PlayersExistLabel", 70, y + 6, 760,
+          "You cannot change these after the first Player has been created.  Delete all Players to make changes");
+    RepeatTimer = zx::Make<TTimer>(this);
+    RepeatTimer->SetInterval(250);
+    RepeatTimer->SetEnabled(false);
+    RepeatTimer->OnTimer = [this](TObject* S) { RepeatTimerTimer(S); };
+}
+
+void TOptionsForm::ExclusionButtonChange(tPXButton32& B, const std::string& Prefix) {
+    const int32_t row = B.Tag;
+    const int32_t kind = int32_t(B.MessageHeader >> 16);
+    int32_t mask = int32_t(B.MessageHeader & 0xFFFF) * B.Value();
+    // Fader and mute share kind 12 (but for the player row's fader): both buttons' masks.
+    if (kind == 12 && row != ExclusionPlayerRow)
+        mask = Button(Prefix + "fader")->Value() * 33 + Button(Prefix + "mute")->Value() * 8704;
+    if (row == 0) AutoUpdateExcludeCommand(nullptr, 56, kind, mask, true);
+    else if (row == ExclusionPlayerRow) PlayerUpdateExcludeCommand(nullptr, 80, kind, mask, true);
+    else SectionAutoUpdateExcludeCommand(nullptr, 59, row * 65536 + kind, mask, true);
+    GetValues();
+}
+
+void TOptionsForm::DeleteUnusedNowButtonChange(tPXButton32& B) {
+    B.SetValue(0);
+    Confirm(&B, "Are you sure you want to delete all unused module snapshots?\r\nNo snapshots in the Cue List will be affected",
+            [] {
+                const TCursor cursor = ScreenCursor();
+                SetScreenCursor(crHourGlass);
+                if (tModuleSnapshotList* pool = SnapshotList().Pool.get()) pool->RemoveUnused();
+                if (TSnapshotsForm* f = SnapshotsForm()) f->GetValues();
+                SetScreenCursor(cursor);
+            });
+}
+
+void TOptionsForm::ScrollColourButtonTouch(int32_t Step) {
+    if (Globals().FaderOffLCDColour == 255) SetFaderOffColour(SavedFaderOffColour);
+    StepFaderOffColour(Step);
+    RepeatCount = 0;
+    RepeatTimer->SetEnabled(true);
+}
+
+void TOptionsForm::StepFaderOffColour(int32_t Step) {
+    const int32_t c = Globals().FaderOffLCDColour == 255 ? SavedFaderOffColour : Globals().FaderOffLCDColour;
+    SetFaderOffColour(std::clamp(c + Step, 0, 25));
+    SavedFaderOffColour = Globals().FaderOffLCDColour;
+}
+
+void TOptionsForm::RepeatTimerTimer(TObject*) {
+    // The first tick after the touch only waits.
+    if (++RepeatCount < 2) return;
+    tPXButton32* left = Button("ScrollColourLeftButton");
+    tPXButton32* right = Button("ScrollColourRightButton");
+    if (left && left->TouchCount > 0) StepFaderOffColour(-1);
+    else if (right && right->TouchCount > 0) StepFaderOffColour(1);
+    else RepeatTimer->SetEnabled(false);
 }
 
 void TOptionsForm::Confirm(tIndicator32* Opener, const std::string& Text, std::function<void()> Yes) {
@@ -911,6 +1028,11 @@ void TOptionsForm::GetValues() {
     Button("NetworkAdapterButton")->SetValue(0);
     if (AdapterList) AdapterList->SetVisible(false);
     for (int32_t t = 0; t < 4; ++t) Button("OptoButton" + std::to_string(t))->SetValue(v.LumoraEnabled == t ? 1 : 0);
+    // The player row changes only while a players list exists and holds no player.
+    const int32_t players = OptionFormCalls().PlayerCount();
+    for (auto& [name, control] : FControls)
+        if (name.rfind("ExcludePlayer_", 0) == 0 && dynamic_cast<tPXButton32*>(control)) control->SetEnabled(players == 0);
+    Control("PlayersExistLabel")->SetVisible(players > 0);
     FReading = false;
 }
 
@@ -929,6 +1051,18 @@ void TOptionsForm::PageControlChange(TObject*) {
     ConfirmForm = nullptr;
     ConfirmButton = nullptr;
     OptionValues().LastOptionsPage = PageControl->ActivePageIndex();
+}
+
+void TOptionsForm::KnobTouch(tRotary32& Knob) {
+    // A knob shown as touched drives the encoder already.
+    if (Knob.GlyphIndex() != 0) return;
+    const tKnobHint* h = KnobHintOf(Knob.Name());
+    tPXButton32* button = h && h->Button ? Button(h->Button) : nullptr;
+    if (button && !button->Enabled()) button = nullptr;
+    const uint32_t ring = Knob.ActiveColour() == clNone ? KnobRingColour : static_cast<uint32_t>(Knob.ActiveColour());
+    TouchTurnerCalls().TouchTurnerAssignRotary(&Knob, button, ring);
+    const auto lines = HintLines(Knob.Hint);
+    TouchTurnerCalls().TouchTurnerSetLCDColour("OPTIONS", lines[0], lines[1], lines[2], ring);
 }
 
 void TOptionsForm::CloseButtonChange(TObject*) {

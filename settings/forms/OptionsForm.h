@@ -14,6 +14,7 @@
 namespace zx {
 
 class TButtonListFrame;
+class TTimer;
 class tConfirmForm;
 class tPXButton32;
 class tRotary32;
@@ -65,6 +66,9 @@ public:
     tConfirmForm* ConfirmForm = nullptr;
     tIndicator32* ConfirmButton = nullptr;
     uint8_t SavedFaderOffColour = 10;
+    // Holding a fader-off colour scroll button repeats its step every 250 ms after one tick.
+    TTimer* RepeatTimer = nullptr;
+    int32_t RepeatCount = 0;
 
     // A control of the panel by its name (every button, knob and label the panel makes).
     tIndicator32* Control(const std::string& Name) const;
@@ -77,6 +81,16 @@ public:
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
     void PageControlChange(TObject* Sender);
     void CloseButtonChange(TObject* Sender);
+    // A touch on a knob, or the mouse over it, hands it the touch-turn encoder with its
+    // associated button, and the encoder's LCD shows "OPTIONS" over the knob's hint.
+    void KnobTouch(tRotary32& Knob);
+    // The Theatre page: an exclusion button of the row its prefix names, the unused cue data
+    // deleted on confirmation, and the fader-off colour scroll buttons with their repeat.
+    void ExclusionButtonChange(tPXButton32& B, const std::string& Prefix);
+    void DeleteUnusedNowButtonChange(tPXButton32& B);
+    void ScrollColourButtonTouch(int32_t Step);
+    void StepFaderOffColour(int32_t Step);
+    void RepeatTimerTimer(TObject* Sender);
 
     // The Console page's handlers.
     void EnableNetworkButtonChange(TObject* Sender);

@@ -286,16 +286,9 @@ void TMIDIListForm::FillRow(int32_t ARow) {
     const bool first = ARow == 1 || Entries.Items(ARow - 2)->Snapshot != e->Snapshot;
     // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
     // beyond any object; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
     Grid->SetCells(0, ARow, first ? (e->Snapshot->GroupNumber ? "+" : "") + SnapshotNumberToStr(e->Snapshot->Number) : "");
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     Grid->SetCells(1, ARow, first ? e->Snapshot->Name.str() : "");
     Grid->SetCells(2, ARow, e->MessageIndex == 0 && (e->Snapshot->MiscScope & msSendMIDI) ? "Y" : "");
     Grid->SetCells(3, ARow, e->MessageIndex >= 0 && e->Disabled ? "X" : "");

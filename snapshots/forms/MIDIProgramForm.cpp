@@ -219,16 +219,9 @@ void TMIDIProgramForm::FillRow(int32_t ARow) {
     if (!s) return;
     // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
     // beyond any object; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
     Grid->SetCells(0, ARow, (s->GroupNumber ? "+" : "") + SnapshotNumberToStr(s->Number));
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
     Grid->SetCells(1, ARow, s->Name.str());
     Grid->SetCells(2, ARow, (s->MiscScope & msSendMIDI) ? "Y" : "");
     for (int32_t c = mpcFirstProgram; c < Grid->ColCount(); ++c) Grid->SetCells(c, ARow, ProgramChangeText(*s, ColumnSlot(c)));

@@ -326,16 +326,9 @@ void TSpillSetsForm::FillHeading() {
         const int32_t n = SetCounts[size_t(s)];
         // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
         // beyond any object; the texts are a few characters.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+#include "platform/GccFalseCopyWarningsBegin.h"
         HeadingGrid->SetCells(s + 1, SpillRow, n > 0 ? "[" + std::to_string(n) + "]" : "");
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "platform/GccFalseWarningsEnd.h"
         // The key without its " on" or " off": the macro toggles the spill.
         std::string key = SetMacros[size_t(s)] >= 0 ? MacroCalls().MacroAssignedString(SetMacros[size_t(s)]) : "";
         for (const char* word : {" off", " on"})

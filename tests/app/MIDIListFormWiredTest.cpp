@@ -15,6 +15,7 @@
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/Setlists.h"
 #include "ui/MIDIActivity.h"
+#include "platform/MainThread.h"
 #include "ui/TouchTurnerCalls.h"
 #include "tests/app/MIDIFormsWiredSupport.h"
 
@@ -290,6 +291,26 @@ TEST_F(MIDIListFormWired, TheReadoutStepsTheCursorFieldForTheTouchTurnEncoder) {
     SimulateKey(*f.ValueLabel->Editor, VK_RETURN, '\r');
     EXPECT_EQ(Stored(0), "04 41 90 46 40");
     EXPECT_EQ(f.Grid->Cells(8, 1), "70");
+}
+
+// The encoder the readout took is given back when the form closes, by its button or its
+// command.
+TEST_F(MIDIListFormWired, ClosingTheFormGivesTheTouchTurnEncoderBack) {
+    CommandList().ExecuteText(3400, 201, SnapshotMIDIIndex(0, 0), std::string("\x41\x90\x3c\x40", 4), false);
+    for (const bool button : {true, false}) {
+        SCOPED_TRACE(button ? "close button" : "form command");
+        TMIDIListForm& f = Open();
+        TapCell(f, 8, 1);
+        const TControl& area = *f.ValueIndicator;
+        f.SetBounds(std::min(0, 300 - area.Left()), 0, f.Width(), f.Height());
+        SimulateMouse(f, TMouseAction::Move, mbLeft, area.Left() + 5, area.Top() + 5);
+        ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.ValueLabel);
+        if (button) TapControl(f, *f.CloseButton);
+        else CommandList().Execute(SnapshotMIDICommandSection, smMIDIListForm, 0, 0, false);
+        MainThreadQueue().Drain();
+        EXPECT_EQ(MIDIListForm(), nullptr);
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+    }
 }
 
 TEST_F(MIDIListFormWired, RowsOutsideTheCurrentSetlistCannotBeChosen) {

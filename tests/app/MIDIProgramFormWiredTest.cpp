@@ -15,6 +15,7 @@
 #include "snapshots/MIDImessages.h"
 #include "tests/app/MIDIFormsWiredSupport.h"
 #include "ui/ButtonList.h"
+#include "platform/MainThread.h"
 #include "ui/TouchTurnerCalls.h"
 
 namespace zx::test_MIDIProgramFormWiredTest {
@@ -160,6 +161,23 @@ TEST_F(MIDIProgramFormWired, StepsRightButtonAndDisableWorkOnTheCursorCell) {
     TapCell(f, 4, 2);
     TapControl(f, *f.PCIncButton);
     EXPECT_EQ(Stored(1), "03 c1 c1 0b");
+}
+
+// The encoder the readout took is given back when the form closes, by its button or its
+// command.
+TEST_F(MIDIProgramFormWired, ClosingTheFormGivesTheTouchTurnEncoderBack) {
+    for (const bool button : {true, false}) {
+        SCOPED_TRACE(button ? "close button" : "form command");
+        TMIDIProgramForm& f = Open();
+        TapCell(f, 4, 2);
+        TapControl(f, *f.ValueIndicator);
+        ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.ValueLabel);
+        if (button) TapControl(f, *f.CloseButton);
+        else CommandList().Execute(MIDIProgramCommandSection, mpForm, 0, 0, false);
+        MainThreadQueue().Drain();
+        EXPECT_EQ(MIDIProgramForm(), nullptr);
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+    }
 }
 
 TEST_F(MIDIProgramFormWired, TheFormsOpenEachOtherAndFollowTheBoardsPorts) {

@@ -34,6 +34,7 @@
 #include "ui/KeyPad.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
 
@@ -393,6 +394,30 @@ TEST_F(SnapshotNotesFormTest, TheStylePanelChangesTheShownOrTheRangeEditedSnapsh
     // STYLE again closes it.
     Tap(f, *f.StyleButton);
     EXPECT_EQ(f.StylePanel, nullptr);
+}
+
+// The encoder a style knob took is given back when the style panel closes, by the notes
+// panel's STYLE button or with the notes panel.
+TEST_F(SnapshotNotesFormTest, ClosingTheStylePanelGivesTheTouchTurnEncoderBack) {
+    for (const bool style : {true, false}) {
+        SCOPED_TRACE(style ? "STYLE button" : "notes panel closed");
+        TSnapshotNotesForm& f = Open();
+        Tap(f, *f.StyleButton);
+        ASSERT_NE(f.StylePanel, nullptr);
+        TNotesStyleForm& s = *f.StylePanel;
+        s.SetBounds(0, f.Top() + f.Height() + 4, s.Width(), s.Height());
+        Tap(s, *s.TextSizeKnob);
+        ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), s.TextSizeKnob);
+        if (style) Tap(f, *f.StyleButton);
+        else Tap(f, *f.CloseButton);
+        MainThreadQueue().Drain();
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+        if (SnapshotNotesForm()) {
+            EXPECT_EQ(SnapshotNotesForm()->StylePanel, nullptr);
+            SnapshotNotesForm()->Close();
+            MainThreadQueue().Drain();
+        }
+    }
 }
 
 // Copying from another snapshot: each step loads that snapshot's style (no event) and then

@@ -27,6 +27,7 @@
 #include "session/forms/ChannelOrderForm.h"
 #include "session/forms/StructureForm.h"
 #include "surfaces/forms/TouchTurner.h"
+#include "ui/TouchTurnerCalls.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/ui/TouchCallsTestSupport.h"
 #include "tests/upward/IOCallsDouble.h"
@@ -306,6 +307,23 @@ TEST_F(StructureFormWired, TypedCountsAreHeldToTheResourcesAndTheEncoderTakesATo
     TypeCount(f, *f.GroupsLabels[4], "1");
     TypeCount(f, *f.GroupsLabels[1], "0");
     EXPECT_EQ(f.GroupsLabels[1]->Caption(), "0");
+}
+
+// The encoder a touched count took is given back when the panel closes, by its cancel button
+// or its command.
+TEST_F(StructureFormWired, ClosingThePanelGivesTheTouchTurnEncoderBack) {
+    Load();
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel button" : "panel command");
+        TStructureForm& f = Open();
+        Tap(f, *f.InputsLabel);
+        ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.InputsLabel);
+        if (cancel) Tap(f, *f.CancelButton);
+        else CommandList().Execute(StructurePanelCommand, 0, 0, 0, false);
+        MainThreadQueue().Drain();
+        EXPECT_EQ(StructureForm(), nullptr);
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+    }
 }
 
 TEST_F(StructureFormWired, ClearSwitchesEnableTheirRoutesAndSendPoints) {

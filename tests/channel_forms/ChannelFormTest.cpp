@@ -11,12 +11,15 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/RTControls.h"
+#include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "snapshots/Presets.h"
 #include "snapshots/forms/PresetsFormCalls.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/FaderFrame.h"
+#include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx::test_ChannelFormTest {
 
@@ -159,6 +162,36 @@ TEST_F(ChannelForm, ClosingTheFormLeavesItsChannelAndTallies) {
     Strip = nullptr;
     EXPECT_EQ(TallyCount(*Fader), before);
     EXPECT_EQ(Ch->ChannelForms->Count(), 0);
+}
+
+// A knob touched on a strip that uses the touch-turn encoder takes it; the strip closed, or
+// moved to another channel, gives it back.
+TEST_F(ChannelForm, ClosingTheFormOrChangingItsChannelGivesTheTouchTurnEncoderBack) {
+    for (const bool close : {true, false}) {
+        SCOPED_TRACE(close ? "closed" : "another channel");
+        if (!Strip) {
+            Strip = CreateForm<TTestStripForm>(Form);
+            Strip->SetBounds(0, 0, 140, 600);
+            Strip->Show();
+        }
+        auto* knob = Make<tRotary32>(Strip);
+        knob->SetParent(Strip);
+        knob->SetBounds(60, 60, 40, 40);
+        ASSERT_EQ(knob->ControlType, ctlRotary);
+        Strip->UsesTouchTurn = true;
+        Strip->SetChannel(Ch);
+        SimulateTouch(*Strip, TTouchAction::Down, 80, 80);
+        SimulateTouch(*Strip, TTouchAction::Up, 80, 80);
+        ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), knob);
+        if (close) {
+            Strip->Close();
+            MainThreadQueue().Drain();
+            Strip = nullptr;
+        } else {
+            Strip->SetChannel(Ch2);
+        }
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+    }
 }
 
 TEST_F(ChannelForm, ReconnectControlReaddressesOneControl) {

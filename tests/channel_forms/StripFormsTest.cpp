@@ -27,6 +27,7 @@
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/SurfaceAssigner.h"
+#include "surfaces/forms/StripFormCalls.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/SurfaceLayerUnit.h"
@@ -127,6 +128,20 @@ const std::string StripLCDsCleared =
 // Without a row control bound on any strip the two aux-row LCDs (23 and 24) are cleared: border
 // colour 0 and context 18.
 const std::string AuxRowsCleared = "06 78 17 00 00 00 95 04 7e 17 12 ab 06 78 18 00 00 00 96 04 7e 18 12 ac";
+// A blank strip's channel LCD cleared (border colour 0, context 18): channel LCDs 0..11 are the
+// strips 1..12.
+const std::string LCD00Cleared = "06 78 00 00 00 00 7e 04 7e 00 12 94", LCD01Cleared = "06 78 01 00 00 00 7f 04 7e 01 12 95",
+                  LCD02Cleared = "06 78 02 00 00 00 80 04 7e 02 12 96", LCD03Cleared = "06 78 03 00 00 00 81 04 7e 03 12 97";
+// Strips 5..12 blank: their LCDs (4..11) cleared.
+const std::string LCD04To0bCleared = "06 78 04 00 00 00 82 04 7e 04 12 98 06 78 05 00 00 00 83 04 7e 05 12 99 "
+                                     "06 78 06 00 00 00 84 04 7e 06 12 9a 06 78 07 00 00 00 85 04 7e 07 12 9b "
+                                     "06 78 08 00 00 00 86 04 7e 08 12 9c 06 78 09 00 00 00 87 04 7e 09 12 9d "
+                                     "06 78 0a 00 00 00 88 04 7e 0a 12 9e 06 78 0b 00 00 00 89 04 7e 0b 12 9f";
+const std::string LCD07To0bCleared = "06 78 07 00 00 00 85 04 7e 07 12 9b 06 78 08 00 00 00 86 04 7e 08 12 9c "
+                                     "06 78 09 00 00 00 87 04 7e 09 12 9d 06 78 0a 00 00 00 88 04 7e 0a 12 9e "
+                                     "06 78 0b 00 00 00 89 04 7e 0b 12 9f";
+// Bank A's blank strips (2 and 5..12) show nothing on their LCDs.
+const std::string BankABlankLCDs = LCD01Cleared + " " + LCD04To0bCleared;
 // The two-leg output of strip 4 unfolded. The surface enters solo first: the bank's strips draw
 // their LCDs (strip 1 input "Ch 1" and strip 3 "Ch 2" in colour 20 with PFL1 on their keys, strip 4
 // the output "Aux 5 L"; empty strips cleared twice, by the release and by the drawing). Then the
@@ -754,6 +769,53 @@ TEST_F(StripForms, TheScrollKeysWalkAnUnfoldPassingOverItsOwnStripGoingRight) {
     EXPECT_EQ(Surface->UnfoldChannelStrip, 0);
 }
 
+
+// A strip that loses its channel to a bank switch gets the blank strip: under the channel LCD
+// function its LCD is cleared, its mute lamp goes out and its rows' keys and rotaries let go.
+TEST_F(StripForms, TheBlankStripsLCDMuteAndRowsGoDarkOnTheSurface) {
+    FaderFunctionState().FaderFunction[1] = ffSolo;
+    SwitchTo(0, 1);
+    tController* mute = Console()->FindChannelID(0x0100)->FindController(12, 0, 34);
+    ASSERT_NE(mute, nullptr);
+    mute->SetFromSnapshot(true, 1);
+    // Strip 1's first aux row drives a knob and its key a lit button, as a row binding leaves
+    // them.
+    tChannelSection& section = *S->GetChannelSection(1);
+    TChannelForm& strip1 = *BankStripForm(BankA, 1);
+    auto* knob = Make<tRotary32>(&strip1);
+    knob->SetColor(0x00FF00);
+    auto* key = Make<tPXButton32>(&strip1);
+    key->SetValue(1);
+    tSurfaceAssigner::AssignRotary(section.GetChannelRotary(1, 1), knob);
+    tSurfaceAssigner::AssignSwitch(section.GetChannelSwitch(1, 1), key);
+    Settle();
+    Drain();
+    SwitchTo(0, 2);
+    // Faders of strips 1..3 (1 and 3 blank, down); strip 1's LCD cleared, its mute lamp (key
+    // 0x17) and its aux key's lamp (0x45) off, its rotary's ring (0x0f) black; strips 3..12's LCDs
+    // cleared; then the aux-row LCDs and the processing section, as on every bank switch.
+    const std::string bytes = "04 32 00 00 36 04 32 01 07 3e 04 32 02 00 38 " + LCD00Cleared +
+                              " 05 35 00 17 00 51 05 35 00 45 00 7f 07 37 00 0f 00 00 00 4d " + LCD02Cleared + " " +
+                              LCD03Cleared + " " + LCD04To0bCleared + " " + AuxRowsCleared + " " + ProcessingLetGo;
+    EXPECT_EQ(Unit.Wire(bytes), ToHex(Hex(bytes)));
+    EXPECT_TRUE(Unit.Quiet());
+    EXPECT_EQ(section.GetChannelRotary(1, 1)->Bound<TControl>(), nullptr);
+    EXPECT_EQ(section.GetChannelSwitch(1, 1)->Indicator(), nullptr);
+    EXPECT_EQ(S->GetFaderSection(1)->GetMuteSwitch(0)->Indicator(), nullptr);
+
+    // Assigned, the blank strip lets the processing section go and drops the screen's undo:
+    // the undo key goes off.
+    auto* gain = Make<tRotary32>(&strip1);
+    tSurfaceAssigner::AssignRotary(section.GetInputGainRotary(), gain);
+    tPXButton32* undo = Surface->SurfaceUndoButton;
+    ASSERT_NE(undo, nullptr);
+    // The screen's undo key, as the surface form registers it when it takes its surface.
+    StripFormCalls().SetScreenUndoButton(1, undo);
+    undo->SetValue(1);
+    ASSERT_TRUE(StripFormCalls().AssignModules(BankB, 1, 1));
+    EXPECT_EQ(section.GetInputGainRotary()->Bound<TControl>(), nullptr);
+    EXPECT_EQ(undo->Value(), 0);
+}
 } // namespace
 
 } // namespace zx::test_StripFormsTest

@@ -116,7 +116,8 @@ TEST_F(ValueTexts, ATypedDelayIsLimitedAndAMalformedOneIsRefused) {
     const tCase cases[] = {
         {"5", "mS", 1, 0, 0.005f},     {"2000", "M", 5, 0, 5},       {"0", "bpm", 2, 0.1f, 0.1f},
         {" 120 ", "bpm", 2, 0, 0.5f},  {"250", "uS", 1, 0, 0.00025f}, {"-3", "S", 1, 0, 0},
-        {"0.5", "", 1, 0, 0.5f},       {"25", "fps", 2, 0, 1},
+        {"0.5", "", 1, 0, 0.5f},       {"25", "fps", 2, 0, 1},        {"1126", "ft", 2, 0, 1},
+        {"12.6", "mS", 1, 0, 0.0126f},
     };
     for (const tCase& c : cases)
         EXPECT_FLOAT_EQ(ParseDelayText(c.Text, c.Units, c.Max, c.Min, ctSolo), c.Seconds) << c.Text << " " << c.Units;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "foundation/ResponseCurves.h"
@@ -234,6 +235,41 @@ TEST(ResponseCurves, SeedCheckSum) {
     const std::vector<tResponsePoint> points{{0, 1.0f}, {255, 255.0f}};
     const uint32_t expected = uint32_t(1 + 2 + 0x3F800000u + (0x437F0000u + 255u) * 2u);
     EXPECT_EQ(ResponseSeedCheckSum(MakeSeed(cv_Lin, points)), expected);
+}
+
+// The backstop curve's three moving breakpoints for a backstop position, the others as the
+// fader curve has them; a new position gets a table of its own from the cache.
+TEST(ResponseCurves, TheBackstopCurveMovesThreeBreakpointsAboveTheBackstop) {
+    struct tCase {
+        int32_t Position;
+        std::array<int32_t, 3> Posns;
+    };
+    const tCase cases[] = {{0, {1, 2, 7}}, {2, {3, 4, 7}}, {4, {5, 6, 7}}, {5, {6, 7, 8}}, {6, {7, 8, 9}}, {15, {16, 17, 18}}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Position);
+        SetFaderCurveBackstop(c.Position);
+        EXPECT_EQ(FaderCurveBackstop(), c.Position);
+        const tResponseSeed& seed = BackstopFaderSeed();
+        ASSERT_EQ(seed.nPoints, FaderCurvePoints.size());
+        for (size_t k = 0; k < FaderCurvePoints.size(); ++k) {
+            const int32_t posn = k >= 1 && k <= 3 ? c.Posns[k - 1] : FaderCurvePoints[k].Posn;
+            EXPECT_EQ(seed.ResponsePoints[k].Posn, posn) << k;
+            EXPECT_EQ(seed.ResponsePoints[k].Value, FaderCurvePoints[k].Value) << k;
+        }
+        const tResponseLUT& table = *ResponseLUTManager().GetResponseLUT(seed);
+        EXPECT_EQ(table[size_t(c.Posns[0])], -150.0f);
+        EXPECT_EQ(table[size_t(c.Posns[1])], -90.0f);
+        EXPECT_EQ(table[size_t(c.Posns[2])], -60.0f);
+    }
+    SetFaderCurveBackstop(6);
+    const pResponseLUT six = ResponseLUTManager().GetResponseLUT(BackstopFaderSeed());
+    SetFaderCurveBackstop(8);
+    EXPECT_NE(ResponseLUTManager().GetResponseLUT(BackstopFaderSeed()), six);
+    EXPECT_EQ((*six)[9], -60.0f);
+    // A unit reset puts the curve back to no backstop.
+    ResetAllUnits();
+    EXPECT_EQ(FaderCurveBackstop(), 0);
+    EXPECT_EQ(BackstopFaderSeed().ResponsePoints[3].Posn, 7);
 }
 
 }  // namespace zx::test_ResponseCurvesTest

@@ -27,6 +27,7 @@
 #include "io/forms/KlangControlForm.h"
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/SocketExpandedForm.h"
+#include "ui/TouchTurnerCalls.h"
 #include "io/forms/ChannelNamesForm.h"
 #include "io/forms/LocalDanteInformationForm.h"
 #include "links/LocalDante.h"
@@ -978,6 +979,32 @@ TEST_F(AudioIOPanel, LineCheckListsTheChannelsUsingTheSocketAndTheEncoderTakesIt
     EXPECT_EQ(touch.LCD[2], "SOCKETS");
     e.CancelSocketEditing();
     EXPECT_EQ(released, std::vector<TComponent*>{&e});
+}
+
+// The encoder the expanded socket's gain or auto-name count took is given back when the panel
+// closes, by its button or its command.
+TEST_F(AudioIOPanel, ClosingThePanelGivesBackTheEncoderItsExpandedSocketTook) {
+    const struct {
+        const char* Name;
+        bool LineCheck, Button;
+    } cases[] = {{"gain, close button", true, true}, {"auto-name count, panel command", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TAudioIOForm& f = OpenOnMicInputs();
+        TSocketExpandedForm& e = *f.SocketExpandedForm;
+        TapControl(f, *f.InputSocketForms[0][0]);
+        CommandList().Execute(AudioIOCommandSection, aioLineCheckMode, 0, c.LineCheck ? 1 : 0, false);
+        TControl* knob = c.LineCheck ? static_cast<TControl*>(e.GainRotary) : e.AutonameCountLabel;
+        paneltest::Touch(e, *knob, TTouchAction::Down);
+        paneltest::Touch(e, *knob, TTouchAction::Up);
+        ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), knob);
+        if (c.Button) TapControl(f, *f.CloseButton);
+        else CommandList().Execute(AudioIOCommandSection, aioAudioIOPanel, 0, 0, false);
+        Flush();
+        EXPECT_EQ(AudioIOForm(), nullptr);
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+        CommandList().Execute(AudioIOCommandSection, aioLineCheckMode, 0, 0, false);
+    }
 }
 
 TEST_F(AudioIOPanel, ADragOverTheUsedByListScrollsItALinePerFourPixels) {

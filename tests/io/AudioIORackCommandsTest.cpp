@@ -3,8 +3,12 @@
 // and names, the panel's calls and what is passed on to networked consoles.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
+#include "foundation/ConsoleRacks.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/SocketMap.h"
@@ -160,6 +164,14 @@ TEST_F(RackCommands, SharingARackMarksEverySlotAndSetsItsControl) {
         Run(aioSharedRackConnectState, kRack, value);
         EXPECT_EQ(GlobalTables().SessionModified, marks) << value;
     }
+    // So are the shared bits: sharing marks it, sharing again does not; a rack outside the
+    // table marks nothing.
+    for (const auto& [index, value, marks] : {std::tuple{kRack, 1, true}, {kRack, 1, false}, {kRack, -1, true},
+                                              {kRack, 0, false}, {50, 1, false}}) {
+        GlobalTables().SessionModified = false;
+        Run(aioShareRack, index, value);
+        EXPECT_EQ(GlobalTables().SessionModified, marks) << index << " " << value;
+    }
 }
 
 TEST_F(RackCommands, ThePanelCommandOpensClosesAndBringsToFront) {
@@ -250,7 +262,9 @@ TEST_F(RackCommands, AddAudioPortFitsTheFirstFreeRecordOnAFreePort) {
         for (int32_t r = 1; r <= 4; ++r) Rack(r).State = c.RedundantLinks ? 0x40 : 0;
         ConsoleMapGlobals().ConsoleRec.SampleFrequency = c.Rate;
         Passed.clear();
+        GlobalTables().SessionModified = false;
         Run(aioAddAudioPort, c.Kind, c.Port);
+        EXPECT_TRUE(GlobalTables().SessionModified);
         EXPECT_EQ(Bytes(5, 0, 8), c.Head);
         EXPECT_EQ(Bytes(5, 208, 2), c.PortType);
         std::vector<uint8_t> types;
@@ -277,6 +291,7 @@ TEST_F(RackCommands, AddAudioPortWithoutARecordOrAPortChangesNothing) {
     EXPECT_EQ(RackTable().ToBytes(), before);
     EXPECT_EQ(Session().Console->Count(), groups);
     EXPECT_TRUE(Passed.empty());
+    EXPECT_FALSE(GlobalTables().SessionModified);
 }
 
 TEST_F(RackCommands, RemoveAudioPortEmptiesTheRecordAndItsGroups) {
@@ -286,7 +301,9 @@ TEST_F(RackCommands, RemoveAudioPortEmptiesTheRecordAndItsGroups) {
     Rack(kRack).SetStatusWord(108, 23);
     Forms.Exists = true;
     Forms.Shown = kRack;
+    GlobalTables().SessionModified = false;
     Run(aioRemoveAudioPort, kRack, 0);
+    EXPECT_TRUE(GlobalTables().SessionModified);
     // Kind, port and link width cleared, the control state kept, flags 2, 3, 5 and 6 kept.
     EXPECT_EQ(Bytes(kRack, 0, 8), "00 00 00 02 6c 00 00 00");
     EXPECT_EQ(Bytes(kRack, Slot(1), 96), ToHex(std::vector<uint8_t>(96, 0)));
@@ -297,6 +314,10 @@ TEST_F(RackCommands, RemoveAudioPortEmptiesTheRecordAndItsGroups) {
     // The panel moves to the next lower rack with sockets.
     EXPECT_EQ(Forms.Shown, 1);
     EXPECT_EQ(Passed, std::vector<std::string>{"2000/10 2 0"});
+    // The rack is empty now: removing it again changes nothing stored.
+    GlobalTables().SessionModified = false;
+    Run(aioRemoveAudioPort, kRack, 0);
+    EXPECT_FALSE(GlobalTables().SessionModified);
 }
 
 TEST_F(RackCommands, ARackMovedToAKPXPortTakesItsDeviceAndTheBox) {
@@ -568,7 +589,9 @@ TEST_F(RackCommands, OutOfRangeIndexesChangeNothingAndSendNothing) {
         const tRackTableBytes before = RackTable().ToBytes();
         Passed.clear();
         Forms.Calls.clear();
+        GlobalTables().SessionModified = false;
         Run(c.SubID, c.Index, c.Value);
+        EXPECT_FALSE(GlobalTables().SessionModified);
         EXPECT_EQ(RackTable().ToBytes(), before);
         EXPECT_EQ(Session().Console->Count(), groups);
         EXPECT_TRUE(Passed.empty());
@@ -690,6 +713,38 @@ TEST_F(RackCommands, AnOptocoreInputCardIsTransmittedOnlyAboveFittedTransmittedC
     }
 }
 
+// The rack table, its port names and the socket group names are stored with the session: each
+// command that changes them marks it modified, and the same command again marks nothing.
+TEST_F(RackCommands, RackAndNameCommandsMarkTheSessionOnlyWhenTheyChangeIt) {
+    Rack(3).Kind = 2;
+    Rack(3).PortCode = 4;
+    Rack(3).StreamCode = 56;
+    AddSocketPort(*Session().Console, 3);
+    const struct {
+        const char* What;
+        std::function<void()> Run;
+    } cases[] = {
+        {"a card", [] { Run(aioAudioRackCard, kIn + 16, 22); }},
+        {"a rack kind", [] { Run(aioAudioRackType, kRack, 25); }},
+        {"a rack connection", [] { Run(aioChangeRackConnection, kRack, 0x10000 + 6); }},
+        {"copy to a port", [] { Run(aioCopyAudioToPort, kRack, 3); }},
+        {"a port name",
+         [] { CommandList().ExecuteText(AudioIOCommandSection, aioRenameAudioPort, kRack, "Stage left rack", true); }},
+        {"a socket group name",
+         [] { CommandList().ExecuteText(AudioIOCommandSection, aioRenameSocketGroup, kIn, "Drums", true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        GlobalTables().SessionModified = false;
+        c.Run();
+        EXPECT_TRUE(GlobalTables().SessionModified);
+        GlobalTables().SessionModified = false;
+        c.Run();
+        EXPECT_FALSE(GlobalTables().SessionModified);
+    }
+}
+
 } // namespace
 
 }  // namespace zx::test_AudioIORackCommandsTest
+

@@ -135,24 +135,6 @@ TEST_F(MatrixInputsTest, NumericEntryTextsAreReadOnTheirPage) {
     }
 }
 
-TEST_F(MatrixInputsTest, ATypedDelayIsReadInItsUnitAndKeptInTheRange) {
-    struct tCase {
-        const char* Text;
-        const char* Units;
-        std::optional<float> Seconds;
-    };
-    const tCase cases[] = {
-        {"12.6", "mS", 0.0126f}, {"3000", "mS", 2.7f}, {"-5", "mS", 0.0f},  {"1126", "ft", 1.0f},
-        {"0.5", "", 0.5f},       {"x", "mS", std::nullopt}, {"nan", "mS", std::nullopt}, {"1", "fps", std::nullopt},
-    };
-    for (const tCase& c : cases) {
-        SCOPED_TRACE(c.Text);
-        const std::optional<float> v = ParseDelayText(c.Text, c.Units, 0, 2.7f);
-        ASSERT_EQ(v.has_value(), c.Seconds.has_value());
-        if (v) EXPECT_FLOAT_EQ(*v, *c.Seconds);
-    }
-}
-
 TEST_F(MatrixInputsTest, EnteredValuesGoToEveryAssignedNodeRelativeOrAbsolute) {
     tMatrixSendModule& a = Send(0, 2);
     tMatrixSendModule& b = Send(1, 2);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "io/Oscillator.h"
 #include "io/forms/OscillatorForm.h"
 #include "ui/ButtonList.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/Sliders32.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -86,6 +88,29 @@ TEST_F(OscillatorFormTest, Command1550OpensClosesAndTogglesTheScreen) {
         EXPECT_EQ(Passed, c.Value <= 2 ? Msgs{"mirror 1550/0 0 " + std::to_string(c.Value)} : Msgs{});
         if (OscillatorForm()) OscillatorForm()->Close();
         Flush();
+    }
+}
+
+// The encoder a knob took is given back when the screen closes, whichever way it closes.
+TEST_F(OscillatorFormTest, ClosingTheScreenGivesTheTouchTurnEncoderBack) {
+    const struct {
+        const char* Name;
+        std::function<void(TOscillatorForm&)> Close;
+    } cases[] = {
+        {"close button", [](TOscillatorForm& f) { TapControl(f, *f.CloseButton); }},
+        {"screen command", [](TOscillatorForm&) {
+             CommandList().Execute(OscillatorCommandSection, OscillatorPanelSubID, 0, 0, false);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOscillatorForm& f = Open();
+        TapControl(f, *f.LevelKnob);
+        ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.LevelKnob);
+        c.Close(f);
+        Flush();
+        EXPECT_EQ(OscillatorForm(), nullptr);
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
     }
 }
 

@@ -305,6 +305,24 @@ TEST_F(SourcesFormTest, SpeakerFeedsSwitchAndTrimTheChosenLegsNodes) {
     EXPECT_EQ(feed(2, 1)->Caption(), "0dB");
 }
 
+// The encoder the level adjustment took is given back when the form closes, whichever way it
+// closes.
+TEST_F(SourcesFormTest, ClosingTheFormGivesTheTouchTurnEncoderBack) {
+    SourceCommand(scNewSource, 0, 2, false);
+    for (const bool button : {true, false}) {
+        SCOPED_TRACE(button ? "close button" : "form command");
+        TSourcesForm& f = Open();
+        f.SetActiveRow(1);
+        TapOn(f, *f.AdjustLevelsButton);
+        ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.AdjustGain);
+        if (button) TapOn(f, *f.CloseButton);
+        else SourcesFormCommand(0);
+        Flush();
+        EXPECT_EQ(SourcesForm(), nullptr);
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+    }
+}
+
 } // namespace
 
 } // namespace zx::test_SourcesFormTest

@@ -97,6 +97,44 @@ TEST_F(tSwitcherFixture, ReportsAreKeptAndBadOnesRefusedWithALogLine) {
     EXPECT_FLOAT_EQ(DualSwitcherTemperature(nullptr), 0.0f);
 }
 
+// The other edges of each report: a temperature one byte short and voltages one byte long are
+// refused and change nothing; a status one byte long is read to its six bytes, as every
+// surface message is.
+TEST_F(tSwitcherFixture, EachReportOneByteShortOrLongIsJudgedByItsLength) {
+    tConnectionLog log;
+    ASSERT_TRUE(SwitcherSends("03 3d d7 17  08 5c 78 32 21 79 33 22 fd  07 04 31 a2 01 02 82 63"));
+    DualSwitcherService(*S);
+    ASSERT_EQ(S->AB, 1);
+    const struct {
+        const char* Name;
+        const char* Frame;
+        std::vector<std::string> Lines;
+    } cases[] = {
+        // The messenger, which keeps the temperature of every unit, ignores it too.
+        {"temperature one byte short", "02 3d 3f",
+         {" temperature report of 1 byte ignored", " switcher report 61 of 1 bytes refused: 2 bytes expected"}},
+        {"voltages one byte long", "09 5c 78 32 21 79 33 22 55 53",
+         {" switcher report 92 of 8 bytes refused: 7 bytes expected"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        log.Lines.clear();
+        ASSERT_TRUE(SwitcherSends(c.Frame));
+        DualSwitcherService(*S);
+        EXPECT_EQ(log.Lines, c.Lines);
+        EXPECT_FLOAT_EQ(DualSwitcherTemperature(S), 21.5f);
+        EXPECT_FLOAT_EQ(DualSwitcherVoltage(S, 0, 0), 12.0f);
+        EXPECT_FLOAT_EQ(DualSwitcherVoltage(S, 1, 2), 3.4f);
+        EXPECT_EQ(S->AB, 1);
+    }
+    // PC A active now, and a stray byte after the flags.
+    log.Lines.clear();
+    ASSERT_TRUE(SwitcherSends("08 04 31 a2 01 02 41 55 78"));
+    DualSwitcherService(*S);
+    EXPECT_TRUE(log.Lines.empty());
+    EXPECT_EQ(S->AB, 0);
+}
+
 // Every link of the console leaves on one shared line, so their order shows on the wire.
 TEST(DualSwitchers, SwitchingMovesEveryPortTheBoardAndTheSwitcherToOneSide) {
     WireProgram();

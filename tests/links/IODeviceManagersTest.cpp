@@ -11,6 +11,7 @@
 #include "links/IODeviceManagers.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
+#include "tests/LogCaptureSupport.h"
 #include "tests/TestHex.h"
 #include "tests/links/EngineLinkTestSupport.h"
 
@@ -139,6 +140,42 @@ TEST_F(IODeviceManagersTest, ControlMessagesAreAcknowledged) {
     Receive(6, ControlMessage, "00 86 02 01 00 00 80 3f");
     Receive(6, ControlMessage, "01 86 02 01 00 00 80 3f");
     EXPECT_EQ(EngineChats(1), tChats{"6 14: 01 86 02 01 00 00 80 3f"});
+    EXPECT_TRUE(NothingMore());
+}
+
+// A control record one byte short or one byte long is no record: it is refused with a log line
+// and not acknowledged; the discovery messages around them are read within what they hold.
+TEST_F(IODeviceManagersTest, MessagesOneByteShortOrLongAreJudgedByTheirLength) {
+    testsupport::tLogCapture log;
+    Receive(6, ControlMessage, "00 86 02 01 00 00 80");
+    Receive(6, ControlMessage, "00 86 02 01 00 00 80 3f 55");
+    for (const char* n : {"7", "9"})
+        EXPECT_EQ(log.LinesEndingWith(std::string(" IODeviceManager control message of ") + n +
+                                      " bytes from port 6 refused: length")
+                      .size(),
+                  1u)
+            << n;
+    EXPECT_TRUE(NothingMore());
+    // A hello without its kind is no hello; one with a stray byte is answered.
+    Receive(2, DiscoveryMessage, "02");
+    EXPECT_TRUE(NothingMore());
+    EXPECT_EQ(DiscoveredIODeviceList().Count(), 0);
+    Receive(2, DiscoveryMessage, "02 00 55");
+    EXPECT_EQ(EngineChats(1), tChats{"2 13: 01 01 01 00"});
+    // A whole report of one input and two outputs; the same one byte short has lost its last
+    // output's type, which keeps what it had; one byte long is read to its counts.
+    tIODevice* d = DiscoveredIODeviceList().IODeviceOnEnginePort(2);
+    ASSERT_NE(d, nullptr);
+    Receive(2, DiscoveryMessage, "02 11 23 01 01 00 15 02 00 01 01");
+    ASSERT_EQ(d->GetInputSocketType(0), 21);
+    ASSERT_EQ(d->GetOutputSocketType(1), 1);
+    Receive(2, DiscoveryMessage, "02 11 23 01 01 00 16 02 00 00");
+    EXPECT_EQ(d->GetInputSocketType(0), 22);
+    EXPECT_EQ(d->GetOutputSocketType(1), 1);
+    Receive(2, DiscoveryMessage, "02 11 23 01 01 00 15 02 00 01 01 55");
+    EXPECT_EQ(d->GetInputSocketType(0), 21);
+    EXPECT_EQ(d->GetOutputSocketType(0), 1);
+    EXPECT_EQ(d->GetOutputSocketType(2), 0);
     EXPECT_TRUE(NothingMore());
 }
 

@@ -273,6 +273,54 @@ TEST_F(NetConRaw, EachKindOfMessageOneByteShortOrLongIsRefused) {
     EXPECT_EQ(refused, refusals);
 }
 
+// The session verify, file request and file transfer messages one byte short (the last byte
+// before the sum gone) and one byte long are refused by their own length checks; whole, they
+// are taken (the verify, of a session unlike this console's, is reported as differing; the
+// request, of a name that is no presets library, is announced and then refused; the block is
+// written into the projects folder).
+TEST_F(NetConRaw, EachFileMessageOneByteShortOrLongIsRefused) {
+    testsupport::tLogCapture log;
+    testsupport::tFolder folder;
+    Net.B.ProjectsFolder = folder.Path;
+    // Direction 0, a zero console record and hash, the name "a", empty description and racks.
+    const std::string verify = " 00 00 04 06 00 00 00 00 00 00 00 00 00" + ZeroHex(127) + " 01 61 00";
+    // Block 0 of 1, n = 1, kind 0, request word 0, identifier 7, the name "t.ses".
+    const std::string block = " 00 00 04 02 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 01 00 00 00 00 00 07 00 "
+                              "00 00 00 00 00 00 05 74 2e 73 65 73" + ZeroHex(122);
+    const std::string lengthRefusal = "message of type 4 from peer 0 refused: length does not match the bytes received";
+    const struct {
+        const char* Name;
+        std::string Whole, Short, Long;
+        const char* Why;
+    } kinds[] = {
+        {"session verify", "96 00 00 00" + verify + " 00 02 01", "95 00 00 00" + verify + " 01 01",
+         "97 00 00 00" + verify + " 00 55 58 01", lengthRefusal.c_str()},
+        {"file request", "18 00 00 00 00 00 04 01 03 00 02 01 00 00 00 00 05 61 2e 73 65 73 02 02",
+         "17 00 00 00 00 00 04 01 03 00 02 01 00 00 00 00 05 61 2e 73 65 8e 01",
+         "19 00 00 00 00 00 04 01 03 00 02 01 00 00 00 00 05 61 2e 73 65 73 55 58 02", lengthRefusal.c_str()},
+        {"file transfer", "a9 00 00 00" + block + " 41 eb 02", "a8 00 00 00" + block + " a9 02",
+         "aa 00 00 00" + block + " 41 55 41 03",
+         "message of type 4 from peer 0 refused: block length does not match the bytes received"},
+    };
+    std::vector<std::string> refusals;
+    for (const auto& k : kinds) {
+        Send(k.Short);
+        Send(k.Long);
+        refusals.insert(refusals.end(), 2, k.Why);
+    }
+    for (const auto& k : kinds) Send(k.Whole);
+    for (const auto& k : kinds) EXPECT_EQ(Net.Next(Net.ReceivedB), ToHex(Hex(k.Whole))) << k.Name;
+    EXPECT_TRUE(Net.ReceivedB.empty());
+    refusals.push_back("message of type 4 from peer 0 refused: file name \"a.ses\" not served");
+    EXPECT_TRUE(tNetConsoles::Wait([&] { return std::filesystem::exists(folder / "t.ses"); }));
+    EXPECT_EQ(testsupport::FileBytes(folder / "t.ses"), std::vector<uint8_t>{0x41});
+    std::vector<std::string> refused;
+    for (const std::string& l : log.LinesEndingWith(""))
+        if (const size_t at = l.find("message of type "); at != std::string::npos) refused.push_back(l.substr(at));
+    EXPECT_EQ(refused, refusals);
+    EXPECT_EQ(Net.B.LastError, "the session of peer 0 differs from this console's");
+}
+
 using testsupport::tFolder;
 using testsupport::FileBytes;
 

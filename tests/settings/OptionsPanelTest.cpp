@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "expanded_forms/Players.h"
 #include "external/WavesLink.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
@@ -20,6 +21,7 @@
 #include "platform/Bitmap32.h"
 #include "platform/Graphics.h"
 #include "platform/HostAddress.h"
+#include "platform/Timers.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Input.h"
 #include "settings/ConsoleSettings.h"
@@ -28,12 +30,15 @@
 #include "snapshots/SnapshotData.h"
 #include "surfaces/ScreenSwitching.h"
 #include "surfaces/SurfaceCommands.h"
+#include "surfaces/forms/TouchTurner.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestConsole.h"
 #include "tests/TestFoldersSupport.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Indicators32.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_OptionsPanelTest {
@@ -313,6 +318,142 @@ TEST_F(OptionsPanel, EveryPageLooksAsDesigned) {
                                             shot.Width() * shot.Height() / 200, "ZX_WRITE_OPTIONS_PICTURES");
     }
     SetNetworkAdapterSource(previous);
+}
+
+// The encoder's calls from the panel, recorded.
+struct tTouchTurnerRecorder : tTouchTurnerCalls {
+    tUpwardOverride<tTouchTurnerCalls> Registered{this};
+    TControl *Rotary = nullptr, *Button = nullptr;
+    std::vector<std::string> Lines;
+    void TouchTurnerAssignRotary(TControl* R, TControl* B, uint32_t) override {
+        Rotary = R;
+        Button = B;
+    }
+    void TouchTurnerSetLCDColour(const std::string& L1, const std::string& L2, const std::string& L3,
+                                 const std::string& L4, uint32_t) override {
+        Lines = {L1, L2, L3, L4};
+    }
+};
+
+// The mouse over a knob, or a touch on it, hands it the touch-turn encoder with its button; the
+// encoder's LCD names the knob under "OPTIONS".
+TEST_F(OptionsPanel, AKnobTakesTheTouchTurnEncoderWithItsHint) {
+    TOptionsForm& f = Open();
+    TapTab(f, 0);
+    tRotary32* expand = f.Knob("AutoExpandTimeKnob");
+    ASSERT_NE(expand, nullptr);
+    auto at = [&f](const TControl& C) {
+        return TPoint{C.ClientOrigin().X - f.ClientOrigin().X + C.Width() / 2, C.ClientOrigin().Y - f.ClientOrigin().Y + C.Height() / 2};
+    };
+    // Wired: the program's encoder drives the knob, its switch the excluded-OFF button.
+    TPoint p = at(*expand);
+    SimulateMouse(f, TMouseAction::Move, mbLeft, p.X, p.Y);
+    Application().ProcessMessages();
+    EXPECT_EQ(TouchTurner().DrivenControl(), expand);
+    EXPECT_EQ(TouchTurner().TouchedButton(), f.Button("AutoExpandExcludeOffButton"));
+
+    tTouchTurnerRecorder turner;
+    struct tCase {
+        int32_t Page;
+        const char* Knob;
+        const char* Button;
+        std::vector<std::string> Lines;
+    };
+    const tCase cases[] = {
+        {7, "MeterPeakHoldKnob", nullptr, {"OPTIONS", "METER", "PEAK HOLD", ""}},
+        {9, "MessageDisplayKnob", "MessageDisplayButton", {"OPTIONS", "MESSAGE", "DISPLAY TIME", ""}},
+        {0, "AutoRevertLCDTimeKnob", "AutoRevertLCDSoloButton", {"OPTIONS", "AUTO-REVERT", "LCD", "TIME"}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Knob);
+        TapTab(f, c.Page);
+        tRotary32* knob = f.Knob(c.Knob);
+        ASSERT_NE(knob, nullptr);
+        Tap(f, *knob);
+        EXPECT_EQ(turner.Rotary, knob);
+        EXPECT_EQ(turner.Button, c.Button ? f.Button(c.Button) : nullptr);
+        EXPECT_EQ(turner.Lines, c.Lines);
+    }
+}
+
+// The Theatre page's exclusion rows: sections A to D through their own tables (fader and mute
+// sharing kind 12, which the control-group fader follows), the player row only while a players
+// list holds no player; the unused cue data goes on confirmation only.
+TEST_F(OptionsPanel, TheTheatreRowsReachTheirExclusionTables) {
+    SnapshotList().SectionAutoUpdateExclusions = {};
+    SnapshotList().PlayerUpdateExclusions = {};
+    auto previousPlayers = ReplacePlayersList(nullptr);
+    TOptionsForm& f = Open(true);
+    TapTab(f, 10);
+    Tap(f, *f.Control("ExcludeB_eq"));
+    EXPECT_EQ(SnapshotList().SectionAutoUpdateExclusions[1][4], 65535);
+    EXPECT_EQ(SnapshotList().SectionAutoUpdateExclusions[1][28], 65535);
+    EXPECT_EQ(SnapshotList().AutoUpdateExclusions[4], 0);
+    Tap(f, *f.Control("ExcludeD_mute"));
+    EXPECT_EQ(SnapshotList().SectionAutoUpdateExclusions[3][12], 8704);
+    Tap(f, *f.Control("ExcludeD_fader"));
+    EXPECT_EQ(SnapshotList().SectionAutoUpdateExclusions[3][12], 8737);
+    EXPECT_EQ(SnapshotList().SectionAutoUpdateExclusions[3][16], 8737);
+    EXPECT_EQ(f.Control("ExcludeD_fader")->Value(), 1);
+    EXPECT_EQ(f.Control("ExcludeD_mute")->Value(), 1);
+
+    // No players list: the player row waits.
+    EXPECT_FALSE(f.Control("ExcludePlayer_fader")->Enabled());
+    ReplacePlayersList(std::make_unique<tPlayersList>());
+    f.GetValues();
+    ASSERT_TRUE(f.Control("ExcludePlayer_fader")->Enabled());
+    EXPECT_FALSE(f.Control("PlayersExistLabel")->Visible());
+    Tap(f, *f.Control("ExcludePlayer_fader"));
+    EXPECT_EQ(SnapshotList().PlayerUpdateExclusions[22], 33);
+    EXPECT_EQ(SnapshotList().PlayerUpdateExclusions[12], 0);
+
+    tPXButton32* del = f.Button("DeleteUnusedNowButton");
+    Tap(f, *del);
+    ASSERT_NE(ConfirmFormsGlobals().ConfirmForm, nullptr);
+    EXPECT_EQ(del->Value(), 0);
+    Tap(f, *del);   // closes the question
+    EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);
+    Tap(f, *del);
+    tConfirmForm* ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    ask->ButtonChange(ask->NoButton);
+    Application().ProcessMessages();
+    EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);
+    CommandList().Execute(OptionsSection, 0, 0, 0, false);
+    ReplacePlayersList(std::move(previousPlayers));
+}
+
+// A held scroll button steps the fader-off colour at once, skips the timer's first tick, then
+// steps on every tick until it is let go; from "none" it starts at the saved colour. (The colour
+// has no command entry: the panel's colour buttons reach its handler directly.)
+TEST_F(OptionsPanel, AHeldColourButtonRepeats) {
+    Globals().FaderOffLCDColour = 255;
+    TOptionsForm& f = Open(true);
+    f.SavedFaderOffColour = 10;
+    TapTab(f, 10);
+    tPXButton32* right = f.Button("ScrollColourRightButton");
+    const TPoint at{right->ClientOrigin().X - f.ClientOrigin().X + right->Width() / 2,
+                    right->ClientOrigin().Y - f.ClientOrigin().Y + right->Height() / 2};
+    SimulateTouch(f, TTouchAction::Down, at.X, at.Y);
+    Application().ProcessMessages();
+    EXPECT_EQ(Globals().FaderOffLCDColour, 11);
+    ASSERT_TRUE(f.RepeatTimer->Enabled());
+    EXPECT_EQ(f.RepeatTimer->Interval(), 250u);
+    f.RepeatTimer->Fire();
+    EXPECT_EQ(Globals().FaderOffLCDColour, 11);
+    f.RepeatTimer->Fire();
+    f.RepeatTimer->Fire();
+    EXPECT_EQ(Globals().FaderOffLCDColour, 13);
+    SimulateTouch(f, TTouchAction::Up, at.X, at.Y);
+    Application().ProcessMessages();
+    f.RepeatTimer->Fire();
+    EXPECT_EQ(Globals().FaderOffLCDColour, 13);
+    EXPECT_FALSE(f.RepeatTimer->Enabled());
+    // "none" and back to the colour it replaced.
+    Tap(f, *f.Control("NoLCDColourButton"));
+    EXPECT_EQ(Globals().FaderOffLCDColour, 255);
+    Tap(f, *f.Control("NoLCDColourButton"));
+    EXPECT_EQ(Globals().FaderOffLCDColour, 13);
 }
 
 } // namespace

@@ -109,6 +109,39 @@ TEST_F(SnapshotTimingTransportTest, PositionsNamingNoSnapshotAndNegativeTimesCha
     EXPECT_TRUE(Sent.empty());
 }
 
+// A time typed on the form is stored without a command and goes to no networked console: a
+// new time marks the snapshots and the session modified, networked or not; the time it has
+// already, a negative one or a position naming no snapshot marks nothing.
+TEST_F(SnapshotTimingTransportTest, ATypedTimeMarksTheSessionModifiedOnlyWhenItChangesTheStoredTime) {
+    const struct {
+        int32_t Position;
+        bool IsDuration;
+        int32_t Value;
+        bool Networked, Marks;
+        const char* Times;   // of snapshot 1 afterwards
+    } cases[] = {
+        {1, true, 248, false, true, "00 00 00 00 f8 00 00 00"},
+        {1, true, 248, false, false, "00 00 00 00 f8 00 00 00"},
+        {1, false, 400, true, true, "90 01 00 00 f8 00 00 00"},
+        {1, false, -1, false, false, "90 01 00 00 f8 00 00 00"},
+        {4, false, 10, false, false, "90 01 00 00 f8 00 00 00"},
+        {-1, true, 10, false, false, "90 01 00 00 f8 00 00 00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Position) + " " + std::to_string(c.Value));
+        GlobalTables().ConsoleNetworkActive = c.Networked;
+        SnapshotGlobals().SnapshotsModified = false;
+        GlobalTables().SessionModified = false;
+        StoreTypedSnapshotTime(c.Position, c.IsDuration, c.Value);
+        EXPECT_EQ(Times(*L().Items(1)).substr(0, 23), c.Times);
+        EXPECT_EQ(L().Items(1)->MiscScope, 0);
+        EXPECT_EQ(SnapshotGlobals().SnapshotsModified, c.Marks);
+        EXPECT_EQ(GlobalTables().SessionModified, c.Marks);
+    }
+    GlobalTables().ConsoleNetworkActive = false;
+    EXPECT_TRUE(Sent.empty());
+}
+
 // With a setlist current the timing commands count its entries; the transport commands count
 // the snapshot list.
 TEST_F(SnapshotTimingTransportTest, TimingPositionsFollowTheCurrentSetlistTransportIndexesDoNot) {
