@@ -4,11 +4,11 @@
 // turned aux rotaries' row LCD texts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/ChannelFormCalls.h"
 #include "channel_forms/forms/StripForms.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -65,28 +65,24 @@ TEST_F(StripSurfaceInput, TheRowAndScrollKeysOfTheUnitReachTheStripsWithSends) {
     Strip1->AssignedRowLocked = {false, false, false, false};
     Strip3->SendCount = 0;
     const bool before3 = Strip3->AssignedRowLocked[1];
-    auto press = [&](tSurfaceSwitch* Switch) {
-        ASSERT_NE(Switch, nullptr);
-        const int32_t id = Switch->ID.ObjectID & 0xFF;
-        const int32_t sum = (0x04 + 0x35 + id + 1) & 0xFF;
-        char frame[32];
-        std::snprintf(frame, sizeof frame, "04 35 %02x 01 %02x", id, sum);
-        UnitSends(frame);
-        std::snprintf(frame, sizeof frame, "04 35 %02x 00 %02x", id, (sum - 1) & 0xFF);
-        UnitSends(frame);
+    // Press and release of the unit's keys: row 1 (105), up (109), down (110).
+    auto press = [&](const char* Down, const char* Up) {
+        UnitSends(Down);
+        UnitSends(Up);
     };
-    press(c.GetAuxRowSwitch(0));
+    ASSERT_EQ(c.GetAuxRowSwitch(0)->Key(), 105);
+    press("04 35 69 01 a3", "04 35 69 00 a2");
     EXPECT_TRUE(Strip1->AssignedRowLocked[1]);
     EXPECT_EQ(Strip3->AssignedRowLocked[1], before3);
     EXPECT_EQ(ChannelBanks()->Bank(BankA)->LockedRows[0] & 2, 2);
-    press(c.GetAuxRowSwitch(0));
+    press("04 35 69 01 a3", "04 35 69 00 a2");
     EXPECT_FALSE(Strip1->AssignedRowLocked[1]);
     // Two unlocked rows: the down key steps the assigned send by two, the up key back.
     Strip1->AssignedSend = 0;
-    press(c.GetScrollDownSwitch());
+    press("04 35 6e 01 a8", "04 35 6e 00 a7");
     EXPECT_EQ(Strip1->AssignedSend, 2);
     EXPECT_EQ(ChannelBanks()->Bank(BankA)->AssignedSend, 2);
-    press(c.GetScrollUpSwitch());
+    press("04 35 6d 01 a7", "04 35 6d 00 a6");
     EXPECT_EQ(Strip1->AssignedSend, 0);
 }
 
@@ -150,12 +146,21 @@ TEST_F(StripSurfaceInput, AFaderTouchOfTheUnitMarksScrollsAndAssignsTheChannel) 
     ASSERT_NE(fm1, nullptr);
     std::vector<uint16_t> scrolled;
     tSubscription heard = ScopeScrollRequests().Subscribe([&](uint16_t Id) { scrolled.push_back(Id); });
+    // The automation editor and the external master control hear the touch.
+    struct tHeard : tChannelFormCalls {
+        std::vector<uint16_t> Editor, External;
+        void AddTouchedChannel(uint16_t Id) override { Editor.push_back(Id); }
+        void ExternalFaderTouched(uint16_t Id) override { External.push_back(Id); }
+    } calls;
+    tUpwardOverride<tChannelFormCalls> above(&calls);
     ConsoleMapGlobals().ConsoleRec.InputAssignment = 1;
     UnitSends("04 33 00 01 38");
     EXPECT_TRUE(fm1->HardTouch);
     ASSERT_NE(c1->LabelColourControl, nullptr);
     EXPECT_EQ(c1->LabelColourControl->NextValue, 5.0f);
     EXPECT_EQ(scrolled, std::vector<uint16_t>{0x0100});
+    EXPECT_EQ(calls.Editor, std::vector<uint16_t>{0x0100});
+    EXPECT_EQ(calls.External, std::vector<uint16_t>{0x0100});
     EXPECT_EQ(Console()->GetLastAssignedChannel(ctInputs), c1);
     // The LCD function is solo: line 3 of the strip's LCD shows the fader while it is held.
     tSurfaceLCD* lcd = S->GetFaderSection(1)->GetChannelLCD(0);
@@ -217,7 +222,7 @@ TEST_F(StripSurfaceInput, ThePopupTimerClosesTheDynamicsPanelAndStopsAtZero) {
     EXPECT_FALSE(Strip1->PopupTimer->Enabled());
 }
 
-// A turned aux rotary of the unit shows its knob's parameter on the row's LCD for 12 ticks;
+// A turned aux rotary of the unit reaches its strip, which shows its knob's parameter on the row's LCD for 12 ticks;
 // locking the row ends it at once.
 TEST_F(StripSurfaceInput, ATurnedAuxRotaryHoldsTheRowLCDForTwelveTicks) {
     tChannelSection& c = *S->GetChannelSection(1);
@@ -229,7 +234,11 @@ TEST_F(StripSurfaceInput, ATurnedAuxRotaryHoldsTheRowLCDForTwelveTicks) {
     tSurfaceAssigner::AssignRotary(rotary, knob);
     tSurfaceLCD* lcd = c.GetAuxRowLCD(0);
     ASSERT_NE(lcd, nullptr);
-    Strip1->ShowTurnedAuxRowLCD(rotary->Key());
+    ASSERT_EQ(rotary->Key(), 15);
+    const int32_t before = knob->Value();
+    // The unit turns strip 1's row-1 rotary (15) one step.
+    UnitSends("04 37 0f 01 4b");
+    EXPECT_EQ(knob->Value(), before + 1);
     EXPECT_EQ(lcd->BoundText<TControl>(2), knob);
     EXPECT_EQ(Surface->AuxRowLCDCountdowns[0], 12);
     for (int32_t t = 0; t < 11; ++t) TickRowLCDTimeouts();
@@ -238,7 +247,8 @@ TEST_F(StripSurfaceInput, ATurnedAuxRotaryHoldsTheRowLCDForTwelveTicks) {
     EXPECT_EQ(lcd->BoundText<TControl>(2), nullptr);
     EXPECT_EQ(Surface->AuxRowLCDCountdowns[0], 0);
     // Again, then the row's lock ends it.
-    Strip1->ShowTurnedAuxRowLCD(rotary->Key());
+    UnitSends("04 37 0f ff 49");
+    EXPECT_EQ(Surface->AuxRowLCDCountdowns[0], 12);
     Strip1->LockAssignedRow(1, true);
     EXPECT_EQ(lcd->BoundText<TControl>(2), nullptr);
     EXPECT_EQ(Surface->AuxRowLCDCountdowns[0], 0);
