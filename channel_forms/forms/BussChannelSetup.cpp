@@ -122,6 +122,8 @@ TBussChannelSetupForm::TBussChannelSetupForm(TComponent* AOwner) : TChannelForm(
 
     PopupTimer->OnTimer = [this](TObject* S) {
         PopupTimerEvent(S);
+        // The ident's hold count runs on the same timer, which the pop-ups stop when theirs end.
+        if (IdentTimeCount > 0) PopupTimer->SetEnabled(true);
         IdentTimerEvent(S);
     };
 }

@@ -132,6 +132,8 @@ TChannelForm::TChannelForm(TComponent* AOwner) : TTouchForm(AOwner) {
     PopupTimer->SetInterval(500);
     PopupTimer->OnTimer = [this](TObject* S) { PopupTimerEvent(S); };
     SetMessageHandler(zx::umTouchScreen, [this](TMessage& M) { umTouchScreen(M); });
+    SetMessageHandler(zx::umWSController, [this](TMessage& M) { umWSController(M); });
+    SetMessageHandler(zx::umClearBank, [this](TMessage& M) { umClearBank(M); });
     // A controller that goes leaves the controls bound to it unbound.
     FGoing = ControllersGoing().Subscribe([this](tController& C) {
         for (auto it = FTallies.begin(); it != FTallies.end();) {
@@ -1172,7 +1174,10 @@ void TChannelForm::AssignModules() {
     if (AssignedToCentre()) AssignModuleControllers(3);
 }
 
-void TChannelForm::BankActivated() {}
+void TChannelForm::BankActivated() {
+    // The next LCD meter service sends everything again.
+    BankActivatedChanged = true;
+}
 
 void TChannelForm::SwitchAssignHighlight(bool On) {
     FAssignHighlight = On;
@@ -1198,15 +1203,6 @@ void TChannelForm::umTouchScreen(TMessage& Message) {
 }
 
 void TChannelForm::TouchForm(uint8_t State, int32_t X, int32_t Y) { TTouchForm::TouchForm(State, X, Y); }
-
-void TChannelForm::PopupTimerEvent(TObject*) {
-    // The dynamics pop-up of the screen closes when its count runs out.
-    if (DynamicsPopupTimerCount <= 0) return;
-    if (--DynamicsPopupTimerCount > 0) return;
-    PopupTimer->SetEnabled(false);
-    TTouchForm*& slot = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].DynamicsForm;
-    if (slot) slot->Close();
-}
 
 // ---- The lower master strip ----
 

@@ -22,6 +22,7 @@
 namespace zx {
 
 class tChannel;
+class tModule;
 class tEQGraph;
 class tController;
 class tPreset;
@@ -31,6 +32,8 @@ class tFormTally;
 class tSurfaceLCD;
 struct TMessage;
 
+// The strip forms' clear-bank message: WParam the bank address.
+inline constexpr uint32_t umClearBank = WM_USER + 300;
 // Screens 0..7: 0 the centre (master) screen, 1.. the surfaces' channel screens.
 inline constexpr int32_t ChannelFormScreens = 8;
 // The controller's display echo: the value a form wrote into its own control is on its way
@@ -258,13 +261,9 @@ public:
     bool MeterValueChanged = false;
     bool MeterPeakValueChanged = false;
     bool BankActivatedChanged = false;
-    bool LCDButtonDisplayedInsert = false;
-    bool LCDButtonDisplayedOutput = false;
-    bool LCDButtonDisplayedAuxSends = false;
 
     // The sends frame (set by the strip kinds that show sends; none: nothing scrolls).
     TControl* SendsFrame = nullptr;
-    bool AlwaysBrightBackground = false;
     virtual void ScrollSends(int32_t Direction);
     virtual void SetAssignedSend(int32_t Send);
     // The column of four sends the surface shows moves by Direction (clamped), across the strips
@@ -274,10 +273,6 @@ public:
     virtual void SwitchAssignedStrip();
     void ClearAssignedStrip();
     virtual void SwitchDisabled(bool Disabled, bool Assigned);
-    // The backgrounds of Component's frames for channel kind ID, bright or not, assigned or not.
-    void SwitchFrameBackground(TComponent& Component, int32_t ID, bool Disabled, bool Assigned);
-    // False (with a warning) when the on-top channel has more than one output to effects.
-    bool CheckedSingleFXOutput(tIndicator32* CallingButton);
     bool AutoExpandSwitchValid(int32_t SwitchNumber) const;
 
     // True when the form's screen is the centre screen (screens 0 and 3 only).
@@ -287,6 +282,77 @@ public:
     // The touch message: 1 touch, 0 release, 3 slide; LParam x + y * 65536.
     void umTouchScreen(TMessage& Message);
     void PopupTimerEvent(TObject* Sender);
+
+    // ---- Surface switches, fader touch and strip timers ----
+    // The surface key message (1301): WParam the key in its low word and the object type (53 a
+    // channel-section switch, 55 a rotary) in its high word; LParam's high word the key's state.
+    void umWSController(TMessage& Message);
+    // The clear-bank message (1324): WParam the bank address (surface x 65536 + layer x 256 +
+    // bank), emptied as a local change.
+    void umClearBank(TMessage& Message);
+    // Touch and release of the strip's fader (its OnTouch and OnRelease).
+    void FaderMuteFrameFaderTouch(TObject* Sender);
+    // The surface for the gate lamps of a screen: the centre surface for screen 0 of console
+    // type 26.
+    int32_t SurfaceForScreen(int32_t aScreen) const;
+    // The row switch paired with a row rotary: the dynamics thresholds' switches for their rows.
+    static uint32_t RowSwitchID(uint32_t ID);
+    // The assigned send steps by Step (times the unlocked aux rows), keeping it in view.
+    void StepAssignedSend(int32_t Step);
+    // The sends frame scrolls to the assigned send column when it left the view.
+    void KeepSendColumnVisible();
+    // A turned aux rotary of Key shows its parameter on its row's LCD for 12 ticks.
+    void ShowTurnedAuxRowLCD(int32_t Key);
+
+    // The strip's EQ or dynamics panel pops up for a while when its module is touched.
+    virtual void CheckAutoExpandFunctions(int32_t Module, int32_t Band);
+
+    // ---- The panels a strip opens on its screen ----
+    // Each screen holds one panel of a sort: a second request closes it, and opening one
+    // closes the screen's others.
+    virtual void DisplayEQForm();
+    virtual void DisplayDynamicsForm(int32_t Band);
+    virtual void DisplayVantlePreAmpForm();
+    void DisplayVantleEQForm();
+    virtual void DisplayVantleDynamicsForm(int32_t ModuleTouched);
+    void DisplayAuxSendsForm(int32_t Aux);
+    void DisplayExternalForm();
+    void AssignExternalForm(TTouchForm& Panel);
+    void DisplayKlangExpanded(tModule& AuxSend, int32_t Screen);
+    void DisplayKlangProcessing(int32_t AuxID);
+    void DisplayAuxNodeExpanded(tModule& AuxSend);
+    void DisplayNodalProcessing(int32_t AuxID);
+    void DisplaySetupForm();
+    virtual void AssignSetupForm();
+    void DisplayFeedsForm(int32_t RouteView);
+    virtual void AssignFeedsForm();
+    void DisplayPresetsForm(int32_t Bottom, uint8_t ModuleType, tIndicator32* CallingButton);
+    // The effect panel of the FX channel Route names (its upper 16 bits): Opening 1 opens it,
+    // anything else closes an open one.
+    void DisplayEffect(uint32_t ModuleID, uint32_t Route, int32_t Opening);
+    // What a route to processing opens, by its port: the FX rack's panel or command, the
+    // graphic EQs', the insert racks', a Waves, transform.engine or AMM rack's.
+    void Display_GEQ_FX_Waves(uint32_t ModuleID, uint32_t Route, int32_t Opening);
+    bool IsFourierRoute(uint32_t ModuleID, uint32_t Route) const;
+    // The solo display of the on-top channel's inserts, output effects and aux sends.
+    void DisplayInserted(bool Open);
+    void DisplayOutputEffect(bool Open);
+    void DisplayAllAuxSends(bool Open);
+    // True unless the on-top channel has several outputs to FX (then a warning shows and
+    // CallingButton goes to 0); false without a channel.
+    bool CheckedSingleFXOutput(tIndicator32* CallingButton);
+    // The strip's LCD button went to its value: what solo opened closes again.
+    void FaderMuteFrameLCDButtonValueChange(TObject* Sender);
+    // The open effect panels of the strip (a panel that closes drops out).
+    std::vector<std::pair<TTouchForm*, std::weak_ptr<bool>>> FXForms;
+    // The transform.engine routes noted by the solo display (at most two): module ID, route.
+    bool GotFourierRouting = false;
+    int32_t NumFourierRoutes = 0;
+    std::array<std::pair<uint32_t, uint32_t>, 2> FourierRouting{};
+    // What the LCD button's solo showed.
+    bool LCDButtonDisplayedInsert = false;
+    bool LCDButtonDisplayedOutput = false;
+    bool LCDButtonDisplayedAuxSends = false;
 
     // tChannelView
     void CloseForm() override;
@@ -380,6 +446,10 @@ tChannelFormGlobals& ChannelFormGlobals();
 
 // Puts a form in one of its screen's slots; the slot is cleared when the form goes.
 void RegisterScreenForm(TTouchForm*& Slot, TTouchForm* Form);
+
+// One tick of the turned aux rotaries' temporary LCD texts on every surface: a countdown that
+// runs out gives the row LCD back to the strip that owns its row (or clears it).
+void TickRowLCDTimeouts();
 
 // Closes the panels open on a screen except Except; screens above 7 close nothing.
 void CloseExpandedForms(int32_t aScreen, const TControl* Except);

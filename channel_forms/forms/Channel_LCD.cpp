@@ -572,7 +572,7 @@ void TChannelForm::LCDButtonPressed(int32_t Value) {
             SetFormFaderFunction(nWS, ReturnFunction(nWS));
             if (nStrip == 10)
                 if (const tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(nWS); layout && layout->CurrentLayer < BankLayoutRows)
-                    PostMessage(Handle(), umClearBank,
+                    PostMessage(Handle(), zx::umClearBank,
                                 static_cast<uintptr_t>(nWS * 65536 + layout->CurrentLayer * 256 +
                                                        layout->CurrentBank[layout->CurrentLayer]),
                                 0);

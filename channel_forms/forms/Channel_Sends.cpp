@@ -62,31 +62,6 @@ std::vector<tChannelBankRec*> SendColumnSpread(int32_t Surface) {
     return out;
 }
 
-// Kinds whose frames share one background: 27..76 as 27, 77..126 as 77.
-int32_t BackgroundKind(int32_t ID) {
-    if (ID >= 27 && ID <= 76) return 27;
-    if (ID >= 77 && ID <= 126) return 77;
-    return ID;
-}
-
-// The first bevel named "BackgroundBevel" among the component's own components and those of
-// its frames.
-tPXBevel32* FindBackground(TComponent& Component) {
-    for (int32_t i = 0; i < Component.ComponentCount(); ++i)
-        if (auto* bevel = dynamic_cast<tPXBevel32*>(Component.Components(i)); bevel && bevel->Name() == "BackgroundBevel")
-            return bevel;
-    for (int32_t i = 0; i < Component.ComponentCount(); ++i)
-        if (auto* frame = dynamic_cast<TFrame*>(Component.Components(i)))
-            if (tPXBevel32* bevel = FindBackground(*frame)) return bevel;
-    return nullptr;
-}
-
-// Frames that always show the bright background.
-bool AlwaysBright(const TComponent* C) {
-    return dynamic_cast<const TInputFrame*>(C) || dynamic_cast<const TBussRoutingFrame*>(C) ||
-           dynamic_cast<const TChannelMeterFrame*>(C) || dynamic_cast<const TCGFrame*>(C);
-}
-
 } // namespace
 
 void TChannelForm::ScrollSends(int32_t Direction) {
@@ -187,34 +162,6 @@ void TChannelForm::ClearAssignedStrip() {
 
 void TChannelForm::SwitchDisabled(bool Disabled, bool Assigned) {
     if (Channel) SwitchFrameBackground(*this, Channel->ChannelGroup(), Disabled, Assigned);
-}
-
-void TChannelForm::SwitchFrameBackground(TComponent& Component, int32_t ID, bool Disabled, bool Assigned) {
-    ID = BackgroundKind(ID);
-    if (ID > 24 && ID != 27 && ID != 77 && ID != 255) return;
-    for (int32_t i = 0; i < Component.ComponentCount(); ++i) {
-        TComponent* c = Component.Components(i);
-        auto* frame = dynamic_cast<TFrame*>(c);
-        if (!frame || frame->Color() == clBlack) continue;
-        const bool faderFrame = dynamic_cast<TFaderMuteFrame*>(c) != nullptr;
-        const bool bright = faderFrame || AlwaysBrightBackground || AlwaysBright(c) || Disabled;
-        tPXBevel32* bevel = FindBackground(*frame);
-        if (!bevel) continue;
-        const std::string owner = bevel->Owner() ? bevel->Owner()->Name() : std::string();
-        // The store keeps its pictures for the life of the program: the bevel only refers to it.
-        if (TBitmap32* picture = GetFormBackground(owner, ID, bevel->Height(), bright, !faderFrame && Assigned))
-            bevel->SetBackground(TGlyphStrip(TGlyphStrip{}, picture));
-    }
-}
-
-bool TChannelForm::CheckedSingleFXOutput(tIndicator32* CallingButton) {
-    const tChannel* top = GetOnTopChannel();
-    if (!top) return false;
-    constexpr uint8_t OutputToFX = 14;
-    if (!HasMultipleOutputs(*top, OutputToFX)) return true;
-    ShowWarning("Multiple outputs to FX\r\nPlease edit FX Presets from FX rack on Master screen", nWS);
-    if (CallingButton) CallingButton->SetValue(0);
-    return false;
 }
 
 bool TChannelForm::AutoExpandSwitchValid(int32_t SwitchNumber) const {

@@ -397,6 +397,9 @@ TFaderStripForm::TFaderStripForm(TComponent* AOwner) : TChannelForm(AOwner) {
     MainFaderFrame->Fader->OnChange = [this](TObject* S) { ControllerChange(S); };
     MainFaderFrame->MuteButton1->OnChange = [this](TObject* S) { DisplayMuteChange(S); };
     MainFaderFrame->LCDButton->OnChange = [this](TObject* S) { ControllerChange(S); };
+    MainFaderFrame->Fader->OnTouch = [this](TObject* S) { FaderMuteFrameFaderTouch(S); };
+    MainFaderFrame->Fader->OnRelease = [this](TObject* S) { FaderMuteFrameFaderTouch(S); };
+    MainFaderFrame->LCDButton->OnValueChange = [this](TObject* S) { FaderMuteFrameLCDButtonValueChange(S); };
 }
 
 void TFaderStripForm::SetChannel(tChannel* aChannel) {
