@@ -23,6 +23,7 @@ namespace zx {
 
 class tChannel;
 class tEQGraph;
+class tRotary32;
 class tController;
 class tPreset;
 class TFaderMuteFrame;
@@ -30,6 +31,16 @@ class TTimer;
 class tFormTally;
 class tSurfaceLCD;
 struct TMessage;
+
+// One send row of a strip: fourteen slots that a channel strip fills with its send controls
+// and an aux strip with its aux send controls (any slot may be empty).
+struct tSendRec {
+    std::array<TControl*, 14> SendComponents{};
+    tRotary32* SendGain() const;       // the aux strip's AuxSendGain
+    tPXButton32* OnButton() const;     // the aux strip's AuxOnButton
+    tRotary32* SendDelay() const;      // the aux strip's AuxSendPan is no rotary: none
+    tPXButton32* DelaySwitch() const;  // the aux strip's AuxPrePostButton
+};
 
 // Screens 0..7: 0 the centre (master) screen, 1.. the surfaces' channel screens.
 inline constexpr int32_t ChannelFormScreens = 8;
@@ -57,6 +68,8 @@ public:
     tEQGraph* EQGraph = nullptr;
     tIndicator32* EQGraphIndicator = nullptr;
     TFaderMuteFrame* MainFaderFrame = nullptr; // set by the strip kind; none on panels
+    TFrame* SendsFrame = nullptr;              // the frame of the send rows; none
+    std::vector<tSendRec> Sends;               // filled by the strip kind
     int32_t SendHeight = 0;
     int32_t SendCount = 0;
     int32_t MaxSendVisible = 0;
@@ -213,8 +226,50 @@ public:
     bool AssignedToCentre() const;
     bool AssignHighlighted() const { return FAssignHighlight; }
 
-    // The touch message: 1 touch, 0 release, 3 slide; LParam x + y * 65536.
+    // ---- Touch and mouse input ----
+    // The touch message: 1 touch, 0 release, 3 slide; LParam x + y * 65536 (signed 16-bit each).
+    // A touch goes to the drawn control under it, hands a knob to the touch-turn encoder, assigns
+    // a send or row to the surface, or, on a frame, selects the strip or opens its panel.
     void umTouchScreen(TMessage& Message);
+    // The pointer input of one finger becomes the touch message; a second finger is ignored.
+    void wmPointer(TMessage& Message);
+    // The topmost visible drawn control whose touch area holds Pt, or the result inside the
+    // topmost visible window that holds it (none there stops the search); none.
+    static TControl* FindTouchedControl(TWinControl* InControl, TPoint Pt);
+    // The output section was touched: the route's effect panel, or the feeds or outputs panel
+    // (RouteView 0 direct outputs, 1 insert A, 2 insert B).
+    virtual void OutputTouched(TPoint TouchPoint, uint8_t RouteView);
+    virtual void PannerTouched() {}
+    // The mouse as touch on every drawn control Comp owns (its frames' too): the right button,
+    // or the left one while LeftButtonTouch is on.
+    void AssignMouseHandlerAndVisualProperties(TComponent& Comp);
+    void IndicatorMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void IndicatorMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void BackgroundBevelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void BackgroundBevelMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void BackgroundImageMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void BackgroundImageMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+
+    // What a touch calls: the surface assignment of the strip and the panels of its screen.
+    // The strip's processing goes on the surface (and on the linked surface's same strip).
+    virtual void ManualAssignment();
+    // The last assigned channel of the assigned strip's kind is forgotten when it is that strip's.
+    void ClearLastAssignedChannelInBank();
+    // The touch-turn encoder drives Rotary with Button, its ring and display in the rotary's colour.
+    virtual void AssignTouchTurn(tIndicator32* Rotary, tIndicator32* Button);
+    virtual void SetRowAssignment(int32_t Row, TControl* Control);
+    virtual void SetAssignedSend(int32_t Send);
+    virtual void DisplaySetupForm();
+    virtual void DisplayEQForm();
+    virtual void DisplayDynamicsForm(int32_t Band);
+    virtual void DisplayVantlePreAmpForm();
+    virtual void DisplayVantleEQForm();
+    virtual void DisplayVantleDynamicsForm(int32_t ModuleTouched);
+    virtual void DisplayAuxSendsForm(int32_t Aux);
+    virtual void DisplayFeedsForm(int32_t RouteView);
+    // Mode 3: the panel of the route's effect, graphic EQ or plug-in.
+    virtual void Display_GEQ_FX_Waves(uint32_t Route, int32_t Mode);
+    virtual bool CheckedSingleFXOutput();
     void PopupTimerEvent(TObject* Sender);
 
     // tChannelView
@@ -241,7 +296,10 @@ private:
     void LeaveTallies(tIndicator32& Control, tController& Controller);
     void ReleaseTallies();
 
+    void SendTouch(uint8_t State, TPoint P);
     bool FAssignHighlight = false;
+    // The pointer whose touch is in progress (0 none): other fingers are not heard meanwhile.
+    uint32_t FTouchPointer = 0;
     // Set while this strip follows its linked twin's unfold key.
     bool FMirroring = false;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

@@ -321,6 +321,9 @@ TFaderStripForm::TFaderStripForm(TComponent* AOwner) : TChannelForm(AOwner) {
     MainFaderFrame->SetBounds(0, StripFormsStripHeight - 338, StripFormsStripPitch, 338);
     MainFaderFrame->Fader->OnChange = [this](TObject* S) { ControllerChange(S); };
     MainFaderFrame->MuteButton1->OnChange = [this](TObject* S) { DisplayMuteChange(S); };
+    // Until the kind's own layout decides, the fader and the keys take touches.
+    AllowButtonTouch = true;
+    AllowFaderTouch = true;
 }
 
 void TFaderStripForm::SetChannel(tChannel* aChannel) {
