@@ -19,6 +19,7 @@
 #include "ui/EQGraphs.h"
 #include "ui/Scrollers32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchServices.h"
 #include "ui/TouchTurnerCalls.h"
 
 namespace zx {
@@ -203,7 +204,8 @@ TControl* TChannelForm::FindTouchedControl(TWinControl* InControl, TPoint Pt) {
 // ---- The touch message ----
 
 void TChannelForm::umTouchScreen(TMessage& Message) {
-    if (!Channel) return;
+    // A locked console hears no touch, as every touch form.
+    if (!Channel || ControllerSettings().ConsoleLockState == LockLocked) return;
     const auto state = static_cast<uint8_t>(Message.WParam);
     TPoint p{int16_t(uint16_t(Message.LParam & 0xFFFF)), int16_t(uint16_t((Message.LParam >> 16) & 0xFFFF))};
     const TPoint onForm = p;
@@ -317,9 +319,21 @@ void TChannelForm::umTouchScreen(TMessage& Message) {
         const auto* owner = dynamic_cast<const TControl*>(component);
         const bool allowed = AllowButtonTouch || (owner && owner->HelpType == htKeyword) || TouchesAlways(c);
         if (allowed && TakesTouch(*c, AllowFaderTouch)) {
-            if (state == tsRelease) c->Release();
-            else if (state == tsTouch) c->Touch(p.X - c->Left(), p.Y - c->Top());
-            else if (state == tsSlide) c->Slide(p.X - c->Left(), p.Y - c->Top());
+            if (state == tsRelease) {
+                c->Release();
+            } else if (state == tsTouch) {
+                TouchPoint = onForm;   // where a title drag starts
+                c->Touch(p.X - c->Left(), p.Y - c->Top());
+            }
+            else if (state == tsSlide) {
+                c->Slide(p.X - c->Left(), p.Y - c->Top());
+                // Only knobs, sliders and scrollers follow the finger: otherwise it drags the form
+                // or the list under it.
+                const uint8_t t = c->ControlType;
+                if (!alive.expired() && t != ctlScroller && t != ctlVSlider && t != ctlHSlider && t != ctlRotary &&
+                    t != ctlJoystick)
+                    TouchForm(tsSlide, onForm.X, onForm.Y);
+            }
             return;
         }
     }
