@@ -51,6 +51,9 @@ T* Bound(TForm* Form, const std::string& Name, const std::string& Caption, int32
 } // namespace
 
 TBussChannelSetupForm::TBussChannelSetupForm(TComponent* AOwner) : TChannelForm(AOwner) {
+    // The panel's keys and controls take touches.
+    AllowButtonTouch = true;
+    AllowFaderTouch = true;
     SetName("BussChannelSetupForm");
     SetBounds(0, 0, 162, 600);
 

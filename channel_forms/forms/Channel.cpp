@@ -134,6 +134,10 @@ TChannelForm::TChannelForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetMessageHandler(zx::umTouchScreen, [this](TMessage& M) { umTouchScreen(M); });
     SetMessageHandler(zx::umWSController, [this](TMessage& M) { umWSController(M); });
     SetMessageHandler(zx::umClearBank, [this](TMessage& M) { umClearBank(M); });
+    auto pointer = [this](TMessage& M) { wmPointer(M); };
+    SetMessageHandler(WM_POINTERDOWN, pointer);
+    SetMessageHandler(WM_POINTERUP, pointer);
+    SetMessageHandler(WM_POINTERUPDATE, pointer);
     // A controller that goes leaves the controls bound to it unbound.
     FGoing = ControllersGoing().Subscribe([this](tController& C) {
         for (auto it = FTallies.begin(); it != FTallies.end();) {
@@ -186,6 +190,8 @@ void TChannelForm::FormCreate(TObject* Sender) {
     TTouchForm::FormCreate(Sender);
     SendHeight = 42;
     MaxSendVisible = 6;
+    UsesTouchTurn = SurfaceCommandState().MouseWheelTouchTurn;
+    AssignMouseHandlerAndVisualProperties(*this);
 }
 
 void TChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
@@ -356,6 +362,12 @@ void TChannelForm::CreateEQGraph() {
     tModule* eq = top ? top->FindModule(ViewingVantle ? mtTamblorEQ : mtEQ, 0) : nullptr;
     EQGraph = Make<tEQGraph>(this, filters, eq, *EQGraphIndicator, TRect{10, 2, 78, 47});
     EQGraph->UseWindowsPaint = ViewingVantle;
+    EQGraph->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
+        IndicatorMouseDown(S, B, Sh, X, Y);
+    };
+    EQGraph->OnMouseUp = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
+        IndicatorMouseUp(S, B, Sh, X, Y);
+    };
 }
 
 // ---- Changes ----
@@ -634,7 +646,7 @@ void TChannelForm::CopyToOtherStrips(const tController& aController, float aValu
     tChannel* top = Channel->ChannelGroup() == GroupMulti ? GetMultiMember(*Channel, Channel->DataRec.OnTopIndex) : Channel;
     const uint8_t g = Channel->ChannelGroup();
     if (!top || top->DataRec.GangMember != 0 || ChannelFormGlobals().Options.TheatreOptionAll ||
-        dynamic_cast<const TUnfoldChannelForm*>(this) || !OptionActive(surface) || g == ctBusses ||
+        dynamic_cast<const TUnfoldChannelForm*>(this) || !(OptionActive(surface) || CtrlKeyDown()) || g == ctBusses ||
         Channel->DataRec.MultiChannelID != 0 ||
         ((g == ctAuxOutputs || g == ctGroupOutputs) && Channel->DataRec.StereoMode > 1 && !CopyToFolded))
         return;
@@ -1190,17 +1202,6 @@ bool TChannelForm::AssignedToCentre() const {
 }
 
 // ---- Touch ----
-
-void TChannelForm::umTouchScreen(TMessage& Message) {
-    const uint8_t state = static_cast<uint8_t>(Message.WParam);
-    if (state == tsTouch) ++TouchesCounted;
-    umTouchScreenMessage(Message);
-    if (state != tsTouch || !UsesTouchTurn || !Channel) return;
-    // A touched knob or horizontal slider goes to the touch-turn encoder with its button.
-    auto* touched = dynamic_cast<tIndicator32*>(PressedControl());
-    if (!touched || (touched->ControlType != ctlRotary && touched->ControlType != ctlHSlider)) return;
-    TouchTurnerCalls().TouchTurnerAssign(touched, GetAssociatedButton(touched->MessageHeader));
-}
 
 void TChannelForm::TouchForm(uint8_t State, int32_t X, int32_t Y) { TTouchForm::TouchForm(State, X, Y); }
 

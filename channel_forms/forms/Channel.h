@@ -24,6 +24,7 @@ namespace zx {
 class tChannel;
 class tModule;
 class tEQGraph;
+class tRotary32;
 class tController;
 class tPreset;
 class TFaderMuteFrame;
@@ -34,6 +35,16 @@ struct TMessage;
 
 // The strip forms' clear-bank message: WParam the bank address.
 inline constexpr uint32_t umClearBank = WM_USER + 300;
+// One send row of a strip: fourteen slots that a channel strip fills with its send controls
+// and an aux strip with its aux send controls (any slot may be empty).
+struct tSendRec {
+    std::array<TControl*, 14> SendComponents{};
+    tRotary32* SendGain() const;       // the aux strip's AuxSendGain
+    tPXButton32* OnButton() const;     // the aux strip's AuxOnButton
+    tRotary32* SendDelay() const;      // the aux strip's AuxSendPan is no rotary: none
+    tPXButton32* DelaySwitch() const;  // the aux strip's AuxPrePostButton
+};
+
 // Screens 0..7: 0 the centre (master) screen, 1.. the surfaces' channel screens.
 inline constexpr int32_t ChannelFormScreens = 8;
 // The controller's display echo: the value a form wrote into its own control is on its way
@@ -60,6 +71,8 @@ public:
     tEQGraph* EQGraph = nullptr;
     tIndicator32* EQGraphIndicator = nullptr;
     TFaderMuteFrame* MainFaderFrame = nullptr; // set by the strip kind; none on panels
+    TFrame* SendsFrame = nullptr;              // the frame of the send rows; none
+    std::vector<tSendRec> Sends;               // filled by the strip kind
     int32_t SendHeight = 0;
     int32_t SendCount = 0;
     int32_t MaxSendVisible = 0;
@@ -237,10 +250,10 @@ public:
     void ScrollAssignedRow(int32_t Direction);
     virtual void LockAssignedRow(int32_t Row, bool Locked);
     // The strip's channel takes the surface's processing section (and the linked surface's).
-    void ManualAssignment();
+    virtual void ManualAssignment();
     void ClearLastAssignedChannelInBank();
     // The touch-turn encoder drives Rotary (with Button), its LCD naming the channel and control.
-    void AssignTouchTurn(tIndicator32* Rotary, tIndicator32* Button);
+    virtual void AssignTouchTurn(tIndicator32* Rotary, tIndicator32* Button);
     // The last row 0..2 whose rotary at this strip shows Controller; -1 none.
     int32_t GetRotaryAssigned(const tController* Controller) const;
 
@@ -262,8 +275,7 @@ public:
     bool MeterPeakValueChanged = false;
     bool BankActivatedChanged = false;
 
-    // The sends frame (set by the strip kinds that show sends; none: nothing scrolls).
-    TControl* SendsFrame = nullptr;
+    // The send rows scroll within SendsFrame (none: nothing scrolls).
     virtual void ScrollSends(int32_t Direction);
     virtual void SetAssignedSend(int32_t Send);
     // The column of four sends the surface shows moves by Direction (clamped), across the strips
@@ -279,8 +291,32 @@ public:
     bool AssignedToCentre() const;
     bool AssignHighlighted() const { return FAssignHighlight; }
 
-    // The touch message: 1 touch, 0 release, 3 slide; LParam x + y * 65536.
+    // ---- Touch and mouse input ----
+    // The touch message: 1 touch, 0 release, 3 slide; LParam x + y * 65536 (signed 16-bit each).
+    // A touch goes to the drawn control under it, hands a knob to the touch-turn encoder, assigns
+    // a send or row to the surface, or, on a frame, selects the strip or opens its panel.
     void umTouchScreen(TMessage& Message);
+    // The pointer input of one finger becomes the touch message; a second finger is ignored.
+    void wmPointer(TMessage& Message);
+    // The topmost visible drawn control whose touch area holds Pt, or the result inside the
+    // topmost visible window that holds it (none there stops the search); none.
+    static TControl* FindTouchedControl(TWinControl* InControl, TPoint Pt);
+    // The output section was touched: the route's effect panel, or the feeds or outputs panel
+    // (RouteView 0 direct outputs, 1 insert A, 2 insert B).
+    virtual void OutputTouched(TPoint TouchPoint, uint8_t RouteView);
+    virtual void PannerTouched() {}
+    // The mouse as touch on every drawn control Comp owns (its frames' too): the right button,
+    // or the left one while LeftButtonTouch is on.
+    void AssignMouseHandlerAndVisualProperties(TComponent& Comp);
+    void IndicatorMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void IndicatorMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void BackgroundBevelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void BackgroundBevelMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void BackgroundImageMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void BackgroundImageMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+
+    // A touched row control waits for the surface row it is assigned to.
+    virtual void SetRowAssignment(int32_t Row, TControl* Control);
     void PopupTimerEvent(TObject* Sender);
 
     // ---- Surface switches, fader touch and strip timers ----
@@ -313,18 +349,18 @@ public:
     virtual void DisplayEQForm();
     virtual void DisplayDynamicsForm(int32_t Band);
     virtual void DisplayVantlePreAmpForm();
-    void DisplayVantleEQForm();
+    virtual void DisplayVantleEQForm();
     virtual void DisplayVantleDynamicsForm(int32_t ModuleTouched);
-    void DisplayAuxSendsForm(int32_t Aux);
+    virtual void DisplayAuxSendsForm(int32_t Aux);
     void DisplayExternalForm();
     void AssignExternalForm(TTouchForm& Panel);
     void DisplayKlangExpanded(tModule& AuxSend, int32_t Screen);
     void DisplayKlangProcessing(int32_t AuxID);
     void DisplayAuxNodeExpanded(tModule& AuxSend);
     void DisplayNodalProcessing(int32_t AuxID);
-    void DisplaySetupForm();
+    virtual void DisplaySetupForm();
     virtual void AssignSetupForm();
-    void DisplayFeedsForm(int32_t RouteView);
+    virtual void DisplayFeedsForm(int32_t RouteView);
     virtual void AssignFeedsForm();
     void DisplayPresetsForm(int32_t Bottom, uint8_t ModuleType, tIndicator32* CallingButton);
     // The effect panel of the FX channel Route names (its upper 16 bits): Opening 1 opens it,
@@ -378,7 +414,10 @@ private:
     void LeaveTallies(tIndicator32& Control, tController& Controller);
     void ReleaseTallies();
 
+    void SendTouch(uint8_t State, TPoint P);
     bool FAssignHighlight = false;
+    // The pointer whose touch is in progress (0 none): other fingers are not heard meanwhile.
+    uint32_t FTouchPointer = 0;
     // Set while this strip follows its linked twin's unfold key.
     bool FMirroring = false;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

@@ -400,6 +400,9 @@ TFaderStripForm::TFaderStripForm(TComponent* AOwner) : TChannelForm(AOwner) {
     MainFaderFrame->Fader->OnTouch = [this](TObject* S) { FaderMuteFrameFaderTouch(S); };
     MainFaderFrame->Fader->OnRelease = [this](TObject* S) { FaderMuteFrameFaderTouch(S); };
     MainFaderFrame->LCDButton->OnValueChange = [this](TObject* S) { FaderMuteFrameLCDButtonValueChange(S); };
+    // Until the kind's own layout decides, the fader and the keys take touches.
+    AllowButtonTouch = true;
+    AllowFaderTouch = true;
 }
 
 void TFaderStripForm::SetChannel(tChannel* aChannel) {

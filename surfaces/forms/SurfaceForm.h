@@ -79,6 +79,8 @@ public:
     // The strip of the unfold form in front of the members; 0 while nothing is unfolded.
     int32_t UnfoldChannelStrip = 0;
     uint8_t SavedAssignedStrip = 0;
+    // The aux row (1..3) waiting for a touched knob to take it; 0 none.
+    uint8_t RowForTouchAssignment = 0;
     std::array<std::array<uint32_t, 4>, 12> StripRowIDs{};
     std::array<uint8_t, 12> StripLockedRows{};
     bool Unfolded() const;
