@@ -91,6 +91,12 @@ void TChannelForm::LockAssignedRow(int32_t Row, bool Locked) {
     AssignedRowLocked[static_cast<size_t>(Row)] = Locked;
     if (Locked) AssignRow(Row);
     else SetAssignedSend(AssignedSend);
+    // A turned rotary's text on the row's LCD ends at once.
+    if (TSurfaceForm* s = SurfaceFormOf(nWS); s && Row <= 2) {
+        int32_t& countdown = s->AuxRowLCDCountdowns[static_cast<size_t>(Row - 1)];
+        if (countdown > 1) countdown = 1;
+        if (countdown > 0) TickRowLCDTimeouts();
+    }
 }
 
 void TChannelForm::ClearLastAssignedChannelInBank() {

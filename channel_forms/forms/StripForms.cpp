@@ -364,26 +364,6 @@ void TBlankChannelForm::AssignModules() {
     ResetProcessingUndo(nWS, nullptr, false);
 }
 
-void TBlankChannelForm::DisplayChannelLCD(int32_t Surface, int32_t Strip) {
-    tSurface* surface = GlobalSurface();
-    tSurfaceSection* f = surface ? surface->GetFaderSection(Surface) : nullptr;
-    tSurfaceLCD* lcd = f && Strip >= 1 ? f->GetChannelLCD(Strip - 1) : nullptr;
-    if (!lcd || Surface < 0 || Surface >= FaderFunctionSurfaces) return;
-    // The LCD menu and the assignment functions draw on empty strips themselves.
-    switch (FaderFunctionState().FaderFunction[static_cast<size_t>(Surface)]) {
-    case ffLCDMenu:
-    case ffAssignFaders:
-    case ffUnassignFaders:
-    case ffAssignTarget:
-    case ffSwapFaders:
-    case ffMoveFaders:
-        return;
-    default:
-        for (int32_t t = 1; t <= 2; ++t) tSurfaceAssigner::AssignLCD(lcd, t, nullptr);
-        ClearLCD(lcd);
-    }
-}
-
 TFaderStripForm::TFaderStripForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SetName("FaderStripForm");
     ChannelLabel = Make<tPXLabel32>(this);

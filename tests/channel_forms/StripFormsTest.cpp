@@ -725,12 +725,20 @@ TEST_F(StripForms, TheBlankStripsLCDMuteAndRowsGoDarkOnTheSurface) {
     Settle();
     Drain();
     SwitchTo(0, 2);
-    // Faders of strips 1..3 (1 and 3 blank, down); strip 1's LCD cleared, its mute lamp (key
-    // 0x17) and its aux key's lamp (0x45) off, its rotary's ring (0x0f) black; strips 3..12's LCDs
-    // cleared; then the aux-row LCDs and the processing section, as on every bank switch.
-    const std::string bytes = "04 32 00 00 36 04 32 01 07 3e 04 32 02 00 38 " + LCD00Cleared +
-                              " 05 35 00 17 00 51 05 35 00 45 00 7f 07 37 00 0f 00 00 00 4d " + LCD02Cleared + " " +
-                              LCD03Cleared + " " + LCD04To0bCleared + " " + AuxRowsCleared + " " + ProcessingLetGo;
+    // Faders of strips 1..3 (1 and 3 blank, down); strip 1's LCD cleared (by the release and by
+    // the drawing) with an empty sub text, its mute lamp (key 0x17) and its aux key's lamp (0x45)
+    // off, its rotary's ring (0x0f) black; strip 2 shows "Ch 2" with PFL1 on its key (the solo
+    // function); strips 3..12's LCDs cleared the same way; then the aux-row LCDs and the
+    // processing section, as on every bank switch.
+    auto blank = [](int32_t n) {
+        const std::string one = FormatText("06 78 %02x 00 00 00 %02x 04 7e %02x 12 %02x", n, 0x7e + n, n, 0x94 + n);
+        return one + " " + one + FormatText(" 05 80 %02x 04 01 %02x ", n, 0x8a + n);
+    };
+    std::string bytes = "04 32 00 00 36 04 32 01 07 3e 04 32 02 00 38 " + blank(0) +
+                        "05 35 00 17 00 51 05 35 00 45 00 7f 07 37 00 0f 00 00 00 4d "
+                        "04 7e 01 00 83 07 80 01 01 00 4d 6f 45 08 80 01 00 00 32 20 20 fb 09 80 01 02 06 43 68 20 32 8f 09 80 01 0c 00 50 46 4c 31 a9 06 78 01 c6 cd ff 11 06 7a 01 00 00 00 81 06 78 01 c6 cd ff 11 05 80 01 04 01 8b ";
+    for (int32_t n = 2; n <= 11; ++n) bytes += blank(n);
+    bytes += AuxRowsCleared + " " + ProcessingLetGo;
     EXPECT_EQ(Unit.Wire(bytes), ToHex(Hex(bytes)));
     EXPECT_TRUE(Unit.Quiet());
     EXPECT_EQ(section.GetChannelRotary(1, 1)->Bound<TControl>(), nullptr);
