@@ -130,6 +130,7 @@
 #include "app/ChannelNamesOpener.h"
 #include "app/ExternalFrameLink.h"
 #include "app/ChannelPanelOpener.h"
+#include "app/ExpandedFormOpener.h"
 #include "app/OptionReactions.h"
 #include "app/PartialReloadCalls.h"
 #include "app/RestructureIOCalls.h"
@@ -563,6 +564,7 @@ void WireProgram() {
     RegisterChannelNamesCalls();
     RegisterExternalFrameCalls();
     RegisterChannelPanelCalls();
+    RegisterExpandedFormCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
     RegisterOptionCommands();

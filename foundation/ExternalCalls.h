@@ -85,6 +85,11 @@ public:
                                                   int32_t /*PreviousID*/) {
         NoteUnregisteredCall("External.ExternalSocketIntegrationChanged");
     }
+    // The remote-control interface, when loaded, hears which strip of which bank (surface,
+    // layer, strip, bank row) is now the selected one.
+    virtual void RemoteStripSelectionChange(int32_t /*Surface*/, int32_t /*Layer*/, int32_t /*Strip*/, int32_t /*Bank*/) {
+        NoteUnregisteredCall("External.RemoteStripSelectionChange");
+    }
     // The remote-control interface, when loaded, switches the active bank of a surface.
     virtual void RemoteSwitchActiveBank(int32_t /*Surface*/) { NoteUnregisteredCall("External.RemoteSwitchActiveBank"); }
     // The remote-control interface hears that the surface layout changed, and why.

@@ -51,6 +51,9 @@ T* Bound(TForm* Form, const std::string& Name, const std::string& Caption, int32
 } // namespace
 
 TBussChannelSetupForm::TBussChannelSetupForm(TComponent* AOwner) : TChannelForm(AOwner) {
+    // The panel's keys and controls take touches.
+    AllowButtonTouch = true;
+    AllowFaderTouch = true;
     SetName("BussChannelSetupForm");
     SetBounds(0, 0, 162, 600);
 
@@ -122,6 +125,8 @@ TBussChannelSetupForm::TBussChannelSetupForm(TComponent* AOwner) : TChannelForm(
 
     PopupTimer->OnTimer = [this](TObject* S) {
         PopupTimerEvent(S);
+        // The ident's hold count runs on the same timer, which the pop-ups stop when theirs end.
+        if (IdentTimeCount > 0) PopupTimer->SetEnabled(true);
         IdentTimerEvent(S);
     };
 }

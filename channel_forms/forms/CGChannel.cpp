@@ -1,4 +1,5 @@
 #include "channel_forms/forms/CGChannel.h"
+#include "surfaces/SurfaceLCDImages.h"
 
 #include <algorithm>
 #include <chrono>
@@ -411,6 +412,22 @@ void TCGChannelForm::AssignRowControllers(int32_t Surface, int32_t Row) {
     tSurfaceSwitch* sw = section->GetChannelSwitch(Row, nStrip);
     if (Row == 1 && Surface > 0 && sw) tSurfaceAssigner::AssignSwitch(*sw, ControlGroupFrame->SpillButton);
     else tSurfaceAssigner::UnassignSwitch(sw);
+}
+
+void TCGChannelForm::DisplayRowLCD(uint32_t, int32_t Surface, int32_t Row) {
+    if (!Channel) return;
+    tSurface* surface = GlobalSurface();
+    tChannelSection* section = surface ? surface->GetChannelSection(Surface) : nullptr;
+    tSurfaceLCD* lcd = section ? section->GetAuxRowLCD(Row - 1) : nullptr;
+    if (!lcd) return;
+    constexpr uint8_t RowContext = 5;
+    lcd->SetContext(RowContext);
+    SetLCDBorderColourIndex(lcd, GetChannelLCDColour(), true);
+    SetLCDBackgroundColourIndex(lcd, 0, true);
+    lcd->SendText(6, 1, "");
+    lcd->SendText(7, 6, "CG");
+    lcd->SendText(9, 1, "SPILL");
+    lcd->SendText(12, 0, "");
 }
 
 void TCGChannelForm::SpillButtonChange(TObject*) {

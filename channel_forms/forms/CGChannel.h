@@ -73,6 +73,8 @@ public:
     // full-safe key take the group.
     void AssignModules() override;
     void AssignRowControllers(int32_t Surface, int32_t Row) override;
+    // The aux-row LCD of the row names the group's spill key.
+    void DisplayRowLCD(uint32_t RowID, int32_t Surface, int32_t Row) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void BeforeDestruction() override;
 

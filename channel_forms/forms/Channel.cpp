@@ -132,6 +132,12 @@ TChannelForm::TChannelForm(TComponent* AOwner) : TTouchForm(AOwner) {
     PopupTimer->SetInterval(500);
     PopupTimer->OnTimer = [this](TObject* S) { PopupTimerEvent(S); };
     SetMessageHandler(zx::umTouchScreen, [this](TMessage& M) { umTouchScreen(M); });
+    SetMessageHandler(zx::umWSController, [this](TMessage& M) { umWSController(M); });
+    SetMessageHandler(zx::umClearBank, [this](TMessage& M) { umClearBank(M); });
+    auto pointer = [this](TMessage& M) { wmPointer(M); };
+    SetMessageHandler(WM_POINTERDOWN, pointer);
+    SetMessageHandler(WM_POINTERUP, pointer);
+    SetMessageHandler(WM_POINTERUPDATE, pointer);
     // A controller that goes leaves the controls bound to it unbound.
     FGoing = ControllersGoing().Subscribe([this](tController& C) {
         for (auto it = FTallies.begin(); it != FTallies.end();) {
@@ -184,6 +190,8 @@ void TChannelForm::FormCreate(TObject* Sender) {
     TTouchForm::FormCreate(Sender);
     SendHeight = 42;
     MaxSendVisible = 6;
+    UsesTouchTurn = SurfaceCommandState().MouseWheelTouchTurn;
+    AssignMouseHandlerAndVisualProperties(*this);
 }
 
 void TChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
@@ -354,6 +362,12 @@ void TChannelForm::CreateEQGraph() {
     tModule* eq = top ? top->FindModule(ViewingVantle ? mtTamblorEQ : mtEQ, 0) : nullptr;
     EQGraph = Make<tEQGraph>(this, filters, eq, *EQGraphIndicator, TRect{10, 2, 78, 47});
     EQGraph->UseWindowsPaint = ViewingVantle;
+    EQGraph->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
+        IndicatorMouseDown(S, B, Sh, X, Y);
+    };
+    EQGraph->OnMouseUp = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
+        IndicatorMouseUp(S, B, Sh, X, Y);
+    };
 }
 
 // ---- Changes ----
@@ -632,7 +646,7 @@ void TChannelForm::CopyToOtherStrips(const tController& aController, float aValu
     tChannel* top = Channel->ChannelGroup() == GroupMulti ? GetMultiMember(*Channel, Channel->DataRec.OnTopIndex) : Channel;
     const uint8_t g = Channel->ChannelGroup();
     if (!top || top->DataRec.GangMember != 0 || ChannelFormGlobals().Options.TheatreOptionAll ||
-        dynamic_cast<const TUnfoldChannelForm*>(this) || !OptionActive(surface) || g == ctBusses ||
+        dynamic_cast<const TUnfoldChannelForm*>(this) || !(OptionActive(surface) || CtrlKeyDown()) || g == ctBusses ||
         Channel->DataRec.MultiChannelID != 0 ||
         ((g == ctAuxOutputs || g == ctGroupOutputs) && Channel->DataRec.StereoMode > 1 && !CopyToFolded))
         return;
@@ -1032,7 +1046,7 @@ void TChannelForm::AssignChannelFader(int32_t Surface, int32_t Strip) {
         fader->SetPosition(0);
         return;
     }
-    tSurfaceAssigner::AssignFader(fader, UseFaderDetent(*Channel), MainFaderFrame->Fader);
+    tSurfaceAssigner::AssignFaderAt(fader, FaderDetentPosition(), MainFaderFrame->Fader);
     PrevFaderPos = fader->Position();
 }
 
@@ -1047,14 +1061,6 @@ void TChannelForm::AssignChannelMute(int32_t Surface, int32_t Strip) {
         return;
     }
     tSurfaceAssigner::AssignSwitch(*mute, MainFaderFrame->MuteButton1);
-}
-
-void TChannelForm::AssignChannelLCD(int32_t Surface, int32_t Strip) {
-    tSurfaceSection* f = FaderSectionOf(Surface);
-    if (!f || Strip < 1) return;
-    if (tSurfaceLCD* lcd = f->GetChannelLCD(Strip - 1))
-        SetScreenComponent(lcd, MainFaderFrame ? MainFaderFrame->LCDButton : nullptr);
-    DisplayChannelLCD(Surface, Strip);
 }
 
 void TChannelForm::AssignChannelStrip(int32_t Surface, int32_t Strip) {
@@ -1180,11 +1186,15 @@ void TChannelForm::AssignModules() {
     if (AssignedToCentre()) AssignModuleControllers(3);
 }
 
-void TChannelForm::BankActivated() {}
+void TChannelForm::BankActivated() {
+    // The next LCD meter service sends everything again.
+    BankActivatedChanged = true;
+}
 
 void TChannelForm::SwitchAssignHighlight(bool On) {
     FAssignHighlight = On;
     if (ChannelLabel) ChannelLabel->SetBorderColour1(On ? clYellow : clBlack);
+    if (Channel) SwitchFrameBackground(*this, Channel->ChannelGroup(), false, On);
 }
 
 bool TChannelForm::AssignedToCentre() const {
@@ -1193,27 +1203,7 @@ bool TChannelForm::AssignedToCentre() const {
 
 // ---- Touch ----
 
-void TChannelForm::umTouchScreen(TMessage& Message) {
-    const uint8_t state = static_cast<uint8_t>(Message.WParam);
-    if (state == tsTouch) ++TouchesCounted;
-    umTouchScreenMessage(Message);
-    if (state != tsTouch || !UsesTouchTurn || !Channel) return;
-    // A touched knob or horizontal slider goes to the touch-turn encoder with its button.
-    auto* touched = dynamic_cast<tIndicator32*>(PressedControl());
-    if (!touched || (touched->ControlType != ctlRotary && touched->ControlType != ctlHSlider)) return;
-    TouchTurnerCalls().TouchTurnerAssign(touched, GetAssociatedButton(touched->MessageHeader));
-}
-
 void TChannelForm::TouchForm(uint8_t State, int32_t X, int32_t Y) { TTouchForm::TouchForm(State, X, Y); }
-
-void TChannelForm::PopupTimerEvent(TObject*) {
-    // The dynamics pop-up of the screen closes when its count runs out.
-    if (DynamicsPopupTimerCount <= 0) return;
-    if (--DynamicsPopupTimerCount > 0) return;
-    PopupTimer->SetEnabled(false);
-    TTouchForm*& slot = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].DynamicsForm;
-    if (slot) slot->Close();
-}
 
 // ---- The lower master strip ----
 

@@ -22,7 +22,9 @@
 namespace zx {
 
 class tChannel;
+class tModule;
 class tEQGraph;
+class tRotary32;
 class tController;
 class tPreset;
 class TFaderMuteFrame;
@@ -30,6 +32,18 @@ class TTimer;
 class tFormTally;
 class tSurfaceLCD;
 struct TMessage;
+
+// The strip forms' clear-bank message: WParam the bank address.
+inline constexpr uint32_t umClearBank = WM_USER + 300;
+// One send row of a strip: fourteen slots that a channel strip fills with its send controls
+// and an aux strip with its aux send controls (any slot may be empty).
+struct tSendRec {
+    std::array<TControl*, 14> SendComponents{};
+    tRotary32* SendGain() const;       // the aux strip's AuxSendGain
+    tPXButton32* OnButton() const;     // the aux strip's AuxOnButton
+    tRotary32* SendDelay() const;      // the aux strip's AuxSendPan is no rotary: none
+    tPXButton32* DelaySwitch() const;  // the aux strip's AuxPrePostButton
+};
 
 // Screens 0..7: 0 the centre (master) screen, 1.. the surfaces' channel screens.
 inline constexpr int32_t ChannelFormScreens = 8;
@@ -57,6 +71,8 @@ public:
     tEQGraph* EQGraph = nullptr;
     tIndicator32* EQGraphIndicator = nullptr;
     TFaderMuteFrame* MainFaderFrame = nullptr; // set by the strip kind; none on panels
+    TFrame* SendsFrame = nullptr;              // the frame of the send rows; none
+    std::vector<tSendRec> Sends;               // filled by the strip kind
     int32_t SendHeight = 0;
     int32_t SendCount = 0;
     int32_t MaxSendVisible = 0;
@@ -108,15 +124,18 @@ public:
     // A value from this form's screen applied to a controller, under the console lock and the
     // solo limit, with its gangs, Option/All copies, undo point, macro triggers and remote note.
     void UpdateController(tController& aController, float aValue);
-    virtual void CheckAutoAssignFunctions(tController& aController) { (void)aController; }
+    // A solo from this strip may select the strip, switch the screens, or put its aux on the
+    // faders or rotaries, as the console's input-assignment options say.
+    virtual void CheckAutoAssignFunctions(tController& aController);
     // A rotary the touch-turn encoder moved passes its value on like a touch would.
     void RotaryValueChange(TObject* Sender);
     virtual bool InsertPermitted(int32_t AorB, bool ShowMessage) {
         (void)AorB, (void)ShowMessage;
         return true;
     }
-    // The LCD button of the fader frame was pressed with Value (the strip LCDs' own handling).
-    virtual void LCDButtonPressed(int32_t Value) { (void)Value; }
+    // The LCD button of the fader frame was pressed with Value (0 released): what it does
+    // follows the surface's LCD function.
+    virtual void LCDButtonPressed(int32_t Value);
     // The processing modules shown are active (standard, branded); strips with both views light
     // their switches.
     virtual void UpdateProcessingActiveSwitches(bool ZXActive, bool VantleActive) { (void)ZXActive, (void)VantleActive; }
@@ -139,9 +158,9 @@ public:
     virtual void AssignChannelFader(int32_t Surface, int32_t Strip);
     virtual void AssignChannelMute(int32_t Surface, int32_t Strip);
     virtual void AssignChannelLCD(int32_t Surface, int32_t Strip);
-    virtual void DisplayChannelLCD(int32_t Surface, int32_t Strip) { (void)Surface, (void)Strip; }
+    virtual void DisplayChannelLCD(int32_t Surface, int32_t Strip);
     // The dynamics LCD of a surface shows the selected channel.
-    virtual void DisplaySelectedLCD(tSurfaceLCD* LCD) { (void)LCD; }
+    virtual void DisplaySelectedLCD(tSurfaceLCD* LCD);
     virtual void AssignChannelStrip(int32_t Surface, int32_t Strip);
     virtual void AssignBridgeMeter() {}
     // The strip's rows 0..2 from its surface's current bank record (rows the channel cannot show
@@ -218,13 +237,158 @@ public:
     TTouchForm* RoutingForm = nullptr;
     tController* RoutingController = nullptr;   // not owned
 
+    // ---- Surface strip rows, LCD and sends ----
+    // The fader's detent position: 127 for a centre detent (a control group's aux trim, or a
+    // channel's aux send on an aux-to-masters form), 194 where the console's detent option of
+    // the channel's kind is set, else 0.
+    uint8_t FaderDetentPosition() const;
+    // Texts 1..3 (at most 31 characters) and a colour for the touch-turn LCD of a control.
+    virtual void GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts, uint32_t& Colour);
+    virtual void ChangeTopRow(int32_t Row, int32_t Direction) { (void)Row, (void)Direction; }
+    virtual void SwitchShiftIndicators(bool ShiftPressed) { (void)ShiftPressed; }
+    // Row 1 steps through the parameters of its module (down for Direction < 0).
+    void ScrollAssignedRow(int32_t Direction);
+    virtual void LockAssignedRow(int32_t Row, bool Locked);
+    // The strip's channel takes the surface's processing section (and the linked surface's).
+    virtual void ManualAssignment();
+    void ClearLastAssignedChannelInBank();
+    // The touch-turn encoder drives Rotary (with Button), its LCD naming the channel and control.
+    virtual void AssignTouchTurn(tIndicator32* Rotary, tIndicator32* Button);
+    // The last row 0..2 whose rotary at this strip shows Controller; -1 none.
+    int32_t GetRotaryAssigned(const tController* Controller) const;
+
+    // Whether the surface's LCD function applies to this strip.
+    bool ChannelLCDFunctionValid(int32_t Surface, int32_t Strip) const;
+    // Master-fader LCD MasterIndex of the master section, as LCD function 1 draws a strip.
+    void DisplayMasterFaderChannelLCD(int32_t MasterIndex);
+    // Index into the LCD palette for the strip's LCD; 0 without a channel.
+    virtual uint8_t GetChannelLCDColour() const;
+    // 5 while the channel's nodal solo is on, else 3.
+    uint8_t GetSoloLCDColour() const;
+    // The LCD is drawn again when the channel's colour changed.
+    void CheckLCDColour();
+    // The strip LCD's meters follow the fader frame's meters (flags set by UpdateLcdMeters).
+    void ServiceLcdMeters();
+    void UpdateLcdMeters();
+    uint8_t LastLCDOffColour = 0;
+    bool MeterValueChanged = false;
+    bool MeterPeakValueChanged = false;
+    bool BankActivatedChanged = false;
+
+    // The send rows scroll within SendsFrame (none: nothing scrolls).
+    virtual void ScrollSends(int32_t Direction);
+    virtual void SetAssignedSend(int32_t Send);
+    // The column of four sends the surface shows moves by Direction (clamped), across the strips
+    // and banks the console's spread option names.
+    void ScrollSendCol(int32_t Direction);
+    // This strip becomes the selected strip of its surface's bank.
+    virtual void SwitchAssignedStrip();
+    void ClearAssignedStrip();
+    virtual void SwitchDisabled(bool Disabled, bool Assigned);
+    bool AutoExpandSwitchValid(int32_t SwitchNumber) const;
+
     // True when the form's screen is the centre screen (screens 0 and 3 only).
     bool AssignedToCentre() const;
     bool AssignHighlighted() const { return FAssignHighlight; }
 
-    // The touch message: 1 touch, 0 release, 3 slide; LParam x + y * 65536.
+    // ---- Touch and mouse input ----
+    // The touch message: 1 touch, 0 release, 3 slide; LParam x + y * 65536 (signed 16-bit each).
+    // A touch goes to the drawn control under it, hands a knob to the touch-turn encoder, assigns
+    // a send or row to the surface, or, on a frame, selects the strip or opens its panel.
     void umTouchScreen(TMessage& Message);
+    // The pointer input of one finger becomes the touch message; a second finger is ignored.
+    void wmPointer(TMessage& Message);
+    // The topmost visible drawn control whose touch area holds Pt, or the result inside the
+    // topmost visible window that holds it (none there stops the search); none.
+    static TControl* FindTouchedControl(TWinControl* InControl, TPoint Pt);
+    // The output section was touched: the route's effect panel, or the feeds or outputs panel
+    // (RouteView 0 direct outputs, 1 insert A, 2 insert B).
+    virtual void OutputTouched(TPoint TouchPoint, uint8_t RouteView);
+    virtual void PannerTouched() {}
+    // The mouse as touch on every drawn control Comp owns (its frames' too): the right button,
+    // or the left one while LeftButtonTouch is on.
+    void AssignMouseHandlerAndVisualProperties(TComponent& Comp);
+    void IndicatorMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void IndicatorMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void BackgroundBevelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void BackgroundBevelMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void BackgroundImageMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void BackgroundImageMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+
+    // A touched row control waits for the surface row it is assigned to.
+    virtual void SetRowAssignment(int32_t Row, TControl* Control);
     void PopupTimerEvent(TObject* Sender);
+
+    // ---- Surface switches, fader touch and strip timers ----
+    // The surface key message (1301): WParam the key in its low word and the object type (53 a
+    // channel-section switch, 55 a rotary) in its high word; LParam's high word the key's state.
+    void umWSController(TMessage& Message);
+    // The clear-bank message (1324): WParam the bank address (surface x 65536 + layer x 256 +
+    // bank), emptied as a local change.
+    void umClearBank(TMessage& Message);
+    // Touch and release of the strip's fader (its OnTouch and OnRelease).
+    void FaderMuteFrameFaderTouch(TObject* Sender);
+    // The surface for the gate lamps of a screen: the centre surface for screen 0 of console
+    // type 26.
+    int32_t SurfaceForScreen(int32_t aScreen) const;
+    // The row switch paired with a row rotary: the dynamics thresholds' switches for their rows.
+    static uint32_t RowSwitchID(uint32_t ID);
+    // The assigned send steps by Step (times the unlocked aux rows), keeping it in view.
+    void StepAssignedSend(int32_t Step);
+    // The sends frame scrolls to the assigned send column when it left the view.
+    void KeepSendColumnVisible();
+    // A turned aux rotary of Key shows its parameter on its row's LCD for 12 ticks.
+    void ShowTurnedAuxRowLCD(int32_t Key);
+
+    // The strip's EQ or dynamics panel pops up for a while when its module is touched.
+    virtual void CheckAutoExpandFunctions(int32_t Module, int32_t Band);
+
+    // ---- The panels a strip opens on its screen ----
+    // Each screen holds one panel of a sort: a second request closes it, and opening one
+    // closes the screen's others.
+    virtual void DisplayEQForm();
+    virtual void DisplayDynamicsForm(int32_t Band);
+    virtual void DisplayVantlePreAmpForm();
+    virtual void DisplayVantleEQForm();
+    virtual void DisplayVantleDynamicsForm(int32_t ModuleTouched);
+    virtual void DisplayAuxSendsForm(int32_t Aux);
+    void DisplayExternalForm();
+    void AssignExternalForm(TTouchForm& Panel);
+    void DisplayKlangExpanded(tModule& AuxSend, int32_t Screen);
+    void DisplayKlangProcessing(int32_t AuxID);
+    void DisplayAuxNodeExpanded(tModule& AuxSend);
+    void DisplayNodalProcessing(int32_t AuxID);
+    virtual void DisplaySetupForm();
+    virtual void AssignSetupForm();
+    virtual void DisplayFeedsForm(int32_t RouteView);
+    virtual void AssignFeedsForm();
+    void DisplayPresetsForm(int32_t Bottom, uint8_t ModuleType, tIndicator32* CallingButton);
+    // The effect panel of the FX channel Route names (its upper 16 bits): Opening 1 opens it,
+    // anything else closes an open one.
+    void DisplayEffect(uint32_t ModuleID, uint32_t Route, int32_t Opening);
+    // What a route to processing opens, by its port: the FX rack's panel or command, the
+    // graphic EQs', the insert racks', a Waves, transform.engine or AMM rack's.
+    void Display_GEQ_FX_Waves(uint32_t ModuleID, uint32_t Route, int32_t Opening);
+    bool IsFourierRoute(uint32_t ModuleID, uint32_t Route) const;
+    // The solo display of the on-top channel's inserts, output effects and aux sends.
+    void DisplayInserted(bool Open);
+    void DisplayOutputEffect(bool Open);
+    void DisplayAllAuxSends(bool Open);
+    // True unless the on-top channel has several outputs to FX (then a warning shows and
+    // CallingButton goes to 0); false without a channel.
+    bool CheckedSingleFXOutput(tIndicator32* CallingButton);
+    // The strip's LCD button went to its value: what solo opened closes again.
+    void FaderMuteFrameLCDButtonValueChange(TObject* Sender);
+    // The open effect panels of the strip (a panel that closes drops out).
+    std::vector<std::pair<TTouchForm*, std::weak_ptr<bool>>> FXForms;
+    // The transform.engine routes noted by the solo display (at most two): module ID, route.
+    bool GotFourierRouting = false;
+    int32_t NumFourierRoutes = 0;
+    std::array<std::pair<uint32_t, uint32_t>, 2> FourierRouting{};
+    // What the LCD button's solo showed.
+    bool LCDButtonDisplayedInsert = false;
+    bool LCDButtonDisplayedOutput = false;
+    bool LCDButtonDisplayedAuxSends = false;
 
     // tChannelView
     void CloseForm() override;
@@ -250,7 +414,10 @@ private:
     void LeaveTallies(tIndicator32& Control, tController& Controller);
     void ReleaseTallies();
 
+    void SendTouch(uint8_t State, TPoint P);
     bool FAssignHighlight = false;
+    // The pointer whose touch is in progress (0 none): other fingers are not heard meanwhile.
+    uint32_t FTouchPointer = 0;
     // Set while this strip follows its linked twin's unfold key.
     bool FMirroring = false;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
@@ -318,6 +485,10 @@ tChannelFormGlobals& ChannelFormGlobals();
 
 // Puts a form in one of its screen's slots; the slot is cleared when the form goes.
 void RegisterScreenForm(TTouchForm*& Slot, TTouchForm* Form);
+
+// One tick of the turned aux rotaries' temporary LCD texts on every surface: a countdown that
+// runs out gives the row LCD back to the strip that owns its row (or clears it).
+void TickRowLCDTimeouts();
 
 // Closes the panels open on a screen except Except; screens above 7 close nothing.
 void CloseExpandedForms(int32_t aScreen, const TControl* Except);

@@ -1,5 +1,6 @@
 #pragma once
-// The channel forms' calls into the remote-control interface, which sits above them.
+// The channel forms' calls into the remote-control interface, the external master control and
+// the automation editor, which sit above them.
 // Unregistered, they do nothing and the log says so once.
 #include <cstdint>
 
@@ -16,6 +17,12 @@ public:
     // remote-control hub runs.
     virtual void NotifyRemoteEQChange(tController& /*Controller*/, int32_t /*Screen*/) {
         NoteUnregisteredCall("ChannelForms.NotifyRemoteEQChange");
+    }
+    // A strip's fader was touched: the open automation editor adds the channel.
+    virtual void AddTouchedChannel(uint16_t /*ChannelID*/) { NoteUnregisteredCall("ChannelForms.AddTouchedChannel"); }
+    // A strip's fader was touched: the external master control, when it exists, reports it.
+    virtual void ExternalFaderTouched(uint16_t /*ChannelID*/) {
+        NoteUnregisteredCall("ChannelForms.ExternalFaderTouched");
     }
 };
 inline tChannelFormCalls& ChannelFormCalls() { return tUpward<tChannelFormCalls>::Get(); }

@@ -364,26 +364,6 @@ void TBlankChannelForm::AssignModules() {
     ResetProcessingUndo(nWS, nullptr, false);
 }
 
-void TBlankChannelForm::DisplayChannelLCD(int32_t Surface, int32_t Strip) {
-    tSurface* surface = GlobalSurface();
-    tSurfaceSection* f = surface ? surface->GetFaderSection(Surface) : nullptr;
-    tSurfaceLCD* lcd = f && Strip >= 1 ? f->GetChannelLCD(Strip - 1) : nullptr;
-    if (!lcd || Surface < 0 || Surface >= FaderFunctionSurfaces) return;
-    // The LCD menu and the assignment functions draw on empty strips themselves.
-    switch (FaderFunctionState().FaderFunction[static_cast<size_t>(Surface)]) {
-    case ffLCDMenu:
-    case ffAssignFaders:
-    case ffUnassignFaders:
-    case ffAssignTarget:
-    case ffSwapFaders:
-    case ffMoveFaders:
-        return;
-    default:
-        for (int32_t t = 1; t <= 2; ++t) tSurfaceAssigner::AssignLCD(lcd, t, nullptr);
-        ClearLCD(lcd);
-    }
-}
-
 TFaderStripForm::TFaderStripForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SetName("FaderStripForm");
     ChannelLabel = Make<tPXLabel32>(this);
@@ -396,6 +376,13 @@ TFaderStripForm::TFaderStripForm(TComponent* AOwner) : TChannelForm(AOwner) {
     MainFaderFrame->SetBounds(0, StripFormsStripHeight - 338, StripFormsStripPitch, 338);
     MainFaderFrame->Fader->OnChange = [this](TObject* S) { ControllerChange(S); };
     MainFaderFrame->MuteButton1->OnChange = [this](TObject* S) { DisplayMuteChange(S); };
+    MainFaderFrame->LCDButton->OnChange = [this](TObject* S) { ControllerChange(S); };
+    MainFaderFrame->Fader->OnTouch = [this](TObject* S) { FaderMuteFrameFaderTouch(S); };
+    MainFaderFrame->Fader->OnRelease = [this](TObject* S) { FaderMuteFrameFaderTouch(S); };
+    MainFaderFrame->LCDButton->OnValueChange = [this](TObject* S) { FaderMuteFrameLCDButtonValueChange(S); };
+    // Until the kind's own layout decides, the fader and the keys take touches.
+    AllowButtonTouch = true;
+    AllowFaderTouch = true;
 }
 
 void TFaderStripForm::SetChannel(tChannel* aChannel) {

@@ -33,8 +33,6 @@ public:
     // The processing section of the centre screen (when this strip is there) and of its own
     // screen lets go, and their undo points go.
     void AssignModules() override;
-    // A strip without a channel under the channel LCD function shows nothing.
-    void DisplayChannelLCD(int32_t Surface, int32_t Strip) override;
 };
 
 // The strip every channel kind shows until its own strip form exists: the channel's name

@@ -56,6 +56,9 @@ bool Assigned(int32_t Index) {
 
 TAMMSocketForm::TAMMSocketForm(TComponent* AOwner, TAMMControlForm* aPanel, int32_t aIndex)
     : TChannelForm(AOwner), Panel(aPanel), Index(aIndex) {
+    // The panel's keys and controls take touches.
+    AllowButtonTouch = true;
+    AllowFaderTouch = true;
     SetName("AMMSocketForm" + std::to_string(aIndex));
     SetBounds(0, 0, StripWidth, StripHeight);
     const uint8_t outType = OutputPortOfRack(aPanel->nRack);
@@ -162,6 +165,9 @@ void TAMMSocketForm::GroupButtonChange(TObject* Sender) {
 // ==== A group master ====
 
 TAMMMasterForm::TAMMMasterForm(TComponent* AOwner, TAMMControlForm* aPanel) : TChannelForm(AOwner), Panel(aPanel) {
+    // The panel's keys and controls take touches.
+    AllowButtonTouch = true;
+    AllowFaderTouch = true;
     SetName("AMMMasterForm");
     SetBounds(0, 0, StripWidth, StripHeight);
     GroupLabel = MakeControl<tPXLabel32>(this, "GroupLabel", "A", 2, 2, 59, 16);

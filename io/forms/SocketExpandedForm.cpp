@@ -70,6 +70,9 @@ public:
 } // namespace
 
 TSocketExpandedForm::TSocketExpandedForm(TComponent* AOwner) : TChannelForm(AOwner) {
+    // The panel's keys and controls take touches.
+    AllowButtonTouch = true;
+    AllowFaderTouch = true;
     SetName("SocketExpandedForm");
     SetBounds(0, 0, 540, 150);
     FRoutingsChanged = ControlFollowers().RoutingsChanged.Subscribe([this] {
@@ -480,6 +483,9 @@ constexpr uint8_t SocketDisableCode = 156;
 }
 
 TSocketTypeSwitchForm::TSocketTypeSwitchForm(TComponent* AOwner) : TChannelForm(AOwner) {
+    // The panel's keys and controls take touches.
+    AllowButtonTouch = true;
+    AllowFaderTouch = true;
     SetName("SocketTypeSwitchForm");
     SetBounds(0, 0, 120, 26);
     AESButton = MakeControl<tPXButton32>(this, "AESButton", "AES", 2, 2, 54, 20);

@@ -99,6 +99,9 @@ bool WholeMilliseconds() {
 } // namespace
 
 TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelForm(AOwner), SoloNumber(Solo) {
+    // The panel's keys and controls take touches.
+    AllowButtonTouch = true;
+    AllowFaderTouch = true;
     SetName(Solo == 0 ? "SoloChannelForm" : "SoloChannelForm2");
     SetTitle("Solo " + std::to_string(Solo + 1));
     const bool broadcast = ConsoleMapGlobals().BroadcastFlag;

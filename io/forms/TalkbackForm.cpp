@@ -57,6 +57,9 @@ constexpr int32_t TalkbackLCDSlots[4] = {6, 7, 9, 10};
 // ==== The talkback panel ====
 
 TTalkbackForm::TTalkbackForm(TComponent* AOwner) : TChannelForm(AOwner) {
+    // The panel's keys and controls take touches.
+    AllowButtonTouch = true;
+    AllowFaderTouch = true;
     SetName("TalkbackForm");
     SetTitle("Talkback");
     const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
@@ -267,6 +270,9 @@ void TTalkbackForm::FormClose(TObject* Sender, TCloseAction& Action) {
 // ==== The talk-to editor ====
 
 TTalkToAuxSetupForm::TTalkToAuxSetupForm(TComponent* AOwner) : TChannelForm(AOwner) {
+    // The panel's keys and controls take touches.
+    AllowButtonTouch = true;
+    AllowFaderTouch = true;
     SetName("TalkToAuxSetupForm");
     const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
     SetTitle(broadcast ? "Talk to Bus Setup" : "Talk to Aux Setup");

@@ -96,6 +96,33 @@ bool ShiftKeyDown() {
     return HeldShiftKeys() > 0 || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
 }
 
+namespace {
+
+TShiftState& InputShiftInHand() {
+    static TShiftState shift = 0;
+    return shift;
+}
+
+// The modifiers of a mouse event while its handlers run (events sent straight to a widget do not
+// reach the application's idea of the keyboard).
+class TInputShiftScope {
+public:
+    explicit TInputShiftScope(TShiftState Shift) : FSaved(InputShiftInHand()) { InputShiftInHand() = Shift; }
+    ~TInputShiftScope() { InputShiftInHand() = FSaved; }
+    TInputShiftScope(const TInputShiftScope&) = delete;
+    TInputShiftScope& operator=(const TInputShiftScope&) = delete;
+
+private:
+    TShiftState FSaved;
+};
+
+} // namespace
+
+bool CtrlKeyDown() {
+    EnsureQtApplication();
+    return (InputShiftInHand() & ssCtrl) != 0 || (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0;
+}
+
 TWinControl* TopLevelOf(TControl* C) {
     TWinControl* top = nullptr;
     for (TControl* c = C; c; c = c->Parent())
@@ -933,6 +960,7 @@ void TWidgetBridge::Paint(TWinControl& C, QWidget* W, QPaintEvent* E) {
 void TWidgetBridge::MousePress(TWinControl& C, QMouseEvent* E, bool Double) {
     TPoint p = ClientPointOf(C, E);
     TShiftState shift = ShiftOf(E->modifiers(), E->buttons()) | (Double ? ssDouble : 0);
+    TInputShiftScope held(shift);
     TMouseButton button = ButtonOf(E->button());
     TControl* target = &C;
     if (IsCustom(C))
@@ -952,6 +980,7 @@ void TWidgetBridge::MousePress(TWinControl& C, QMouseEvent* E, bool Double) {
 void TWidgetBridge::MouseMove(TWinControl& C, QMouseEvent* E) {
     TPoint p = ClientPointOf(C, E);
     TShiftState shift = ShiftOf(E->modifiers(), E->buttons());
+    TInputShiftScope held(shift);
     TControl* target = GetCaptureControl();
     if (!CaptureIn(C, target)) {
         target = &C;
@@ -965,6 +994,7 @@ void TWidgetBridge::MouseMove(TWinControl& C, QMouseEvent* E) {
 void TWidgetBridge::MouseRelease(TWinControl& C, QMouseEvent* E) {
     TPoint p = ClientPointOf(C, E);
     TShiftState shift = ShiftOf(E->modifiers(), E->buttons());
+    TInputShiftScope held(shift);
     TMouseButton button = ButtonOf(E->button());
     TControl* target = GetCaptureControl();
     if (!CaptureIn(C, target)) {
@@ -1078,6 +1108,7 @@ bool TWidgetBridge::Touch(TWinControl& C, QWidget* W, QTouchEvent* E) {
         return false;
     }
     std::weak_ptr<bool> alive = C.AliveToken();
+    TInputShiftScope held(ShiftOf(E->modifiers(), Qt::NoButton));
     for (const QEventPoint& pt : E->points()) {
         uint32_t id = uint32_t(pt.id()) & 0xFFFF;
         QPoint g = pt.globalPosition().toPoint();

@@ -60,6 +60,12 @@ constexpr uint16_t VK_DELETE = 46;
 
 // True while Shift is held (as the keyboard state says now).
 bool ShiftKeyDown();
+// True while Ctrl is held: as the keyboard state says now, or as the mouse or touch input being
+// handled says.
+bool CtrlKeyDown();
+
+// How a control's help is looked up; touch handling also reads it as a mark of a frame.
+enum THelpType : uint8_t { htKeyword, htContext };
 
 using TCursor = int16_t;
 constexpr TCursor crDefault = 0;
@@ -208,6 +214,7 @@ public:
     TCursor Cursor() const { return FCursor; }
     virtual void SetCursor(TCursor Value) { FCursor = Value; }
     int32_t HelpContext = 0;
+    THelpType HelpType = htContext;
     std::string Hint;
 
     TNotifyEvent OnClick;

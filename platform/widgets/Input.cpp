@@ -94,7 +94,8 @@ void SendMouse(QWidget* Receiver, TMouseAction Action, Qt::MouseButton Button, c
 
 } // namespace
 
-void SimulateTouch(TControl& Target, TTouchAction Action, int32_t X, int32_t Y, uint32_t PointerId) {
+void SimulateTouch(TControl& Target, TTouchAction Action, int32_t X, int32_t Y, uint32_t PointerId,
+                   TShiftState Shift) {
     TWinControl* window = WindowOf(Target, X, Y);
     if (!window) return;
     TPoint s = window->ClientToScreen({X, Y});
@@ -121,7 +122,7 @@ void SimulateTouch(TControl& Target, TTouchAction Action, int32_t X, int32_t Y, 
     }
     if (!receiver) return;
     QEventPoint point(int(PointerId), state, receiver->mapFromGlobal(QPointF(global)), QPointF(global));
-    QTouchEvent ev(type, TouchScreen(), Qt::NoModifier, {point});
+    QTouchEvent ev(type, TouchScreen(), ModifiersOf(Shift), {point});
     QCoreApplication::sendEvent(receiver, &ev);
 }
 

@@ -11,8 +11,10 @@ enum class TTouchAction : uint8_t { Down, Move, Up };
 enum class TMouseAction : uint8_t { Down, Move, Up, DoubleClick };
 
 // A touch at (X, Y) of Target's client area (a window-less control's point goes to its
-// container's window). Moves and ups go to the window that took the touch.
-void SimulateTouch(TControl& Target, TTouchAction Action, int32_t X, int32_t Y, uint32_t PointerId = 1);
+// container's window). Moves and ups go to the window that took the touch. Shift: the keys
+// held with it (ssShift, ssCtrl, ssAlt).
+void SimulateTouch(TControl& Target, TTouchAction Action, int32_t X, int32_t Y, uint32_t PointerId = 1,
+                   TShiftState Shift = 0);
 // The mouse at (X, Y) of Target's client area; moves and ups go to the window that took the press.
 void SimulateMouse(TControl& Target, TMouseAction Action, TMouseButton Button, int32_t X, int32_t Y,
                    TShiftState Shift = 0);

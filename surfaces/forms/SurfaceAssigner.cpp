@@ -109,6 +109,10 @@ void tSurfaceAssigner::AssignLed(tSurfaceLed* Led, TControl* Control) {
 }
 
 void tSurfaceAssigner::AssignFader(tSurfaceFader* Fader, bool Detent, TControl* Control) {
+    AssignFaderAt(Fader, Detent ? 1 : 0, Control);
+}
+
+void tSurfaceAssigner::AssignFaderAt(tSurfaceFader* Fader, uint8_t DetentPosition, TControl* Control) {
     if (!Fader) return;
     Detach(*Fader, Fader->Bound<TControl>(), Fader->Touched());
     Fader->SetBoundComponent(Control);
@@ -118,7 +122,7 @@ void tSurfaceAssigner::AssignFader(tSurfaceFader* Fader, bool Detent, TControl* 
     Fader->OnTouch = &tSurfaceAssigner::SurfaceFaderTouchReceived;
     Bind(*Fader, Control);
     Fader->SetPosition(RawValue(*i));
-    Fader->SetDetent(Detent ? 1 : 0);
+    Fader->SetDetent(DetentPosition);
 }
 
 void tSurfaceAssigner::AssignPot(tSurfacePot* Pot, TControl* Control) {

@@ -23,6 +23,8 @@ public:
     static void AssignSwitch(tSurfaceSwitch* Switch, TControl* Control);
     static void AssignLed(tSurfaceLed* Led, TControl* Control);
     static void AssignFader(tSurfaceFader* Fader, bool Detent, TControl* Control);
+    // The same with the detent's fader position (0 none).
+    static void AssignFaderAt(tSurfaceFader* Fader, uint8_t DetentPosition, TControl* Control);
     static void AssignPot(tSurfacePot* Pot, TControl* Control);
     static void AssignJoystick(tSurfacePot* Joystick, TControl* Control);
     static void AssignRotary(tSurfaceRotary* Rotary, TControl* Control);

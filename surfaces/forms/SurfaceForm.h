@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/Globals_Layout.h"
 #include "surfaces/SurfaceFormCalls.h"
@@ -47,6 +48,11 @@ public:
     // The countdown the aux-sends, aux-node and external-channel forms restart while armed.
     bool CountdownArmed = false;
     int32_t Countdown = 0;
+    // Ticks left of a turned rotary's parameter on the encoder LCD and on the aux-row LCDs of
+    // rows 1 and 2 (0: the LCD shows its own text); the encoder LCD's own first line.
+    int32_t EncoderLCDCountdown = 0;
+    std::array<int32_t, 2> AuxRowLCDCountdowns{};
+    std::string EncoderCaption;
 
     // 2nd function and Option/All toggle through their commands; the scroll and aux-row keys
     // scroll the strips (908), scroll left and right move the selected strip; the screen key
@@ -73,6 +79,8 @@ public:
     // The strip of the unfold form in front of the members; 0 while nothing is unfolded.
     int32_t UnfoldChannelStrip = 0;
     uint8_t SavedAssignedStrip = 0;
+    // The aux row (1..3) waiting for a touched knob to take it; 0 none.
+    uint8_t RowForTouchAssignment = 0;
     std::array<std::array<uint32_t, 4>, 12> StripRowIDs{};
     std::array<uint8_t, 12> StripLockedRows{};
     bool Unfolded() const;

@@ -80,6 +80,7 @@
 #include "channel_forms/forms/ChannelNamesCalls.h"
 #include "channel_forms/forms/ExternalFrameCalls.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 #include "links/SurfaceLinkCalls.h"
@@ -342,6 +343,7 @@ const tWiring kWiring[] = {
      },
      true},
     {"tChannelRoutingCalls", &tUpward<tChannelRoutingCalls>::IsRegistered, true},
+    {"tExpandedFormCalls", &tUpward<tExpandedFormCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

@@ -26,6 +26,7 @@
 #include "modules/FaderModule.h"
 #include "modules/SendModules.h"
 #include "platform/MainThread.h"
+#include "platform/widgets/Input.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/SurfaceForm.h"
@@ -77,6 +78,8 @@ public:
         Solo = MakeKey(0x0C03, 110);
         for (tIndicator32* c : std::initializer_list<tIndicator32*>{Send, Gang, Solo})
             c->OnChange = [this](TObject* S) { ControllerChange(S); };
+        AllowButtonTouch = true;
+        AllowFaderTouch = true;
     }
     tPXButton32* MakeKey(uint32_t Header, int32_t Top) {
         auto* b = Make<tPXButton32>(this);
@@ -118,6 +121,9 @@ protected:
             ASSERT_NE(Strips[static_cast<size_t>(j - 1)], nullptr) << j;
             ASSERT_NE(Strips[static_cast<size_t>(j - 1)]->MainFaderFrame, nullptr) << j;
             Faders[static_cast<size_t>(j - 1)] = Strips[static_cast<size_t>(j - 1)]->MainFaderFrame->Fader->TagController;
+            // As a strip kind whose faders and keys take touches.
+            Strips[static_cast<size_t>(j - 1)]->AllowButtonTouch = true;
+            Strips[static_cast<size_t>(j - 1)]->AllowFaderTouch = true;
             ASSERT_NE(Faders[static_cast<size_t>(j - 1)], nullptr) << j;
         }
         Lut = *Strips[0]->MainFaderFrame->Fader->ResponseLUT();
@@ -198,6 +204,40 @@ TEST_F(ChangePath, AFaderTouchFollowsTheLockAndOptionAllRules) {
         // Each change reached the macro triggers and the remote clients.
         EXPECT_EQ(heard.Triggered, heard.Noted);
         if (c.Changes) EXPECT_EQ(heard.Triggered.front(), Faders[0]);
+    }
+}
+
+TEST_F(ChangePath, CtrlHeldWithTheFingerCopiesTheChangeLikeOptionAll) {
+    struct tCase {
+        const char* Name;
+        TShiftState Shift;
+        bool OtherInputFollows;
+    };
+    const tCase cases[] = {
+        {"alone", 0, false},
+        {"Ctrl", ssCtrl, true},
+        {"Shift", ssShift, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (size_t i = 0; i < 3; ++i) Faders[i]->SetFromSnapshot(true, Lut[100]);
+        Settle();
+        // A real finger on strip 1's fader, slid up (the strip on a window of its own).
+        TChannelForm& strip = *Strips[0];
+        strip.SetParent(nullptr);
+        strip.Show();
+        tVSlider32& f = *strip.MainFaderFrame->Fader;
+        const int32_t x = strip.MainFaderFrame->Left() + f.Left() + f.Width() / 2;
+        const int32_t y = strip.MainFaderFrame->Top() + f.Top() + f.Height() / 2;
+        SimulateTouch(strip, TTouchAction::Down, x, y, 1, c.Shift);
+        SimulateTouch(strip, TTouchAction::Move, x, y - 30, 1, c.Shift);
+        SimulateTouch(strip, TTouchAction::Up, x, y - 30, 1, c.Shift);
+        Settle();
+        const float diff = Faders[0]->OutputValue - Lut[100];
+        ASSERT_NE(diff, 0.0f);
+        EXPECT_NEAR(Faders[1]->OutputValue, c.OtherInputFollows ? Lut[100] + diff : Lut[100], 0.01f);
+        // The aux strip is of another kind.
+        EXPECT_FLOAT_EQ(Faders[2]->OutputValue, Lut[100]);
     }
 }
 

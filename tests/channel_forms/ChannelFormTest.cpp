@@ -48,6 +48,9 @@ public:
         Unbound = Make<tPXButton32>(this);
         Unbound->SetParent(this);
         Unbound->SetBounds(60, 10, 40, 40);
+        // Its fader and keys take touches.
+        AllowButtonTouch = true;
+        AllowFaderTouch = true;
     }
     TFaderMuteFrame* Frame = nullptr;
     tVSlider32* Other = nullptr;
@@ -120,6 +123,50 @@ TEST_F(ChannelForm, SetChannelBindsEveryControlByItsHeaderOnceAndNilUnbindsThem)
     Strip->Frame->Fader->Change();
     Settle();
     EXPECT_EQ(Fader2->NextValue, was);
+}
+
+// A folded two-leg output: copyable controls follow the leg on top, the channel's own stay on it;
+// absolute headers name their channel and 0 binds nothing, and rebinding keeps one tally each.
+TEST_F(ChannelForm, EachHeaderKindBindsItsControllerAlsoOnAFoldedOutput) {
+    tChannel* folded = nullptr;
+    for (uint16_t id = 0x0500; id < 0x0700 && !folded; ++id)
+        if (tChannel* c = Console()->FindChannelID(id); c && GetMultiCount(*c) == 2 && GetMultiMember(*c, 1)) folded = c;
+    ASSERT_NE(folded, nullptr);
+    tChannel* top = GetMultiMember(*folded, 1);
+    auto* gang = Make<tPXButton32>(Strip);
+    gang->SetParent(Strip);
+    gang->SetBounds(100, 10, 30, 30);
+    gang->MessageHeader = 12 * 256 + 5;
+    struct tCase {
+        const char* Name;
+        tIndicator32* Control;
+        tController* Expected;
+    };
+    const tCase cases[] = {
+        {"relative, follows the leg on top", Strip->Frame->Fader, top->FindController(12, 0, 33)},
+        {"relative, the channel's own", gang, folded->FindController(12, 0, 5)},
+        {"absolute", Strip->Other, Fader2},
+        {"0", Strip->Unbound, nullptr},
+    };
+    ASSERT_NE(cases[0].Expected, nullptr);
+    ASSERT_NE(cases[1].Expected, nullptr);
+    ASSERT_NE(cases[0].Expected, folded->FindController(12, 0, 33));
+    std::vector<int32_t> before;
+    for (const tCase& c : cases) before.push_back(c.Expected ? TallyCount(*c.Expected) : 0);
+    folded->DataRec.OnTopIndex = 1;
+    Strip->CopyToFolded = true;
+    for (int32_t bind = 1; bind <= 2; ++bind) {
+        SCOPED_TRACE(bind);
+        Strip->SetChannel(folded);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].Name);
+            EXPECT_EQ(cases[i].Control->TagController, cases[i].Expected);
+            if (cases[i].Expected) EXPECT_EQ(TallyCount(*cases[i].Expected), before[i] + 1);
+        }
+    }
+    Strip->SetChannel(nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].Expected) EXPECT_EQ(TallyCount(*cases[i].Expected), before[i]) << cases[i].Name;
 }
 
 TEST_F(ChannelForm, AControllerChangeReachesTheBoundControlsThroughTheTallies) {

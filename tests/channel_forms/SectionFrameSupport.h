@@ -29,7 +29,11 @@ namespace zx::sectionframes {
 // keys, knobs and sliders send their changes to their controllers, its readouts show theirs.
 class TSectionStripForm : public TChannelForm {
 public:
-    explicit TSectionStripForm(TComponent* AOwner) : TChannelForm(AOwner) {}
+    // As a strip kind whose controls all take touches.
+    explicit TSectionStripForm(TComponent* AOwner) : TChannelForm(AOwner) {
+        AllowButtonTouch = true;
+        AllowFaderTouch = true;
+    }
 
     template <class F> F* Add() {
         F* f = Make<F>(this);

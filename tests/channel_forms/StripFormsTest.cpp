@@ -33,83 +33,32 @@
 #include "ui/SurfaceLayerUnit.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
+#include "tests/channel_forms/StripFormsSupport.h"
 #include "ui/FaderFrame.h"
 #include "ui/Sliders32.h"
 
 namespace zx::test_StripFormsTest {
 
 using namespace zx::mainunittest;
+using namespace zx::stripformstest;
 
 namespace {
 
-void Settle() {
-    ProcessInputQueue();
-    while (ProcessControllerChanges()) {
-    }
-}
-
-class StripForms : public MainFormFixture {
-protected:
-    void SetUp() override {
-        MainFormFixture::SetUp();
-        MakeForm().LoadSession(WriteSession("show.ses", 14));
-        ASSERT_NE(Console(), nullptr);
-        ASSERT_TRUE(Unit.Connect(1));
-        S = &AddSurface(std::make_unique<tSurface>(1, true));
-        S->AYTTimerCount = 100000;   // no keep-alive in between
-        Surface = MakeOwned<TSurfaceForm>(nullptr, 1);
-        Surface->Show();
-        RecreateChannelBanks();
-        for (tBankLayoutRec& l : Session().ConsoleLayout.BankLayouts) {
-            for (auto& layer : l.Slots) layer.fill(-1);
-            l.CurrentBank.fill(1);
-        }
-        HighestLayer() = 5;
-        // Layer 0 bank 1: inputs 0100 on strip 1 and 0101 on strip 3. Bank 2: 0101 on strip 2,
-        // and on strip 5 a channel the console does not have.
-        BankA = Place(0, 1, {{1, 0x0100}, {3, 0x0101}});
-        BankB = Place(0, 2, {{2, 0x0101}, {5, 0x0FFF}});
-        Fader1 = Console()->FindChannelID(0x0100)->FindController(12, 0, 33);
-        Fader2 = Console()->FindChannelID(0x0101)->FindController(12, 0, 33);
-        ASSERT_TRUE(Fader1 && Fader2);
-        // Raw fader positions 200 and 7.
-        tVSlider32 probe(nullptr);
-        probe.SetResponseCurve(FaderResponseSeed);
-        Fader1->SetFromSnapshot(true, (*probe.ResponseLUT())[200]);
-        Fader2->SetFromSnapshot(true, (*probe.ResponseLUT())[7]);
-        Lut = *probe.ResponseLUT();
-        Settle();
-        Drain();
-    }
-    void TearDown() override {
-        Surface.reset();
-        Surfaces().clear();
-        Unit.Disconnect();
-        MainFormFixture::TearDown();
-    }
-    int32_t Place(int32_t Layer, int32_t Bank, const std::vector<std::pair<int32_t, uint16_t>>& Strips) {
-        tChannelBankRec* b = ChannelBanks()->CreateBank(nullptr);
-        for (const auto& [strip, id] : Strips) b->ChannelIDs[static_cast<size_t>(strip - 1)] = id;
-        *tFaderBanks::Slot(1, Layer, Bank) = static_cast<int16_t>(b->Key);
-        return b->Key;
-    }
-    static void SwitchTo(int32_t Layer, int32_t Bank) {
-        CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, Layer, Bank), 0,
-                              false);
-    }
-    void Tick() { Unit.Tick(*S); }
-    void UnitSends(const std::string& HexText) { Unit.UnitSends(*S, HexText); }
-    void Drain() { Unit.Drain(); }
-    static void MotorsArrived() { testsupport::tSurfaceEmulator::MotorsArrived(); }
-
-    testsupport::tSurfaceEmulator Unit;
-    tSurface* S = nullptr;
-    TOwned<TSurfaceForm> Surface;
-    int32_t BankA = 0, BankB = 0;
-    tController *Fader1 = nullptr, *Fader2 = nullptr;
-    tResponseLUT Lut{};
-};
-
+// Under the LCD menu (the surface's function 0) the strip LCDs 0..11 let go: border colour 0,
+// context 18 and an empty sub text (slot 4).
+const std::string StripLCDsCleared =
+    "06 78 00 00 00 00 7e 04 7e 00 12 94 05 80 00 04 01 8a "
+    "06 78 01 00 00 00 7f 04 7e 01 12 95 05 80 01 04 01 8b "
+    "06 78 02 00 00 00 80 04 7e 02 12 96 05 80 02 04 01 8c "
+    "06 78 03 00 00 00 81 04 7e 03 12 97 05 80 03 04 01 8d "
+    "06 78 04 00 00 00 82 04 7e 04 12 98 05 80 04 04 01 8e "
+    "06 78 05 00 00 00 83 04 7e 05 12 99 05 80 05 04 01 8f "
+    "06 78 06 00 00 00 84 04 7e 06 12 9a 05 80 06 04 01 90 "
+    "06 78 07 00 00 00 85 04 7e 07 12 9b 05 80 07 04 01 91 "
+    "06 78 08 00 00 00 86 04 7e 08 12 9c 05 80 08 04 01 92 "
+    "06 78 09 00 00 00 87 04 7e 09 12 9d 05 80 09 04 01 93 "
+    "06 78 0a 00 00 00 88 04 7e 0a 12 9e 05 80 0a 04 01 94 "
+    "06 78 0b 00 00 00 89 04 7e 0b 12 9f 05 80 0b 04 01 95 ";
 // Without a row control bound on any strip the two aux-row LCDs (23 and 24) are cleared: border
 // colour 0 and context 18.
 const std::string AuxRowsCleared = "06 78 17 00 00 00 95 04 7e 17 12 ab 06 78 18 00 00 00 96 04 7e 18 12 ac";
@@ -127,21 +76,65 @@ const std::string LCD07To0bCleared = "06 78 07 00 00 00 85 04 7e 07 12 9b 06 78 
                                      "06 78 0b 00 00 00 89 04 7e 0b 12 9f";
 // Bank A's blank strips (2 and 5..12) show nothing on their LCDs.
 const std::string BankABlankLCDs = LCD01Cleared + " " + LCD04To0bCleared;
-// The two-leg output of strip 4 (its legs' faders at 0x30 and 0x31) unfolded: first bank A's
-// blank strips' LCDs are drawn (cleared) once more; then strips 1, 3 and 4 go down (blank), the
-// unfold strip 5 and leg 1 on strip 6 show the output's fader, leg 2 on strip 7 its own; strips
-// 8..12 are down already; every blank strip's LCD is cleared.
-const std::string UnfoldBytes = BankABlankLCDs + " 04 32 00 00 36 " + LCD00Cleared + " " + LCD01Cleared +
-                                " 04 32 02 00 38 " + LCD02Cleared + " 04 32 03 00 39 " + LCD03Cleared +
-                                " 04 32 04 30 6a 04 32 05 30 6b 04 32 06 31 6d " + LCD07To0bCleared + " " +
-                                AuxRowsCleared;
+// The two-leg output of strip 4 unfolded. The surface enters solo first: the bank's strips draw
+// their LCDs (strip 1 input "Ch 1" and strip 3 "Ch 2" in colour 20 with PFL1 on their keys, strip 4
+// the output "Aux 5 L"; empty strips cleared twice, by the release and by the drawing). Then the
+// unfold: strips 1, 3 and 4 go down (blank, cleared), the unfold strip 5 and leg 1 on strip 6 show
+// the output's fader (0x30), leg 2 on strip 7 its own (0x31), each with its LCD; strips 8..12 are
+// down already.
+const std::string UnfoldBytes =
+    "04 7e 00 00 82 07 80 00 01 00 4d 6f 44 08 80 00 00 00 31 20 20 f9 09 80 00 02 06 43 68 20 31 8d 09 80 00 0c 00 50 46 4c 31 a8 06 78 00 c6 cd ff 10 06 7a 00 00 00 00 80 06 78 00 c6 cd ff 10 05 80 00 04 01 8a "
+    "06 78 01 00 00 00 7f 04 7e 01 12 95 06 78 01 00 00 00 7f 04 7e 01 12 95 05 80 01 04 01 8b "
+    "04 7e 02 00 84 07 80 02 01 00 4d 6f 46 08 80 02 00 00 32 20 20 fc 09 80 02 02 06 43 68 20 32 90 09 80 02 0c 00 50 46 4c 31 aa 06 78 02 c6 cd ff 12 06 7a 02 00 00 00 82 06 78 02 c6 cd ff 12 05 80 02 04 01 8c "
+    "04 7e 03 00 85 06 80 03 01 00 4c d6 0f 80 03 00 00 41 35 20 20 53 74 20 2d 2d 20 a9 0c 80 03 02 06 41 75 78 20 35 20 4c 86 09 80 03 0c 00 50 46 4c 31 ab 06 78 03 7a 00 c8 c3 06 7a 03 00 00 00 83 06 78 03 7a 00 c8 c3 05 80 03 04 01 8d "
+    "06 78 04 00 00 00 82 04 7e 04 12 98 06 78 04 00 00 00 82 04 7e 04 12 98 05 80 04 04 01 8e "
+    "06 78 05 00 00 00 83 04 7e 05 12 99 06 78 05 00 00 00 83 04 7e 05 12 99 05 80 05 04 01 8f "
+    "06 78 06 00 00 00 84 04 7e 06 12 9a 06 78 06 00 00 00 84 04 7e 06 12 9a 05 80 06 04 01 90 "
+    "06 78 07 00 00 00 85 04 7e 07 12 9b 06 78 07 00 00 00 85 04 7e 07 12 9b 05 80 07 04 01 91 "
+    "06 78 08 00 00 00 86 04 7e 08 12 9c 06 78 08 00 00 00 86 04 7e 08 12 9c 05 80 08 04 01 92 "
+    "06 78 09 00 00 00 87 04 7e 09 12 9d 06 78 09 00 00 00 87 04 7e 09 12 9d 05 80 09 04 01 93 "
+    "06 78 0a 00 00 00 88 04 7e 0a 12 9e 06 78 0a 00 00 00 88 04 7e 0a 12 9e 05 80 0a 04 01 94 "
+    "06 78 0b 00 00 00 89 04 7e 0b 12 9f 06 78 0b 00 00 00 89 04 7e 0b 12 9f 05 80 0b 04 01 95 "
+    "04 32 00 00 36 06 78 00 00 00 00 7e 04 7e 00 12 94 06 78 00 00 00 00 7e 04 7e 00 12 94 05 80 00 04 01 8a "
+    "06 78 01 00 00 00 7f 04 7e 01 12 95 06 78 01 00 00 00 7f 04 7e 01 12 95 05 80 01 04 01 8b "
+    "04 32 02 00 38 06 78 02 00 00 00 80 04 7e 02 12 96 06 78 02 00 00 00 80 04 7e 02 12 96 05 80 02 04 01 8c "
+    "04 32 03 00 39 06 78 03 00 00 00 81 04 7e 03 12 97 06 78 03 00 00 00 81 04 7e 03 12 97 05 80 03 04 01 8d "
+    "04 32 04 30 6a 04 7e 04 00 86 06 80 04 01 00 4c d7 0f 80 04 00 00 41 35 20 20 53 74 20 2d 2d 20 aa 0c 80 04 02 06 41 75 78 20 35 20 4c 87 09 80 04 0c 00 50 46 4c 31 ac 06 78 04 7a 00 c8 c4 06 7a 04 00 00 00 84 06 78 04 7a 00 c8 c4 05 80 04 04 01 8e "
+    "04 32 05 30 6b 04 7e 05 00 87 06 80 05 01 00 4c d8 0f 80 05 00 00 41 35 20 20 53 74 20 2d 2d 20 ab 0c 80 05 02 06 41 75 78 20 35 20 4c 88 09 80 05 0c 00 50 46 4c 31 ad 06 78 05 7a 00 c8 c5 06 7a 05 00 00 00 85 06 78 05 7a 00 c8 c5 05 80 05 04 01 8f "
+    "04 32 06 31 6d 04 7e 06 00 88 08 80 06 01 00 52 49 47 71 0f 80 06 00 00 41 31 20 20 53 74 20 2d 2d 20 a8 0c 80 06 02 06 41 75 78 20 35 20 52 8f 09 80 06 0c 00 50 46 4c 31 ae 06 78 06 7a 00 c8 c6 06 7a 06 00 00 00 86 06 78 06 7a 00 c8 c6 05 80 06 04 01 90 "
+    "06 78 07 00 00 00 85 04 7e 07 12 9b 06 78 07 00 00 00 85 04 7e 07 12 9b 05 80 07 04 01 91 "
+    "06 78 08 00 00 00 86 04 7e 08 12 9c 06 78 08 00 00 00 86 04 7e 08 12 9c 05 80 08 04 01 92 "
+    "06 78 09 00 00 00 87 04 7e 09 12 9d 06 78 09 00 00 00 87 04 7e 09 12 9d 05 80 09 04 01 93 "
+    "06 78 0a 00 00 00 88 04 7e 0a 12 9e 06 78 0a 00 00 00 88 04 7e 0a 12 9e 05 80 0a 04 01 94 "
+    "06 78 0b 00 00 00 89 04 7e 0b 12 9f 06 78 0b 00 00 00 89 04 7e 0b 12 9f 05 80 0b 04 01 95 "
+    "06 78 17 00 00 00 95 04 7e 17 12 ab "
+    "06 78 18 00 00 00 96 04 7e 18 12 ac ";
 // Folded: the unfold's processing lets go (the dynamics LCD cleared), bank A's strips come back
-// (the output on strip 4 where the linked legs took it, 0x43), strips 5..7 go down, bank A's
-// blank strips' LCDs are cleared; strip 3 is selected again, so only the encoder LCD's context
-// 30 follows the aux rows.
-const std::string FoldBytes = "06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 24 12 b8 "
-                              "04 32 00 c8 fe 04 32 02 07 3f 04 32 03 43 7c 04 32 04 00 3a 04 32 05 00 3b "
-                              "04 32 06 00 3c " + BankABlankLCDs + " " + AuxRowsCleared + " 04 7e 25 1e c5";
+// (the output on strip 4 where the linked legs took it, 0x43), strips 5..7 go down; the bank's
+// strips draw their LCDs again; strip 3 is selected again, so only the encoder LCD's context 30
+// follows the aux rows.
+const std::string FoldBytes =
+    "06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 24 12 b8 "
+    "04 32 00 c8 fe "
+    "04 32 02 07 3f "
+    "04 32 03 43 7c "
+    "04 32 04 00 3a "
+    "04 32 05 00 3b "
+    "04 32 06 00 3c 04 7e 00 00 82 07 80 00 01 00 4d 6f 44 08 80 00 00 00 31 20 20 f9 09 80 00 02 06 43 68 20 31 8d 09 80 00 0c 00 50 46 4c 31 a8 06 78 00 c6 cd ff 10 06 7a 00 00 00 00 80 06 78 00 c6 cd ff 10 05 80 00 04 01 8a "
+    "06 78 01 00 00 00 7f 04 7e 01 12 95 06 78 01 00 00 00 7f 04 7e 01 12 95 05 80 01 04 01 8b "
+    "04 7e 02 00 84 07 80 02 01 00 4d 6f 46 08 80 02 00 00 32 20 20 fc 09 80 02 02 06 43 68 20 32 90 09 80 02 0c 00 50 46 4c 31 aa 06 78 02 c6 cd ff 12 06 7a 02 00 00 00 82 06 78 02 c6 cd ff 12 05 80 02 04 01 8c "
+    "04 7e 03 00 85 06 80 03 01 00 4c d6 0f 80 03 00 00 41 35 20 20 53 74 20 2d 2d 20 a9 0c 80 03 02 06 41 75 78 20 35 20 4c 86 09 80 03 0c 00 50 46 4c 31 ab 06 78 03 7a 00 c8 c3 06 7a 03 00 00 00 83 06 78 03 7a 00 c8 c3 05 80 03 04 01 8d "
+    "06 78 04 00 00 00 82 04 7e 04 12 98 06 78 04 00 00 00 82 04 7e 04 12 98 05 80 04 04 01 8e "
+    "06 78 05 00 00 00 83 04 7e 05 12 99 06 78 05 00 00 00 83 04 7e 05 12 99 05 80 05 04 01 8f "
+    "06 78 06 00 00 00 84 04 7e 06 12 9a 06 78 06 00 00 00 84 04 7e 06 12 9a 05 80 06 04 01 90 "
+    "06 78 07 00 00 00 85 04 7e 07 12 9b 06 78 07 00 00 00 85 04 7e 07 12 9b 05 80 07 04 01 91 "
+    "06 78 08 00 00 00 86 04 7e 08 12 9c 06 78 08 00 00 00 86 04 7e 08 12 9c 05 80 08 04 01 92 "
+    "06 78 09 00 00 00 87 04 7e 09 12 9d 06 78 09 00 00 00 87 04 7e 09 12 9d 05 80 09 04 01 93 "
+    "06 78 0a 00 00 00 88 04 7e 0a 12 9e 06 78 0a 00 00 00 88 04 7e 0a 12 9e 05 80 0a 04 01 94 "
+    "06 78 0b 00 00 00 89 04 7e 0b 12 9f 06 78 0b 00 00 00 89 04 7e 0b 12 9f 05 80 0b 04 01 95 "
+    "06 78 17 00 00 00 95 04 7e 17 12 ab "
+    "06 78 18 00 00 00 96 04 7e 18 12 ac "
+    "04 7e 25 1e c5 ";
 
 // Bank 2 of layer 0 on the master side: bank LCD 19 (key 1, no bank) cleared (border 0,
 // context 18); LCD 20 (key 2, the current bank "Drums") in context 1, border colour 21
@@ -165,13 +158,13 @@ TEST_F(StripForms, ABankSwitchSendsTheFadersOfItsChannelsForATableOfBanks) {
     };
     const tCase cases[] = {
         // Strip 1 (fader 0) to 200, strip 3 (fader 2) to 7.
-        {"bank A", 0, 1, "04 32 00 c8 fe 04 32 02 07 3f " + AuxRowsCleared + " " + ProcessingLetGo},
+        {"bank A", 0, 1, "04 32 00 c8 fe 04 32 02 07 3f " + StripLCDsCleared + AuxRowsCleared + " " + ProcessingLetGo},
         // Strip 1 has no channel now: its fader goes down; 0101 moves to strip 2; strip 3 is
         // empty, down too.
-        {"bank B", 0, 2, "04 32 00 00 36 04 32 01 07 3e 04 32 02 00 38 " + AuxRowsCleared + " " + ProcessingLetGo},
+        {"bank B", 0, 2, "04 32 00 00 36 04 32 01 07 3e 04 32 02 00 38 " + StripLCDsCleared + AuxRowsCleared + " " + ProcessingLetGo},
         // A key without a bank gets a new one: twelve empty strips, strip 2's fader goes down.
-        {"an empty key on layer 1", 1, 1, "04 32 01 00 37 " + AuxRowsCleared + " " + ProcessingLetGo},
-        {"bank A again", 0, 1, "04 32 00 c8 fe 04 32 02 07 3f " + AuxRowsCleared + " " + ProcessingLetGo},
+        {"an empty key on layer 1", 1, 1, "04 32 01 00 37 " + StripLCDsCleared + AuxRowsCleared + " " + ProcessingLetGo},
+        {"bank A again", 0, 1, "04 32 00 c8 fe 04 32 02 07 3f " + StripLCDsCleared + AuxRowsCleared + " " + ProcessingLetGo},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -732,12 +725,20 @@ TEST_F(StripForms, TheBlankStripsLCDMuteAndRowsGoDarkOnTheSurface) {
     Settle();
     Drain();
     SwitchTo(0, 2);
-    // Faders of strips 1..3 (1 and 3 blank, down); strip 1's LCD cleared, its mute lamp (key
-    // 0x17) and its aux key's lamp (0x45) off, its rotary's ring (0x0f) black; strips 3..12's LCDs
-    // cleared; then the aux-row LCDs and the processing section, as on every bank switch.
-    const std::string bytes = "04 32 00 00 36 04 32 01 07 3e 04 32 02 00 38 " + LCD00Cleared +
-                              " 05 35 00 17 00 51 05 35 00 45 00 7f 07 37 00 0f 00 00 00 4d " + LCD02Cleared + " " +
-                              LCD03Cleared + " " + LCD04To0bCleared + " " + AuxRowsCleared + " " + ProcessingLetGo;
+    // Faders of strips 1..3 (1 and 3 blank, down); strip 1's LCD cleared (by the release and by
+    // the drawing) with an empty sub text, its mute lamp (key 0x17) and its aux key's lamp (0x45)
+    // off, its rotary's ring (0x0f) black; strip 2 shows "Ch 2" with PFL1 on its key (the solo
+    // function); strips 3..12's LCDs cleared the same way; then the aux-row LCDs and the
+    // processing section, as on every bank switch.
+    auto blank = [](int32_t n) {
+        const std::string one = FormatText("06 78 %02x 00 00 00 %02x 04 7e %02x 12 %02x", n, 0x7e + n, n, 0x94 + n);
+        return one + " " + one + FormatText(" 05 80 %02x 04 01 %02x ", n, 0x8a + n);
+    };
+    std::string bytes = "04 32 00 00 36 04 32 01 07 3e 04 32 02 00 38 " + blank(0) +
+                        "05 35 00 17 00 51 05 35 00 45 00 7f 07 37 00 0f 00 00 00 4d "
+                        "04 7e 01 00 83 07 80 01 01 00 4d 6f 45 08 80 01 00 00 32 20 20 fb 09 80 01 02 06 43 68 20 32 8f 09 80 01 0c 00 50 46 4c 31 a9 06 78 01 c6 cd ff 11 06 7a 01 00 00 00 81 06 78 01 c6 cd ff 11 05 80 01 04 01 8b ";
+    for (int32_t n = 2; n <= 11; ++n) bytes += blank(n);
+    bytes += AuxRowsCleared + " " + ProcessingLetGo;
     EXPECT_EQ(Unit.Wire(bytes), ToHex(Hex(bytes)));
     EXPECT_TRUE(Unit.Quiet());
     EXPECT_EQ(section.GetChannelRotary(1, 1)->Bound<TControl>(), nullptr);

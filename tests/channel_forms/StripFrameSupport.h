@@ -18,6 +18,9 @@ template <class TSection, class TStrip = zx::TChannelForm> class TFrameHostForm 
 public:
     explicit TFrameHostForm(zx::TComponent* AOwner) : TStrip(AOwner) {
         this->SetName("FrameHostForm");
+        // As a strip kind whose controls all take touches.
+        this->AllowButtonTouch = true;
+        this->AllowFaderTouch = true;
         Frame = zx::Make<TSection>(this);
         Frame->SetParent(this);
         Frame->SetLeft(0);

@@ -231,6 +231,30 @@ TEST_F(WindowLayer, TouchReachesThePointerHandlersWithScreenPositions) {
     EXPECT_EQ(activations, 1);
 }
 
+TEST_F(WindowLayer, CtrlIsHeldWhileTheMouseOrTouchInputThatCarriesItIsHandled) {
+    TForm* f = NewForm();
+    auto* p = Make<TGraphicControl>(f);
+    p->SetBounds(20, 10, 30, 20);
+    p->SetParent(f);
+    f->Show();
+    std::vector<bool> held;
+    p->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { held.push_back(CtrlKeyDown()); };
+    p->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { held.push_back(CtrlKeyDown()); };
+    f->SetMessageHandler(WM_POINTERDOWN, [&](TMessage&) { held.push_back(CtrlKeyDown()); });
+    f->SetMessageHandler(WM_POINTERUP, [&](TMessage&) { held.push_back(CtrlKeyDown()); });
+    SimulateMouse(*f, TMouseAction::Down, mbRight, 25, 15, ssCtrl);
+    SimulateMouse(*f, TMouseAction::Up, mbRight, 25, 15, ssCtrl);
+    SimulateMouse(*f, TMouseAction::Down, mbRight, 25, 15);
+    SimulateMouse(*f, TMouseAction::Up, mbRight, 25, 15);
+    SimulateTouch(*f, TTouchAction::Down, 80, 80, 1, ssCtrl);
+    SimulateTouch(*f, TTouchAction::Up, 80, 80, 1, ssCtrl);
+    SimulateTouch(*f, TTouchAction::Down, 80, 80, 1, ssShift);
+    SimulateTouch(*f, TTouchAction::Up, 80, 80, 1, ssShift);
+    EXPECT_EQ(held, (std::vector<bool>{true, true, false, false, true, true, false, false}));
+    // Once the input is handled, Ctrl is no longer held.
+    EXPECT_FALSE(CtrlKeyDown());
+}
+
 TEST_F(WindowLayer, SizeLimitsAndBorderIconsReachTheWindowBeforeAndAfterShow) {
     TForm* f = NewForm(200, 120);
     f->SetBorderStyle(bsSizeable);

@@ -1,0 +1,100 @@
+#pragma once
+// The opener of the panels a strip opens on its screen that belong to the libraries above the
+// strips (the expanded processing and aux-send forms, the effect panels, the outside panners'
+// forms, the presets list, the transform.engine window). Unregistered, or for a panel the
+// program does not have, nothing opens and the log says so once.
+#include <cstdint>
+
+#include "foundation/Upward.h"
+
+namespace zx {
+
+class TComponent;
+class TTouchForm;
+class tChannel;
+class tModule;
+class TChannelForm;
+class tIndicator32;
+
+enum class tExpandedPanel : uint8_t {
+    Dynamics,
+    DynamicsMultiband,
+    VantlePreAmp,
+    VantleTubes,
+    VantleDynamics,
+    AuxSends,
+    External,
+    ExternalLISA,
+    ExternalLISAstereo,
+    ExternalDnB,
+    ExternalAFM,
+    ExternalAFMstereo,
+    ExternalMeyer,
+    KlangExpanded,
+    AuxNodeExpanded,
+    ChannelFeeds,
+    ChannelOutputs,
+    NoSoloSetup,
+};
+
+class tExpandedFormCalls {
+public:
+    virtual ~tExpandedFormCalls() = default;
+
+    // A hidden panel of Kind owned by Owner; null when the program has none.
+    virtual TTouchForm* CreateExpandedForm(tExpandedPanel /*Kind*/, TComponent* /*Owner*/) {
+        NoteUnregisteredCall("ExpandedForms.CreateExpandedForm");
+        return nullptr;
+    }
+    // The panel learns the strip that opened it and what its kind needs of the request: the
+    // selected band (multiband dynamics), the gate page (Tamblor dynamics: 1), the aux (aux
+    // sends), the route view (outputs).
+    virtual void PanelOpened(TTouchForm& /*Panel*/, tExpandedPanel /*Kind*/, TChannelForm& /*Strip*/,
+                             int32_t /*Value*/) {
+        NoteUnregisteredCall("ExpandedForms.PanelOpened");
+    }
+    // The KLANG form or the aux node form shows the aux send module.
+    virtual void ShowAuxSend(TTouchForm& /*Panel*/, tModule& /*AuxSend*/, int32_t /*Screen*/) {
+        NoteUnregisteredCall("ExpandedForms.ShowAuxSend");
+    }
+    // The aux sends form's row scrolls by Direction (the surface's up and down keys).
+    virtual void ScrollAuxSendsRow(TTouchForm& /*Panel*/, int32_t /*Direction*/) {
+        NoteUnregisteredCall("ExpandedForms.ScrollAuxSendsRow");
+    }
+    // The strip that opened the aux sends form; null for none.
+    virtual TChannelForm* AuxSendsMainChannelForm(TTouchForm& /*Panel*/) {
+        NoteUnregisteredCall("ExpandedForms.AuxSendsMainChannelForm");
+        return nullptr;
+    }
+    // The effect panel of FXChannel's module ModuleID, owned by Owner; null when none.
+    virtual TTouchForm* CreateFXChannelForm(TComponent* /*Owner*/, tChannel& /*FXChannel*/, uint32_t /*ModuleID*/) {
+        NoteUnregisteredCall("ExpandedForms.CreateFXChannelForm");
+        return nullptr;
+    }
+    // The channel an effect panel shows; null when it is none.
+    virtual tChannel* FXFormChannel(TTouchForm& /*Panel*/) {
+        NoteUnregisteredCall("ExpandedForms.FXFormChannel");
+        return nullptr;
+    }
+    // The presets list of screen Screen is open.
+    virtual bool PresetsFormOpen(int32_t /*Screen*/) {
+        NoteUnregisteredCall("ExpandedForms.PresetsFormOpen");
+        return false;
+    }
+    virtual void ClosePresetsForm(int32_t /*Screen*/) { NoteUnregisteredCall("ExpandedForms.ClosePresetsForm"); }
+    // The presets list of Screen for the channel's module type ModuleType, its bottom edge at
+    // Bottom, owned by Owner; CallingButton goes to 0 when it has opened.
+    virtual void OpenPresetsForm(TComponent* /*Owner*/, int32_t /*Screen*/, tChannel& /*Channel*/,
+                                 uint8_t /*ModuleType*/, bool /*CopyToFolded*/, int32_t /*Bottom*/,
+                                 tIndicator32* /*CallingButton*/) {
+        NoteUnregisteredCall("ExpandedForms.OpenPresetsForm");
+    }
+    // Message 1829 to the transform.engine window: this channel and the FX channel, On times.
+    virtual void PostTransformEngineRoute(uint16_t /*ChannelID*/, uint16_t /*FXChannelID*/, int32_t /*On*/) {
+        NoteUnregisteredCall("ExpandedForms.PostTransformEngineRoute");
+    }
+};
+
+inline tExpandedFormCalls& ExpandedFormCalls() { return tUpward<tExpandedFormCalls>::Get(); }
+
+} // namespace zx

@@ -1,0 +1,223 @@
+// The panels a bank strip opens on its screen, through a recording opener in place of the
+// program's, and the commands its routes to processing run, on a loaded session wired as the
+// program is.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
+#include "channel_forms/forms/StripForms.h"
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/Controller.h"
+#include "foundation/IOServices.h"
+#include "foundation/SocketMap.h"
+#include "foundation/Upward.h"
+#include "tests/LogCaptureSupport.h"
+#include "tests/channel_forms/StripFormsSupport.h"
+
+namespace zx::test_ExpandedDispatchTest {
+
+using namespace zx::stripformstest;
+
+namespace {
+
+// Makes plain channel forms of a set size for every kind and notes what it was asked.
+struct tRecordingOpener : tExpandedFormCalls {
+    std::vector<tExpandedPanel> Made;
+    std::vector<std::pair<tExpandedPanel, int32_t>> Opened;
+    TTouchForm* CreateExpandedForm(tExpandedPanel Kind, TComponent* Owner) override {
+        Made.push_back(Kind);
+        auto* f = CreateForm<TChannelForm>(Owner);
+        f->SetBounds(0, 0, 400, 300);
+        return f;
+    }
+    void PanelOpened(TTouchForm&, tExpandedPanel Kind, TChannelForm&, int32_t Value) override {
+        Opened.emplace_back(Kind, Value);
+    }
+    TTouchForm* CreateFXChannelForm(TComponent* Owner, tChannel& FX, uint32_t) override {
+        auto* f = CreateForm<TChannelForm>(Owner);
+        f->SetBounds(0, 0, 300, 200);
+        FXChannels[f] = &FX;
+        return f;
+    }
+    tChannel* FXFormChannel(TTouchForm& Panel) override { return FXChannels[&Panel]; }
+    std::map<TTouchForm*, tChannel*> FXChannels;
+};
+
+// A command the dispatch ran: ID, sub-ID, index, value.
+struct tRun {
+    uint16_t ID, Sub;
+    int32_t Index, Value;
+    friend bool operator==(const tRun&, const tRun&) = default;
+};
+
+class ExpandedDispatch : public StripForms {
+protected:
+    void SetUp() override {
+        StripForms::SetUp();
+        // In place of the program's opener, which the wiring registered.
+        Override.emplace(&Opener);
+        SwitchTo(0, 1);
+        Drain();
+        Strip = BankStripForm(BankA, 1);
+        ASSERT_NE(Strip, nullptr);
+    }
+    tRecordingOpener Opener;
+    std::optional<tUpwardOverride<tExpandedFormCalls>> Override;
+    TChannelForm* Strip = nullptr;
+};
+
+// The dynamics panel: a second request closes it; the kind follows the multiband switch of the
+// channel's dynamics; it stands at the screen's right, its bottom on the screen's.
+TEST_F(ExpandedDispatch, TheDynamicsPanelTogglesAndTakesItsClassFromTheMultibandSwitch) {
+    tController* multiband = Strip->Channel->FindController(5, 0, 58);
+    ASSERT_NE(multiband, nullptr);
+    for (const auto& [value, kind] : {std::pair{0.0f, tExpandedPanel::Dynamics},
+                                      std::pair{1.0f, tExpandedPanel::DynamicsMultiband}}) {
+        multiband->NextValue = value;
+        Opener.Made.clear();
+        Opener.Opened.clear();
+        Strip->DisplayDynamicsForm(3);
+        ASSERT_EQ(Opener.Made, std::vector<tExpandedPanel>{kind});
+        EXPECT_EQ(Opener.Opened.front(), std::make_pair(kind, 3));
+        TTouchForm* panel = ChannelFormGlobals().Screens[1].DynamicsForm;
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->Left(), 1440 - 400);
+        EXPECT_EQ(panel->Top(), 768 - 300);
+        EXPECT_EQ(dynamic_cast<TChannelForm*>(panel)->Channel, Strip->Channel);
+        Strip->DisplayDynamicsForm(3);
+        EXPECT_EQ(ChannelFormGlobals().Screens[1].DynamicsForm, nullptr);
+        EXPECT_EQ(Opener.Made.size(), 1u);
+    }
+}
+
+// The outside panner's form by the channel's external-controller bits, the first bit winning.
+TEST_F(ExpandedDispatch, TheOutsidePannerFormFollowsTheFirstExternalBit) {
+    const struct {
+        uint8_t Bits, Mode;
+        tExpandedPanel Kind;
+    } cases[] = {
+        {0, 1, tExpandedPanel::External},
+        {1u << 2, 1, tExpandedPanel::ExternalLISA},
+        {1u << 2, 2, tExpandedPanel::ExternalLISAstereo},
+        {1u << 2 | 1u << 4, 1, tExpandedPanel::ExternalLISA},
+        {1u << 4, 1, tExpandedPanel::ExternalDnB},
+        {1u << 5, 1, tExpandedPanel::ExternalAFM},
+        {1u << 5, 2, tExpandedPanel::ExternalAFMstereo},
+        {1u << 6 | 1u << 4, 1, tExpandedPanel::ExternalDnB},
+        {1u << 6, 1, tExpandedPanel::ExternalMeyer},
+    };
+    tChannelRec& rec = Strip->Channel->DataRec;
+    const tChannelRec kept = rec;
+    for (const auto& c : cases) {
+        rec.ExternalControllers = c.Bits;
+        rec.StereoMode = c.Mode;
+        Opener.Made.clear();
+        Strip->DisplayExternalForm();
+        EXPECT_EQ(Opener.Made, std::vector<tExpandedPanel>{c.Kind}) << int(c.Bits) << " " << int(c.Mode);
+        auto* panel = dynamic_cast<TChannelForm*>(ChannelFormGlobals().Screens[1].ExternalForm);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->nStrip, 1);
+        EXPECT_EQ(panel->Channel, Strip->Channel);
+    }
+    rec = kept;
+}
+
+// Opening a panel closes the screen's others.
+TEST_F(ExpandedDispatch, OpeningAPanelClosesTheOthersOfTheScreen) {
+    Strip->DisplayDynamicsForm(0);
+    ASSERT_NE(ChannelFormGlobals().Screens[1].DynamicsForm, nullptr);
+    Strip->DisplayAuxSendsForm(13);
+    EXPECT_EQ(ChannelFormGlobals().Screens[1].DynamicsForm, nullptr);
+    ASSERT_NE(ChannelFormGlobals().Screens[1].AuxSendsForm, nullptr);
+    EXPECT_EQ(Opener.Opened.back(), std::make_pair(tExpandedPanel::AuxSends, 13));
+    Strip->DisplayAuxSendsForm(13);
+    EXPECT_EQ(ChannelFormGlobals().Screens[1].AuxSendsForm, nullptr);
+}
+
+// Routes to processing run their commands with the route's values, by the route's port.
+TEST_F(ExpandedDispatch, RoutesToProcessingRunTheirCommands) {
+    std::vector<tRun> runs;
+    for (const auto& [id, sub] : {std::pair<uint16_t, uint16_t>{710, 1}, {2500, 1}, {445, 1}, {3500, 0}, {2030, 1}})
+        CommandList().CreateHiddenItem(id, sub, "recorded", 0,
+                                       [&runs, id](tCommandList*, uint16_t Sub, int32_t Index, int32_t Value, bool) {
+                                           runs.push_back({id, Sub, Index, Value});
+                                       },
+                                       -0x7FFFFFFF, 0x7FFFFFFF);
+    const int32_t channel = Strip->Channel->DataRec.ID;
+    const uint8_t oldMode = IOServices().IntegrationMode;
+    tRackRec& rack3 = Rack(3);
+    const tRackRec kept = rack3;
+    struct tCase {
+        const char* Name;
+        uint32_t Route;
+        int32_t Opening;
+        uint8_t Integration, RackKind;
+        std::vector<tRun> Expected;
+    };
+    const std::vector<tCase> cases = {
+        {"graphic EQ 3 opens", 0x11020000u, 1, 0, 0, {{2500, 1, channel, 3}}},
+        {"graphic EQ closes", 0x11020000u, 0, 0, 0, {{2500, 1, channel, 0}}},
+        {"insert rack 1", 0x18000000u, 1, 0, 0, {{445, 1, channel, 1}}},
+        {"a Waves rack", 0x1F001234u, 1, 1, IOServices().PluginRackKind, {{3500, 0, 0x1234, 1}}},
+        {"an AMM rack on the third kind of opening", 0x1F000000u, 3, 0, 53, {{2030, 1, 3 + channel * 65536, 1}}},
+        {"an AMM rack opened otherwise", 0x1F000000u, 1, 0, 53, {}},
+        {"another port", 0x05000000u, 1, 0, 0, {}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        runs.clear();
+        IOServices().IntegrationMode = c.Integration;
+        rack3.Kind = c.RackKind;
+        Strip->Display_GEQ_FX_Waves(0x0800, c.Route, c.Opening);
+        EXPECT_EQ(runs, c.Expected);
+    }
+    // The FX rack from a screen beyond the surfaces goes by its command too.
+    runs.clear();
+    Strip->nWS = 7;
+    Strip->Display_GEQ_FX_Waves(0x0800, 0x0E000000u, 1);
+    const std::vector<tRun> fxRack{{710, 1, channel, 1}};
+    EXPECT_EQ(runs, fxRack);
+    Strip->nWS = 1;
+    rack3 = kept;
+    IOServices().IntegrationMode = oldMode;
+}
+
+// An effect panel that would pass x = 1536 stands right-aligned to its strip and takes a strip
+// number from its place; a second request closes it.
+TEST_F(ExpandedDispatch, AnEffectPanelPastTheScreenEdgeIsRightAlignedToItsStrip) {
+    tChannel* fx = Console()->FindChannelID(0x0101);
+    const uint32_t route = 0x0E000000u | static_cast<uint32_t>(fx->DataRec.ID) << 16;
+    Strip->SetBounds(1400, 0, 85, Strip->Height());
+    Strip->DisplayEffect(0x0800, route, 1);
+    ASSERT_EQ(Strip->FXForms.size(), 1u);
+    auto* panel = dynamic_cast<TChannelForm*>(Strip->FXForms.front().first);
+    ASSERT_NE(panel, nullptr);
+    const int32_t w = Strip->Width();
+    EXPECT_EQ(panel->Left(), 1400 + w - 300);
+    EXPECT_EQ(panel->nStrip, (1400 + w - 300 + 42) / w + 2);
+    Strip->DisplayEffect(0x0800, route, 0);
+    EXPECT_TRUE(Strip->FXForms.empty() || Strip->FXForms.front().second.expired() || !panel->Visible());
+}
+
+// Wired as the program is, a panel the program lacks opens nothing and says so once.
+TEST_F(StripForms, APanelTheProgramLacksOpensNothingAndIsLoggedOnce) {
+    testsupport::tLogCapture log;
+    SwitchTo(0, 1);
+    Drain();
+    TChannelForm* strip = BankStripForm(BankA, 1);
+    ASSERT_NE(strip, nullptr);
+    strip->DisplayDynamicsForm(0);
+    strip->DisplayDynamicsForm(0);
+    EXPECT_EQ(ChannelFormGlobals().Screens[1].DynamicsForm, nullptr);
+    EXPECT_EQ(log.LinesEndingWith("ExpandedForms.CreateExpandedForm").size(), 1u);
+}
+
+} // namespace
+
+} // namespace zx::test_ExpandedDispatchTest
