@@ -206,14 +206,15 @@ TEST_F(OutputSideFrames, TheAuxSendRowAddressesTheFirstAuxUntilTheStripPointsItA
         Recall(*in, mtAuxSend, 0, 4, static_cast<float>(v));
         EXPECT_EQ(sends->AuxPrePostButton->Value(), v);
     }
-    // A finger on the on key switches the send.
+    // A finger on a send row's on key is a send assignment, never a switch: the strip hands a
+    // send row's touch only to its rotaries.
     tController* on = in->FindController(mtAuxSend, 0, 2);
     const float before = on->Value;
     const int32_t x = sends->AuxOnButton->Left() + 6, y = sends->Top() + sends->AuxOnButton->Top() + 6;
     SimulateTouch(*Strip, TTouchAction::Down, x, y);
     SimulateTouch(*Strip, TTouchAction::Up, x, y);
     Settle();
-    EXPECT_NE(on->Value, before);
+    EXPECT_EQ(on->Value, before);
 }
 
 TEST_F(OutputSideFrames, TheOutputSectionsShowTheirControlsAndBindingsForATableOfChannels) {

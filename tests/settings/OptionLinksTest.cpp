@@ -78,9 +78,11 @@ TEST_F(OptionEngine, ThePannerTypeResendsThePansAndSends) {
     Option(17, 1);   // another bit option: nothing for the engine
     EXPECT_TRUE(NothingMore());
     Option(42, 1);
+    // Each resend is waited for: on a loaded machine the link's thread may pause longer between
+    // two of them than NothingMore() waits.
     int32_t resent = 0;
-    for (; !NothingMore(); ++resent) (void)EngineChats(1);
-    EXPECT_GE(resent, pansAndSends);
+    while (resent < pansAndSends && EngineChats(1).size() == 1) ++resent;
+    EXPECT_EQ(resent, pansAndSends);
     ConsoleMapGlobals().Console = nullptr;
 }
 
