@@ -159,7 +159,9 @@ TEST_F(OutOfMemoryLoad, ALoadThatRunsOutOfMemoryReportsItAndKeepsTheRunningSessi
     EXPECT_TRUE(loaded);
     EXPECT_EQ(Session().ConsoleType, 21);
     // Memory ran out at many points: in the header, in the console, in the later sections.
-    EXPECT_GE(failures, 8);
+    // Without the address sanitizer the console store maps its blocks itself, past the room
+    // this test counts, so the console's part of a load fails at one point fewer.
+    EXPECT_GE(failures, ZX_ADDRESS_SANITIZER ? 8 : 7);
 }
 
 // Showing a loaded session takes memory too: the first display makes the channel grid with its

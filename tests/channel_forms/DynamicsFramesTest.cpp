@@ -36,19 +36,6 @@ void ExpectShown(const TComponent& Frame, const std::vector<std::string>& Shown,
 
 TPoint At(const TControl& C) { return {C.Left(), C.Top()}; }
 
-// Every tally lies right of the shown 85 pixels and is never shown.
-void ExpectTalliesOutside(const TComponent& Frame, int32_t Count) {
-    int32_t n = 0;
-    for (int32_t i = 0; i < Frame.ComponentCount(); ++i) {
-        auto* c = dynamic_cast<const tIndicator32*>(Frame.Components(i));
-        if (!c || c->Name().find("Tally") == std::string::npos) continue;
-        ++n;
-        EXPECT_GE(c->Left(), 88) << c->Name();
-        EXPECT_FALSE(c->Visible()) << c->Name();
-    }
-    EXPECT_EQ(n, Count);
-}
-
 class DynamicsFrames : public SectionFrameFixture {};
 
 } // namespace

@@ -26,19 +26,6 @@ using namespace zx::sectionframes;
 
 namespace {
 
-// Every tally lies right of the shown 85 pixels and is never shown.
-void ExpectTalliesOutside(const TComponent& Frame, int32_t Count) {
-    int32_t n = 0;
-    for (int32_t i = 0; i < Frame.ComponentCount(); ++i) {
-        auto* c = dynamic_cast<const tIndicator32*>(Frame.Components(i));
-        if (!c || c->Name().find("Tally") == std::string::npos) continue;
-        ++n;
-        EXPECT_GE(c->Left(), 88) << c->Name();
-        EXPECT_FALSE(c->Visible()) << c->Name();
-    }
-    EXPECT_EQ(n, Count);
-}
-
 class InputFrames : public SectionFrameFixture {};
 
 } // namespace

@@ -59,19 +59,6 @@ std::string Kept(const TOutputSectionFrame& F) {
     return s;
 }
 
-// Every tally lies right of the shown pixels and is never shown.
-void ExpectTalliesOutside(const TComponent& Frame, int32_t Count) {
-    int32_t n = 0;
-    for (int32_t i = 0; i < Frame.ComponentCount(); ++i) {
-        auto* c = dynamic_cast<const tIndicator32*>(Frame.Components(i));
-        if (!c || c->Name().find("Tally") == std::string::npos) continue;
-        ++n;
-        EXPECT_GE(c->Left(), 87) << c->Name();
-        EXPECT_FALSE(c->Visible()) << c->Name();
-    }
-    EXPECT_EQ(n, Count);
-}
-
 struct tBinding {
     const tIndicator32* Control;
     uint8_t Module, Band, Parameter;
@@ -104,7 +91,7 @@ TEST_F(OutputSideFrames, TheBussTrimFrameBindsToAnOutputAndHighlightsTheDelayOnT
     EXPECT_EQ(trim->HelpContext, mtBussTrim);
     EXPECT_EQ((TPoint{trim->Width(), trim->Height()}), (TPoint{84, 85}));
     EXPECT_EQ(trim->BackgroundBevel->Width(), 85);
-    ExpectTalliesOutside(*trim, 1);
+    ExpectTalliesOutside(*trim, 1, 87);
     EXPECT_FALSE(trim->InputSafeTallyButton->Enabled());
     EXPECT_FALSE(trim->InputTubeOnButton->Enabled());
     ExpectBindings(*aux, {{trim->TrimGain, mtBussTrim, 0, 1},
@@ -178,7 +165,7 @@ TEST_F(OutputSideFrames, TheAuxSendRowAddressesTheFirstAuxUntilTheStripPointsItA
     EXPECT_EQ(sends->AuxSendLabel->Caption(), aux->DataRec.Title.str());
     EXPECT_EQ(sends->HelpContext, mtAuxSend);
     EXPECT_EQ((TPoint{sends->Width(), sends->Height()}), (TPoint{85, 252}));
-    ExpectTalliesOutside(*sends, 6);
+    ExpectTalliesOutside(*sends, 6, 87);
     EXPECT_EQ(sends->AuxSendLabel->MessageHeader, 0x05000BFFu);
     EXPECT_EQ(sends->AuxMixSafeTallyButton->MessageHeader, 0x05000CF2u);
     EXPECT_EQ(sends->AuxSendLabel->TagController, aux->FindController(mtBussTrim, 0, 255));
@@ -265,7 +252,7 @@ TEST_F(OutputSideFrames, TheOutputSectionsShowTheirControlsAndBindingsForATableO
         EXPECT_EQ(LegLabels(*f), c.Labels);
         EXPECT_EQ(f->PositionedMetersToMode, c.StereoMode);
         EXPECT_EQ(f->OutputLabel->Font().Color(), c.OutputSafe != 0 ? 216u : clBlack);
-        ExpectTalliesOutside(*f, 2);
+        ExpectTalliesOutside(*f, 2, 87);
         ExpectBindings(*ch, {{f->MuteButton, mtFader, 0, 34},
                              {f->KillButton, mtFader, 0, 2},
                              {f->CGMuteButton, mtFader, 0, 28},

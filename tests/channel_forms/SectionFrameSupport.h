@@ -125,4 +125,17 @@ inline std::vector<std::string> VisibleControls(const TComponent& Frame) {
     return v;
 }
 
+// Every tally lies right of the shown 85 pixels (from LeftAtLeast) and is never shown.
+inline void ExpectTalliesOutside(const TComponent& Frame, int32_t Count, int32_t LeftAtLeast = 88) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < Frame.ComponentCount(); ++i) {
+        auto* c = dynamic_cast<const tIndicator32*>(Frame.Components(i));
+        if (!c || c->Name().find("Tally") == std::string::npos) continue;
+        ++n;
+        EXPECT_GE(c->Left(), LeftAtLeast) << c->Name();
+        EXPECT_FALSE(c->Visible()) << c->Name();
+    }
+    EXPECT_EQ(n, Count);
+}
+
 } // namespace zx::sectionframes

@@ -66,10 +66,19 @@ protected:
         for (int32_t slot = 1; slot <= 16; ++slot) Rack(kRack).Card(slot) = tRackCardSlot{};
         Net = std::make_unique<testsupport::tNetConsoles>();
         ASSERT_TRUE(Net->Connect());
-        Net->On(Net->A, [] { NetEnableTallies(0, true); });
-        Net->On(Net->B, [] { NetEnableTallies(0, true); });
-        ASSERT_FALSE(Net->Next(Net->ReceivedA).empty());
-        ASSERT_FALSE(Net->Next(Net->ReceivedB).empty());
+        // Each console asks the other for tallies until the request arrives: both can report
+        // the link up while one still takes the other's connection in place of its own, and a
+        // request sent in between is lost.
+        EnableTallies(Net->A, Net->ReceivedB);
+        EnableTallies(Net->B, Net->ReceivedA);
+    }
+    void EnableTallies(tNetState& From, std::vector<std::string>& ReceivedAtPeer) {
+        for (int32_t tries = 0; tries < 5 && ReceivedAtPeer.empty(); ++tries) {
+            Net->On(From, [] { NetEnableTallies(0, true); });
+            testsupport::tNetConsoles::Wait([&] { return !ReceivedAtPeer.empty(); }, 2000);
+        }
+        ASSERT_FALSE(ReceivedAtPeer.empty());
+        ReceivedAtPeer.erase(ReceivedAtPeer.begin());
     }
     void TearDown() override {
         if (AudioIOForm()) AudioIOForm()->Free();
