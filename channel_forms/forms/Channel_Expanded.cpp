@@ -28,6 +28,16 @@ namespace zx {
 
 namespace {
 
+// A panel a strip opens works on the strip's screen and channel, as the strip does.
+void TakeStripsScreenAndChannel(TChannelForm& Panel, const TChannelForm& Strip) {
+    Panel.nWS = Strip.nWS;
+    Panel.CopyToFolded = Strip.CopyToFolded;
+    Panel.UsesTouchTurn = Strip.UsesTouchTurn || Strip.nWS == 0;
+    Panel.SetLeftButtonTouch(Strip.LeftButtonTouch, false);
+    Panel.SetChannel(Strip.Channel);
+}
+
+
 constexpr uint8_t PanelModDynamics = 5, PanelModInsert = 8, PanelModOutputRouting = 14, PanelModPreAmp = 26, PanelModAux = 2;
 constexpr uint8_t PanelParMultiband = 58, PanelParPreAmpType = 59, PanelParRoute = 254;
 constexpr uint8_t PanelPortFXRack = 14, PanelPortGraphicEQs = 17, PanelPortInsertRack = 24;
@@ -88,11 +98,7 @@ void TChannelForm::DisplayDynamicsForm(int32_t Band) {
     panel->SetBounds(1440 - panel->Width(), PanelScreenHeight - panel->Height(), panel->Width(), panel->Height());
     ExpandedFormCalls().PanelOpened(*panel, panelKind, *this, Band);
     if (auto* f = dynamic_cast<TChannelForm*>(panel)) {
-        f->nWS = nWS;
-        f->CopyToFolded = CopyToFolded;
-        f->UsesTouchTurn = UsesTouchTurn || nWS == 0;
-        f->SetLeftButtonTouch(LeftButtonTouch, false);
-        f->SetChannel(Channel);
+        TakeStripsScreenAndChannel(*f, *this);
         panel->Show();
         f->AssignChannelStrip(nWS, nStrip);
     } else {
@@ -118,11 +124,7 @@ void TChannelForm::DisplayVantlePreAmpForm() {
     ExpandedFormCalls().PanelOpened(*panel, kind, *this, 0);
     auto* f = dynamic_cast<TChannelForm*>(panel);
     if (f) {
-        f->nWS = nWS;
-        f->CopyToFolded = CopyToFolded;
-        f->UsesTouchTurn = UsesTouchTurn || nWS == 0;
-        f->SetLeftButtonTouch(LeftButtonTouch, false);
-        f->SetChannel(Channel);
+        TakeStripsScreenAndChannel(*f, *this);
     }
     panel->Show();
     if (f) f->AssignChannelStrip(nWS, nStrip);
@@ -159,11 +161,7 @@ void TChannelForm::DisplayVantleDynamicsForm(int32_t ModuleTouched) {
     panel->SetBounds(parentWidth - panel->Width(), panel->Top() - PanelVantleDrop, panel->Width(), panel->Height());
     auto* f = dynamic_cast<TChannelForm*>(panel);
     if (f) {
-        f->nWS = nWS;
-        f->CopyToFolded = CopyToFolded;
-        f->UsesTouchTurn = UsesTouchTurn || nWS == 0;
-        f->SetLeftButtonTouch(LeftButtonTouch, false);
-        f->SetChannel(Channel);
+        TakeStripsScreenAndChannel(*f, *this);
     }
     panel->Show();
     if (f) f->AssignChannelStrip(nWS, nStrip);
