@@ -28,6 +28,21 @@ namespace zx {
 
 namespace {
 
+// A second request for a panel the screen shows closes it: true when it did.
+bool CloseOpenPanel(TTouchForm*& Slot) {
+    if (!Slot) return false;
+    Slot->Close();
+    Slot = nullptr;
+    return true;
+}
+
+// The panel stands centred over the strip at its top, inside its parent.
+void PlaceCentredOver(TTouchForm& Panel, const TChannelForm& Strip) {
+    int32_t left = std::max(0, Strip.Left() - (Panel.Width() - Strip.Width()) / 2);
+    if (TWinControl* parent = Panel.Parent()) left = std::max(0, std::min(left, parent->ClientWidth() - Panel.Width()));
+    Panel.SetBounds(left, Strip.Top(), Panel.Width(), Panel.Height());
+}
+
 // A panel a strip opens works on the strip's screen and channel, as the strip does.
 void TakeStripsScreenAndChannel(TChannelForm& Panel, const TChannelForm& Strip) {
     Panel.nWS = Strip.nWS;
@@ -72,21 +87,14 @@ void TChannelForm::DisplayEQForm() {
     TTouchForm* eq = PanelScreenOf(nWS).EQForm;
     if (!eq) return;
     CloseExpandedForms(nWS, eq);
-    TWinControl* parent = eq->Parent();
-    int32_t left = std::max(0, Left() - (eq->Width() - Width()) / 2);
-    if (parent) left = std::max(0, std::min(left, parent->ClientWidth() - eq->Width()));
-    eq->SetBounds(left, Top(), eq->Width(), eq->Height());
+    PlaceCentredOver(*eq, *this);
     if (auto* f = dynamic_cast<TChannelForm*>(eq)) f->SetChannel(Channel);
     eq->Show();
 }
 
 void TChannelForm::DisplayDynamicsForm(int32_t Band) {
     TTouchForm*& slot = PanelScreenOf(nWS).DynamicsForm;
-    if (slot) {
-        slot->Close();
-        slot = nullptr;
-        return;
-    }
+    if (CloseOpenPanel(slot)) return;
     CloseExpandedForms(nWS, nullptr);
     tChannel* top = GetOnTopChannel();
     const tController* kind = top ? top->FindController(PanelModDynamics, 0, PanelParMultiband) : nullptr;
@@ -108,11 +116,7 @@ void TChannelForm::DisplayDynamicsForm(int32_t Band) {
 
 void TChannelForm::DisplayVantlePreAmpForm() {
     TTouchForm*& slot = PanelScreenOf(nWS).VantlePreAmpForm;
-    if (slot) {
-        slot->Close();
-        slot = nullptr;
-        return;
-    }
+    if (CloseOpenPanel(slot)) return;
     CloseExpandedForms(nWS, nullptr);
     tChannel* top = GetOnTopChannel();
     const tController* type = top ? top->FindController(PanelModPreAmp, 0, PanelParPreAmpType) : nullptr;
@@ -136,20 +140,13 @@ void TChannelForm::DisplayVantleEQForm() {
     TTouchForm* eq = PanelScreenOf(nWS).VantleEQForm;
     if (!eq) return;
     CloseExpandedForms(nWS, eq);
-    TWinControl* parent = eq->Parent();
-    int32_t left = std::max(0, Left() - (eq->Width() - Width()) / 2);
-    if (parent) left = std::max(0, std::min(left, parent->ClientWidth() - eq->Width()));
-    eq->SetBounds(left, Top(), eq->Width(), eq->Height());
+    PlaceCentredOver(*eq, *this);
     eq->Show();
 }
 
 void TChannelForm::DisplayVantleDynamicsForm(int32_t ModuleTouched) {
     TTouchForm*& slot = PanelScreenOf(nWS).VantleDynamicsForm;
-    if (slot) {
-        slot->Close();
-        slot = nullptr;
-        return;
-    }
+    if (CloseOpenPanel(slot)) return;
     CloseExpandedForms(nWS, nullptr);
     TTouchForm* panel = ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::VantleDynamics, Owner());
     if (!panel) return;
@@ -171,11 +168,7 @@ void TChannelForm::DisplayVantleDynamicsForm(int32_t ModuleTouched) {
 
 void TChannelForm::DisplayAuxSendsForm(int32_t Aux) {
     TTouchForm*& slot = PanelScreenOf(nWS).AuxSendsForm;
-    if (slot) {
-        slot->Close();
-        slot = nullptr;
-        return;
-    }
+    if (CloseOpenPanel(slot)) return;
     if (Aux < 0 && Aux != -1) return;
     CloseExpandedForms(nWS, nullptr);
     TTouchForm* panel = ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::AuxSends, Owner());
@@ -305,11 +298,7 @@ uint8_t PanelKind(const tChannel& C, bool CopyToFolded) {
 
 void TChannelForm::DisplaySetupForm() {
     TTouchForm*& slot = PanelScreenOf(nWS).SetupForm;
-    if (slot) {
-        slot->Close();
-        slot = nullptr;
-        return;
-    }
+    if (CloseOpenPanel(slot)) return;
     if (!Channel) return;
     const uint8_t kind = PanelKind(*Channel, CopyToFolded);
     if (kind == PanelKindMulti) return;
@@ -357,11 +346,7 @@ void TChannelForm::AssignSetupForm() {
 
 void TChannelForm::DisplayFeedsForm(int32_t RouteView) {
     TTouchForm*& slot = PanelScreenOf(nWS).FeedsForm;
-    if (slot) {
-        slot->Close();
-        slot = nullptr;
-        return;
-    }
+    if (CloseOpenPanel(slot)) return;
     if (!Channel) return;
     CloseExpandedForms(nWS, nullptr);
     const uint8_t kind = PanelKind(*Channel, CopyToFolded);
