@@ -60,6 +60,8 @@ struct tNetInbox {
     }
     bool Posted = false;
     tNetState* Owner = nullptr;   // main thread only
+    // Refusals posted to the main thread and not yet logged (NetRefusalsPending).
+    std::atomic<size_t> RefusalsPending{0};
 };
 
 struct tNetLink {
@@ -164,8 +166,20 @@ public:
 
 private:
     void Post(std::function<void()> Call) { PostToNetwork(FLink.Inbox, std::move(Call)); }
+    // A peer that keeps sending what is refused must not grow the main thread's queue: past
+    // the bound the lines are only counted.
     void Refuse(const std::string& Text) {
-        Post([Text] { NetReportError(Text, true); });
+        auto& inbox = *FLink.Inbox;
+        if (inbox.RefusalsPending.load() >= NetRefusalsPending) {
+            ++FUnlogged;
+            return;
+        }
+        ++inbox.RefusalsPending;
+        Post([Text, unlogged = std::exchange(FUnlogged, 0), &inbox] {
+            --inbox.RefusalsPending;
+            if (unlogged > 0) NetReportError(std::to_string(unlogged) + " refusals before this one not logged", true);
+            NetReportError(Text, true);
+        });
     }
 
     void Idle() {
@@ -206,16 +220,19 @@ private:
     }
 
     // Connects to the listed peers that are not connected, one attempt a second each; the
-    // main thread takes the connection in.
+    // main thread takes the connection in. While a connection waits for it, no other is made
+    // to that peer: the peer would keep only its newest few and close the one taken in.
     void Connect() {
         const uint32_t now = GetTickCountMs();
         std::vector<std::tuple<int32_t, uint32_t, uint16_t>> due;
         {
             std::lock_guard lock(FList.Lock);
             FTried.resize(FList.Peers.size(), 0);
+            FOffered.resize(FList.Peers.size());
             for (size_t i = 0; i < FList.Peers.size(); ++i) {
                 const tNetPeer& p = *FList.Peers[i];
-                if (p.Connected || p.Port == 0 || (FTried[i] != 0 && now - FTried[i] < 1000)) continue;
+                if (p.Connected || p.Port == 0 || (FTried[i] != 0 && now - FTried[i] < 1000) || !FOffered[i].expired())
+                    continue;
                 FTried[i] = now | 1;
                 due.emplace_back(static_cast<int32_t>(i), p.Address, p.Port);
             }
@@ -224,6 +241,8 @@ private:
             auto socket = std::make_shared<tTcpSocket>();
             if (!socket->Connect(DottedAddress(address), port, 200)) continue;
             socket->SetStreamOptions();
+            // Expires when the main thread has run (or dropped) the call below.
+            FOffered[static_cast<size_t>(index)] = socket;
             // Copied by name: not every compiler captures a structured binding.
             Post([index = index, socket] {
                 tNetPeer* peer = NetListItem(index);
@@ -326,7 +345,9 @@ private:
             PostMessageOnce(rqNetQueueFull, 0);
             return false;
         }
-        Full = false;
+        // A flood keeps its share full while the main thread takes a message now and then: it
+        // is logged again only once half its share has been worked off.
+        if (waiting < NetInboxShare / 2) Full = false;
         ++waiting;
         inbox.Bytes += Item.Message->Size();
         inbox.Items.push_back(std::move(Item));
@@ -373,9 +394,11 @@ private:
     tNetPeerList& FList;
     std::vector<tIncoming> FIncoming;
     std::vector<uint32_t> FTried;
+    std::vector<std::weak_ptr<tTcpSocket>> FOffered;
     std::deque<tNetReceived> FHeld;
     bool FHeldFull = false;
     uint32_t FSerial = 0;
+    uint32_t FUnlogged = 0;
     std::vector<uint8_t> FChunk = std::vector<uint8_t>(NetReadChunk);
 };
 

@@ -39,6 +39,9 @@ inline constexpr size_t NetReadChunk = 65536;
 inline constexpr int32_t NetIdleWaitMs = 10;
 // Connections one peer may hold open to our listener; a further one closes its oldest.
 inline constexpr size_t NetIncomingPerPeer = 4;
+// Refusals the network thread has handed the main thread to log and that are not logged yet;
+// past this many, further ones are counted and the count logged with the next that fits.
+inline constexpr size_t NetRefusalsPending = 64;
 // File kinds a peer may ask for and send.
 inline constexpr uint8_t nfSession = 0;
 inline constexpr uint8_t nfPresets = 3;

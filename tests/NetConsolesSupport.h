@@ -6,8 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,9 +38,12 @@ struct tNetConsoles {
     tNetConsoles() {
         Start(A, ReceivedA);
         Start(B, ReceivedB);
-        const uint16_t portA = Port(A), portB = Port(B);
-        OnNet(A, [&] { zx::NetAddPeer("127.0.0.1", portB, "Console B"); });
-        OnNet(B, [&] { zx::NetAddPeer("127.0.0.1", portA, "Console A"); });
+        // Each knows the other before either connects: a console refuses a connection from a
+        // peer it has not configured, and the connecting side learns that only when it writes.
+        OnNet(A, [&] { zx::NetAddPeer("127.0.0.1", 0, "Console B"); });
+        OnNet(B, [&] { zx::NetAddPeer("127.0.0.1", 0, "Console A"); });
+        SetPeerPort(A, Port(B));
+        SetPeerPort(B, Port(A));
     }
     ~tNetConsoles() {
         OnNet(A, [] { zx::NetStop(); });
@@ -82,6 +86,10 @@ private:
     }
     uint16_t Port(zx::tNetState& S) {
         return OnNet(S, [] { return zx::NetListenPort(); });
+    }
+    static void SetPeerPort(zx::tNetState& S, uint16_t Port) {
+        std::lock_guard lock(S.PeerList->Lock);
+        S.PeerList->Peers[0]->Port = Port;
     }
 };
 

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <chrono>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "foundation/FiFo.h"
@@ -15,6 +17,8 @@
 #include "links/EngineMessenger.h"
 #include "links/NetCon.h"
 #include "platform/Exceptions.h"
+#include "platform/MainThread.h"
+#include "platform/Sockets.h"
 #include "tests/HostilePeerSupport.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/NetConsolesSupport.h"
@@ -132,6 +136,50 @@ TEST_F(NetHostile, APeerThatFloodsShutsOutNoOtherAndHoldsTheMainThreadBriefly) {
     EXPECT_LT(longest, 50.0);
 }
 
+// A flood that keeps its share full while the main thread takes a few now and then is logged
+// once, not at every message that finds room again.
+TEST_F(NetHostile, AShareKeptFullIsLoggedOnce) {
+    tTcpSocket raw = Raw();
+    Write(raw, testsupport::Repeated(Notice(5), NetInboxShare + 100));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!FiFoGlobals().Pending(rqNetQueueFull) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(FiFoGlobals().Pending(rqNetQueueFull));
+    // One turn takes at most one drain's count, far less than half the share.
+    MainThreadQueue().DrainTurn();
+    ASSERT_LT(Net.ReceivedB.size(), NetInboxShare / 2);
+    Write(raw, testsupport::Repeated(Notice(5), 300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tNetConsoles::Wait([] { return false; }, 300);
+    EXPECT_EQ(Log.LinesEndingWith("receive queue full: messages from peer 0 dropped").size(), 1u);
+    ClearMessageOnce(rqNetQueueFull);
+}
+
+// Refusals wait for the main thread within their bound; past it they are counted, and the
+// count is logged with the next refusal.
+TEST_F(NetHostile, RefusalsOfAFloodWaitForTheLogWithinTheirBound) {
+    auto bad = Notice(3);
+    bad.back() ^= 1;
+    const size_t before = MainThreadQueue().Pending();
+    tTcpSocket raw = Raw();
+    Write(raw, testsupport::Repeated(bad, 1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(MainThreadQueue().Pending(), before + NetRefusalsPending + 2);
+    const std::string refused = "message of type 0 from peer 0 refused: checksum";
+    ASSERT_TRUE(Logged(refused));
+    // Every refusal is either logged or counted in the line before the next logged one.
+    size_t counted = 0;
+    EXPECT_TRUE(tNetConsoles::Wait([&] {
+        if (Log.LinesEndingWith(refused).size() + counted < 1000) Write(raw, bad);
+        counted = 0;
+        for (const std::string& l : Log.LinesEndingWith(" refusals before this one not logged")) {
+            const size_t end = l.rfind(" refusals before");
+            counted += std::stoul(l.substr(l.rfind(' ', end - 1) + 1, end));
+        }
+        return Log.LinesEndingWith(refused).size() + counted >= 1000 && counted > 0;
+    }));
+}
+
 // One connection fills only its share of the receive queue; past it its messages are
 // dropped with notice 135, and the other connections still find room.
 TEST_F(NetHostile, AFullReceiveQueueDropsWithNotice135AndTakesTheNextMessage) {
@@ -210,6 +258,35 @@ TEST(NetHostilePeer, ManyReconnectsLeakNothingAndTheNextMessageIsTaken) {
     NetHostile::Write(last, NetHostile::Notice(8));
     EXPECT_TRUE(WaitUntil([&] { return !received.empty(); }));
     EXPECT_EQ(received, std::vector<std::string>{ToHex(NetHostile::Notice(8))});
+    testsupport::OnNet(c, [] { NetStop(); });
+}
+
+// While the main thread is busy the network thread makes one connection to a peer and keeps it
+// for the main thread: a new one a second would have the peer close the oldest, which is the
+// one the main thread takes in.
+TEST(NetHostilePeer, AConnectionWaitingForTheMainThreadIsTheOnlyOneMade) {
+    tTcpListener peer;
+    ASSERT_TRUE(peer.Listen("127.0.0.1", 0));
+    tNetState c;
+    testsupport::OnNet(c, [&] {
+        NetStart("127.0.0.1", 0);
+        NetAddPeer("127.0.0.1", peer.LocalPort(), "peer");
+    });
+    std::vector<tTcpSocket> accepted;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (std::chrono::steady_clock::now() < end)
+        if (tTcpSocket s = peer.Accept(50); s.Active()) accepted.push_back(std::move(s));
+    ASSERT_EQ(accepted.size(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return c.PeerList->Peers[0]->Connected; }));
+    testsupport::OnNet(c, [] { NetSendRoutingNotice(6); });
+    std::vector<uint8_t> got(22);   // a routing notice
+    int32_t have = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        const int32_t n = accepted[0].Receive(got.data() + have, static_cast<int32_t>(got.size()) - have, 5);
+        have += std::max(n, 0);
+        return have == static_cast<int32_t>(got.size());
+    }));
+    EXPECT_EQ(got[16], 6);
     testsupport::OnNet(c, [] { NetStop(); });
 }
 

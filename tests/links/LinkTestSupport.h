@@ -57,7 +57,9 @@ inline bool WaitUntilTimed(const std::function<bool()>& Done, double& LongestMs,
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
     for (;;) {
         const double start = ThreadCpuMs();
-        zx::MainThreadQueue().Drain();
+        // One turn, as the program's event loop takes it: a drain that reposts itself runs again
+        // in the next turn.
+        zx::MainThreadQueue().DrainTurn();
         LongestMs = std::max(LongestMs, ThreadCpuMs() - start);
         if (Done()) return true;
         if (std::chrono::steady_clock::now() > end) return false;

@@ -314,9 +314,13 @@ TEST_F(NetConRaw, EachFileMessageOneByteShortOrLongIsRefused) {
     refusals.push_back("message of type 4 from peer 0 refused: file name \"a.ses\" not served");
     EXPECT_TRUE(tNetConsoles::Wait([&] { return std::filesystem::exists(folder / "t.ses"); }));
     EXPECT_EQ(testsupport::FileBytes(folder / "t.ses"), std::vector<uint8_t>{0x41});
+    // B tells peer 0 that it has the whole file; console A, whose address the raw peer shares,
+    // may hear that and refuse it as a block of no transfer of its own, sooner or later.
     std::vector<std::string> refused;
     for (const std::string& l : log.LinesEndingWith(""))
-        if (const size_t at = l.find("message of type "); at != std::string::npos) refused.push_back(l.substr(at));
+        if (const size_t at = l.find("message of type "); at != std::string::npos &&
+                                                           l.find("refused: block 1 of no transfer") == std::string::npos)
+            refused.push_back(l.substr(at));
     EXPECT_EQ(refused, refusals);
     EXPECT_EQ(Net.B.LastError, "the session of peer 0 differs from this console's");
 }
