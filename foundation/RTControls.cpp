@@ -826,7 +826,13 @@ void tRTControlsGlobals::TakeQueues(tRTControlsGlobals& Old) {
 tRTControlsGlobals& RTControls() { return *Holder().P; }
 
 void ResetRTControls(const tRTQueueSizes& Sizes) {
-    auto fresh = std::make_unique<tRTControlsGlobals>(Sizes);
+    // Every test resets the unit: allocating and clearing megabytes of queues each time would
+    // cost more than many a test.
+    tRTControlsGlobals& old = *Holder().P;
+    const bool keep = old.QueueSizes == Sizes;
+    auto fresh = std::make_unique<tRTControlsGlobals>(
+        keep ? tRTQueueSizes{.Input = 1, .InputRecords = 1, .FaderTally = 1, .Tally = 1, .AutomationOutput = 1} : Sizes);
+    if (keep) fresh->TakeQueues(old);
     Holder().P.swap(fresh);
     fresh.reset();
 }
