@@ -439,6 +439,8 @@ TEST_F(OptionsPanel, AHeldColourButtonRepeats) {
     EXPECT_EQ(Globals().FaderOffLCDColour, 11);
     ASSERT_TRUE(f.RepeatTimer->Enabled());
     EXPECT_EQ(f.RepeatTimer->Interval(), 250u);
+    // The test ticks it: on a loaded machine a real tick could come between the steps.
+    f.RepeatTimer->SetInterval(3600000);
     f.RepeatTimer->Fire();
     EXPECT_EQ(Globals().FaderOffLCDColour, 11);
     f.RepeatTimer->Fire();
