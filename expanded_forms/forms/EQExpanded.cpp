@@ -167,10 +167,11 @@ void TEQExpandedForm::FormCreate(TObject* Sender) {
     ChannelLabel = EQChannelLabel;
 }
 
-void TEQExpandedForm::FormClose(TObject*, TCloseAction& Action) {
+void TEQExpandedForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (EQGraphForm) EQGraphForm->Hide();
     CloseDynamicEQForms(-1);
     TouchTurnerCalls().TouchTurnerRelease(this);
+    TTouchForm::FormClose(Sender, Action);
     Action = caHide;
 }
 

@@ -18,6 +18,7 @@
 #include "ui/ButtonList.h"
 #include "ui/FormControls.h"
 #include "ui/Scrollers32.h"
+#include "ui/Sliders32.h"
 
 namespace zx {
 

@@ -136,8 +136,12 @@ TEST_F(EQNodalExpandedFormTest, TheCopyPanelCopiesANodesEQToAnotherAndTheFeeding
     EXPECT_EQ(EQCopySource(), kRouteA);
     for (const auto& s : settings) {
         if (!nodeA.FindController(4, s.Band, s.Parameter)) continue;
-        if (s.Copied) EXPECT_EQ(Get(nodeB, s.Band, s.Parameter), s.Value) << int(s.Band) << "/" << int(s.Parameter) << " A " << Get(nodeA, s.Band, s.Parameter);
-        else EXPECT_NE(Get(nodeB, s.Band, s.Parameter), s.Value) << int(s.Band) << "/" << int(s.Parameter);
+        const std::string what = std::to_string(s.Band) + "/" + std::to_string(s.Parameter);
+        if (s.Copied) {
+            EXPECT_EQ(Get(nodeB, s.Band, s.Parameter), s.Value) << what;
+        } else {
+            EXPECT_NE(Get(nodeB, s.Band, s.Parameter), s.Value) << what;
+        }
     }
     CloseForm(b);
 
@@ -212,8 +216,15 @@ TEST_F(EQNodalExpandedFormTest, TheDynamicEQPopUpTakesItsPlaceByTheFormsStrip) {
         EXPECT_EQ(p->Band, 1);
         EXPECT_EQ(p->Channel, &Node(kNodeA));
         EXPECT_EQ(p->Width(), c.Strip == 6 ? 1536 - c.Left - f.Width() : p->BackgroundImage->Width() + 1);
-        if (c.Strip == 6) EXPECT_EQ(p->Left() + p->Width(), 1536);
-        if (c.Strip != 0) EXPECT_EQ(p->Left(), c.Right ? c.Left + f.Width() : c.Left - p->Width());
+        if (c.Strip == 6) {
+            EXPECT_EQ(p->Left() + p->Width(), 1536);
+        }
+        if (c.Strip != 0) {
+            EXPECT_EQ(p->Left(), c.Right ? c.Left + f.Width() : c.Left - p->Width());
+        } else {
+            EXPECT_NE(p->Left(), c.Left + f.Width());
+            EXPECT_NE(p->Left(), c.Left - p->Width());
+        }
         const std::weak_ptr<bool> popUp = p->AliveToken();
         CloseForm(f);
         EXPECT_TRUE(popUp.expired());
