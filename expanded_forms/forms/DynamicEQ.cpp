@@ -18,8 +18,8 @@ namespace zx {
 
 namespace {
 
-constexpr uint8_t DynParEQOn = 3, DynParOverUnder = 11, DynParThresh = 14, DynParRatio = 16, DynParAttack = 17, DynParRelease = 18,
-                  DynParDynamicOn = 125;
+constexpr uint8_t DynParEQOn = 3, DynParOverUnder = 11, DynParThresh = 14, DynParRatio = 16, DynParAttack = 17,
+                  DynParRelease = 18, DynParDynamicOn = 125;
 constexpr TColor DynFormColour = 0x202020, DynBackgroundColour = 0x303030;
 
 // Parameter of the EQ module, band 0 until SetBand.

@@ -22,7 +22,8 @@ namespace {
 constexpr TColor ExpBackgroundColour = 0x282828;
 constexpr uint8_t ExpParChannelName = 255;
 constexpr uint8_t ExpParFilterIn = 3, ExpParFilterFreq = 5;
-constexpr uint8_t ExpParEQIn = 2, ExpParCurve = 4, ExpParFreq = 5, ExpParQ = 6, ExpParGain = 7, ExpParOrder = 129, ExpParSafe = 244;
+constexpr uint8_t ExpParEQIn = 2, ExpParCurve = 4, ExpParFreq = 5, ExpParQ = 6, ExpParGain = 7, ExpParOrder = 129,
+                  ExpParSafe = 244;
 // Bands' rows: the first at ExpBandTop, one every ExpBandPitch.
 constexpr int32_t ExpBandTop = 156, ExpBandPitch = 104;
 
@@ -109,10 +110,12 @@ TEQExpandedForm::TEQExpandedForm(TComponent* AOwner) : TChannelForm(AOwner) {
         auto* indicator = MakeControl<tPXBevel32>(this, n + "FilterExpIndicator", "", 6, top + 6, 10, 10);
         indicator->SetColor(0x00A0A0);
         indicator->TouchRect = {};
-        auto* button = ExpKey(this, n + "FilterRoundButton", "", 20, top, 22, 22, ExpHeader(ExpParFilterIn, mtInputFilters, band));
-        auto* knob = ExpKnob(this, n + "FilterFreq1", 50, top - 2, ExpHeader(ExpParFilterFreq, mtInputFilters, band), f.Min, f.Max,
-                          cv_Log10);
-        auto* readout = ExpText(this, n + "FilterReadout", "", 82, top + 4, 40, 16, ExpHeader(ExpParFilterFreq, mtInputFilters, band));
+        auto* button =
+            ExpKey(this, n + "FilterRoundButton", "", 20, top, 22, 22, ExpHeader(ExpParFilterIn, mtInputFilters, band));
+        auto* knob = ExpKnob(this, n + "FilterFreq1", 50, top - 2, ExpHeader(ExpParFilterFreq, mtInputFilters, band),
+                             f.Min, f.Max, cv_Log10);
+        auto* readout = ExpText(this, n + "FilterReadout", "", 82, top + 4, 40, 16,
+                                ExpHeader(ExpParFilterFreq, mtInputFilters, band));
         auto* unit = ExpText(this, n + "FilterReadoutLabel", f.Unit, 124, top + 4, 24, 16);
         readout->OnValueChange = [this, readout, unit](TObject*) { SetReadout(*readout, unit); };
         (band == 0 ? HiFilterExpIndicator : LoFilterExpIndicator) = indicator;
@@ -133,14 +136,17 @@ TEQExpandedForm::TEQExpandedForm(TComponent* AOwner) : TChannelForm(AOwner) {
         EQGain[b] = ExpKnob(this, "EQGain" + n, 36, top, ExpHeader(ExpParGain, mtEQ, b), -18, 18, cv_Lin);
         EQFreq[b] = ExpKnob(this, "EQFreq" + n, 78, top, ExpHeader(ExpParFreq, mtEQ, b), 20, 20000, cv_Log10);
         EQQ[b] = ExpKnob(this, "EQQ" + n, 120, top, ExpHeader(ExpParQ, mtEQ, b), 0.1f, 20, cv_RevLog10);
-        GainReadout[b] = ExpText(this, "Gain" + n + "Readout", "", 30, top + 30, 40, 14, ExpHeader(ExpParGain, mtEQ, b));
-        FreqReadout[b] = ExpText(this, "Freq" + n + "Readout", "", 72, top + 30, 40, 14, ExpHeader(ExpParFreq, mtEQ, b));
+        GainReadout[b] =
+            ExpText(this, "Gain" + n + "Readout", "", 30, top + 30, 40, 14, ExpHeader(ExpParGain, mtEQ, b));
+        FreqReadout[b] =
+            ExpText(this, "Freq" + n + "Readout", "", 72, top + 30, 40, 14, ExpHeader(ExpParFreq, mtEQ, b));
         QReadout[b] = ExpText(this, "Q" + n + "Readout", "", 114, top + 30, 40, 14, ExpHeader(ExpParQ, mtEQ, b));
         for (tPXLabel32* r : {GainReadout[b], FreqReadout[b], QReadout[b]}) {
             r->SetAlignment(taCenter);
             r->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
         }
-        EQCurveButton[b] = ExpKey(this, "EQCurve" + n + "Button", "", 6, top + 50, 22, 22, ExpHeader(ExpParCurve, mtEQ, b));
+        EQCurveButton[b] =
+            ExpKey(this, "EQCurve" + n + "Button", "", 6, top + 50, 22, 22, ExpHeader(ExpParCurve, mtEQ, b));
         EQCurveButton[b]->SetCurveMax(4);
     }
 
@@ -270,7 +276,8 @@ void TEQExpandedForm::AssignDynamicEQForms(int32_t b) {
     size_t start = 0;
     if (open.size() >= 3 && b >= 2)
         while (start < open.size() && open[start]->Band < b - 1) ++start;
-    for (size_t i = start, row = 1; i < open.size() && row <= 3; ++i, ++row) open[i]->AssignRow(static_cast<int32_t>(row));
+    for (size_t i = start, row = 1; i < open.size() && row <= 3; ++i, ++row)
+        open[i]->AssignRow(static_cast<int32_t>(row));
 }
 
 void TEQExpandedForm::DynamicEQButtonChange(TObject* Sender) {
@@ -283,7 +290,8 @@ void TEQExpandedForm::DynamicEQButtonChange(TObject* Sender) {
 
 void TEQExpandedForm::DynamicEQCloseButtonChange(TObject* Sender) {
     for (int32_t b = 0; b < 4; ++b)
-        if (TDynamicEQForm* f = DynamicEQForms[static_cast<size_t>(b)]; f && Sender == f->CloseButton) CloseDynamicEQForms(b);
+        if (TDynamicEQForm* f = DynamicEQForms[static_cast<size_t>(b)]; f && Sender == f->CloseButton)
+            CloseDynamicEQForms(b);
 }
 
 } // namespace zx

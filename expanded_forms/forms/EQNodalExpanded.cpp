@@ -28,7 +28,8 @@ uint32_t& CopySource() {
     static uint32_t source = 0;
     return source;
 }
-[[maybe_unused]] const bool EQCopySourceResetRegistered = RegisterUnitReset("EQNodalExpanded", [] { CopySource() = 0; });
+[[maybe_unused]] const bool EQCopySourceResetRegistered =
+    RegisterUnitReset("EQNodalExpanded", [] { CopySource() = 0; });
 
 // Settings the copy leaves alone: the pre-insert bands, the EQ and dynamics order, the safe.
 constexpr uint8_t NodalParPreInsert = 123, NodalParOrder = 129, NodalParSafe = 244;
@@ -166,7 +167,8 @@ void TEQNodalExpandedForm::SetCopyFromButton() {
                                  : nullptr;
         if (send) {
             CopyFromNodeButton->SetEnabled(source != NodeInputRoute());
-            CopyFromNodeButton->SetCaption((CopyFromCaption + GetProcessorName(*send)).substr(0, CopyFromCaptionLength));
+            CopyFromNodeButton->SetCaption(
+                (CopyFromCaption + GetProcessorName(*send)).substr(0, CopyFromCaptionLength));
         } else {
             source = 0;
         }
@@ -183,7 +185,8 @@ void TEQNodalExpandedForm::CopyEQFrom(uint32_t anID) {
     tChannel* c = console ? console->FindChannelID(static_cast<uint16_t>(anID >> 16)) : nullptr;
     if (!c || !Channel) return;
     if ((anID & 0xFF) != 0) {
-        const auto* send = dynamic_cast<const tAuxSendModule*>(c->FindModule(mtAuxSend, static_cast<uint8_t>(anID >> 8)));
+        const auto* send =
+            dynamic_cast<const tAuxSendModule*>(c->FindModule(mtAuxSend, static_cast<uint8_t>(anID >> 8)));
         c = send && send->NodalProcessorID != 0 ? console->FindChannelID(send->NodalProcessorID) : nullptr;
     }
     if (!c) return;

@@ -67,7 +67,8 @@ TEST_F(DynamicEQRows, PopUpsShareTheRowsAndTheUnitDrivesTheirBands) {
     std::array<std::array<const TControl*, 4>, 2> own{};
     for (int32_t row = 1; row <= 2; ++row)
         for (int32_t strip = 3; strip <= 6; ++strip)
-            own[static_cast<size_t>(row - 1)][static_cast<size_t>(strip - 3)] = c.GetChannelRotary(row, strip)->Bound<TControl>();
+            own[static_cast<size_t>(row - 1)][static_cast<size_t>(strip - 3)] =
+                c.GetChannelRotary(row, strip)->Bound<TControl>();
     const struct {
         int32_t Band;
         std::array<int32_t, 4> Rows;
@@ -97,6 +98,15 @@ TEST_F(DynamicEQRows, PopUpsShareTheRowsAndTheUnitDrivesTheirBands) {
     EXPECT_GT(thresh->OutputValue, before);
     EXPECT_EQ(thresh->OutputValue, EQ->DynamicEQForms[2]->CompThreshold->CurveValue());
     EXPECT_EQ(ch.FindController(4, 3, 14)->OutputValue, others);
+
+    // The unit presses and lets go of row 1's key of strip 4 (key 72): band 3's dynamic switch goes on.
+    tController* dynamicOn = ch.FindController(4, 2, 125);
+    ASSERT_EQ(dynamicOn->OutputValue, 0);
+    ASSERT_EQ(S->GetChannelSection(1)->GetChannelSwitch(1, 4)->Key(), 72);
+    UnitSends("04 35 48 01 82");
+    UnitSends("04 35 48 00 81");
+    EXPECT_EQ(dynamicOn->OutputValue, 1);
+    EXPECT_EQ(ch.FindController(4, 3, 125)->OutputValue, 0);
 
     // Band 3's pop-up closed by its own close key gives row 1 back to the strips.
     TDynamicEQForm* third = EQ->DynamicEQForms[2];

@@ -119,10 +119,22 @@ TEST_F(EQNodalExpandedFormTest, TheCopyPanelCopiesANodesEQToAnotherAndTheFeeding
         float Value;
         bool Copied;
     } settings[] = {
-        {0, 7, 6.5f, true},  {1, 5, 2500, true},  {2, 6, 4.0f, true},  {3, 4, 3, true},
+        {0, 7, 6.5f, true},
+        {1, 5, 2500, true},
+        {2, 6, 4.0f, true},
+        {3, 4, 3, true},
         // Only a dynamic band may be switched off.
-        {2, 125, 1, true},   {2, 3, 0, true},     {2, 14, -20, true},  {2, 17, 0.002f, true}, {2, 18, 2.0f, true}, {2, 16, 4, true},
-        {2, 11, 1, true},    {0, 2, 1, true},     {0, 129, 1, false},  {0, 244, 1, false}, {0, 123, 1, false},
+        {2, 125, 1, true},
+        {2, 3, 0, true},
+        {2, 14, -20, true},
+        {2, 17, 0.002f, true},
+        {2, 18, 2.0f, true},
+        {2, 16, 4, true},
+        {2, 11, 1, true},
+        {0, 2, 1, true},
+        {0, 129, 1, false},
+        {0, 244, 1, false},
+        {0, 123, 1, false},
     };
     for (const auto& s : settings)
         if (nodeA.FindController(4, s.Band, s.Parameter)) Set(nodeA, s.Band, s.Parameter, s.Value);
