@@ -13,6 +13,7 @@
 #include "foundation/Controller.h"
 #include "platform/Graphics.h"
 #include "platform/MainThread.h"
+#include "tests/LogCaptureSupport.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/io/PanelTestSupport.h"
@@ -180,6 +181,31 @@ TEST_F(DynamicEQFormTest, AssigningARowGivesTheHeldRowBackFirst) {
     F->Close();
     MainThreadQueue().Drain();
     EXPECT_EQ(calls, (std::vector<std::string>{"strip 1/3/3", "strip 1/4/3", "strip 1/5/3", "strip 1/6/3"}));
+}
+
+// In the wired program the aux panels are not there yet: a row given back to them goes nowhere,
+// leaves the strips alone and is logged once.
+TEST_F(DynamicEQFormTest, ARowGivenBackToAnAuxPanelTheProgramLacksGoesNowhere) {
+    testsupport::tLogCapture log;
+    testsupport::tStripFormCallsDouble strips;
+    int32_t stripRows = 0;
+    strips.OnAssignStripRow = [&](int32_t, int32_t, int32_t) { return ++stripRows > 0; };
+    TTouchForm* node = CreateForm<TTouchForm>(Form);
+    TTouchForm* sends = CreateForm<TTouchForm>(Form);
+    tChannelFormScreen& screen = ChannelFormGlobals().Screens[1];
+    F->nWS = 1;
+    F->nStrip = 3;
+    screen.AuxNodeForm = node;
+    F->AssignRow(1);
+    F->AssignRow(2);
+    F->AssignRow(-1);
+    screen.AuxSendsForm = sends;
+    F->AssignRow(1);
+    F->AssignRow(-1);
+    EXPECT_EQ(stripRows, 0);
+    EXPECT_EQ(log.UnregisteredNotes("AuxPanels.ReassignNodalDynamics"), 1u);
+    EXPECT_EQ(log.UnregisteredNotes("AuxPanels.ReassignAuxSendsControllers"), 1u);
+    screen.AuxNodeForm = screen.AuxSendsForm = nullptr;
 }
 
 // The close key takes touches up to 8 pixels beside it and 7 above and below it.
