@@ -260,6 +260,22 @@ TEST_F(EQNodalExpandedFormTest, TouchesOnANodesPopUpPressKeysOrAskForARow) {
     CloseForm(f);
 }
 
+// Before the aux node form places it the form has no screen (255): its pop-ups share rows that
+// reach no surface, and give them back to none.
+TEST_F(EQNodalExpandedFormTest, AnUnplacedFormsPopUpsShareRowsThatReachNoSurface) {
+    TEQNodalExpandedForm& f = Open(kNodeA);
+    for (int32_t b = 0; b < 4; ++b) f.CreateDynamicEQForm(b, true);
+    for (int32_t b = 0; b < 4; ++b) {
+        ASSERT_NE(f.DynamicEQForms[static_cast<size_t>(b)], nullptr);
+        EXPECT_EQ(f.DynamicEQForms[static_cast<size_t>(b)]->nWS, 255);
+    }
+    EXPECT_EQ(f.DynamicEQForms[2]->AssignedRow, 1);
+    EXPECT_EQ(f.DynamicEQForms[3]->AssignedRow, 2);
+    TapAt(*f.DynamicEQForms[0], 200, 90);
+    EXPECT_EQ(f.DynamicEQForms[0]->AssignedRow, 1);
+    CloseForm(f);
+}
+
 TEST_F(EQNodalExpandedFormTest, TheFormWithItsCopyPanelMatchesItsPicture) {
     TEQNodalExpandedForm& f = Open(kNodeB);
     EQCopySource() = kRouteA;
