@@ -5,6 +5,7 @@
 #include "effects/EffectsWiring.h"
 #include "effects/SharcFXResources.h"
 #include "expanded_forms/Players.h"
+#include "expanded_forms/forms/EQNodalExpanded.h"
 #include "foundation/SessionState.h"
 #include "io/IOCalls.h"
 #include "io/FeedNodeCommands.h"
@@ -554,6 +555,7 @@ void WireProgram() {
     RegisterSnapshotSurfaceCalls();
     RegisterProcessingUndoCalls();
     RegisterChannelFormsSessionClose();
+    RegisterEQCopySourceSessionClose();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);

@@ -51,5 +51,9 @@ inline std::string BackgroundPicturesFolder() {
 inline std::string OptionsPicturesFolder() {
     return TestFolder("ZX_OPTIONS_PICTURES_DIR", "../tests/settings/options_pictures");
 }
+// The expanded forms' pop-ups.
+inline std::string ExpandedFormsPicturesFolder() {
+    return TestFolder("ZX_EXPANDED_FORMS_PICTURES_DIR", "../tests/expanded_forms/expanded_form_pictures");
+}
 
 } // namespace testsupport
