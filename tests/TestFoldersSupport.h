@@ -52,4 +52,9 @@ inline std::string OptionsPicturesFolder() {
     return TestFolder("ZX_OPTIONS_PICTURES_DIR", "../tests/settings/options_pictures");
 }
 
+// The expanded dynamics rows and views.
+inline std::string DynamicsPicturesFolder() {
+    return TestFolder("ZX_DYNAMICS_PICTURES_DIR", "../tests/expanded_forms/dynamics_pictures");
+}
+
 } // namespace testsupport
