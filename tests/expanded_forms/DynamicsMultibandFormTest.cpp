@@ -213,6 +213,45 @@ TEST_F(DynamicsMultiband, AFingerOnABandKeySwitchesThatBand) {
     f->Close();
 }
 
+// On the centre screen a finger on a band's knob hands it to the touch-turn encoder, whose LCD on
+// the master unit names the channel, the section and band, the knob and its paired switch.
+TEST_F(DynamicsMultiband, ATouchedKnobNamesItsBandOnTheTouchTurnLCD) {
+    testsupport::tSurfaceEmulator master;
+    ASSERT_TRUE(master.Connect(0));
+    TDynamicsMultibandForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->SetParent(nullptr);
+    f->SetBounds(0, 0, f->Width(), f->Height());
+    f->Show();
+    f->UsesTouchTurn = true;
+    master.Drain();
+    const int32_t x = f->Compressor2Gain->Left() + 13, y = f->Compressor2Gain->Top() + 13;
+    SimulateTouch(*f, TTouchAction::Down, x, y);
+    SimulateTouch(*f, TTouchAction::Up, x, y);
+    Settle();
+    // Slot 6 in style 7 the channel's title "Ch 1", slots 7, 9 and 10 in style 1 "DYN 1 MID",
+    // "GAIN" and "LISTEN": length, 80, the LCD 23, slot, style, the text, the byte sum.
+    const std::string texts = "09 80 23 06 07 43 68 20 31 b5 "
+                              "0e 80 23 07 01 44 59 4e 20 31 20 4d 49 44 ef "
+                              "09 80 23 09 01 47 41 49 4e d5 "
+                              "0b 80 23 0a 01 4c 49 53 54 45 4e 88";
+    std::vector<uint8_t> got;
+    const std::string want = ToHex(Hex(texts));
+    testsupport::WaitUntil([&] {
+        uint8_t buf[4096];
+        while (master.Emulator.WaitReadable(10)) {
+            const int32_t n = master.Emulator.Receive(buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.insert(got.end(), buf, buf + n);
+        }
+        return ToHex(got).find(want) != std::string::npos;
+    });
+    EXPECT_NE(ToHex(got).find(want), std::string::npos) << ToHex(got);
+    f->Close();
+    ProcessInputQueue();
+    master.Disconnect();
+}
+
 // The view bound to the input channel, gate and side-chain compressor below, against its
 // reviewed pictures.
 TEST_F(DynamicsMultiband, TheViewMatchesItsPictures) {
