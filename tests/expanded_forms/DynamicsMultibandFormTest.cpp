@@ -156,6 +156,48 @@ TEST_F(DynamicsMultiband, TheUnitDrivesTheSectionsTheWindowShows) {
     f->Close();
 }
 
+// A stereo aux or group buss shows one set of band meters unless the folded copy is on; the
+// band markers show for the first two meter standards only; a window value past the four
+// sections leaves the rows as they are.
+TEST_F(DynamicsMultiband, AStereoBussShowsOneSetOfMetersUnlessFolded) {
+    tChannel* buss = nullptr;
+    for (uint16_t id = 1280; id <= 1791 && !buss; ++id)
+        if (tChannel* c = Console()->FindChannelID(id); c && c->DataRec.StereoMode == 2) buss = c;
+    ASSERT_NE(buss, nullptr);
+    buss->FindController(5, 0, 58)->SetFromSnapshot(true, 1);
+    Settle();
+    auto* f = CreateForm<TDynamicsMultibandForm>(Surface.get());
+    f->AssignChannelStrip(1, 1);
+    const struct {
+        bool Folded;
+        bool Mono, Left, Right;
+    } cases[] = {{false, true, false, false}, {true, false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Folded);
+        f->CopyToFolded = c.Folded;
+        f->SetChannel(buss);
+        EXPECT_EQ(f->DynamicsMultiInMeter51->Visible(), c.Mono);
+        EXPECT_EQ(f->LeftDynamicsMultiInMeter51->Visible(), c.Left);
+        EXPECT_EQ(f->RightDynamicsMultiInMeter51->Visible(), c.Right);
+        EXPECT_EQ(f->RightDynamicsMultiInMeter51->Left(), f->LeftDynamicsMultiInMeter51->Left() + 4);
+        for (tVMeter32* m : {f->DynamicsGRMeter38, f->DynamicsGR1Meter38, f->DynamicsGR2Meter38}) EXPECT_TRUE(m->Visible());
+        // The scale captions stand 8 pixels right of the low band's meter, the wide ones 1 left of that.
+        EXPECT_EQ(f->GR2MeterLabel1->Left(), f->DynamicsGRMeter38->Left() + 8);
+        EXPECT_EQ(f->GR1MeterLabel4->Left(), f->DynamicsGRMeter38->Left() + 7);
+    }
+    for (const auto& [standard, shown] : {std::pair{0, true}, std::pair{1, true}, std::pair{2, false}, std::pair{5, false}}) {
+        f->SetMeterStandard(standard);
+        EXPECT_EQ(f->Comp1ExpIndicator->Visible(), shown) << standard;
+        EXPECT_EQ(f->Comp2ExpIndicator->Visible(), shown) << standard;
+    }
+    f->DisplayDynamicsForm(1);
+    ASSERT_EQ(RotaryControl(1, 5), f->Comp2Threshold);
+    f->DisplayDynamicsForm(4);
+    EXPECT_EQ(RotaryControl(1, 5), f->Comp2Threshold);
+    EXPECT_EQ(RotaryControl(2, 5), f->CompThreshold);
+    f->Close();
+}
+
 // Touch-turn texts: the band's name after the section's title, and the band's switch text.
 TEST_F(DynamicsMultiband, TheTouchTurnTextsNameTheBand) {
     TDynamicsMultibandForm* f = Open();
