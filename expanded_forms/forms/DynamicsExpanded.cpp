@@ -171,6 +171,9 @@ void TDynamicsForm::FormCreate(TObject* Sender) {
 
 void TDynamicsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (MainChannelForm) MainChannelForm->DynamicsPopupTimerCount = 0;
+    // The screen's slot is free at once, so that the strip can open the other view meanwhile.
+    if (TTouchForm*& slot = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].DynamicsForm; slot == this)
+        slot = nullptr;
     UnassignModuleControllers(nWS);
     if (AssignedToCentre()) UnassignModuleControllers(3);
     TChannelForm::FormClose(Sender, Action);

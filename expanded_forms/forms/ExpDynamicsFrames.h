@@ -3,6 +3,7 @@
 // second as gate or side-chain compressor. A row lays out its controls, passes their events to
 // the dynamics form that owns it, keeps the knee marker and the gate lamps in step, and puts its
 // controls on one aux row of a surface. It keeps no state of its own.
+#include <cstddef>
 #include <cstdint>
 
 #include "ui/Indicators32.h"
@@ -216,11 +217,10 @@ struct tRowColumn {
     TControl* Rotary = nullptr;
     TControl* Switch = nullptr;
 };
-// Column k of aux row aRow (from 1) of surface aWS's channel section at 0-based aFirstColumn + k;
-// columns outside the section are left alone.
-template <size_t N>
-void AssignRowColumns(int32_t aWS, int32_t aRow, int32_t aFirstColumn, const tRowColumn (&Columns)[N]);
+// The column's rotary and switch of aux row aRow (from 1) of surface aWS's channel section at
+// 0-based column aColumn; nothing outside the section.
 void AssignRowColumn(int32_t aWS, int32_t aRow, int32_t aColumn, const tRowColumn& Column);
+// Column k at aFirstColumn + k.
 template <size_t N>
 void AssignRowColumns(int32_t aWS, int32_t aRow, int32_t aFirstColumn, const tRowColumn (&Columns)[N]) {
     for (size_t k = 0; k < N; ++k) AssignRowColumn(aWS, aRow, aFirstColumn + static_cast<int32_t>(k), Columns[k]);

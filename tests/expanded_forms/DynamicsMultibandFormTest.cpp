@@ -13,6 +13,7 @@
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "expanded_forms/forms/ExpDynamicsFrames.h"
 #include "foundation/Controller.h"
+#include "foundation/Upward.h"
 #include "platform/widgets/Input.h"
 #include "tests/expanded_forms/DynamicsFormsSupport.h"
 #include "ui/Sliders32.h"
@@ -196,6 +197,26 @@ TEST_F(DynamicsMultiband, AStereoBussShowsOneSetOfMetersUnlessFolded) {
     EXPECT_EQ(RotaryControl(1, 5), f->Comp2Threshold);
     EXPECT_EQ(RotaryControl(2, 5), f->CompThreshold);
     f->Close();
+}
+
+// A first section that stops being multiband closes the view at once and the strip asks for the
+// single-band one in its place.
+TEST_F(DynamicsMultiband, LeavingMultibandClosesTheViewAndAsksForTheOther) {
+    TDynamicsMultibandForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    struct tAsked : tExpandedFormCalls {
+        std::vector<tExpandedPanel> Made;
+        TTouchForm* CreateExpandedForm(tExpandedPanel Kind, TComponent*) override {
+            Made.push_back(Kind);
+            return nullptr;
+        }
+    } asked;
+    tUpwardOverride<tExpandedFormCalls> registered(&asked);
+    Recall(0, 58, 0);
+    f->SetChannel(Input);
+    EXPECT_EQ(asked.Made, std::vector<tExpandedPanel>{tExpandedPanel::Dynamics});
+    EXPECT_EQ(ChannelFormGlobals().Screens[1].DynamicsForm, nullptr);
+    EXPECT_FALSE(f->Visible());
 }
 
 // Touch-turn texts: the band's name after the section's title, and the band's switch text.
