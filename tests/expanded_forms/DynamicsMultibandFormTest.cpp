@@ -219,6 +219,20 @@ TEST_F(DynamicsMultiband, LeavingMultibandClosesTheViewAndAsksForTheOther) {
     EXPECT_FALSE(f->Visible());
 }
 
+// The scale captions of the three band meters follow the low band's meter; those of a
+// side-chain compressor row below stand at the same place of the form, inside their row.
+TEST_F(DynamicsMultiband, TheScaleCaptionsOfTheBandsAndTheSideChainRowLineUp) {
+    TDynamicsMultibandForm* f = Open(0, 2);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->CompSCFrame, nullptr);
+    f->SetGRMeterLabels(170);
+    for (tPXLabel32* l : {f->GRMeterLabel1, f->GR1MeterLabel2, f->GR2MeterLabel1}) EXPECT_EQ(l->Left(), 170) << l->Name();
+    for (tPXLabel32* l : {f->GRMeterLabel3, f->GR1MeterLabel4, f->GR2MeterLabel3}) EXPECT_EQ(l->Left(), 169) << l->Name();
+    EXPECT_EQ(f->CompSCFrame->GRMeterLabel2->Left(), 170 - f->CompSCFrame->Left());
+    EXPECT_EQ(f->CompSCFrame->GRMeterLabel4->Left(), 169 - f->CompSCFrame->Left());
+    f->Close();
+}
+
 // Touch-turn texts: the band's name after the section's title, and the band's switch text.
 TEST_F(DynamicsMultiband, TheTouchTurnTextsNameTheBand) {
     TDynamicsMultibandForm* f = Open();
