@@ -123,7 +123,7 @@ tGRMeters GRMeters(TTouchFrame& Frame, uint32_t Header) {
     return g;
 }
 
-// The side-chain filter part of the de-esser, gate and side-chain compressor rows.
+// The side-chain filter controls of the de-esser, gate and side-chain compressor rows.
 struct tFilterControls {
     tRotary32 *Centre, *Width, *LoFreq, *HiFreq;
     tPXLabel32 *LoReadout, *LoLabel, *HiReadout, *HiLabel;
