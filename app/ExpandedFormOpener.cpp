@@ -1,12 +1,14 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
-// them the program has the presets list; for the others the opener's own bodies run (nothing
-// opens and the log says so once).
+// them the program has the presets list and the multiband dynamics view; for the others the
+// opener's own bodies run (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
 
 #include "channel_forms/forms/ExpandedFormCalls.h"
+#include "expanded_forms/forms/DynamicsMultiband.h"
 #include "foundation/Channel.h"
+#include "platform/widgets/Forms.h"
 #include "snapshots/forms/PresetsForm.h"
 #include "ui/Indicators32.h"
 
@@ -19,6 +21,21 @@ constexpr int32_t PresetsScreenWidth = 1536;
 
 class tExpandedFormOpener : public tExpandedFormCalls {
 public:
+    TTouchForm* CreateExpandedForm(tExpandedPanel Kind, TComponent* Owner) override {
+        if (Kind == tExpandedPanel::DynamicsMultiband) return CreateForm<TDynamicsMultibandForm>(Owner);
+        return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
+    }
+    void PanelOpened(TTouchForm& Panel, tExpandedPanel Kind, TChannelForm& Strip, int32_t Value) override {
+        if (Kind != tExpandedPanel::DynamicsMultiband) {
+            tExpandedFormCalls::PanelOpened(Panel, Kind, Strip, Value);
+            return;
+        }
+        // The band the strip asked for chooses the view's pair of surface rows.
+        if (auto* f = dynamic_cast<TDynamicsMultibandForm*>(&Panel)) {
+            f->MainChannelForm = &Strip;
+            f->RowAssigned = Value;
+        }
+    }
     bool PresetsFormOpen(int32_t Screen) override {
         return Screen >= 0 && Screen < 8 && PresetsForms()[static_cast<size_t>(Screen)] != nullptr;
     }

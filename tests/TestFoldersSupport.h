@@ -56,4 +56,9 @@ inline std::string ExpandedFormsPicturesFolder() {
     return TestFolder("ZX_EXPANDED_FORMS_PICTURES_DIR", "../tests/expanded_forms/expanded_form_pictures");
 }
 
+// The expanded dynamics rows and views.
+inline std::string DynamicsPicturesFolder() {
+    return TestFolder("ZX_DYNAMICS_PICTURES_DIR", "../tests/expanded_forms/dynamics_pictures");
+}
+
 } // namespace testsupport

@@ -1,0 +1,518 @@
+#include "expanded_forms/forms/DynamicsExpanded.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include "channel_forms/forms/StripForms.h"
+#include "expanded_forms/forms/ExpDynamicsFrames.h"
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
+#include "ui/FormControls.h"
+#include "ui/MeterScales.h"
+#include "ui/Meters32.h"
+#include "ui/Sliders32.h"
+
+namespace zx {
+
+namespace {
+
+constexpr uint32_t DxDyn(uint8_t Parameter, uint8_t Band = 0) {
+    return uint32_t{Parameter} | uint32_t{mtDynamics} << 8 | uint32_t{Band} << 16;
+}
+constexpr uint8_t ParMultiband = 58, ParGateMode = 11, ParInputLeft = 48, ParInputRight = 52;
+constexpr uint8_t DxKindMulti = 18, GroupNodal = 20;
+constexpr uint16_t DxFirstBussID = 1280, DxLastBussID = 1791, LastBussLegID = 2047;
+// Where the row frames stand: the first section's, the second's (lower in the multiband view).
+constexpr int32_t FrameLeft = 150, Dynamics1Top = 34, Dynamics2Top = 96, MultibandDynamics2Top = 220;
+
+uint16_t ChannelID(const tChannel& C) { return C.DataRec.ID; }
+uint8_t ChannelTypeOf(const tChannel& C) { return static_cast<uint8_t>(C.DataRec.ID >> 8); }
+
+// The next value of the channel's first-section controller Parameter of Band; -1 none.
+int32_t ModeOf(const tChannel& C, uint8_t Parameter, uint8_t Band) {
+    const tController* k = C.FindController(mtDynamics, Band, Parameter);
+    return k ? static_cast<int32_t>(std::lround(k->NextValue)) : -1;
+}
+
+tVMeter32* DxInputMeter(TForm* Form, const char* Name, int32_t L, int32_t W, uint32_t Header) {
+    auto* m = MakeControl<tVMeter32>(Form, Name, "", L, 47, W, 53);
+    m->SetCurveMin(0);
+    m->SetCurveMax(255);
+    m->MessageHeader = Header;
+    return m;
+}
+
+tVSlider32* DxThresholdMark(TForm* Form, const char* Name, uint32_t Header, bool Visible) {
+    auto* s = MakeControl<tVSlider32>(Form, Name, "", 121, 45, 6, 56);
+    s->SetCurveMin(-60);
+    s->SetCurveMax(0);
+    s->SetCurveType(cv_Lin);
+    s->SetColor(clNone);
+    s->MessageHeader = Header;
+    s->TouchRect = {};
+    if (!Visible) s->SetVisible(false);
+    return s;
+}
+
+// A threshold mark shows only its knob.
+void DxKnobOnly(tVSlider32* Mark) {
+    if (!Mark) return;
+    Mark->SetGradPositions({});
+    Mark->SetTrackWidth(0);
+    Mark->Mark1Pos = 0;
+    Mark->Mark2Pos = 0;
+}
+
+tPXButton32* DxTopButton(TForm* Form, const char* Name, const char* Caption, int32_t L, int32_t T_, int32_t W) {
+    tPXButton32* b = MakeButton(Form, Name, Caption, L, T_, W, 20, false);
+    b->SetColor(0x404040);
+    b->SetBorderSize(1);
+    b->Font().SetColor(clWhite);
+    b->SetAlignment(taCenter);
+    return b;
+}
+
+} // namespace
+
+TDynamicsForm::TDynamicsForm(TComponent* AOwner) : TChannelForm(AOwner) {
+    SetName("DynamicsForm");
+    SetBounds(0, 0, 765, 160);
+    SetColor(clBlack);
+    BackgroundImage = MakeControl<tPXBevel32>(this, "BackgroundImage", "", 0, 0, 765, 160);
+    BackgroundImage->SetColor(0x201810);
+    BackgroundImage->TouchRect = {};
+    ZXLabel = MakeControl<tPXLabel32>(this, "ZXLabel", "ZX", 28, 9, 30, 14);
+    Label1 = MakeControl<tPXLabel32>(this, "Label1", "dynamics", 70, 9, 90, 14);
+    for (tPXLabel32* l : {ZXLabel, Label1}) {
+        l->SetColor(clNone);
+        l->Font().SetColor(clWhite);
+        l->TouchRect = {};
+    }
+    EQChannelLabel = MakeControl<tPXLabel32>(this, "EQChannelLabel", "", 172, 8, 76, 19);
+    EQChannelLabel->MessageHeader = 255 | 1 << 8;
+    EQChannelLabel->SetColor(clWhite);
+    EQChannelLabel->SetAlignment(taCenter);
+    EQChannelLabel->OnValueChange = [this](TObject* S) { ChannelLabelValueChange(S); };
+    DynUndoButton = DxTopButton(this, "DynUndoButton", "undo", 270, 7, 60);
+    ExpCopyToButton = DxTopButton(this, "ExpCopyToButton", "copy to", 528, 8, 60);
+    CloseButton = DxTopButton(this, "CloseButton", "CLOSE", 699, 8, 56);
+    CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
+
+    DynamicsInMeter51 = DxInputMeter(this, "DynamicsInMeter51", 115, 7, DxDyn(ParInputLeft));
+    LeftDynamicsInMeter51 = DxInputMeter(this, "LeftDynamicsInMeter51", 114, 4, DxDyn(ParInputLeft));
+    RightDynamicsInMeter51 = DxInputMeter(this, "RightDynamicsInMeter51", 118, 4, DxDyn(ParInputRight));
+    SurroundDynamicsInMeter = DxInputMeter(this, "SurroundDynamicsInMeter", 107, 6, 0);
+    SurroundDynamicsInMeter->SetVisible(false);
+    InputLabel = MakeControl<tPXLabel32>(this, "InputLabel", "INPUT", 104, 103, 34, 10);
+    InputLabel->SetColor(clNone);
+    InputLabel->Font().SetColor(clSilver);
+    InputLabel->Font().SetSize(6);
+    CompExpIndicator = DxThresholdMark(this, "CompExpIndicator", DxDyn(14), true);
+    DesserExpIndicator = DxThresholdMark(this, "DesserExpIndicator", DxDyn(14, 2), false);
+    GateExpIndicator = DxThresholdMark(this, "GateExpIndicator", DxDyn(14, 3), true);
+    CompSCExpIndicator = DxThresholdMark(this, "CompSCExpIndicator", DxDyn(14, 3), false);
+
+    CompTypeButton = DxTopButton(this, "CompTypeButton", "", 14, 53, 22);
+    CompTypeButton->SetHeight(22);
+    CompTypeButton->SetCurveMax(2);
+    CompTypeTallyButton = MakeButton(this, "CompTypeTallyButton", "", 0, 0, 13, 13, false);
+    CompTypeTallyButton->MessageHeader = DxDyn(ParMultiband);
+    GateModeButton = DxTopButton(this, "GateModeButton", "", 14, 115, 22);
+    GateModeButton->SetHeight(22);
+    GateModeButton->SetCurveMax(2);
+    GateModeTallyButton = MakeButton(this, "GateModeTallyButton", "", 16, 0, 13, 13, false);
+    GateModeTallyButton->MessageHeader = DxDyn(ParGateMode, 3);
+    for (tPXButton32* t : {CompTypeTallyButton, GateModeTallyButton}) {
+        t->SetVisible(false);
+        t->ValueAltersText = false;
+    }
+    LinkRouteLabel = MakeControl<tPXLabel32>(this, "LinkRouteLabel", "none", 91, 116, 52, 13);
+    LinkRouteLabel->MessageHeader = DxDyn(20);
+    CompLinkButton = DxTopButton(this, "CompLinkButton", "", 101, 131, 22);
+    CompLinkButton->SetHeight(22);
+    CompLinkButtonLabel = MakeControl<tPXLabel32>(this, "CompLinkButtonLabel", "link", 123, 133, 30, 12);
+    for (tPXLabel32* l : {LinkRouteLabel, CompLinkButtonLabel}) {
+        l->SetColor(clNone);
+        l->Font().SetColor(clSilver);
+        l->Font().SetSize(7);
+    }
+}
+
+TDynamicsForm::~TDynamicsForm() = default;
+
+void TDynamicsForm::FormCreate(TObject* Sender) {
+    TChannelForm::FormCreate(Sender);
+    SetLeft(1536 - Width());
+    SetTop(2048 - Height());
+    StartStrip = 4;
+    AllowButtonTouch = true;
+    ChannelLabel = EQChannelLabel;
+    for (tVSlider32* m : {CompExpIndicator, DesserExpIndicator, GateExpIndicator, CompSCExpIndicator}) DxKnobOnly(m);
+    LeftDynamicsInMeter51->MeterRect.Right += 1;
+    RightDynamicsInMeter51->MeterRect.Left -= 1;
+    MonoInputMeter = DynamicsInMeter51;
+    LeftInputMeter = LeftDynamicsInMeter51;
+    RightInputMeter = RightDynamicsInMeter51;
+    SurroundInputMeters[0] = SurroundDynamicsInMeter;
+    MeterScale = CreateMeterScale(DynamicsInMeter51, false);
+    if (MeterScale) {
+        MeterScale->SetLeft(MeterScale->Left() - 1);
+        MeterScale->SetColor(clSilver);
+        MeterScale->Font().SetColor(clSilver);
+    }
+}
+
+void TDynamicsForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    if (MainChannelForm) MainChannelForm->DynamicsPopupTimerCount = 0;
+    // The screen's slot is free at once, so that the strip can open the other view meanwhile.
+    if (TTouchForm*& slot = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].DynamicsForm; slot == this)
+        slot = nullptr;
+    UnassignModuleControllers(nWS);
+    if (AssignedToCentre()) UnassignModuleControllers(3);
+    TChannelForm::FormClose(Sender, Action);
+}
+
+void TDynamicsForm::CloseButtonChange(TObject*) { Close(); }
+
+template <class TFrameKind> TFrameKind* TDynamicsForm::MakeFrame(int32_t Top, const char* Name) {
+    auto* f = Make<TFrameKind>(this);
+    if (Name) f->SetName(Name);
+    f->SetParent(this);
+    f->SetBounds(FrameLeft, Top, ExpDynamicsFrameWidth, ExpDynamicsFrameHeight);
+    if (!f->IsLoaded()) f->Loaded();
+    AssignMouseHandlerAndVisualProperties(*f);
+    return f;
+}
+
+namespace {
+
+// The frame goes, and with it its row of gain-reduction legs.
+template <class TFrameKind> void DropRowFrame(TFrameKind*& Frame, std::array<tVMeter32*, 24>& SurroundGRMeters,
+                                              int32_t Row) {
+    if (!Frame) return;
+    TFrameKind* f = Frame;
+    Frame = nullptr;
+    for (size_t leg = 0; leg < 6; ++leg) SurroundGRMeters[static_cast<size_t>(Row) * 6 + leg] = nullptr;
+    f->Free();
+}
+
+} // namespace
+
+void TDynamicsForm::SetDynamics1Frame(int32_t Mode) {
+    if (Mode == 2) {
+        DropRowFrame(CompFrame, SurroundGRMeters, 0);
+        CompExpIndicator->SetVisible(false);
+        DesserExpIndicator->SetVisible(true);
+        if (!DesserFrame) DesserFrame = MakeFrame<TExpDesserFrame>(Dynamics1Top, nullptr);
+        MonoGRMeters[0] = DesserFrame->DynamicsGRMeter38;
+        SurroundGRMeters[0] = DesserFrame->SurroundGRMeter38;
+    } else if (Mode == 0) {
+        DropRowFrame(DesserFrame, SurroundGRMeters, 0);
+        CompExpIndicator->SetVisible(true);
+        DesserExpIndicator->SetVisible(false);
+        if (!CompFrame) CompFrame = MakeFrame<TExpCompressorFrame>(Dynamics1Top, "CompressorFrame");
+        MonoGRMeters[0] = CompFrame->DynamicsGRMeter38;
+        SurroundGRMeters[0] = CompFrame->SurroundGRMeter38;
+    }
+}
+
+void TDynamicsForm::SetDynamics2Frame(int32_t Mode, bool Multiband, bool Nodal) {
+    const int32_t top = Multiband ? MultibandDynamics2Top : Dynamics2Top;
+    if (Mode > 1) {
+        DropRowFrame(GateFrame, SurroundGRMeters, 3);
+        GateExpIndicator->SetVisible(false);
+        CompSCExpIndicator->SetVisible(true);
+        if (!CompSCFrame) {
+            CompSCFrame = MakeFrame<TExpSCCompressorFrame>(top, "CompressorSCFrame");
+            if (Nodal) CompSCFrame->HideSCSource();
+        }
+        MonoGRMeters[3] = CompSCFrame->DynamicsGRMeter38;
+        SurroundGRMeters[18] = CompSCFrame->SurroundGRMeter38;
+        // The expander has no make-up gain.
+        const bool gain = Mode != 3;
+        for (TControl* c : std::initializer_list<TControl*>{CompSCFrame->SCCompGainLabel, CompSCFrame->CompressorGain,
+                                                            CompSCFrame->CompGainReadout, CompSCFrame->CompGainReadoutLabel,
+                                                            CompSCFrame->AutoGainButton, CompSCFrame->AutoGainLabel})
+            c->SetVisible(gain);
+        CompSCFrame->SCRouteLabel->SetCaption("self");
+    } else {
+        DropRowFrame(CompSCFrame, SurroundGRMeters, 3);
+        GateExpIndicator->SetVisible(true);
+        CompSCExpIndicator->SetVisible(false);
+        if (!GateFrame) {
+            GateFrame = MakeFrame<TExpGateFrame>(top, nullptr);
+            if (Nodal) GateFrame->HideGateKey();
+        }
+        MonoGRMeters[3] = nullptr;
+        GateFrame->KeyRouteLabel->SetCaption("self");
+    }
+}
+
+int32_t TDynamicsForm::SetInputMeters(const tChannel& C, int32_t L) {
+    for (size_t r = 0; r < 4; ++r) {
+        if (MonoGRMeters[r]) MonoGRMeters[r]->SetVisible(L < 3);
+        if (tVMeter32* leg0 = SurroundGRMeters[r * 6]) {
+            if (MonoGRMeters[r]) leg0->SetLeft(MonoGRMeters[r]->Left());
+            leg0->SetVisible(L > 2);
+        }
+    }
+    auto show = [](tVMeter32* m, bool Visible, uint32_t Header) {
+        if (!m) return;
+        m->SetVisible(Visible);
+        m->MessageHeader = Header;
+    };
+    if (L <= 2) {
+        for (tVMeter32* m : SurroundInputMeters)
+            if (m) m->SetVisible(false);
+        if (MonoGRMeters[0]) SetGRMeterLabels(MonoGRMeters[0]->Left() + 8);
+    }
+    if (L == 1) {
+        show(MonoInputMeter, true, DxDyn(ParInputLeft));
+        show(LeftInputMeter, false, 0);
+        show(RightInputMeter, false, 0);
+        return MonoInputMeter->Left() - 9;
+    }
+    if (L == 2) {
+        show(MonoInputMeter, false, 0);
+        show(LeftInputMeter, true, DxDyn(ParInputLeft));
+        RightInputMeter->SetLeft(LeftInputMeter->Left() + 4);
+        show(RightInputMeter, true, DxDyn(ParInputRight));
+        return LeftInputMeter->Left() - 9;
+    }
+    // Surround: the first leg's input meter names the channel itself.
+    show(MonoInputMeter, false, 0);
+    show(LeftInputMeter, false, 0);
+    show(RightInputMeter, false, 0);
+    show(SurroundInputMeters[0], true, uint32_t{ChannelID(C)} << 16 | DxDyn(ParInputLeft));
+    PositionMeters(L);
+    return SurroundInputMeters[0]->Left() - 9;
+}
+
+void TDynamicsForm::SetChannel(tChannel* aChannel) {
+    if (aChannel) {
+        tChannel* mode = aChannel;
+        if (CopyToFolded)
+            if (tChannel* m = GetMultiMember(*aChannel, aChannel->DataRec.OnTopIndex)) mode = m;
+        tChannel& c = ChannelTypeOf(*aChannel) == DxKindMulti ? *mode : *aChannel;
+        const bool multiband = ModeOf(*mode, ParMultiband, 0) == 1;
+        const bool nodal = c.ChannelGroup() == GroupNodal;
+        RemoveEnlargedReadouts(this);
+        ReassignToChannels = false;
+        UnassignModuleControllers(nWS);
+        if (AssignedToCentre()) UnassignModuleControllers(3);
+        DisconnectComponents(*this);
+        int32_t legs = c.DataRec.StereoMode;
+        if (legs > 1 && ChannelID(c) >= DxFirstBussID && ChannelID(c) <= DxLastBussID && !CopyToFolded) legs = 1;
+        SetDynamics1Frame(ModeOf(*mode, ParMultiband, 0));
+        SetDynamics2Frame(ModeOf(*mode, ParGateMode, 3), multiband, nodal);
+        LinkRouteLabel->SetCaption("none");
+        // The name controller of the channel's first module.
+        EQChannelLabel->MessageHeader = 255 | uint32_t{c.Count() > 0 ? c.Items(0)->ID.Module : uint8_t{1}} << 8;
+        const int32_t scale = SetInputMeters(c, legs);
+        const bool linkShown = !nodal && (legs != 2 || (ChannelID(c) >= DxFirstBussID && ChannelID(c) <= LastBussLegID));
+        CompLinkButton->SetVisible(linkShown);
+        CompLinkButtonLabel->SetVisible(linkShown);
+        LinkRouteLabel->SetVisible(legs != 2 && !nodal);
+        if (MeterScale) MeterScale->SetLeft(scale);
+        const int32_t markLeft = (legs >= 3 && SurroundInputMeters[0] ? SurroundInputMeters[0]->Left() : MonoInputMeter->Left()) + 6;
+        for (tVSlider32* m : {CompExpIndicator, DesserExpIndicator, GateExpIndicator, CompSCExpIndicator}) {
+            m->SetLeft(markLeft);
+            DxKnobOnly(m);
+        }
+        TChannelForm::SetChannel(&c);
+        if (IsMultiBand != multiband) {
+            ReassignToChannels = false;
+            TChannelForm* strip = MainChannelForm;
+            Close();
+            if (strip) strip->DisplayDynamicsForm(0);
+            return;
+        }
+        AssignModuleControllers(nWS);
+        if (AssignedToCentre()) AssignModuleControllers(3);
+    } else {
+        TChannelForm::SetChannel(nullptr);
+    }
+    LeftInputMeter->MeterRect.Right = LeftInputMeter->MeterRect.Left + 3;
+    RightInputMeter->MeterRect.Left = RightInputMeter->MeterRect.Right - 3;
+    ReassignToChannels = true;
+}
+
+void TDynamicsForm::PositionMeters(int32_t L) {
+    const int32_t m = MonoInputMeter->Left();
+    // Input leg 0's place and the further legs' places from it, in placing order.
+    struct tPlace {
+        size_t Leg, From;
+        int32_t Offset;
+    };
+    int32_t leg0 = 0;
+    std::vector<tPlace> places;
+    size_t lastOfRow0 = 0;
+    switch (L) {
+    case 3:
+        leg0 = m - 7;
+        places = {{1, 0, 7}, {2, 0, 14}};
+        lastOfRow0 = 2;
+        break;
+    case 4:
+        leg0 = m - 10;
+        places = {{2, 0, 7}, {1, 0, 15}, {3, 1, 7}};
+        lastOfRow0 = 3;
+        break;
+    case 6:
+        leg0 = m - 17;
+        places = {{2, 0, 7}, {1, 0, 15}, {5, 1, 7}, {3, 5, 8}, {4, 3, 7}};
+        lastOfRow0 = 4;
+        break;
+    default:
+        if (MonoGRMeters[0]) SetGRMeterLabels(MonoGRMeters[0]->Left() + 8);
+        return;
+    }
+    auto place = [&](tVMeter32** Legs, int32_t First) {
+        Legs[0]->SetLeft(First);
+        for (const tPlace& p : places)
+            if (Legs[p.Leg] && Legs[p.From]) Legs[p.Leg]->SetLeft(Legs[p.From]->Left() + p.Offset);
+    };
+    if (SurroundInputMeters[0]) place(SurroundInputMeters.data(), leg0);
+    bool row0 = false;
+    for (size_t r = 0; r < 4; ++r) {
+        tVMeter32** legs = &SurroundGRMeters[r * 6];
+        if (!legs[0]) continue;
+        place(legs, legs[0]->Left());
+        row0 = row0 || r == 0;
+    }
+    if (row0 && SurroundGRMeters[lastOfRow0]) SetGRMeterLabels(SurroundGRMeters[lastOfRow0]->Left() + 7);
+    else if (MonoGRMeters[0]) SetGRMeterLabels(MonoGRMeters[0]->Left() + 8);
+}
+
+void TDynamicsForm::SetGRMeterLabels(int32_t X) {
+    auto set = [X](tPXLabel32* L1, tPXLabel32* L2, tPXLabel32* L3, tPXLabel32* L4) {
+        L1->SetLeft(X);
+        L2->SetLeft(X);
+        L3->SetLeft(X - 1);
+        L4->SetLeft(X - 1);
+    };
+    if (CompFrame) set(CompFrame->GRMeterLabel1, CompFrame->GRMeterLabel2, CompFrame->GRMeterLabel3, CompFrame->GRMeterLabel4);
+    if (CompSCFrame)
+        set(CompSCFrame->GRMeterLabel1, CompSCFrame->GRMeterLabel2, CompSCFrame->GRMeterLabel3, CompSCFrame->GRMeterLabel4);
+    if (DesserFrame)
+        set(DesserFrame->GRMeterLabel1, DesserFrame->GRMeterLabel2, DesserFrame->GRMeterLabel3, DesserFrame->GRMeterLabel4);
+}
+
+void TDynamicsForm::SetMeterStandard(int32_t aStandard) {
+    if (MeterScale) MeterScale->SwitchMeterStandard(static_cast<uint8_t>(std::clamp(aStandard, 0, 255)));
+    for (tVMeter32* m : {MonoInputMeter, LeftInputMeter, RightInputMeter}) SetMeterColourPositions(m, aStandard);
+    for (tVMeter32* m : SurroundInputMeters)
+        if (m) SetMeterColourPositions(m, aStandard);
+    const tController* type = BoundController(CompTypeTallyButton);
+    const tController* gate = BoundController(GateModeTallyButton);
+    const bool shown = aStandard == 0 || aStandard == 1;
+    const float t = type ? type->OutputValue : 0;
+    const float g = gate ? gate->OutputValue : 0;
+    CompExpIndicator->SetVisible(shown && t < 2);
+    DesserExpIndicator->SetVisible(shown && t == 2);
+    GateExpIndicator->SetVisible(shown && g < 2);
+    CompSCExpIndicator->SetVisible(shown && g > 1);
+}
+
+void TDynamicsForm::AssignChannelStrip(int32_t Surface, int32_t Strip) {
+    nWS = static_cast<uint8_t>(Surface);
+    nStrip = static_cast<uint8_t>(Strip);
+    UsesTouchTurn = Surface == 0;
+}
+
+void TDynamicsForm::AssignModuleControllers(int32_t aWS) {
+    if (UsesTouchTurn) return;
+    AssignedToRotaries = true;
+    const int32_t first = StartStrip - 1;
+    AssignRowColumns(aWS, 1, first, {tRowColumn{nullptr, CompTypeButton}, tRowColumn{}});
+    AssignRowColumns(aWS, 2, first, {tRowColumn{nullptr, GateModeButton}, tRowColumn{nullptr, WhenVisible(CompLinkButton)}});
+    if (CompFrame) CompFrame->AssignRow(aWS, 1, StartStrip + 2);
+    else if (DesserFrame) DesserFrame->AssignRow(aWS, 1, StartStrip + 2);
+    if (GateFrame) GateFrame->AssignRow(aWS, 2, StartStrip + 2);
+    else if (CompSCFrame) CompSCFrame->AssignRow(aWS, 2, StartStrip + 2);
+}
+
+void TDynamicsForm::UnassignModuleControllers(int32_t aWS) {
+    if (UsesTouchTurn) return;
+    AssignedToRotaries = false;
+    for (int32_t strip = StartStrip; strip <= StartStrip + 8; ++strip) {
+        TChannelForm* owner = ReassignToChannels ? StripFormOn(aWS, strip) : nullptr;
+        if (owner) {
+            for (int32_t row = 1; row <= 3; ++row) owner->AssignRow(row);
+            continue;
+        }
+        for (int32_t row = 1; row <= 3; ++row) AssignRowColumn(aWS, row, strip - 1, tRowColumn{});
+    }
+}
+
+void TDynamicsForm::DisplayDynamicsForm(int32_t Band) {
+    tSurface* surface = GlobalSurface();
+    tChannelSection* section = surface ? surface->GetChannelSection(nWS) : nullptr;
+    if (section && section->GetAuxRowCount() == 1) RowAssigned = Band == 3 ? 1 : 0;
+    AssignModules();
+}
+
+tIndicator32* TDynamicsForm::GetAssociatedButton(uint32_t aRotaryMessageHeader) {
+    if (!Channel) return TChannelForm::GetAssociatedButton(aRotaryMessageHeader);
+    const auto parameter = static_cast<uint8_t>(aRotaryMessageHeader);
+    const auto band = static_cast<uint8_t>(aRotaryMessageHeader >> 16);
+    auto is = [parameter](std::initializer_list<uint8_t> Set) {
+        return std::find(Set.begin(), Set.end(), parameter) != Set.end();
+    };
+    if (band != 3) {
+        if (CompFrame) return is({9, 16}) ? CompFrame->AutoGainButton : CompFrame->CompOnRoundButton;
+        if (DesserFrame) return is({126, 127}) ? DesserFrame->DesserListenButton : DesserFrame->CompOnRoundButton;
+    } else {
+        if (GateFrame) {
+            if (is({10, 126, 127})) return GateFrame->GateKeySoloButton;
+            if (is({17, 18, 19})) return GateFrame->GateKeyButton;
+            return GateFrame->GateOnRoundButton;
+        }
+        if (CompSCFrame) {
+            if (is({9, 126, 127})) return CompSCFrame->GateKeySoloButton;
+            if (parameter == 16) return CompSCFrame->AutoGainButton;
+            return CompSCFrame->CompOnRoundButton;
+        }
+    }
+    return TChannelForm::GetAssociatedButton(aRotaryMessageHeader);
+}
+
+void TDynamicsForm::GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts, uint32_t&) {
+    const auto parameter = static_cast<uint8_t>(ControlID);
+    const auto band = static_cast<uint8_t>(ControlID >> 16);
+    Texts[2] = "ON/OFF";
+    if (band == 3) {
+        Texts[0] = "DYN 2";
+        if (GateFrame && (parameter == 10 || parameter == 126 || parameter == 127)) Texts[2] = "KEY LISTEN";
+        else if (!GateFrame && CompSCFrame) {
+            if (parameter == 9 || parameter == 126 || parameter == 127) Texts[2] = "S/C LISTEN";
+            else if (parameter == 16) Texts[2] = "AUTO-GAIN";
+        }
+    } else {
+        Texts[0] = "DYN 1";
+        if (CompFrame && (parameter == 9 || parameter == 16)) Texts[2] = "AUTO-GAIN";
+        else if (!CompFrame && DesserFrame && (parameter == 126 || parameter == 127)) Texts[2] = "LISTEN";
+    }
+    switch (parameter) {
+    case 5:
+    case 126: Texts[1] = "FREQUENCY"; break;
+    case 9: Texts[1] = "GAIN"; break;
+    case 10: Texts[1] = "RANGE"; break;
+    case 14: Texts[1] = "THRESHOLD"; break;
+    case 16: Texts[1] = "RATIO"; break;
+    case 17: Texts[1] = "ATTACK"; break;
+    case 18: Texts[1] = "RELEASE"; break;
+    case 19: Texts[1] = "HOLD"; break;
+    case 127: Texts[1] = "FREQ WIDTH"; break;
+    default: break;
+    }
+}
+
+} // namespace zx
