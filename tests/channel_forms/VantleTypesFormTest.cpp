@@ -4,6 +4,8 @@
 // touched row writing its type into the channel's model controller, closing, and its picture.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Upward.h"
 #include "platform/widgets/Input.h"
 #include "tests/channel_forms/SectionFrameSupport.h"
 
@@ -170,6 +173,33 @@ TEST_F(VantleTypesForm, APickedRowBecomesTheChannelsModelAndTheCloseKeyClosesThe
     EXPECT_EQ(List, nullptr);
     TVantleTypesForm& again = Open(29);
     EXPECT_EQ(again.Grid->Cells(0, 3), "DYN Cedar");
+}
+
+TEST_F(VantleTypesForm, TheRackRowsAreWhateverTheInsertRackServicesHold) {
+    LoadConsole(BrandedConsole);
+    // A rack code with a table of its own.
+    class tOtherRacks : public tCargoRackServices {
+    public:
+        std::string RackTypeName(uint8_t) override { return {}; }
+        std::span<const tCargoRackTypeRec> RackTypes() override { return Rows; }
+        int32_t ObtainEngineChannels(tChannel&, bool, uint8_t) override { return -1; }
+        void AssignEngineChannel(tChannel&, int32_t) override {}
+        void UnAssignEngineChannels(tChannel&) override {}
+        std::array<tCargoRackTypeRec, 3> Rows = {{{2, "Crate 4", "four bands"}, {0, "Box", "none"}, {5, "Bin", "five"}}};
+    } other;
+    tCargoRackServices* const before = tUpward<tCargoRackServices>::Register(&other);
+    Open(31);
+    EXPECT_EQ(Rows(), (tRows{{"Crate 4", "four bands"}, {"Box", "none"}, {"Bin", "five"}}));
+    TouchRow(3);
+    TouchRow(1);
+    EXPECT_EQ(Picked, (std::vector<int32_t>{5, 2}));
+    FreeList();
+    // Without any: the title, no rows.
+    tUpward<tCargoRackServices>::Register(nullptr);
+    Open(31);
+    EXPECT_EQ(List->TitleLabel1->Caption(), "Cargo Rack Types");
+    EXPECT_TRUE(Rows().empty());
+    tUpward<tCargoRackServices>::Register(before);
 }
 
 TEST_F(VantleTypesForm, PicturesOfTheListMatchTheirReferences) {
