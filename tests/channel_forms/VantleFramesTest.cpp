@@ -131,8 +131,9 @@ TEST_F(VantleFrames, EachViewKeyTakesItsHalfOfTheFrameLampsIncluded) {
     Strip->Add<TVantlePreAmpFrame>();
     auto* view = Strip->Add<TVantleViewFrame>();
     Strip->SetChannel(ch);
-    // A finger on the strip's first pixel column never reaches its windows: the frame sits a
-    // little in, and the points below are the frame's own.
+    // The main window lies a pixel or two further in on the offscreen screen than its controls
+    // reckon, so a finger on the strip's first column lands outside every window: the frame
+    // sits a little in, and the points below are the frame's own.
     view->SetLeft(3);
     std::vector<std::string> pressed;
     for (tPXButton32* b : {view->ZXProcViewButton, view->VantleProcViewButton})
