@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "foundation/ChannelServices.h"
@@ -15,11 +16,6 @@ namespace zx {
 
 class tChannel;
 
-struct tCargoRackTypeRec {
-    int32_t Index = 0;
-    tShortString<32> Name;
-    tShortString<40> Description;
-};
 inline constexpr int32_t CargoRackTypeCount = 2;
 const std::array<tCargoRackTypeRec, CargoRackTypeCount>& CargoRackTypes();
 // The type's name; empty for a type outside the table.
@@ -52,6 +48,7 @@ tCargoRackAllocator& CargoRackAllocator();
 class tCargoRackChannels : public tCargoRackServices {
 public:
     std::string RackTypeName(uint8_t RackType) override { return CargoRackTypeNameOf(RackType); }
+    std::span<const tCargoRackTypeRec> RackTypes() override { return CargoRackTypes(); }
     int32_t ObtainEngineChannels(tChannel& Channel, bool Stereo, uint8_t RackType) override {
         return CargoRackAllocator().ObtainEngineChannels(&Channel, Stereo, RackType);
     }

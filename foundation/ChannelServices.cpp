@@ -46,6 +46,12 @@ std::string CargoRackTypeName(uint8_t RackType) {
     return {};
 }
 
+std::span<const tCargoRackTypeRec> CargoRackTypeTable() {
+    if (CargoRack()) return CargoRack()->RackTypes();
+    NoteUnregisteredCall("insert-rack services");
+    return {};
+}
+
 int32_t CargoRackObtainEngineChannels(tChannel& Channel, bool Stereo, uint8_t RackType) {
     if (CargoRack()) return CargoRack()->ObtainEngineChannels(Channel, Stereo, RackType);
     NoteUnregisteredCall("insert-rack services");

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "foundation/Globals_ControlIDs.h"
@@ -131,11 +132,20 @@ public:
 
 // ---- Insert racks and branded processing ----
 
+// A row of the insert-rack type table; the branded model lists show their models in rows alike.
+struct tCargoRackTypeRec {
+    int32_t Index = 0;   // the controller value that selects the type
+    tShortString<32> Name;
+    tShortString<40> Description;
+};
+
 class tCargoRackServices {
 public:
     virtual ~tCargoRackServices() = default;
     // The display name of an insert-rack type (its entry of the rack type table).
     virtual std::string RackTypeName(uint8_t RackType) = 0;
+    // The rack type table in its order; allocators without one give none.
+    virtual std::span<const tCargoRackTypeRec> RackTypes() { return {}; }
     // The first engine channel reserved for the channel, -1 when none.
     virtual int32_t ObtainEngineChannels(tChannel& Channel, bool Stereo, uint8_t RackType) = 0;
     virtual void AssignEngineChannel(tChannel& Channel, int32_t EngineChannel) = 0;
@@ -146,6 +156,8 @@ public:
 // Unregistered: empty name; no engine channel (-1); nothing assigned; unassigning only
 // clears the channel's own nAudioChannel.
 std::string CargoRackTypeName(uint8_t RackType);
+// Unregistered: no rows.
+std::span<const tCargoRackTypeRec> CargoRackTypeTable();
 int32_t CargoRackObtainEngineChannels(tChannel& Channel, bool Stereo, uint8_t RackType);
 void CargoRackAssignEngineChannel(tChannel& Channel, int32_t EngineChannel);
 void CargoRackUnAssignEngineChannels(tChannel& Channel);
