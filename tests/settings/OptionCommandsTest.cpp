@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/WireProgram.h"
@@ -17,6 +18,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
+#include "foundation/Listeners.h"
 #include "foundation/Upward.h"
 #include "links/NetMessages.h"
 #include "platform/MainThread.h"
@@ -28,6 +30,7 @@
 #include "surfaces/Spiller.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/MasterFadersCalls.h"
+#include "tests/LogCaptureSupport.h"
 #include "tests/TestConsole.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -365,6 +368,45 @@ TEST_F(OptionCommands, TheAuxNodeOptionClosesTheFormsOfTheKindItLeaves) {
             if (f) f->Close();
         MainThreadQueue().Drain();
     }
+}
+
+// 600/58 changes the delays' scale: the panels open on every screen close, switched on or off.
+TEST_F(OptionCommands, WholeMillisecondDelaysCloseThePanelsOnEveryScreen) {
+    for (const int32_t value : {1, 0}) {
+        SCOPED_TRACE(value);
+        tChannelFormScreen& centre = ChannelFormGlobals().Screens[0];
+        tChannelFormScreen& third = ChannelFormGlobals().Screens[3];
+        RegisterScreenForm(centre.SetupForm, CreateForm<TChannelForm>(nullptr));
+        RegisterScreenForm(third.DynamicsForm, CreateForm<TChannelForm>(nullptr));
+        Option(58, value);
+        MainThreadQueue().Drain();
+        EXPECT_EQ((Rec().LCDoptions >> 5) & 1, value);
+        EXPECT_EQ(centre.SetupForm, nullptr);
+        EXPECT_EQ(third.DynamicsForm, nullptr);
+    }
+}
+
+// Every change is announced to the windows that show an option, the macro editor among them (it
+// refreshes its values on the meter standard, the operating level and the whole-millisecond
+// delays); the status indicators' panel is another subsystem's window, not built: its call does
+// nothing and is logged once.
+TEST_F(OptionCommands, ChangesReachTheWindowsAndTheStatusPanelCallIsLoggedOnce) {
+    ::testsupport::tLogCapture log;
+    std::vector<std::pair<uint16_t, int32_t>> heard;
+    const tSubscription listening = OptionChanged().Subscribe([&](uint16_t SubID, int32_t Index) {
+        heard.emplace_back(SubID, Index);
+    });
+    Option(38, 6);
+    Option(39, 20);
+    Option(58, 1);
+    Option(60, 1, 5);
+    EXPECT_EQ(heard, (std::vector<std::pair<uint16_t, int32_t>>{{30, 0}, {31, 0}, {38, 0}, {39, 0}, {58, 0}, {60, 5}}))
+        << heard.size();
+    for (const int32_t on : {1, 0, 1}) {
+        Option(50, on);
+        EXPECT_EQ(OptionValues().StatusIndicators, on != 0);
+    }
+    EXPECT_EQ(log.UnregisteredNotes("OptionsPanel.ShowSystemStatusForm"), 1u);
 }
 
 } // namespace
