@@ -22,6 +22,7 @@
 #include "session/ConsoleSession.h"
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/Options.h"
+#include "surfaces/FaderBankCalls.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/MasterFadersCalls.h"
@@ -188,9 +189,10 @@ void ReactToOption(uint16_t SubID, int32_t Index) {
         SwitchFaderResponses();
         if (masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
         break;
-    case 70: case 71: case 72: case 73:
-        // Detents: the master faders show their faders again.
-        if (masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
+    case 54: case 70: case 71: case 72: case 73:
+        // The master surface's faders let their overrides go; detents redraw the master faders.
+        FaderBankCalls().ReleaseSurfaceFaderOverrides(0);
+        if (SubID != 54 && masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
         break;
     case 100:
         RefreshButtonRows();

@@ -11,6 +11,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Globals.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Layout.h"
@@ -251,6 +252,7 @@ void MeterBridgeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Va
     } else {
         ForEachGroupOf({5, 6, 7, 16}, [&](tGroup& g) { setAll(g, point); });
     }
+    ExternalCalls().MarkRemoteLayoutChanged("Options.MeterBridgeCommand");
     OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::MirrorAsk, true);
 }
 

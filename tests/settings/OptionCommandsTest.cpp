@@ -31,6 +31,8 @@
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/MasterFadersCalls.h"
 #include "tests/LogCaptureSupport.h"
+#include "tests/upward/ExternalCallsDouble.h"
+#include "tests/upward/FaderBankCallsDouble.h"
 #include "tests/TestConsole.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -219,11 +221,18 @@ TEST_F(OptionCommands, GroupOptionsReachEveryGroupOfTheirKind) {
     SetChannelDisplayOption(nullptr, 89, 0, 33, false);
     EXPECT_EQ(Console->FindGroup(1)->RepeatsPerBar, 7);
 
-    // Meter bridge points: post-fader inputs, pre-trim outputs.
-    Option(34, 3);
-    Option(35, 0);
+    // Meter bridge points: post-fader inputs, pre-trim outputs; the remote interface hears that
+    // the layout changed.
+    std::vector<std::string> layouts;
+    {
+        testsupport::tExternalCallsDouble external;
+        external.OnMarkRemoteLayoutChanged = [&](const std::string& Reason) { layouts.push_back(Reason); };
+        Option(34, 3);
+        Option(35, 0);
+    }
     EXPECT_EQ(Console->FindGroup(1)->Items(0)->DataRec.BridgeMeterID, 3648);
     EXPECT_EQ(Console->FindGroup(5)->Items(0)->DataRec.BridgeMeterID, 2848);
+    EXPECT_EQ(layouts, (std::vector<std::string>{"Options.MeterBridgeCommand", "Options.MeterBridgeCommand"}));
     // Overview meters: large inputs, then toggled back by the input group's bit.
     Option(36, 1);
     EXPECT_EQ(Console->FindGroup(1)->OverviewOptions & 1, 1);
@@ -333,12 +342,17 @@ TEST_F(OptionCommands, TheMasterFaderOptionMovesTheMasterInAndOutOfItsSlots) {
     slots = {master, 0, 0, 0};
     Option(61, 1);
     EXPECT_EQ(slots[0], master);
-    // The backstop and the detents redraw the master faders.
+    // The backstop and the detents redraw the master faders; the detents and the fader-off colour
+    // let the master surface's fader overrides go.
     masters.Calls.clear();
+    testsupport::tFaderBankCallsDouble banks;
     Option(45, 1);
     ExecuteOptionCommand(nullptr, 110, 0, 8, false);
+    EXPECT_TRUE(banks.Calls.empty());
     Option(70, 1);
+    ExecuteOptionCommand(nullptr, 54, 0, 3, false);
     EXPECT_EQ(masters.Calls, (std::vector<std::string>{"refresh", "refresh", "refresh"}));
+    EXPECT_EQ(banks.Calls, (std::vector<std::string>{"ReleaseSurfaceFaderOverrides(0)", "ReleaseSurfaceFaderOverrides(0)"}));
 }
 
 // 600/131 changed closes the aux processing forms of the kind shown until then on every screen:
