@@ -22,6 +22,9 @@
 #include "session/ConsoleSession.h"
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/Options.h"
+#include "snapshots/forms/CueModesForm.h"
+#include "snapshots/forms/SnapshotGroupsForm.h"
+#include "snapshots/forms/SnapshotsForm.h"
 #include "surfaces/FaderBankCalls.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
@@ -167,6 +170,14 @@ void ReactToOption(uint16_t SubID, int32_t Index) {
     case 38: case 39:
         // The operating level moves only the scales of a standard other than the default.
         if (SubID == 38 || ConsoleMapGlobals().ConsoleRec.MeterStandard != 0) SwitchMeterScales();
+        break;
+    case 53: case 57:
+        // The snapshot views show the Option/All behaviour and the relative changes again.
+        if (TSnapshotsForm* f = SnapshotsForm()) f->GetValues();
+        if (SubID == 57) {
+            if (TSnapshotGroupsForm* f = SnapshotGroupsForm()) f->GetValues();
+            if (TCueModesForm* f = CueModesForm()) f->GetValues();
+        }
         break;
     case 58:
         // Delays change their scale: the panels showing them close, the solo panels switch.

@@ -26,6 +26,9 @@
 #include "session/ConsoleSession.h"
 #include "modules/FaderModule.h"
 #include "snapshots/SnapshotsPanel.h"
+#include "snapshots/SnapshotGroups.h"
+#include "snapshots/forms/CueModesForm.h"
+#include "snapshots/forms/SnapshotGroupsForm.h"
 #include "snapshots/forms/SnapshotsForm.h"
 #include "settings/Options.h"
 #include "snapshots/SnapshotData.h"
@@ -291,6 +294,27 @@ TEST_F(OptionReactions, DisablingTheMasterMuteLetsItsKeysGoAndBack) {
     Option(60, 0, 9);
     EXPECT_EQ(key->Indicator(), strip->MainFaderFrame->MuteButton1);
     DropSurface();
+}
+
+// Snapshot group relative changes switched: the open snapshot groups and cue modes panels show it
+// at once.
+TEST_F(OptionReactions, RelativeChangesReachTheOpenSnapshotPanels) {
+    SnapshotList().GroupOptions = 0;
+    CommandList().Execute(SnapshotGroupsCommandSection, sgSnapshotGroupsPanel, 0, 1, false);
+    ShowCueModesForm(true);
+    MainThreadQueue().Drain();
+    TSnapshotGroupsForm* groups = SnapshotGroupsForm();
+    TCueModesForm* cues = CueModesForm();
+    ASSERT_TRUE(groups && cues);
+    for (const int32_t on : {1, 0, 1}) {
+        SCOPED_TRACE(on);
+        Option(57, on);
+        EXPECT_EQ(groups->MaintainRelativeChangesButton->Value(), on);
+        EXPECT_EQ(cues->RelativeChangesLabel->Value(), on);
+    }
+    ShowCueModesForm(false);
+    CommandList().Execute(SnapshotGroupsCommandSection, sgSnapshotGroupsPanel, 0, 0, false);
+    MainThreadQueue().Drain();
 }
 
 // The snapshot keys and buttons a disabled control takes away follow their bits: from a loaded
