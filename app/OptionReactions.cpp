@@ -17,9 +17,15 @@
 #include "foundation/ResponseCurves.h"
 #include "foundation/SessionState.h"
 #include "foundation/Upward.h"
+#include "io/forms/MatrixInputsForm.h"
 #include "io/forms/SoloChannelForm.h"
+#include "session/ConsoleSession.h"
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/Options.h"
+#include "snapshots/forms/CueModesForm.h"
+#include "snapshots/forms/SnapshotGroupsForm.h"
+#include "snapshots/forms/SnapshotsForm.h"
+#include "surfaces/FaderBankCalls.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/MasterFadersCalls.h"
@@ -94,6 +100,13 @@ void RefreshButtonRows() {
         if (!ChannelFormGlobals().Screens[static_cast<size_t>(s)].AuxSendsForm) RefreshStripRowSwitches(s);
 }
 
+// Every strip of every surface draws itself again.
+void RedrawStrips() {
+    for (int32_t s = 0; s < static_cast<int32_t>(ChannelFormGlobals().Screens.size()); ++s)
+        for (int32_t strip = 1; strip <= 12; ++strip)
+            if (TChannelForm* form = StripFormOn(s, strip)) form->Invalidate();
+}
+
 void UpdateDualSoloButtons() {
     ForEachChannelForm([](TChannelForm& f) {
         if (auto* solo = dynamic_cast<TSoloChannelForm*>(&f)) solo->SetDualSoloButton();
@@ -158,7 +171,24 @@ void ReactToOption(uint16_t SubID, int32_t Index) {
         // The operating level moves only the scales of a standard other than the default.
         if (SubID == 38 || ConsoleMapGlobals().ConsoleRec.MeterStandard != 0) SwitchMeterScales();
         break;
+    case 53: case 57:
+        // The snapshot views show the Option/All behaviour and the relative changes again.
+        if (TSnapshotsForm* f = SnapshotsForm()) f->GetValues();
+        if (SubID == 57) {
+            if (TSnapshotGroupsForm* f = SnapshotGroupsForm()) f->GetValues();
+            if (TCueModesForm* f = CueModesForm()) f->GetValues();
+        }
+        break;
+    case 58:
+        // Delays change their scale: the panels showing them close, the solo panels switch.
+        for (int32_t s = 0; s < static_cast<int32_t>(ChannelFormGlobals().Screens.size()); ++s) CloseExpandedForms(s, nullptr);
+        if (MatrixInputsForm()) MatrixInputsPanelCommand(0, 0, false);
+        ForEachChannelForm([](TChannelForm& f) {
+            if (auto* solo = dynamic_cast<TSoloChannelForm*>(&f)) solo->SwitchDelayWholeMilliseconds();
+        });
+        break;
     case 60:
+        if (Index == 3) RedrawStrips();
         if (Index == 5) CloseSetupForms();
         if (Index == 9) SwitchMasterMuteKeys((ConsoleMapGlobals().ConsoleRec.DisableOptions & (1u << 9)) != 0);
         break;
@@ -170,9 +200,10 @@ void ReactToOption(uint16_t SubID, int32_t Index) {
         SwitchFaderResponses();
         if (masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
         break;
-    case 70: case 71: case 72: case 73:
-        // Detents: the master faders show their faders again.
-        if (masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
+    case 54: case 70: case 71: case 72: case 73:
+        // The master surface's faders let their overrides go; detents redraw the master faders.
+        FaderBankCalls().ReleaseSurfaceFaderOverrides(0);
+        if (SubID != 54 && masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
         break;
     case 100:
         RefreshButtonRows();
@@ -200,11 +231,13 @@ public:
 void RegisterOptionReactions() {
     static tProgramOptionForms optionForms;
     tUpward<tOptionFormCalls>::Register(&optionForms);
-    static tSubscription settingsRead, optionChanged;
+    static tSubscription settingsRead, optionChanged, sessionBuilding;
     settingsRead = ConsoleSettingsRead().Subscribe([] {
         FillStripOptions();
         MeterScalesGlobals().MeterOperatingLevel = OptionValues().OperatingLevel;
     });
+    // A loaded session's disabled controls reach the snapshots panel before it takes them up.
+    sessionBuilding = ConsoleSessionBuilding().Subscribe([] { ApplySnapshotDisableOptions(); });
     optionChanged = OptionChanged().Subscribe([](uint16_t SubID, int32_t Index) { ReactToOption(SubID, Index); });
     FillStripOptions();
 }

@@ -162,6 +162,10 @@ void PlayerUpdateExcludeCommand(tCommandList* Sender, uint16_t SubID, int32_t In
 // is loaded or saved.
 void SendMeterOversHold(bool Normal);
 
+// The snapshots panel's keys and buttons that the console's disabled surface controls take
+// away (DisableOptions bits 0, 1, 7 and 8) follow the bits.
+void ApplySnapshotDisableOptions();
+
 // Applies the backstop (sub-IDs 45, 110): the fader response breakpoints follow the active
 // backstop position (the position when MiscOptions bit 15 is set, else 0).
 void ApplyBackstop();

@@ -11,10 +11,14 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Globals.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Layout.h"
+#include "foundation/Controller.h"
 #include "foundation/Group.h"
+#include "foundation/Module.h"
+#include "foundation/SurfaceCalls.h"
 #include "foundation/SessionState.h"
 #include "links/EngineMessages.h"
 #include "links/NetMessages.h"
@@ -22,6 +26,7 @@
 #include "settings/Options.h"
 #include "settings/Options_p.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotsPanel.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
@@ -76,6 +81,35 @@ void SetExclusion(tUpdateExclusions& Table, int32_t Kind, uint16_t Mask) {
     case 5: put(29); put(30); break;
     case 7: put(27); break;
     default: break;
+    }
+}
+
+// The bits of DisableOptions with an action beyond being kept.
+constexpr int32_t DisablePrevNextBit = 0, DisableAutoUpdateBit = 1, DisableJoystickBit = 2, DisableHardMuteBit = 3,
+                  DisableAltInputBit = 4, DisableInsertUpdateBit = 7, DisableUpdateGroupBit = 8;
+// The hard mute of the fader module: band 0, parameter 2.
+constexpr uint8_t HardMuteParameter = 2;
+
+// Every surface whose current bank has a selected strip: that strip takes its surface's
+// processing section again.
+void RefreshSelectedStrips() {
+    const tChannelBanks* banks = ChannelBanks();
+    tSurface* s = GlobalSurface();
+    for (int32_t n = 1; banks && s && n <= s->ChannelSectionCount(); ++n) {
+        const tChannelBankRec* bank = banks->Bank(BankLayoutCurrentChannel(n));
+        if (bank && bank->AssignedStrip >= 1 && bank->AssignedStrip <= BankStrips)
+            SurfaceFormCalls().AssignStripModules(n, bank->AssignedStrip);
+    }
+}
+
+// The hard mute of each surface's selected channel returns to its default.
+void ResetSelectedHardMutes() {
+    tSurface* s = GlobalSurface();
+    for (int32_t n = 1; s && n <= s->ChannelSectionCount(); ++n) {
+        tChannel* ch = SurfaceCalls().SelectedStripChannel(n);
+        const uint8_t type = ch ? static_cast<uint8_t>(ch->DataRec.ID >> 8) : 0;
+        tModule* master = ch ? ch->FindModule(MasterChannelTypeOf(type), 0) : nullptr;
+        if (tController* c = master ? master->FindController(0, HardMuteParameter) : nullptr) c->RestoreDefault(true, true);
     }
 }
 
@@ -218,6 +252,7 @@ void MeterBridgeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Va
     } else {
         ForEachGroupOf({5, 6, 7, 16}, [&](tGroup& g) { setAll(g, point); });
     }
+    ExternalCalls().MarkRemoteLayoutChanged("Options.MeterBridgeCommand");
     OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::MirrorAsk, true);
 }
 
@@ -255,25 +290,49 @@ void SetChannelDisplayOption(tCommandList*, uint16_t SubID, int32_t Index, int32
     OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::All, true);
 }
 
+void ApplySnapshotDisableOptions() {
+    const uint16_t d = Rec().DisableOptions;
+    tSnapshotSettings& s = SnapshotSettings();
+    s.DisablePrevNextButton = (d & (1u << DisablePrevNextBit)) != 0;
+    s.DisableAutoUpdateButton = (d & (1u << DisableAutoUpdateBit)) != 0;
+    s.DisableInsertUpdateButton = (d & (1u << DisableInsertUpdateBit)) != 0;
+    s.DisableUpdateGroupButton = (d & (1u << DisableUpdateGroupBit)) != 0;
+}
+
 void DisableSurfaceControlCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     if (Index < 0 || Index > 15) return;
     const auto bit = static_cast<uint16_t>(1u << Index);
     const bool on = Value < 0 ? (Rec().DisableOptions & bit) == 0 : Value != 0;
     Rec().DisableOptions = static_cast<uint16_t>(on ? (Rec().DisableOptions | bit) : (Rec().DisableOptions & ~bit));
-    if (Index == 2) {
+    switch (Index) {
+    case DisablePrevNextBit: case DisableAutoUpdateBit:
+        // The master section's snapshot keys go to the panel's buttons as the bits allow.
+        ApplySnapshotDisableOptions();
+        SnapshotsPanel().AssignSurfaceSwitches();
+        break;
+    case DisableJoystickBit:
         // The joysticks let go of their strips, or the selected strip of each surface takes
         // its own back.
-        tSurface* s = GlobalSurface();
-        for (int32_t n = 1; s && n <= s->ChannelSectionCount(); ++n) {
-            if (on) {
+        if (on) {
+            tSurface* s = GlobalSurface();
+            for (int32_t n = 1; s && n <= s->ChannelSectionCount(); ++n) {
                 tChannelSection* c = s->GetChannelSection(n);
                 if (tSurfacePot* joystick = c ? c->GetJoystick() : nullptr) joystick->SetBoundComponent(nullptr);
-            } else if (const tChannelBanks* banks = ChannelBanks()) {
-                const tChannelBankRec* bank = banks->Bank(BankLayoutCurrentChannel(n));
-                if (bank && bank->AssignedStrip >= 1 && bank->AssignedStrip <= BankStrips)
-                    SurfaceFormCalls().AssignStripModules(n, bank->AssignedStrip);
             }
+        } else {
+            RefreshSelectedStrips();
         }
+        break;
+    case DisableHardMuteBit: case DisableAltInputBit:
+        // A hard mute the surface can no longer release goes back to its default first.
+        if (Index == DisableHardMuteBit && on) ResetSelectedHardMutes();
+        RefreshSelectedStrips();
+        break;
+    case DisableInsertUpdateBit: case DisableUpdateGroupBit:
+        ApplySnapshotDisableOptions();
+        SnapshotsPanel().EnableButtons();
+        break;
+    default: break;
     }
     OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::MirrorAsk, true);
 }

@@ -12,6 +12,7 @@
 #include "foundation/FormCalls.h"
 #include "foundation/Globals.h"
 #include "foundation/Group.h"
+#include "foundation/LCDPalette.h"
 #include "foundation/Channel.h"
 #include "foundation/SessionState.h"
 #include "links/NetMessages.h"
@@ -32,6 +33,7 @@
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchFram.h"
+#include "ui/TouchServices.h"
 #include "ui/TouchTurnerCalls.h"
 
 namespace zx {
@@ -966,6 +968,10 @@ void TOptionsForm::Confirm(tIndicator32* Opener, const std::string& Text, std::f
 void TOptionsForm::FormCreate(TObject* Sender) {
     PageControl->SetColor(TabGrey);
     for (auto* s : PageControl->Pages) s->SetColor(SheetGrey);
+    // The panel keeps its designed fonts, widths and title height: it scales only as a whole.
+    DontRescale = true;
+    IgnoreSv8AutoStyling = true;
+    Rescale();
     TTouchForm::FormCreate(Sender);
     if (!Theatre()) {
         PageControl->RemovePage(TheatreSheet);
@@ -987,8 +993,14 @@ void TOptionsForm::FormCreate(TObject* Sender) {
     SavedFaderOffColour = Globals().FaderOffLCDColour == 255 ? 10 : Globals().FaderOffLCDColour;
     PageControl->SetActivePageIndex(std::clamp<int32_t>(OptionValues().LastOptionsPage, 0,
                                                         static_cast<int32_t>(PageControl->Pages.size()) - 1));
+    ReadStyleSheet("OptionsForm");
     ArrangeConsolePage();
     GetValues();
+}
+
+void TOptionsForm::Rescale() {
+    const int32_t ppi = TouchServices().PixelsPerInch;
+    if (ppi != 96) ScaleBy(ppi, 96);
 }
 
 void TOptionsForm::FormClose(TObject* Sender, TCloseAction& Action) {
@@ -1010,6 +1022,9 @@ void TOptionsForm::GetValues() {
     Button("SoloAssignsScreenButton")->SetEnabled(soloAssigns);
     if (!soloAssigns) Button("SoloAssignsScreenButton")->SetValue(0);
     Control("MessageDisplayKnobReadout")->SetEnabled(Globals().MessagePopupTime != 0);
+    // The fader-off colour as the LCDs show it; black for none.
+    const uint8_t offColour = Globals().FaderOffLCDColour;
+    Control("LCDColourButton")->SetColor(offColour < LCDPaletteSize ? LCDPalette[offColour] : clBlack);
     if (Broadcast()) Button("DisableHardMuteButton")->SetEnabled(!Bit(Rec().DisableOptions, 6));
     // The Console page.
     auto& v = OptionValues();

@@ -81,6 +81,8 @@ public:
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
     void PageControlChange(TObject* Sender);
     void CloseButtonChange(TObject* Sender);
+    // Off 96 pixels per inch the panel scales from 96 to the touch screens' value.
+    void Rescale();
     // A touch on a knob, or the mouse over it, hands it the touch-turn encoder with its
     // associated button, and the encoder's LCD shows "OPTIONS" over the knob's hint.
     void KnobTouch(tRotary32& Knob);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/WireProgram.h"
@@ -17,6 +18,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
+#include "foundation/Listeners.h"
 #include "foundation/Upward.h"
 #include "links/NetMessages.h"
 #include "platform/MainThread.h"
@@ -28,6 +30,9 @@
 #include "surfaces/Spiller.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/MasterFadersCalls.h"
+#include "tests/LogCaptureSupport.h"
+#include "tests/upward/ExternalCallsDouble.h"
+#include "tests/upward/FaderBankCallsDouble.h"
 #include "tests/TestConsole.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -216,11 +221,18 @@ TEST_F(OptionCommands, GroupOptionsReachEveryGroupOfTheirKind) {
     SetChannelDisplayOption(nullptr, 89, 0, 33, false);
     EXPECT_EQ(Console->FindGroup(1)->RepeatsPerBar, 7);
 
-    // Meter bridge points: post-fader inputs, pre-trim outputs.
-    Option(34, 3);
-    Option(35, 0);
+    // Meter bridge points: post-fader inputs, pre-trim outputs; the remote interface hears that
+    // the layout changed.
+    std::vector<std::string> layouts;
+    {
+        testsupport::tExternalCallsDouble external;
+        external.OnMarkRemoteLayoutChanged = [&](const std::string& Reason) { layouts.push_back(Reason); };
+        Option(34, 3);
+        Option(35, 0);
+    }
     EXPECT_EQ(Console->FindGroup(1)->Items(0)->DataRec.BridgeMeterID, 3648);
     EXPECT_EQ(Console->FindGroup(5)->Items(0)->DataRec.BridgeMeterID, 2848);
+    EXPECT_EQ(layouts, (std::vector<std::string>{"Options.MeterBridgeCommand", "Options.MeterBridgeCommand"}));
     // Overview meters: large inputs, then toggled back by the input group's bit.
     Option(36, 1);
     EXPECT_EQ(Console->FindGroup(1)->OverviewOptions & 1, 1);
@@ -330,12 +342,17 @@ TEST_F(OptionCommands, TheMasterFaderOptionMovesTheMasterInAndOutOfItsSlots) {
     slots = {master, 0, 0, 0};
     Option(61, 1);
     EXPECT_EQ(slots[0], master);
-    // The backstop and the detents redraw the master faders.
+    // The backstop and the detents redraw the master faders; the detents and the fader-off colour
+    // let the master surface's fader overrides go.
     masters.Calls.clear();
+    testsupport::tFaderBankCallsDouble banks;
     Option(45, 1);
     ExecuteOptionCommand(nullptr, 110, 0, 8, false);
+    EXPECT_TRUE(banks.Calls.empty());
     Option(70, 1);
+    ExecuteOptionCommand(nullptr, 54, 0, 3, false);
     EXPECT_EQ(masters.Calls, (std::vector<std::string>{"refresh", "refresh", "refresh"}));
+    EXPECT_EQ(banks.Calls, (std::vector<std::string>{"ReleaseSurfaceFaderOverrides(0)", "ReleaseSurfaceFaderOverrides(0)"}));
 }
 
 // 600/131 changed closes the aux processing forms of the kind shown until then on every screen:
@@ -365,6 +382,45 @@ TEST_F(OptionCommands, TheAuxNodeOptionClosesTheFormsOfTheKindItLeaves) {
             if (f) f->Close();
         MainThreadQueue().Drain();
     }
+}
+
+// 600/58 changes the delays' scale: the panels open on every screen close, switched on or off.
+TEST_F(OptionCommands, WholeMillisecondDelaysCloseThePanelsOnEveryScreen) {
+    for (const int32_t value : {1, 0}) {
+        SCOPED_TRACE(value);
+        tChannelFormScreen& centre = ChannelFormGlobals().Screens[0];
+        tChannelFormScreen& third = ChannelFormGlobals().Screens[3];
+        RegisterScreenForm(centre.SetupForm, CreateForm<TChannelForm>(nullptr));
+        RegisterScreenForm(third.DynamicsForm, CreateForm<TChannelForm>(nullptr));
+        Option(58, value);
+        MainThreadQueue().Drain();
+        EXPECT_EQ((Rec().LCDoptions >> 5) & 1, value);
+        EXPECT_EQ(centre.SetupForm, nullptr);
+        EXPECT_EQ(third.DynamicsForm, nullptr);
+    }
+}
+
+// Every change is announced to the windows that show an option, the macro editor among them (it
+// refreshes its values on the meter standard, the operating level and the whole-millisecond
+// delays); the status indicators' panel is another subsystem's window, not built: its call does
+// nothing and is logged once.
+TEST_F(OptionCommands, ChangesReachTheWindowsAndTheStatusPanelCallIsLoggedOnce) {
+    ::testsupport::tLogCapture log;
+    std::vector<std::pair<uint16_t, int32_t>> heard;
+    const tSubscription listening = OptionChanged().Subscribe([&](uint16_t SubID, int32_t Index) {
+        heard.emplace_back(SubID, Index);
+    });
+    Option(38, 6);
+    Option(39, 20);
+    Option(58, 1);
+    Option(60, 1, 5);
+    EXPECT_EQ(heard, (std::vector<std::pair<uint16_t, int32_t>>{{30, 0}, {31, 0}, {38, 0}, {39, 0}, {58, 0}, {60, 5}}))
+        << heard.size();
+    for (const int32_t on : {1, 0, 1}) {
+        Option(50, on);
+        EXPECT_EQ(OptionValues().StatusIndicators, on != 0);
+    }
+    EXPECT_EQ(log.UnregisteredNotes("OptionsPanel.ShowSystemStatusForm"), 1u);
 }
 
 } // namespace

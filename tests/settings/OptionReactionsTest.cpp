@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,14 @@
 #include "foundation/ResponseCurves.h"
 #include "foundation/SessionState.h"
 #include "platform/MainThread.h"
+#include "foundation/SurfaceCalls.h"
+#include "session/ConsoleSession.h"
+#include "modules/FaderModule.h"
+#include "snapshots/SnapshotsPanel.h"
+#include "snapshots/SnapshotGroups.h"
+#include "snapshots/forms/CueModesForm.h"
+#include "snapshots/forms/SnapshotGroupsForm.h"
+#include "snapshots/forms/SnapshotsForm.h"
 #include "settings/Options.h"
 #include "snapshots/SnapshotData.h"
 #include "surfaces/FaderFunctions.h"
@@ -91,7 +101,30 @@ protected:
         Strips.push_back(s);
         return *s;
     }
+    // Surface 1 with its form shows one bank holding Channels on its strips from 1; the form
+    // goes with the test.
+    tSurface& ShowBank(const std::vector<uint16_t>& Channels) {
+        tSurface& s = AddSurface(std::make_unique<tSurface>(1, true));
+        SurfaceForm = MakeOwned<TSurfaceForm>(nullptr, 1);
+        SurfaceForm->Show();
+        RecreateChannelBanks();
+        for (tBankLayoutRec& l : Session().ConsoleLayout.BankLayouts) {
+            for (auto& layer : l.Slots) layer.fill(-1);
+            l.CurrentBank.fill(1);
+        }
+        HighestLayer() = 5;
+        tChannelBankRec* bank = ChannelBanks()->CreateBank(nullptr);
+        for (size_t i = 0; i < Channels.size(); ++i) bank->ChannelIDs[i] = Channels[i];
+        *tFaderBanks::Slot(1, 0, 1) = static_cast<int16_t>(bank->Key);
+        CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, 0, 1), 0, false);
+        return s;
+    }
+    void DropSurface() {
+        SurfaceForm.reset();
+        Surfaces().clear();
+    }
     std::vector<TScaledStripForm*> Strips;
+    TOwned<TSurfaceForm> SurfaceForm;
 };
 
 // The standard switches every channel form's scales; the operating level moves them only under a
@@ -242,20 +275,8 @@ TEST_F(OptionReactions, DisablingTheMasterMuteLetsItsKeysGoAndBack) {
     Rec().MasterGroupID = 0;
     tChannel* master = Console()->FindChannelID(0x0600);
     ASSERT_NE(master, nullptr);
-    tSurface& s = AddSurface(std::make_unique<tSurface>(1, true));
-    TOwned<TSurfaceForm> surface = MakeOwned<TSurfaceForm>(nullptr, 1);
-    surface->Show();
-    RecreateChannelBanks();
-    for (tBankLayoutRec& l : Session().ConsoleLayout.BankLayouts) {
-        for (auto& layer : l.Slots) layer.fill(-1);
-        l.CurrentBank.fill(1);
-    }
-    HighestLayer() = 5;
-    tChannelBankRec* bank = ChannelBanks()->CreateBank(nullptr);
-    bank->ChannelIDs[1] = master->DataRec.ID;   // strip 2
-    bank->ChannelIDs[2] = 0x0100;               // strip 3
-    *tFaderBanks::Slot(1, 0, 1) = static_cast<int16_t>(bank->Key);
-    CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, 0, 1), 0, false);
+    // Strip 2 the master, strip 3 an input.
+    tSurface& s = ShowBank({0, master->DataRec.ID, 0x0100});
     TChannelForm* strip = StripFormOn(1, 2);
     ASSERT_TRUE(strip && strip->Channel == master && strip->MainFaderFrame);
     tSurfaceSwitch* key = GetMuteSwitch(s.GetFaderSection(1), 1);
@@ -272,8 +293,120 @@ TEST_F(OptionReactions, DisablingTheMasterMuteLetsItsKeysGoAndBack) {
     EXPECT_EQ(other->Indicator(), otherButton);
     Option(60, 0, 9);
     EXPECT_EQ(key->Indicator(), strip->MainFaderFrame->MuteButton1);
-    surface.reset();
+    DropSurface();
+}
+
+// Snapshot group relative changes switched: the open snapshot groups and cue modes panels show it
+// at once.
+TEST_F(OptionReactions, RelativeChangesReachTheOpenSnapshotPanels) {
+    SnapshotList().GroupOptions = 0;
+    CommandList().Execute(SnapshotGroupsCommandSection, sgSnapshotGroupsPanel, 0, 1, false);
+    ShowCueModesForm(true);
+    MainThreadQueue().Drain();
+    TSnapshotGroupsForm* groups = SnapshotGroupsForm();
+    TCueModesForm* cues = CueModesForm();
+    ASSERT_TRUE(groups && cues);
+    for (const int32_t on : {1, 0, 1}) {
+        SCOPED_TRACE(on);
+        Option(57, on);
+        EXPECT_EQ(groups->MaintainRelativeChangesButton->Value(), on);
+        EXPECT_EQ(cues->RelativeChangesLabel->Value(), on);
+    }
+    ShowCueModesForm(false);
+    CommandList().Execute(SnapshotGroupsCommandSection, sgSnapshotGroupsPanel, 0, 0, false);
+    MainThreadQueue().Drain();
+}
+
+// The snapshot keys and buttons a disabled control takes away follow their bits: from a loaded
+// session before the snapshots panel takes them up, and switched by the option.
+class DisabledSnapshotControls : public MainFormFixture {};
+
+TEST_F(DisabledSnapshotControls, LeaveTheKeysAndButtons) {
+    // Bits 0, 1, 7 and 8 of a Theatre session. Written first: writing a session leaves no
+    // running session; the console's own load then starts it.
+    tConsoleRec rec = RecFor(14, extTheatre, 1);
+    rec.DisableOptions = 0x0183;
+    const std::string file = WriteSession("disabled.ses", 14, rec);
+    MakeForm().LoadSession(file);
+    tMasterSection* M = AddSurface(std::make_unique<tSurface>(0)).MasterSection();
+    ASSERT_NE(M, nullptr);
+    ASSERT_EQ(LoadConsoleSession(file), 0);
+    ASSERT_TRUE(ConsoleMapGlobals().TheatreFlag);
+    TSnapshotsForm* f = SnapshotsForm();
+    ASSERT_NE(f, nullptr);
+    const tSnapshotSettings& settings = SnapshotSettings();
+    const tSnapshotsPanel::tButtons& buttons = SnapshotsPanel().Buttons;
+    struct tCase {
+        int32_t Bit;
+        std::function<bool()> Taken;
+    };
+    const tCase cases[] = {
+        {0, [&] {
+             return settings.DisablePrevNextButton && M->GetSnapshotPrevSwitch()->Indicator() == nullptr &&
+                    M->GetSnapshotNextSwitch()->Indicator() == nullptr;
+         }},
+        {1, [&] { return settings.DisableAutoUpdateButton && M->GetSnapshotAutoUpdateSwitch()->Indicator() == nullptr; }},
+        {7, [&] { return settings.DisableInsertUpdateButton && !buttons.Insert && !buttons.Duplicate; }},
+        {8, [&] { return settings.DisableUpdateGroupButton && !buttons.Update; }},
+    };
+    for (const tCase& c : cases) EXPECT_TRUE(c.Taken()) << c.Bit;
+    EXPECT_EQ(M->GetSnapshotInsertSwitch()->Indicator(), f->AssInsertButton);
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Bit);
+        Option(60, 0, c.Bit);
+        EXPECT_FALSE(c.Taken());
+        Option(60, 1, c.Bit);
+        EXPECT_TRUE(c.Taken());
+        Option(60, 0, c.Bit);
+    }
+    EXPECT_EQ(M->GetSnapshotPrevSwitch()->Indicator(), f->PrevButton);
+    EXPECT_EQ(M->GetSnapshotNextSwitch()->Indicator(), f->NextButton);
+    EXPECT_EQ(M->GetSnapshotAutoUpdateSwitch()->Indicator(), f->AutoUpdateButton);
+    EXPECT_TRUE(buttons.Insert && buttons.Duplicate && buttons.Update);
     Surfaces().clear();
+}
+
+// Disabling the hard mute or the alternative input refreshes each surface's selected strip; the
+// hard mute disabled also lets the selected channel's hard mute go back to its default.
+TEST_F(OptionReactions, HardMuteAndAltInputRefreshTheSelectedStrip) {
+    ShowBank({0x0100, 0x0101, 0x0102});
+    tChannelBankRec* bank = ChannelBanks()->Bank(BankLayoutCurrentChannel(1));
+    ASSERT_NE(bank, nullptr);
+    bank->AssignedStrip = 3;
+    tChannel* selected = Console()->FindChannelID(0x0102);
+    ASSERT_EQ(SurfaceCalls().SelectedStripChannel(1), selected);
+    auto* fm = dynamic_cast<tFaderModule*>(selected->FindModule(MasterChannelTypeOf(ctInputs), 0));
+    ASSERT_TRUE(fm && fm->HardMuteControl);
+    tController& hard = *fm->HardMuteControl;
+    std::vector<std::pair<int32_t, int32_t>> refreshed;
+    {
+        testsupport::tSurfaceFormCallsDouble forms;
+        forms.OnAssignStripModules = [&](int32_t S, int32_t Strip) {
+            refreshed.emplace_back(S, Strip);
+            return true;
+        };
+        struct tCase {
+            int32_t Bit, Value;
+            float HardBefore, HardAfter;
+        };
+        const tCase cases[] = {
+            {3, 1, 1, 0},   // disabled: the hard mute lets go
+            {3, 0, 1, 1},   // enabled again: it stays as it is
+            {4, 1, 1, 1},
+            {4, 0, 1, 1},
+        };
+        for (const tCase& c : cases) {
+            SCOPED_TRACE(c.Bit * 10 + c.Value);
+            refreshed.clear();
+            hard.SetFromSnapshot(true, c.HardBefore);
+            Settle();
+            Option(60, c.Value, c.Bit);
+            Settle();
+            EXPECT_FLOAT_EQ(hard.OutputValue, c.HardAfter);
+            EXPECT_EQ(refreshed, (std::vector<std::pair<int32_t, int32_t>>{{1, 3}}));
+        }
+    }
+    DropSurface();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
 #include "foundation/Group.h"
+#include "foundation/LCDPalette.h"
 #include "foundation/SessionState.h"
 #include "links/NetMessages.h"
 #include "platform/Bitmap32.h"
@@ -31,6 +33,7 @@
 #include "surfaces/ScreenSwitching.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/TouchTurner.h"
+#include "tests/LogCaptureSupport.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestConsole.h"
 #include "tests/TestFoldersSupport.h"
@@ -38,6 +41,7 @@
 #include "ui/ConfirmForms.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchServices.h"
 #include "ui/TouchTurnerCalls.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -451,11 +455,61 @@ TEST_F(OptionsPanel, AHeldColourButtonRepeats) {
     f.RepeatTimer->Fire();
     EXPECT_EQ(Globals().FaderOffLCDColour, 13);
     EXPECT_FALSE(f.RepeatTimer->Enabled());
-    // "none" and back to the colour it replaced.
+    // The row shows the colour as the LCDs do.
+    tIndicator32* shown = f.Control("LCDColourButton");
+    EXPECT_EQ(shown->Color(), LCDPalette[13]);
+    // "none" (black) and back to the colour it replaced.
     Tap(f, *f.Control("NoLCDColourButton"));
     EXPECT_EQ(Globals().FaderOffLCDColour, 255);
+    EXPECT_EQ(shown->Color(), clBlack);
     Tap(f, *f.Control("NoLCDColourButton"));
     EXPECT_EQ(Globals().FaderOffLCDColour, 13);
+    EXPECT_EQ(shown->Color(), LCDPalette[13]);
+}
+
+// The panel takes its own style sheet section over the touch forms' one but keeps its designed
+// fonts, widths, title and places; off 96 pixels per inch it scales as a whole.
+TEST_F(OptionsPanel, ItsStyleSheetSectionAppliesAndItScalesAsAWhole) {
+    struct tLook {
+        TRect Button, Readout;
+        int32_t FontSize, TitleHeight, Width;
+    };
+    const auto look = [this] {
+        TOptionsForm& f = Open();
+        tPXButton32* b = f.Button("AlphaKeyPadButton");
+        tIndicator32* readout = f.Control("AutoExpandTimeKnobReadout");
+        const tLook l{b->BoundsRect(), readout->BoundsRect(), b->Font().Size(), f.TitleLabel1->Height(), f.Width()};
+        CommandList().Execute(OptionsSection, 0, 0, 0, false);
+        Application().ProcessMessages();
+        return l;
+    };
+    const tLook plain = look();
+    {
+        testsupport::tLogCapture log;   // its folder is the program folder while it lives
+        std::ofstream(Globals().ProgramFolder + "stylesheet.ini")
+            << ("[TouchForm]\nButtonColour=$00FF0000\nButtonFontSize=21\nTitleHeight=44\n"
+                "[OptionsForm]\nButtonColour=$000000FF\n");
+        TouchServices().StyleSheetOption = true;
+        TOptionsForm& f = Open();
+        EXPECT_EQ(f.Button("AlphaKeyPadButton")->Color(), 0x0000FFu);
+        EXPECT_EQ(f.Button("AlphaKeyPadButton")->Font().Size(), plain.FontSize);
+        EXPECT_EQ(f.TitleLabel1->Height(), plain.TitleHeight);
+        EXPECT_EQ(f.Button("AlphaKeyPadButton")->BoundsRect(), plain.Button);
+        CommandList().Execute(OptionsSection, 0, 0, 0, false);
+        Application().ProcessMessages();
+        TouchServices().StyleSheetOption = false;
+    }
+    const int32_t ppi = TouchServices().PixelsPerInch;
+    TouchServices().PixelsPerInch = 144;
+    const tLook scaled = look();
+    TouchServices().PixelsPerInch = ppi;
+    // Each size by half as much again, give or take the rounding of the scaling.
+    EXPECT_NEAR(scaled.Width, plain.Width * 3 / 2, 1);
+    for (const auto& [was, is] : {std::pair{plain.Button, scaled.Button}, std::pair{plain.Readout, scaled.Readout}}) {
+        EXPECT_NEAR(is.Left, was.Left * 3 / 2, 1);
+        EXPECT_NEAR(is.Top, was.Top * 3 / 2, 1);
+        EXPECT_NEAR(is.Width(), was.Width() * 3 / 2, 1);
+    }
 }
 
 } // namespace
