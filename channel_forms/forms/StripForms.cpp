@@ -157,6 +157,11 @@ public:
         // A strip whose channel is gone is empty from now on.
         if (!channel) bank->ChannelIDs[j] = 0;
         TChannelForm* form = CreateStripForm(surface, channel, bank->ChannelViewOptions[j]);
+        // A kind without a strip of its own leaves the strip empty as well.
+        if (dynamic_cast<TBlankChannelForm*>(form)) {
+            bank->ChannelIDs[j] = 0;
+            channel = nullptr;
+        }
         bank->ChannelForms[j] = Remember(*form);
         form->nWS = static_cast<uint8_t>(S);
         form->nStrip = static_cast<uint8_t>(Strip);
