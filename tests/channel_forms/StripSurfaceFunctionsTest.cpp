@@ -18,6 +18,7 @@
 #include "foundation/Controller.h"
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
+#include "foundation/Module.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
 #include "foundation/Upward.h"
@@ -314,6 +315,40 @@ TEST_F(StripSurfaceFunctions, WithoutAWaitingRowATouchedSendBecomesTheAssignedSe
     EXPECT_EQ(Strip1->AssignedSend, 3);
     EXPECT_EQ(strip3->AssignedSend, 3);
     EXPECT_EQ(ChannelBanks()->Bank(BankA)->AssignedSend, 3);
+}
+
+// A send column moved on a ganged strip moves on the strips of the channels ganged with its
+// sends, in their bank records too.
+TEST_F(StripSurfaceFunctions, ASendColumnMovesOnTheStripsOfTheGangedChannels) {
+    TChannelForm* strip3 = StripFormOn(1, 3);
+    ASSERT_NE(strip3, nullptr);
+    // Strip 1's first send row: the level of aux send 1.
+    auto* level = Make<tRotary32>(Strip1);
+    level->MessageHeader = 0x00000201u;
+    Strip1->ConnectControl(*level);
+    ASSERT_NE(level->TagController, nullptr);
+    tSendRec send;
+    send.SendComponents[0] = level;
+    Strip1->Sends.push_back(send);
+    for (TChannelForm* f : {Strip1, strip3}) {
+        f->SendCount = 12;
+        f->MaxSendVisible = 12;
+        f->AssignedSendCol = 0;
+    }
+    ConsoleMapGlobals().ConsoleRec.Selected4AuxAssignment = 0;
+    tChannelBankRec* bank = ChannelBanks()->Bank(BankA);
+    // Not ganged: strip 3 stays.
+    Strip1->ScrollSendCol(4);
+    EXPECT_EQ(strip3->AssignedSendCol, 0);
+    EXPECT_EQ(bank->AssignedSendCol[2], 0);
+    SetGangMember(*Strip1->Channel, 1);
+    SetGangMember(*strip3->Channel, 1);
+    Strip1->ScrollSendCol(4);
+    EXPECT_EQ(Strip1->AssignedSendCol, 8);
+    EXPECT_EQ(strip3->AssignedSendCol, 8);
+    EXPECT_EQ(bank->AssignedSendCol[2], 8);
+    SetGangMember(*Strip1->Channel, 0);
+    SetGangMember(*strip3->Channel, 0);
 }
 
 // The surface service runs while a console session runs: each tick sends the LCD meters that
