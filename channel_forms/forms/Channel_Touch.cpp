@@ -15,6 +15,7 @@
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Globals_Ports.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
