@@ -197,7 +197,9 @@ bool TChannelForm::AutoExpandSwitchValid(int32_t SwitchNumber) const {
     tSurface* surface = GlobalSurface();
     const tSurfaceObject* object =
         surface ? surface->FindObject(nWS, otSwitch, SwitchNumber) : nullptr;
-    const auto* control = dynamic_cast<const tIndicator32*>(object ? object->Bound<TControl>() : nullptr);
+    // A key holds its button apart from the other objects.
+    const auto* key = dynamic_cast<const tSurfaceSwitch*>(object);
+    const auto* control = dynamic_cast<const tIndicator32*>(key ? key->Indicator() : nullptr);
     return !control || !control->TagController || control->TagController->NextValue != 0;
 }
 

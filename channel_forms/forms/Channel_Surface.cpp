@@ -69,7 +69,11 @@ const TComponent* KeysHostForm(const TControl* Control) {
 
 uint8_t KeysTypeOf(const tChannel& C) { return static_cast<uint8_t>(C.DataRec.ID >> 8); }
 
-TControl* KeysBound(const tSurfaceObject* Object) { return Object ? Object->Bound<TControl>() : nullptr; }
+// The control a surface object drives: a key holds its button apart from the other objects.
+TControl* KeysBound(const tSurfaceObject* Object) {
+    if (const auto* key = dynamic_cast<const tSurfaceSwitch*>(Object)) return dynamic_cast<TControl*>(key->Indicator());
+    return Object ? Object->Bound<TControl>() : nullptr;
+}
 
 // The channel of the controller a surface object is bound to.
 const tChannel* KeysBoundChannel(const tSurfaceObject* Object) {

@@ -540,9 +540,12 @@ void RefreshStripRowSwitches(int32_t S) {
             if (!form || !form->Channel) continue;
             const bool group = form->Channel->ChannelGroup() == cgControlGroups;
             if (group && row == 2) continue;
-            tSurfaceObject* object = group ? static_cast<tSurfaceObject*>(section->GetChannelSwitch(row, j))
-                                           : static_cast<tSurfaceObject*>(section->GetChannelRotary(row, j));
-            auto* control = dynamic_cast<tIndicator32*>(object ? object->Bound<TControl>() : nullptr);
+            // A key holds its button apart from the other objects.
+            tSurfaceSwitch* key = group ? section->GetChannelSwitch(row, j) : nullptr;
+            tSurfaceRotary* rotary = group ? nullptr : section->GetChannelRotary(row, j);
+            auto* control = dynamic_cast<tIndicator32*>(key        ? key->Indicator()
+                                                        : rotary ? rotary->Bound<TControl>()
+                                                                 : nullptr);
             // Only a control of this very strip names the row.
             if (!control || OwningStripForm(control) != form) continue;
             tControlID id;

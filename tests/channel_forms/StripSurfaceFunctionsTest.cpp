@@ -379,6 +379,30 @@ TEST_F(StripSurfaceFunctions, TheSurfaceServiceRunsWithTheSessionAndSendsTheLCDM
     EXPECT_FALSE(clock->Enabled());
 }
 
+// A control group's strip puts its spill key on row 1 of its strip, and the row paths draw
+// that row's LCD from it: context 5, the group's colour 12, "CG" and "SPILL"; row 2 is cleared.
+TEST_F(StripSurfaceFunctions, TheRowPathsDrawTheControlGroupStripsRowLCD) {
+    ChannelBanks()->Bank(BankB)->ChannelIDs[0] = 0x0A00;
+    SwitchTo(0, 2);
+    Drain();
+    TChannelForm* group = BankStripForm(BankB, 1);
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->Channel, nullptr);
+    tSurfaceSwitch* spill = S->GetChannelSection(1)->GetChannelSwitch(1, 1);
+    ASSERT_NE(spill, nullptr);
+    ASSERT_NE(spill->Indicator(), nullptr);
+    RefreshStripRowSwitches(1);
+    const std::string bytes =
+        "04 7e 17 05 9e "                       // context 5 on aux-row LCD 23
+        "06 78 17 00 62 b4 ab "                 // border: colour 12 (the background is black already)
+        "05 80 17 06 01 a3 "                    // slot 6 empty
+        "07 80 17 07 06 43 47 35 "              // slot 7 "CG"
+        "0a 80 17 09 01 53 50 49 4c 4c 2f "     // slot 9 "SPILL"
+        "05 80 17 0c 00 a8 "                    // slot 12 empty
+        "06 78 18 00 00 00 96 04 7e 18 12 ac";  // row 2's LCD cleared
+    EXPECT_EQ(Unit.Wire(bytes), ToHex(Hex(bytes)));
+}
+
 // A channel of a kind without a strip of its own leaves its bank strip empty: the strip shows
 // nothing and the bank forgets the channel.
 TEST_F(StripSurfaceFunctions, AChannelOfAKindWithoutAStripLeavesItsBankStripEmpty) {
