@@ -403,6 +403,28 @@ TEST_F(StripSurfaceFunctions, TheRowPathsDrawTheControlGroupStripsRowLCD) {
     EXPECT_EQ(Unit.Wire(bytes), ToHex(Hex(bytes)));
 }
 
+// With "Auto expand excludes OFF" a dynamics-on key expands only while its button's control
+// is to go on.
+TEST_F(StripSurfaceFunctions, AnOffDynamicsKeyExpandsNothingWhenTheOptionExcludesIt) {
+    tSurfaceObject* object = S->FindObject(1, otSwitch, 53);
+    auto* key = dynamic_cast<tSurfaceSwitch*>(object);
+    ASSERT_NE(key, nullptr);
+    auto* button = Make<tPXButton32>(Strip1);
+    button->MessageHeader = 0x00000C03u;   // any switch of the channel: its solo
+    Strip1->ConnectControl(*button);
+    ASSERT_NE(button->TagController, nullptr);
+    tSurfaceAssigner::AssignSwitch(*key, button);
+    const bool kept = ConsoleMapGlobals().ConsoleOptions.AutoExpandExcludesOff;
+    ConsoleMapGlobals().ConsoleOptions.AutoExpandExcludesOff = true;
+    for (float next : {0.0f, 1.0f}) {
+        button->TagController->NextValue = next;
+        EXPECT_EQ(Strip1->AutoExpandSwitchValid(53), next != 0.0f) << next;
+    }
+    EXPECT_TRUE(Strip1->AutoExpandSwitchValid(60));
+    ConsoleMapGlobals().ConsoleOptions.AutoExpandExcludesOff = kept;
+    tSurfaceAssigner::AssignSwitch(*key, nullptr);
+}
+
 // A channel of a kind without a strip of its own leaves its bank strip empty: the strip shows
 // nothing and the bank forgets the channel.
 TEST_F(StripSurfaceFunctions, AChannelOfAKindWithoutAStripLeavesItsBankStripEmpty) {
