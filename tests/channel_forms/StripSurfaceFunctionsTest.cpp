@@ -69,7 +69,8 @@ struct tSetupOpener : tExpandedFormCalls {
         return Opened;
     }
     bool AuxNodesOpenedByHand() override { return false; }
-    tChannel* AuxNodesSendsChannel() override { return nullptr; }
+    tChannel* SendsChannel = nullptr;
+    tChannel* AuxNodesSendsChannel() override { return SendsChannel; }
 };
 
 class StripSurfaceFunctions : public StripForms {
@@ -151,6 +152,27 @@ TEST_F(StripSurfaceFunctions, TheSoloKeyShowsTheStripsInsertsOutputsAndSendsWhil
         EXPECT_FALSE(Strip1->LCDButtonDisplayedInsert);
         EXPECT_FALSE(Strip1->LCDButtonDisplayedOutput);
         EXPECT_FALSE(Strip1->LCDButtonDisplayedAuxSends);
+    }
+}
+
+// The solo's release closes the aux sends it showed only while the aux nodes form still shows
+// the strip's channel.
+TEST_F(StripSurfaceFunctions, TheSolosReleaseClosesTheAuxSendsTheAuxNodesFormStillShows) {
+    tSetupOpener opener;
+    tUpwardOverride<tExpandedFormCalls> above(&opener);
+    Record({{2105, 0}});
+    ConsoleMapGlobals().ConsoleRec.MiscOptions = 0x100;
+    FaderFunctionState().FaderFunction[1] = ffSolo;
+    tPXButton32* key = Strip1->MainFaderFrame->LCDButton;
+    key->SetValue(0);
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        Runs.clear();
+        opener.SendsChannel = shown ? Input : nullptr;
+        Strip1->LCDButtonDisplayedAuxSends = true;
+        Strip1->FaderMuteFrameLCDButtonValueChange(key);
+        const std::vector<tRun> expected = shown ? std::vector<tRun>{{2105, 0, 0x0100, 0}} : std::vector<tRun>{};
+        EXPECT_EQ(Runs, expected);
     }
 }
 
