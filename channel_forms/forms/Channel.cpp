@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <utility>
 
 #include "channel_forms/forms/Backgrounds.h"
 #include "channel_forms/forms/ChannelFormCalls.h"
@@ -1189,12 +1190,18 @@ void TChannelForm::AssignModules() {
 void TChannelForm::BankActivated() {
     // The next LCD meter service sends everything again.
     BankActivatedChanged = true;
+    UpdateLcdMeters();
 }
 
 void TChannelForm::SwitchAssignHighlight(bool On) {
     FAssignHighlight = On;
     if (ChannelLabel) ChannelLabel->SetBorderColour1(On ? clYellow : clBlack);
     if (Channel) SwitchFrameBackground(*this, Channel->ChannelGroup(), false, On);
+    // The strip's effect panels close with a change of selection.
+    auto panels = std::move(FXForms);
+    FXForms.clear();
+    for (auto& [panel, alive] : panels)
+        if (!alive.expired()) panel->Close();
 }
 
 bool TChannelForm::AssignedToCentre() const {
@@ -1311,9 +1318,12 @@ void RegisterChannelFormsSessionClose() {
         tConsole* console = Console();
         const tGroup* matrix = console ? console->FindGroup(ctMatrixOutputs) : nullptr;
         RefitSessionBackgrounds(matrix ? matrix->Count() : 0, 1.0);
+        // The strips' LCD meters and row LCD texts are serviced while the session runs.
+        StartStripServiceClock();
     });
     static tSubscription closing;
     closing = ConsoleSessionClosing().Subscribe([] {
+        if (TTimer* clock = StripServiceClock()) clock->SetEnabled(false);
         FreeUndoPresets();
         for (int32_t s = 0; s < ChannelFormScreens; ++s) {
             CloseExpandedForms(s, nullptr);

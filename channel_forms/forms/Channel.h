@@ -489,6 +489,13 @@ void RegisterScreenForm(TTouchForm*& Slot, TTouchForm* Form);
 // One tick of the turned aux rotaries' temporary LCD texts on every surface: a countdown that
 // runs out gives the row LCD back to the strip that owns its row (or clears it).
 void TickRowLCDTimeouts();
+// One tick of the strips' surface service: the LCD meters of every strip on a surface form and
+// of the master strips, then the row LCD countdowns.
+void ServiceStripSurfaces();
+// The service's clock runs while a console session runs; tests fire it.
+inline constexpr uint32_t StripServiceInterval = 100;   // ms
+void StartStripServiceClock();
+TTimer* StripServiceClock();
 
 // Closes the panels open on a screen except Except; screens above 7 close nothing.
 void CloseExpandedForms(int32_t aScreen, const TControl* Except);

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
+#include "channel_forms/forms/StripForms.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/CommandManager.h"
@@ -20,6 +22,7 @@
 #include "modules/SendModules.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/FaderFunctions.h"
+#include "surfaces/ScreenLCD.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/SurfaceSections.h"
@@ -28,6 +31,7 @@
 #include "surfaces/forms/SurfaceForm.h"
 #include "ui/FaderFrame.h"
 #include "ui/Meters32.h"
+#include "ui/WarningForms.h"
 
 namespace zx {
 
@@ -41,6 +45,11 @@ constexpr uint8_t lcdSoloOff = 3, lcdNodalSolo = 5, lcdSoloChoice = 6, lcdAuxOn 
                   lcdCreateMulti = 18, lcdOptionOn = 10, lcdOptionOff = 8, lcdCGOn = 15, lcdCGOff = 12,
                   lcdJoinOn = 25, lcdJoinOff = 14;
 constexpr int32_t SeparatorRow = 16;
+// What a solo shows, by the console's misc options.
+constexpr uint16_t SoloShowsOutputs = 0x04, SoloShowsInserts = 0x08, SoloShowsAllAuxSends = 0x100;
+// A multi made on an empty strip: "Create MultiChannel" with its mode.
+constexpr uint16_t CreateMultiCommand = 407, CreateMultiSubID = 10;
+constexpr int32_t NewMultiMode = 10;
 
 // The LCD colour of each channel kind 1..24.
 constexpr uint8_t KindLCDColours[24] = {20, 20, 20, 20, 19, 2, 18, 23, 14, 12, 4, 14,
@@ -89,6 +98,13 @@ uint32_t FaderModuleHeader(uint8_t Kind, uint8_t Parameter) {
 
 bool StripKind(uint8_t Kind) { return (Kind >= 1 && Kind <= 6) || Kind == 16; }
 
+// The open multi setup form takes the channel as a member (never its own channel).
+bool MultiSetupTakes(tChannel* Channel) {
+    if (!Channel) return false;
+    TTouchForm* setup = ExpandedFormCalls().MultiSetupForm();
+    return setup && ExpandedFormCalls().MultiSetupCanSelectChannel(*setup, *Channel);
+}
+
 } // namespace
 
 bool TChannelForm::ChannelLCDFunctionValid(int32_t Surface, int32_t Strip) const {
@@ -112,8 +128,11 @@ bool TChannelForm::ChannelLCDFunctionValid(int32_t Surface, int32_t Strip) const
             if (kind != ctControlGroups && ControllerTextSettings().SelectedControlGroup == 255) result = false;
             if (kind == ctMultis && Channel && GetMultiCount(*Channel) == 0) result = false;
             break;
-        // No channel copy form or multi setup form is open in this program.
-        case ffChannelCopy: case ffMultiSetup: result = false; break;
+        // No channel copy form is open in this program.
+        case ffChannelCopy: result = false; break;
+        case ffMultiSetup:
+            if (!MultiSetupTakes(Channel)) result = false;
+            break;
         case ffAssignTarget: case ffSwapFaders:
             if (stereoLeg || Strip > 12 || SurfaceUnfolded(Surface)) result = false;
             break;
@@ -155,8 +174,9 @@ void TChannelForm::AssignChannelLCD(int32_t Surface, int32_t Strip) {
     const uint8_t kind = Channel ? Channel->ChannelGroup() : 0;
     if (Channel) {
         if (fn == ffChannelCopy) fn = kind == ctSolo ? ffSolo : ReturnFunction(Surface);
-        else if (fn == ffMultiSetup) fn = ReturnFunction(Surface);
-        else if (!ChannelLCDFunctionValid(Surface, Strip)) fn = ffSolo;
+        else if (fn == ffMultiSetup) {
+            if (!MultiSetupTakes(Channel)) fn = ReturnFunction(Surface);
+        } else if (!ChannelLCDFunctionValid(Surface, Strip)) fn = ffSolo;
     }
     auto release = [&] {
         for (int32_t t = 1; t <= 3; ++t) tSurfaceAssigner::AssignLCD(lcd, t, nullptr);
@@ -394,8 +414,9 @@ void TChannelForm::DisplayChannelLCD(int32_t Surface, int32_t Strip) {
 
     uint8_t fn = SurfaceFunction(Surface);
     if (fn == ffChannelCopy) fn = kind == ctSolo ? ffSolo : ReturnFunction(Surface);
-    else if (fn == ffMultiSetup) fn = ReturnFunction(Surface);
-    else if (!ChannelLCDFunctionValid(Surface, Strip)) fn = ffSolo;
+    else if (fn == ffMultiSetup) {
+        if (!MultiSetupTakes(Channel)) fn = ReturnFunction(Surface);
+    } else if (!ChannelLCDFunctionValid(Surface, Strip)) fn = ffSolo;
 
     const tChannelFormScreen& screen = ChannelFormGlobals().Screens[static_cast<size_t>(Surface) % ChannelFormScreens];
     const bool auxToFaders = Channel && IsAuxToFadersEnabled(*Channel);
@@ -535,6 +556,71 @@ void TChannelForm::CheckLCDColour() {
     LastLCDOffColour = colour;
 }
 
+namespace {
+
+// The LCD button in solo: the strip's inserts, output effects and aux sends open while it is
+// held, as the console's options say.
+void SoloDisplay(TChannelForm& F, bool Open) {
+    F.GotFourierRouting = false;
+    F.NumFourierRoutes = 0;
+    std::weak_ptr<bool> alive = F.AliveToken();
+    const auto misc = ConsoleMapGlobals().ConsoleRec.MiscOptions;
+    if (misc & SoloShowsInserts) {
+        F.DisplayInserted(Open);
+        if (alive.expired()) return;
+        F.LCDButtonDisplayedInsert = Open;
+    }
+    if (misc & SoloShowsOutputs) {
+        F.DisplayOutputEffect(Open);
+        if (alive.expired()) return;
+        F.LCDButtonDisplayedOutput = Open;
+    }
+    if (F.GotFourierRouting && F.NumFourierRoutes > 0) {
+        const auto& [module, route] = F.FourierRouting[static_cast<size_t>(F.NumFourierRoutes - 1)];
+        F.Display_GEQ_FX_Waves(module, route, Open ? 1 : 0);
+        if (alive.expired()) return;
+    }
+    if (!(misc & SoloShowsAllAuxSends) || !F.Channel) return;
+    const uint8_t kind = F.Channel->ChannelGroup();
+    const bool withSends = kind == ctInputs || kind == ctAuxOutputs || kind == ctGroupOutputs ||
+                           (kind == ctMultis && (F.Channel->DataRec.MultiModulesOnTop & 4));
+    if (!withSends) return;
+    if (Open) {
+        // A form the user opened stays when the solo ends.
+        F.LCDButtonDisplayedAuxSends = !ExpandedFormCalls().AuxNodesOpenedByHand();
+        F.DisplayAllAuxSends(true);
+    } else if (F.LCDButtonDisplayedAuxSends) {
+        F.LCDButtonDisplayedAuxSends = false;
+        F.DisplayAllAuxSends(false);
+    }
+}
+
+// An empty strip takes a new multi-channel, and the multi setup form opens for it.
+void CreateMultiOnStrip(TChannelForm& F) {
+    SetFormFaderFunction(F.nWS, ffSolo);
+    tConsole* console = Console();
+    if (F.Channel || !console) return;
+    const uint16_t id = console->GetNewMultiID();
+    if (id == 0) {
+        ShowInformation("Cannot create Multi\r\nThe maximum number of Multis are in use", F.nWS);
+        return;
+    }
+    const tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(F.nWS);
+    if (!layout || layout->CurrentLayer >= BankLayoutRows) return;
+    const int32_t address = F.nWS * 65536 + layout->CurrentLayer * 256 + layout->CurrentBank[layout->CurrentLayer];
+    const int32_t screen = F.nWS, strip = F.nStrip;
+    CommandList().Execute(CreateMultiCommand, CreateMultiSubID, id, NewMultiMode, true);
+    // This form may go when the strip takes the multi: nothing of it is used from here on.
+    CommandList().Execute(1700, 10, address, (1 << strip) | id << 16, true);
+    if (TTouchForm* open = ExpandedFormCalls().MultiSetupForm()) open->Close();
+    TChannelForm* form = SurfaceFormOf(screen) ? StripFormOn(screen, strip) : nullptr;
+    if (!form) return;
+    if (TTouchForm* setup = ExpandedFormCalls().OpenMultiSetupForm(*form); setup && setup->Left() < 96)
+        setup->SetBounds(97, setup->Top(), setup->Width(), setup->Height());
+}
+
+} // namespace
+
 void TChannelForm::LCDButtonPressed(int32_t Value) {
     uint8_t fn = SurfaceFunction(nWS);
     if (!ChannelLCDFunctionValid(nWS, nStrip) || (fn == ffCreateMulti && Channel)) fn = ffSolo;
@@ -550,8 +636,7 @@ void TChannelForm::LCDButtonPressed(int32_t Value) {
     tFaderFunctionState& state = FaderFunctionState();
     switch (fn) {
         case ffSolo:
-            // Showing a strip's inserts, outputs and sends on a solo belongs to the expanded
-            // forms, which this program opens through their own opener.
+            if (Channel && Channel->ChannelGroup() != ctSolo) SoloDisplay(*this, Value != 0);
             break;
         case ffAssignFaders:
             if (nStrip > 15) break;
@@ -580,6 +665,17 @@ void TChannelForm::LCDButtonPressed(int32_t Value) {
         case ffJoinCG:
             if (Channel && Channel->ChannelGroup() == ctControlGroups)
                 state.SavedFunction[nWS % FaderFunctionSurfaces] = ffJoinCG;
+            break;
+        case ffAssignTarget:
+            if (Channel && !SurfaceUnfolded(nWS)) AssignChannelToSelectedStrip(*Channel);
+            break;
+        case ffMultiSetup:
+            if (TTouchForm* setup = ExpandedFormCalls().MultiSetupForm();
+                setup && Channel && ExpandedFormCalls().MultiSetupCanSelectChannel(*setup, *Channel))
+                ExpandedFormCalls().MultiSetupSelectChannelForm(*setup, *this);
+            break;
+        case ffCreateMulti:
+            CreateMultiOnStrip(*this);
             break;
         case ffSwapFaders:
             if (SurfaceUnfolded(nWS)) break;
@@ -679,7 +775,7 @@ void TChannelForm::UpdateLcdMeters() {
 }
 
 void TChannelForm::ServiceLcdMeters() {
-    if (!MainFaderFrame || nStrip == 0 || !(MeterValueChanged || MeterPeakValueChanged || BankActivatedChanged)) return;
+    if (!MainFaderFrame || nStrip == 0 || !(MeterValueChanged || MeterPeakValueChanged)) return;
     const int32_t index = nStrip - 1 + (nStrip >= 13 && !LeftMasterFader ? 2 : 0);
     tSurfaceSection* section = FaderSection(nWS);
     tSurfaceLCD* lcd = section ? section->GetChannelLCD(index) : nullptr;
@@ -701,6 +797,8 @@ void TChannelForm::ServiceLcdMeters() {
         }
         if (MeterValueChanged) lcd->SendMeterLevels();
         if (MeterPeakValueChanged) lcd->SendMeterPeaks();
+        if (BankActivatedChanged)
+            if (auto* screenLCD = dynamic_cast<tScreenLCD*>(lcd)) screenLCD->Redraw();
     }
     MeterValueChanged = MeterPeakValueChanged = BankActivatedChanged = false;
 }

@@ -1,6 +1,7 @@
 // The strip's rotary rows on its surface beyond binding them: scrolling and locking the assigned
 // row, the processing section taken by hand, the touch-turn encoder and the fader's detent.
 #include <algorithm>
+#include <memory>
 
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/StripForms.h"
@@ -88,6 +89,13 @@ void TChannelForm::ScrollAssignedRow(int32_t Direction) {
 
 void TChannelForm::LockAssignedRow(int32_t Row, bool Locked) {
     if (Row < 1 || Row > 3) return;
+    // The surface's wait for a touch to take this row ends here.
+    if (TSurfaceForm* s = SurfaceFormOf(nWS); s && s->RowForTouchAssignment == Row) {
+        s->RowForTouchAssignment = 0;
+        std::weak_ptr<bool> alive = AliveToken();
+        CloseExpandedForms(nWS, nullptr);
+        if (alive.expired()) return;
+    }
     AssignedRowLocked[static_cast<size_t>(Row)] = Locked;
     if (Locked) AssignRow(Row);
     else SetAssignedSend(AssignedSend);

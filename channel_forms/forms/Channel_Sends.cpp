@@ -2,6 +2,7 @@
 // four), the selected strip of a bank with its highlight, and what a solo selects.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "channel_forms/forms/Backgrounds.h"
 #include "channel_forms/forms/CGChannel.h"
@@ -16,6 +17,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ExternalCalls.h"
+#include "foundation/Gangs.h"
 #include "foundation/Globals_Layout.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/LogFile.h"
@@ -29,6 +31,7 @@
 #include "surfaces/forms/SurfaceForm.h"
 #include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"
+#include "ui/Sliders32.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -98,6 +101,25 @@ void TChannelForm::ScrollSendCol(int32_t Direction) {
     if (scroll != 0)
         for (int32_t strip = 1; strip <= 12; ++strip)
             if (TChannelForm* f = StripFormOn(nWS, strip)) f->ScrollSends(scroll);
+    // The strips of the channels ganged with this one's sends take the column too.
+    const tRotary32* firstSend = Sends.empty() ? nullptr : Sends.front().SendGain();
+    const tController* sendController = firstSend ? firstSend->TagController : nullptr;
+    tModule* sendModule = sendController ? sendController->Parent : nullptr;
+    if (Channel && Channel->DataRec.GangMember != 0 && sendModule && sendModule->GangedModules) {
+        tChannelBanks* banks = ChannelBanks();
+        for (tModule* m : *sendModule->GangedModules) {
+            tChannel* ganged = m && m != sendModule ? m->Channel() : nullptr;
+            if (!ganged || !ganged->ChannelForms) continue;
+            for (tChannelView* view : *ganged->ChannelForms) {
+                auto* f = dynamic_cast<TChannelForm*>(view);
+                if (!f || f == this || f->SendCount <= 0) continue;
+                f->AssignedSendCol = static_cast<uint8_t>(column);
+                if (f->nStrip >= 1 && f->nStrip <= 12)
+                    if (tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(f->nWS)) : nullptr)
+                        bank->AssignedSendCol[static_cast<size_t>(f->nStrip - 1)] = static_cast<uint8_t>(column);
+            }
+        }
+    }
     UpdateBankRec();
     for (tChannelBankRec* bank : SendColumnSpread(nWS)) {
         bank->AssignedSendCol.fill(static_cast<uint8_t>(column));
@@ -162,6 +184,10 @@ void TChannelForm::ClearAssignedStrip() {
 
 void TChannelForm::SwitchDisabled(bool Disabled, bool Assigned) {
     if (Channel) SwitchFrameBackground(*this, Channel->ChannelGroup(), Disabled, Assigned);
+    auto panels = std::move(FXForms);
+    FXForms.clear();
+    for (auto& [panel, alive] : panels)
+        if (!alive.expired()) panel->Close();
 }
 
 bool TChannelForm::AutoExpandSwitchValid(int32_t SwitchNumber) const {
@@ -171,7 +197,9 @@ bool TChannelForm::AutoExpandSwitchValid(int32_t SwitchNumber) const {
     tSurface* surface = GlobalSurface();
     const tSurfaceObject* object =
         surface ? surface->FindObject(nWS, otSwitch, SwitchNumber) : nullptr;
-    const auto* control = dynamic_cast<const tIndicator32*>(object ? object->Bound<TControl>() : nullptr);
+    // A key holds its button apart from the other objects.
+    const auto* key = dynamic_cast<const tSurfaceSwitch*>(object);
+    const auto* control = dynamic_cast<const tIndicator32*>(key ? key->Indicator() : nullptr);
     return !control || !control->TagController || control->TagController->NextValue != 0;
 }
 

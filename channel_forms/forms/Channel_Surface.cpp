@@ -6,6 +6,7 @@
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/ChannelFormCalls.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
+#include "channel_forms/forms/MasterFaders.h"
 #include "channel_forms/forms/StripForms.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -19,6 +20,7 @@
 #include "foundation/SessionState.h"
 #include "modules/FaderModule.h"
 #include "platform/Timers.h"
+#include "platform/UnitState.h"
 #include "snapshots/SnapshotsPanel.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/FaderFunctions.h"
@@ -67,7 +69,11 @@ const TComponent* KeysHostForm(const TControl* Control) {
 
 uint8_t KeysTypeOf(const tChannel& C) { return static_cast<uint8_t>(C.DataRec.ID >> 8); }
 
-TControl* KeysBound(const tSurfaceObject* Object) { return Object ? Object->Bound<TControl>() : nullptr; }
+// The control a surface object drives: a key holds its button apart from the other objects.
+TControl* KeysBound(const tSurfaceObject* Object) {
+    if (const auto* key = dynamic_cast<const tSurfaceSwitch*>(Object)) return dynamic_cast<TControl*>(key->Indicator());
+    return Object ? Object->Bound<TControl>() : nullptr;
+}
 
 // The channel of the controller a surface object is bound to.
 const tChannel* KeysBoundChannel(const tSurfaceObject* Object) {
@@ -303,6 +309,46 @@ void TickRowLCDTimeouts() {
     }
 }
 
+// ---- The strips' surface service ----
+
+namespace {
+
+struct tStripServiceState {
+    TOwned<TTimer> Clock;
+};
+tStripServiceState& StripServiceState() {
+    static tStripServiceState s;
+    return s;
+}
+[[maybe_unused]] const bool StripServiceResetRegistered =
+    RegisterUnitReset("StripService", [] { StripServiceState().Clock.reset(); });
+
+} // namespace
+
+void ServiceStripSurfaces() {
+    for (int32_t s = 0; s < SurfaceFormCount; ++s)
+        if (SurfaceFormOf(s))
+            for (int32_t j = 1; j <= 12; ++j)
+                if (TChannelForm* f = StripFormOn(s, j)) f->ServiceLcdMeters();
+    if (TMasterFadersForm* masters = MasterFadersForm())
+        for (const auto& half : masters->SideStripForms)
+            for (TMasterStripForm* f : half)
+                if (f) f->ServiceLcdMeters();
+    TickRowLCDTimeouts();
+}
+
+void StartStripServiceClock() {
+    TOwned<TTimer>& clock = StripServiceState().Clock;
+    if (!clock) {
+        clock = MakeOwned<TTimer>(nullptr);
+        clock->SetInterval(StripServiceInterval);
+        clock->OnTimer = [](TObject*) { ServiceStripSurfaces(); };
+    }
+    clock->SetEnabled(true);
+}
+
+TTimer* StripServiceClock() { return StripServiceState().Clock.get(); }
+
 // ---- The fader touch ----
 
 void TChannelForm::FaderMuteFrameFaderTouch(TObject* Sender) {
@@ -405,6 +451,12 @@ void TChannelForm::FaderMuteFrameLCDButtonValueChange(TObject* Sender) {
         const auto& [module, route] = FourierRouting[static_cast<size_t>(NumFourierRoutes - 1)];
         Display_GEQ_FX_Waves(module, route, 0);
     }
+    // The aux sends the solo showed close when the aux nodes form still shows this channel.
+    if (!LCDButtonDisplayedAuxSends || !(misc & 0x100)) return;
+    tChannel* shown = ExpandedFormCalls().AuxNodesSendsChannel();
+    tChannel* top = GetOnTopChannel();
+    if (top && top->ChannelGroup() == ctBusses && top->MainChannelGroup() == ctAuxOutputs) top = GetMainChannel(*top);
+    if (shown && shown == top) DisplayAllAuxSends(false);
 }
 
 // ---- Timers ----

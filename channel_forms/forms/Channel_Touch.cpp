@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/StripForms.h"
@@ -12,7 +15,11 @@
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Ports.h"
+#include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
+#include "foundation/SocketMap.h"
 #include "foundation/Upward.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/SurfaceForm.h"
@@ -32,7 +39,22 @@ constexpr int32_t fkSetup = 1, fkSends = 2, fkEQ = 4, fkDynamics = 5, fkMatrixSe
                   fkNotAssigned = 21, fkVantlePreAmp = 26, fkVantleEQ = 28, fkVantleDynamics = 29,
                   fkVantleGate = 30;
 
+constexpr uint8_t TransformEngineIntegration = 2;
+
 bool IsSendKind(int32_t Kind) { return Kind == fkSends || Kind == fkMatrixSends; }
+
+// An output port of a rack whose kind processes what it is sent (kinds 28, 45 and 53), or of
+// the transform.engine's first rack while it is integrated.
+bool IsProcessingRackPort(uint8_t Port) {
+    const int32_t rack = RackOfPort(Port);
+    if (rack < 0 || rack >= RackCount) return false;
+    const uint8_t kind = Rack(rack).Kind;
+    if (kind == 28 || kind == 45 || kind == 53) return true;
+    if (IOServices().IntegrationMode != TransformEngineIntegration) return false;
+    for (int32_t r = 1; r < RackCount; ++r)
+        if (Rack(r).Kind == IOServices().TransformRackKind) return r == rack;
+    return false;
+}
 
 bool IsKnob(const TControl* C) {
     const auto* d = dynamic_cast<const tIndicator32*>(C);
@@ -435,6 +457,9 @@ void TChannelForm::OutputTouched(TPoint TouchPoint, uint8_t RouteView) {
     int32_t route = 0;
     for (uint8_t port : {uint8_t{17}, uint8_t{14}, uint8_t{24}})
         if (route == 0) route = FindSendRoute(*t, module, port);
+    // Else a rack of processing: a plug-in, AMM or transform.engine rack's output port.
+    for (int32_t port = 77; port <= 125 && route == 0; ++port)
+        if (IsProcessingRackPort(static_cast<uint8_t>(port))) route = FindSendRoute(*t, module, static_cast<uint8_t>(port));
     const bool upperHalf = ChannelLabel && TouchPoint.Y < ChannelLabel->Top() + ChannelLabel->Height() / 2;
     if (route != 0 && (RouteView != 0 || (upperHalf && CheckedSingleFXOutput(nullptr))))
         Display_GEQ_FX_Waves(static_cast<uint32_t>(module.Module) << 8 | static_cast<uint32_t>(module.Band) << 16 |
@@ -445,8 +470,84 @@ void TChannelForm::OutputTouched(TPoint TouchPoint, uint8_t RouteView) {
 
 // ---- Row assignment called by touch ----
 
-// The surface keeps no row waiting for a touch assignment yet: a touch that asks for one is
-// noted once.
-void TChannelForm::SetRowAssignment(int32_t, TControl*) { NoteUnregisteredCall("ChannelForms.SetRowAssignment"); }
+namespace {
+
+constexpr uint8_t RowModPanner = 13, RowParPan = 35, RowParFrontBack = 22, RowModVantleComp = 29,
+                  RowModVantleGate = 30, RowModDynamics = 5, RowGateBand = 3;
+constexpr uint32_t RowPan = 3363;
+
+bool InputOrMulti(const tChannel& C) {
+    const uint8_t kind = C.ChannelGroup();
+    return kind == ctInputs || kind == ctMultis;
+}
+
+// The row a strip takes for a touched control: a send row the strip's own send at the same
+// place, a second pan row the front-back pan on surround consoles, the branded dynamics rows the
+// standard dynamics' (the gate's band 3).
+uint32_t RowForStrip(const TChannelForm& Strip, int32_t Row, const tIndicator32& Control, int32_t Send, int32_t Slot) {
+    uint32_t id = Control.MessageHeader;
+    const auto module = static_cast<uint8_t>(id >> 8);
+    if ((module == mtAuxSend || module == 6) && Slot >= 0 && Send >= 0 && Send < static_cast<int32_t>(Strip.Sends.size()))
+        if (const auto* own = dynamic_cast<const tIndicator32*>(
+                Strip.Sends[static_cast<size_t>(Send)].SendComponents[static_cast<size_t>(Slot)]))
+            id = own->MessageHeader;
+    if (module == RowModPanner && static_cast<uint8_t>(id) == RowParPan) {
+        tConsole* console = Console();
+        bool panned = false;
+        for (int32_t r = 0; r < 4; ++r)
+            if (r != Row && (static_cast<uint32_t>(Strip.AssignedRowIDs[static_cast<size_t>(r)]) & 0xFFFFFFu) == RowPan)
+                panned = true;
+        if (panned && console && console->MaxSurroundMode() >= 4) id = (id & 0xFFFFFF00u) | RowParFrontBack;
+    }
+    if (module == RowModVantleComp) id = (id & 0xFFFF00FFu) | uint32_t{RowModDynamics} << 8;
+    else if (module == RowModVantleGate)
+        id = (id & 0xFF0000FFu) | uint32_t{RowModDynamics} << 8 | uint32_t{RowGateBand} << 16;
+    return id;
+}
+
+} // namespace
+
+void TChannelForm::SetRowAssignment(int32_t Row, TControl* Control) {
+    auto* touched = dynamic_cast<tIndicator32*>(Control);
+    if (!touched || !Channel || Row < 0 || Row > 3 || nWS >= ChannelFormScreens) return;
+    const TSurfaceForm* surface = SurfaceFormOf(nWS);
+    // Taken before the strips lock their rows, which ends the surface's wait.
+    const bool arming = surface && surface->RowForTouchAssignment == Row;
+    const int32_t screen = nWS;
+    const int32_t send = SendScrollIndex + touched->HelpContext;
+    int32_t slot = -1;
+    if (send >= 0 && send < static_cast<int32_t>(Sends.size())) {
+        const auto& parts = Sends[static_cast<size_t>(send)].SendComponents;
+        for (size_t k = 0; k < parts.size() && slot < 0; ++k)
+            if (parts[k] == touched) slot = static_cast<int32_t>(k);
+    }
+    const bool inputs = InputOrMulti(*Channel);
+    std::vector<std::pair<TChannelForm*, std::weak_ptr<bool>>> strips;
+    for (int32_t j = 1; j <= 12; ++j)
+        if (TChannelForm* f = StripFormOn(screen, j); f && f->Channel && InputOrMulti(*f->Channel) == inputs)
+            strips.emplace_back(f, f->AliveToken());
+    const uint8_t type = Session().ConsoleType;
+    const int32_t surfaces = Globals().SurfaceCount - (type == 19 || type == 20 || type == 24 ? 1 : 0);
+    for (auto& [f, alive] : strips) {
+        if (alive.expired() || !f->Channel) continue;
+        if (arming) {
+            const uint32_t id = RowForStrip(*f, Row, *touched, send, slot);
+            f->AssignedRowIDs[static_cast<size_t>(Row)] = static_cast<int32_t>(id);
+            if (f->SendCount > 0) f->LockAssignedRow(Row, true);
+            if (alive.expired()) continue;
+            f->AssignRow(Row);
+            tControlID lcdID;
+            lcdID.SetID32(id & 0xFFFFFFu);
+            lcdID.Channel = static_cast<uint8_t>(f->Channel->DataRec.ID);
+            lcdID.ChannelType = static_cast<uint8_t>(f->Channel->DataRec.ID >> 8);
+            f->DisplayRowLCD(lcdID.ID32(), screen, Row);
+            if (f->AssignedToCentre()) f->DisplayRowLCD(lcdID.ID32(), 3, Row);
+        } else {
+            f->SetAssignedSend(send);
+            if (screen >= 1 && screen <= surfaces) RefreshStripRowSwitches(screen);
+        }
+        if (!alive.expired()) f->UpdateBankRec();
+    }
+}
 
 } // namespace zx

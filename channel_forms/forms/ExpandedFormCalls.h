@@ -89,6 +89,35 @@ public:
                                  tIndicator32* /*CallingButton*/) {
         NoteUnregisteredCall("ExpandedForms.OpenPresetsForm");
     }
+    // The multi setup form open now; null when none.
+    virtual TTouchForm* MultiSetupForm() {
+        NoteUnregisteredCall("ExpandedForms.MultiSetupForm");
+        return nullptr;
+    }
+    // Whether the multi setup form takes Channel as a member (never its own channel).
+    virtual bool MultiSetupCanSelectChannel(TTouchForm& /*Panel*/, tChannel& /*Channel*/) {
+        NoteUnregisteredCall("ExpandedForms.MultiSetupCanSelectChannel");
+        return false;
+    }
+    // The strip's channel goes into the member slot the multi setup form is picking.
+    virtual void MultiSetupSelectChannelForm(TTouchForm& /*Panel*/, TChannelForm& /*Strip*/) {
+        NoteUnregisteredCall("ExpandedForms.MultiSetupSelectChannelForm");
+    }
+    // A new multi setup form for the strip's channel, shown; null when the program has none.
+    virtual TTouchForm* OpenMultiSetupForm(TChannelForm& /*Strip*/) {
+        NoteUnregisteredCall("ExpandedForms.OpenMultiSetupForm");
+        return nullptr;
+    }
+    // Whether the aux nodes form is open because someone opened it by hand (not by a solo).
+    virtual bool AuxNodesOpenedByHand() {
+        NoteUnregisteredCall("ExpandedForms.AuxNodesOpenedByHand");
+        return false;
+    }
+    // The channel whose sends the aux nodes form shows; null when the form is not open.
+    virtual tChannel* AuxNodesSendsChannel() {
+        NoteUnregisteredCall("ExpandedForms.AuxNodesSendsChannel");
+        return nullptr;
+    }
     // Message 1829 to the transform.engine window: this channel and the FX channel, On times.
     virtual void PostTransformEngineRoute(uint16_t /*ChannelID*/, uint16_t /*FXChannelID*/, int32_t /*On*/) {
         NoteUnregisteredCall("ExpandedForms.PostTransformEngineRoute");

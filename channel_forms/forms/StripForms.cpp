@@ -157,6 +157,11 @@ public:
         // A strip whose channel is gone is empty from now on.
         if (!channel) bank->ChannelIDs[j] = 0;
         TChannelForm* form = CreateStripForm(surface, channel, bank->ChannelViewOptions[j]);
+        // A kind without a strip of its own leaves the strip empty as well.
+        if (dynamic_cast<TBlankChannelForm*>(form)) {
+            bank->ChannelIDs[j] = 0;
+            channel = nullptr;
+        }
         bank->ChannelForms[j] = Remember(*form);
         form->nWS = static_cast<uint8_t>(S);
         form->nStrip = static_cast<uint8_t>(Strip);
@@ -535,9 +540,12 @@ void RefreshStripRowSwitches(int32_t S) {
             if (!form || !form->Channel) continue;
             const bool group = form->Channel->ChannelGroup() == cgControlGroups;
             if (group && row == 2) continue;
-            tSurfaceObject* object = group ? static_cast<tSurfaceObject*>(section->GetChannelSwitch(row, j))
-                                           : static_cast<tSurfaceObject*>(section->GetChannelRotary(row, j));
-            auto* control = dynamic_cast<tIndicator32*>(object ? object->Bound<TControl>() : nullptr);
+            // A key holds its button apart from the other objects.
+            tSurfaceSwitch* key = group ? section->GetChannelSwitch(row, j) : nullptr;
+            tSurfaceRotary* rotary = group ? nullptr : section->GetChannelRotary(row, j);
+            auto* control = dynamic_cast<tIndicator32*>(key        ? key->Indicator()
+                                                        : rotary ? rotary->Bound<TControl>()
+                                                                 : nullptr);
             // Only a control of this very strip names the row.
             if (!control || OwningStripForm(control) != form) continue;
             tControlID id;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -15,9 +16,11 @@
 #include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
 #include "foundation/IOServices.h"
+#include "foundation/PXLists.h"
 #include "foundation/SocketMap.h"
 #include "foundation/Upward.h"
 #include "tests/LogCaptureSupport.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "tests/channel_forms/StripFormsSupport.h"
 
 namespace zx::test_ExpandedDispatchTest {
@@ -203,6 +206,86 @@ TEST_F(ExpandedDispatch, AnEffectPanelPastTheScreenEdgeIsRightAlignedToItsStrip)
     EXPECT_EQ(panel->nStrip, (1400 + w - 300 + 42) / w + 2);
     Strip->DisplayEffect(0x0800, route, 0);
     EXPECT_TRUE(Strip->FXForms.empty() || Strip->FXForms.front().second.expired() || !panel->Visible());
+}
+
+// The output section without a route to the graphic EQs, the FX rack or the insert racks looks
+// for an output to a rack of processing (ports 77..125): an AMM rack's window opens by its
+// command; a rack of another kind leaves the outputs panel to open.
+TEST_F(ExpandedDispatch, TheOutputSectionFindsARouteToARackOfProcessing) {
+    std::vector<tRun> runs;
+    for (const auto& [id, sub] : {std::pair<uint16_t, uint16_t>{2030, 1}, {3500, 0}})
+        CommandList().CreateHiddenItem(id, sub, "recorded", 0,
+                                       [&runs, id = id](tCommandList*, uint16_t Sub, int32_t Index, int32_t Value, bool) {
+                                           runs.push_back({id, Sub, Index, Value});
+                                       },
+                                       -0x7FFFFFFF, 0x7FFFFFFF);
+    ASSERT_NE(Strip->ChannelLabel, nullptr);
+    tChannel& channel = *Strip->Channel;
+    ASSERT_NE(channel.OutputSockets, nullptr);
+    const int32_t id = channel.DataRec.ID;
+    // Rack 5's output port is 83 (0x53).
+    channel.OutputSockets->Add(0x53001234);
+    tRackRec& rack5 = Rack(5);
+    const tRackRec kept = rack5;
+    const uint8_t oldMode = IOServices().IntegrationMode;
+    struct tCase {
+        const char* Name;
+        uint8_t RackKind, Integration;
+        std::vector<tRun> Expected;
+        bool Panel;
+    };
+    const std::vector<tCase> cases = {
+        {"an AMM rack", 53, 0, {{2030, 1, 5 + id * 65536, 1}}, false},
+        {"a plug-in rack under Waves", 28, 1, {{3500, 0, 0x1234, 1}}, false},
+        {"a rack of another kind", 3, 0, {}, true},
+    };
+    const TPoint upperHalf{Strip->ChannelLabel->Left(), Strip->ChannelLabel->Top()};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        runs.clear();
+        Opener.Made.clear();
+        rack5.Kind = c.RackKind;
+        IOServices().IntegrationMode = c.Integration;
+        Strip->OutputTouched(upperHalf, 0);
+        EXPECT_EQ(runs, c.Expected);
+        EXPECT_EQ(!Opener.Made.empty(), c.Panel);
+        CloseExpandedForms(1, nullptr);
+    }
+    IOServices().IntegrationMode = oldMode;
+    rack5 = kept;
+}
+
+// The selection moving to or from the strip closes the strip's effect panels.
+TEST_F(ExpandedDispatch, TheStripsEffectPanelsCloseWhenItsSelectionChanges) {
+    tChannel* fx = Console()->FindChannelID(0x0101);
+    const uint32_t route = 0x0E000000u | static_cast<uint32_t>(fx->DataRec.ID) << 16;
+    for (bool assigned : {true, false}) {
+        SCOPED_TRACE(assigned);
+        Strip->DisplayEffect(0x0800, route, 1);
+        ASSERT_EQ(Strip->FXForms.size(), 1u);
+        std::weak_ptr<bool> panel = Strip->FXForms.front().second;
+        TTouchForm* form = Strip->FXForms.front().first;
+        Strip->SwitchAssignHighlight(assigned);
+        EXPECT_TRUE(Strip->FXForms.empty());
+        EXPECT_TRUE(panel.expired() || !form->Visible());
+    }
+}
+
+// A row lock ends the surface's wait for a touch to assign that row, and the screen's panels
+// close; a lock of another row leaves both.
+TEST_F(ExpandedDispatch, LockingTheWaitingRowEndsTheWaitAndClosesThePanels) {
+    TSurfaceForm* surface = SurfaceFormOf(1);
+    ASSERT_NE(surface, nullptr);
+    Strip->DisplayDynamicsForm(0);
+    ASSERT_NE(ChannelFormGlobals().Screens[1].DynamicsForm, nullptr);
+    surface->RowForTouchAssignment = 2;
+    Strip->LockAssignedRow(1, true);
+    EXPECT_EQ(surface->RowForTouchAssignment, 2);
+    EXPECT_NE(ChannelFormGlobals().Screens[1].DynamicsForm, nullptr);
+    Strip->LockAssignedRow(2, true);
+    EXPECT_EQ(surface->RowForTouchAssignment, 0);
+    EXPECT_EQ(ChannelFormGlobals().Screens[1].DynamicsForm, nullptr);
+    EXPECT_TRUE(Strip->AssignedRowLocked[2]);
 }
 
 // Wired as the program is, a panel the program lacks opens nothing and says so once.
