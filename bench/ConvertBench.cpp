@@ -16,6 +16,7 @@
 
 #include "bench/BenchSupport.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
@@ -85,6 +86,7 @@ void BM_LoadConvertSave(benchmark::State& State) {
     ReturnFreedMemory();
     ResetPeakMemory();
     int64_t firstPeak = 0;
+    const uint64_t walks = GangListWalks();
     for (auto _ : State) {
         const double c0 = ProcessCPUSeconds();
         const auto t0 = tClock::now();
@@ -128,6 +130,9 @@ void BM_LoadConvertSave(benchmark::State& State) {
     // The earlier show's inputs come ganged from its file; the bench's show has no gangs.
     State.counters["ganged_inputs"] = ganged;
     State.counters["controllers_after"] = static_cast<double>(ControllersOfConsole());
+    // Gang lists walked to let modules go, a run: a list per gang and module type, however
+    // many of its members go.
+    State.counters["gang_walks"] = n > 0 ? static_cast<double>(GangListWalks() - walks) / n : 0;
     // What the converted console's tree takes from the system: a few hundred blocks.
     State.counters["store_blocks"] = static_cast<double>(Session().Store.Figures().Blocks);
     State.counters["convert_ms"] = n > 0 ? convertTime / n * 1000 : 0;

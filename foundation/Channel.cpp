@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "foundation/ChannelRelease.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Gangs.h"
@@ -349,6 +350,8 @@ bool tChannel::OfSwappedInSession() const { return FSession == &SwappedInSession
 tChannel::~tChannel() {
     const bool running = OfRunningSession();
     if (running && DataRec.GangMember != 0) LeaveGang(*this);
+    // Modules still filed in another tree's gangs leave them a list at a time, not a module at a time.
+    else LeaveGangListsTogether(*this);
     BussToBussMatrix.reset();
     if (ChannelForms) {
         while (ChannelForms->Count() > 0) {

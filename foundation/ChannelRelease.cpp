@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <span>
 #include <unordered_set>
 #include <utility>
@@ -40,14 +41,41 @@ uint64_t& GangWalks() {
     return n;
 }
 
-// The modules' controls leave the real-time queues, and the modules their gang lists, each
-// list walked once however many of its members go (a send per aux on every channel of a
-// gang made a walk per send grow with the square of the sends).
+// The gang lists of the modules that go, each once, walked once each: the members that go
+// leave and the members that stay are no longer led by a controller of one that goes (a send
+// per aux on every channel of a gang made a walk per send grow with the square of the sends).
+// Going holds the modules; everything is allocated before a list changes.
+template <class Modules> void LeaveListsOf(const Modules& Going, const tModuleSet& GoingSet) {
+    std::vector<tGangList*> lists;
+    std::unordered_set<const tGangList*> listed;
+    for (tModule* m : Going)
+        if (m->GangedModules && listed.insert(m->GangedModules).second) lists.push_back(m->GangedModules);
+    for (tGangList* list : lists) {
+        ++GangWalks();
+        for (tModule* member : *list)
+            if (!GoingSet.count(member) && member->GangController && GoingSet.count(member->GangController->Parent))
+                member->GangController = nullptr;
+        list->RemoveIf([&](const tModule* m) { return GoingSet.count(m) != 0; });
+    }
+    for (tModule* m : Going) m->GangedModules = nullptr;
+}
+
+template <class Modules> void LeaveTogether(const Modules& Going) noexcept {
+    bool ganged = false;
+    for (const tModule* m : Going) ganged = ganged || m->GangedModules;
+    if (!ganged) return;
+    try {
+        LeaveListsOf(Going, tModuleSet(Going.begin(), Going.end()));
+    } catch (const std::bad_alloc&) {
+        // Nothing changed yet: each module leaves its own list.
+        for (tModule* m : Going) LeaveGangList(*m);
+    }
+}
+
+// The modules' controls leave the real-time queues, and the modules their gang lists.
 tModuleSet LeaveQueuesAndGangs(std::span<tModule* const> Modules) {
     tModuleSet going(Modules.begin(), Modules.end());
     std::vector<tRTControl*> controls;
-    std::vector<tGangList*> lists;
-    std::unordered_set<const tGangList*> listed;
     // The real-time queues are walked once per batch, not per channel or module (a large
     // session's tally queues are long); only queued controls make a walk, and the windows get
     // their passes between batches.
@@ -59,19 +87,10 @@ tModuleSet LeaveQueuesAndGangs(std::span<tModule* const> Modules) {
     };
     for (tModule* m : Modules) {
         for (tController* c : *m) controls.push_back(c);
-        if (m->GangedModules && listed.insert(m->GangedModules).second) lists.push_back(m->GangedModules);
         if (controls.size() >= ControlsPerWalk) forget();
     }
     forget();
-    for (tGangList* list : lists) {
-        ++GangWalks();
-        // The members that stay must not be led by a controller of a module that goes.
-        for (tModule* member : *list)
-            if (!going.count(member) && member->GangController && going.count(member->GangController->Parent))
-                member->GangController = nullptr;
-        list->RemoveIf([&](const tModule* m) { return going.count(m) != 0; });
-    }
-    for (tModule* m : Modules) m->GangedModules = nullptr;
+    LeaveListsOf(Modules, going);
     return going;
 }
 
@@ -115,6 +134,10 @@ void LeaveGangList(tModule& Module) {
     list->Extract(&Module);
     Module.GangedModules = nullptr;
 }
+
+void LeaveGangListsTogether(std::span<tModule* const> Modules) noexcept { LeaveTogether(Modules); }
+
+void LeaveGangListsTogether(const tChannel& Channel) noexcept { LeaveTogether(Channel); }
 
 uint64_t GangListWalks() { return GangWalks(); }
 

@@ -28,6 +28,12 @@ void ReleaseModulesTogether(std::span<tModule* const> Modules);
 // A single module leaves its gang list (its destructor, when it was not released together).
 void LeaveGangList(tModule& Module);
 
+// The modules leave their gang lists together, each list walked once however many of its members
+// go (a channel's sends share one list); members that stay are no longer led by one that went.
+// Without memory for the walk each module leaves its own list; nothing is thrown.
+void LeaveGangListsTogether(std::span<tModule* const> Modules) noexcept;
+void LeaveGangListsTogether(const tChannel& Channel) noexcept;
+
 // Gang lists walked to let modules go since the last reset: a deletion stays linear while
 // this grows with the lists, not with the modules that leave them.
 uint64_t GangListWalks();

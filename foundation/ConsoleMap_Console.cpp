@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <new>
-#include <unordered_set>
+#include <vector>
 
 #include "foundation/Banks.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/Controller.h"
 #include "foundation/DefinitionCalls.h"
@@ -222,28 +223,12 @@ void tConsole::CreateGroup(uint8_t TypeID, int32_t Count, const std::string& Mod
 
 void tConsole::LeaveGangsTogether() {
     // One module at a time would walk its whole gang list per module, which grows with the
-    // square of a large console's ganged modules. Everything it needs is allocated before any
-    // gang changes, so that running out of memory leaves the gangs as they were.
-    std::unordered_set<const tModule*> leaving;
-    std::vector<tModule*> ganged;
-    std::vector<tGangList*> lists;
+    // square of a large console's ganged modules.
+    std::vector<tModule*> modules;
     for (tGroup* g : *this)
         for (tChannel* ch : *g)
-            for (tModule* m : *ch)
-                if (m->GangedModules) {
-                    leaving.insert(m);
-                    ganged.push_back(m);
-                    if (std::find(lists.begin(), lists.end(), m->GangedModules) == lists.end())
-                        lists.push_back(m->GangedModules);
-                }
-    for (tGangList* list : lists) {
-        // Members that stay (another tree's) must not be led by a controller of a module that goes.
-        for (tModule* member : *list)
-            if (!leaving.count(member) && member->GangController && leaving.count(member->GangController->Parent))
-                member->GangController = nullptr;
-        list->RemoveIf([&](const tModule* m) { return leaving.count(m) != 0; });
-    }
-    for (tModule* m : ganged) m->GangedModules = nullptr;
+            for (tModule* m : *ch) modules.push_back(m);
+    LeaveGangListsTogether(modules);
 }
 
 tConsole::~tConsole() {

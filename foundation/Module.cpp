@@ -623,7 +623,7 @@ void JoinGang(tChannel& Channel, uint8_t nGang) {
 
 void LeaveGang(tChannel& Channel) {
     tModuleGangs& gangs = ModuleGangsOfChannel(Channel);
-    for (tModule* m : Channel) LeaveGangList(*m);
+    LeaveGangListsTogether(Channel);
     if (Channel.DataRec.GangMember != 0) gangs.DeleteGang(Channel.DataRec.GangMember);
     Channel.DataRec.GangMember = 0;
 }

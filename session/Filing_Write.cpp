@@ -190,12 +190,17 @@ void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header, std::
     tSessionWriter writer(S);
     if (Written) writer.KeepSessionSnapshot();
     for (const tSectionInfo& info : SectionCatalogue()) {
-        if (info.ID == SnapshotListObjectID && SectionHasOwner(ConsoleSnapshotObjectID)) writer.TakeSessionSnapshot();
+        if (info.ID == SnapshotListObjectID && SectionHasOwner(ConsoleSnapshotObjectID)) {
+            writer.TakeSessionSnapshot();
+            KeepWindowsAlive();
+        }
         if (SectionHasOwner(info.ID) && ConditionHolds(info)) {
             RegisterSection(info.ID);
             writer.WriteSection(info);
         }
         if (const double p = ProgressAfter(info.Order); p != 0) ReportSaveProgress(p);
+        // Sections that are no list (the console's own, the settings) add up between the lists' passes.
+        KeepWindowsAlive();
     }
     RegisterSection(0);
     WriteHeader(S, Header);

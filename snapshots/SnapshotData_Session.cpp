@@ -584,6 +584,8 @@ void tModuleSnapshotList::Store(tPXStream& S) const {
     for (tModuleSnapshot* m : *this) {
         StoreItem(S, *m);
         m->ListIndex = StoredIndex++;
+        // A large show's pool is most of its snapshots' bytes: the windows keep painting.
+        KeepWindowsAlive();
     }
 }
 

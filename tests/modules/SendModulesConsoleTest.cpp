@@ -2,8 +2,13 @@
 // controller of them goes through its processing once with its default value.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "foundation/ChannelRelease.h"
+#include "foundation/Gangs.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
 #include "modules/PannerModule.h"
@@ -94,5 +99,121 @@ TEST_P(SendModulesEveryModel, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SendModules, SendModulesEveryModel, ::testing::ValuesIn(ModelCases()), CaseName);
+
+// ==== A channel with many sends leaving its gang ====
+
+class SendsLeavingAGang : public ProcessingModulesFixture {
+protected:
+    static constexpr int kInputs = 8;
+    // Every module of the running console.
+    std::set<const tModule*> ConsoleModules() {
+        std::set<const tModule*> all;
+        for (tGroup* g : *Session().Console)
+            for (tChannel* ch : *g)
+                for (const tModule* m : *ch) all.insert(m);
+        return all;
+    }
+    // Every gang list holds live modules that name it, once each, led by none outside it; every
+    // module that names a list is in it. Returns the lists with their member counts.
+    std::map<const tGangList*, int> CheckGangs() {
+        const std::set<const tModule*> all = ConsoleModules();
+        std::map<const tGangList*, int> lists;
+        for (const auto& typeList : ModuleGangs().TypeLists) {
+            if (!typeList) continue;
+            for (const tGangList* list : *typeList) {
+                std::set<const tModule*> members;
+                for (const tModule* m : *list) {
+                    EXPECT_TRUE(all.count(m)) << "a freed module in a gang list";
+                    if (!all.count(m)) continue;
+                    EXPECT_TRUE(members.insert(m).second) << "a module twice in its gang list";
+                    EXPECT_EQ(m->GangedModules, list);
+                    if (const tController* leader = m->GangController)
+                        EXPECT_GE(list->IndexOf(dynamic_cast<tModule*>(leader->Parent)), 0);
+                }
+                if (!members.empty()) lists[list] = list->Count();
+            }
+        }
+        for (const tModule* m : all)
+            if (m->GangedModules) EXPECT_GE(m->GangedModules->IndexOf(const_cast<tModule*>(m)), 0);
+        return lists;
+    }
+    static tModule* SendOf(tChannel& Ch, int Band) {
+        for (tModule* m : Ch)
+            if (m->ID.Module == mtAuxSend && m->ID.Band == Band) return m;
+        return nullptr;
+    }
+};
+
+// The inputs of one gang keep a send per aux in one list; one input goes (freed, out of the gang,
+// or over to another gang). Every gang stays whole, the kept members it led are let go, and each
+// list the channel was in is walked once, not once per send.
+TEST_F(SendsLeavingAGang, EveryGangStaysWholeAndEachListIsWalkedOnce) {
+    enum class tWay { Freed, Ungang, OtherGang };
+    const struct {
+        const char* Name;
+        tWay Way;
+    } cases[] = {{"freed", tWay::Freed}, {"leaves its gang", tWay::Ungang}, {"joins another gang", tWay::OtherGang}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        BuildModelConsole(14, false, [](tConsoleRec& r) {
+            r.nInputs[0] = kInputs;
+            r.nInputs[1] = 0;
+            r.nAuxes[0] = 12;
+        });
+        tGroup& inputs = *Session().Console->FindGroup(ctInputs);
+        ASSERT_EQ(inputs.Count(), kInputs);
+        for (tChannel* ch : inputs) SetGangMember(*ch, 1);
+        tChannel& going = *inputs.Items(3);
+        int sends = 0, ganged = 0;
+        std::set<const tGangList*> listsOfGoing;
+        for (const tModule* m : going) {
+            sends += m->ID.Module == mtAuxSend;
+            if (m->GangedModules) {
+                ++ganged;
+                listsOfGoing.insert(m->GangedModules);
+            }
+        }
+        ASSERT_GE(sends, 12);
+        tModule* keptSend = SendOf(*inputs.Items(0), 2);
+        ASSERT_NE(keptSend, nullptr);
+        const tGangList* sendList = keptSend->GangedModules;
+        ASSERT_NE(sendList, nullptr);
+        ASSERT_EQ(sendList->Count(), kInputs * sends);
+        // Kept members led by controllers of the channel that goes: a send by a send of another
+        // aux, a fader by its fader; one led by a kept member stays led.
+        keptSend->GangController = SendOf(going, 5)->Items(0);
+        tModule* keptFader = inputs.Items(6)->FindFirstModule(mtFader);
+        keptFader->GangController = going.FindFirstModule(mtFader)->Items(0);
+        tModule* ledByKept = SendOf(*inputs.Items(1), 7);
+        ledByKept->GangController = SendOf(*inputs.Items(2), 7)->Items(0);
+        CheckGangs();
+
+        const uint64_t walks = GangListWalks();
+        switch (c.Way) {
+            case tWay::Freed: inputs.Delete(3); break;
+            case tWay::Ungang: SetGangMember(going, 0); break;
+            case tWay::OtherGang: SetGangMember(going, 2); break;
+        }
+        EXPECT_EQ(GangListWalks() - walks, listsOfGoing.size());
+        EXPECT_LT(listsOfGoing.size(), size_t(ganged));
+
+        const std::map<const tGangList*, int> lists = CheckGangs();
+        EXPECT_EQ(sendList->Count(), (kInputs - 1) * sends);
+        EXPECT_EQ(keptSend->GangController, nullptr);
+        EXPECT_EQ(keptFader->GangController, nullptr);
+        EXPECT_EQ(ledByKept->GangController, SendOf(*inputs.Items(2), 7)->Items(0));
+        EXPECT_TRUE(ModuleGangs().GangExists(1));
+        if (c.Way == tWay::OtherGang) {
+            // The channel's modules stand alone in gang 2's lists.
+            EXPECT_EQ(going.DataRec.GangMember, 2);
+            EXPECT_EQ(SendOf(going, 5)->GangedModules, ModuleGangs().GangList(mtAuxSend, 2));
+            EXPECT_EQ(ModuleGangs().GangList(mtAuxSend, 2)->Count(), sends);
+        } else if (c.Way == tWay::Ungang) {
+            EXPECT_EQ(going.DataRec.GangMember, 0);
+            for (const tModule* m : going) EXPECT_EQ(m->GangedModules, nullptr);
+        }
+        FreeConsole();
+    }
+}
 
 }  // namespace zx::test_SendModulesConsoleTest
