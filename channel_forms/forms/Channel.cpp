@@ -6,6 +6,7 @@
 
 #include "channel_forms/forms/Backgrounds.h"
 #include "channel_forms/forms/ChannelFormCalls.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/StripForms.h"
 #include "channel_forms/forms/ValueTexts.h"
 #include "foundation/AutomationServices.h"
@@ -332,6 +333,9 @@ void TChannelForm::SetFaderResponse(bool UseBackstop) {
 void TChannelForm::SetChannel(tChannel* aChannel) {
     ReadoutsActive = false;
     TouchTurnerCalls().TouchTurnerRelease(this);
+    // The effect presets list and the effect panels this strip opened go with its channel.
+    if (ExpandedFormCalls().FXPresetsFormOwner(nWS) == this) ExpandedFormCalls().CloseFXPresetsForm(nWS);
+    CloseFXForms([](TTouchForm&) { return true; });
     if (EQGraph) {
         if (LastControlPressed == EQGraph) LastControlPressed = nullptr;
         EQGraph->Free();
@@ -707,6 +711,10 @@ float FilterDisplayFactor(uint8_t Band) { return Band == 0 ? 0.8f : Band == 1 ? 
 
 constexpr uint16_t NoEnlargeChanges = 0x8F70;
 constexpr int32_t EnlargedMark = 5;
+constexpr uint8_t ParRoute = 254;
+
+// A route as its controller stores it: the bits of the value, without their sign.
+uint32_t RouteOf(float Value) { return static_cast<uint32_t>(std::abs(static_cast<int64_t>(SingleBits(Value)))); }
 
 } // namespace
 
@@ -744,8 +752,30 @@ void TChannelForm::ReadoutValueChange(TObject* Sender) {
     if (!c) return;
     if (readout->Caption().find('|') == std::string::npos)
         UpdateReadout(*readout, GetStringValue(*c, false, c->Value).str());
-    // A route away from an effect channel leaves that effect's panels to close themselves; the
-    // panels are not part of the strips yet, so there is nothing further to do here.
+    if (c->ID.Parameter != ParRoute) return;
+    // The high word of a route names the channel it goes to, its top byte that channel's type.
+    const uint32_t now = RouteOf(c->OutputValue), before = RouteOf(c->PrevOutputValue);
+    const bool toFX = now >> 24 == ctFX;
+    if (!toFX && before >> 24 != ctFX) return;
+    // A route that leaves an effect (not for another effect) closes that effect's panels.
+    if (!(c->OutputValue > 0 && toFX))
+        CloseFXForms([before](TTouchForm& Panel) {
+            const tChannel* fx = ExpandedFormCalls().FXFormChannel(Panel);
+            return fx && fx->DataRec.ID == before >> 16;
+        });
+    if (const TChannelForm* owner = ExpandedFormCalls().FXPresetsFormOwner(nWS); owner && Channel && owner->Channel == Channel)
+        ExpandedFormCalls().SetFXPresetsFormChannel(nWS, *Channel);
+}
+
+void TChannelForm::CloseFXForms(const std::function<bool(TTouchForm&)>& Which) {
+    // A panel that closes may change the list: close from a copy.
+    std::erase_if(FXForms, [](const auto& e) { return e.second.expired(); });
+    const auto open = FXForms;
+    for (const auto& [form, alive] : open)
+        if (!alive.expired() && Which(*form)) {
+            std::erase_if(FXForms, [form](const auto& e) { return e.first == form; });
+            form->Close();
+        }
 }
 
 void TChannelForm::ChannelLabelChange(TObject* Sender) {

@@ -6,6 +6,7 @@
 // forms of a screen share.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -381,6 +382,8 @@ public:
     void FaderMuteFrameLCDButtonValueChange(TObject* Sender);
     // The open effect panels of the strip (a panel that closes drops out).
     std::vector<std::pair<TTouchForm*, std::weak_ptr<bool>>> FXForms;
+    // Closes the open effect panels Which picks; they leave FXForms.
+    void CloseFXForms(const std::function<bool(TTouchForm&)>& Which);
     // The transform.engine routes noted by the solo display (at most two): module ID, route.
     bool GotFourierRouting = false;
     int32_t NumFourierRoutes = 0;
