@@ -7,6 +7,7 @@
 #include "channel_forms/forms/Backgrounds.h"
 #include "channel_forms/forms/ChannelFormCalls.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
+#include "channel_forms/forms/ExternalFrameCalls.h"
 #include "channel_forms/forms/StripForms.h"
 #include "channel_forms/forms/ValueTexts.h"
 #include "foundation/AutomationServices.h"
@@ -452,6 +453,8 @@ void TChannelForm::ControllerChange(TObject* Sender) {
             fm->CheckFaderStarts(parameter, previous, c->Value(), lower, upper);
         else if (auto* cg = dynamic_cast<tControlGroup*>(k->Parent))
             cg->CheckFaderStarts(parameter, previous, c->Value(), lower, upper);
+        else if (k->Parent && (k->Parent->ID.Module == mtExternal || k->Parent->ID.Module == mtSoft))
+            ExternalFrameCalls().CheckFaderStarts(*k->Parent, parameter, previous, c->Value(), lower, upper);
         if (fader) PrevFaderPos = c->Value();
     }
     // Raising a send from off switches it on.
