@@ -3,14 +3,20 @@
 // mouse drag reaching the controller, unbinding, label colours, panels and processing undo.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/Gangs.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/RTControls.h"
+#include "foundation/Upward.h"
 #include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "snapshots/Presets.h"
@@ -19,6 +25,7 @@
 #include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchForms.h"
 #include "ui/TouchTurnerCalls.h"
 
 namespace zx::test_ChannelFormTest {
@@ -443,6 +450,161 @@ TEST_F(ChannelForm, SetupPanelsComeFromTheProgramsPanelOpener) {
     EXPECT_EQ(matrix->Owner(), Form);
     EXPECT_EQ(CreateSetupForm(Form, ctInputs), nullptr);
     matrix->Free();
+}
+
+// The routing pop-up as the strip asks for it: a form of 300 x 400 on its owner, and what the
+// strip told it.
+struct tRecordingRouting : tChannelRoutingCalls {
+    TTouchForm* CreateRoutingForm(TComponent* Owner) override {
+        auto* host = dynamic_cast<TWinControl*>(Owner);
+        if (!host) return nullptr;
+        auto* f = CreateForm<TTouchForm>(host);
+        f->SetParent(host);
+        f->SetBounds(0, 0, 300, 400);
+        return f;
+    }
+    void SetRoutingFormController(TTouchForm&, tController& Route, bool ForceMono, tPXButton32* Caller) override {
+        this->Route = &Route;
+        this->ForceMono = ForceMono;
+        if (Caller) this->Caller = Caller;
+    }
+    void SetRoutingFormFixedTop(TTouchForm&, bool FixedTop) override { this->FixedTop = FixedTop; }
+    void SetRoutingFormRoute(TTouchForm&, int32_t aRoute) override { Routes.push_back(aRoute); }
+    void Reset() {
+        Route = nullptr;
+        Caller = nullptr;
+        ForceMono = FixedTop = false;
+        Routes.clear();
+    }
+    tController* Route = nullptr;
+    tPXButton32* Caller = nullptr;
+    bool ForceMono = false, FixedTop = false;
+    std::vector<int32_t> Routes;
+};
+
+// A strip on a screen-sized host with a routing key in a frame of its own: a finger on the key
+// opens the pop-up on the output route beside the strip, level with the strip (the key's frame's
+// container), kept above 768 pixels (738 for a group buss); a second touch closes it.
+class RoutingPopup : public ChannelForm {
+protected:
+    void SetUp() override {
+        ChannelForm::SetUp();
+        // In place of the program's pop-up, which the wiring registered.
+        Override.emplace(&Routing);
+        Host = CreateForm<TTouchForm>(Form);
+        Host->SetBounds(0, 0, 1536, 1080);
+        Host->Show();
+        Strip->SetParent(Host);
+        auto* frame = Make<TFrame>(Strip);
+        frame->SetParent(Strip);
+        frame->SetBounds(0, 20, 140, 60);
+        Key = Make<tPXButton32>(frame);
+        Key->SetParent(frame);
+        Key->SetBounds(10, 10, 60, 20);
+        Key->SetLatching(true);
+        Key->HelpContext = 14 * 256 + 254;   // the output route: parameter 254 of module 14, band 0
+        Key->OnChange = [this](TObject* S) { Strip->RoutingButtonChange(S); };
+    }
+    void TearDown() override {
+        if (Strip) {
+            Strip->Free();
+            Strip = nullptr;
+        }
+        Host->Free();
+        ChannelForm::TearDown();
+    }
+    void TouchKey() {
+        const int32_t x = Key->Parent()->Left() + Key->Left() + 5, y = Key->Parent()->Top() + Key->Top() + 5;
+        SimulateTouch(*Strip, TTouchAction::Down, x, y);
+        SimulateTouch(*Strip, TTouchAction::Up, x, y);
+    }
+    TTouchForm* Host = nullptr;
+    tPXButton32* Key = nullptr;
+    tRecordingRouting Routing;
+    std::optional<tUpwardOverride<tChannelRoutingCalls>> Override;
+};
+
+TEST_F(RoutingPopup, ThePopupStandsBesideTheStripAndAboveTheLimit) {
+    tChannel* group = Console()->FindChannel(ctGroupOutputs, 1);
+    ASSERT_NE(group, nullptr);
+    struct tCase {
+        const char* Name;
+        tChannel* Channel;
+        int32_t Left, Top, HostWidth;
+        int32_t PopupLeft, PopupTop;
+        bool FixedTop;
+    };
+    // The strip is 140 x 300; the pop-up 300 x 400.
+    const tCase cases[] = {
+        {"room left, and below the limit", Ch, 500, 100, 1536, 200, 100, true},
+        {"at the limit", Ch, 500, 368, 1536, 200, 368, true},
+        {"past the limit: its bottom on the strip's", Ch, 500, 369, 1536, 200, 369 + 300 - 400, false},
+        {"a group buss keeps 30 pixels more", group, 500, 368, 1536, 200, 368 + 300 - 400, false},
+        {"no room left: right of the strip", Ch, 100, 100, 1536, 240, 100, true},
+        {"no room either side: at the right edge, lower", Ch, 100, 100, 500, 200, 128, true},
+        {"no room either side, moved up: not lower", Ch, 100, 600, 500, 200, 500, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Host->SetBounds(0, 0, c.HostWidth, 1080);
+        Strip->SetBounds(c.Left, c.Top, 140, 300);
+        Strip->SetChannel(c.Channel);
+        Routing.Reset();
+        TouchKey();
+        ASSERT_NE(Strip->RoutingForm, nullptr);
+        EXPECT_EQ(Key->Value(), 1);
+        EXPECT_EQ(Routing.Route, c.Channel->FindController(14, 0, 254));
+        EXPECT_EQ(Routing.Caller, Key);
+        EXPECT_EQ(Strip->RoutingForm->Parent(), Host);
+        EXPECT_EQ(Strip->RoutingForm->Left(), c.PopupLeft);
+        EXPECT_EQ(Strip->RoutingForm->Top(), c.PopupTop);
+        EXPECT_EQ(Routing.FixedTop, c.FixedTop);
+        EXPECT_TRUE(Strip->RoutingForm->Visible());
+        // The second touch lets the key go and closes the pop-up, which clears the strip's field.
+        TouchKey();
+        MainThreadQueue().Drain();
+        EXPECT_EQ(Key->Value(), 0);
+        EXPECT_EQ(Strip->RoutingForm, nullptr);
+    }
+}
+
+// An aux or group buss shown unfolded patches one signal, folded all of its legs; the solo buss
+// patches one on a broadcast console. A stereo-mode change tells the open pop-up again.
+TEST_F(RoutingPopup, AnUnfoldedBussPatchesOneSignalAndAStereoModeChangeTellsThePopup) {
+    tChannel* aux = Console()->FindChannel(ctAuxOutputs, 1);
+    ASSERT_NE(aux, nullptr);
+    struct tCase {
+        const char* Name;
+        tChannel* Channel;
+        bool Folded, ForceMono;
+    };
+    const tCase cases[] = {
+        {"input", Ch, false, false},
+        {"aux unfolded", aux, false, true},
+        {"aux folded", aux, true, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Strip->CopyToFolded = c.Folded;
+        Strip->SetChannel(c.Channel);
+        Routing.Reset();
+        TouchKey();
+        ASSERT_NE(Strip->RoutingForm, nullptr);
+        EXPECT_EQ(Routing.ForceMono, c.ForceMono);
+        // Folding or unfolding with the pop-up open: it patches as many signals as now shown,
+        // and shows the route again.
+        tController* route = c.Channel->FindController(14, 0, 254);
+        ASSERT_NE(route, nullptr);
+        Strip->CopyToFolded = !c.Folded;
+        Strip->SetStereoMode();
+        const bool buss = c.Channel == aux;
+        EXPECT_EQ(Routing.ForceMono, buss ? !c.ForceMono : false);
+        EXPECT_EQ(Routing.Routes, std::vector<int32_t>{SingleBits(route->OutputValue)});
+        TouchKey();
+        MainThreadQueue().Drain();
+        EXPECT_EQ(Strip->RoutingForm, nullptr);
+    }
+    Strip->CopyToFolded = false;
 }
 
 TEST_F(ChannelForm, LeftButtonTouchCanTakeTheMouseOffTheRotaries) {
