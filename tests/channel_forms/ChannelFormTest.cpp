@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "channel_forms/forms/Channel.h"
@@ -174,6 +175,70 @@ TEST_F(ChannelForm, EachHeaderKindBindsItsControllerAlsoOnAFoldedOutput) {
     Strip->SetChannel(nullptr);
     for (size_t i = 0; i < std::size(cases); ++i)
         if (cases[i].Expected) EXPECT_EQ(TallyCount(*cases[i].Expected), before[i]) << cases[i].Name;
+}
+
+// On a folded aux or group buss in stereo mode 2 the dynamics parameters 48 to 55 stay on the
+// buss; the other dynamics parameters (20 too, though not copyable) follow the leg on top.
+TEST_F(ChannelForm, AFoldedStereoBussKeepsItsDynamics48To55AndTheRestFollowTheLegOnTop) {
+    tChannel* folded = nullptr;
+    for (uint16_t id = 0x0500; id < 0x0700 && !folded; ++id)
+        if (tChannel* c = Console()->FindChannelID(id); c && GetMultiCount(*c) == 2 && GetMultiMember(*c, 1)) folded = c;
+    ASSERT_NE(folded, nullptr);
+    tChannel* top = GetMultiMember(*folded, 1);
+    const uint8_t mode = folded->DataRec.StereoMode;
+    folded->DataRec.OnTopIndex = 1;
+    Strip->CopyToFolded = true;
+    Strip->SetChannel(folded);
+    struct tCase {
+        uint8_t StereoMode, Parameter;
+        bool OnBuss;
+    };
+    const tCase cases[] = {{2, 24, false}, {2, 48, true},  {2, 52, true},  {2, 55, true},
+                           {2, 56, false}, {2, 20, false}, {3, 48, false}, {3, 55, false}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.StereoMode) + " " + std::to_string(c.Parameter));
+        folded->DataRec.StereoMode = c.StereoMode;
+        tController* own = folded->FindController(5, 0, c.Parameter);
+        tController* onTop = top->FindController(5, 0, c.Parameter);
+        ASSERT_TRUE(own && onTop);
+        EXPECT_EQ(Strip->GetMessageHeaderController(5 * 256 + c.Parameter), c.OnBuss ? own : onTop);
+    }
+    folded->DataRec.StereoMode = mode;
+    Strip->SetChannel(nullptr);
+    Strip->CopyToFolded = false;
+}
+
+// A send control takes the send's level or mute, or their KLANG twins while the console's KLANG
+// runs (enabled, not bypassed) and the send is in KLANG mode.
+TEST_F(ChannelForm, ASendControlTakesTheKlangParametersOnlyWhileKlangRunsForTheSend) {
+    tChannel* aux = Console()->FindChannel(ctAuxOutputs, 1);
+    ASSERT_NE(aux, nullptr);
+    const uint32_t header = 0x00000200u | static_cast<uint32_t>(static_cast<uint8_t>(aux->DataRec.ID)) << 16;
+    tController* mode = Ch->FindController(2, static_cast<uint8_t>(aux->DataRec.ID), 11);
+    ASSERT_NE(mode, nullptr);
+    uint16_t& options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
+    const uint16_t kept = options;
+    struct tCase {
+        const char* Name;
+        uint16_t Options;
+        float Mode;
+        int32_t Level, Mute;
+    };
+    const tCase cases[] = {
+        {"KLANG runs, send in KLANG mode", 0x0008, 1, 12, 18},
+        {"KLANG runs, send not in KLANG mode", 0x0008, 0, 1, 6},
+        {"KLANG bypassed", 0x1008, 1, 1, 6},
+        {"KLANG off", 0x0000, 1, 1, 6},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        options = c.Options;
+        mode->OutputValue = c.Mode;
+        EXPECT_EQ(Strip->GetAuxParameterID(*Ch, header, 0), c.Level);
+        EXPECT_EQ(Strip->GetAuxParameterID(*Ch, header, 1), c.Mute);
+    }
+    mode->OutputValue = 0;
+    options = kept;
 }
 
 TEST_F(ChannelForm, AControllerChangeReachesTheBoundControlsThroughTheTallies) {
