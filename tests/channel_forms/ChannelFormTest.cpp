@@ -3,8 +3,10 @@
 // mouse drag reaching the controller, unbinding, label colours, panels and processing undo.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "channel_forms/forms/Channel.h"
@@ -12,17 +14,20 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/RTControls.h"
+#include "foundation/ResponseCurves.h"
 #include "foundation/Upward.h"
 #include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "snapshots/Presets.h"
 #include "snapshots/forms/PresetsFormCalls.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/ChannelPanelCallsDouble.h"
 #include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
@@ -670,6 +675,65 @@ TEST_F(RoutingPopup, AnUnfoldedBussPatchesOneSignalAndAStereoModeChangeTellsTheP
         EXPECT_EQ(Strip->RoutingForm, nullptr);
     }
     Strip->CopyToFolded = false;
+}
+
+// The setup panels of the centre screen and of the surfaces' screens read their aliases list
+// again; screens beyond the surfaces are not asked.
+TEST_F(ChannelForm, TheSetupPanelsOfTheCentreAndSurfaceScreensRereadTheirAliases) {
+    testsupport::tChannelPanelCallsDouble panels;
+    std::array<TTouchForm*, ChannelFormScreens> setups{};
+    for (size_t s = 0; s < setups.size(); ++s) {
+        setups[s] = CreateForm<TTouchForm>(Form);
+        ChannelFormGlobals().Screens[s].SetupForm = setups[s];
+    }
+    const int32_t keptCount = Globals().SurfaceCount;
+    for (const int32_t surfaces : {3, 1})
+        for (tChannel* channel : {Ch, static_cast<tChannel*>(nullptr)}) {
+            SCOPED_TRACE(std::to_string(surfaces) + (channel ? " surfaces, a channel" : " surfaces, any channel"));
+            Globals().SurfaceCount = surfaces;
+            panels.AliasesRefreshed.clear();
+            RefreshSetupAliasForms(channel);
+            std::vector<std::pair<TTouchForm*, tChannel*>> expected;
+            for (int32_t s = 0; s <= surfaces; ++s) expected.emplace_back(setups[static_cast<size_t>(s)], channel);
+            EXPECT_EQ(panels.AliasesRefreshed, expected);
+        }
+    Globals().SurfaceCount = keptCount;
+    for (size_t s = 0; s < setups.size(); ++s) {
+        ChannelFormGlobals().Screens[s].SetupForm = nullptr;
+        setups[s]->Free();
+    }
+}
+
+// An input's fader takes the backstop curve while a backstop is set (its bound position follows
+// the new curve) and the normal one when asked; a control group's fader keeps its curve.
+TEST_F(ChannelForm, TheFaderTakesTheBackstopCurveOnlyOnStripsOfChannelsWithOne) {
+    tChannel* group = Console()->FindChannel(ctControlGroups, 1);
+    ASSERT_NE(group, nullptr);
+    tVSlider32& fader = *Strip->Frame->Fader;
+    auto lutOf = [](const tResponseSeed& Seed) {
+        tVSlider32 probe(nullptr);
+        probe.SetResponseCurve(Seed);
+        return *probe.ResponseLUT();
+    };
+    // A backstop of 10 steps while the test runs.
+    struct tBackstopSet {
+        const int32_t Kept = FaderCurveBackstop();
+        tBackstopSet() { SetFaderCurveBackstop(10); }
+        ~tBackstopSet() { SetFaderCurveBackstop(Kept); }
+    } backstopSet;
+    const tResponseLUT normal = lutOf(FaderResponseSeed), backstop = lutOf(BackstopFaderSeed());
+    ASSERT_NE(normal, backstop);
+    Fader->SetFromSnapshot(true, normal[120]);
+    Settle();
+    Strip->SetChannel(Ch);
+    EXPECT_EQ(*fader.ResponseLUT(), backstop);
+    Strip->SetFaderResponse(false);
+    EXPECT_EQ(*fader.ResponseLUT(), normal);
+    EXPECT_EQ(fader.Value(), 120);
+    Strip->SetChannel(group);
+    Strip->SetFaderResponse(true);
+    EXPECT_EQ(*fader.ResponseLUT(), normal);
+    Strip->SetChannel(nullptr);
 }
 
 TEST_F(ChannelForm, LeftButtonTouchCanTakeTheMouseOffTheRotaries) {
