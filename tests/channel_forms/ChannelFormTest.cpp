@@ -17,6 +17,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/ControllerTexts.h"
 #include "foundation/Gangs.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/RTControls.h"
@@ -30,6 +31,7 @@
 #include "tests/upward/ChannelPanelCallsDouble.h"
 #include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"
+#include "ui/Meters32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchForms.h"
 #include "ui/TouchTurnerCalls.h"
@@ -136,6 +138,61 @@ TEST_F(ChannelForm, SetChannelBindsEveryControlByItsHeaderOnceAndNilUnbindsThem)
     Strip->Frame->Fader->Change();
     Settle();
     EXPECT_EQ(Fader2->NextValue, was);
+}
+
+// Binding seeds a control by its controller's data type: a route shows its output (0 when
+// negative), a meter takes the controller's restore value as its peak, a text control the
+// controller's text; a control with a value handler hears the seeding as the display echo,
+// which is clear again afterwards.
+TEST_F(ChannelForm, BindingSeedsEachKindOfControlByItsControllersDataType) {
+    // The first controller of the channel of each data type, and the header that names it.
+    std::array<tController*, 5> of{};
+    std::array<uint32_t, 5> header{};
+    for (uint32_t m = 1; m < 64; ++m)
+        for (uint32_t b = 0; b < 4; ++b)
+            for (uint32_t p = 1; p < 256; ++p)
+                if (tController* k = Ch->FindController(static_cast<uint8_t>(m), static_cast<uint8_t>(b), static_cast<uint8_t>(p));
+                    k && k->Lib && k->Lib->DataType < of.size() && !of[k->Lib->DataType]) {
+                    of[k->Lib->DataType] = k;
+                    header[k->Lib->DataType] = p | m << 8 | b << 16;
+                }
+    for (const uint8_t t : {1, 2, 3, 4}) ASSERT_NE(of[t], nullptr) << DataTypeName(t);
+    auto label = [this](uint32_t Header) {
+        auto* l = Make<tPXLabel32>(Strip);
+        l->SetParent(Strip);
+        l->MessageHeader = Header;
+        return l;
+    };
+    tPXLabel32* route = label(header[2]);
+    route->SetCurveValue(7);
+    tPXLabel32* text = label(header[4]);
+    auto* meter = Make<tVMeter32>(Strip);
+    meter->SetParent(Strip);
+    meter->MessageHeader = header[3];
+    auto* knob = Make<tRotary32>(Strip);
+    knob->SetParent(Strip);
+    knob->MessageHeader = header[1];
+    knob->SetCurveMin(0);
+    knob->SetCurveMax(100);
+    std::vector<bool> echoed;
+    knob->OnValueChange = [&](TObject*) { echoed.push_back((of[1]->Changes & chDisplayEcho) != 0); };
+    const float kept = of[2]->OutputValue, keptValue = of[1]->Value;
+    of[1]->Value = 40;
+    of[2]->OutputValue = -5;
+    of[3]->RestoreValue = 12.6f;
+    Strip->SetChannel(Ch);
+    EXPECT_EQ(route->TagController, of[2]);
+    EXPECT_EQ(route->CurveValue(), 0);
+    EXPECT_EQ(meter->PeakValue(), 13);
+    EXPECT_EQ(text->Caption(), GetStringValue(*of[4], false, static_cast<float>(text->Value())).str());
+    EXPECT_EQ(knob->TagController, of[1]);
+    ASSERT_FALSE(echoed.empty());
+    EXPECT_TRUE(echoed.front());
+    EXPECT_EQ(of[1]->Changes & chDisplayEcho, 0);
+    EXPECT_NEAR(knob->CurveValue(), 40, 1);
+    Strip->SetChannel(nullptr);
+    of[2]->OutputValue = kept;
+    of[1]->Value = keptValue;
 }
 
 // A folded two-leg output: copyable controls follow the leg on top, the channel's own stay on it;
