@@ -50,6 +50,7 @@
 #include "foundation/SocketMap.h"
 #include "ui/EQGraphs.h"
 #include "ui/FaderFrame.h"
+#include "ui/KeyPad.h"
 #include "ui/MeterScales.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
@@ -1281,6 +1282,18 @@ void CloseExpandedForms(int32_t aScreen, const TControl* Except) {
     close(s.VantlePreAmpForm, false);
     close(s.VantleEQForm, true);
     close(s.VantleDynamicsForm, false);
+    // A keypad typing into the surface form of screens 0..3 (or into the window it sits in)
+    // ends its editing.
+    if (aScreen > 3) return;
+    const TSurfaceForm* surface = SurfaceFormOf(aScreen);
+    if (!surface) return;
+    const std::vector<TKeyPadForm*> pads = KeyPadGlobals().KeyPads;
+    for (auto it = pads.rbegin(); it != pads.rend(); ++it) {
+        const auto& open = KeyPadGlobals().KeyPads;
+        if (std::find(open.begin(), open.end(), *it) == open.end()) continue;
+        const TWinControl* parent = (*it)->Parent();
+        if (parent && (parent == surface || parent == surface->Parent())) (*it)->EditorExit((*it)->Editor());
+    }
 }
 
 void StoreUndoPreset(int32_t aScreen, tChannel* aChannel, int32_t From) {

@@ -25,12 +25,15 @@
 #include "foundation/Upward.h"
 #include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
+#include "platform/widgets/StdCtrls.h"
 #include "snapshots/Presets.h"
 #include "snapshots/forms/PresetsFormCalls.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/ChannelPanelCallsDouble.h"
 #include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"
+#include "ui/KeyPad.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchForms.h"
@@ -410,6 +413,30 @@ TEST_F(ChannelForm, CloseExpandedFormsClosesTheScreensPanelsButTheOneKept) {
     MainThreadQueue().Drain();
     EXPECT_EQ(s1.SetupForm, nullptr);
     EXPECT_EQ(s2.DynamicsForm, nullptr);
+}
+
+// Closing a surface screen's panels ends the editing of the keypads typing into that screen's
+// surface form; a keypad of another window types on.
+TEST_F(ChannelForm, CloseExpandedFormsEndsTheEditingOfTheSurfaceFormsKeypads) {
+    TOwned<TSurfaceForm> surface = MakeOwned<TSurfaceForm>(nullptr, 1);
+    surface->Show();
+    auto padFor = [](TWinControl* In) {
+        auto* edit = Make<TEdit>(In);
+        edit->SetParent(In);
+        auto* pad = CreateForm<TKeyPadForm>(In, false, kpInteger, edit, 0, 0);
+        EXPECT_EQ(pad->Parent(), In);
+        return std::pair{pad, edit};
+    };
+    const auto [onSurface, surfaceEdit] = padFor(surface.get());
+    const auto [elsewhere, otherEdit] = padFor(Form);
+    ASSERT_EQ(onSurface->Editor(), surfaceEdit);
+    CloseExpandedForms(2, nullptr);
+    CloseExpandedForms(8, nullptr);
+    EXPECT_EQ(onSurface->Editor(), surfaceEdit);
+    CloseExpandedForms(1, nullptr);
+    EXPECT_EQ(onSurface->Editor(), nullptr);
+    EXPECT_EQ(elsewhere->Editor(), otherEdit);
+    elsewhere->Free();
 }
 
 TEST_F(ChannelForm, ResetProcessingUndoStoresTheChannelAndClearsUndo) {
