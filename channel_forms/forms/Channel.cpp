@@ -1282,6 +1282,7 @@ void CloseExpandedForms(int32_t aScreen, const TControl* Except) {
     close(s.VantlePreAmpForm, false);
     close(s.VantleEQForm, true);
     close(s.VantleDynamicsForm, false);
+    ExternalFrameCalls().CloseSoftCommandForm(aScreen, Except);
     // A keypad typing into the surface form of screens 0..3 (or into the window it sits in)
     // ends its editing.
     if (aScreen > 3) return;

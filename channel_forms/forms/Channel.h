@@ -493,8 +493,9 @@ void RegisterScreenForm(TTouchForm*& Slot, TTouchForm* Form);
 // runs out gives the row LCD back to the strip that owns its row (or clears it).
 void TickRowLCDTimeouts();
 
-// Closes the panels open on a screen except Except; screens above 7 close nothing. On screens
-// 0..3 the keypads typing into the screen's surface form end their editing.
+// Closes the panels open on a screen (its soft command editor too) except Except; screens above
+// 7 close nothing. On screens 0..3 the keypads typing into the screen's surface form end their
+// editing.
 void CloseExpandedForms(int32_t aScreen, const TControl* Except);
 // The channel's processing as it is now becomes the screen's undo point: the undo controller
 // (of the on-top member when Folded) goes to 0, the screen's undo button and lamp go off.

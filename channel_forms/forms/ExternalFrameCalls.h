@@ -7,6 +7,7 @@
 
 namespace zx {
 
+class TControl;
 class tModule;
 
 class tExternalFrameCalls {
@@ -22,6 +23,10 @@ public:
     virtual void CheckFaderStarts(tModule& /*Module*/, uint8_t /*ParameterID*/, int32_t /*OldPos*/,
                                   int32_t /*NewPos*/, int32_t /*Lower*/, int32_t /*Upper*/) {
         NoteUnregisteredCall("ExternalFrames.CheckFaderStarts");
+    }
+    // The soft command editor of Screen closes, unless it is Except.
+    virtual void CloseSoftCommandForm(int32_t /*Screen*/, const TControl* /*Except*/) {
+        NoteUnregisteredCall("ExternalFrames.CloseSoftCommandForm");
     }
 };
 inline tExternalFrameCalls& ExternalFrameCalls() { return tUpward<tExternalFrameCalls>::Get(); }

@@ -11,6 +11,7 @@
 
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
+#include "channel_forms/forms/ExternalFrameCalls.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -401,9 +402,17 @@ TEST_F(ChannelForm, CloseExpandedFormsClosesTheScreensPanelsButTheOneKept) {
     RegisterScreenForm(s1.DynamicsForm, CreateForm<TChannelForm>(Form));
     RegisterScreenForm(s1.SetupForm, CreateForm<TChannelForm>(Form));
     RegisterScreenForm(s2.DynamicsForm, CreateForm<TChannelForm>(Form));
+    // The screen's soft command editor, of the external control subsystem, is asked too.
+    struct tSoftCommandEditors : tExternalFrameCalls {
+        tUpwardOverride<tExternalFrameCalls> Registered{this};
+        void CloseSoftCommandForm(int32_t Screen, const TControl* Except) override { Closed.emplace_back(Screen, Except); }
+        std::vector<std::pair<int32_t, const TControl*>> Closed;
+    } editors;
     CloseExpandedForms(8, nullptr);
     EXPECT_NE(s1.DynamicsForm, nullptr);
+    EXPECT_TRUE(editors.Closed.empty());
     CloseExpandedForms(1, s1.SetupForm);
+    EXPECT_EQ(editors.Closed, (std::vector<std::pair<int32_t, const TControl*>>{{1, s1.SetupForm}}));
     MainThreadQueue().Drain();
     EXPECT_EQ(s1.DynamicsForm, nullptr);
     EXPECT_NE(s1.SetupForm, nullptr);
