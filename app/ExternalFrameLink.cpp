@@ -1,5 +1,5 @@
-// The strips' object-panner frames ask the external control subsystem, which they cannot name,
-// whether an object number is taken.
+// The strips ask the external control subsystem, which they cannot name, whether an object
+// number is taken, and hand it the fader and mute moves of its modules' channels.
 #include "app/ExternalFrameLink.h"
 
 #include "channel_forms/forms/ExternalFrameCalls.h"
@@ -13,6 +13,10 @@ class tExternalFrameLink : public tExternalFrameCalls {
 public:
     bool CheckForExtChannelInList(uint16_t Number) override {
         return ExternalChannels().CheckForExtChannelInList(Number);
+    }
+    void CheckFaderStarts(tModule& Module, uint8_t ParameterID, int32_t OldPos, int32_t NewPos, int32_t Lower,
+                          int32_t Upper) override {
+        if (auto* m = dynamic_cast<tExternalModule*>(&Module)) m->CheckFaderStarts(ParameterID, OldPos, NewPos, Lower, Upper);
     }
 };
 

@@ -7,6 +7,8 @@
 
 #include "channel_forms/forms/Backgrounds.h"
 #include "channel_forms/forms/ChannelFormCalls.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
+#include "channel_forms/forms/ExternalFrameCalls.h"
 #include "channel_forms/forms/StripForms.h"
 #include "channel_forms/forms/ValueTexts.h"
 #include "foundation/AutomationServices.h"
@@ -49,6 +51,7 @@
 #include "foundation/SocketMap.h"
 #include "ui/EQGraphs.h"
 #include "ui/FaderFrame.h"
+#include "ui/KeyPad.h"
 #include "ui/MeterScales.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
@@ -333,6 +336,9 @@ void TChannelForm::SetFaderResponse(bool UseBackstop) {
 void TChannelForm::SetChannel(tChannel* aChannel) {
     ReadoutsActive = false;
     TouchTurnerCalls().TouchTurnerRelease(this);
+    // The effect presets list and the effect panels this strip opened go with its channel.
+    if (ExpandedFormCalls().FXPresetsFormOwner(nWS) == this) ExpandedFormCalls().CloseFXPresetsForm(nWS);
+    CloseFXForms([](TTouchForm&) { return true; });
     if (EQGraph) {
         if (LastControlPressed == EQGraph) LastControlPressed = nullptr;
         EQGraph->Free();
@@ -449,6 +455,8 @@ void TChannelForm::ControllerChange(TObject* Sender) {
             fm->CheckFaderStarts(parameter, previous, c->Value(), lower, upper);
         else if (auto* cg = dynamic_cast<tControlGroup*>(k->Parent))
             cg->CheckFaderStarts(parameter, previous, c->Value(), lower, upper);
+        else if (k->Parent && (k->Parent->ID.Module == mtExternal || k->Parent->ID.Module == mtSoft))
+            ExternalFrameCalls().CheckFaderStarts(*k->Parent, parameter, previous, c->Value(), lower, upper);
         if (fader) PrevFaderPos = c->Value();
     }
     // Raising a send from off switches it on.
@@ -708,6 +716,10 @@ float FilterDisplayFactor(uint8_t Band) { return Band == 0 ? 0.8f : Band == 1 ? 
 
 constexpr uint16_t NoEnlargeChanges = 0x8F70;
 constexpr int32_t EnlargedMark = 5;
+constexpr uint8_t ParRoute = 254;
+
+// A route as its controller stores it: the bits of the value, without their sign.
+uint32_t RouteOf(float Value) { return static_cast<uint32_t>(std::abs(static_cast<int64_t>(SingleBits(Value)))); }
 
 } // namespace
 
@@ -745,8 +757,30 @@ void TChannelForm::ReadoutValueChange(TObject* Sender) {
     if (!c) return;
     if (readout->Caption().find('|') == std::string::npos)
         UpdateReadout(*readout, GetStringValue(*c, false, c->Value).str());
-    // A route away from an effect channel leaves that effect's panels to close themselves; the
-    // panels are not part of the strips yet, so there is nothing further to do here.
+    if (c->ID.Parameter != ParRoute) return;
+    // The high word of a route names the channel it goes to, its top byte that channel's type.
+    const uint32_t now = RouteOf(c->OutputValue), before = RouteOf(c->PrevOutputValue);
+    const bool toFX = now >> 24 == ctFX;
+    if (!toFX && before >> 24 != ctFX) return;
+    // A route that leaves an effect (not for another effect) closes that effect's panels.
+    if (!(c->OutputValue > 0 && toFX))
+        CloseFXForms([before](TTouchForm& Panel) {
+            const tChannel* fx = ExpandedFormCalls().FXFormChannel(Panel);
+            return fx && fx->DataRec.ID == before >> 16;
+        });
+    if (const TChannelForm* owner = ExpandedFormCalls().FXPresetsFormOwner(nWS); owner && Channel && owner->Channel == Channel)
+        ExpandedFormCalls().SetFXPresetsFormChannel(nWS, *Channel);
+}
+
+void TChannelForm::CloseFXForms(const std::function<bool(TTouchForm&)>& Which) {
+    // A panel that closes may change the list: close from a copy.
+    std::erase_if(FXForms, [](const auto& e) { return e.second.expired(); });
+    const auto open = FXForms;
+    for (const auto& [form, alive] : open)
+        if (!alive.expired() && Which(*form)) {
+            std::erase_if(FXForms, [form](const auto& e) { return e.first == form; });
+            form->Close();
+        }
 }
 
 void TChannelForm::ChannelLabelChange(TObject* Sender) {
@@ -1255,6 +1289,19 @@ void CloseExpandedForms(int32_t aScreen, const TControl* Except) {
     close(s.VantlePreAmpForm, false);
     close(s.VantleEQForm, true);
     close(s.VantleDynamicsForm, false);
+    ExternalFrameCalls().CloseSoftCommandForm(aScreen, Except);
+    // A keypad typing into the surface form of screens 0..3 (or into the window it sits in)
+    // ends its editing.
+    if (aScreen > 3) return;
+    const TSurfaceForm* surface = SurfaceFormOf(aScreen);
+    if (!surface) return;
+    const std::vector<TKeyPadForm*> pads = KeyPadGlobals().KeyPads;
+    for (auto it = pads.rbegin(); it != pads.rend(); ++it) {
+        const auto& open = KeyPadGlobals().KeyPads;
+        if (std::find(open.begin(), open.end(), *it) == open.end()) continue;
+        const TWinControl* parent = (*it)->Parent();
+        if (parent && (parent == surface || parent == surface->Parent())) (*it)->EditorExit((*it)->Editor());
+    }
 }
 
 void StoreUndoPreset(int32_t aScreen, tChannel* aChannel, int32_t From) {

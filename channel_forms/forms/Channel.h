@@ -6,6 +6,7 @@
 // forms of a screen share.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -381,6 +382,8 @@ public:
     void FaderMuteFrameLCDButtonValueChange(TObject* Sender);
     // The open effect panels of the strip (a panel that closes drops out).
     std::vector<std::pair<TTouchForm*, std::weak_ptr<bool>>> FXForms;
+    // Closes the open effect panels Which picks; they leave FXForms.
+    void CloseFXForms(const std::function<bool(TTouchForm&)>& Which);
     // The transform.engine routes noted by the solo display (at most two): module ID, route.
     bool GotFourierRouting = false;
     int32_t NumFourierRoutes = 0;
@@ -497,7 +500,9 @@ inline constexpr uint32_t StripServiceInterval = 100;   // ms
 void StartStripServiceClock();
 TTimer* StripServiceClock();
 
-// Closes the panels open on a screen except Except; screens above 7 close nothing.
+// Closes the panels open on a screen (its soft command editor too) except Except; screens above
+// 7 close nothing. On screens 0..3 the keypads typing into the screen's surface form end their
+// editing.
 void CloseExpandedForms(int32_t aScreen, const TControl* Except);
 // The channel's processing as it is now becomes the screen's undo point: the undo controller
 // (of the on-top member when Folded) goes to 0, the screen's undo button and lamp go off.

@@ -1,8 +1,9 @@
 #pragma once
 // The opener of the panels a strip opens on its screen that belong to the libraries above the
-// strips (the expanded processing and aux-send forms, the effect panels, the outside panners'
-// forms, the presets list, the transform.engine window). Unregistered, or for a panel the
-// program does not have, nothing opens and the log says so once.
+// strips (the expanded processing and aux-send forms, the effect panels and the effect presets
+// list, the outside panners' forms, the presets list, the transform.engine window).
+// Unregistered, or for a panel the program does not have, nothing opens and the log says so
+// once.
 #include <cstdint>
 
 #include "foundation/Upward.h"
@@ -75,6 +76,16 @@ public:
     virtual tChannel* FXFormChannel(TTouchForm& /*Panel*/) {
         NoteUnregisteredCall("ExpandedForms.FXFormChannel");
         return nullptr;
+    }
+    // The strip form the effect presets list of Screen belongs to; null when it is closed.
+    virtual TChannelForm* FXPresetsFormOwner(int32_t /*Screen*/) {
+        NoteUnregisteredCall("ExpandedForms.FXPresetsFormOwner");
+        return nullptr;
+    }
+    virtual void CloseFXPresetsForm(int32_t /*Screen*/) { NoteUnregisteredCall("ExpandedForms.CloseFXPresetsForm"); }
+    // The open effect presets list of Screen shows the channel's effects again.
+    virtual void SetFXPresetsFormChannel(int32_t /*Screen*/, tChannel& /*Channel*/) {
+        NoteUnregisteredCall("ExpandedForms.SetFXPresetsFormChannel");
     }
     // The presets list of screen Screen is open.
     virtual bool PresetsFormOpen(int32_t /*Screen*/) {

@@ -1,11 +1,14 @@
 #pragma once
-// The object-panner frames' call into the external control subsystem, which sits above them.
-// Unregistered, it answers that no channel uses the number and the log says so once.
+// The channel forms' calls into the external control subsystem, which sits above them.
+// Unregistered, no channel uses a number, nothing fires, and the log says so once.
 #include <cstdint>
 
 #include "foundation/Upward.h"
 
 namespace zx {
+
+class TControl;
+class tModule;
 
 class tExternalFrameCalls {
 public:
@@ -14,6 +17,16 @@ public:
     virtual bool CheckForExtChannelInList(uint16_t /*Number*/) {
         NoteUnregisteredCall("ExternalFrames.CheckForExtChannelInList");
         return false;
+    }
+    // A strip's fader (33) or mute (34) moved on the channel of an external or soft channel
+    // module: the fader-start rules of that module (its channel's fader and mute macros).
+    virtual void CheckFaderStarts(tModule& /*Module*/, uint8_t /*ParameterID*/, int32_t /*OldPos*/,
+                                  int32_t /*NewPos*/, int32_t /*Lower*/, int32_t /*Upper*/) {
+        NoteUnregisteredCall("ExternalFrames.CheckFaderStarts");
+    }
+    // The soft command editor of Screen closes, unless it is Except.
+    virtual void CloseSoftCommandForm(int32_t /*Screen*/, const TControl* /*Except*/) {
+        NoteUnregisteredCall("ExternalFrames.CloseSoftCommandForm");
     }
 };
 inline tExternalFrameCalls& ExternalFrameCalls() { return tUpward<tExternalFrameCalls>::Get(); }

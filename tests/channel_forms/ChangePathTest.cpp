@@ -32,6 +32,7 @@
 #include "surfaces/forms/SurfaceForm.h"
 #include "foundation/Upward.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/MacroCallsDouble.h"
 #include "ui/FaderFrame.h"
 #include "ui/Sliders32.h"
 
@@ -96,7 +97,9 @@ class ChangePath : public MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
-        MakeForm().LoadSession(WriteSession("show.ses", 14));
+        tConsoleRec rec = RecFor(14, 0, 1);
+        rec.nSoftChannels = SoftChannels;
+        MakeForm().LoadSession(WriteSession("show.ses", 14, rec));
         ASSERT_NE(Console(), nullptr);
         ControllerChangeState().StartUp = false;
         Surface = MakeOwned<TSurfaceForm>(nullptr, 1);
@@ -164,6 +167,8 @@ protected:
         Owned.clear();
     }
 
+    // Soft channels of the session's console (a fixture that needs them sets it before SetUp).
+    uint8_t SoftChannels = 0;
     TOwned<TSurfaceForm> Surface;
     int32_t Bank = 0;
     std::array<TChannelForm*, 3> Strips{};
@@ -376,6 +381,78 @@ TEST_F(ChangePath, SoloingSwitchesTheSoloChoiceAndUnsoloingRestoresIt) {
     Tap(s, *s.Solo);
     EXPECT_FLOAT_EQ(fm->SoloControl->OutputValue, 0);
     EXPECT_FLOAT_EQ(fm->SoloChoiceControl->OutputValue, 0);
+    FreeSendStrips();
+}
+
+// The change path on a console with soft channels.
+class SoftChangePath : public ChangePath {
+protected:
+    SoftChangePath() { SoftChannels = 2; }
+};
+
+// A fader moved across the fader-start positions, or the mute pressed, fires the macros of the
+// channel through the module the strip's fader and mute belong to: the fader module of an
+// input, the soft channel module of a soft channel (its strip addresses module 20).
+TEST_F(SoftChangePath, TheStripsFaderAndMuteFireTheChannelsMacrosThroughTheirModule) {
+    tChannel* soft = nullptr;
+    for (uint16_t id = 0x0D00; id < 0x0E00 && !soft; ++id) soft = Console()->FindChannelID(id);
+    ASSERT_NE(soft, nullptr);
+    struct tMacro : tListItem {};
+    struct tCase {
+        const char* Name;
+        tChannel* Channel;
+        uint32_t FaderHeader, MuteHeader;   // 0: the strip's own
+    };
+    const tCase cases[] = {
+        {"input", Console()->FindChannelID(0x0100), 0, 0},
+        {"soft channel", soft, 0x1421, 0x1422},
+    };
+    tStripOptions& options = ChannelFormGlobals().Options;
+    options.FaderStartThresholdA = 10;
+    options.FaderStartThresholdB = 20;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(c.Channel, nullptr);
+        tMacro up, down, on, off;
+        tChannelRec& r = c.Channel->DataRec;
+        r.FaderUpMacro.Item = &up;
+        r.FaderDownMacro.Item = &down;
+        r.MuteOnMacro.Item = &on;
+        r.MuteOffMacro.Item = &off;
+        TChannelForm* strip = CreateStripForm(Form, c.Channel, 0);
+        Owned.push_back(strip);
+        strip->SetBounds(0, 0, 140, 1105);
+        strip->nWS = 1;
+        strip->Show();
+        strip->SetChannel(c.Channel);
+        TFaderMuteFrame& f = *strip->MainFaderFrame;
+        if (c.FaderHeader) strip->ReconnectControl(*f.Fader, c.FaderHeader);
+        if (c.MuteHeader) strip->ReconnectControl(*f.MuteButton1, c.MuteHeader);
+        tController* fader = f.Fader->TagController;
+        ASSERT_NE(fader, nullptr);
+        EXPECT_EQ(fader->ID.Module, c.FaderHeader ? 20 : 12);
+        fader->SetFromSnapshot(true, (*f.Fader->ResponseLUT())[0]);
+        Settle();
+        testsupport::tMacroCallsDouble macros;
+        std::vector<const tListItem*> fired;
+        std::vector<std::pair<int32_t, int32_t>> limits;
+        macros.OnFaderMacroTriggered = [&](tListItem& m, int32_t Lower, int32_t Upper) {
+            fired.push_back(&m);
+            limits.emplace_back(Lower, Upper);
+        };
+        macros.OnMuteMacroTriggered = [&](tListItem& m) { fired.push_back(&m); };
+        // Up past the upper position, back down past the lower one, then the mute on and off.
+        Slide(*strip, -200);
+        ASSERT_GE(f.Fader->Value(), 20);
+        Slide(*strip, 400);
+        ASSERT_LE(f.Fader->Value(), 10);
+        Tap(*strip, *f.MuteButton1);
+        Tap(*strip, *f.MuteButton1);
+        EXPECT_EQ(fired, (std::vector<const tListItem*>{&up, &down, &on, &off}));
+        const int32_t backstop = EffectiveBackstopPosition();
+        EXPECT_EQ(limits, (std::vector<std::pair<int32_t, int32_t>>(2, {backstop + 10, backstop + 20})));
+        r.FaderUpMacro = r.FaderDownMacro = r.MuteOnMacro = r.MuteOffMacro = tItemRef{};
+    }
     FreeSendStrips();
 }
 

@@ -3,22 +3,41 @@
 // mouse drag reaching the controller, unbinding, label colours, panels and processing undo.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/ChannelRoutingCalls.h"
+#include "channel_forms/forms/ExternalFrameCalls.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/ControllerTexts.h"
+#include "foundation/Gangs.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/RTControls.h"
+#include "foundation/ResponseCurves.h"
+#include "foundation/Upward.h"
 #include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
+#include "platform/widgets/StdCtrls.h"
 #include "snapshots/Presets.h"
 #include "snapshots/forms/PresetsFormCalls.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/ChannelPanelCallsDouble.h"
 #include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"
+#include "ui/KeyPad.h"
+#include "ui/Meters32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchForms.h"
 #include "ui/TouchTurnerCalls.h"
 
 namespace zx::test_ChannelFormTest {
@@ -125,6 +144,61 @@ TEST_F(ChannelForm, SetChannelBindsEveryControlByItsHeaderOnceAndNilUnbindsThem)
     EXPECT_EQ(Fader2->NextValue, was);
 }
 
+// Binding seeds a control by its controller's data type: a route shows its output (0 when
+// negative), a meter takes the controller's restore value as its peak, a text control the
+// controller's text; a control with a value handler hears the seeding as the display echo,
+// which is clear again afterwards.
+TEST_F(ChannelForm, BindingSeedsEachKindOfControlByItsControllersDataType) {
+    // The first controller of the channel of each data type, and the header that names it.
+    std::array<tController*, 5> of{};
+    std::array<uint32_t, 5> header{};
+    for (uint32_t m = 1; m < 64; ++m)
+        for (uint32_t b = 0; b < 4; ++b)
+            for (uint32_t p = 1; p < 256; ++p)
+                if (tController* k = Ch->FindController(static_cast<uint8_t>(m), static_cast<uint8_t>(b), static_cast<uint8_t>(p));
+                    k && k->Lib && k->Lib->DataType < of.size() && !of[k->Lib->DataType]) {
+                    of[k->Lib->DataType] = k;
+                    header[k->Lib->DataType] = p | m << 8 | b << 16;
+                }
+    for (const uint8_t t : {1, 2, 3, 4}) ASSERT_NE(of[t], nullptr) << DataTypeName(t);
+    auto label = [this](uint32_t Header) {
+        auto* l = Make<tPXLabel32>(Strip);
+        l->SetParent(Strip);
+        l->MessageHeader = Header;
+        return l;
+    };
+    tPXLabel32* route = label(header[2]);
+    route->SetCurveValue(7);
+    tPXLabel32* text = label(header[4]);
+    auto* meter = Make<tVMeter32>(Strip);
+    meter->SetParent(Strip);
+    meter->MessageHeader = header[3];
+    auto* knob = Make<tRotary32>(Strip);
+    knob->SetParent(Strip);
+    knob->MessageHeader = header[1];
+    knob->SetCurveMin(0);
+    knob->SetCurveMax(100);
+    std::vector<bool> echoed;
+    knob->OnValueChange = [&](TObject*) { echoed.push_back((of[1]->Changes & chDisplayEcho) != 0); };
+    const float kept = of[2]->OutputValue, keptValue = of[1]->Value;
+    of[1]->Value = 40;
+    of[2]->OutputValue = -5;
+    of[3]->RestoreValue = 12.6f;
+    Strip->SetChannel(Ch);
+    EXPECT_EQ(route->TagController, of[2]);
+    EXPECT_EQ(route->CurveValue(), 0);
+    EXPECT_EQ(meter->PeakValue(), 13);
+    EXPECT_EQ(text->Caption(), GetStringValue(*of[4], false, static_cast<float>(text->Value())).str());
+    EXPECT_EQ(knob->TagController, of[1]);
+    ASSERT_FALSE(echoed.empty());
+    EXPECT_TRUE(echoed.front());
+    EXPECT_EQ(of[1]->Changes & chDisplayEcho, 0);
+    EXPECT_NEAR(knob->CurveValue(), 40, 1);
+    Strip->SetChannel(nullptr);
+    of[2]->OutputValue = kept;
+    of[1]->Value = keptValue;
+}
+
 // A folded two-leg output: copyable controls follow the leg on top, the channel's own stay on it;
 // absolute headers name their channel and 0 binds nothing, and rebinding keeps one tally each.
 TEST_F(ChannelForm, EachHeaderKindBindsItsControllerAlsoOnAFoldedOutput) {
@@ -167,6 +241,70 @@ TEST_F(ChannelForm, EachHeaderKindBindsItsControllerAlsoOnAFoldedOutput) {
     Strip->SetChannel(nullptr);
     for (size_t i = 0; i < std::size(cases); ++i)
         if (cases[i].Expected) EXPECT_EQ(TallyCount(*cases[i].Expected), before[i]) << cases[i].Name;
+}
+
+// On a folded aux or group buss in stereo mode 2 the dynamics parameters 48 to 55 stay on the
+// buss; the other dynamics parameters (20 too, though not copyable) follow the leg on top.
+TEST_F(ChannelForm, AFoldedStereoBussKeepsItsDynamics48To55AndTheRestFollowTheLegOnTop) {
+    tChannel* folded = nullptr;
+    for (uint16_t id = 0x0500; id < 0x0700 && !folded; ++id)
+        if (tChannel* c = Console()->FindChannelID(id); c && GetMultiCount(*c) == 2 && GetMultiMember(*c, 1)) folded = c;
+    ASSERT_NE(folded, nullptr);
+    tChannel* top = GetMultiMember(*folded, 1);
+    const uint8_t mode = folded->DataRec.StereoMode;
+    folded->DataRec.OnTopIndex = 1;
+    Strip->CopyToFolded = true;
+    Strip->SetChannel(folded);
+    struct tCase {
+        uint8_t StereoMode, Parameter;
+        bool OnBuss;
+    };
+    const tCase cases[] = {{2, 24, false}, {2, 48, true},  {2, 52, true},  {2, 55, true},
+                           {2, 56, false}, {2, 20, false}, {3, 48, false}, {3, 55, false}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.StereoMode) + " " + std::to_string(c.Parameter));
+        folded->DataRec.StereoMode = c.StereoMode;
+        tController* own = folded->FindController(5, 0, c.Parameter);
+        tController* onTop = top->FindController(5, 0, c.Parameter);
+        ASSERT_TRUE(own && onTop);
+        EXPECT_EQ(Strip->GetMessageHeaderController(5 * 256 + c.Parameter), c.OnBuss ? own : onTop);
+    }
+    folded->DataRec.StereoMode = mode;
+    Strip->SetChannel(nullptr);
+    Strip->CopyToFolded = false;
+}
+
+// A send control takes the send's level or mute, or their KLANG twins while the console's KLANG
+// runs (enabled, not bypassed) and the send is in KLANG mode.
+TEST_F(ChannelForm, ASendControlTakesTheKlangParametersOnlyWhileKlangRunsForTheSend) {
+    tChannel* aux = Console()->FindChannel(ctAuxOutputs, 1);
+    ASSERT_NE(aux, nullptr);
+    const uint32_t header = 0x00000200u | static_cast<uint32_t>(static_cast<uint8_t>(aux->DataRec.ID)) << 16;
+    tController* mode = Ch->FindController(2, static_cast<uint8_t>(aux->DataRec.ID), 11);
+    ASSERT_NE(mode, nullptr);
+    uint16_t& options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
+    const uint16_t kept = options;
+    struct tCase {
+        const char* Name;
+        uint16_t Options;
+        float Mode;
+        int32_t Level, Mute;
+    };
+    const tCase cases[] = {
+        {"KLANG runs, send in KLANG mode", 0x0008, 1, 12, 18},
+        {"KLANG runs, send not in KLANG mode", 0x0008, 0, 1, 6},
+        {"KLANG bypassed", 0x1008, 1, 1, 6},
+        {"KLANG off", 0x0000, 1, 1, 6},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        options = c.Options;
+        mode->OutputValue = c.Mode;
+        EXPECT_EQ(Strip->GetAuxParameterID(*Ch, header, 0), c.Level);
+        EXPECT_EQ(Strip->GetAuxParameterID(*Ch, header, 1), c.Mute);
+    }
+    mode->OutputValue = 0;
+    options = kept;
 }
 
 TEST_F(ChannelForm, AControllerChangeReachesTheBoundControlsThroughTheTallies) {
@@ -264,9 +402,17 @@ TEST_F(ChannelForm, CloseExpandedFormsClosesTheScreensPanelsButTheOneKept) {
     RegisterScreenForm(s1.DynamicsForm, CreateForm<TChannelForm>(Form));
     RegisterScreenForm(s1.SetupForm, CreateForm<TChannelForm>(Form));
     RegisterScreenForm(s2.DynamicsForm, CreateForm<TChannelForm>(Form));
+    // The screen's soft command editor, of the external control subsystem, is asked too.
+    struct tSoftCommandEditors : tExternalFrameCalls {
+        tUpwardOverride<tExternalFrameCalls> Registered{this};
+        void CloseSoftCommandForm(int32_t Screen, const TControl* Except) override { Closed.emplace_back(Screen, Except); }
+        std::vector<std::pair<int32_t, const TControl*>> Closed;
+    } editors;
     CloseExpandedForms(8, nullptr);
     EXPECT_NE(s1.DynamicsForm, nullptr);
+    EXPECT_TRUE(editors.Closed.empty());
     CloseExpandedForms(1, s1.SetupForm);
+    EXPECT_EQ(editors.Closed, (std::vector<std::pair<int32_t, const TControl*>>{{1, s1.SetupForm}}));
     MainThreadQueue().Drain();
     EXPECT_EQ(s1.DynamicsForm, nullptr);
     EXPECT_NE(s1.SetupForm, nullptr);
@@ -276,6 +422,30 @@ TEST_F(ChannelForm, CloseExpandedFormsClosesTheScreensPanelsButTheOneKept) {
     MainThreadQueue().Drain();
     EXPECT_EQ(s1.SetupForm, nullptr);
     EXPECT_EQ(s2.DynamicsForm, nullptr);
+}
+
+// Closing a surface screen's panels ends the editing of the keypads typing into that screen's
+// surface form; a keypad of another window types on.
+TEST_F(ChannelForm, CloseExpandedFormsEndsTheEditingOfTheSurfaceFormsKeypads) {
+    TOwned<TSurfaceForm> surface = MakeOwned<TSurfaceForm>(nullptr, 1);
+    surface->Show();
+    auto padFor = [](TWinControl* In) {
+        auto* edit = Make<TEdit>(In);
+        edit->SetParent(In);
+        auto* pad = CreateForm<TKeyPadForm>(In, false, kpInteger, edit, 0, 0);
+        EXPECT_EQ(pad->Parent(), In);
+        return std::pair{pad, edit};
+    };
+    const auto [onSurface, surfaceEdit] = padFor(surface.get());
+    const auto [elsewhere, otherEdit] = padFor(Form);
+    ASSERT_EQ(onSurface->Editor(), surfaceEdit);
+    CloseExpandedForms(2, nullptr);
+    CloseExpandedForms(8, nullptr);
+    EXPECT_EQ(onSurface->Editor(), surfaceEdit);
+    CloseExpandedForms(1, nullptr);
+    EXPECT_EQ(onSurface->Editor(), nullptr);
+    EXPECT_EQ(elsewhere->Editor(), otherEdit);
+    elsewhere->Free();
 }
 
 TEST_F(ChannelForm, ResetProcessingUndoStoresTheChannelAndClearsUndo) {
@@ -443,6 +613,220 @@ TEST_F(ChannelForm, SetupPanelsComeFromTheProgramsPanelOpener) {
     EXPECT_EQ(matrix->Owner(), Form);
     EXPECT_EQ(CreateSetupForm(Form, ctInputs), nullptr);
     matrix->Free();
+}
+
+// The routing pop-up as the strip asks for it: a form of 300 x 400 on its owner, and what the
+// strip told it.
+struct tRecordingRouting : tChannelRoutingCalls {
+    TTouchForm* CreateRoutingForm(TComponent* Owner) override {
+        auto* host = dynamic_cast<TWinControl*>(Owner);
+        if (!host) return nullptr;
+        auto* f = CreateForm<TTouchForm>(host);
+        f->SetParent(host);
+        f->SetBounds(0, 0, 300, 400);
+        return f;
+    }
+    void SetRoutingFormController(TTouchForm&, tController& Route, bool ForceMono, tPXButton32* Caller) override {
+        this->Route = &Route;
+        this->ForceMono = ForceMono;
+        if (Caller) this->Caller = Caller;
+    }
+    void SetRoutingFormFixedTop(TTouchForm&, bool FixedTop) override { this->FixedTop = FixedTop; }
+    void SetRoutingFormRoute(TTouchForm&, int32_t aRoute) override { Routes.push_back(aRoute); }
+    void Reset() {
+        Route = nullptr;
+        Caller = nullptr;
+        ForceMono = FixedTop = false;
+        Routes.clear();
+    }
+    tController* Route = nullptr;
+    tPXButton32* Caller = nullptr;
+    bool ForceMono = false, FixedTop = false;
+    std::vector<int32_t> Routes;
+};
+
+// A strip on a screen-sized host with a routing key in a frame of its own: a finger on the key
+// opens the pop-up on the output route beside the strip, level with the strip (the key's frame's
+// container), kept above 768 pixels (738 for a group buss); a second touch closes it.
+class RoutingPopup : public ChannelForm {
+protected:
+    void SetUp() override {
+        ChannelForm::SetUp();
+        // In place of the program's pop-up, which the wiring registered.
+        Override.emplace(&Routing);
+        Host = CreateForm<TTouchForm>(Form);
+        Host->SetBounds(0, 0, 1536, 1080);
+        Host->Show();
+        Strip->SetParent(Host);
+        auto* frame = Make<TFrame>(Strip);
+        frame->SetParent(Strip);
+        frame->SetBounds(0, 20, 140, 60);
+        Key = Make<tPXButton32>(frame);
+        Key->SetParent(frame);
+        Key->SetBounds(10, 10, 60, 20);
+        Key->SetLatching(true);
+        Key->HelpContext = 14 * 256 + 254;   // the output route: parameter 254 of module 14, band 0
+        Key->OnChange = [this](TObject* S) { Strip->RoutingButtonChange(S); };
+    }
+    void TearDown() override {
+        if (Strip) {
+            Strip->Free();
+            Strip = nullptr;
+        }
+        Host->Free();
+        ChannelForm::TearDown();
+    }
+    void TouchKey() {
+        const int32_t x = Key->Parent()->Left() + Key->Left() + 5, y = Key->Parent()->Top() + Key->Top() + 5;
+        SimulateTouch(*Strip, TTouchAction::Down, x, y);
+        SimulateTouch(*Strip, TTouchAction::Up, x, y);
+    }
+    TTouchForm* Host = nullptr;
+    tPXButton32* Key = nullptr;
+    tRecordingRouting Routing;
+    std::optional<tUpwardOverride<tChannelRoutingCalls>> Override;
+};
+
+TEST_F(RoutingPopup, ThePopupStandsBesideTheStripAndAboveTheLimit) {
+    tChannel* group = Console()->FindChannel(ctGroupOutputs, 1);
+    ASSERT_NE(group, nullptr);
+    struct tCase {
+        const char* Name;
+        tChannel* Channel;
+        int32_t Left, Top, HostWidth;
+        int32_t PopupLeft, PopupTop;
+        bool FixedTop;
+    };
+    // The strip is 140 x 300; the pop-up 300 x 400.
+    const tCase cases[] = {
+        {"room left, and below the limit", Ch, 500, 100, 1536, 200, 100, true},
+        {"at the limit", Ch, 500, 368, 1536, 200, 368, true},
+        {"past the limit: its bottom on the strip's", Ch, 500, 369, 1536, 200, 369 + 300 - 400, false},
+        {"a group buss keeps 30 pixels more", group, 500, 368, 1536, 200, 368 + 300 - 400, false},
+        {"no room left: right of the strip", Ch, 100, 100, 1536, 240, 100, true},
+        {"no room either side: at the right edge, lower", Ch, 100, 100, 500, 200, 128, true},
+        {"no room either side, moved up: not lower", Ch, 100, 600, 500, 200, 500, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Host->SetBounds(0, 0, c.HostWidth, 1080);
+        Strip->SetBounds(c.Left, c.Top, 140, 300);
+        Strip->SetChannel(c.Channel);
+        Routing.Reset();
+        TouchKey();
+        ASSERT_NE(Strip->RoutingForm, nullptr);
+        EXPECT_EQ(Key->Value(), 1);
+        EXPECT_EQ(Routing.Route, c.Channel->FindController(14, 0, 254));
+        EXPECT_EQ(Routing.Caller, Key);
+        EXPECT_EQ(Strip->RoutingForm->Parent(), Host);
+        EXPECT_EQ(Strip->RoutingForm->Left(), c.PopupLeft);
+        EXPECT_EQ(Strip->RoutingForm->Top(), c.PopupTop);
+        EXPECT_EQ(Routing.FixedTop, c.FixedTop);
+        EXPECT_TRUE(Strip->RoutingForm->Visible());
+        // The second touch lets the key go and closes the pop-up, which clears the strip's field.
+        TouchKey();
+        MainThreadQueue().Drain();
+        EXPECT_EQ(Key->Value(), 0);
+        EXPECT_EQ(Strip->RoutingForm, nullptr);
+    }
+}
+
+// An aux or group buss shown unfolded patches one signal, folded all of its legs; the solo buss
+// patches one on a broadcast console. A stereo-mode change tells the open pop-up again.
+TEST_F(RoutingPopup, AnUnfoldedBussPatchesOneSignalAndAStereoModeChangeTellsThePopup) {
+    tChannel* aux = Console()->FindChannel(ctAuxOutputs, 1);
+    ASSERT_NE(aux, nullptr);
+    struct tCase {
+        const char* Name;
+        tChannel* Channel;
+        bool Folded, ForceMono;
+    };
+    const tCase cases[] = {
+        {"input", Ch, false, false},
+        {"aux unfolded", aux, false, true},
+        {"aux folded", aux, true, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Strip->CopyToFolded = c.Folded;
+        Strip->SetChannel(c.Channel);
+        Routing.Reset();
+        TouchKey();
+        ASSERT_NE(Strip->RoutingForm, nullptr);
+        EXPECT_EQ(Routing.ForceMono, c.ForceMono);
+        // Folding or unfolding with the pop-up open: it patches as many signals as now shown,
+        // and shows the route again.
+        tController* route = c.Channel->FindController(14, 0, 254);
+        ASSERT_NE(route, nullptr);
+        Strip->CopyToFolded = !c.Folded;
+        Strip->SetStereoMode();
+        const bool buss = c.Channel == aux;
+        EXPECT_EQ(Routing.ForceMono, buss ? !c.ForceMono : false);
+        EXPECT_EQ(Routing.Routes, std::vector<int32_t>{SingleBits(route->OutputValue)});
+        TouchKey();
+        MainThreadQueue().Drain();
+        EXPECT_EQ(Strip->RoutingForm, nullptr);
+    }
+    Strip->CopyToFolded = false;
+}
+
+// The setup panels of the centre screen and of the surfaces' screens read their aliases list
+// again; screens beyond the surfaces are not asked.
+TEST_F(ChannelForm, TheSetupPanelsOfTheCentreAndSurfaceScreensRereadTheirAliases) {
+    testsupport::tChannelPanelCallsDouble panels;
+    std::array<TTouchForm*, ChannelFormScreens> setups{};
+    for (size_t s = 0; s < setups.size(); ++s) {
+        setups[s] = CreateForm<TTouchForm>(Form);
+        ChannelFormGlobals().Screens[s].SetupForm = setups[s];
+    }
+    const int32_t keptCount = Globals().SurfaceCount;
+    for (const int32_t surfaces : {3, 1})
+        for (tChannel* channel : {Ch, static_cast<tChannel*>(nullptr)}) {
+            SCOPED_TRACE(std::to_string(surfaces) + (channel ? " surfaces, a channel" : " surfaces, any channel"));
+            Globals().SurfaceCount = surfaces;
+            panels.AliasesRefreshed.clear();
+            RefreshSetupAliasForms(channel);
+            std::vector<std::pair<TTouchForm*, tChannel*>> expected;
+            for (int32_t s = 0; s <= surfaces; ++s) expected.emplace_back(setups[static_cast<size_t>(s)], channel);
+            EXPECT_EQ(panels.AliasesRefreshed, expected);
+        }
+    Globals().SurfaceCount = keptCount;
+    for (size_t s = 0; s < setups.size(); ++s) {
+        ChannelFormGlobals().Screens[s].SetupForm = nullptr;
+        setups[s]->Free();
+    }
+}
+
+// An input's fader takes the backstop curve while a backstop is set (its bound position follows
+// the new curve) and the normal one when asked; a control group's fader keeps its curve.
+TEST_F(ChannelForm, TheFaderTakesTheBackstopCurveOnlyOnStripsOfChannelsWithOne) {
+    tChannel* group = Console()->FindChannel(ctControlGroups, 1);
+    ASSERT_NE(group, nullptr);
+    tVSlider32& fader = *Strip->Frame->Fader;
+    auto lutOf = [](const tResponseSeed& Seed) {
+        tVSlider32 probe(nullptr);
+        probe.SetResponseCurve(Seed);
+        return *probe.ResponseLUT();
+    };
+    // A backstop of 10 steps while the test runs.
+    struct tBackstopSet {
+        const int32_t Kept = FaderCurveBackstop();
+        tBackstopSet() { SetFaderCurveBackstop(10); }
+        ~tBackstopSet() { SetFaderCurveBackstop(Kept); }
+    } backstopSet;
+    const tResponseLUT normal = lutOf(FaderResponseSeed), backstop = lutOf(BackstopFaderSeed());
+    ASSERT_NE(normal, backstop);
+    Fader->SetFromSnapshot(true, normal[120]);
+    Settle();
+    Strip->SetChannel(Ch);
+    EXPECT_EQ(*fader.ResponseLUT(), backstop);
+    Strip->SetFaderResponse(false);
+    EXPECT_EQ(*fader.ResponseLUT(), normal);
+    EXPECT_EQ(fader.Value(), 120);
+    Strip->SetChannel(group);
+    Strip->SetFaderResponse(true);
+    EXPECT_EQ(*fader.ResponseLUT(), normal);
+    Strip->SetChannel(nullptr);
 }
 
 TEST_F(ChannelForm, LeftButtonTouchCanTakeTheMouseOffTheRotaries) {

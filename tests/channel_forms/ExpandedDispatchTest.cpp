@@ -3,9 +3,11 @@
 // program is.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -16,9 +18,11 @@
 #include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
 #include "foundation/IOServices.h"
+#include "foundation/Gangs.h"
 #include "foundation/PXLists.h"
 #include "foundation/SocketMap.h"
 #include "foundation/Upward.h"
+#include "snapshots/SnapshotData.h"
 #include "tests/LogCaptureSupport.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "tests/channel_forms/StripFormsSupport.h"
@@ -50,6 +54,18 @@ struct tRecordingOpener : tExpandedFormCalls {
     }
     tChannel* FXFormChannel(TTouchForm& Panel) override { return FXChannels[&Panel]; }
     std::map<TTouchForm*, tChannel*> FXChannels;
+    // The screens' effect presets list: the strip it belongs to, and what it was asked.
+    TChannelForm* FXPresetsOwner = nullptr;
+    std::vector<int32_t> FXPresetsClosed;
+    std::vector<std::pair<int32_t, tChannel*>> FXPresetsShown;
+    TChannelForm* FXPresetsFormOwner(int32_t) override { return FXPresetsOwner; }
+    void CloseFXPresetsForm(int32_t Screen) override {
+        FXPresetsClosed.push_back(Screen);
+        FXPresetsOwner = nullptr;
+    }
+    void SetFXPresetsFormChannel(int32_t Screen, tChannel& Channel) override {
+        FXPresetsShown.emplace_back(Screen, &Channel);
+    }
 };
 
 // A command the dispatch ran: ID, sub-ID, index, value.
@@ -286,6 +302,133 @@ TEST_F(ExpandedDispatch, LockingTheWaitingRowEndsTheWaitAndClosesThePanels) {
     EXPECT_EQ(surface->RowForTouchAssignment, 0);
     EXPECT_EQ(ChannelFormGlobals().Screens[1].DynamicsForm, nullptr);
     EXPECT_TRUE(Strip->AssignedRowLocked[2]);
+}
+
+// Two effect channels, the routes to them (as a route controller's value holds them) and their
+// panels opened from the strip.
+class EffectPanels : public ExpandedDispatch {
+protected:
+    void SetUp() override {
+        ExpandedDispatch::SetUp();
+        for (size_t i = 0; i < 2; ++i) {
+            const auto id = static_cast<uint16_t>(0x0E01 + i);
+            ASSERT_TRUE(RecallFXChannel(id, 40, 1));
+            FX[i] = Console()->FindChannelID(id);
+        }
+        ASSERT_TRUE(FX[0] && FX[1]);
+    }
+    static uint32_t RouteTo(const tChannel* C) { return C ? static_cast<uint32_t>(C->DataRec.ID) << 16 : 0; }
+    // Panels of both effects open, each with the token that tells whether it is still there.
+    struct tPanel {
+        TTouchForm* Form = nullptr;
+        std::weak_ptr<bool> Alive;
+        bool Open() const { return !Alive.expired() && Form->Visible(); }
+    };
+    std::array<tPanel, 2> OpenBoth() {
+        std::array<tPanel, 2> panels;
+        for (size_t i = 0; i < 2; ++i) {
+            Strip->DisplayEffect(0x0800, RouteTo(FX[i]), 1);
+            for (const auto& [form, token] : Strip->FXForms)
+                if (Opener.FXChannels[form] == FX[i]) panels[i] = {form, token};
+        }
+        return panels;
+    }
+    std::array<tChannel*, 2> FX{};
+};
+
+// A new channel on the strip closes the effect panels it opened, and the screen's effect presets
+// list when it belongs to this strip.
+TEST_F(EffectPanels, ANewChannelClosesTheStripsEffectPanelsAndItsOwnEffectPresetsList) {
+    TChannelForm* other = BankStripForm(BankA, 3);
+    ASSERT_NE(other, nullptr);
+    struct tCase {
+        const char* Name;
+        TChannelForm* Owner;
+        std::vector<int32_t> Closed;
+    };
+    const tCase cases[] = {
+        {"the list is this strip's", Strip, {1}},
+        {"the list is another strip's", other, {}},
+        {"no list", nullptr, {}},
+    };
+    tChannel* shown = Strip->Channel;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto panels = OpenBoth();
+        ASSERT_TRUE(panels[0].Open() && panels[1].Open());
+        Opener.FXPresetsOwner = c.Owner;
+        Opener.FXPresetsClosed.clear();
+        Strip->SetChannel(shown);
+        EXPECT_EQ(Opener.FXPresetsClosed, c.Closed);
+        EXPECT_FALSE(panels[0].Open());
+        EXPECT_FALSE(panels[1].Open());
+        EXPECT_TRUE(Strip->FXForms.empty());
+    }
+}
+
+// A route readout's change: a route that leaves an effect for no effect closes that effect's
+// panels; any route to or from an effect refreshes the screen's effect presets list when it
+// shows this strip's channel.
+TEST_F(EffectPanels, ARouteLeavingAnEffectClosesItsPanelsAndRefreshesThePresetsList) {
+    tController* route = Strip->Channel->FindController(8, 0, 254);
+    ASSERT_NE(route, nullptr);
+    auto* readout = Make<tPXLabel32>(Strip);
+    readout->SetParent(Strip);
+    readout->SetBounds(0, 0, 60, 14);
+    readout->SetCaption("|");   // the route's own text stays
+    readout->MessageHeader = 0x000008FE;
+    Strip->ConnectControl(*readout);
+    ASSERT_EQ(readout->TagController, route);
+    tChannel* input = Console()->FindChannelID(0x0101);
+    struct tCase {
+        const char* Name;
+        uint32_t Before, Now;
+        float Sign;
+        bool FX0Open, FX1Open, Refreshed;
+    };
+    const tCase cases[] = {
+        {"effect to no route", RouteTo(FX[0]), 0, 1, false, true, true},
+        {"effect to an input", RouteTo(FX[0]), RouteTo(input), 1, false, true, true},
+        {"effect to another effect", RouteTo(FX[0]), RouteTo(FX[1]), 1, true, true, true},
+        {"effect to the same effect, negative", RouteTo(FX[0]), RouteTo(FX[0]), -1, false, true, true},
+        {"no route to an effect", 0, RouteTo(FX[1]), 1, true, true, true},
+        {"input to input", RouteTo(input), RouteTo(Strip->Channel), 1, true, true, false},
+    };
+    for (const bool ownerShowsChannel : {true, false}) {
+        for (const tCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (ownerShowsChannel ? ", list of this channel" : ", list of another"));
+            const auto panels = OpenBoth();
+            ASSERT_TRUE(panels[0].Open() && panels[1].Open());
+            Opener.FXPresetsOwner = ownerShowsChannel ? Strip : BankStripForm(BankA, 3);
+            Opener.FXPresetsShown.clear();
+            // The route controller as a change leaves it.
+            route->PrevOutputValue = BitsSingle(static_cast<int32_t>(c.Before));
+            route->OutputValue = c.Sign * BitsSingle(static_cast<int32_t>(c.Now));
+            Strip->ReadoutValueChange(readout);
+            EXPECT_EQ(readout->Caption(), "|");
+            EXPECT_EQ(panels[0].Open(), c.FX0Open);
+            EXPECT_EQ(panels[1].Open(), c.FX1Open);
+            const auto shown = c.Refreshed && ownerShowsChannel
+                                   ? std::vector<std::pair<int32_t, tChannel*>>{{1, Strip->Channel}}
+                                   : std::vector<std::pair<int32_t, tChannel*>>{};
+            EXPECT_EQ(Opener.FXPresetsShown, shown);
+            Strip->CloseFXForms([](TTouchForm&) { return true; });
+        }
+    }
+    route->PrevOutputValue = route->OutputValue = 0;
+}
+
+// Wired as the program is, which has no effect presets list, a strip's new channel asks for it,
+// finds none and the log says so once.
+TEST_F(StripForms, TheEffectPresetsListTheProgramLacksIsLoggedOnce) {
+    testsupport::tLogCapture log;
+    SwitchTo(0, 1);
+    Drain();
+    TChannelForm* strip = BankStripForm(BankA, 1);
+    ASSERT_NE(strip, nullptr);
+    strip->SetChannel(strip->Channel);
+    strip->SetChannel(strip->Channel);
+    EXPECT_EQ(log.LinesEndingWith("ExpandedForms.FXPresetsFormOwner").size(), 1u);
 }
 
 // Wired as the program is, a panel the program lacks opens nothing and says so once.

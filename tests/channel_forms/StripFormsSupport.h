@@ -43,7 +43,7 @@ protected:
         MakeForm().LoadSession(WriteSession("show.ses", 14));
         ASSERT_NE(Console(), nullptr);
         ASSERT_TRUE(Unit.Connect(1));
-        S = &AddSurface(std::make_unique<tSurface>(1, true));
+        S = &AddSurface(std::make_unique<tSurface>(ChannelSections, true));
         S->AYTTimerCount = 100000;   // no keep-alive in between
         Surface = MakeOwned<TSurfaceForm>(nullptr, 1);
         Surface->Show();
@@ -91,6 +91,8 @@ protected:
     static void MotorsArrived() { testsupport::tSurfaceEmulator::MotorsArrived(); }
 
     testsupport::tSurfaceEmulator Unit;
+    // The surface's channel sections (a fixture of several surfaces sets it before SetUp).
+    int32_t ChannelSections = 1;
     tSurface* S = nullptr;
     TOwned<TSurfaceForm> Surface;
     int32_t BankA = 0, BankB = 0;

@@ -2,6 +2,7 @@
 // A double of the channel list's setup and routing panels: plain touch forms of a fixed size,
 // made inside the list, recording what they are asked to show (see tests/UpwardDoubles.h).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Channel.h"
@@ -26,6 +27,11 @@ struct tChannelPanelCallsDouble : zx::tChannelPanelCalls {
         Events = E;
         Calls.push_back("Create " + std::to_string(static_cast<int>(Kind)) + " " + std::to_string(Channel.DataRec.ID));
         return panel;
+    }
+    // The setup panels asked to read their aliases list again, with the channel named.
+    std::vector<std::pair<zx::TTouchForm*, zx::tChannel*>> AliasesRefreshed;
+    void RefreshSetupAliases(zx::TTouchForm& Setup, zx::tChannel* Channel) override {
+        AliasesRefreshed.emplace_back(&Setup, Channel);
     }
     void SetPanelChannel(zx::TTouchForm&, zx::tChannel& Channel, bool Folded, int32_t RouteView) override {
         Calls.push_back("Show " + std::to_string(Channel.DataRec.ID) + " " + (Folded ? "folded " : "") +
