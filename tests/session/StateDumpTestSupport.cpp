@@ -495,6 +495,11 @@ const std::vector<std::string>& CoveredUnits() {
         // the bank strips' forms by the references their bank records hold: windows, which go
         // with their surface forms
         "StripForms",
+        // the strips' surface service clock, which a console session's build starts and its
+        // close stops
+        "StripService",
+        // the node the nodal EQ forms remember to copy from, forgotten when a session closes
+        "EQNodalExpanded",
         // the open master faders form and control groups form: windows, which go with the
         // session's forms and which no load touches
         "MasterFaders", "ControlGroupsForm",
