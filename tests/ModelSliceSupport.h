@@ -21,10 +21,10 @@ template <class T = uint8_t> std::vector<T> ModelTypesUnderTest() {
     return all;
 }
 
-// Whether case Index of a table that CI runs a slice of runs now: every Parts-th case from
+// Whether case Index of a table that CI runs a slice of runs now: every Step-th case from
 // First in CI, every case when every model runs.
-inline bool CaseInSlice(std::size_t Index, std::size_t Parts, std::size_t First = 0) {
-    return EveryModelRun() || Index % Parts == First % Parts;
+inline bool CaseInSlice(std::size_t Index, std::size_t Step, std::size_t First = 0) {
+    return EveryModelRun() || Index % Step == First % Step;
 }
 
 } // namespace testsupport
