@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "foundation/ChannelQueries.h"
 #include "foundation/Globals.h"
@@ -90,6 +92,21 @@ std::map<uint16_t, tChannelFields> ChannelFields() {
     return v;
 }
 
+// The two sessions every test starts from, and what whole loads of them give: the same for
+// every test, so they are made once per process and written out again for the next test,
+// which then loads only the running one.
+struct tMadeSessions {
+    std::vector<uint8_t> RunningBytes, OtherBytes;
+    uint16_t Build = 0;
+    std::map<uint16_t, float> Running, Other;
+    std::map<uint16_t, tChannelFields> RunningFields, OtherFields;
+    tRackTableBytes FileRacks{};
+};
+std::optional<tMadeSessions>& MadeSessions() {
+    static std::optional<tMadeSessions> made;
+    return made;
+}
+
 class PartialLoad : public MainFormFixture {
 protected:
     void SetUp() override {
@@ -97,12 +114,34 @@ protected:
         tUpward<tFormCalls>::Register(&Forms);
         loadtest::UseDrives(Folder);
         fs::create_directories(Folder + "/drives/D/Projects/Show");
-        // The running session: a type 21 console.
+        if (!MadeSessions()) {
+            ASSERT_NO_FATAL_FAILURE(MakeSessions());
+        } else {
+            const tMadeSessions& made = *MadeSessions();
+            sessiontest::WriteBytes(Drive("running.ses"), made.RunningBytes);
+            sessiontest::WriteBytes(Drive("other.ses"), made.OtherBytes);
+            NameTheProgram(made.Build);
+            Session().ConsoleType = 21;
+            Load("running.ses");
+        }
+        const tMadeSessions& made = *MadeSessions();
+        Running = made.Running;
+        Other = made.Other;
+        RunningFields = made.RunningFields;
+        OtherFields = made.OtherFields;
+        FileRacks = made.FileRacks;
+        ASSERT_EQ(ProbeValues(), Running);
+        ASSERT_EQ(SnapshotList().Count(), 0);
+        SetSessionModified(false);
+    }
+    // The running session, a type 21 console, and a second one saved from it with every probe
+    // moved, snapshots and racks of its own; each loaded whole for what it gives.
+    void MakeSessions() {
+        tMadeSessions made;
         WriteSession("drives/D/Projects/Show/running.ses", 21);
         Session().ConsoleType = 21;
         Load("running.ses");
-        Running = ProbeValues();
-        // The second session: every probe moved, snapshots, racks of its own.
+        made.Running = ProbeValues();
         for (tGroup* g : *Console())
             for (tChannel* ch : *g)
                 if (tController* c = Probe(*ch)) {
@@ -113,21 +152,25 @@ protected:
         for (tConsoleSnapshot* s : SnapshotList()) s->MacroIndex = 0;
         Rack(5).Kind = 7;
         Rack(5).PortIndexByte = 3;
-        // The program's header names the build and the console model it runs as.
-        Shared().ProgramBuild = Session().SessionFileVersion;
+        made.Build = Session().SessionFileVersion;
+        NameTheProgram(made.Build);
+        ASSERT_EQ(SaveSessionFile(Drive("other.ses"), fkSession), 0);
+        Load("other.ses");
+        made.Other = ProbeValues();
+        made.OtherFields = ChannelFields();
+        made.FileRacks = RackTable().ToBytes();
+        Load("running.ses");
+        ASSERT_EQ(ProbeValues(), made.Running);
+        made.RunningFields = ChannelFields();
+        made.RunningBytes = sessiontest::ReadBytes(Drive("running.ses"));
+        made.OtherBytes = sessiontest::ReadBytes(Drive("other.ses"));
+        MadeSessions() = std::move(made);
+    }
+    // The program's header names the build and the console model it runs as.
+    static void NameTheProgram(uint16_t Build) {
+        Shared().ProgramBuild = Build;
         for (tHeaderTemplate& h : Globals().HeaderTemplates)
             std::memcpy(h.data() + HeaderCodeOffset, ConsoleModel(21).Code.data(), HeaderCodeLength);
-        ASSERT_EQ(SaveSessionFile(Drive("other.ses"), fkSession), 0);
-        // What a whole load of the second session gives.
-        Load("other.ses");
-        Other = ProbeValues();
-        OtherFields = ChannelFields();
-        FileRacks = RackTable().ToBytes();
-        Load("running.ses");
-        ASSERT_EQ(ProbeValues(), Running);
-        RunningFields = ChannelFields();
-        ASSERT_EQ(SnapshotList().Count(), 0);
-        SetSessionModified(false);
     }
     void TearDown() override {
         Shared().ProgramBuild = OldBuild;
