@@ -102,10 +102,10 @@ void TDynamicsMultibandNodalForm::SetCopyFromButton() {
                        Channel ? static_cast<uint32_t>(Channel->DataRec.InputRoute) : 0);
 }
 
-void TDynamicsMultibandNodalForm::CopyDynamicsFrom(uint32_t anID) { CopyNodalDynamics(Channel, anID, false); }
+void TDynamicsMultibandNodalForm::CopyDynamicsFrom(uint32_t anID) { CopyNodalDynamics(Channel, anID); }
 
 void TDynamicsMultibandNodalForm::CopyDynamicsModule(const tModule& FromModule, tModule& ToModule) {
-    CopyNodalDynamicsModule(FromModule, ToModule, false);
+    CopyNodalDynamicsModule(FromModule, ToModule);
 }
 
 void TDynamicsMultibandNodalForm::HideCopyFrame() { HideNodalCopyFrame(*CopyFrame, *ExpCopyToButton); }

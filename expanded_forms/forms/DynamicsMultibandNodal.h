@@ -32,8 +32,7 @@ public:
 
     void SetCopyFromButton();
     void CopyDynamicsFrom(uint32_t anID);
-    // Every setting of From that To has too, but for meters, link, key route, key solo, listen,
-    // the all-band gain and threshold and the safe.
+    // As the single-band nodal form's: a copied section mode is marked as a module copy too.
     static void CopyDynamicsModule(const tModule& FromModule, tModule& ToModule);
     void HideCopyFrame();
 

@@ -38,7 +38,8 @@ uint32_t& DnCopySource() {
 constexpr uint8_t DnNoCopyParameters[] = {20, 22, 23, 24, 56, 57, 245};
 constexpr uint8_t DnParMode2 = 11, DnParMode1 = 58, DnParInputLeft = 48;
 constexpr uint8_t DnMeterDataType = 3;
-// The change copies one module onto another (the section mode arrives with its settings).
+// The change copies one module onto another: a section mode that changes by a copy keeps the
+// copied settings instead of restoring the mode's defaults over them.
 constexpr uint16_t DnChangeIsModuleCopy = 0x0040;
 constexpr uint8_t DnFirstSectionBand = 0, DnSecondSectionBand = 1;
 constexpr int32_t DnCopyFrameLeft = 491, DnCopyFrameTop = 34, DnCopyFrameOffset = 37;
@@ -103,17 +104,17 @@ void HideNodalCopyFrame(TButtonListFrame& CopyFrame, tPXButton32& CopyButton) {
     CopyButton.SetValue(0);
 }
 
-void CopyNodalDynamics(tChannel* Node, uint32_t anID, bool MarkModes) {
+void CopyNodalDynamics(tChannel* Node, uint32_t anID) {
     tChannel* c = NodeCopySourceChannel(anID);
     if (!c || !Node || c == Node) return;
     for (uint8_t band : {DnFirstSectionBand, DnSecondSectionBand}) {
         const tModule* from = c->FindModule(mtDynamics, band);
         tModule* to = Node->FindModule(mtDynamics, band);
-        if (from && to) CopyNodalDynamicsModule(*from, *to, MarkModes);
+        if (from && to) CopyNodalDynamicsModule(*from, *to);
     }
 }
 
-void CopyNodalDynamicsModule(const tModule& FromModule, tModule& ToModule, bool MarkModes) {
+void CopyNodalDynamicsModule(const tModule& FromModule, tModule& ToModule) {
     for (int32_t i = 0; i < FromModule.Count(); ++i) {
         const tController* k = FromModule.Items(i);
         if (!k || (k->Lib && k->Lib->DataType == DnMeterDataType)) continue;
@@ -122,7 +123,7 @@ void CopyNodalDynamicsModule(const tModule& FromModule, tModule& ToModule, bool 
             continue;
         tController* to = ToModule.FindController(k->ID.Band, parameter);
         if (!to) continue;
-        if (MarkModes && (parameter == DnParMode2 || parameter == DnParMode1)) to->Changes |= DnChangeIsModuleCopy;
+        if (parameter == DnParMode2 || parameter == DnParMode1) to->Changes |= DnChangeIsModuleCopy;
         to->SetFromSurface(false, k->OutputValue);
     }
 }
@@ -276,10 +277,10 @@ void TDynamicsNodalForm::SetCopyFromButton() {
                        Channel ? static_cast<uint32_t>(Channel->DataRec.InputRoute) : 0);
 }
 
-void TDynamicsNodalForm::CopyDynamicsFrom(uint32_t anID) { CopyNodalDynamics(Channel, anID, true); }
+void TDynamicsNodalForm::CopyDynamicsFrom(uint32_t anID) { CopyNodalDynamics(Channel, anID); }
 
 void TDynamicsNodalForm::CopyDynamicsModule(const tModule& FromModule, tModule& ToModule) {
-    CopyNodalDynamicsModule(FromModule, ToModule, true);
+    CopyNodalDynamicsModule(FromModule, ToModule);
 }
 
 void TDynamicsNodalForm::HideCopyFrame() { HideNodalCopyFrame(*CopyFrame, *ExpCopyToButton); }

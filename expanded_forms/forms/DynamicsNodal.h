@@ -66,10 +66,11 @@ TButtonListFrame* MakeNodalDynamicsDesign(TDynamicsForm& Form);
 // The copy panel shown below "copy" (left 37 pixels further), or hidden again.
 void ToggleNodalCopyFrame(TButtonListFrame& CopyFrame, tPXButton32& CopyButton);
 void HideNodalCopyFrame(TButtonListFrame& CopyFrame, tPXButton32& CopyButton);
-// Both sections of the channel anID names copied onto Node's; MarkModes marks a copied
-// section mode (gate-duck-comp, comp-multiband-desser) as a module copy.
-void CopyNodalDynamics(tChannel* Node, uint32_t anID, bool MarkModes);
-void CopyNodalDynamicsModule(const tModule& FromModule, tModule& ToModule, bool MarkModes);
+// Both sections of the channel anID names copied onto Node's; a copied section mode
+// (gate-duck-comp, comp-multiband-desser) is marked as a module copy, so that the mode change
+// keeps the copied settings.
+void CopyNodalDynamics(tChannel* Node, uint32_t anID);
+void CopyNodalDynamicsModule(const tModule& FromModule, tModule& ToModule);
 // The left and right input meters, when shown, feed the surface as the mono one does.
 void ShareNodalInputMeterHandler(TDynamicsForm& Form);
 // The controls the surface's dynamics section takes (none: freed).
