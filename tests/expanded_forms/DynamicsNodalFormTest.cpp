@@ -315,6 +315,26 @@ TEST_F(DynamicsNodal, AWindowChangeHandsTheAuxNodeFormItsStrips) {
     CloseNodal(unplaced);
 }
 
+// A stereo node's left and right input meters feed the LCD's two legs as the mono one feeds one.
+TEST_F(DynamicsNodal, AStereoNodesInputMetersFeedBothLegs) {
+    // Input 0108 is stereo: the node processing its send has two legs.
+    CommandList().Execute(NodalCommandSection, AddNodalProcessorCommand, 0, 0x0108, false);
+    const uint16_t stereo = static_cast<uint16_t>(NodeC + 1);
+    ASSERT_NE(FindProcessor(stereo), nullptr);
+    ASSERT_EQ(Node(stereo).DataRec.StereoMode, 2);
+    TDynamicsNodalForm& f = Open(stereo);
+    ASSERT_FALSE(f.DynamicsInMeter51->Visible());
+    ASSERT_TRUE(f.LeftDynamicsInMeter51->Visible() && f.RightDynamicsInMeter51->Visible());
+    tSurfaceLCD& lcd = *Section().GetDynamicsLCD();
+    EXPECT_EQ(lcd.MeterCount(), 2);
+    f.LeftDynamicsInMeter51->SetValue(200);
+    f.RightDynamicsInMeter51->SetValue(255);
+    Drain();
+    lcd.SendMeterLevels();
+    EXPECT_EQ(Received(), "05 8c 24 8a ff 3e");
+    CloseNodal(f);
+}
+
 TEST_F(DynamicsNodal, TheFormWithItsCopyPanelMatchesItsPicture) {
     DynamicsCopySource() = RouteA;
     TDynamicsNodalForm& f = Open(NodeB);
