@@ -315,6 +315,18 @@ TEST_F(DynamicsNodal, AWindowChangeHandsTheAuxNodeFormItsStrips) {
     CloseNodal(unplaced);
 }
 
+// Without an aux node form in the program the call does nothing and the log says so once.
+TEST_F(DynamicsNodal, AnUnregisteredAuxNodeFormIsNotedOnce) {
+    testsupport::tLogCapture log;
+    TDynamicsNodalForm& f = Open(NodeA);
+    ChannelFormGlobals().Screens[1].AuxNodeForm = &f;
+    f.DisplayDynamicsForm(0);
+    f.DisplayDynamicsForm(1);
+    ChannelFormGlobals().Screens[1].AuxNodeForm = nullptr;
+    EXPECT_EQ(log.UnregisteredNotes("AuxPanels.AssignModules"), 1u);
+    CloseNodal(f);
+}
+
 // A stereo node's left and right input meters feed the LCD's two legs as the mono one feeds one.
 TEST_F(DynamicsNodal, AStereoNodesInputMetersFeedBothLegs) {
     // Input 0108 is stereo: the node processing its send has two legs.
