@@ -17,6 +17,7 @@
 #include "surfaces/forms/SurfaceForm.h"
 #include "tests/expanded_forms/DynamicsFormsSupport.h"
 #include "tests/io/PanelTestSupport.h"
+#include "tests/upward/AuxPanelCallsDouble.h"
 #include "ui/ButtonList.h"
 #include "ui/Meters32.h"
 
@@ -165,6 +166,21 @@ TEST_F(DynamicsMultibandNodal, TheTwoNodalFormsShareTheRememberedNode) {
     EXPECT_EQ(NodeValue(NodeA, 0, 16), 6);
     EXPECT_EQ(NodeValue(NodeA, 0, 58), 0);
     CloseNodal(a);
+}
+
+// Moving the window hands the screen's aux node form its strips again.
+TEST_F(DynamicsMultibandNodal, AWindowChangeHandsTheAuxNodeFormItsStrips) {
+    testsupport::tAuxPanelCallsDouble panels;
+    int32_t asked = 0;
+    panels.OnAssignModules = [&](TTouchForm&) { ++asked; };
+    TDynamicsMultibandNodalForm& f = Open();
+    ChannelFormGlobals().Screens[1].AuxNodeForm = &f;
+    f.DisplayDynamicsForm(0);
+    ChannelFormGlobals().Screens[1].AuxNodeForm = nullptr;
+    EXPECT_EQ(f.RowAssigned, 0);
+    EXPECT_EQ(RotaryControl(1, 3), f.Comp1Threshold);
+    EXPECT_EQ(asked, 1);
+    CloseNodal(f);
 }
 
 TEST_F(DynamicsMultibandNodal, TheFormWithItsCopyPanelMatchesItsPicture) {
