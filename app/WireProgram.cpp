@@ -5,6 +5,7 @@
 #include "effects/EffectsWiring.h"
 #include "effects/SharcFXResources.h"
 #include "expanded_forms/Players.h"
+#include "expanded_forms/forms/DynamicsNodal.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
 #include "foundation/SessionState.h"
 #include "io/IOCalls.h"
@@ -556,6 +557,7 @@ void WireProgram() {
     RegisterProcessingUndoCalls();
     RegisterChannelFormsSessionClose();
     RegisterEQCopySourceSessionClose();
+    RegisterDynamicsCopySourceSessionClose();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);

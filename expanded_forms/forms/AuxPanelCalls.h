@@ -1,7 +1,7 @@
 #pragma once
-// What the expanded EQ's pop-ups ask of the aux panels of a screen that the program does not
-// make here: the aux sends form and the aux node expanded form. Unregistered, nothing happens
-// and the log says so once.
+// What the expanded EQ's pop-ups and the nodal dynamics forms ask of the aux panels of a screen
+// that the program does not make here: the aux sends form and the aux node expanded form.
+// Unregistered, nothing happens and the log says so once.
 #include <cstdint>
 
 #include "foundation/Upward.h"
@@ -24,6 +24,9 @@ public:
     virtual void ReassignNodalDynamics(TTouchForm& /*AuxNodeForm*/) {
         NoteUnregisteredCall("AuxPanels.ReassignNodalDynamics");
     }
+    // The aux node form takes its strips of the surface rows again after its nodal dynamics
+    // form moved its window.
+    virtual void AssignModules(TTouchForm& /*AuxNodeForm*/) { NoteUnregisteredCall("AuxPanels.AssignModules"); }
 };
 
 inline tAuxPanelCalls& AuxPanelCalls() { return tUpward<tAuxPanelCalls>::Get(); }

@@ -55,6 +55,72 @@ void RegisterEQCopySourceSessionClose() {
     closing = ConsoleSessionClosing().Subscribe([] { CopySource() = 0; });
 }
 
+TButtonListFrame* MakeNodeCopyFrame(TWinControl& Owner, int32_t Left, int32_t Top) {
+    auto* frame = Make<TButtonListFrame>(&Owner);
+    frame->SetName("CopyFrame");
+    frame->SetParent(&Owner);
+    frame->SetBounds(Left, Top, 121, 92);
+    frame->SetColor(0x400040);
+    frame->Bevel->SetColor(0x400040);
+    frame->SetVisible(false);
+    frame->SelectScroller->SetVisible(false);
+    struct tCopyButton {
+        const char* Caption;
+        int32_t Top, Height;
+    };
+    static const std::array<tCopyButton, 3> Buttons{{{"copy to", 5, 24}, {"", 32, 28}, {"copy from channel", 63, 24}}};
+    for (size_t i = 0; i < frame->SelectButtons.size() && frame->SelectButtons[i]; ++i) {
+        tPXButton32* b = frame->SelectButtons[i];
+        if (i >= Buttons.size()) {
+            b->SetVisible(false);
+            continue;
+        }
+        b->SetBounds(5, Buttons[i].Top, 111, Buttons[i].Height);
+        b->TouchRect = b->BoundsRect();
+        b->SetCaption(i == 1 ? CopyFromCaption : Buttons[i].Caption);
+        b->SetColor(CopyButtonColour);
+        b->SetBorderColour1(CopyButtonBorder);
+        b->SetBorderColour2(CopyButtonBorder);
+        b->SetActiveColour(CopyButtonActive);
+        b->Font().SetColor(clWhite);
+        // The panel lists no items: its buttons bind to no controller.
+        b->MessageHeader = 0;
+    }
+    tPXButton32* from = frame->SelectButtons[1];
+    from->SetDisabledColour(clSilver);
+    from->SetEnabled(false);
+    return frame;
+}
+
+void ShowNodeCopySource(tPXButton32& CopyFromNodeButton, uint32_t& Source, uint32_t NodeRoute) {
+    if (Source != 0) {
+        tConsole* console = Console();
+        tChannel* owner = console ? console->FindChannelID(static_cast<uint16_t>(Source >> 16)) : nullptr;
+        const auto* send = owner ? dynamic_cast<const tAuxSendModule*>(
+                                       owner->FindModule(mtAuxSend, static_cast<uint8_t>(Source >> 8)))
+                                 : nullptr;
+        if (send) {
+            CopyFromNodeButton.SetEnabled(Source != NodeRoute);
+            CopyFromNodeButton.SetCaption((CopyFromCaption + GetProcessorName(*send)).substr(0, CopyFromCaptionLength));
+        } else {
+            Source = 0;
+        }
+    }
+    if (Source == 0) {
+        CopyFromNodeButton.SetCaption(CopyFromCaption);
+        CopyFromNodeButton.SetEnabled(false);
+    }
+    CopyFromNodeButton.Invalidate();
+}
+
+tChannel* NodeCopySourceChannel(uint32_t anID) {
+    tConsole* console = Console();
+    tChannel* c = console ? console->FindChannelID(static_cast<uint16_t>(anID >> 16)) : nullptr;
+    if (!c || (anID & 0xFF) == 0) return c;
+    const auto* send = dynamic_cast<const tAuxSendModule*>(c->FindModule(mtAuxSend, static_cast<uint8_t>(anID >> 8)));
+    return send && send->NodalProcessorID != 0 ? console->FindChannelID(send->NodalProcessorID) : nullptr;
+}
+
 TEQNodalExpandedForm::TEQNodalExpandedForm(TComponent* AOwner) : TEQExpandedForm(AOwner) {
     SetName("EQNodalExpandedForm");
     for (tIndicator32* c : std::initializer_list<tIndicator32*>{
@@ -76,41 +142,9 @@ TEQNodalExpandedForm::TEQNodalExpandedForm(TComponent* AOwner) : TEQExpandedForm
     CloseButton->SetColor(0x60524F);
     CloseButton->Font().SetColor(clSilver);
 
-    CopyFrame = Make<TButtonListFrame>(this);
-    CopyFrame->SetName("CopyFrame");
-    CopyFrame->SetParent(this);
-    CopyFrame->SetBounds(22, 473, 121, 92);
-    CopyFrame->SetColor(0x400040);
-    CopyFrame->Bevel->SetColor(0x400040);
-    CopyFrame->SetVisible(false);
-    CopyFrame->SelectScroller->SetVisible(false);
-    struct tCopyButton {
-        const char* Caption;
-        int32_t Top, Height;
-    };
-    static const std::array<tCopyButton, 3> Buttons{{{"copy to", 5, 24}, {"", 32, 28}, {"copy from channel", 63, 24}}};
-    for (size_t i = 0; i < CopyFrame->SelectButtons.size() && CopyFrame->SelectButtons[i]; ++i) {
-        tPXButton32* b = CopyFrame->SelectButtons[i];
-        if (i >= Buttons.size()) {
-            b->SetVisible(false);
-            continue;
-        }
-        b->SetBounds(5, Buttons[i].Top, 111, Buttons[i].Height);
-        b->TouchRect = b->BoundsRect();
-        b->SetCaption(i == 1 ? CopyFromCaption : Buttons[i].Caption);
-        b->SetColor(CopyButtonColour);
-        b->SetBorderColour1(CopyButtonBorder);
-        b->SetBorderColour2(CopyButtonBorder);
-        b->SetActiveColour(CopyButtonActive);
-        b->Font().SetColor(clWhite);
-        // The panel lists no items: its buttons bind to no controller.
-        b->MessageHeader = 0;
-    }
-    tPXButton32* from = CopyFrame->SelectButtons[1];
-    from->SetDisabledColour(clSilver);
-    from->SetEnabled(false);
+    CopyFrame = MakeNodeCopyFrame(*this, 22, 473);
     CopyFrame->SelectButtons[0]->OnChange = [this](TObject* S) { CopyToButtonChange(S); };
-    from->OnChange = [this](TObject* S) { CopyFromNodeButtonChange(S); };
+    CopyFrame->SelectButtons[1]->OnChange = [this](TObject* S) { CopyFromNodeButtonChange(S); };
     CopyFrame->SelectButtons[2]->OnChange = [this](TObject* S) { CopyFromChannelButtonChange(S); };
 }
 
@@ -157,39 +191,11 @@ void TEQNodalExpandedForm::PositionDynamicEQForm(int32_t Band) {
     }
 }
 
-void TEQNodalExpandedForm::SetCopyFromButton() {
-    uint32_t& source = EQCopySource();
-    if (source != 0) {
-        tConsole* console = Console();
-        tChannel* owner = console ? console->FindChannelID(static_cast<uint16_t>(source >> 16)) : nullptr;
-        const auto* send = owner ? dynamic_cast<const tAuxSendModule*>(
-                                       owner->FindModule(mtAuxSend, static_cast<uint8_t>(source >> 8)))
-                                 : nullptr;
-        if (send) {
-            CopyFromNodeButton->SetEnabled(source != NodeInputRoute());
-            CopyFromNodeButton->SetCaption(
-                (CopyFromCaption + GetProcessorName(*send)).substr(0, CopyFromCaptionLength));
-        } else {
-            source = 0;
-        }
-    }
-    if (source == 0) {
-        CopyFromNodeButton->SetCaption(CopyFromCaption);
-        CopyFromNodeButton->SetEnabled(false);
-    }
-    CopyFromNodeButton->Invalidate();
-}
+void TEQNodalExpandedForm::SetCopyFromButton() { ShowNodeCopySource(*CopyFromNodeButton, EQCopySource(), NodeInputRoute()); }
 
 void TEQNodalExpandedForm::CopyEQFrom(uint32_t anID) {
-    tConsole* console = Console();
-    tChannel* c = console ? console->FindChannelID(static_cast<uint16_t>(anID >> 16)) : nullptr;
+    tChannel* c = NodeCopySourceChannel(anID);
     if (!c || !Channel) return;
-    if ((anID & 0xFF) != 0) {
-        const auto* send =
-            dynamic_cast<const tAuxSendModule*>(c->FindModule(mtAuxSend, static_cast<uint8_t>(anID >> 8)));
-        c = send && send->NodalProcessorID != 0 ? console->FindChannelID(send->NodalProcessorID) : nullptr;
-    }
-    if (!c) return;
     const tModule* from = c->FindModule(mtEQ, 0);
     tModule* to = Channel->FindModule(mtEQ, 0);
     if (from && to && from != to) CopyEQModule(*from, *to);

@@ -9,7 +9,10 @@
 namespace zx {
 
 class TButtonListFrame;
+class TWinControl;
+class tChannel;
 class tModule;
+class tPXButton32;
 
 // The input route of the node whose EQ was last marked with "copy to" (0 none): the channel ID
 // owning the aux send in the high 16 bits, the send's band in byte 1, module type 2 in byte 0.
@@ -17,6 +20,17 @@ class tModule;
 uint32_t& EQCopySource();
 // A console session that closes forgets the remembered node.
 void RegisterEQCopySourceSessionClose();
+
+// The copy panel of a nodal processing form, hidden, at Left, Top of Owner: "copy to", "copy
+// from" with a line break (disabled) and "copy from channel"; the other buttons and the
+// scroller hidden.
+TButtonListFrame* MakeNodeCopyFrame(TWinControl& Owner, int32_t Left, int32_t Top);
+// "copy from" names the node Source remembers and is enabled unless Source is NodeRoute; a
+// Source whose channel or aux send went becomes 0, and "copy from" is then disabled.
+void ShowNodeCopySource(tPXButton32& CopyFromNodeButton, uint32_t& Source, uint32_t NodeRoute);
+// The channel a copy takes from for anID: the channel of its high 16 bits, or with a module
+// byte the node processing that channel's aux send of byte 1; none when missing.
+tChannel* NodeCopySourceChannel(uint32_t anID);
 
 class TEQNodalExpandedForm : public TEQExpandedForm {
 public:

@@ -7,13 +7,17 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/StripForms.h"
 #include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
+#include "modules/NodalProcessors.h"
 #include "platform/Bitmap32.h"
+#include "platform/MainThread.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "tests/PictureSupport.h"
@@ -100,6 +104,61 @@ protected:
     }
     TChannelForm* Strip1 = nullptr;
     tChannel* Input = nullptr;
+};
+
+// The dynamics views on a session with nodal processors (console type 26): node A processes
+// aux send 1 of input 0100 ("Ch 1 > Aux 2"), node B that of input 0101, node C send 3 of input
+// 0104. A nodal view is made as the aux node form makes it, placed on surface 1 from strip 2.
+class NodalDynamicsForms : public DynamicsForms {
+protected:
+    static constexpr uint16_t NodeA = 0x1400, NodeB = 0x1401, NodeC = 0x1402;
+    static constexpr uint32_t RouteA = 0x01000102, RouteC = 0x01040302;
+
+    void SetUp() override {
+        SessionType = 26;
+        DynamicsForms::SetUp();
+        for (const auto& [aux, input] : {std::pair{0, 0x0100}, {0, 0x0101}, {2, 0x0104}})
+            CommandList().Execute(NodalCommandSection, AddNodalProcessorCommand, aux, input, false);
+        for (uint16_t id : {NodeA, NodeB, NodeC}) ASSERT_NE(FindProcessor(id), nullptr) << id;
+        ASSERT_EQ(static_cast<uint32_t>(Node(NodeA).DataRec.InputRoute), RouteA);
+        ASSERT_EQ(static_cast<uint32_t>(Node(NodeC).DataRec.InputRoute), RouteC);
+    }
+    static tChannel& Node(uint16_t ID) { return *FindProcessor(ID); }
+    static tChannel& Ch(uint16_t ID) { return *Console()->FindChannelID(ID); }
+    // The view bound to the node; Screen 0 leaves it on no surface (255).
+    template <class TNodalForm> TNodalForm& OpenNodal(uint16_t NodeID, int32_t Screen = 1) {
+        auto* f = CreateForm<TNodalForm>(Form);
+        if (Screen > 0) f->AssignChannelStrip(Screen, 2);
+        f->SetChannel(&Node(NodeID));
+        // A window of its own at the origin, so that touches reach it.
+        f->SetParent(nullptr);
+        f->SetBounds(0, 0, f->Width(), f->Height());
+        f->Show();
+        return *f;
+    }
+    static void CloseNodal(TChannelForm& F) {
+        F.Close();
+        ProcessInputQueue();
+        MainThreadQueue().Drain();
+    }
+    static float NodeValue(uint16_t NodeID, uint8_t Band, uint8_t Parameter) {
+        const tController* k = Node(NodeID).FindController(mtDynamics, Band, Parameter);
+        return k ? k->OutputValue : -999;
+    }
+    // The emulator's frames since the last drain, as hex.
+    std::string Received() {
+        for (auto& m : SurfaceMessengers())
+            if (auto* link = dynamic_cast<tSurfaceClientMessenger*>(m.get()))
+                testsupport::WaitUntil([&] { return !link->ClientThread() || link->ClientThread()->OutQueueCount() == 0; });
+        std::vector<uint8_t> got;
+        uint8_t buf[4096];
+        while (Unit.Emulator.WaitReadable(50)) {
+            const int32_t n = Unit.Emulator.Receive(buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.insert(got.end(), buf, buf + n);
+        }
+        return ToHex(got);
+    }
 };
 
 // The window as drawn now against its reference (ZX_WRITE_DYNAMICS_PICTURES=1 writes the missing

@@ -500,6 +500,8 @@ const std::vector<std::string>& CoveredUnits() {
         "StripService",
         // the node the nodal EQ forms remember to copy from, forgotten when a session closes
         "EQNodalExpanded",
+        // the node the nodal dynamics forms remember to copy from, forgotten when a session closes
+        "DynamicsNodal",
         // the open master faders form and control groups form: windows, which go with the
         // session's forms and which no load touches
         "MasterFaders", "ControlGroupsForm",
