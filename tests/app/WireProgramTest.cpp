@@ -307,9 +307,7 @@ const tWiring kWiring[] = {
     // Rightly unregistered: the system status model is not in the tree yet; the info bars hide
     // their status indicator.
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, false},
-    // Rightly unregistered: the aux sends form and the aux node form are not in the tree yet; a
-    // dynamic EQ pop-up's row goes nowhere on a screen that shows one.
-    {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, false},
+    {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, true},
     {"tChannelPanelCalls", &tUpward<tChannelPanelCalls>::IsRegistered, true},
     {"Audio I/O panel handlers",
      [] {

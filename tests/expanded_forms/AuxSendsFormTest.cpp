@@ -1,0 +1,161 @@
+// The aux sends form opened by a bank strip through the program's opener on loaded sessions
+// from a console without auxes to one with 96: its rows in both layouts, its cells cloned from
+// the template at the pitch with the extra pixels, bound to the sends of the strip's channel;
+// paging; the surface's two aux rows with their row LCDs and shift; touches and pictures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "channel_forms/forms/ExpandedFormCalls.h"
+#include "expanded_forms/forms/AuxPanelCalls.h"
+#include "expanded_forms/forms/AuxSends.h"
+#include "foundation/ConsoleMap.h"
+#include "platform/widgets/Input.h"
+#include "surfaces/SurfaceCommands.h"
+#include "surfaces/SurfaceFormCalls.h"
+#include "tests/expanded_forms/DynamicsFormsSupport.h"
+#include "tests/foundation/TreeTestSupport.h"
+#include "ui/Sliders32.h"
+
+namespace zx::test_AuxSendsFormTest {
+
+using namespace zx::dynamicsformstest;
+
+namespace {
+
+using tSlot = TAuxSendsForm::tCellSlot;
+
+tConsoleRec RecWithAuxes(uint16_t Mono, uint16_t Stereo) {
+    tConsoleRec r = treetest::SmallRec({8, 4}, {Mono, Stereo});
+    r.BussingMode = 1;
+    return r;
+}
+
+// The window as drawn now against its reference (ZX_WRITE_EXPANDED_FORMS_PICTURES=1 writes the
+// missing ones, to be reviewed by eye).
+void ExpectPicture(TWinControl& Window, const std::string& Name) {
+    Window.Invalidate();
+    Window.PaintNow();
+    const TBitmap32 picture = Window.Snapshot();
+    testsupport::ExpectMatchesReference(picture, testsupport::ExpandedFormsPicturesFolder() + Name + ".png",
+                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_EXPANDED_FORMS_PICTURES");
+}
+
+class AuxSendsFormFixture : public DynamicsForms {
+protected:
+    // The strip opens the form at Aux (1-based), as a touch on its send does.
+    TAuxSendsForm* Open(int32_t Aux = 1) {
+        Strip1->DisplayAuxSendsForm(Aux);
+        return dynamic_cast<TAuxSendsForm*>(ChannelFormGlobals().Screens[1].AuxSendsForm);
+    }
+    // The form alone at the screen's top left, for fingers and pictures.
+    static void OnItsOwn(TAuxSendsForm& F) {
+        F.SetParent(nullptr);
+        F.SetBounds(0, 0, F.Width(), F.Height());
+        F.Show();
+    }
+    static void Tap(TAuxSendsForm& F, const TControl& C) {
+        TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
+        for (const TControl* up = C.Parent(); up && up != &F; up = up->Parent()) {
+            p.X += up->Left();
+            p.Y += up->Top();
+        }
+        SimulateTouch(F, TTouchAction::Down, p.X, p.Y);
+        SimulateTouch(F, TTouchAction::Up, p.X, p.Y);
+        Settle();
+    }
+    tController* Send(int32_t Aux, uint8_t Parameter) const {
+        tChannel* aux = Console()->FindChannel(ctAuxOutputs, static_cast<uint16_t>(Aux));
+        return aux ? Input->FindController(mtAuxSend, static_cast<uint8_t>(aux->DataRec.ID), Parameter) : nullptr;
+    }
+    static tIndicator32* Cell(const TAuxSendsForm& F, int32_t Index, tSlot Slot) { return F.CellControl(Index, Slot); }
+};
+
+struct tAuxCase {
+    const char* Name;
+    uint16_t Mono, Stereo;
+    bool More;
+    int32_t Rows, MaxTopRow, Cells;
+    bool Expand;
+    const char* Picture;
+};
+
+const tAuxCase AuxCases[] = {
+    {"NoAuxes", 0, 0, false, 2, -2, 0, false, "aux_sends_none"},
+    {"Eight", 6, 2, false, 2, -1, 8, false, "aux_sends_8"},
+    {"EightExpanded", 6, 2, true, 2, -1, 8, false, nullptr},
+    {"TwentyFour", 22, 2, false, 2, 0, 24, false, nullptr},
+    {"FortyEight", 46, 2, false, 2, 2, 24, true, "aux_sends_48_compact"},
+    {"FortyEightExpanded", 46, 2, true, 4, 0, 48, true, "aux_sends_48_expanded"},
+    {"SeventyExpanded", 68, 2, true, 5, 1, 60, true, "aux_sends_70_expanded"},
+    {"NinetySix", 94, 2, false, 2, 6, 24, true, nullptr},
+    {"NinetySixExpanded", 94, 2, true, 5, 3, 60, true, nullptr},
+};
+
+class AuxSendsFormCounts : public AuxSendsFormFixture, public testing::WithParamInterface<tAuxCase> {
+protected:
+    AuxSendsFormCounts() { SessionRecord = RecWithAuxes(GetParam().Mono, GetParam().Stereo); }
+};
+
+// Each console's form: its rows and height, the expand key and the processing keys' places,
+// every cell at its place bound to the strip channel's send to its aux (one pixel further right
+// after every fourth column), a pan for a stereo aux and "dB" for a mono one, and its picture.
+TEST_P(AuxSendsFormCounts, TheFormShowsOneCellPerAuxInItsRows) {
+    const tAuxCase& c = GetParam();
+    AuxSendsMoreRows() = c.More;
+    TAuxSendsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->MainChannelForm, Strip1);
+    EXPECT_EQ(f->Channel, Input);
+    EXPECT_EQ(f->AuxCount, c.Mono + c.Stereo);
+    EXPECT_EQ(f->Rows, c.Rows);
+    EXPECT_EQ(f->MaxTopRow, c.MaxTopRow);
+    EXPECT_EQ(f->SendCount, c.Cells);
+    EXPECT_EQ(f->SendHeight, 55);
+    // The header's 36 pixels and the touch form's border of 1 above and below the rows.
+    EXPECT_EQ(f->ClientHeight(), 38 + 58 * c.Rows);
+    EXPECT_EQ(f->AuxSendsExpFrame->Height(), 58 * c.Rows);
+    EXPECT_EQ(f->AuxSendsExpFrame->RowLines.size(), static_cast<size_t>(c.Rows - 1));
+    EXPECT_EQ(f->ExpandButton->Visible(), c.Expand);
+    if (c.Expand) EXPECT_EQ(f->ExpandButton->Value(), c.More ? 0 : 1);
+    const int32_t add = c.Expand ? 685 : 693, width = c.Expand ? 47 : 61, pitch = c.Expand ? 59 : 86;
+    EXPECT_EQ(f->AddProcessingButton->Left(), add);
+    EXPECT_EQ(f->AddProcessingButton->Width(), width);
+    EXPECT_EQ(f->BypassProcessingButton->Left(), add + pitch);
+    EXPECT_EQ(f->RemoveProcessingButton->Left(), c.Expand ? add + 2 * pitch : 864);
+    for (int32_t i = 0; i < c.Cells; ++i) {
+        SCOPED_TRACE("cell " + std::to_string(i));
+        const int32_t col = i % 12, row = i / 12;
+        const int32_t extra = (col > 3 ? 1 : 0) + (col > 7 ? 1 : 0);
+        tIndicator32* gain = Cell(*f, i, tSlot::csGain);
+        ASSERT_NE(gain, nullptr);
+        EXPECT_EQ(gain->Left(), 1 + 85 * col + extra);
+        EXPECT_EQ(gain->Top(), 5 + 58 * row);
+        EXPECT_EQ(gain->HelpContext, i);
+        EXPECT_EQ(gain->Name(), "AuxSendExpGain" + std::to_string(i));
+        EXPECT_EQ(gain->TouchRect, (TRect{gain->Left() - 3, gain->Top() - 3, gain->Left() + 82, gain->Top() + 52}));
+        EXPECT_EQ(gain->TagController, Send(i + 1, 1));
+        EXPECT_EQ(Cell(*f, i, tSlot::csOn)->TagController, Send(i + 1, 2));
+        EXPECT_EQ(Cell(*f, i, tSlot::csPrePost)->TagController, Send(i + 1, 4));
+        EXPECT_EQ(Cell(*f, i, tSlot::csLabel)->TagController,
+                  Console()->FindChannel(ctAuxOutputs, static_cast<uint16_t>(i + 1))->FindController(mtBussTrim, 0, 255));
+        const bool stereo = i >= c.Mono;
+        EXPECT_EQ(Cell(*f, i, tSlot::csPan)->Visible(), stereo);
+        EXPECT_EQ(Cell(*f, i, tSlot::csReadoutdB)->Visible(), !stereo);
+    }
+    if (c.Cells == 0) EXPECT_EQ(f->AuxSendsExpFrame->AuxSendExpGain, nullptr);
+    if (c.Picture) {
+        OnItsOwn(*f);
+        ExpectPicture(*f, c.Picture);
+    }
+    f->Close();
+    ProcessInputQueue();
+}
+
+INSTANTIATE_TEST_SUITE_P(Consoles, AuxSendsFormCounts, testing::ValuesIn(AuxCases),
+                         [](const testing::TestParamInfo<tAuxCase>& I) { return std::string(I.param.Name); });
+
+} // namespace
+
+} // namespace zx::test_AuxSendsFormTest
