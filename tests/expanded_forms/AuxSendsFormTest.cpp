@@ -70,6 +70,11 @@ protected:
         return aux ? Input->FindController(mtAuxSend, static_cast<uint8_t>(aux->DataRec.ID), Parameter) : nullptr;
     }
     static tIndicator32* Cell(const TAuxSendsForm& F, int32_t Index, tSlot Slot) { return F.CellControl(Index, Slot); }
+    // The surface form's UP (109) or DOWN (110) key.
+    void Scroll(int32_t Key) {
+        Click(Key == 109 ? *Surface->ScrollUpButton : *Surface->ScrollDownButton);
+        Settle();
+    }
 };
 
 struct tAuxCase {
@@ -155,6 +160,112 @@ TEST_P(AuxSendsFormCounts, TheFormShowsOneCellPerAuxInItsRows) {
 
 INSTANTIATE_TEST_SUITE_P(Consoles, AuxSendsFormCounts, testing::ValuesIn(AuxCases),
                          [](const testing::TestParamInfo<tAuxCase>& I) { return std::string(I.param.Name); });
+
+// Consoles of 8 auxes (the last two stereo), 48 and 70.
+class EightAuxes : public AuxSendsFormFixture {
+protected:
+    EightAuxes() { SessionRecord = RecWithAuxes(6, 2); }
+    tSurfaceLCD* RowLCD(int32_t Row) { return Section().GetAuxRowLCD(Row - 1); }
+    // Everything the console sent to the unit within a quiet spell, as hex.
+    std::string Sent() {
+        std::vector<uint8_t> got;
+        uint8_t buf[4096];
+        while (Unit.Emulator.WaitReadable(100)) {
+            const int32_t n = Unit.Emulator.Receive(buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.insert(got.end(), buf, buf + n);
+        }
+        return ToHex(got);
+    }
+};
+class FortyEightAuxes : public AuxSendsFormFixture {
+protected:
+    FortyEightAuxes() { SessionRecord = RecWithAuxes(46, 2); }
+};
+class SeventyAuxes : public AuxSendsFormFixture {
+protected:
+    SeventyAuxes() { SessionRecord = RecWithAuxes(68, 2); }
+};
+
+// A finger on a cell frames it; a finger on MORE opens the form again in the expanded layout at
+// the same row, and LESS goes back.
+TEST_F(FortyEightAuxes, AFingerFramesACellAndTheExpandKeyTogglesTheLayout) {
+    TAuxSendsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    OnItsOwn(*f);
+    const struct {
+        int32_t Cell, Left, Top;
+    } cells[] = {{5, 423, 0}, {17, 423, 58}, {0, -3, 0}, {11, 933, 0}, {23, 933, 58}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.Cell);
+        Tap(*f, *Cell(*f, c.Cell, tSlot::csGain));
+        EXPECT_EQ(f->LastSelectedSendIndex, c.Cell);
+        const tPXBevel32* frame = f->AuxSendsExpFrame->NodalHighlightBevel;
+        EXPECT_TRUE(frame->Visible());
+        EXPECT_EQ(frame->BoundsRect(), (TRect{c.Left, c.Top, c.Left + 85, c.Top + 55}));
+        EXPECT_EQ(frame->BorderColour1(), 0x00C080C0u);
+    }
+    f->HighlightNode(24, false);
+    EXPECT_FALSE(f->AuxSendsExpFrame->NodalHighlightBevel->Visible());
+    // MORE, then LESS, each a new form of the strip.
+    for (const auto& [rows, more] : {std::pair{4, true}, std::pair{2, false}}) {
+        SCOPED_TRACE(rows);
+        Tap(*f, *f->ExpandButton);
+        auto* next = dynamic_cast<TAuxSendsForm*>(ChannelFormGlobals().Screens[1].AuxSendsForm);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(AuxSendsMoreRows(), more);
+        EXPECT_EQ(next->Rows, rows);
+        EXPECT_EQ(next->MainChannelForm, Strip1);
+        f = next;
+        OnItsOwn(*f);
+    }
+    f->Close();
+    ProcessInputQueue();
+}
+
+// The surface form's scroll keys move the two surface rows down the five shown rows first, then the
+// shown rows, as far as 70 auxes go; the cells then show auxes 13 to 72, the last two empty,
+// and each row LCD names its range.
+TEST_F(SeventyAuxes, TheScrollKeysPageTheSurfaceRowsThenTheShownRows) {
+    AuxSendsMoreRows() = true;
+    TAuxSendsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->Rows, 5);
+    const struct {
+        int32_t Key, ScreenRow, TopRow;
+        const char *Row1, *Row2;
+    } steps[] = {{110, 1, 0, "Aux 13 - 24", "Aux 25 - 36"}, {110, 2, 0, "Aux 25 - 36", "Aux 37 - 48"},
+                 {110, 3, 0, "Aux 37 - 48", "Aux 49 - 60"}, {110, 3, 1, "Aux 49 - 60", "Aux 61 - 70"},
+                 {110, 3, 1, "Aux 49 - 60", "Aux 61 - 70"}, {109, 2, 1, "Aux 37 - 48", "Aux 49 - 60"},
+                 {109, 0, 1, "Aux 13 - 24", "Aux 25 - 36"}, {109, 0, 0, "Aux 1 - 12", "Aux 13 - 24"}};
+    tSurfaceLCD* lcd1 = Section().GetAuxRowLCD(0);
+    tSurfaceLCD* lcd2 = Section().GetAuxRowLCD(1);
+    ASSERT_TRUE(lcd1 && lcd2);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const auto& s = steps[i];
+        SCOPED_TRACE(i);
+        if (i == 6) Scroll(109);
+        Scroll(s.Key);
+        EXPECT_EQ(f->AssignedScreenRow, s.ScreenRow);
+        EXPECT_EQ(f->TopRow, s.TopRow);
+        EXPECT_EQ(f->ChannelOffset, 12 * s.TopRow);
+        EXPECT_EQ(lcd1->GetText(6), s.Row1);
+        EXPECT_EQ(lcd2->GetText(6), s.Row2);
+        EXPECT_EQ(RotaryControl(1, 0), Cell(*f, 12 * s.ScreenRow, tSlot::csGain));
+        if (i == 3) {
+            // Auxes 13 .. 72 in the cells: 71 and 72 do not exist.
+            EXPECT_EQ(Cell(*f, 0, tSlot::csGain)->TagController, Send(13, 1));
+            EXPECT_EQ(Cell(*f, 57, tSlot::csGain)->TagController, Send(70, 1));
+            for (int32_t k : {58, 59}) {
+                EXPECT_FALSE(Cell(*f, k, tSlot::csGain)->Visible());
+                EXPECT_FALSE(Cell(*f, k, tSlot::csLabel)->Visible());
+                EXPECT_EQ(RotaryControl(2, k - 48), nullptr);
+            }
+        }
+    }
+    f->Close();
+    ProcessInputQueue();
+}
 
 } // namespace
 
