@@ -118,6 +118,7 @@ void CloneRest(const tIndicator32& Source, tIndicator32& Target) {
     to->SetGradColour(from->GradColour());
     to->SetKnobWidth(from->KnobWidth());
     to->SetKnobHeight(from->KnobHeight());
+    if (const auto* knob = dynamic_cast<const tRotary32*>(from)) dynamic_cast<tRotary32*>(to)->SetCurvedTrack(knob->CurvedTrack());
     if (from->CurveType() == cv_Custom) to->SetResponseCurve(*ResponseSeedOf(rsPan));
     to->SetValue(from->Value());
 }

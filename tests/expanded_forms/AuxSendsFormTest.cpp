@@ -267,6 +267,109 @@ TEST_F(SeventyAuxes, TheScrollKeysPageTheSurfaceRowsThenTheShownRows) {
     ProcessInputQueue();
 }
 
+// The row LCD of aux row 1 (object 23) for auxes 1 to 8: context 5, border colour entry 19
+// ($C8007A), "Aux 1 - 8" in slot 6, the rotary's function in slot 7 (style 6), the switch's in
+// slot 9, slot 12 empty. Length, 80 (text), 7E (context) or 78 (border), the LCD, ..., byte sum.
+constexpr const char* RowLCDHead = "04 7e 17 05 9e  06 78 17 7a 00 c8 d7  "
+                                   "0e 80 17 06 01 41 75 78 20 31 20 2d 20 38 d0  "
+                                   "0a 80 17 07 06 4c 45 56 45 4c 26  ";
+constexpr const char* OnOffText = "0b 80 17 09 01 4f 4e 2f 4f 46 46 53  05 80 17 0c 01 a9  ";
+constexpr const char* PositionText = "0d 80 17 09 01 50 4f 53 49 54 49 4f 4e 23  05 80 17 0c 01 a9  ";
+// Row LCD 2 (object 24), with no cell under it: border 0, then the clear context 18.
+constexpr const char* RowLCD2Cleared = "06 78 18 00 00 00 96  04 7e 18 12 ac";
+
+// With 8 auxes the first aux row's strips 1 to 8 drive the levels and on keys of the sends;
+// raising a switched-off send from -150 switches it on. Shift makes the stereo auxes' rotaries
+// drive their pans and every switch the pick-off point, and the row LCD says so; both ways the
+// unit gets exactly the rings and LCD texts written out below. Closing gives the rows back.
+TEST_F(EightAuxes, TheSurfaceRowsDriveTheSendsAndShiftMakesThemPansAndPickOffPoints) {
+    Send(1, 1)->SetFromSnapshot(true, -150);
+    Send(1, 2)->SetFromSnapshot(true, 0);
+    Settle();
+    Drain();
+    TAuxSendsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(SurfaceFormCalls().AuxSendsFormOpen(1));
+    Tick();
+    // Rings of row 1's rotaries (keys 15, 14, 13, 12, 19, 18, 17, 16: strips 1 .. 8) in the
+    // level's colour $FF0F4B, 4 bits a component: 7, 37, 0, key, red, green, blue, sum.
+    const std::string opened = ToHex(Hex(std::string("07 37 00 0f 04 00 0f 60  ") + RowLCDHead + OnOffText +
+                                         "07 37 00 0e 04 00 0f 5f  07 37 00 0d 04 00 0f 5e  "
+                                         "07 37 00 0c 04 00 0f 5d  07 37 00 13 04 00 0f 64  "
+                                         "07 37 00 12 04 00 0f 63  07 37 00 11 04 00 0f 62  "
+                                         "07 37 00 10 04 00 0f 61  " + RowLCD2Cleared));
+    EXPECT_EQ(Unit.Wire(opened), opened);
+    for (int32_t c = 0; c < 12; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(RotaryControl(1, c), c < 8 ? Cell(*f, c, tSlot::csGain) : nullptr);
+        EXPECT_EQ(SwitchControl(1, c), c < 8 ? Cell(*f, c, tSlot::csOn) : nullptr);
+        EXPECT_EQ(RotaryControl(2, c), nullptr);
+        EXPECT_EQ(SwitchControl(2, c), nullptr);
+    }
+    Turn(1, 0, 3);
+    Settle();
+    EXPECT_GT(Send(1, 1)->NextValue, -150.0f);
+    EXPECT_EQ(Send(1, 2)->NextValue, 1.0f);
+    Surface->CountdownArmed = true;
+    Surface->Countdown = 0;
+    const float on3 = Send(3, 2)->NextValue;
+    Press(1, 2);
+    Settle();
+    EXPECT_EQ(Send(3, 2)->NextValue, 1 - on3);
+    EXPECT_EQ(Surface->Countdown, 10);
+
+    Drain();
+    SecondFunctionCommand(1, 1, false);
+    Tick();
+    // The shift key's lamp; the lamps of the switches of strips 1 and 3 (keys 69, 71), whose
+    // sends are on, go off with the pick-off points; the row LCD; the stereo auxes' rotaries
+    // (strips 7 and 8) first white as the assigner binds a slider, then the pan's colour $FF0F5C.
+    const std::string shifted = ToHex(Hex(std::string("05 35 00 6f 0f b8  05 35 00 45 00 7f  ") + RowLCDHead +
+                                          PositionText + "05 35 00 47 00 81  "
+                                          "07 37 00 11 0f 0f 0f 7c  07 37 00 11 05 00 0f 63  "
+                                          "07 37 00 10 0f 0f 0f 7b  07 37 00 10 05 00 0f 62  " + RowLCD2Cleared));
+    EXPECT_EQ(Unit.Wire(shifted), shifted);
+    for (int32_t c = 0; c < 8; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(RotaryControl(1, c), Cell(*f, c, c < 6 ? tSlot::csGain : tSlot::csPan));
+        EXPECT_EQ(SwitchControl(1, c), Cell(*f, c, tSlot::csPrePost));
+    }
+    const tIndicator32* prePost = Cell(*f, 0, tSlot::csPrePost);
+    EXPECT_EQ(prePost->Top(), Cell(*f, 0, tSlot::csReadout)->Top() - 2);
+    EXPECT_EQ(prePost->Height(), 16);
+    EXPECT_EQ(prePost->BorderSize(), 1);
+    const float pan = Send(7, 3)->NextValue, pickOff = Send(1, 4)->NextValue;
+    Turn(1, 6, 5);
+    Press(1, 0);
+    Settle();
+    EXPECT_NE(Send(7, 3)->NextValue, pan);
+    EXPECT_EQ(Send(1, 4)->NextValue, pickOff + 1);
+
+    Drain();
+    SecondFunctionCommand(1, 0, false);
+    Tick();
+    // Strip 1's pick-off point is now 1 as its send is on: only strip 3's lamp lights again.
+    const std::string unshifted = ToHex(Hex(std::string("05 35 00 6f 00 a9  ") + RowLCDHead + OnOffText +
+                                            "05 35 00 47 0f 90  07 37 00 11 04 00 0f 62  07 37 00 10 04 00 0f 61  " + RowLCD2Cleared));
+    EXPECT_EQ(Unit.Wire(unshifted), unshifted);
+    EXPECT_EQ(RotaryControl(1, 6), Cell(*f, 6, tSlot::csGain));
+    EXPECT_EQ(prePost->Height(), 14);
+    EXPECT_EQ(prePost->BorderSize(), 0);
+
+    // Closing: strips 1 and 3 take their rows back, the others' rings go dark, both row LCDs
+    // clear.
+    Drain();
+    f->Close();
+    ProcessInputQueue();
+    Tick();
+    const std::string closed = ToHex(Hex("07 37 00 0e 00 00 00 4c  07 37 00 0c 00 00 00 4a  07 37 00 13 00 00 00 51  "
+                                         "07 37 00 12 00 00 00 50  07 37 00 11 00 00 00 4f  07 37 00 10 00 00 00 4e  "
+                                         "06 78 17 00 00 00 95  04 7e 17 12 ab  06 78 18 00 00 00 96  04 7e 18 12 ac"));
+    EXPECT_EQ(Unit.Wire(closed), closed);
+    EXPECT_FALSE(SurfaceFormCalls().AuxSendsFormOpen(1));
+    EXPECT_EQ(ChannelFormGlobals().Screens[1].AuxSendsForm, nullptr);
+}
+
 } // namespace
 
 } // namespace zx::test_AuxSendsFormTest
