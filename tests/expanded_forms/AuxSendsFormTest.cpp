@@ -13,6 +13,7 @@
 #include "foundation/ConsoleMap.h"
 #include "platform/widgets/Input.h"
 #include "surfaces/SurfaceCommands.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "tests/expanded_forms/DynamicsFormsSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
@@ -368,6 +369,119 @@ TEST_F(EightAuxes, TheSurfaceRowsDriveTheSendsAndShiftMakesThemPansAndPickOffPoi
     EXPECT_EQ(Unit.Wire(closed), closed);
     EXPECT_FALSE(SurfaceFormCalls().AuxSendsFormOpen(1));
     EXPECT_EQ(ChannelFormGlobals().Screens[1].AuxSendsForm, nullptr);
+}
+
+// The touch-turn texts name the aux and what its rotary and switch do; the row LCD of a send the
+// console lacks is written empty, and a turned knob's row names its aux in the middle.
+TEST_F(EightAuxes, TheLCDTextsNameTheAuxAndWhatTheRowDoes) {
+    TAuxSendsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    auto band = [this](int32_t Aux) { return uint32_t{static_cast<uint8_t>(Console()->FindChannel(ctAuxOutputs, static_cast<uint16_t>(Aux))->DataRec.ID)} << 16; };
+    const struct {
+        uint32_t ID;
+        bool Shift;
+        int32_t Aux;
+        const char *Function, *Switch;
+    } cases[] = {{0x0201 | band(1), false, 1, "LEVEL", "ON/OFF"}, {0x0203 | band(7), false, 7, "PAN", ""},
+                 {0x0201 | band(7), true, 7, "PAN", "POSITION"}, {0x0201 | band(2), true, 2, "LEVEL", "POSITION"},
+                 {0x0201 | 0xF00000u, false, 0, "before", "before"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ID) + (c.Shift ? " shift" : ""));
+        SecondFunctionCommand(1, c.Shift ? 1 : 0, false);
+        std::array<std::string, 3> t{"before", "before", "before"};
+        uint32_t colour = 7;
+        f->GetControllerLCDText(c.ID, t, colour);
+        if (c.Aux == 0) {
+            EXPECT_EQ(colour, 7u);
+            EXPECT_EQ(t[0], "before");
+        } else {
+            EXPECT_EQ(colour, 0xC8007Au);
+            EXPECT_EQ(t[0], Console()->FindChannel(ctAuxOutputs, static_cast<uint16_t>(c.Aux))->DataRec.Title.str());
+        }
+        EXPECT_EQ(t[1], c.Function);
+        EXPECT_EQ(t[2], c.Switch);
+    }
+    SecondFunctionCommand(1, 0, false);
+    tSurfaceLCD* lcd = RowLCD(1);
+    f->DisplayRowLCD(0x0201 | 0xF00000u, 1, 1);
+    for (int32_t slot : {6, 7, 9}) EXPECT_EQ(lcd->GetText(slot), "") << slot;
+    EXPECT_EQ(lcd->BorderColour(), 0u);
+    // While a turned knob is the row LCD's user object, the row names the knob's aux; then again
+    // the knob's function.
+    tIndicator32* knob = Cell(*f, 2, tSlot::csGain);
+    tSurfaceAssigner::AssignLCD(lcd, 3, knob);
+    f->DisplayRowLCD(knob->MessageHeader, 1, 1);
+    EXPECT_EQ(lcd->GetText(6), "Aux 1 - 8");
+    EXPECT_EQ(lcd->GetText(7), Console()->FindChannel(ctAuxOutputs, 3)->DataRec.Title.str());
+    EXPECT_EQ(lcd->GetText(7), Cell(*f, 2, tSlot::csLabel)->Caption());
+    tSurfaceAssigner::AssignLCD(lcd, 3, nullptr);
+    f->DisplayRowLCD(knob->MessageHeader, 1, 1);
+    EXPECT_EQ(lcd->GetText(7), "LEVEL");
+    f->Close();
+    ProcessInputQueue();
+}
+
+// A dynamic EQ pop-up that lets go of its row gives the strips back to the aux sends form through
+// the program's aux panel calls; a rotary's paired key is the send's on key.
+TEST_F(EightAuxes, APopUpGivesItsRowBackToTheForm) {
+    TAuxSendsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    for (int32_t c = 1; c <= 3; ++c) tSurfaceAssigner::AssignRotary(Section().GetAuxRotary(0, c), nullptr);
+    ASSERT_EQ(RotaryControl(1, 2), nullptr);
+    AuxPanelCalls().ReassignAuxSendsControllers(*f, 1, 2, 4);
+    for (int32_t c = 1; c <= 3; ++c) EXPECT_EQ(RotaryControl(1, c), Cell(*f, c, tSlot::csGain)) << c;
+    EXPECT_EQ(f->GetAssociatedButton(Cell(*f, 4, tSlot::csGain)->MessageHeader), Cell(*f, 4, tSlot::csOn));
+    f->Close();
+    ProcessInputQueue();
+}
+
+// What the cells show of the model: the on key's glyph from the send's on and node solo, the
+// labels red for the channel's, the aux's or the node's safe, the pan's marks red while linked.
+TEST_F(EightAuxes, TheCellsShowOnSoloSafesAndPanLink) {
+    TAuxSendsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    auto set = [](tController* C, float V) {
+        ASSERT_NE(C, nullptr);
+        C->SetFromSnapshot(true, V);
+        Settle();
+    };
+    const struct {
+        float On, Solo;
+        uint16_t Glyph;
+    } glyphs[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}, {1, 1, 3}};
+    for (const auto& g : glyphs) {
+        set(Send(2, 2), g.On);
+        set(Send(2, 10), g.Solo);
+        EXPECT_EQ(Cell(*f, 1, tSlot::csOn)->GlyphIndex(), g.Glyph) << g.On << g.Solo;
+    }
+    tController* channelSafe = Input->FindController(mtFader, 0, 242);
+    tController* auxSafe = Console()->FindChannel(ctAuxOutputs, 4)->FindController(mtFader, 0, 242);
+    const struct {
+        float Channel, Aux, Node;
+        TColor Cell3, Cell4, Cell5;
+    } safes[] = {{0, 0, 0, clWhite, clWhite, clWhite},
+                 {0, 1, 0, clWhite, 0x0000D8, clWhite},
+                 {0, 0, 1, 0x0000D8, clWhite, clWhite},
+                 {1, 0, 0, 0x0000D8, 0x0000D8, 0x0000D8}};
+    for (const auto& c : safes) {
+        SCOPED_TRACE(std::to_string(c.Channel) + std::to_string(c.Aux) + std::to_string(c.Node));
+        set(channelSafe, c.Channel);
+        set(auxSafe, c.Aux);
+        set(Send(3, 242), c.Node);
+        EXPECT_EQ(Cell(*f, 2, tSlot::csLabel)->Font().Color(), c.Cell3);
+        EXPECT_EQ(Cell(*f, 3, tSlot::csLabel)->Font().Color(), c.Cell4);
+        EXPECT_EQ(Cell(*f, 4, tSlot::csLabel)->Font().Color(), c.Cell5);
+    }
+    auto* pan = dynamic_cast<tHSlider32*>(Cell(*f, 6, tSlot::csPan));
+    ASSERT_NE(pan, nullptr);
+    set(Send(7, 5), 1);
+    EXPECT_EQ(pan->MarkColour, 0x0000FFu);
+    set(Send(7, 5), 0);
+    EXPECT_EQ(pan->MarkColour, clWhite);
+    set(Send(1, 8), 2);
+    EXPECT_EQ(Cell(*f, 0, tSlot::csNodal)->Value(), 2);
+    f->Close();
+    ProcessInputQueue();
 }
 
 } // namespace
