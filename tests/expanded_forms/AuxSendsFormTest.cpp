@@ -484,6 +484,47 @@ TEST_F(EightAuxes, TheCellsShowOnSoloSafesAndPanLink) {
     ProcessInputQueue();
 }
 
+// A console of 260 inputs and 2 auxes.
+class ManyInputs : public AuxSendsFormFixture {
+protected:
+    ManyInputs() {
+        SessionRecord = treetest::SmallRec({260}, {2});
+        SessionRecord.BussingMode = 1;
+    }
+};
+
+// The nodal lamp of a send that has processing shows the third glyph for a channel numbered
+// above 255 (inputs 257 and on) and the second below; a bypassed node shows the first for both.
+TEST_F(ManyInputs, ProcessingOfAChannelNumberedAbove255ShowsTheThirdGlyph) {
+    TAuxSendsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    const struct {
+        uint16_t ID;
+        float Nodal;
+        int32_t Shown;
+    } cases[] = {{0x0100, 2, 2}, {0x01FF, 2, 2}, {0x0200, 2, 3}, {0x0203, 2, 3}, {0x0203, 1, 1}, {0x0100, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ID) + " " + std::to_string(c.Nodal));
+        tChannel* channel = Console()->FindChannelID(c.ID);
+        ASSERT_NE(channel, nullptr);
+        const auto band = static_cast<uint8_t>(Console()->FindChannel(ctAuxOutputs, 2)->DataRec.ID);
+        tController* nodal = channel->FindController(mtAuxSend, band, 8);
+        ASSERT_NE(nodal, nullptr);
+        nodal->SetFromSnapshot(true, 0);
+        Settle();
+        f->SetChannel(channel);
+        nodal->SetFromSnapshot(true, c.Nodal);
+        Settle();
+        EXPECT_EQ(Cell(*f, 1, tSlot::csNodal)->Value(), c.Shown);
+        // Set before the channel is shown, too.
+        f->SetChannel(nullptr);
+        f->SetChannel(channel);
+        EXPECT_EQ(Cell(*f, 1, tSlot::csNodal)->Value(), c.Shown);
+    }
+    f->Close();
+    ProcessInputQueue();
+}
+
 } // namespace
 
 } // namespace zx::test_AuxSendsFormTest
