@@ -11,9 +11,12 @@
 #include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/AuxSends.h"
 #include "foundation/ConsoleMap.h"
+#include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/SurfaceAssigner.h"
+#include "snapshots/forms/PresetsForm.h"
+#include "ui/TouchTurnerCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "tests/expanded_forms/DynamicsFormsSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
@@ -520,6 +523,80 @@ TEST_F(ManyInputs, ProcessingOfAChannelNumberedAbove255ShowsTheThirdGlyph) {
         f->SetChannel(nullptr);
         f->SetChannel(channel);
         EXPECT_EQ(Cell(*f, 1, tSlot::csNodal)->Value(), c.Shown);
+    }
+    f->Close();
+    ProcessInputQueue();
+}
+
+// The header row by the channel's kind: an aux names itself by its buss trim's name, a group
+// buss has no nodal processing keys; fingers on "presets" open the screen's presets list and on
+// CLOSE close the form, which gives the strips their rows back.
+TEST_F(EightAuxes, TheHeaderFollowsTheChannelKindAndItsKeysAct) {
+    TAuxSendsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    OnItsOwn(*f);
+    EXPECT_FALSE(f->KlangSelectButton->Visible());
+    EXPECT_FALSE(f->AuxNodesToFaders->Visible());
+    EXPECT_EQ(f->AuxSendsChannelLabel->MessageHeader, 0x0001FFu);
+    tChannel* group = Console()->FindChannel(ctGroupOutputs, 1);
+    tChannel* aux = Console()->FindChannel(ctAuxOutputs, 1);
+    ASSERT_TRUE(group && aux);
+    const struct {
+        tChannel* Channel;
+        uint32_t LabelHeader;
+        bool Processing;
+    } kinds[] = {{group, 0x000BFF, false}, {aux, 0x000BFF, true}, {Input, 0x0001FF, true}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.Channel->DataRec.ID);
+        f->ProcessingEditMode = 1;
+        f->BypassProcessingButton->SetValue(1);
+        f->SetChannel(k.Channel);
+        EXPECT_EQ(f->AuxSendsChannelLabel->MessageHeader, k.LabelHeader);
+        for (tIndicator32* c : std::initializer_list<tIndicator32*>{f->NodalProcessingLabel, f->AddProcessingButton,
+                                                                    f->BypassProcessingButton, f->RemoveProcessingButton})
+            EXPECT_EQ(c->Visible(), k.Processing) << c->Name();
+        EXPECT_EQ(f->ProcessingEditMode, k.Processing ? 1 : -1);
+        EXPECT_EQ(f->BypassProcessingButton->Value(), k.Processing ? 1 : 0);
+        EXPECT_EQ(f->Top(), 385);
+        f->SetBounds(0, 0, f->Width(), f->Height());
+    }
+    // A changed channel lets go of the rows until its strip binds them again.
+    EXPECT_EQ(RotaryControl(1, 0), nullptr);
+    f->AssignModules();
+    Tap(*f, *f->PresetsButton);
+    EXPECT_NE(PresetsForms()[1], nullptr);
+    const std::weak_ptr<bool> alive = f->AliveToken();
+    tIndicator32* cell1 = Cell(*f, 0, tSlot::csGain);
+    ASSERT_EQ(RotaryControl(1, 0), cell1);
+    Tap(*f, *f->CloseButton);
+    MainThreadQueue().Drain();
+    EXPECT_TRUE(alive.expired());
+    EXPECT_EQ(ChannelFormGlobals().Screens[1].AuxSendsForm, nullptr);
+    EXPECT_EQ(PresetsForms()[1], nullptr);
+    // Strip 1 binds its rows again (they hold no knob here), strip 2 has no strip form: no
+    // rotary of the row holds a control of the closed form.
+    for (int32_t c = 0; c < 12; ++c) EXPECT_EQ(RotaryControl(1, c), nullptr) << c;
+}
+
+// On the centre screen a finger on a cell hands its knob to the touch-turn encoder with the on
+// key; shift hands over the pan (a stereo aux) or the level (a mono one) with the pick-off point.
+TEST_F(EightAuxes, OnTheCentreScreenShiftHandsTheEncoderOver) {
+    auto* f = CreateForm<TAuxSendsForm>(Surface.get());
+    f->UsesTouchTurn = true;
+    f->SetChannel(Input);
+    OnItsOwn(*f);
+    const struct {
+        int32_t Cell;
+        bool Shift;
+        tSlot Rotary;
+    } cases[] = {{6, true, tSlot::csPan}, {6, false, tSlot::csGain}, {1, true, tSlot::csGain}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Cell) + (c.Shift ? " shift" : ""));
+        Tap(*f, *Cell(*f, c.Cell, tSlot::csGain));
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), Cell(*f, c.Cell, tSlot::csGain));
+        EXPECT_EQ(f->LastSelectedSendIndex, c.Cell);
+        f->SwitchShiftIndicators(c.Shift);
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), Cell(*f, c.Cell, c.Rotary));
     }
     f->Close();
     ProcessInputQueue();
