@@ -7,6 +7,7 @@
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "channel_forms/forms/StripForms.h"
+#include "expanded_forms/forms/ChannelCopyCalls.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
@@ -546,11 +547,15 @@ void TAuxSendsForm::ConfigurePanel(tChannel* aChannel) {
 
 void TAuxSendsForm::SetChannel(tChannel* aChannel) {
     tChannel* old = Channel;
-    if (old) CancelNodalBypass(*old);
+    if (old) {
+        CancelNodalSolo();
+        CancelNodalBypass(*old);
+    }
     if (aChannel && aChannel->ChannelNumber() > 255)
         for (size_t i = 0; i < Sends.size(); ++i)
             if (tIndicator32* n = CellControl(static_cast<int32_t>(i), csNodal); n && n->Value() == NodalActive)
                 n->SetValue(NodalShownAbove255);
+    if (aChannel && ExpCopyToButton->Value() != 0) ChannelCopyCalls().CloseChannelCopyForm();
     if (old && aChannel && nWS != 0) {
         UnassignModuleControllers(nWS, false);
         if (AssignedToCentre()) UnassignModuleControllers(3, false);
@@ -906,13 +911,29 @@ void TAuxSendsForm::ExpandButtonChange(TObject*) {
 void TAuxSendsForm::PresetsButtonChange(TObject*) { DisplayPresetsForm(Top(), mtAuxSend, PresetsButton); }
 
 void TAuxSendsForm::CopyToButtonChange(TObject*) {
-    // The channel copy form is not among the program's windows: the key only shows its state.
+    ChannelCopyCalls().CloseChannelCopyForm();
+    if (ExpCopyToButton->Value() != 0) ChannelCopyCalls().OpenChannelCopyForm(*ExpCopyToButton, 2);
+}
+
+void TAuxSendsForm::CancelNodalSolo() {
+    if (!Channel) return;
+    const uint8_t group = Channel->ChannelGroup();
+    if (group == ctInputs || group == ctGroupOutputs) {
+        CancelNodalSolos(*Channel, nullptr);
+    } else if (group == ctAuxOutputs) {
+        // An aux's own nodes: only the selected one.
+        if (tController* solo = BoundController(CellControl(LastSelectedSendIndex, csNodeSolo))) UpdateController(*solo, 0);
+    }
 }
 
 void TAuxSendsForm::FormClose(TObject* Sender, TCloseAction& Action) {
-    if (Channel) CancelNodalBypass(*Channel);
+    if (Channel) {
+        CancelNodalSolo();
+        CancelNodalBypass(*Channel);
+    }
     tChannelFormScreen& screen = ChannelFormGlobals().Screens[nWS % ChannelFormScreens];
     if (screen.KlangForm) screen.KlangForm->Close();
+    ChannelCopyCalls().ForgetCallingButton(*ExpCopyToButton);
     if (screen.AuxSendsForm == this) screen.AuxSendsForm = nullptr;
     ExpandedFormCalls().ClosePresetsForm(nWS);
     AuxNodesToFaders->SetValue(0);

@@ -131,6 +131,9 @@ public:
     // Frames the cell (the colour by WithNP); an index outside the cells hides the frame.
     virtual void HighlightNode(int32_t SendIndex, bool WithNP);
 
+    // Every node solo of an input's or group buss's sends goes off; of an aux's, the selected
+    // node's.
+    void CancelNodalSolo();
     // The cell's aux (channel ChannelOffset + SendIndex + 1 of the auxes); none.
     tChannel* CellAux(int32_t SendIndex) const;
     tIndicator32* CellControl(int32_t SendIndex, tCellSlot Slot) const;

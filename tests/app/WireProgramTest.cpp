@@ -82,6 +82,7 @@
 #include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
+#include "expanded_forms/forms/ChannelCopyCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 #include "links/SurfaceLinkCalls.h"
@@ -308,6 +309,9 @@ const tWiring kWiring[] = {
     // their status indicator.
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, false},
     {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, true},
+    // Rightly unregistered: the channel copy panel is not in the tree yet; the aux sends form's
+    // copy key opens nothing.
+    {"tChannelCopyCalls", &tUpward<tChannelCopyCalls>::IsRegistered, false},
     {"tChannelPanelCalls", &tUpward<tChannelPanelCalls>::IsRegistered, true},
     {"Audio I/O panel handlers",
      [] {

@@ -10,6 +10,8 @@
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/AuxSends.h"
+#include "expanded_forms/forms/ChannelCopyCalls.h"
+#include "foundation/Upward.h"
 #include "foundation/ConsoleMap.h"
 #include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
@@ -600,6 +602,50 @@ TEST_F(EightAuxes, OnTheCentreScreenShiftHandsTheEncoderOver) {
     }
     f->Close();
     ProcessInputQueue();
+}
+
+// Leaving a channel (another channel, or closing) ends its node solos; the copy key closes an
+// open channel copy panel and, turned on, asks for a new one of scope 2 naming the key.
+TEST_F(EightAuxes, LeavingAChannelEndsItsNodeSolosAndTheCopyKeyAsksForTheCopyPanel) {
+    struct tCopyPanel : tChannelCopyCalls {
+        std::vector<std::string> Calls;
+        const tIndicator32* Button = nullptr;
+        void CloseChannelCopyForm() override { Calls.push_back("close"); }
+        void OpenChannelCopyForm(tIndicator32& CallingButton, int32_t Scope) override {
+            Button = &CallingButton;
+            Calls.push_back("open " + std::to_string(Scope));
+        }
+        void ForgetCallingButton(tIndicator32& CallingButton) override {
+            Calls.push_back(&CallingButton == Button ? "forget the key" : "forget another");
+        }
+    } copy;
+    tUpwardOverride<tChannelCopyCalls> registered(&copy);
+    TAuxSendsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    OnItsOwn(*f);
+    for (int32_t aux : {2, 5}) Send(aux, 10)->SetFromSnapshot(true, 1);
+    Settle();
+    Tap(*f, *f->ExpCopyToButton);
+    EXPECT_EQ(copy.Calls, (std::vector<std::string>{"close", "open 2"}));
+    EXPECT_EQ(copy.Button, f->ExpCopyToButton);
+    tChannel* other = Console()->FindChannelID(0x0101);
+    f->SetChannel(other);
+    Settle();
+    for (int32_t aux : {2, 5}) EXPECT_EQ(Send(aux, 10)->NextValue, 0.0f) << aux;
+    EXPECT_EQ(copy.Calls.back(), "close");
+    copy.Calls.clear();
+    Tap(*f, *f->ExpCopyToButton);
+    EXPECT_EQ(copy.Calls, (std::vector<std::string>{"close"}));
+    other->FindController(mtAuxSend, static_cast<uint8_t>(Console()->FindChannel(ctAuxOutputs, 3)->DataRec.ID), 10)
+        ->SetFromSnapshot(true, 1);
+    Settle();
+    f->Close();
+    Settle();
+    EXPECT_EQ(copy.Calls.back(), "forget the key");
+    EXPECT_EQ(other->FindController(mtAuxSend, static_cast<uint8_t>(Console()->FindChannel(ctAuxOutputs, 3)->DataRec.ID), 10)
+                  ->NextValue,
+              0.0f);
+    MainThreadQueue().Drain();
 }
 
 } // namespace
