@@ -15,6 +15,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/LCDPalette.h"
+#include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
 #include "modules/ResponseSeeds.h"
 #include "modules/SendModules.h"
@@ -629,7 +630,8 @@ void TAuxSendsForm::AssignModuleControllers(int32_t aWS) {
             if (s != 1) continue;
             const int32_t k = (AssignedScreenRow + row - 1) * CellsPerRow;
             if (tIndicator32* gain = CellControl(k, csGain)) DisplayRowLCD(gain->MessageHeader, aWS, row);
-            else if (section) ClearLCD(section->GetAuxRowLCD(row - 1));
+            else if (tSurfaceLCD* lcd = section ? section->GetAuxRowLCD(row - 1) : nullptr) ClearLCD(lcd);
+            else SendDebugText("prob");
         }
     for (size_t i = 0; i < Sends.size(); ++i)
         if (tIndicator32* gain = CellControl(static_cast<int32_t>(i), csGain); gain && gain->GlyphIndex() == 1)

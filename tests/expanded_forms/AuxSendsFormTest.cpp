@@ -436,6 +436,17 @@ TEST_F(EightAuxes, APopUpGivesItsRowBackToTheForm) {
     AuxPanelCalls().ReassignAuxSendsControllers(*f, 1, 2, 4);
     for (int32_t c = 1; c <= 3; ++c) EXPECT_EQ(RotaryControl(1, c), Cell(*f, c, tSlot::csGain)) << c;
     EXPECT_EQ(f->GetAssociatedButton(Cell(*f, 4, tSlot::csGain)->MessageHeader), Cell(*f, 4, tSlot::csOn));
+    // While the screen's KLANG panel is open it holds strips 6 .. 12 of the first row: the form
+    // binds strips 1 .. 5 only, and the panel gives the others back the same way.
+    TTouchForm* klang = CreateForm<TTouchForm>(Surface.get());
+    ChannelFormGlobals().Screens[1].KlangForm = klang;
+    for (int32_t c = 0; c < 8; ++c) tSurfaceAssigner::AssignRotary(Section().GetAuxRotary(0, c), nullptr);
+    f->AssignModules();
+    for (int32_t c = 0; c < 8; ++c) EXPECT_EQ(RotaryControl(1, c), c < 5 ? Cell(*f, c, tSlot::csGain) : nullptr) << c;
+    AuxPanelCalls().ReassignAuxSendsControllers(*f, 1, 6, 12);
+    for (int32_t c = 5; c < 8; ++c) EXPECT_EQ(RotaryControl(1, c), Cell(*f, c, tSlot::csGain)) << c;
+    ChannelFormGlobals().Screens[1].KlangForm = nullptr;
+    klang->Close();
     f->Close();
     ProcessInputQueue();
 }
