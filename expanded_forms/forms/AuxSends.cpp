@@ -892,7 +892,9 @@ void TAuxSendsForm::AuxSendGainTouch(TObject* Sender) {
     if (const auto* c = dynamic_cast<const TControl*>(Sender)) HighlightNode(c->HelpContext, false);
 }
 
-void TAuxSendsForm::AuxSendGainRelease(TObject*) {}
+void TAuxSendsForm::AuxSendGainRelease(TObject*) {
+    // A release acts only in the node editing modes, which this form does not offer.
+}
 
 void TAuxSendsForm::FormPaint(TObject* Sender) {
     TTouchForm::FormPaint(Sender);
