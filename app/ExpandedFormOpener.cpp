@@ -1,11 +1,13 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
-// them the program has the presets list and the multiband dynamics view; for the others the
-// opener's own bodies run (nothing opens and the log says so once).
+// them the program has the presets list, the multiband dynamics view and the aux sends form;
+// for the others the opener's own bodies run (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
 
 #include "channel_forms/forms/ExpandedFormCalls.h"
+#include "expanded_forms/forms/AuxPanelCalls.h"
+#include "expanded_forms/forms/AuxSends.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "foundation/Channel.h"
 #include "platform/widgets/Forms.h"
@@ -19,13 +21,40 @@ namespace {
 // The designed screen's width, across which the presets list is centred.
 constexpr int32_t PresetsScreenWidth = 1536;
 
+// The aux sends form opened at Aux (1-based; -1 the first): the aux's row of twelve takes the
+// form's first surface row, or its last when the form shows fewer rows, scrolled as far as the
+// auxes allow.
+void AuxSendsOpened(TAuxSendsForm& Form, TChannelForm& Strip, int32_t Aux) {
+    Form.MainChannelForm = &Strip;
+    int32_t row = (Aux - 1) / TAuxSendsForm::CellsPerRow;
+    if (Form.Rows < row + 2) {
+        Form.AssignedScreenRow = Form.Rows - 2;
+        row = std::min(row - (Form.Rows - 2), Form.MaxTopRow);
+    }
+    if (row != 0) Form.ScrollRow(row);
+    else Form.AssignModules();
+}
+
+// The dynamic EQ pop-ups give their rows back to the aux sends form of their screen.
+class tAuxPanels : public tAuxPanelCalls {
+public:
+    void ReassignAuxSendsControllers(TTouchForm& AuxSendsForm, int32_t Row, int32_t First, int32_t Last) override {
+        if (auto* f = dynamic_cast<TAuxSendsForm*>(&AuxSendsForm)) f->ReassignControllers(Row, First, Last);
+    }
+};
+
 class tExpandedFormOpener : public tExpandedFormCalls {
 public:
     TTouchForm* CreateExpandedForm(tExpandedPanel Kind, TComponent* Owner) override {
         if (Kind == tExpandedPanel::DynamicsMultiband) return CreateForm<TDynamicsMultibandForm>(Owner);
+        if (Kind == tExpandedPanel::AuxSends) return CreateForm<TAuxSendsForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
     }
     void PanelOpened(TTouchForm& Panel, tExpandedPanel Kind, TChannelForm& Strip, int32_t Value) override {
+        if (Kind == tExpandedPanel::AuxSends) {
+            if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) AuxSendsOpened(*f, Strip, Value);
+            return;
+        }
         if (Kind != tExpandedPanel::DynamicsMultiband) {
             tExpandedFormCalls::PanelOpened(Panel, Kind, Strip, Value);
             return;
@@ -35,6 +64,13 @@ public:
             f->MainChannelForm = &Strip;
             f->RowAssigned = Value;
         }
+    }
+    void ScrollAuxSendsRow(TTouchForm& Panel, int32_t Direction) override {
+        if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) f->ScrollRow(Direction);
+    }
+    TChannelForm* AuxSendsMainChannelForm(TTouchForm& Panel) override {
+        auto* f = dynamic_cast<TAuxSendsForm*>(&Panel);
+        return f ? f->MainChannelForm : nullptr;
     }
     bool PresetsFormOpen(int32_t Screen) override {
         return Screen >= 0 && Screen < 8 && PresetsForms()[static_cast<size_t>(Screen)] != nullptr;
@@ -63,6 +99,8 @@ public:
 void RegisterExpandedFormCalls() {
     static tExpandedFormOpener opener;
     tUpward<tExpandedFormCalls>::Register(&opener);
+    static tAuxPanels panels;
+    tUpward<tAuxPanelCalls>::Register(&panels);
 }
 
 } // namespace zx

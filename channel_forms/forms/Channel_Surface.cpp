@@ -156,6 +156,10 @@ void TChannelForm::umWSController(TMessage& Message) {
             return;
         }
         case 111:
+            // The aux sends form this strip opened follows the shift key.
+            if (TTouchForm* sends = screen.AuxSendsForm)
+                if (auto* f = dynamic_cast<TChannelForm*>(sends); f && ExpandedFormCalls().AuxSendsMainChannelForm(*sends) == this)
+                    f->SwitchShiftIndicators(on);
             if (Channel) SwitchShiftIndicators(on);
             if (auto* eq = dynamic_cast<TChannelForm*>(screen.EQForm);
                 eq && eq != this && Channel && eq->Channel &&

@@ -263,6 +263,9 @@ public:
         if (Button) Button->OnChange = [S](TObject*) { ScreenUndoButtonChange(S); };
     }
     void RefreshStripRowSwitches(int32_t S) override { zx::RefreshStripRowSwitches(S); }
+    bool AuxSendsFormOpen(int32_t S) override {
+        return S >= 0 && S < ChannelFormScreens && ChannelFormGlobals().Screens[static_cast<size_t>(S)].AuxSendsForm;
+    }
     bool DisplayOwnerLCD(TControl& Control, tSurfaceLCD& LCD) override {
         TChannelForm* form = OwningStripForm(&Control);
         if (!form) return false;

@@ -76,8 +76,7 @@ public:
         const int32_t bank = BankLayoutCurrentChannel(Surface);
         for (int32_t strip = 1; strip <= BankStrips; ++strip) StripFormCalls().SurfaceKey(bank, strip, WParam, LParam);
     }
-    // No aux-sends form is among the program's windows.
-    bool AuxSendsFormOpen(int32_t) override { return false; }
+    bool AuxSendsFormOpen(int32_t Surface) override { return StripFormCalls().AuxSendsFormOpen(Surface); }
     void QuickSelect(int32_t Surface, uint32_t RowID) override { zx::QuickSelect(Surface, RowID); }
     void SetOptionDisplay(int32_t Surface, tOptionDisplay Display, bool On, bool Show) override {
         TSurfaceForm* form = SurfaceFormOf(Surface);

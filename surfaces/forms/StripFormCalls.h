@@ -108,6 +108,11 @@ public:
     virtual void CloseExpandedForms(int32_t /*S*/) { NoteUnregisteredCall("StripForms.CloseExpandedForms"); }
     // The aux-row LCDs of surface S show the rows its strips have bound, or go blank.
     virtual void RefreshStripRowSwitches(int32_t /*S*/) { NoteUnregisteredCall("StripForms.RefreshStripRowSwitches"); }
+    // An aux sends form is open on screen S.
+    virtual bool AuxSendsFormOpen(int32_t /*S*/) {
+        NoteUnregisteredCall("StripForms.AuxSendsFormOpen");
+        return false;
+    }
     // The strip form that owns Control redraws its name lines on LCD: false when Control
     // belongs to no strip form.
     virtual bool DisplayOwnerLCD(TControl& /*Control*/, tSurfaceLCD& /*LCD*/) {

@@ -82,6 +82,7 @@
 #include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
+#include "expanded_forms/forms/ChannelCopyCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 #include "links/SurfaceLinkCalls.h"
@@ -307,9 +308,10 @@ const tWiring kWiring[] = {
     // Rightly unregistered: the system status model is not in the tree yet; the info bars hide
     // their status indicator.
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, false},
-    // Rightly unregistered: the aux sends form and the aux node form are not in the tree yet; a
-    // dynamic EQ pop-up's row goes nowhere on a screen that shows one.
-    {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, false},
+    {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, true},
+    // Rightly unregistered: the channel copy panel is not in the tree yet; the aux sends form's
+    // copy key opens nothing.
+    {"tChannelCopyCalls", &tUpward<tChannelCopyCalls>::IsRegistered, false},
     {"tChannelPanelCalls", &tUpward<tChannelPanelCalls>::IsRegistered, true},
     {"Audio I/O panel handlers",
      [] {

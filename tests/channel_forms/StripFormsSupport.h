@@ -40,7 +40,7 @@ class StripForms : public MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
-        MakeForm().LoadSession(WriteSession("show.ses", SessionType));
+        MakeForm().LoadSession(WriteSession("show.ses", SessionType, SessionRecord));
         ASSERT_NE(Console(), nullptr);
         ASSERT_TRUE(Unit.Connect(1));
         S = &AddSurface(std::make_unique<tSurface>(ChannelSections, true));
@@ -93,8 +93,10 @@ protected:
     testsupport::tSurfaceEmulator Unit;
     // The surface's channel sections (a fixture of several surfaces sets it before SetUp).
     int32_t ChannelSections = 1;
-    // The console type of the loaded session (a fixture of another type sets it before SetUp).
+    // The console type and record of the loaded session (a fixture of another console sets
+    // them before SetUp).
     uint8_t SessionType = 14;
+    tConsoleRec SessionRecord = RecFor(14, 0, 1);
     tSurface* S = nullptr;
     TOwned<TSurfaceForm> Surface;
     int32_t BankA = 0, BankB = 0;
