@@ -20,9 +20,11 @@
 #include "foundation/SessionState.h"
 #include "foundation/SurfaceCalls.h"
 #include "macros/MacroData.h"
+#include "macros/MacroCommands.h"
 #include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "session/ConsoleSession.h"
+#include "snapshots/forms/SnapshotsForm.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceBankLCDs.h"
 #include "surfaces/FaderFunctions.h"
@@ -632,6 +634,34 @@ TEST_F(SurfaceFormKeys, AMacroKeyRunsItsControllerRangeAndConsoleCommand) {
     EXPECT_TRUE(macros.ButtonStates[3]);
     EXPECT_EQ(macros.RecallIndex, 0);
     SurfaceObjectSettings().LEDBrightnessFactor = ledFactor;
+}
+
+// With a macro on the snapshot next key, the key (object 40 of the centre unit) fires it; taken off
+// the key, the macro no longer fires.
+TEST_F(SurfaceFormKeys, TheSnapshotNextKeyFiresItsMacro) {
+    StartConsole();
+    ASSERT_NE(SnapshotsForm(), nullptr);
+    tMacrosList& macros = MacrosList();
+    macros.Clear();
+    tMacroRec* m = macros.CreateItem(0);
+    tMacroCommandRec bank;
+    bank.SetCommandGroup(201);
+    tControlID cmd;
+    cmd.SetIDhi(510);
+    cmd.SetIDlo(208);
+    bank.SetControlID(cmd);
+    bank.SetDataType(mdtInteger);
+    bank.SetIntValue(3);
+    m->CommandList->CreateItem(0, &bank);
+    CommandList().Execute(510, 206, 0, MacroTriggerValue(matPrevNext, 1), false);
+    Centre.UnitSends(*S, "04 35 28 01 62");
+    Centre.UnitSends(*S, "04 35 28 00 61");
+    EXPECT_EQ(macros.SmartKeyBank, 3);
+    CommandList().Execute(510, 206, 0, 0, false);
+    macros.SmartKeyBank = 0;
+    Centre.UnitSends(*S, "04 35 28 01 62");
+    Centre.UnitSends(*S, "04 35 28 00 61");
+    EXPECT_EQ(macros.SmartKeyBank, 0);
 }
 
 } // namespace

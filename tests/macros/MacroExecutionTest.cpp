@@ -230,6 +230,15 @@ TEST_F(MacroExecution, BandFactorsScaleTheTwoLevelBandsOnlyForExternalMessages) 
     EXPECT_FLOAT_EQ(MacroBandFactor(0), 0.8f);
     EXPECT_FLOAT_EQ(MacroBandFactor(1), 1.25f);
     for (uint8_t band : {2, 7, 255}) EXPECT_FLOAT_EQ(MacroBandFactor(band), 1.0f) << int(band);
+    tController* level = Ch(ctInputs, 1).FindController(mtInputFilters, 0, 5);
+    ASSERT_NE(level, nullptr);
+    const float v = level->NextValue == 40.0f ? 48.0f : 40.0f;
+    // An external-control message carries the value scaled by the band's factor.
+    ExecuteMacroCommand(ControllerCommand(ctInputs, 1, 1, v, 5, mtInputFilters, 0), 3);
+    EXPECT_FLOAT_EQ(level->NextValue, v / 0.8f);
+    // A macro's own value is the value.
+    ExecuteMacroCommand(ControllerCommand(ctInputs, 1, 1, v, 5, mtInputFilters, 0), 0);
+    EXPECT_FLOAT_EQ(level->NextValue, v);
 }
 
 TEST_F(MacroExecution, NothingRunsWhileTheEngineLinkWaitsForAReply) {
