@@ -14,8 +14,10 @@
 #include "foundation/ConsoleLockCalls.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/ExternalData.h"
 #include "foundation/Group.h"
 #include "foundation/MacroCalls.h"
+#include "external/ExternalModules.h"
 #include "foundation/ModuleLibrary.h"
 #include "links/EngineReceive.h"
 #include "macros/MacroData.h"
@@ -382,6 +384,60 @@ TEST_F(MacroExecution, AChangedControllerGoesToTheBridgeUnderItsChannelNumber) {
     bridge.Loaded = false;
     ExecuteMacroCommand(ControllerCommand(ctInputs, 3, -1, 0.9f), 0);
     EXPECT_TRUE(bridge.Messages.empty());
+}
+
+TEST_F(MacroExecution, ObjectControlOptionsMoveTheExternalModulesAddress) {
+    testsupport::tBridgeCallsDouble bridge;
+    bridge.OnCommandEnabled = [](const tControlID&, int32_t) { return true; };
+    tChannel& in3 = Ch(ctInputs, 3);
+    auto external = [&](uint8_t P) -> tController& {
+        tController* c = in3.FindController(mtExternal, 0, P);
+        if (!c) throw std::runtime_error("no external controller " + std::to_string(P));
+        return *c;
+    };
+    external(11).OutputValue = 2;   // the d&b mapping area
+    external(17).OutputValue = 4;   // the AFM mapping
+    CurrentAFMLayer() = 3;
+    const uint8_t n = static_cast<uint8_t>(in3.DataRec.nLogicalChannel);
+    char own[16];
+    std::snprintf(own, sizeof own, "%02x 01", n);
+    struct tCase {
+        uint16_t Options;
+        float ChannelNumber;
+        uint8_t P;
+        std::string Sent;   // the address sent (P M B C T); empty: nothing
+    } cases[] = {
+        {0x0000, 7, 10, "0a 13 00 07 01"},
+        {0x0010, 7, 10, "0a 13 07 02 01"},   // d&b: the area as channel, the number as band
+        {0x0020, 7, 12, "0c 13 04 07 01"},   // AFM: the mapping as band
+        {0x0020, 7, 20, "14 13 04 08 01"},   // AFM right object: the next number
+        {0x0020, 7, 13, "0d 13 07 03 01"},   // AFM layered: the layer as channel
+        {0x0020, 7, 23, "17 13 08 03 01"},
+        {0x0010, 0, 10, ""},                 // no external number with an object option: nothing
+        {0x0000, 0, 10, std::string("0a 13 00 ") + own},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Options) + " P" + std::to_string(c.P));
+        ConsoleMapGlobals().ConsoleRec.ExternalOptions = c.Options;
+        external(5).OutputValue = c.ChannelNumber;
+        bridge.Messages.clear();
+        SendControllerToBridge(external(c.P), false);
+        if (c.Sent.empty()) {
+            EXPECT_TRUE(bridge.Messages.empty());
+            continue;
+        }
+        ASSERT_EQ(bridge.Messages.size(), 1u);
+        EXPECT_EQ(bridge.Messages[0].substr(4, 14), c.Sent);
+    }
+    // A Meyer object whose trajectory plays sends no position.
+    ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0x0040;
+    external(5).OutputValue = 7;
+    MeyerExternalControlRec(in3.DataRec.ID).TrajectoryStatus = "Play";
+    bridge.Messages.clear();
+    SendControllerToBridge(external(10), false);
+    EXPECT_TRUE(bridge.Messages.empty());
+    ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0;
+    CurrentAFMLayer() = 0;
 }
 
 TEST_F(MacroExecution, TheChangeProcessingHandsMarkedChangesToTheBridge) {
