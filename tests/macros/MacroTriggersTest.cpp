@@ -237,6 +237,18 @@ TEST_F(MacroTriggers, SwitchMeterAndAllConditionsAreKeyedAndEvaluated) {
     // Falling levels do not meet it.
     MeterMacroCalls().ProcessMacroTriggers(*right, 0.9f, 0.8f);
     EXPECT_EQ(Fired, (std::vector<int32_t>{2}));
+
+    // A buss leg's fader is keyed under the aux it belongs to.
+    Fired.clear();
+    tChannel& aux = Ch(ctAuxOutputs, 5);
+    tChannel* leg = Console()->FindChannelID(aux.DataRec.BussID);
+    ASSERT_TRUE(leg && leg->DataRec.ID >> 8 == ctBusses && leg->DataRec.BussID == aux.DataRec.ID);
+    tMacroRec& auxUp = AddMacro(mtkRises, 0);
+    AddCondition(auxUp, *aux.FindController(mtFader, 0, 33), mtkRises, 0.5f);
+    tController& legFader = *leg->FindController(mtFader, 0, 33);
+    legFader.OutputValue = 0.4f;
+    Move(legFader, 0.6f);
+    EXPECT_EQ(Fired, (std::vector<int32_t>{3}));
 }
 
 TEST_F(MacroTriggers, ConditionOperationsFindAndResetConditions) {
