@@ -136,6 +136,7 @@
 #include "app/OptionReactions.h"
 #include "app/PartialReloadCalls.h"
 #include "app/RestructureIOCalls.h"
+#include "app/MacroLinks.h"
 #include "app/SessionLinks.h"
 #include "app/SessionForms.h"
 #include "channel_forms/forms/CGChannel.h"
@@ -420,8 +421,8 @@ public:
 };
 
 // The surfaces let go of their touched faders when the console network moves them to the
-// other engine. The macros' triggers, the surface selection and the remote hub are not in the
-// tree yet: those calls keep their default.
+// other engine; an audio-master event fires its macros. The remote hub is not in the tree yet:
+// its calls keep their default.
 class tProgramNetConsoleCalls : public tNetConsoleCalls {
 public:
     void SurfacesLeaveEngine() override {
@@ -430,6 +431,10 @@ public:
     }
     // A switch to the other engine drops any half-made fader assignment or swap.
     void ResetSurfaceSelection() override { zx::ResetSurfaceSelection(); }
+    void FireAudioMasterTriggers(int32_t TriggerIndex) override {
+        if (TriggerIndex >= 0 && TriggerIndex <= 255)
+            MacrosList().FireButton(matAudioMaster, static_cast<uint8_t>(TriggerIndex));
+    }
 };
 
 } // namespace
@@ -579,6 +584,7 @@ void WireProgram() {
     RegisterSessionLinkCalls();
     RegisterMacroSectionOwners();
     RegisterMacroServices();
+    RegisterMacroLinks();
     RegisterSnapshotCalls();
     RegisterConsoleLockCalls();
     // The MIDI activity frames light their lamps for every message sent.

@@ -6,6 +6,7 @@
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
 #include "foundation/ExternalCalls.h"
+#include "foundation/PXLists.h"
 #include "session/Filing.h"
 #include "snapshots/BridgeCalls.h"
 
@@ -22,6 +23,7 @@ constexpr int32_t ObjectControlMacroGroup = 206;
 // The console model's calls into external control that these units answer.
 class tExternalControlCalls : public tExternalCalls {
 public:
+    int32_t AFMLayer() override { return CurrentAFMLayer(); }
     // The bridge hands it to the first OSC connection that serves the space-map peer.
     void SendResendAllOSC() override {
         if (CueRelayPresent())
@@ -98,6 +100,14 @@ public:
     void WriteConsoleOSCCommand(const tControlID& Record, int32_t Group, int32_t Index, const std::string& TypeTags,
                                 std::span<const uint8_t> Block) override {
         WriteOSCCommandFromConsole(Record, Group, Index, TypeTags, Block);
+    }
+    bool BridgeCommandEnabled(const tControlID& ID, int32_t Group) override { return zx::BridgeCommandEnabled(ID, Group); }
+    // The value's four bytes as the float they hold.
+    void WriteControllerFromConsole(const tControlID& ID, int32_t Group, float Value, const std::string& Text,
+                                    bool FromExternal) override {
+        std::array<uint8_t, 4> bytes{};
+        tPXStream::ToLE(Value, bytes.data());
+        zx::WriteCommandFromConsole(ID, Group, bytes, Text, FromExternal ? 1 : 0);
     }
 };
 

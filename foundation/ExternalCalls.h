@@ -28,6 +28,11 @@ public:
 
     // Every OSC client gets every value again.
     virtual void SendResendAllOSC() { NoteUnregisteredCall("External.SendResendAllOSC"); }
+    // The AFM object layer that layered object parameters are sent on.
+    virtual int32_t AFMLayer() {
+        NoteUnregisteredCall("External.AFMLayer");
+        return 0;
+    }
     // The plug-in host's snapshot and the transform.engine cue of a snapshot-list position.
     virtual void RecallPluginRackSnapshot(int32_t /*ListIndex*/) {
         NoteUnregisteredCall("External.RecallPluginRackSnapshot");

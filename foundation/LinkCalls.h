@@ -87,6 +87,11 @@ public:
     virtual void WaitEngineAcknowledgeAny(uint32_t /*Milliseconds*/) {
         NoteUnregisteredCall("Links.WaitEngineAcknowledgeAny");
     }
+    // True while the engine link waits for a reply in its own message loop.
+    virtual bool EngineReplyWait() {
+        NoteUnregisteredCall("Links.EngineReplyWait");
+        return false;
+    }
     // A console command to the networked consoles (when peers exist and the network mode is
     // not 3).
     virtual void NetBroadcastCommand(uint16_t /*Section*/, uint16_t /*SubID*/, int32_t /*Index*/, int32_t /*Value*/) {

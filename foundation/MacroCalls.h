@@ -92,6 +92,8 @@ public:
     }
     // The master section's macro assign key, or its macro bank key Index (0..7), went down or up.
     virtual void AssignButtonPress(bool /*Down*/) { NoteUnregisteredCall("Macros.AssignButtonPress"); }
+    // A trigger event: type (7 the snapshot prev/next keys, 8 the audio master, ...) and index.
+    virtual void FireButton(uint8_t /*Type*/, uint8_t /*Index*/) { NoteUnregisteredCall("Macros.FireButton"); }
     virtual void BankButtonPress(int32_t /*Index*/, bool /*Down*/) { NoteUnregisteredCall("Macros.BankButtonPress"); }
     // A surface's encoder (0..3) turned by Steps or its key went down or up; the master
     // section's infinity rotary turned.

@@ -44,6 +44,7 @@ public:
         return true;
     }
     void WaitEngineAcknowledgeAny(uint32_t Milliseconds) override { zx::WaitEngineAcknowledgeAny(Milliseconds); }
+    bool EngineReplyWait() override { return EngineReceiveState().AcknowledgeWaitInProgress; }
     uint8_t EngineOutputLoad() override { return EngineMessengerOutLoad(); }
 
     // The console network.

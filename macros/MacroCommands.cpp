@@ -13,15 +13,12 @@
 #include "macros/MacroData.h"
 #include "snapshots/BridgeCalls.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotsPanel.h"
 
 namespace zx {
 
 namespace {
 
-// The macro keys of one smart-key bank.
-constexpr int32_t SmartKeysPerBank = 10;
-
-constexpr bool IsSmartKey(uint8_t Type) { return Type == matSmartKeyOn || Type == matSmartKeyOff; }
 constexpr bool IsChannelCondition(uint8_t Type) { return Type == 20 || Type == 40 || Type == 60 || Type == 80; }
 // Kinds of trigger that several macros may share.
 constexpr bool IsSharedTrigger(uint8_t Type) {
@@ -98,8 +95,6 @@ void AnswerButtonState(int32_t B) {
     AppendName(block, named->Name.str());
     Answer(mcButtonState, "iis", block);
 }
-
-constexpr bool IsOSCButton(uint8_t Type) { return Type == matOSCOn || Type == matOSCOff; }
 
 } // namespace
 
@@ -183,6 +178,8 @@ void MacroTriggerCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         }
     }
     if (m->AssignedType == matPrevNext && m->AssignedIndex < prevNext.size()) prevNext[m->AssignedIndex] = m;
+    // The snapshot prev and next keys fire their macros or step the snapshots.
+    if (oldType == matPrevNext || m->AssignedType == matPrevNext) SnapshotsPanel().AssignSurfaceSwitches();
     Changed(Index, wasKey || OnShownSmartKeyBank(*m));
     if (ToNetwork) LinkCalls().NetBroadcastCommand(MacroCommandSection, mcAssignMacro, Index, Value);
 }

@@ -24,6 +24,8 @@ namespace zx {
 
 using TColor = uint32_t;
 
+class tChannel;
+class tController;
 struct tMacroData;
 struct tMacroListChange;
 
@@ -177,6 +179,8 @@ public:
     std::unique_ptr<tMacroCommandRec> LoadItem(tPXStream& S) override;
     void StoreItem(tPXStream& S, const tMacroCommandRec& Item) const override;
     int32_t GetHashTotal() const;
+    // Executes command Index as a macro recall (change source 0).
+    void Recall(int32_t Index) const;
 };
 
 class tTriggerList : public tPXList<tMacroTriggerRec> {
@@ -195,9 +199,14 @@ public:
 inline constexpr uint8_t matNone = 0;
 inline constexpr uint8_t matGPIOn = 1, matGPIOff = 2;
 inline constexpr uint8_t matSmartKeyOn = 3, matSmartKeyOff = 4;
-inline constexpr uint8_t matPrevNext = 7;
+inline constexpr uint8_t matFKey = 5, matBank = 6;
+inline constexpr uint8_t matPrevNext = 7, matAudioMaster = 8;
 inline constexpr uint8_t matOSCOn = 9, matOSCOff = 10;
 inline constexpr uint8_t matSnapshots = 81;
+inline constexpr bool IsSmartKey(uint8_t Type) { return Type == matSmartKeyOn || Type == matSmartKeyOff; }
+inline constexpr bool IsOSCButton(uint8_t Type) { return Type == matOSCOn || Type == matOSCOff; }
+// The macro keys of one smart-key bank.
+inline constexpr int32_t SmartKeysPerBank = 10;
 // The conditional kinds (also the kinds of a condition).
 bool IsConditionalType(uint8_t AssignedType);
 
@@ -216,6 +225,9 @@ struct tMacroRec : tListItem {
     void FromBytes(const uint8_t* b);
 };
 using pMacroRec = tMacroRec*;
+
+// Condition kinds.
+inline constexpr uint8_t mtkRises = 20, mtkFalls = 40, mtkSwitchedOn = 60, mtkSwitchedOff = 80;
 
 // Key of the trigger index: the watched controller and the condition kind.
 struct tMacroTriggerKey {
@@ -266,6 +278,42 @@ public:
     void ClearChannelMacros(int32_t anIndex);
     int32_t GetHashTotal() const;
 
+    // ---- Firing ----
+    // Fires macro Index (nothing outside the list): its commands unless FromNetwork (a session
+    // load ends them), then its trigger's state and lamps.
+    void Fire(int32_t Index, bool FromNetwork);
+    // A trigger event: fires the macros assigned to type and index, paired by the state sets.
+    void FireButton(uint8_t aType, uint8_t anIndex);
+    // The master section's keys.
+    void MacroButtonPress(int32_t ButtonIndex, bool IsPressed);
+    void BankButtonPress(int32_t BankIndex, bool IsPressed);
+    void AssignButtonPress(bool IsPressed);
+    // A controller changed (a user's change: previous 0; a meter: its level before): fires the
+    // conditional macros whose conditions it meets.
+    void ProcessMacroTriggers(tController& aController, float aValue, float aPreviousMeterValue);
+
+    // ---- Lamps and LCDs of the smart keys and the bridge's buttons ----
+    void TallySmartKeys();
+    void TallyMacroButtons();
+    void TallyButton(int32_t Index);
+    void ToggleTallyButton(int32_t ButtonID, bool IsOn, TColor aColour);
+    void TallyOSCMacros();
+    void TallyExtButton(int32_t Index);
+
+    // ---- Conditions ----
+    struct TTriggerExists {
+        bool Found = false;
+        pMacroRec Macro = nullptr;   // the last macro in list order with a matching condition
+    };
+    TTriggerExists ContainsTrigger(const tControlID& ControlID, uint8_t AssignedType, float ConditionalValue) const;
+    // Two conditions of the macro, both with a kind, watch the same switch or mute.
+    bool ContainsSameAssignedTrigger(const tMacroRec* aMacro) const;
+    // A condition on the channel, in no list.
+    static std::unique_ptr<tMacroTriggerRec> CreateMacroTrigger(const tChannel& aChannel);
+    void SetMacroTrigger(int32_t anIndex, int32_t triggerIndex, bool Assigned, const tMacroTriggerRec& aMacroTriggerRec);
+    // Every snapshot that fires macro anIndex fires none.
+    void ClearSnapshotMacro(int32_t anIndex);
+
 private:
     // The session's macro state when this list is the session's, else null.
     tMacroData* SessionData() const;
@@ -310,6 +358,23 @@ void RemoveTriggerFromList(const tMacroTriggerRec& aMacroTrigger);
 // Section 248: the object ID check, the list and the trigger conversions.
 void LoadMacrosSection(tPXStream& S);
 void StoreMacrosSection(tPXStream& S);
+
+// Executes one macro command. Source 1..15 is marked on the controllers it changes (0 a macro
+// recall, 3 an external-control message, 8 the remote-control interface). Nothing happens while
+// the engine link waits for a reply.
+void ExecuteMacroCommand(const tMacroCommandRec& Command, int32_t Source);
+// The changed controller to the command bridge when it holds an enabled command for it (from
+// the change processing: FromExternal for a change marked as an external-control message).
+void SendControllerToBridge(tController& Controller, bool FromExternal);
+// A bridge-only command (Index below 0) on the channel: its controller, or with Parameter and
+// Module 0 every controller of channel (Channel, ChannelType), offered to the bridge.
+void OfferChannelToBridge(tChannel& Channel, const tMacroCommandRec& Command);
+// The names of the channel's output sockets joined by "; ", at most 255 characters.
+std::string ChannelOutputSocketNames(const tChannel& Channel);
+// The bridge hears the processed changes marked for it (called from the program's wiring).
+void ListenForBridgeChanges();
+// The factor of a band's level for modules 7 and 27 (band 0 0.8, band 1 1.25, others 1).
+float MacroBandFactor(uint8_t Band);
 
 // The snapshots fire macros by list position: sets the macro a snapshot fires.
 void SetSnapshotMacroIndex(int32_t SnapshotIndex, int32_t MacroIndex, bool ToNetwork);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/CommandManager.h"
+#include "foundation/LogFile.h"
 #include "foundation/MacroCalls.h"
 #include "macros/MacroCommands.h"
 #include "macros/ChMacroData.h"
@@ -126,8 +127,25 @@ public:
     bool IgnoreGPIoff() override { return MacroGlobals().IgnoreGPIoff; }
     void SetIgnoreGPIoff(bool Value) override { MacroGlobals().IgnoreGPIoff = Value; }
     // A bank key of the master section shows its smart-key bank.
-    void BankButtonPress(int32_t Index, bool Down) override {
-        if (Down) CommandList().Execute(MacroCommandSection, mcSmartKeyBank, 0, Index, true);
+    void BankButtonPress(int32_t Index, bool Down) override { MacrosList().BankButtonPress(Index, Down); }
+    void AssignButtonPress(bool Down) override { MacrosList().AssignButtonPress(Down); }
+    void MacroSwitchReceived(int32_t /*Surface*/, int32_t Key, bool Down) override {
+        MacrosList().MacroButtonPress(Key, Down);
+    }
+    void FireButton(uint8_t Type, uint8_t Index) override { MacrosList().FireButton(Type, Index); }
+    void FireMacro(int32_t Index, bool FromNetwork) override { MacrosList().Fire(Index, FromNetwork); }
+    // The bytes of one command record, as a peer or a protocol handed them: its size word must
+    // lie within them.
+    void ExecuteMacroCommand(std::span<const uint8_t> Command, int32_t Source) override {
+        std::unique_ptr<tMacroCommandRec> rec;
+        try {
+            tPXStream S(std::vector<uint8_t>(Command.begin(), Command.end()));
+            rec = tMacroCommandRec::Read(S);
+        } catch (const std::exception& E) {
+            WriteLogLine(std::string("Macro command refused: ") + E.what(), "Macros", "", "ExecuteMacroCommand");
+            return;
+        }
+        zx::ExecuteMacroCommand(*rec, Source);
     }
 };
 
@@ -158,6 +176,7 @@ void RegisterMacroServices() {
     tListServicesOf<tRefList::Encoders>::Register(&ListServices());
     tListServicesOf<tRefList::ChannelMacros>::Register(&ListServices());
     tUpward<tMacroCalls>::Register(&Calls());
+    ListenForBridgeChanges();
 }
 
 } // namespace zx

@@ -31,6 +31,17 @@ public:
                                          int32_t /*Value*/, const std::string& /*Text*/) {
         NoteUnregisteredCall("Bridge.WriteCommandFromConsole");
     }
+    // Whether the bridge holds an enabled command for the controller address and group.
+    virtual bool BridgeCommandEnabled(const tControlID& /*ID*/, int32_t /*Group*/) {
+        NoteUnregisteredCall("Bridge.BridgeCommandEnabled");
+        return false;
+    }
+    // A controller's change: its value, its text (may be empty) and whether it came from an
+    // external-control message.
+    virtual void WriteControllerFromConsole(const tControlID& /*ID*/, int32_t /*Group*/, float /*Value*/,
+                                            const std::string& /*Text*/, bool /*FromExternal*/) {
+        NoteUnregisteredCall("Bridge.WriteControllerFromConsole");
+    }
     // An OSC-style reply: type tags and the argument block.
     virtual void WriteConsoleOSCCommand(const tControlID& /*Record*/, int32_t /*Group*/, int32_t /*Index*/,
                                         const std::string& /*TypeTags*/, std::span<const uint8_t> /*Block*/) {

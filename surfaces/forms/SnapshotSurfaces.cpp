@@ -8,6 +8,8 @@
 #include "snapshots/forms/SnapshotsForm.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Spiller.h"
+#include "foundation/MacroCalls.h"
+#include "macros/MacroData.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/SurfaceForm.h"
@@ -82,6 +84,18 @@ public:
                 {M.GetSnapshotNextSwitch(), PrevNext ? f->NextButton : nullptr},
             };
             for (const auto& [key, button] : keys) tSurfaceAssigner::AssignSwitch(key, button);
+            // A prev or next key with a macro assigned fires the macro instead.
+            if (!PrevNext) return;
+            const auto& macros = MacroData().PrevNextMacros;
+            const std::pair<tSurfaceSwitch*, uint8_t> prevNext[] = {{M.GetSnapshotPrevSwitch(), 0},
+                                                                    {M.GetSnapshotNextSwitch(), 1}};
+            for (const auto& [key, index] : prevNext) {
+                if (!key || !macros[index]) continue;
+                tSurfaceAssigner::UnassignSwitch(*key);
+                key->OnChange = [index](tSurfaceSwitch& Key) {
+                    if (Key.Down) MacroCalls().FireButton(matPrevNext, index);
+                };
+            }
         });
     }
 };

@@ -10,6 +10,7 @@
 #include "foundation/SurfaceCalls.h"
 #include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
+#include "macros/MacroSurfaceCalls.h"
 #include "snapshots/MixEditor.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SpillSets.h"
@@ -189,9 +190,39 @@ void TallyMacroButtons() {
     }
 }
 
+namespace {
+
+// The macros' side: the smart keys of every master section.
+class tMacroSurfaceServices : public tMacroSurfaceCalls {
+public:
+    int32_t MacroSwitchCount() override {
+        const tSurface* surface = GlobalSurface();
+        const tMasterSection* m = surface ? surface->MasterSection() : nullptr;
+        return m ? m->GetMacroSwitchCount() : 0;
+    }
+    void TallySmartKeys() override { zx::TallySmartKeys(); }
+    void TallyMacroButtons() override { zx::TallyMacroButtons(); }
+    void TallyButton(int32_t Index) override {
+        const tMacroRec* macro = MacrosList().Macro(Index);
+        if (!macro) return;
+        for (const auto& surface : Surfaces())
+            if (tMasterSection* m = surface->MasterSection()) zx::TallyButton(*m, *macro);
+    }
+    void ToggleTallyButton(int32_t ButtonID, bool IsOn, TColor Colour) override {
+        for (const auto& surface : Surfaces())
+            if (tMasterSection* m = surface->MasterSection())
+                if (tSurfaceLCD* lcd = m->GetMacroLCD(ButtonID))
+                    SetLCDBorderColourIndex(lcd, IsOn ? 0 : NearestLCDColourIndex(Colour), true);
+    }
+};
+
+} // namespace
+
 void RegisterSurfaceCalls() {
     static tSurfaceServices services;
     tUpward<tSurfaceCalls>::Register(&services);
+    static tMacroSurfaceServices macroServices;
+    tUpward<tMacroSurfaceCalls>::Register(&macroServices);
     static tSubscription writeTimes;
     writeTimes = WriteTimesChanged().Subscribe([] { DisplayAutomationWriteTimes(); });
     static tSubscription macros;

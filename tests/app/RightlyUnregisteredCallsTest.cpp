@@ -26,6 +26,7 @@
 #include "io/FourierLinkCalls.h"
 #include "links/KPX.h"
 #include "links/OptocoreCalls.h"
+#include "macros/MacroData.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/SessionLinkCalls.h"
@@ -58,7 +59,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
     tModule module(nullptr, tControlID{});
     tListItem macro;
     const std::array<uint32_t, 2> words{0x00010203u, 0x00020304u};
-    static const std::array<uint8_t, 16> bytes{};
     struct tCase {
         const char* Name;
         std::function<void()> Call;
@@ -83,19 +83,21 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // being built.
         {"Effects.GEQGangBuilding", [] { EXPECT_EQ(EffectCalls().GEQGangBuilding(), 0); }},
         {"Effects.SetGEQGangBuilding", [] { EffectCalls().SetGEQGangBuilding(0); }},
-        // The macro engine that runs a macro's commands, follows the selected channel and takes
-        // the surface macro keys is not built (the macro lists are).
-        {"Macros.FireMacro", [] { MacroCalls().FireMacro(2, false); }},
-        {"Macros.ExecuteMacroCommand", [] { MacroCalls().ExecuteMacroCommand(bytes, 3); }},
-        {"Macros.MacroSwitchReceived", [] { MacroCalls().MacroSwitchReceived(0, 4, true); }},
+        // The macro list form, which highlights a fired macro and assigns a pressed key, is not
+        // built; nor is the encoder and channel-macro editing that follows the selected channel.
+        {"MacroForms.ShowFiredMacro",
+         [] {
+             MacrosList().CreateItem(0);
+             MacroCalls().FireMacro(0, true);
+         }},
+        {"MacroForms.AssignPending", [] { MacroCalls().FireButton(3, 0); }},
         {"Macros.SetEncoderChannel", [] { MacroCalls().SetEncoderChannel(nullptr); }},
         {"Macros.SetChannelMacroChannel", [] { MacroCalls().SetChannelMacroChannel(1); }},
         // The encoder engine that turns a surface encoder into its assigned commands is not
-        // built (the encoder list is), nor the macro keys' assign handling (the macros panel).
+        // built (the encoder list is).
         {"Macros.ReceiveEncoderRotary", [] { MacroCalls().ReceiveEncoderRotary(1, 2, -3); }},
         {"Macros.ReceiveEncoderSwitch", [] { MacroCalls().ReceiveEncoderSwitch(1, 2, true); }},
         {"Macros.ReceiveInfinityRotary", [] { MacroCalls().ReceiveInfinityRotary(4); }},
-        {"Macros.AssignButtonPress", [] { MacroCalls().AssignButtonPress(true); }},
         // The rack link's rate value, clock-input set-up and clock message: the rack link that
         // defines them is not built.
         {"Links.RackRateSetting", [] { EXPECT_EQ(LinkCalls().RackRateSetting(3, true), 0u); }},
@@ -128,10 +130,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // The transform.engine link that sends a cue's recall message is not built: its
         // library is never bound.
         {"External.RecallTransformEngineCue", [] { ExternalCalls().RecallTransformEngineCue(2); }},
-        // The macro engine's level and audio-master triggers are not built with it.
-        {"MeterMacros.MacrosExist", [] { EXPECT_FALSE(MeterMacroCalls().MacrosExist()); }},
-        {"MeterMacros.ProcessMacroTriggers", [&] { MeterMacroCalls().ProcessMacroTriggers(control, 0.0f, 1.0f); }},
-        {"NetConsole.FireAudioMasterTriggers", [] { NetConsoleCalls().FireAudioMasterTriggers(1); }},
         // The engine chat window and the diagnostics trace memo are service windows the
         // converter does not have.
         {"Services.ReceiveChat", [] { ServiceLinkCalls().ReceiveChat(3, "hello"); }},

@@ -20,9 +20,11 @@
 #include "foundation/SessionState.h"
 #include "foundation/SurfaceCalls.h"
 #include "macros/MacroData.h"
+#include "macros/MacroCommands.h"
 #include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "session/ConsoleSession.h"
+#include "snapshots/forms/SnapshotsForm.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceBankLCDs.h"
 #include "surfaces/FaderFunctions.h"
@@ -565,6 +567,101 @@ TEST_F(SurfaceFormKeys, TheFloatingMacroLabelsFollowTheMacroCommands) {
     EXPECT_EQ(labels->MacroLabels[6]->Caption(), "");
     labels->Close();
     MainThreadQueue().Drain();
+}
+
+
+// A macro key of the master unit fires its macro: the controller range moves the faders of inputs
+// 1..3 on channel section 1, and the console command shows smart-key bank 2 with its key lit.
+TEST_F(SurfaceFormKeys, AMacroKeyRunsItsControllerRangeAndConsoleCommand) {
+    StartConsole();
+    tMacrosList& macros = MacrosList();
+    macros.Clear();
+    tMacroRec* m = macros.CreateItem(0);
+    m->Name = "Go";
+    m->AssignedType = matSmartKeyOn;
+    m->AssignedIndex = 3;
+    tMacroCommandRec faders;
+    faders.SetCommandGroup(1);
+    tControlID id;
+    id.Parameter = 33;
+    id.Module = mtFader;
+    id.Channel = 1;
+    id.ChannelType = ctInputs;
+    faders.SetControlID(id);
+    faders.SetIndex(3);
+    faders.SetDataType(mdtFloat);
+    faders.SetFloatValue(0.0f);
+    tMacroCommandRec bank;
+    bank.SetCommandGroup(201);
+    tControlID cmd;
+    cmd.SetIDhi(510);
+    cmd.SetIDlo(208);
+    bank.SetControlID(cmd);
+    bank.SetDataType(mdtInteger);
+    bank.SetIntValue(1);
+    m->CommandList->CreateItem(0, &faders);
+    m->CommandList->CreateItem(1, &bank);
+    Settle();
+    const float ledFactor = SurfaceObjectSettings().LEDBrightnessFactor;
+    SurfaceObjectSettings().LEDBrightnessFactor = 1.0f;
+    Master.Drain();
+    Unit.Drain();
+    // Macro key 4 (object 213) pressed and released.
+    Master.UnitSends(*S, "04 35 d5 01 0f");
+    Master.UnitSends(*S, "04 35 d5 00 0e");
+    Settle();
+    // Strips 1..3 show inputs 1..3: their motor faders go to 0 dB (position 194).
+    EXPECT_EQ(Unit.Wire("04 32 00 c2 f8 04 32 01 c2 f9 04 32 02 c2 fa"), "04 32 00 c2 f8 04 32 01 c2 f9 04 32 02 c2 fa");
+    EXPECT_TRUE(Unit.Quiet());
+    for (uint16_t n = 1; n <= 4; ++n)
+        EXPECT_EQ(Console()->FindChannel(ctInputs, n)->FindController(mtFader, 0, 33)->NextValue, n <= 3 ? 0.0f : -150.0f) << n;
+    // Bank 2 has no macros: the ten smart-key LCDs (objects 23..32) are cleared, bank key 1
+    // (object 137) goes dark and bank key 2 (138) lights.
+    const std::string master = "06 78 17 00 00 00 95 04 7e 17 12 ab "
+                               "06 78 18 00 00 00 96 04 7e 18 12 ac "
+                               "06 78 19 00 00 00 97 04 7e 19 12 ad "
+                               "06 78 1a 00 00 00 98 04 7e 1a 12 ae "
+                               "06 78 1b 00 00 00 99 04 7e 1b 12 af "
+                               "06 78 1c 00 00 00 9a 04 7e 1c 12 b0 "
+                               "06 78 1d 00 00 00 9b 04 7e 1d 12 b1 "
+                               "06 78 1e 00 00 00 9c 04 7e 1e 12 b2 "
+                               "06 78 1f 00 00 00 9d 04 7e 1f 12 b3 "
+                               "06 78 20 00 00 00 9e 04 7e 20 12 b4 "
+                               "05 35 00 89 00 c3 05 35 00 8a 0f d3";
+    EXPECT_EQ(Master.Wire(master), master);
+    EXPECT_TRUE(Master.Quiet());
+    EXPECT_EQ(macros.SmartKeyBank, 1);
+    EXPECT_TRUE(macros.ButtonStates[3]);
+    EXPECT_EQ(macros.RecallIndex, 0);
+    SurfaceObjectSettings().LEDBrightnessFactor = ledFactor;
+}
+
+// With a macro on the snapshot next key, the key (object 40 of the centre unit) fires it; taken off
+// the key, the macro no longer fires.
+TEST_F(SurfaceFormKeys, TheSnapshotNextKeyFiresItsMacro) {
+    StartConsole();
+    ASSERT_NE(SnapshotsForm(), nullptr);
+    tMacrosList& macros = MacrosList();
+    macros.Clear();
+    tMacroRec* m = macros.CreateItem(0);
+    tMacroCommandRec bank;
+    bank.SetCommandGroup(201);
+    tControlID cmd;
+    cmd.SetIDhi(510);
+    cmd.SetIDlo(208);
+    bank.SetControlID(cmd);
+    bank.SetDataType(mdtInteger);
+    bank.SetIntValue(3);
+    m->CommandList->CreateItem(0, &bank);
+    CommandList().Execute(510, 206, 0, MacroTriggerValue(matPrevNext, 1), false);
+    Centre.UnitSends(*S, "04 35 28 01 62");
+    Centre.UnitSends(*S, "04 35 28 00 61");
+    EXPECT_EQ(macros.SmartKeyBank, 3);
+    CommandList().Execute(510, 206, 0, 0, false);
+    macros.SmartKeyBank = 0;
+    Centre.UnitSends(*S, "04 35 28 01 62");
+    Centre.UnitSends(*S, "04 35 28 00 61");
+    EXPECT_EQ(macros.SmartKeyBank, 0);
 }
 
 } // namespace

@@ -66,6 +66,8 @@
 #include "links/KPX.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/MeterMacroCalls.h"
+#include "macros/MacroFormCalls.h"
+#include "macros/MacroSurfaceCalls.h"
 #include "links/MeterRemoteCalls.h"
 #include "links/LinkWindowCalls.h"
 #include "surfaces/LCDScreenCalls.h"
@@ -293,7 +295,11 @@ const tWiring kWiring[] = {
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
     {"tWavesProgressCalls", &tUpward<tWavesProgressCalls>::IsRegistered, true},
     {"tMeterDisplayCalls", &tUpward<tMeterDisplayCalls>::IsRegistered, true},
-    {"tMeterMacroCalls", &tUpward<tMeterMacroCalls>::IsRegistered, false},
+    {"tMeterMacroCalls", &tUpward<tMeterMacroCalls>::IsRegistered, true},
+    {"tMacroSurfaceCalls", &tUpward<tMacroSurfaceCalls>::IsRegistered, true},
+    {"tMacroLoadCalls", &tUpward<tMacroLoadCalls>::IsRegistered, true},
+    // The macro list form is not in the program yet.
+    {"tMacroFormCalls", &tUpward<tMacroFormCalls>::IsRegistered, false},
     {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},

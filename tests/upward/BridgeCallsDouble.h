@@ -1,5 +1,6 @@
 #pragma once
 // A recording double of the command bridge (see tests/UpwardDoubles.h).
+#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -23,6 +24,19 @@ struct tBridgeCallsDouble : tBridgeCalls {
                                  const std::string& Text) override {
         Messages.push_back(ToHex(Record.ToBytes()) + " | " + std::to_string(Group) + " " + std::to_string(Index) + " " +
                            std::to_string(Value) + " | " + ToHex(std::vector<uint8_t>(Text.begin(), Text.end())));
+    }
+    // The commands it holds enabled; none unless set.
+    std::function<bool(const tControlID&, int32_t)> OnCommandEnabled;
+    bool BridgeCommandEnabled(const tControlID& ID, int32_t Group) override {
+        return Answer(OnCommandEnabled, false, ID, Group);
+    }
+    // "ctl record | group value | text-bytes" and " external" when so marked.
+    void WriteControllerFromConsole(const tControlID& ID, int32_t Group, float Value, const std::string& Text,
+                                    bool FromExternal) override {
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", static_cast<double>(Value));
+        Messages.push_back("ctl " + ToHex(ID.ToBytes()) + " | " + std::to_string(Group) + " " + value + " | " +
+                           ToHex(std::vector<uint8_t>(Text.begin(), Text.end())) + (FromExternal ? " external" : ""));
     }
     void WriteConsoleOSCCommand(const tControlID& Record, int32_t Group, int32_t Index, const std::string& TypeTags,
                                 std::span<const uint8_t> Block) override {
