@@ -11,7 +11,6 @@
 #include "channel_forms/forms/BussTrimFram.h"
 #include "channel_forms/forms/DynamicsFrames.h"
 #include "channel_forms/forms/InputFrames.h"
-#include "channel_forms/forms/MatrixOutputFram.h"
 #include "channel_forms/forms/OutputChannel.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
@@ -20,6 +19,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/PXLists.h"
 #include "platform/widgets/Input.h"
+#include "tests/channel_forms/OutputStripSupport.h"
 #include "tests/channel_forms/SectionFrameSupport.h"
 #include "tests/channel_forms/StripFrameSupport.h"
 #include "ui/ButtonList.h"
@@ -37,24 +37,6 @@ namespace {
 
 // Mono and stereo inputs; mono, stereo and 5.1 auxes and groups.
 tConsoleRec OutputsRec() { return treetest::SmallRec({2, 1}, {2, 1, 0, 0, 0, 1}, {2, 1, 0, 0, 0, 1}); }
-
-// An output strip kind as the descendants make one: the base with an output frame below its
-// column, whose FX output and external keys and channel label it takes.
-class TOutputStripKind : public TOutputChannelForm {
-public:
-    explicit TOutputStripKind(TComponent* AOwner) : TOutputChannelForm(AOwner) {
-        SetName("MatrixChannelForm");
-        Output = Make<TMatrixOutputFrame>(this);
-        Output->SetParent(this);
-        Output->SetBounds(0, OutputFrameTop, Output->Width(), Output->Height());
-        FXButton = Output->FXOutputButton;
-        ExtButton = Output->ExternalButton;
-        ExtButton->SetEnabled(true);
-        ExtButton->OnChange = [this](TObject* S) { ExternalButtonChange(S); };
-        ChannelLabel = Output->ChannelLabel;
-    }
-    TMatrixOutputFrame* Output = nullptr;
-};
 
 class OutputChannel : public SectionFrameFixture {
 protected:
@@ -528,7 +510,7 @@ TEST_F(OutputChannel, TheThresholdMarksFollowTheDynamicsModes) {
 TEST_F(OutputChannel, TheExternalKeyNamesTheExternalSystemAndSharesItsPlace) {
     tChannel* aux = ChannelOf(ctAuxOutputs, 1);
     ASSERT_NE(aux, nullptr);
-    auto& f = *Show<TOutputStripKind>(aux, 1);
+    auto& f = *Show<testsupport::TOutputStripKind>(aux, 1);
     uint16_t& options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
     const uint16_t kept = options;
     struct tCase {

@@ -40,7 +40,7 @@ class StripForms : public MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
-        MakeForm().LoadSession(WriteSession("show.ses", 14));
+        MakeForm().LoadSession(WriteSession("show.ses", 14, SessionRecord));
         ASSERT_NE(Console(), nullptr);
         ASSERT_TRUE(Unit.Connect(1));
         S = &AddSurface(std::make_unique<tSurface>(ChannelSections, true));
@@ -93,6 +93,8 @@ protected:
     testsupport::tSurfaceEmulator Unit;
     // The surface's channel sections (a fixture of several surfaces sets it before SetUp).
     int32_t ChannelSections = 1;
+    // The console of the session (a fixture of other channels sets it before SetUp).
+    tConsoleRec SessionRecord = RecFor(14, 0, 1);
     tSurface* S = nullptr;
     TOwned<TSurfaceForm> Surface;
     int32_t BankA = 0, BankB = 0;
