@@ -232,6 +232,27 @@ TEST_F(OutputChannel, EachWidthKeepsItsMetersBindsTheLegsAndFreesTheRestForGood)
     }
 }
 
+// Emptied and shown again at its width, the strip binds the same meters again: what its width
+// freed stays gone and nothing touches it.
+TEST_F(OutputChannel, AStripShownAgainAtItsWidthBindsItsMetersAgain) {
+    for (uint8_t mode : {1, 2, 6}) {
+        SCOPED_TRACE(int(mode));
+        tChannel* aux = ChannelOf(ctAuxOutputs, mode);
+        ASSERT_NE(aux, nullptr);
+        TOutputChannelForm& f = *Show(aux, mode);
+        const int32_t meters = MetersOwnedBy(*f.CompressorFrame);
+        f.SetChannel(nullptr);
+        EXPECT_EQ(f.FaderMuteFrame->InputMeter->TagController, nullptr);
+        f.SetChannel(aux);
+        EXPECT_EQ(MetersOwnedBy(*f.CompressorFrame), meters);
+        EXPECT_EQ(BoundChannel(f.FaderMuteFrame->InputMeter), aux->DataRec.ID);
+        const tVMeter32* in = mode <= 2 ? f.CompressorFrame->DynamicsInMeter : f.CompressorFrame->SurroundLDynamicsInMeter;
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(BoundChannel(in), aux->DataRec.ID);
+        f.SetMeterStandard(1);
+    }
+}
+
 // The buss number: the kind's prefix and the logical number; a buss leg shows its buss's, and
 // "B0" once its buss is gone.
 TEST_F(OutputChannel, TheBussNumberNamesTheChannelOrTheBussOfALeg) {

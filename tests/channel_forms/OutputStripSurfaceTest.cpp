@@ -230,6 +230,73 @@ TEST_F(OutputStripSurface, TheRowLCDNamesTrimDelayAndFilterRows) {
     Drain();
 }
 
+// Selected, the strip takes the channel section's processing controls; a de-esser takes the
+// threshold knob and leaves the gain knob free, as the dynamics mode changes.
+TEST_F(OutputStripSurface, TheAssignedStripTakesTheProcessingSection) {
+    tChannel* aux = ChannelOf(ctAuxOutputs, 1);
+    auto& f = Place(aux, 1);
+    f.AssignModules();
+    Settle();
+    tChannelSection& s = Section();
+    auto key = [](tSurfaceSwitch* k) { return k ? k->Indicator() : nullptr; };
+    auto knob = [](tSurfaceRotary* r) { return r ? r->Bound<TControl>() : nullptr; };
+    struct tCase {
+        const char* Name;
+        bool Present;
+        const TComponent *Bound, *Expected;
+    } const cases[] = {
+        {"eq on", s.GetEQOnSwitch() != nullptr, key(s.GetEQOnSwitch()), f.EQFrame->EQOnButton},
+        {"trim", s.GetInputTrimRotary() != nullptr, knob(s.GetInputTrimRotary()), f.BussTrimFrame->TrimGain},
+        {"polarity", s.GetPolaritySwitch() != nullptr, key(s.GetPolaritySwitch()), f.BussTrimFrame->PhaseButton},
+        {"input gain", s.GetInputGainRotary() != nullptr, knob(s.GetInputGainRotary()), nullptr},
+        {"alternate input", s.GetAltInputSwitch() != nullptr, key(s.GetAltInputSwitch()), nullptr},
+        {"dyn 1 on", s.GetDynamicsOnSwitch(0) != nullptr, key(s.GetDynamicsOnSwitch(0)), f.CompressorFrame->CompOnButton},
+        {"dyn 2 on", s.GetDynamicsOnSwitch(1) != nullptr, key(s.GetDynamicsOnSwitch(1)), f.GateFrame->GateOnButton},
+        {"dyn 1 threshold", s.GetDynamicsThreshRotary(0) != nullptr, knob(s.GetDynamicsThreshRotary(0)),
+         f.CompressorFrame->CompThreshold},
+        {"dyn 1 gain", s.GetDynamicsGainRotary() != nullptr, knob(s.GetDynamicsGainRotary()), f.CompressorFrame->CompGain},
+        {"dyn 2 threshold", s.GetDynamicsThreshRotary(1) != nullptr, knob(s.GetDynamicsThreshRotary(1)),
+         f.GateFrame->GateThreshold},
+        {"insert A", s.GetInsertSwitch(0) != nullptr, key(s.GetInsertSwitch(0)), f.InsertAFrame->InsertButton},
+        {"insert B", s.GetInsertSwitch(1) != nullptr, key(s.GetInsertSwitch(1)), f.InsertBFrame->InsertButton},
+    };
+    int32_t present = 0;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!c.Present) continue;
+        ++present;
+        EXPECT_EQ(c.Bound, c.Expected);
+    }
+    EXPECT_GE(present, 8);
+    EXPECT_EQ(ChannelBanks()->Bank(BankA)->AssignedStrip, OnStrip);
+    // The compressor becomes a de-esser: its threshold on the knob, no gain.
+    tController* multi = aux->FindController(mtDynamics, 0, 58);
+    ASSERT_NE(multi, nullptr);
+    multi->SetFromSnapshot(true, 2);
+    Settle();
+    ASSERT_TRUE(f.CompressorFrame->IsDesser());
+    if (s.GetDynamicsThreshRotary(0)) EXPECT_EQ(knob(s.GetDynamicsThreshRotary(0)), f.CompressorFrame->DesserThreshold);
+    if (s.GetDynamicsGainRotary()) EXPECT_EQ(knob(s.GetDynamicsGainRotary()), nullptr);
+    multi->SetFromSnapshot(true, 0);
+    Settle();
+}
+
+// The top row steps to the trim (down) or the coarse delay (up) and binds it at once.
+TEST_F(OutputStripSurface, TheTopRowStepsBetweenTrimAndDelay) {
+    auto& f = Place(ChannelOf(ctAuxOutputs, 1), 1);
+    f.AssignedRowIDs[0] = 0x0B01;
+    for (int32_t direction : {1, -1, 1}) {
+        SCOPED_TRACE(direction);
+        f.ChangeTopRow(1, direction);
+        EXPECT_EQ(f.AssignedRowIDs[1], direction > 0 ? 0x0908 : 0x0B01);
+        EXPECT_EQ(Section().GetChannelRotary(1, OnStrip)->Bound<TControl>(),
+                  direction > 0 ? static_cast<TControl*>(f.BussTrimFrame->InputDelay)
+                                : static_cast<TControl*>(f.BussTrimFrame->TrimGain));
+        // This console keeps its own gain row.
+        EXPECT_EQ(f.AssignedRowIDs[0], 0x0B01);
+    }
+}
+
 // The gate lamps of the assigned strip on the dynamics LCD (object 36), driven by the gate's
 // meter: red while the gate is shut, yellow while it opens, green once it is open; all dark
 // while the section works as a compressor.
