@@ -542,10 +542,9 @@ void TOutputChannelForm::GateFrameGateModeTallyButtonValueChange(TObject* Sender
     GateFrame->GateModeTallyButtonValueChange(Sender);
     GateFrameExtKeyLabelValueChange(GateFrame->ExtKeyLabel);
     SetDynamicsIndicators();
-    // A change the model makes as part of a recall reassigns nothing.
-    constexpr uint16_t RecallChange = 1u << 5;
+    // The echo of a value the form seeds into its own tally reassigns nothing.
     const tController* mode = GateFrame->GateModeTallyButton->TagController;
-    if (!mode || (mode->Changes & RecallChange) == 0) RefreshDynamicsAssignment();
+    if (!mode || (mode->Changes & chDisplayEcho) == 0) RefreshDynamicsAssignment();
 }
 
 void TOutputChannelForm::DynamicsMultiTallyButtonValueChange(TObject* Sender) {

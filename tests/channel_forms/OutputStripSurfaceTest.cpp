@@ -17,6 +17,8 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "modules/FaderModule.h"
+#include "modules/SoloModule.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
@@ -225,6 +227,32 @@ TEST_F(OutputStripSurface, TheRowLCDNamesTrimDelayAndFilterRows) {
         EXPECT_EQ(lcd.GetText(9), c.Key);
         EXPECT_EQ(lcd.ControlType(), c.Type);
     }
+    // Row 2 names the alternate solo's bus on its key where the console shows it there, unless
+    // shift is held.
+    tSurfaceLCD& row2 = *Section().GetAuxRowLCD(1);
+    const auto* fader = dynamic_cast<const tFaderModule*>(f.Channel->FaderModule);
+    ASSERT_TRUE(fader && fader->AlternateSoloControl);
+    ConsoleMapGlobals().ConsoleRec.ExtraOptions = 8;
+    tSoloModule* solo1 = SoloModuleAt(0);
+    tSoloModule* solo2 = SoloModuleAt(1);
+    ASSERT_TRUE(solo1 && solo2 && solo1->DualSoloLCDControl && solo1->SoloAFLControl && solo2->SoloAFLControl);
+    const float dual = solo1->DualSoloLCDControl->OutputValue;
+    struct tSolo {
+        float Dual, AFL1, AFL2;
+        const char* Key;
+    } const solos[] = {{0, 0, 1, "PFL 1"}, {0, 1, 0, "AFL 1"}, {1, 1, 0, "PFL 2"}, {1, 0, 1, "AFL 2"}};
+    for (const tSolo& k : solos) {
+        SCOPED_TRACE(k.Key);
+        solo1->DualSoloLCDControl->OutputValue = k.Dual;
+        solo1->SoloAFLControl->OutputValue = k.AFL1;
+        solo2->SoloAFLControl->OutputValue = k.AFL2;
+        f.DisplayRowLCD(0x0538, 1, 2);
+        EXPECT_EQ(row2.GetText(9), k.Key);
+    }
+    solo1->DualSoloLCDControl->OutputValue = dual;
+    SurfaceCommandState().SecondFunctionSet = 2;
+    f.DisplayRowLCD(0x0538, 1, 2);
+    EXPECT_EQ(row2.GetText(9), "ON/OFF");
     f.DisplayRowLCD(0, 1, 1);
     EXPECT_EQ(lcd.Context, lcdContextClear);
     Drain();
