@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/Backgrounds.h"
 #include "channel_forms/forms/BussTrimFram.h"
 #include "channel_forms/forms/DynamicsFrames.h"
 #include "channel_forms/forms/InputFrames.h"
@@ -250,6 +251,38 @@ TEST_F(OutputChannel, AStripShownAgainAtItsWidthBindsItsMetersAgain) {
         ASSERT_NE(in, nullptr);
         EXPECT_EQ(BoundChannel(in), aux->DataRec.ID);
         f.SetMeterStandard(1);
+    }
+}
+
+// The strip's frames take the background of the kind it shows: a buss leg its buss's, brightened
+// like a strip narrower than its channel; selected, the assigned look, and unselected again the
+// plain one.
+TEST_F(OutputChannel, TheFramesTakeTheBackgroundOfTheBussTheyShow) {
+    tChannel* aux = ChannelOf(ctAuxOutputs, 2);
+    ASSERT_NE(aux, nullptr);
+    tChannel* leg = Console()->FindChannelID(aux->DataRec.BussID);
+    ASSERT_NE(leg, nullptr);
+    struct tCase {
+        const char* Name;
+        tChannel* Channel;
+        uint8_t Display;
+        int32_t Kind;
+    } const cases[] = {
+        {"folded aux", aux, 2, ctAuxOutputs},
+        {"unfolded aux", aux, 1, ctAuxOutputs + 256},
+        {"buss leg", leg, 1, ctAuxOutputs + 256},
+    };
+    for (const tCase& c : cases) {
+        TOutputChannelForm& f = *Show(c.Channel, c.Display);
+        for (bool assigned : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.Name << (assigned ? " assigned" : ""));
+            f.SwitchAssignHighlight(assigned);
+            const TBitmap32* expected = GetFormBackground("BussTrimFrame", c.Kind, 85, false, assigned);
+            const tPXBevel32& bevel = *f.BussTrimFrame->BackgroundBevel;
+            ASSERT_TRUE(expected && bevel.Background());
+            EXPECT_EQ(bevel.Background()->Pixel(40, 40), expected->Pixel(40, 40));
+            EXPECT_EQ(f.AssignHighlighted(), assigned);
+        }
     }
 }
 
