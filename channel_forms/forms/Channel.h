@@ -457,6 +457,8 @@ struct tChannelFormScreen {
     TTouchForm* VantlePreAmpForm = nullptr;
     TTouchForm* VantleEQForm = nullptr;
     TTouchForm* VantleDynamicsForm = nullptr;
+    // The route view the feeds panel was opened with.
+    int32_t FeedsRouteView = 0;
     tIndicator32* UndoButton = nullptr;   // registered by the surface form
     // The aux-sends mode's aux-to-masters form of the screen and the aux its first master shows.
     TChannelForm* AuxToMastersForm = nullptr;

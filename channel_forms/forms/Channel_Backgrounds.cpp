@@ -39,9 +39,13 @@ bool AlwaysBright(const TComponent& C) {
 } // namespace
 
 void TChannelForm::SwitchFrameBackground(TComponent& Component, int32_t ID, bool Disabled, bool Assigned) {
-    if (ID >= SocketInKinds && ID < SocketOutKinds) ID = SocketInKinds;
-    else if (ID >= SocketOutKinds && ID <= LastSocketKind) ID = SocketOutKinds;
-    else if (ID > LastStripKind && ID != AnyKind) return;
+    // 256 and up is the bright look of the kind in the low byte.
+    const int32_t bright = ID >= 256 ? 256 : 0;
+    int32_t kind = ID >= 256 ? ID & 255 : ID;
+    if (kind >= SocketInKinds && kind < SocketOutKinds) kind = SocketInKinds;
+    else if (kind >= SocketOutKinds && kind <= LastSocketKind) kind = SocketOutKinds;
+    else if (kind > LastStripKind && kind != AnyKind) return;
+    ID = kind + bright;
     for (int32_t i = 0; i < Component.ComponentCount(); ++i) {
         TComponent& c = *Component.Components(i);
         const bool fader = dynamic_cast<const TFaderMuteFrame*>(&c) != nullptr;

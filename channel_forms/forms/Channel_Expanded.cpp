@@ -356,6 +356,7 @@ void TChannelForm::DisplayFeedsForm(int32_t RouteView) {
     TTouchForm* panel = ExpandedFormCalls().CreateExpandedForm(panelKind, Owner());
     if (!panel) return;
     RegisterScreenForm(slot, panel);
+    PanelScreenOf(nWS).FeedsRouteView = RouteView;
     panel->SetParent(Parent());
     // The route view goes to every class but the solo's main input.
     ExpandedFormCalls().PanelOpened(*panel, panelKind, *this, panelKind == tExpandedPanel::NoSoloSetup ? -1 : RouteView);
