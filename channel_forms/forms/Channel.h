@@ -399,6 +399,9 @@ public:
 
 protected:
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
+    // The control follows the controller's output too (its tally list names it), or no longer.
+    void JoinTallies(tIndicator32& Control, tController& Controller);
+    void LeaveTallies(tIndicator32& Control, tController& Controller);
 
 private:
     // The model side of a change: the controller takes Value and its gang and linked members
@@ -413,8 +416,6 @@ private:
     void CopyToOtherStrips(const tController& aController, float aValue, float Diff);
     void ApplyOptionAll(const tController& aController, bool Relative, float Amount);
 
-    void JoinTallies(tIndicator32& Control, tController& Controller);
-    void LeaveTallies(tIndicator32& Control, tController& Controller);
     void ReleaseTallies();
 
     void SendTouch(uint8_t State, TPoint P);
