@@ -284,9 +284,9 @@ TEST_F(GroupSetup, TheGroupAndLegPanelsMatchTheirPictures) {
     auto expect = [](TTouchForm& Panel, const std::string& Name) {
         Panel.Invalidate();
         const TBitmap32 picture = Panel.Snapshot();
-        testsupport::ExpectMatchesReference(picture, testsupport::MasterStripPicturesFolder() + Name + ".png",
+        testsupport::ExpectMatchesReference(picture, testsupport::MasterAndSetupPicturesFolder() + Name + ".png",
                                             picture.Width() * picture.Height() / 200,
-                                            "ZX_WRITE_MASTER_STRIP_PICTURES");
+                                            "ZX_WRITE_MASTER_AND_SETUP_PICTURES");
     };
     expect(OpenGroup(), "group_setup");
     CloseFromStrip();

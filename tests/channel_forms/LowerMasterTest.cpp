@@ -552,8 +552,8 @@ TEST_F(LowerMaster, TheStripOfAnInputMatchesItsPictureAndATouchOnItsMuteKeyMutes
     f.Show();
     f.Invalidate();
     const TBitmap32 picture = f.Snapshot();
-    testsupport::ExpectMatchesReference(picture, testsupport::MasterStripPicturesFolder() + "lower_master_input.png",
-                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_MASTER_STRIP_PICTURES");
+    testsupport::ExpectMatchesReference(picture, testsupport::MasterAndSetupPicturesFolder() + "lower_master_input.png",
+                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_MASTER_AND_SETUP_PICTURES");
     Touch(f, *f.MasterFaderMuteFrame->MuteButton1);
     Settle();
     EXPECT_EQ(f.MasterFaderMuteFrame->MuteButton1->Value(), 1);
