@@ -15,6 +15,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/RTControls.h"
+#include "io/AudioIOPanelCalls.h"
 #include "platform/Bitmap32.h"
 #include "platform/MainThread.h"
 #include "platform/Timers.h"
@@ -119,6 +120,15 @@ TEST_F(GroupSetup, AGroupStripOpensTheGroupPanelAndAnUnfoldedStereoGroupTheLegPa
     EXPECT_TRUE(legPanel->NoiseButton->Visible());
     EXPECT_EQ(legPanel->NoiseButton->Left(), 83);
     EXPECT_EQ(legPanel->NoiseButton->Top(), 136);
+}
+
+// A card or socket type change closes every screen's setup panel.
+TEST_F(GroupSetup, TheAudioIOChangesCloseTheOpenSetupPanel) {
+    OpenGroup();
+    ASSERT_NE(ChannelFormGlobals().Screens[1].SetupForm, nullptr);
+    AudioIOFormCalls().CloseChannelSetupForms();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(ChannelFormGlobals().Screens[1].SetupForm, nullptr);
 }
 
 TEST_F(GroupSetup, TheListShowsTheFeedingInputsThenGroupsAndFollowsARouteChangeOnTheNextTick) {
