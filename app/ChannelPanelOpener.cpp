@@ -1,9 +1,10 @@
 // The channel panels the channel list opens beside a row: forms of the channel windows' own
-// libraries, which the list cannot name itself. Of these panels the program has the matrix
-// outputs' setup panel; for any other it makes none. The routing buttons of the channel forms
+// libraries, which the list cannot name itself. Of these panels the program has the group,
+// buss leg and matrix outputs' setup panels; for any other it makes none. The routing buttons of the channel forms
 // open the Audio I/O windows' routing pop-up through here too.
 #include "app/ChannelPanelOpener.h"
 
+#include "channel_forms/forms/BussChannelSetup.h"
 #include "foundation/Channel.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
@@ -27,9 +28,14 @@ public:
     }
     TTouchForm* CreateSetupForm(TComponent* Owner, uint8_t GroupKind) override {
         // Of the setup panels' classes (inputs, aux, group, buss leg, talkback, matrix input,
-        // matrix output, the plain one) the program has the matrix outputs' so far.
-        if (GroupKind != ctMatrixOutputs) return nullptr;
-        return CreateForm<TMatrixOutSetupForm>(Owner);
+        // matrix output, the plain one) the program has the group, buss leg and matrix
+        // outputs' so far.
+        switch (GroupKind) {
+            case ctGroupOutputs: return CreateForm<TGroupSetupForm>(Owner);
+            case ctBusses: return CreateForm<TBussLegSetupForm>(Owner);
+            case ctMatrixOutputs: return CreateForm<TMatrixOutSetupForm>(Owner);
+            default: return nullptr;
+        }
     }
     void RefreshSetupAliases(TTouchForm& /*Setup*/, tChannel* /*Channel*/) override {
         // No setup panel of the program has an aliases list yet.

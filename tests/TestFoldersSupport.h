@@ -61,4 +61,9 @@ inline std::string DynamicsPicturesFolder() {
     return TestFolder("ZX_DYNAMICS_PICTURES_DIR", "../tests/expanded_forms/dynamics_pictures");
 }
 
+// The lower master strips and the buss setup panels.
+inline std::string MasterAndSetupPicturesFolder() {
+    return TestFolder("ZX_MASTER_AND_SETUP_PICTURES_DIR", "../tests/channel_forms/master_and_setup_pictures");
+}
+
 } // namespace testsupport

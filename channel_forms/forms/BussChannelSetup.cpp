@@ -5,17 +5,22 @@
 
 #include "channel_forms/forms/ChannelRoutingCalls.h"
 
+#include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerTexts.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Module.h"
+#include "foundation/Utils.h"
 #include "foundation/ResponseCurves.h"
 #include "foundation/SocketMap.h"
 #include "modules/InputModules.h"
 #include "platform/Timers.h"
 #include "surfaces/forms/SurfaceAssigner.h"
+#include "surfaces/forms/ChannelListFrame.h"
+#include "ui/ConfirmForms.h"
 #include "ui/FormControls.h"
 #include "ui/Indicators32.h"
 #include "surfaces/SurfaceSections.h"
@@ -300,6 +305,241 @@ void TBussChannelSetupForm::DisplayRotaryAssignment() {
         held = bound && bound->TagController == merge;
     }
     MergeGain->SetGlyphIndex(held ? 1 : 0);
+}
+
+} // namespace zx
+
+namespace zx {
+
+namespace {
+
+constexpr uint8_t GroupRouteParameter = 9;
+constexpr uint8_t JoinLeaveParameter = 221;
+constexpr uint8_t FaderParameter = 33;
+// The tally key's value while no route change arrived since the list was built.
+constexpr int32_t NoRouteChange = 2;
+constexpr uint32_t ListRefreshStart = 1000, ListRefreshRunning = 400;   // ms
+constexpr int32_t AutoScrollPauseTicks = 10;
+constexpr int32_t ScrollThresholdPixels = 5, ScrollPixelsPerRow = 4;
+// The console lock's section of "join all" and "clear all".
+constexpr int32_t GroupRoutesSecuritySection = 0;
+// The buss panel's controls sit this much lower on the group panel, below the feeding list: its
+// merge input key at top 250.
+constexpr int32_t GroupPanelShift = 242;
+constexpr float GroupColourScale = 0.73f;
+
+// The channels of every group of the kind, in console order.
+template <class F> void ForEachChannelOfKind(uint8_t Kind, const F& Each) {
+    tConsole* console = Console();
+    if (!console) return;
+    for (tGroup* g : *console)
+        if (g->ID == Kind)
+            for (tChannel* ch : *g) Each(*ch);
+}
+
+} // namespace
+
+TGroupSetupForm::TGroupSetupForm(TComponent* AOwner) : TBussChannelSetupForm(AOwner) {
+    SetName("GroupSetupForm");
+    if (TitleLabel1) TitleLabel1->SetCaption("Grp00 Setup");
+    if (TitleLabel2) TitleLabel2->SetCaption("Grp00 Setup");
+    // The buss panel's sections make room for the list above them.
+    for (int32_t i = 0; i < ComponentCount(); ++i) {
+        auto* c = dynamic_cast<TControl*>(Components(i));
+        if (!c || c == TitleLabel1 || c == TitleLabel2 || c == CloseButton || c == CloseButtonSmall) continue;
+        c->SetTop(c->Top() + GroupPanelShift);
+        if (auto* drawn = dynamic_cast<tIndicator32*>(c); drawn && drawn->TouchRect.Bottom > drawn->TouchRect.Top) {
+            drawn->TouchRect.Top += GroupPanelShift;
+            drawn->TouchRect.Bottom += GroupPanelShift;
+        }
+    }
+    MergeInputButton->OnChange = [this](TObject* S) { MergeInputButtonChange(S); };
+
+    GroupsBevel = MakeControl<tPXBevel32>(this, "GroupsBevel", "", 5, 29, 153, 141);
+    SendRouteLabel = MakeControl<tPXLabel32>(this, "SendRouteLabel", "inputs", 9, 31, 145, 14);
+    SendRouteLabel->MessageHeader = uint32_t{mtInput} << 8;
+    ChannelListFrame = Make<TChannelListFrame>(this);
+    ChannelListFrame->SetName("ChannelListFrame");
+    ChannelListFrame->SetParent(this);
+    ChannelListFrame->SetBounds(9, 47, 145, 119);
+    ConnectAllButton = MakeControl<tPXButton32>(this, "ConnectAllButton", "join all", 5, 174, 49, 24);
+    ConnectAllButton->SetLatching(true);
+    ConnectAllButton->OnChange = [this](TObject* S) { ConnectAllButtonChange(S); };
+    ClearAllButton = MakeControl<tPXButton32>(this, "ClearAllButton", "clear all", 57, 174, 49, 24);
+    ClearAllButton->SetLatching(true);
+    ClearAllButton->OnChange = [this](TObject* S) { ClearAllButtonChange(S); };
+    JoinButton = MakeControl<tPXButton32>(this, "JoinButton", "select", 109, 174, 49, 24);
+    JoinButton->SetLatching(true);
+    JoinButton->MessageHeader = uint32_t{mtBussTrim} << 8 | JoinLeaveParameter;
+    JoinButton->OnChange = [this](TObject* S) { ControllerChange(S); };
+    InputsTallyButton = MakeControl<tPXButton32>(this, "InputsTallyButton", "", 0, 0, 8, 8);
+    InputsTallyButton->SetVisible(false);
+    InputsTallyButton->SetCurveMax(NoRouteChange);
+    InputsTallyButton->SetValue(NoRouteChange);
+    ListRefreshTimer = Make<TTimer>(this);
+    ListRefreshTimer->SetInterval(ListRefreshStart);
+    ListRefreshTimer->OnTimer = [this](TObject* S) { ListRefreshTimerEvent(S); };
+    ListRefreshTimer->SetEnabled(true);
+}
+
+TGroupSetupForm::~TGroupSetupForm() = default;
+
+void TGroupSetupForm::FormCreate(TObject* Sender) {
+    TBussChannelSetupForm::FormCreate(Sender);
+    GroupsBevel->SetColor(ScaleColour(GroupsBevel->Color(), GroupColourScale));
+    ChannelListFrame->ListPanel->SetColor(ScaleColour(GroupsBevel->Color(), GroupColourScale));
+}
+
+uint8_t TGroupSetupForm::GroupNumber() const { return Channel ? static_cast<uint8_t>(Channel->DataRec.ID) : 0; }
+
+void TGroupSetupForm::SetChannel(tChannel* aChannel) {
+    if (Channel) {
+        SetBussRouteTallies(false);
+        ClearChannelList();
+    }
+    if (BussClearConfirmForm) BussClearConfirmForm->Close();
+    BussClearConfirmForm = nullptr;
+    TBussChannelSetupForm::SetChannel(aChannel);
+    if (!Channel) return;
+    FillChannelList();
+    SetBussRouteTallies(true);
+}
+
+void TGroupSetupForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    SetBussRouteTallies(false);
+    if (BussClearConfirmForm) BussClearConfirmForm->Close();
+    BussClearConfirmForm = nullptr;
+    ListRefreshTimer->SetEnabled(false);
+    TBussChannelSetupForm::FormClose(Sender, Action);
+}
+
+void TGroupSetupForm::FillChannelList() {
+    if (!Channel) return;
+    const uint8_t group = GroupNumber();
+    for (uint8_t kind : {ctInputs, ctGroupOutputs})
+        ForEachChannelOfKind(kind, [&](tChannel& ch) {
+            if (ch.DataRec.BussRoutes.test(group)) ChannelListFrame->AddChannel(&ch, false);
+        });
+    ChannelListFrame->BuildVisibleList();
+}
+
+void TGroupSetupForm::ClearChannelList() {
+    ChannelListFrame->DiscardVisibleList();
+    ChannelListFrame->Clear();
+}
+
+void TGroupSetupForm::SetBussRouteTallies(bool Connect) {
+    if (!Channel) return;
+    const uint8_t group = GroupNumber();
+    for (uint8_t kind : {ctInputs, ctGroupOutputs})
+        ForEachChannelOfKind(kind, [&](tChannel& ch) {
+            tController* route = ch.FindController(mtGroupSend, group, GroupRouteParameter);
+            if (!route) return;
+            if (Connect) JoinTallies(*InputsTallyButton, *route);
+            else LeaveTallies(*InputsTallyButton, *route);
+        });
+}
+
+void TGroupSetupForm::ListRefreshTimerEvent(TObject*) {
+    if (InputsTallyButton->Value() != NoRouteChange) {
+        ClearChannelList();
+        FillChannelList();
+        InputsTallyButton->SetValue(NoRouteChange);
+        if (ListRefreshTimer->Interval() != ListRefreshRunning) ListRefreshTimer->SetInterval(ListRefreshRunning);
+    }
+    if (AutoScrollCount >= 1 && --AutoScrollCount == 0) ChannelListFrame->AutoScrollActive = true;
+}
+
+void TGroupSetupForm::ConnectAllInputs(bool Connect) {
+    if (!Channel) return;
+    if (Connect) ListRefreshTimer->SetInterval(ListRefreshStart);
+    ChannelListFrame->AutoScrollActive = false;
+    AutoScrollCount = AutoScrollPauseTicks;
+    const uint8_t group = GroupNumber();
+    ForEachChannelOfKind(ctInputs, [&](tChannel& ch) {
+        const tController* fader = ch.FindController(mtFader, 0, FaderParameter);
+        if (fader && fader->Touched()) return;
+        tController* route = ch.FindController(mtGroupSend, group, GroupRouteParameter);
+        if (route && route->SecurityCheck(nWS)) route->SetFromSurface(OptionActive(nWS), Connect ? 1.0f : 0.0f);
+    });
+}
+
+void TGroupSetupForm::ConnectAllButtonChange(TObject*) {
+    if (ConnectAllButton->Value() == 0) return;
+    if (ConsoleLockCalls().CheckLiveSecurity(nullptr, GroupRoutesSecuritySection, nWS)) ConnectAllInputs(true);
+    ConnectAllButton->SetValue(0);
+}
+
+std::string TGroupSetupForm::ClearQuestion() const {
+    const std::string title = Channel ? Channel->DataRec.Title.str() : std::string();
+    if (title.empty())
+        return "Clear all input channels feeding \r\nbus group " +
+               std::to_string(Channel ? Channel->DataRec.nLogicalChannel : 0) + "?";
+    return "Clear all input channels feeding \r\n" + title + "?\r\n(Group feeds and touched faders will not be cleared)";
+}
+
+void TGroupSetupForm::ClearAllButtonChange(TObject*) {
+    // The key's second press (its value back at 0) cancels an open question.
+    if (ChannelListFrame->ListedChannels.Count() > 0 &&
+        ConsoleLockCalls().CheckLiveSecurity(nullptr, GroupRoutesSecuritySection, nWS)) {
+        if (BussClearConfirmForm) {
+            // Closing answers nothing: the question is dropped here.
+            BussClearConfirmForm->Close();
+            BussClearConfirmForm = nullptr;
+        } else {
+            const TRect at = ClearAllButton->BoundsRect();
+            std::weak_ptr<bool> alive = AliveToken();
+            BussClearConfirmForm = ShowConfirmForm(this, at, ClearQuestion(), nullptr,
+                                                   [this, alive](tConfirmForm*, bool Confirmed) {
+                                                       if (!alive.expired()) BussClearConfirm(Confirmed);
+                                                   });
+            if (BussClearConfirmForm) return;
+        }
+    }
+    ClearAllButton->SetValue(0);
+}
+
+void TGroupSetupForm::BussClearConfirm(bool Confirmed) {
+    BussClearConfirmForm = nullptr;
+    ClearAllButton->SetValue(0);
+    if (Confirmed) ConnectAllInputs(false);
+}
+
+void TGroupSetupForm::MergeInputButtonChange(TObject*) { RoutingButtonChange(MergeInputButton); }
+
+void TGroupSetupForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
+    TBussChannelSetupForm::TouchForm(State, X, Y);
+    const TRect list = ChannelListFrame->BoundsRect();
+    if (X < list.Left || X >= list.Right || Y < list.Top || Y >= list.Bottom) return;
+    const int32_t y = Y - list.Top;
+    if (State == tsTouch) {
+        LastScrollTouchY = y;
+    } else if (State == tsSlide && std::abs(LastScrollTouchY - y) >= ScrollThresholdPixels) {
+        ChannelListFrame->Scroll((LastScrollTouchY - y) / ScrollPixelsPerRow, true);
+        LastScrollTouchY = y;
+    }
+}
+
+// ---- The buss leg's panel ----
+
+TBussLegSetupForm::TBussLegSetupForm(TComponent* AOwner) : TBussChannelSetupForm(AOwner) {
+    SetName("BussLegSetupForm");
+    SetHeight(420);
+    // A leg has no tone of its own: only the noise key stays, where it was.
+    for (const char* name : {"IdentLabel", "PressLabel", "HoldLabel"})
+        if (auto* c = dynamic_cast<tIndicator32*>(FindComponent(name))) {
+            c->SetVisible(false);
+            c->SetEnabled(false);
+        }
+    for (tIndicator32* c : {static_cast<tIndicator32*>(IdentBevel), static_cast<tIndicator32*>(IdentButton)}) {
+        c->SetVisible(false);
+        c->SetEnabled(false);
+    }
+    NoiseButton->SetBounds(83, 136, NoiseButton->Width(), NoiseButton->Height());
+    if (auto* amp = dynamic_cast<TControl*>(FindComponent("AndLabel"))) amp->SetBounds(141, 142, amp->Width(), amp->Height());
+    // The delay section takes the ident section's place; the tube section follows it.
+    DelayImage->SetTop(131);
+    TubeBackImage->SetTop(208);
 }
 
 } // namespace zx

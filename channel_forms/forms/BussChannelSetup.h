@@ -4,12 +4,16 @@
 // that replace the buss's output with a tone or noise while held. Base of the setup panels of
 // particular busses (the matrix outputs').
 #include <cstdint>
+#include <string>
 
 #include "channel_forms/forms/Channel.h"
 
 namespace zx {
 
 class tRotary32;
+class tConfirmForm;
+class TChannelListFrame;
+class TTimer;
 
 class TBussChannelSetupForm : public TChannelForm {
 public:
@@ -78,6 +82,63 @@ private:
     tController* IdentController() const;
     // The panel's strip on the surface (strip 12 counts as 11); 0 for none.
     int32_t RotaryStrip() const;
+};
+
+// The setup panel of a group buss: the buss panel over the list of the inputs and groups that
+// feed the group, with keys that join every input to it or clear them all.
+class TGroupSetupForm : public TBussChannelSetupForm {
+public:
+    explicit TGroupSetupForm(TComponent* AOwner);
+    ~TGroupSetupForm() override;
+
+    tPXBevel32* GroupsBevel = nullptr;
+    tPXLabel32* SendRouteLabel = nullptr;        // "inputs"
+    TChannelListFrame* ChannelListFrame = nullptr;
+    tPXButton32* ConnectAllButton = nullptr;      // "join all"
+    tPXButton32* ClearAllButton = nullptr;        // "clear all"
+    tPXButton32* JoinButton = nullptr;            // "select": 221/11/0 "join-leave active"
+    // Every group route to this group writes 0 or 1 here; 2: nothing arrived since the last
+    // rebuild of the list.
+    tPXButton32* InputsTallyButton = nullptr;
+    TTimer* ListRefreshTimer = nullptr;
+    tConfirmForm* BussClearConfirmForm = nullptr;
+    int32_t AutoScrollCount = 0;   // timer ticks before the list may scroll by itself again
+    int32_t LastScrollTouchY = 0;
+
+    void FormCreate(TObject* Sender) override;
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void SetChannel(tChannel* aChannel) override;
+
+    // The group routes of every input and group channel to this group report to the tally key.
+    void SetBussRouteTallies(bool Connect);
+    void ClearChannelList();
+    // The inputs, then the groups, routed to this group.
+    void FillChannelList();
+    // Every input whose fader is not being touched is routed to the group (Connect) or taken off
+    // it, as a surface would, where its route's security allows; groups feeding it stay.
+    void ConnectAllInputs(bool Connect);
+    void ConnectAllButtonChange(TObject* Sender);
+    // Asks before clearing; a second press while asking cancels.
+    void ClearAllButtonChange(TObject* Sender);
+    void BussClearConfirm(bool Confirmed);
+    void ListRefreshTimerEvent(TObject* Sender);
+    void MergeInputButtonChange(TObject* Sender);
+
+    // The group's number: the low byte of its channel ID.
+    uint8_t GroupNumber() const;
+    // The question "clear all" asks.
+    std::string ClearQuestion() const;
+
+protected:
+    // A slide over the list scrolls it.
+    void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
+};
+
+// The setup panel of a buss leg: the buss panel without solos and without the tone key, its
+// rows moved up.
+class TBussLegSetupForm : public TBussChannelSetupForm {
+public:
+    explicit TBussLegSetupForm(TComponent* AOwner);
 };
 
 } // namespace zx

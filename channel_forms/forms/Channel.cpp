@@ -1246,25 +1246,6 @@ bool TChannelForm::AssignedToCentre() const {
 
 void TChannelForm::TouchForm(uint8_t State, int32_t X, int32_t Y) { TTouchForm::TouchForm(State, X, Y); }
 
-// ---- The lower master strip ----
-
-void TLowerMasterChannelForm::SetAuxSend(int32_t Index, tChannel* aChannel) {
-    AuxSendIndex = Index;
-    AuxToMaster = Index >= 0 && aChannel;
-    // The send controls (module 2) follow the send's band.
-    ForEachDrawn(*this, [&](tIndicator32& c) {
-        if (static_cast<uint8_t>(c.MessageHeader >> 8) == ModAux && (c.MessageHeader >> 24) == 0)
-            ReconnectControl(c, (c.MessageHeader & 0xFF00FFFFu) |
-                                    (static_cast<uint32_t>(std::max(Index, 0) & 0xFF) << 16));
-    });
-    if (aChannel != Channel) SetChannel(aChannel);
-}
-
-void TLowerMasterChannelForm::AssignMasterFaderChannelLCD(int32_t Side, int32_t Strip) {
-    LeftMasterFader = Side == 13;
-    AssignChannelStrip(3, Strip);
-}
-
 // ---- Screens ----
 
 void RegisterScreenForm(TTouchForm*& Slot, TTouchForm* Form) {
@@ -1367,10 +1348,12 @@ void RegisterChannelFormsSessionClose() {
         RefitSessionBackgrounds(matrix ? matrix->Count() : 0, 1.0);
         // The strips' LCD meters and row LCD texts are serviced while the session runs.
         StartStripServiceClock();
+        CreateLowerMasterForms();
     });
     static tSubscription closing;
     closing = ConsoleSessionClosing().Subscribe([] {
         if (TTimer* clock = StripServiceClock()) clock->SetEnabled(false);
+        FreeLowerMasterForms();
         FreeUndoPresets();
         for (int32_t s = 0; s < ChannelFormScreens; ++s) {
             CloseExpandedForms(s, nullptr);

@@ -399,6 +399,9 @@ public:
 
 protected:
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
+    // The control follows the controller's output too (its tally list names it), or no longer.
+    void JoinTallies(tIndicator32& Control, tController& Controller);
+    void LeaveTallies(tIndicator32& Control, tController& Controller);
 
 private:
     // The model side of a change: the controller takes Value and its gang and linked members
@@ -413,8 +416,6 @@ private:
     void CopyToOtherStrips(const tController& aController, float aValue, float Diff);
     void ApplyOptionAll(const tController& aController, bool Relative, float Amount);
 
-    void JoinTallies(tIndicator32& Control, tController& Controller);
-    void LeaveTallies(tIndicator32& Control, tController& Controller);
     void ReleaseTallies();
 
     void SendTouch(uint8_t State, TPoint P);
@@ -429,19 +430,77 @@ private:
     tSubscription FGoing;
 };
 
-// The lower master strip: a channel strip whose forms are detached, not closed, when their
-// channel goes; it points its send controls at one aux send of the channel.
+// The lower master strip: one fader frame (fader, mute, LCD key, meters, status line) for a
+// master channel on the master section of a surface, or one channel's send to an aux. Its forms
+// are detached, not closed, when their channel goes.
 class TLowerMasterChannelForm : public TChannelForm {
 public:
-    using TChannelForm::TChannelForm;
+    explicit TLowerMasterChannelForm(TComponent* AOwner);
+    ~TLowerMasterChannelForm() override;
+
+    TFaderMuteFrame* MasterFaderMuteFrame = nullptr;   // the whole strip; MainFaderFrame
+    tPXLabel32* FaderTotReadout = nullptr;             // hidden tally of the fader total
+    tPXButton32* MuteTallyButton = nullptr;            // hidden tally of the mute
+    tPXButton32* HardMuteTallyButton = nullptr;        // hidden tally of the hard mute
+    tPXBevel32* BackgroundBevel = nullptr;
+    // Made at creation, owned by the strip, without a parent: channel macros 1 and 2.
+    tPXButton32* ChMacroButton1 = nullptr;
+    tPXButton32* ChMacroButton2 = nullptr;
+    // Set while the strip shows a channel's send to an aux; the surface layer clears it.
     bool AuxToMaster = false;
-    // Send index of the channel the master strip's send controls follow; -1 none.
+    // The aux (its index in the aux group) whose send the strip shows; -1 none.
     int32_t AuxSendIndex = -1;
-    // The strip's send controls follow send Index (module 2, band Index) of the channel.
-    void SetAuxSend(int32_t Index, tChannel* aChannel);
-    // The master fader Side (strip 13 or 14) binds its LCD, solo and macro keys to this strip.
-    void AssignMasterFaderChannelLCD(int32_t Side, int32_t Strip);
+    // The fader uses the control group's aux trim law.
+    bool UseCGAuxTrim = false;
+    // The surface given to the last master-fader LCD assignment: 0 picks the right-hand places.
+    int32_t formindex = 0;
+
+    void FormCreate(TObject* Sender) override;
+    void SetChannel(tChannel* aChannel) override;
+    void AssignChannelFader(int32_t aWS, int32_t aStrip) override;
+    void DisplayChannelLCD(int32_t aWS, int32_t aStrip) override;
+    void AssignChannelLCD(int32_t aWS, int32_t aStrip) override;
+    void AssignChannelStrip(int32_t aWS, int32_t aStrip) override;
+    void DisplayRowLCD(uint32_t ControlID, int32_t aWS, int32_t nRow) override;
+    void SetStereoMode() override;
+    void ControllerChange(TObject* Sender) override;
+
+    // The strip shows aChannel's send to the aux at Index of the aux group (nothing without a
+    // channel, an aux group or such an aux).
+    void SetAuxSend(tChannel* aChannel, int32_t Index);
+    // The fader takes the control group's aux trim law while an aux is on the faders and the
+    // group sends to it; else the backstop or the normal law.
+    using TChannelForm::SetFaderResponse;
+    void SetFaderResponse();
+    // Master-fader LCD, solo and channel-macro keys at the place of Index on surface aWS.
+    void AssignMasterFaderChannelLCD(int32_t aWS, int32_t Index);
+    // A channel-macro key recalls the channel's macro of its number.
+    void ChMacroButtonChange(TObject* Sender);
+    void SetSurfaceLED(tPXButton32* pressedButton);
+    void MacroButtonTouchRelease(TObject* Sender);
+
+    void MasterFaderMuteFrameMuteButton1Change(TObject* Sender);
+    void FaderTotReadoutValueChange(TObject* Sender);
+    void MuteTallyButtonValueChange(TObject* Sender);
+    void MasterFaderMuteFrameInputMeterValueChange(TObject* Sender);
+    void LCDButtonValueChange(TObject* Sender);
+
+    // The master place (0..) of a strip above 12 on surface aWS: left places on a negative
+    // surface, else two further right.
+    static int32_t MasterPosition(int32_t aWS, int32_t aStrip);
+
+private:
+    // The master module of the channel shown (the fader module for a talkback channel).
+    uint8_t MasterModule() const;
+    // The aux-send look of the master channel LCD at Position.
+    void DrawAuxSendLCD(int32_t Position, const std::string& Top);
 };
+
+// The four lower master strips of the running session (none before a session starts).
+std::array<TLowerMasterChannelForm*, 4>& LowerMasterForms();
+// The session's master fader channels on four new lower master strips (the first two left).
+void CreateLowerMasterForms();
+void FreeLowerMasterForms();
 
 // The forms a screen holds, shared by every channel form of the screen. A slot is cleared when
 // its form goes.
@@ -475,6 +534,9 @@ struct tStripOptions {
     // Raw fader steps above the backstop where fader starts fire (A) and stop (B).
     int32_t FaderStartThresholdA = 0;
     int32_t FaderStartThresholdB = 0;
+    // The console's automation status lamps are off: the master strips' red and green lamps
+    // show group and gang touch instead.
+    bool AutomationIndicatorsOff = false;
 };
 struct tChannelFormGlobals {
     std::array<tChannelFormScreen, ChannelFormScreens> Screens;

@@ -127,16 +127,16 @@ tPXButton32* MakeKey(TMasterFadersForm& Form, const std::string& Name, const std
 
 TMasterStripForm::TMasterStripForm(TComponent* AOwner) : TLowerMasterChannelForm(AOwner) {
     SetName("MasterStripForm");
+    SetBounds(0, 0, StripPitch, MasterFadersStripHeight);
     ChannelLabel = Make<tPXLabel32>(this);
     ChannelLabel->SetName("ChannelLabel");
     ChannelLabel->SetParent(this);
     ChannelLabel->SetBounds(2, MasterFadersStripHeight - MasterFadersFaderFrameHeight - 24, StripPitch - 4, 20);
     ChannelLabel->SetAlignment(taCenter);
-    MainFaderFrame = Make<TFaderMuteFrame>(this);
-    MainFaderFrame->SetParent(this);
-    MainFaderFrame->SetBounds(0, MasterFadersStripHeight - MasterFadersFaderFrameHeight, StripPitch, MasterFadersFaderFrameHeight);
-    MainFaderFrame->Fader->OnChange = [this](TObject* S) { ControllerChange(S); };
-    MainFaderFrame->MuteButton1->OnChange = [this](TObject* S) { DisplayMuteChange(S); };
+    // The channel's name sits above the master strip's fader frame.
+    const int32_t top = MasterFadersStripHeight - MasterFadersFaderFrameHeight;
+    MasterFaderMuteFrame->SetTop(top);
+    BackgroundBevel->SetTop(top - 1);
 }
 
 void TMasterStripForm::SetChannel(tChannel* aChannel) {
@@ -179,6 +179,7 @@ TMasterFadersForm::TMasterFadersForm(TComponent* AOwner) : TTouchForm(AOwner) {
             strip->SetParent(this);
             strip->nStrip = static_cast<uint8_t>(i);
             strip->SetBounds(KeysWidth + (i - 1) * StripPitch, top, StripPitch, MasterFadersStripHeight);
+            strip->FinishCreate();
             strip->MainFaderFrame->Fader->Mark1Pos = 6;
             strip->MainFaderFrame->Fader->Mark2Pos = 17;
             SideStripForms[HalfSlot(half)][static_cast<size_t>(i - 1)] = strip;
@@ -297,7 +298,7 @@ void TMasterFadersForm::SwitchMasterFadersBank(int32_t S, int32_t N) {
         }
         strip->SetChannel(nullptr);
         if (auxMode) {
-            if (i <= count) strip->SetAuxSend(BankStrips * (N - 1) + i - 1, aux);
+            if (i <= count) strip->SetAuxSend(aux, BankStrips * (N - 1) + i - 1);
         } else if (bank) {
             strip->AuxToMaster = false;
             const uint16_t id = bank->ChannelIDs[static_cast<size_t>(i - 1)];

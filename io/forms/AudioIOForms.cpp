@@ -1,6 +1,7 @@
 // The audio I/O commands' calls into the windows that show the ports.
 #include "io/forms/AudioIOForms.h"
 
+#include "channel_forms/forms/Channel.h"
 #include "foundation/Upward.h"
 #include "io/AudioIOPanelCalls.h"
 #include "io/ConformAll.h"
@@ -27,6 +28,12 @@ public:
     }
     void ClosePanel() override {
         if (TAudioIOForm* f = AudioIOForm()) f->Close();
+    }
+    void CloseChannelSetupForms() override {
+        // Every screen's setup and outputs panels: what they show may have gone.
+        for (tChannelFormScreen& screen : ChannelFormGlobals().Screens)
+            for (TTouchForm* panel : {screen.SetupForm, screen.FeedsForm})
+                if (panel) panel->Close();
     }
     void BringPanelToFront() override {
         if (TAudioIOForm* f = AudioIOForm()) {

@@ -142,9 +142,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Session.DiagnosticLoggingRunning", [] { EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning()); }},
         {"Session.StopDiagnosticLogging", [] { SessionCalls().StopDiagnosticLogging(); }},
         {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
-        // The Audio I/O panel's channel setup forms are not joined to the panel yet: nothing is
-        // shown, so nothing is open.
-        {"AudioIOForms.CloseChannelSetupForms", [] { AudioIOFormCalls().CloseChannelSetupForms(); }},
         // What the Optocore link asks of those windows, of the chat window and of the console
         // options: none is there to re-read or rebuild, and the "Single Engine Only"
         // option is not built (off).

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "channel_forms/forms/BussChannelSetup.h"
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "channel_forms/forms/ExternalFrameCalls.h"
@@ -606,13 +607,19 @@ TEST_F(ChannelForm, SendsOnFadersBindTheStripToTheAuxToMastersChannelsSend) {
 }
 
 TEST_F(ChannelForm, SetupPanelsComeFromTheProgramsPanelOpener) {
-    // Of the setup panels the program has the matrix outputs' one.
+    // Of the setup panels the program has the group, buss leg and matrix outputs' ones.
     TTouchForm* matrix = CreateSetupForm(Form, ctMatrixOutputs);
     ASSERT_NE(matrix, nullptr);
     EXPECT_NE(dynamic_cast<TChannelForm*>(matrix), nullptr);
     EXPECT_EQ(matrix->Owner(), Form);
     EXPECT_EQ(CreateSetupForm(Form, ctInputs), nullptr);
     matrix->Free();
+    TTouchForm* group = CreateSetupForm(Form, ctGroupOutputs);
+    EXPECT_NE(dynamic_cast<TGroupSetupForm*>(group), nullptr);
+    TTouchForm* leg = CreateSetupForm(Form, ctBusses);
+    EXPECT_NE(dynamic_cast<TBussLegSetupForm*>(leg), nullptr);
+    for (TTouchForm* f : {group, leg})
+        if (f) f->Free();
 }
 
 // The routing pop-up as the strip asks for it: a form of 300 x 400 on its owner, and what the
