@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,8 @@ class StripForms : public MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
-        MakeForm().LoadSession(WriteSession("show.ses", 14));
+        MakeForm().LoadSession(SessionRec ? WriteSession("show.ses", SessionConsoleType, *SessionRec)
+                                          : WriteSession("show.ses", SessionConsoleType));
         ASSERT_NE(Console(), nullptr);
         ASSERT_TRUE(Unit.Connect(1));
         S = &AddSurface(std::make_unique<tSurface>(ChannelSections, true));
@@ -93,6 +95,9 @@ protected:
     testsupport::tSurfaceEmulator Unit;
     // The surface's channel sections (a fixture of several surfaces sets it before SetUp).
     int32_t ChannelSections = 1;
+    // The session's console (a fixture of another console sets them before SetUp).
+    uint8_t SessionConsoleType = 14;
+    std::optional<tConsoleRec> SessionRec;
     tSurface* S = nullptr;
     TOwned<TSurfaceForm> Surface;
     int32_t BankA = 0, BankB = 0;

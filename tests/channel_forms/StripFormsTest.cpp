@@ -210,6 +210,8 @@ TEST_F(StripForms, ATouchOnTheMuteButtonMutesTheChannelAndLightsTheSurfacesLamp)
     ASSERT_EQ(mute->OutputValue, 0.0f);
     // A touch on the strip's mute button, as the pointer handlers pass it to the form.
     TChannelForm& form = *BankStripForm(BankA, 1);
+    // As a strip kind whose keys take touches (the input strip's are the surface's).
+    form.AllowButtonTouch = true;
     const tPXButton32& button = *form.MainFaderFrame->MuteButton1;
     const int32_t x = form.MainFaderFrame->Left() + button.Left() + 5;
     const int32_t y = form.MainFaderFrame->Top() + button.Top() + 5;
@@ -395,6 +397,8 @@ TEST_F(StripForms, ABankSwitchUnderTheLCDMenuLeavesEveryStripsKeyWithTheMenu) {
     SetFormFaderFunction(1, ffLCDMenu);
     SwitchTo(0, 1);
     SwitchTo(0, 2);
+    // As a strip kind whose keys take touches (the input strip's are the surface's).
+    input.AllowButtonTouch = true;
     const tPXButton32& lcd = *input.MainFaderFrame->LCDButton;
     const int32_t x = input.MainFaderFrame->Left() + lcd.Left() + 5;
     const int32_t y = input.MainFaderFrame->Top() + lcd.Top() + 5;
