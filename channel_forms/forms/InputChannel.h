@@ -116,6 +116,18 @@ public:
     // A locked aux row keeps its aux through its hidden row.
     void LockAssignedRow(int32_t Row, bool Locked) override;
 
+    // ---- The strip on its surface ----
+    // The row LCD names what the row drives: its module, parameter and on key.
+    void DisplayRowLCD(uint32_t RowID, int32_t Surface, int32_t Row) override;
+    // The row's switch: row 2's may be the aux-to-masters or the alternative solo key; else First
+    // (Second while shift is held), none releasing it.
+    void ConditionallyAssignRowSwitch(int32_t Surface, int32_t Row) override {
+        ConditionallyAssignRowSwitch(Surface, Row, nullptr, nullptr);
+    }
+    void ConditionallyAssignRowSwitch(int32_t Surface, int32_t Row, tIndicator32* First, tIndicator32* Second);
+    // The strip becomes its bank's selected strip, with its send column.
+    void AssignModules() override;
+
     // ---- Routing frame ----
     // The gang key shows the channel's gang among its glyphs past the first.
     void BussRoutingFrameGangButtonValueChange(TObject* Sender);

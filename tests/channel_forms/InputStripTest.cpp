@@ -24,6 +24,8 @@
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
 #include "modules/DynamicsModules.h"
+#include "surfaces/SurfaceObjects.h"
+#include "surfaces/SurfaceSections.h"
 #include "platform/widgets/Input.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
@@ -422,6 +424,61 @@ TEST_F(InputStripOnSurface, ATouchOnASendRowsNameSelectsTheInputStrip) {
     stripformstest::Settle();
     EXPECT_EQ(form->TouchesCounted, 1);
     EXPECT_EQ(Console()->LastInputChannelAssigned, form->Channel);
+    EXPECT_EQ(bank.AssignedStrip, 1);
+}
+
+// More auxes than rows, for the surface's row LCDs.
+class InputStripRows : public stripformstest::StripForms {
+protected:
+    InputStripRows() { SessionRec = InputsRec({9}); }
+    void SetUp() override {
+        stripformstest::StripForms::SetUp();
+        SwitchTo(0, 1);
+        Drain();
+        Form1 = dynamic_cast<TInputChannelForm*>(BankStripForm(BankA, 1));
+        ASSERT_NE(Form1, nullptr);
+        Section = S->GetChannelSection(1);
+        ASSERT_NE(Section, nullptr);
+        Channel1 = Form1->Channel;
+        ASSERT_NE(Channel1, nullptr);
+    }
+    std::string RowLCD(int32_t Row) const {
+        const tSurfaceLCD& lcd = *Section->GetAuxRowLCD(Row - 1);
+        return lcd.GetText(6) + "|" + lcd.GetText(7) + "|" + lcd.GetText(9);
+    }
+    TInputChannelForm* Form1 = nullptr;
+    tChannelSection* Section = nullptr;
+    tChannel* Channel1 = nullptr;
+};
+
+// What each row shows on its LCD.
+TEST_F(InputStripRows, TheRowLCDsNameTheirParameters) {
+    TInputChannelForm& f = *Form1;
+    f.AssignedRowLocked = {false, false, false, true};
+    struct tCase {
+        uint32_t RowID;
+        const char* Shown;
+    } const cases[] = {
+        {0x000101, "INPUT|TRIM|PHASE"},      {0x000186, "INPUT|TRIM|PHASE"},
+        {0x00050E, "DYN 1|THRESH|ON/OFF"},   {0x03050E, "DYN 2|THRESH|ON/OFF"},
+        {0x000509, "DYN 1|GAIN|ON/OFF"},     {0x001D0E, "DYN 1|THRESH|ON/OFF"},
+        {0x010705, "FILTERS|LO FREQ|ON/OFF"}, {0x000908, "DELAY|COARSE|ON/OFF"},
+        {0x000917, "DELAY|FINE|ON/OFF"},     {0x000D23, "PANNER|PAN|PAN POS"},
+        {0x000D07, "PANNER|LCR BLEND|PAN POS"}, {0x010201, "Aux 2|LEVEL|ON/OFF"},
+        {0x010203, "Aux 2|PAN|"},
+    };
+    for (const tCase& c : cases) {
+        f.DisplayRowLCD(c.RowID, 1, 1);
+        EXPECT_EQ(RowLCD(1), c.Shown) << std::hex << c.RowID;
+    }
+    // A locked row says so.
+    f.AssignedRowLocked[1] = true;
+    f.DisplayRowLCD(0x070201, 1, 1);
+    EXPECT_EQ(RowLCD(1), "* Aux 8|LEVEL|ON/OFF");
+    f.AssignedRowLocked[1] = false;
+    // Without the broadcast extension a talk row is empty: the LCD clears.
+    f.DisplayRowLCD(0x000C1E, 1, 1);
+    EXPECT_EQ(Section->GetAuxRowLCD(0)->Context, lcdContextClear);
 }
 
 } // namespace zx::test_InputStripTest
