@@ -47,6 +47,10 @@ inline std::string LCDPicturesFolder() {
 inline std::string BackgroundPicturesFolder() {
     return TestFolder("ZX_BACKGROUND_PICTURES_DIR", "../tests/channel_forms/background_pictures");
 }
+// The whole input strips.
+inline std::string InputStripPicturesFolder() {
+    return TestFolder("ZX_INPUT_STRIP_PICTURES_DIR", "../tests/channel_forms/input_strip_pictures");
+}
 // The options panel's pages.
 inline std::string OptionsPicturesFolder() {
     return TestFolder("ZX_OPTIONS_PICTURES_DIR", "../tests/settings/options_pictures");

@@ -195,6 +195,7 @@ void TChannelForm::FormCreate(TObject* Sender) {
     SendHeight = 42;
     MaxSendVisible = 6;
     UsesTouchTurn = SurfaceCommandState().MouseWheelTouchTurn;
+    CreateSends();
     AssignMouseHandlerAndVisualProperties(*this);
 }
 

@@ -97,6 +97,8 @@ public:
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
+    // A strip with send rows builds them here and sets SendCount (run by FormCreate).
+    virtual void CreateSends() {}
     void BeforeDestruction() override;
 
     // Shows the channel, or nothing: every drawn control of the form and its frames is
@@ -196,6 +198,9 @@ public:
     virtual void DisplayVantleProcessing(bool ViewVantle) { (void)ViewVantle; }
     // An open routing pop-up patches as many signals as the strip shows.
     virtual void SetStereoMode();
+    // The strip follows its channel's multi-channel membership and section.
+    virtual void SwitchMulti() {}
+    virtual void SetSectionLabel() {}
     // Every meter scale of the form and its frames shows the standard.
     virtual void SetMeterStandard(int32_t aStandard);
     // The fader of an input, output or multi-channel strip takes the backstop curve or the

@@ -24,6 +24,11 @@ public:
     virtual void ExternalFaderTouched(uint16_t /*ChannelID*/) {
         NoteUnregisteredCall("ChannelForms.ExternalFaderTouched");
     }
+    // A strip of the channel sent a change: the external master control, when it exists,
+    // reports the master channel's mute.
+    virtual void ExternalMuteTouched(uint16_t /*ChannelID*/) {
+        NoteUnregisteredCall("ChannelForms.ExternalMuteTouched");
+    }
 };
 inline tChannelFormCalls& ChannelFormCalls() { return tUpward<tChannelFormCalls>::Get(); }
 

@@ -99,11 +99,15 @@ TFaderStripForm* OutputStripForm(TComponent* Owner, bool Aux, bool Branded) {
 // The strip of the multi-channel's member: inputs and outputs of groups 5..7 have one.
 TChannelForm* MemberStripForm(TComponent* Owner, tChannel* Member, bool Viewing) {
     const uint8_t group = Member ? Member->ChannelGroup() : 0;
-    TFaderStripForm* form = nullptr;
-    if (group == cgInputs) form = CreateForm<TInputChannelForm>(Owner);
-    else if (group >= 5 && group <= 7) {
-        form = OutputStripForm(Owner, false, VantleProcessingEnabled());
-        form->StereoMode = 1;
+    TChannelForm* form = nullptr;
+    if (group == cgInputs) {
+        auto* input = CreateForm<TInputChannelForm>(Owner);
+        input->UnfoldedMulti = true;
+        form = input;
+    } else if (group >= 5 && group <= 7) {
+        TFaderStripForm* output = OutputStripForm(Owner, false, VantleProcessingEnabled());
+        output->StereoMode = 1;
+        form = output;
     }
     if (!form) {
         TChannelForm* blank = CreateForm<TBlankChannelForm>(Owner);
@@ -400,7 +404,6 @@ void TFaderStripForm::SetChannel(tChannel* aChannel) {
 
 #define ZX_STRIP_KIND(Kind, Name) \
     Kind::Kind(TComponent* AOwner) : TFaderStripForm(AOwner) { SetName(Name); }
-ZX_STRIP_KIND(TInputChannelForm, "InputChannelForm")
 ZX_STRIP_KIND(TAuxChannelForm, "AuxChannelForm")
 ZX_STRIP_KIND(TAuxChannelVantleForm, "AuxChannelVantleForm")
 ZX_STRIP_KIND(TMatrixChannelForm, "MatrixChannelForm")
@@ -417,10 +420,11 @@ TChannelForm* CreateStripForm(TComponent* Owner, tChannel* Channel, uint8_t Chan
     const bool viewing = ViewsProcessing(ChannelViewOptions);
     TFaderStripForm* form = nullptr;
     switch (group) {
-        case cgInputs:
-            form = CreateForm<TInputChannelForm>(Owner);
-            form->ViewingVantle = viewing;
-            break;
+        case cgInputs: {
+            auto* input = CreateForm<TInputChannelForm>(Owner);
+            input->ViewingVantle = viewing;
+            return input;
+        }
         case 5: case 6: case 16:
             form = OutputStripForm(Owner, TalksLikeAnAux(*Channel), VantleProcessingEnabled());
             form->StereoMode = Channel->DataRec.StereoMode;

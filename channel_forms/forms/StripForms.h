@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/InputChannel.h"
 
 namespace zx {
 
@@ -47,10 +48,6 @@ public:
 
 // The strip kinds by channel group, each showing its channel's name and fader until its own
 // layout is drawn. The aux and matrix kinds have a branded-processing twin.
-class TInputChannelForm : public TFaderStripForm {
-public:
-    explicit TInputChannelForm(TComponent* AOwner);
-};
 class TAuxChannelForm : public TFaderStripForm {
 public:
     explicit TAuxChannelForm(TComponent* AOwner);

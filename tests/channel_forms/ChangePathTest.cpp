@@ -425,6 +425,9 @@ TEST_F(SoftChangePath, TheStripsFaderAndMuteFireTheChannelsMacrosThroughTheirMod
         strip->nWS = 1;
         strip->Show();
         strip->SetChannel(c.Channel);
+        // As a strip kind whose fader and keys take touches (the input strip's are the surface's).
+        strip->AllowButtonTouch = true;
+        strip->AllowFaderTouch = true;
         TFaderMuteFrame& f = *strip->MainFaderFrame;
         if (c.FaderHeader) strip->ReconnectControl(*f.Fader, c.FaderHeader);
         if (c.MuteHeader) strip->ReconnectControl(*f.MuteButton1, c.MuteHeader);

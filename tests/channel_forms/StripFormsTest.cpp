@@ -210,6 +210,8 @@ TEST_F(StripForms, ATouchOnTheMuteButtonMutesTheChannelAndLightsTheSurfacesLamp)
     ASSERT_EQ(mute->OutputValue, 0.0f);
     // A touch on the strip's mute button, as the pointer handlers pass it to the form.
     TChannelForm& form = *BankStripForm(BankA, 1);
+    // As a strip kind whose keys take touches (the input strip's are the surface's).
+    form.AllowButtonTouch = true;
     const tPXButton32& button = *form.MainFaderFrame->MuteButton1;
     const int32_t x = form.MainFaderFrame->Left() + button.Left() + 5;
     const int32_t y = form.MainFaderFrame->Top() + button.Top() + 5;
@@ -395,6 +397,8 @@ TEST_F(StripForms, ABankSwitchUnderTheLCDMenuLeavesEveryStripsKeyWithTheMenu) {
     SetFormFaderFunction(1, ffLCDMenu);
     SwitchTo(0, 1);
     SwitchTo(0, 2);
+    // As a strip kind whose keys take touches (the input strip's are the surface's).
+    input.AllowButtonTouch = true;
     const tPXButton32& lcd = *input.MainFaderFrame->LCDButton;
     const int32_t x = input.MainFaderFrame->Left() + lcd.Left() + 5;
     const int32_t y = input.MainFaderFrame->Top() + lcd.Top() + 5;
@@ -488,8 +492,14 @@ TEST_F(StripForms, TheAuxRowLCDsFollowTheRowControlsOfTheirOwnStrips) {
     tSurfaceAssigner::AssignRotary(section.GetChannelRotary(2, 1), stray);
     Drain();
     RefreshStripRowSwitches(1);
-    // Only aux-row LCD 24 (row 2) is cleared.
-    EXPECT_EQ(Unit.Wire("06 78 18 00 00 00 96 04 7e 18 12 ac"), "06 78 18 00 00 00 96 04 7e 18 12 ac");
+    // The input strip draws its row on aux-row LCD 23: context 5, the level's controller type 9,
+    // border colour 19 (7a 00 c8), "Aux 1" in slot 6 (style 1), "LEVEL" in slot 7 (style 6),
+    // "ON/OFF" in slot 9 (style 1), an empty slot 12; only aux-row LCD 24 (row 2) is cleared.
+    const std::string row1 = "04 7e 17 05 9e 04 8e 17 09 b2 06 78 17 7a 00 c8 d7 "
+                             "0a 80 17 06 01 41 75 78 20 31 27 0a 80 17 07 06 4c 45 56 45 4c 26 "
+                             "0b 80 17 09 01 4f 4e 2f 4f 46 46 53 05 80 17 0c 01 a9 ";
+    const std::string cleared2 = "06 78 18 00 00 00 96 04 7e 18 12 ac";
+    EXPECT_EQ(Unit.Wire(row1 + cleared2), ToHex(Hex(row1 + cleared2)));
     EXPECT_TRUE(Unit.Quiet());
     EXPECT_TRUE(RowFunctionButtonOn(1, tRowFunctionButton::Auxes));
     tSurfaceAssigner::AssignRotary(section.GetChannelRotary(1, 1), nullptr);

@@ -10,6 +10,7 @@
 
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
+#include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/StripForms.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -265,8 +266,11 @@ TEST_F(StripSurfaceFunctions, ATouchedKnobGivesTheWaitingRowToTheStripsOfItsClas
     }
     // A knob of strip 1 outside its sends, found by its header: the input gain (390).
     // The input gain knob (390) at the strip's top.
+    // Inside the input strip's input section, above its own controls.
+    auto* input = dynamic_cast<TInputChannelForm*>(Strip1);
+    ASSERT_NE(input, nullptr);
     auto* knob = Make<tRotary32>(Strip1);
-    knob->SetParent(Strip1);
+    knob->SetParent(input->InputFrame);
     knob->SetBounds(10, 10, 40, 40);
     knob->MessageHeader = 390;
     ASSERT_NE(knob, nullptr);

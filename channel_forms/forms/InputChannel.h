@@ -1,0 +1,154 @@
+#pragma once
+// The touch-screen strip of an input channel: one 85-pixel column of the input, filters,
+// insert A, EQ, compressor, gate, insert B, aux send rows, panner and routing and fader
+// sections. The send rows are copies of the aux sends frame's row, one per visible send; rows
+// beyond the visible ones are never made (scrolling points the made rows at other auxes), and
+// three hidden rows serve the surface's aux rows locked to a send scrolled out of view.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "channel_forms/forms/Channel.h"
+
+namespace zx {
+
+class TAuxSendsFrame;
+class TBussRoutingFrame;
+class TButtonListFrame;
+class TChannelMeterFrame;
+class TCompressorFrame;
+class TEQFrame;
+class TExternalFrame;
+class TFaderMuteFrame;
+class TFiltersFrame;
+class TGateFrame;
+class TInputFrame;
+class TInsertFrame;
+class TSurroundPanFrame;
+class TTalkDirectFrame;
+class TVantlePreAmpFrame;
+class TVantleViewFrame;
+class tHSlider32;
+class tTallyObject;
+
+// The fourteen slots of a send row of the input strip.
+enum tAuxSendSlot : uint8_t {
+    asGain, asOnButton, asReadout, asReadoutdB, asLabel, asPan, asPrePost, asNodalIndicator, asLinkPan, asMixSafe,
+    asNodeSolo, asNodeSafe, asKlang, asKlangSolo
+};
+
+class TInputChannelForm : public TChannelForm {
+public:
+    explicit TInputChannelForm(TComponent* AOwner);
+    ~TInputChannelForm() override;
+
+    // Designed frames, top to bottom.
+    TInputFrame* InputFrame = nullptr;
+    TChannelMeterFrame* ChannelMeterFrame = nullptr;   // over the input and filters, hidden at start
+    TFiltersFrame* FiltersFrame = nullptr;
+    TInsertFrame* InsertAFrame = nullptr;
+    TEQFrame* EQFrame = nullptr;
+    TCompressorFrame* CompressorFrame = nullptr;
+    TGateFrame* GateFrame = nullptr;
+    TInsertFrame* InsertBFrame = nullptr;
+    TAuxSendsFrame* AuxSendsFrame = nullptr;
+    TButtonListFrame* VantlePositionFrame = nullptr;   // hidden at start
+    TTalkDirectFrame* TalkDirectFrame = nullptr;       // hidden at start
+    TSurroundPanFrame* SurroundPanFrame = nullptr;     // hidden at start
+    TBussRoutingFrame* BussRoutingFrame = nullptr;
+    TFaderMuteFrame* FaderMuteFrame = nullptr;
+
+    // Tick count at which the talk-to-direct button went on.
+    uint32_t TalkPressedTime = 0;
+    // The widest surround mode the console allows: 2 stereo, 3 LCR, 4 LCRS, 5 and above with LFE.
+    uint8_t MaxBussMode = 2;
+    bool SurroundPanFramePanFBSliderChanging = false;
+    // The form shows one member of an unfolded multi-channel; set before SetChannel.
+    bool UnfoldedMulti = false;
+    // Made and freed at run time, owned by the form as components; none.
+    TExternalFrame* ExternalFrame = nullptr;
+    TVantleViewFrame* VantleViewFrame = nullptr;
+    TVantlePreAmpFrame* PreAmpFrame = nullptr;
+    // Hidden rows for surface aux rows 1..3 (index row - 1) locked to a send out of view; a slot
+    // stays empty when the strip has too few rows to copy.
+    std::array<tSendRec, 3> LockedSends{};
+    // Hidden pan slider for the aux-to-faders pan on the surface; none without a send pan.
+    tHSlider32* AuxToFaderAuxSendPan = nullptr;
+
+    void FormCreate(TObject* Sender) override;
+    void CreateSends() override;
+    // The gain of every send row takes the whole row as its touch area.
+    void SetAuxTouchRects();
+    void SetChannel(tChannel* aChannel) override;
+    tController* GetMessageHeaderController(uint32_t aMessageHeader) const override;
+    tIndicator32* GetAssociatedButton(uint32_t aRotaryMessageHeader) override;
+    // The routing text follows a renamed group buss while connected.
+    void ConnectBussRouteTallies(bool Connect);
+    void SwitchMulti() override;
+    void SetSectionLabel() override;
+    void SetStereoMode() override;
+    void SetMeterStandard(int32_t aStandard) override;
+    void SetDynamicsIndicators();
+    void DisplayChannelMeterFrame(bool Visible);
+    void CheckAutoExpandFunctions(int32_t Module, int32_t Band) override;
+    void PopupTimerEvent(TObject* Sender);
+    // True (after selecting it) when this unfolded member is picked for linking.
+    bool MultiLinkSelected();
+    void umTouchScreen(TMessage& Message);
+    void ControllerChange(TObject* Sender) override;
+
+    // ---- Panner type and visible sends ----
+    // The panner section by the console's widest buss mode and the channel's outside panner.
+    void CheckPannerType();
+    virtual void SetMaxSendVisible();
+    void UpdateAuxSendsFrameHeight();
+    // The outside panner's frame is made or freed.
+    void DisplayExternalFrame(bool Visible, bool Reassign);
+    // The standard/branded view switch above the sends (branded consoles).
+    void DisplayVantleViewFrame();
+
+    // ---- Send rows on the surface ----
+    // The made rows show the auxes from the new scroll position on.
+    void ScrollSends(int32_t Direction) override;
+    // Every control of the row is pointed at the aux (its send, or the aux's own name and mix safe).
+    void ReconnectSend(tSendRec& Row, uint16_t AuxID);
+    // A locked aux row keeps its aux through its hidden row.
+    void LockAssignedRow(int32_t Row, bool Locked) override;
+
+    // ---- The strip on its surface ----
+    // The row LCD names what the row drives: its module, parameter and on key.
+    void DisplayRowLCD(uint32_t RowID, int32_t Surface, int32_t Row) override;
+    // The row's switch: row 2's may be the aux-to-masters or the alternative solo key; else First
+    // (Second while shift is held), none releasing it.
+    void ConditionallyAssignRowSwitch(int32_t Surface, int32_t Row) override {
+        ConditionallyAssignRowSwitch(Surface, Row, nullptr, nullptr);
+    }
+    void ConditionallyAssignRowSwitch(int32_t Surface, int32_t Row, tIndicator32* First, tIndicator32* Second);
+    // The strip becomes its bank's selected strip, with its send column.
+    void AssignModules() override;
+
+    // ---- Routing frame ----
+    // The gang key shows the channel's gang among its glyphs past the first.
+    void BussRoutingFrameGangButtonValueChange(TObject* Sender);
+
+    // The shown channel's stereo mode: the on-top member's for a multi-channel (UseMultiOwn: the
+    // multi's own when the multi is on top, else 1).
+    uint8_t ShownStereoMode(bool UseMultiOwn) const;
+
+private:
+    // Places a copy of the row's template control for row Row (Dy below it).
+    template <class T> T* CopySendControl(const T* Template, int32_t Row, int32_t Dy);
+    // A copy of send row Source with help context Index, all its controls hidden.
+    tSendRec CopyLockedRow(const tSendRec& Source, int32_t Index);
+    void ReconnectFaderMeters();
+    void FreeFaderMeter(size_t Index);
+    class tBussRouteTally;
+    std::unique_ptr<tBussRouteTally> FBussRouteTally;
+    // The group-buss label controllers the route tally is on (not owned).
+    std::vector<tController*> FBussRouteControllers;
+    // Set while the talk-to-direct and panner sections are laid out from the console.
+    bool FSurround = false;
+};
+
+} // namespace zx
