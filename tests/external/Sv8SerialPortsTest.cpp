@@ -26,6 +26,7 @@ TEST(Sv8SerialPorts, ReadFromTheFileBesideTheProgram) {
         {"lower-case a", "[Location]\r\nSlot=a\r\n", -1, -1, -1, 0},
         {"lower-case b", "[Location]\r\nSlot=b\r\n", -1, -1, -1, 1},
         {"any other letter", "[Location]\r\nSlot=C\r\n", -1, -1, -1, 1},
+        {"a port that is no number", "[SerialPorts]\r\nEngineCOMPort=COM3\r\nSwitcherCOMPort=$10\r\n", -1, 16, -1, 0},
         {"one port only", "[SerialPorts]\r\nSwitcherCOMPort=12\r\n", -1, 12, -1, 0},
         {"keys in the wrong section", "[Location]\r\nEngineCOMPort=3\r\n[SerialPorts]\r\nSlot=B\r\n", -1, -1, -1, 0},
     };
