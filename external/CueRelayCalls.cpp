@@ -3,10 +3,13 @@
 #include <memory>
 #include <optional>
 
+#include "external/ProtocolLists.h"
 #include "foundation/LogFile.h"
+#include "foundation/ModuleLibrary.h"
 #include "platform/SharedLibraries.h"
 #include "platform/UnitState.h"
 #include "platform/Version.h"
+#include "snapshots/BridgeCalls.h"
 
 namespace zx {
 
@@ -162,6 +165,41 @@ bool IsZurozuTLSSystemEnabled() {
 bool IsSSLLibraryLoaded() {
     if (auto* f = Entry<cuerelay::tNoArguments>("IsSSLLibraryLoaded")) return f() != 0;
     return false;
+}
+
+std::string ChannelOSCPath(uint8_t ModuleType, uint8_t Variant) {
+    const tModuleLibrary* def = ModuleTypeDefinition(ModuleType, Variant);
+    std::string name = def ? def->Name.str() : std::string();
+    if (name.empty()) return "";
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        else if (c == ' ') c = '_';
+    }
+    return "/channel/" + name + "/data";
+}
+
+void RegisterChannelOSCPaths() {
+    if (ChannelDataOSC) StoreChannelOSCPaths();
+}
+
+void StoreChannelOSCPaths() {
+    constexpr uint16_t ChannelDataMainID = 4071;
+    constexpr int32_t ChannelDataSection = 211;
+    auto store = [&](const tControlID& id, const std::string& path) {
+        StoreBridgeCommand(id, ChannelDataSection, 0, 0, 0, 0, 0, 0, ptOSC, path, "");
+    };
+    for (uint16_t t = 1; t <= 15; ++t) {
+        const std::string path = ChannelOSCPath(static_cast<uint8_t>(t), 0);
+        if (path.empty()) continue;
+        store(BridgeControlRecord(ChannelDataMainID, t), path);
+        if (t == 5) {
+            tControlID second = BridgeControlRecord(ChannelDataMainID, t);
+            second.Band = 1;
+            store(second, ChannelOSCPath(static_cast<uint8_t>(t), 1));
+        }
+    }
+    store(BridgeControlRecord(ChannelDataMainID, 300), "/console/channel_types");
+    store(BridgeControlRecord(ChannelDataMainID, 301), "/layout/banks");
 }
 
 [[maybe_unused]] const bool BridgeResetRegistered = RegisterUnitReset("CueRelayCalls", &ResetBridge);

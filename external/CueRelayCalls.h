@@ -78,4 +78,14 @@ void SendOSCToConnection(int32_t Connection, const std::string& Message);
 bool IsZurozuTLSSystemEnabled();
 bool IsSSLLibraryLoaded();
 
+// Per-module channel data under OSC. Off in this program: no path is registered.
+inline constexpr bool ChannelDataOSC = false;
+// "/channel/<module type name, lower case, blanks as '_'>/data"; "" when the type has no name.
+std::string ChannelOSCPath(uint8_t ModuleType, uint8_t Variant);
+// Called when the bridge commands are rebuilt; stores the paths only while channel data is on.
+void RegisterChannelOSCPaths();
+// What RegisterChannelOSCPaths stores when channel data is on: module types 1 to 15 under
+// 4071/T (section 211), the second dynamics variant under byte 1, and 4071/300, 4071/301.
+void StoreChannelOSCPaths();
+
 } // namespace zx
