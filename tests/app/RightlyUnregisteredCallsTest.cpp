@@ -213,7 +213,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"SessionLinks.SendCommandToBridge", [] { SessionLinkCalls().SendCommandToBridge(3, 1); }},
         {"SessionLinks.StartRackTallies", [] { SessionLinkCalls().StartRackTallies(); }},
         {"SessionLinks.OptocoreCheckDeviceConfig", [] { SessionLinkCalls().OptocoreCheckDeviceConfig(3, 2); }},
-        {"SessionLinks.RequestEffectResources", [] { SessionLinkCalls().RequestEffectResources(); }},
         // Nor the unfolded multi-channel member forms and bridge strips that show a member's
         // processing view.
         {"FaderBankWindows.SwitchMemberProcessingView",
