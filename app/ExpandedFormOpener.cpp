@@ -1,11 +1,12 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
-// them the program has the presets list and the multiband dynamics view; for the others the
-// opener's own bodies run (nothing opens and the log says so once).
+// them the program has the presets list, the multiband dynamics view and the effect panels; for
+// the others the opener's own bodies run (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
 
 #include "channel_forms/forms/ExpandedFormCalls.h"
+#include "effects/forms/FXChannel.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "foundation/Channel.h"
 #include "platform/widgets/Forms.h"
@@ -35,6 +36,15 @@ public:
             f->MainChannelForm = &Strip;
             f->RowAssigned = Value;
         }
+    }
+    TTouchForm* CreateFXChannelForm(TWinControl* Container, tChannel& FXChannel, uint32_t ModuleID) override {
+        tControlID id;
+        id.SetID32(ModuleID);
+        return zx::CreateFXChannelForm(Container, FXChannel, id);
+    }
+    tChannel* FXFormChannel(TTouchForm& Panel) override {
+        auto* f = dynamic_cast<TFXChannelForm*>(&Panel);
+        return f ? f->Channel : nullptr;
     }
     bool PresetsFormOpen(int32_t Screen) override {
         return Screen >= 0 && Screen < 8 && PresetsForms()[static_cast<size_t>(Screen)] != nullptr;
