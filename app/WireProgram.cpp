@@ -4,6 +4,7 @@
 #include "external/WavesLink.h"
 #include "effects/EffectsWiring.h"
 #include "effects/SharcFXResources.h"
+#include "effects/forms/Effects.h"
 #include "expanded_forms/Players.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
 #include "foundation/SessionState.h"
@@ -436,6 +437,7 @@ public:
 void WireProgram() {
     RegisterProcessingModules();
     RegisterEffects();
+    RegisterEffectsCommands();
     RegisterPlayersList();
     static tWavesProgressForm wavesProgress;
     tUpward<tWavesProgressCalls>::Register(&wavesProgress);
