@@ -33,6 +33,8 @@
 #include "tests/TestFoldersSupport.h"
 #include "tests/channel_forms/StripFormsSupport.h"
 #include "ui/FaderFrame.h"
+#include "ui/MeterScales.h"
+#include "ui/Meters32.h"
 #include "ui/Sliders32.h"
 
 namespace zx::test_FXChannelFormTest {
@@ -319,6 +321,78 @@ TEST_F(FXPanels, ARackPanelLeavesTheSurfaceAloneAndItsRotariesTakeTheirColumns) 
     f->Close();
     MainThreadQueue().Drain();
     EXPECT_EQ(Row1(1), strip1Row);
+}
+
+// A rotary the touch-turn encoder moves passes its step on to its controller, unless it is
+// typed into.
+TEST_F(FXPanels, ARotaryMovedByTheEncoderPassesItsStepOn) {
+    TOwned<TTouchForm> rack = MakeOwned<TTouchForm>(nullptr);
+    TFXChannelForm* f = CreateForm<TFXChannelForm>(rack.get());
+    auto* rotary = Make<tRotary32>(f);
+    rotary->SetParent(f);
+    rotary->SetBounds(100, 30, 40, 40);
+    rotary->SetCurveMin(0);
+    rotary->SetCurveMax(5);
+    rotary->SetCurveType(cv_Lin);
+    rotary->MessageHeader = uint32_t{mtFX} << 8 | 2;   // the delay time
+    rotary->OnChange = [f](TObject* S) { f->ControllerChange(S); };
+    f->SetParent(rack.get());
+    f->SetChannel(FX);
+    tController* delay = FX->FindController(mtFX, 0, 2);
+    ASSERT_EQ(rotary->TagController, delay);
+    const struct {
+        const char* What;
+        bool TextInput;
+        int32_t Step;
+        float Delay;
+    } cases[] = {
+        {"moved", false, 51, 1.0f},
+        {"moved again", false, 102, 2.0f},
+        {"typed into", true, 153, 2.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        rotary->SetTextInput(c.TextInput);
+        rotary->SetValue(c.Step);
+        Settle();
+        EXPECT_NEAR(delay->NextValue, c.Delay, 0.01f);
+    }
+    f->Close();
+    MainThreadQueue().Drain();
+}
+
+// An effect panel's left input meter gets a white scale beside it; blue captions turn light.
+class TMeteredPanel : public TFXChannelForm {
+public:
+    explicit TMeteredPanel(TComponent* AOwner) : TFXChannelForm(AOwner) {
+        InputMeter = Make<tVMeter32>(this);
+        InputMeter->SetName("InputMeter");
+        InputMeter->SetParent(this);
+        InputMeter->SetBounds(360, 30, 8, 56);
+        BlueLabel = Make<tPXLabel32>(this);
+        BlueLabel->SetName("BlueLabel");
+        BlueLabel->SetParent(this);
+        BlueLabel->Font().SetColor(clBlue);
+    }
+    tVMeter32* InputMeter = nullptr;
+    tPXLabel32* BlueLabel = nullptr;
+};
+
+TEST_F(FXPanels, AnInputMeterGetsAWhiteScaleAndBlueCaptionsTurnLight) {
+    TOwned<TTouchForm> rack = MakeOwned<TTouchForm>(nullptr);
+    auto* f = CreateForm<TMeteredPanel>(rack.get());
+    TOwned<TTouchForm> plain = MakeOwned<TTouchForm>(nullptr);
+    auto* meter = Make<tVMeter32>(plain.get());
+    meter->SetParent(plain.get());
+    meter->SetBounds(360, 30, 8, 56);
+    const tMeterScale* reference = CreateMeterScale(meter, false);
+    ASSERT_NE(f->MeterScale, nullptr);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(f->MeterScale->Left(), reference->Left() - 1);
+    EXPECT_EQ(f->MeterScale->Font().Color(), clWhite);
+    EXPECT_EQ(f->BlueLabel->Font().Color(), 0x00FF7050u);
+    f->Close();
+    MainThreadQueue().Drain();
 }
 
 // The presets key: a strip's panel asks for the presets list of its strip's effect; a rack panel
