@@ -1,11 +1,13 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
-// them the program has the presets list, the multiband dynamics view and the aux sends form;
-// for the others the opener's own bodies run (nothing opens and the log says so once).
+// them the program has the presets list, the multiband dynamics view, the aux sends form and
+// the effect panels; for the others the opener's own bodies run (nothing opens and the log says
+// so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
 
 #include "channel_forms/forms/ExpandedFormCalls.h"
+#include "effects/forms/FXChannel.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/AuxSends.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
@@ -71,6 +73,15 @@ public:
     TChannelForm* AuxSendsMainChannelForm(TTouchForm& Panel) override {
         auto* f = dynamic_cast<TAuxSendsForm*>(&Panel);
         return f ? f->MainChannelForm : nullptr;
+    }
+    TTouchForm* CreateFXChannelForm(TWinControl* Container, tChannel& FXChannel, uint32_t ModuleID) override {
+        tControlID id;
+        id.SetID32(ModuleID);
+        return zx::CreateFXChannelForm(Container, FXChannel, id);
+    }
+    tChannel* FXFormChannel(TTouchForm& Panel) override {
+        auto* f = dynamic_cast<TFXChannelForm*>(&Panel);
+        return f ? f->Channel : nullptr;
     }
     bool PresetsFormOpen(int32_t Screen) override {
         return Screen >= 0 && Screen < 8 && PresetsForms()[static_cast<size_t>(Screen)] != nullptr;

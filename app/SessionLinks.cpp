@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "effects/SharcFXResources.h"
 #include "foundation/SessionState.h"
 #include "links/EngineReceive.h"
 #include "links/NetMessages.h"
@@ -34,6 +35,7 @@ public:
     void SetMeterStandard(uint8_t MeterStandard) override {
         MeterScalesGlobals().CurrentMeterStandard = MeterStandard;
     }
+    void RequestEffectResources() override { RequestAllFXResources(); }
     bool LocalPluginRack() override { return Session().ConsoleType == 22; }
     void ClearEngine() override { zx::ClearEngine(); }
     void LocalIOResetHold(int32_t Hold) override { zx::LocalIOResetHold(Hold != 0); }

@@ -4,6 +4,7 @@
 #include "external/WavesLink.h"
 #include "effects/EffectsWiring.h"
 #include "effects/SharcFXResources.h"
+#include "effects/forms/Effects.h"
 #include "expanded_forms/Players.h"
 #include "expanded_forms/forms/DynamicsNodal.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
@@ -442,6 +443,7 @@ public:
 void WireProgram() {
     RegisterProcessingModules();
     RegisterEffects();
+    RegisterEffectsCommands();
     RegisterPlayersList();
     static tWavesProgressForm wavesProgress;
     tUpward<tWavesProgressCalls>::Register(&wavesProgress);

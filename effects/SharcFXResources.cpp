@@ -1,9 +1,17 @@
 #include "effects/SharcFXResources.h"
 
+#include <iterator>
+#include <numeric>
 #include <utility>
 
 #include "effects/FXPrograms.h"
+#include "foundation/ConsoleLimits.h"
 #include "foundation/EngineServices.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/RTControls.h"
+#include "platform/Exceptions.h"
+#include "snapshots/SnapshotData.h"
 
 namespace zx {
 
@@ -37,6 +45,26 @@ uint16_t CurrentEngineType() {
     const uint16_t t = EngineState().EngineType;
     return t == 0 ? 3 : t;
 }
+
+// The engine's message of resource requests and reports: module kind 18, parameter 254.
+constexpr uint16_t FXResourceMessage = 4862;
+constexpr int32_t ResourceSelector = 5;
+// The types a DSP is asked about, in the order they are asked.
+constexpr int32_t RequestedTypes[] = {0, 3, 7, 8, 9, 10, 11, 12, 13};
+
+// The difference goes to the main window's debug display while error logging is on.
+void ReportMismatch(int32_t EffectType, const std::string& Text) {
+    if (!LinkCalls().ErrorLogging()) return;
+    SendDebugText((EffectType == 0 ? std::string("Total") : FXEffectTypeName(EffectType)) + " " + Text);
+}
+
+bool EngineOffers(int32_t EffectType) {
+    if (EffectType < 0 || EffectType > 127) return false;
+    const auto& sets = FXAccounts().EngineAvailable;
+    return sets[0].test(static_cast<size_t>(EffectType)) || sets[1].test(static_cast<size_t>(EffectType));
+}
+
+bool IsFReverbProgram(uint16_t ProgramID) { return ProgramID >= 20151 && ProgramID <= 20175; }
 
 } // namespace
 
@@ -109,8 +137,16 @@ int32_t tSharcFXResourceManager::EntryOf(uint16_t EffectType) const {
     return -1;
 }
 
+void tSharcFXResourceManager::RequestResources() const {
+    tEngineHeader h;
+    InitEngineHeaderAddress(FXResourceMessage, 0, static_cast<uint16_t>(SharcNumber * 64), h, ResourceSelector);
+    for (const int32_t type : RequestedTypes) SendEngineMessage(h, static_cast<uint32_t>(type));
+}
+
 void tSharcFXResourceManager::ReceiveResources(const tSharcFXResourcesRec& Record) {
-    int32_t e = EntryOf(static_cast<uint16_t>(Record.EffectType));
+    int32_t e = -1;
+    for (size_t i = 0; i < Resources.size() && e < 0; ++i)
+        if (Resources[i].EffectType == Record.EffectType) e = static_cast<int32_t>(i);
     if (e < 0) {
         tSharcFXResourcesRec fresh;
         fresh.EffectType = Record.EffectType;
@@ -119,6 +155,14 @@ void tSharcFXResourceManager::ReceiveResources(const tSharcFXResourcesRec& Recor
     }
     tSharcFXResourcesRec& entry = Resources[static_cast<size_t>(e)];
     const int32_t count = entry.Count;
+    // The totals are compared with the table's for this engine and DSP, not the last report's.
+    if (e == 0) {
+        entry = Totals(CurrentEngineType(), SharcNumber);
+        entry.Count = count;
+    }
+    if (entry.nSignals != 0 && (entry.Processing != Record.Processing || entry.DMA != Record.DMA ||
+                                entry.MemoryBlocks != Record.MemoryBlocks))
+        ReportMismatch(Record.EffectType, "engine FX resources data does not match software");
     entry = Record;
     entry.Count = count;
     WasChanged = true;
@@ -168,6 +212,40 @@ void tSharcFXResourceManager::DeallocateResources(uint16_t EffectType, uint16_t 
 
 bool tSharcFXResourceManager::Changed() { return std::exchange(WasChanged, false); }
 
+std::string tSharcFXResourceManager::ResourcesToString(const tSharcFXResourcesRec& Record) const {
+    std::string name = "TOTAL AVAILABLE";
+    std::string suffix;
+    if (Record.EffectType != 0) {
+        name = (FXEffectTypeName(Record.EffectType) + ":").substr(0, 32);
+        const bool fits = Record.EffectType > 0 && Record.EffectType <= 0xFFFF &&
+                          CanAllocateResources(static_cast<uint16_t>(Record.EffectType));
+        suffix = FormatText(", avail: %1s, eng avail: %1s", fits ? "Y" : "N", EngineOffers(Record.EffectType) ? "Y" : "N");
+    }
+    const auto& m = Record.MemoryBlocks;
+    std::string line =
+        FormatText("%20s Proc %5d, Sigs %2d, SDRAM %8d, MEM %5d %5d %5d, DMA %3d;  used: %2d", name.c_str(),
+                   Record.Processing, Record.nSignals, m[0], m[1], m[2], m[3], Record.DMA, Record.Count) +
+        suffix;
+    return line.substr(0, 255);
+}
+
+void tSharcFXResourceManager::ListResources(std::vector<std::string>& Lines) const {
+    for (const tSharcFXResourcesRec& r : Resources) Lines.push_back(ResourcesToString(r));
+    tSharcFXResourcesRec used;
+    used.Processing = ProcessingUsed;
+    used.DMA = DMAUsed;
+    for (size_t i = 1; i < Resources.size(); ++i) {
+        used.nSignals += Resources[i].nSignals * Resources[i].Count;
+        used.Count += Resources[i].Count;
+    }
+    for (size_t i = 0; i < MemorySegmentLists.size() && i < used.MemoryBlocks.size(); ++i)
+        used.MemoryBlocks[i] = MemorySegmentLists[i].SizeUsed();
+    std::string line = ResourcesToString(used);
+    const std::string available = "TOTAL AVAILABLE";
+    if (const size_t at = line.find(available); at != std::string::npos) line.replace(at, available.size(), "     TOTAL USED");
+    Lines.push_back(line);
+}
+
 // ==== The session's accounts ====
 
 tFXAccounts::tFXAccounts()
@@ -177,6 +255,10 @@ tFXAccounts::tFXAccounts()
 }
 
 tFXAccounts& FXAccounts() { return Session().Part<tFXAccounts>(); }
+
+void RequestAllFXResources() {
+    for (const tSharcFXResourceManager& m : FXAccounts().Managers) m.RequestResources();
+}
 
 bool CheckFXResourceAvailable(int32_t DSP, uint16_t EffectType) {
     tFXAccounts& a = FXAccounts();
@@ -189,7 +271,32 @@ bool CheckFXResourceAvailable(int32_t DSP, uint16_t EffectType) {
     bool console = false;
     if (dsp == 2) console = a.Managers[0].CanAllocateResources(EffectType) || a.Managers[1].CanAllocateResources(EffectType);
     else if (dsp == 0 || dsp == 1) console = a.Managers[static_cast<size_t>(dsp)].CanAllocateResources(EffectType);
+    if (dsp == 2 && !Globals().OffLineMode && engine != console)
+        ReportMismatch(EffectType, std::string("engine FX resource availability does not match software: engine says ") +
+                                       (console ? "not " : "") + "available");
     return engine && console;
+}
+
+bool CanLoadFXProgram(uint16_t NewID, uint16_t StereoMode, uint16_t CurrentID) {
+    const uint16_t newType = FXEffectType(NewID, StereoMode);
+    bool fits = true;
+    if (newType != FXEffectType(CurrentID, StereoMode)) {
+        const auto& usage = FXAccounts().FXTypeUsage;
+        if (!IsFReverbProgram(NewID)) {
+            fits = CheckFXResourceAvailable(2, newType) && FXResources().FindFreeFXResource(2, NewID) >= 0;
+        } else {
+            // Reverb engine slots per module of each reverb type 64..69.
+            static constexpr int32_t SlotsPerModule[] = {1, 2, 2, 2, 4, 4};
+            int32_t slots = 0;
+            for (size_t t = 0; t < std::size(SlotsPerModule); ++t) slots += usage[64 + t] * SlotsPerModule[t];
+            fits = slots < ReverbEngineChannels;
+        }
+    }
+    if (fits && CurrentID == 0) {
+        const auto& usage = FXAccounts().FXTypeUsage;
+        fits = std::accumulate(usage.begin() + 1, usage.end(), 0) < MaxFXChannels;
+    }
+    return fits;
 }
 
 int32_t EffectDSPOfProgram(uint16_t ProgramID, int32_t Count) {

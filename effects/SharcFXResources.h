@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/SessionState.h"
@@ -55,7 +56,10 @@ public:
     int32_t DMAUsed = 0;
     std::vector<tMemorySegmentList> MemorySegmentLists;
 
-    // The engine's figures (or a default record) for one effect type; the count is kept.
+    // Asks the engine for this DSP's figures of every known effect type (message 4862).
+    void RequestResources() const;
+    // The engine's figures (or a default record) for one effect type; the count is kept. Figures
+    // that differ from the account's are reported while error logging is on.
     void ReceiveResources(const tSharcFXResourcesRec& Record);
     bool CanAllocateResources(uint16_t EffectType) const;
     // True when every area took its share; only then is anything charged.
@@ -63,6 +67,11 @@ public:
     void DeallocateResources(uint16_t EffectType, uint16_t Channel);
     // WasChanged, cleared.
     bool Changed();
+    // One diagnostics line of a record: the totals (type 0) or an effect type with whether it
+    // fits now and whether either DSP's engine offers it.
+    std::string ResourcesToString(const tSharcFXResourcesRec& Record) const;
+    // A line per entry (the totals first), then the line of what is used.
+    void ListResources(std::vector<std::string>& Lines) const;
 
 private:
     uint16_t FEngineType = 3;
@@ -80,8 +89,15 @@ struct tFXAccounts : tSessionPart {
 };
 tFXAccounts& FXAccounts();
 
+// Both DSPs' managers ask the engine for their figures (a session start, a full resend).
+void RequestAllFXResources();
 // Both the engine and the console's account say the DSP (0, 1 or 2 = either) can hold it.
+// Asked of either DSP, a disagreement of the two is reported (not in offline mode).
 bool CheckFXResourceAvailable(int32_t DSP, uint16_t EffectType);
+// Whether an FX channel holding CurrentID (0: a new FX channel) can take NewID.
+bool CanLoadFXProgram(uint16_t NewID, uint16_t StereoMode, uint16_t CurrentID);
+// Channels of the reverb engine.
+inline constexpr int32_t ReverbEngineChannels = 64;
 // The DSP that can hold the program with Count engine channels: 0, else 1, else -1.
 int32_t EffectDSPOfProgram(uint16_t ProgramID, int32_t Count);
 

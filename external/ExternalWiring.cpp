@@ -38,6 +38,9 @@ public:
     void WavesOutputConnected(int32_t SocketNumber, int32_t Mode) override {
         zx::WavesOutputConnected(SocketNumber, Mode);
     }
+    void PluginRackSetTempo(int32_t BeatsPerMinute) override {
+        if (WavesLink().WavesEnabled) Waves_SetTempo(BeatsPerMinute);
+    }
     void RecallPluginRackSnapshot(int32_t ListIndex) override {
         if (WavesLink().LinkUp) Waves_RecallSnapshot(ListIndex);
     }

@@ -299,6 +299,12 @@ void Waves_SetOperationMode(int32_t Mode) {
     Done(r, "Waves_SetOperationMode(" + Num(Mode) + ") = ");
 }
 
+void Waves_SetTempo(int32_t BeatsPerMinute) {
+    if (!LinkState().UseCorvexWavesDLL) return;
+    if (const auto r = CallFirst<first::tInt>("CorvexWavesSetTempo", BeatsPerMinute))
+        WavesLog("Waves_SetTempo(" + Num(BeatsPerMinute) + ") = " + Num(*r));
+}
+
 void Waves_StoreSnapshotAs(int32_t Index, const std::string& Name) {
     if (!WaitWavesReady(5000, 3)) return;
     const auto rec = SnapshotRecord(Index, Name);

@@ -125,6 +125,8 @@ void Waves_RenameSession(const std::string& OldName, const std::string& NewName)
 void Waves_DeleteSession(const std::string& FileName);
 void Waves_TurnAudio(bool On);
 void Waves_SetOperationMode(int32_t Mode);
+// The tempo in beats per minute; only the bridge library takes one.
+void Waves_SetTempo(int32_t BeatsPerMinute);
 void Waves_StoreSnapshotAs(int32_t Index, const std::string& Name);
 void Waves_RecallSnapshot(int32_t Index);
 void Waves_SetSnapshotName(int32_t Index, const std::string& Name);

@@ -121,6 +121,26 @@ void SetVantleChannelsAvailable(int32_t n) { VantleSetChannelsAvailable(n); }
 
 // ==== FX resource map ====
 
+std::string FXEffectTypeName(int32_t EffectType) {
+    switch (EffectType) {
+    case 3: return "Enhancer";
+    case 7: return "Mono Simple Delay";
+    case 8: return "Stereo Simple Delay";
+    case 9: return "Mono Studio Delay";
+    case 10: return "Stereo Studio Delay";
+    case 11: return "TenTap Delay";
+    case 12: return "Chorus";
+    case 13: return "PitchShift";
+    case 64: return "Mono Reverb";
+    case 65: return "MonoToStereo Reverb";
+    case 66: return "Stereo Reverb";
+    case 67: return "Dual Reverb";
+    case 68: return "StereoToQuad Reverb";
+    case 69: return "Quad Reverb";
+    default: return "unknown (" + std::to_string(EffectType) + ")";
+    }
+}
+
 int32_t tFXResources::FindFreeFXResource(int32_t Count, uint16_t EffectType) const {
     if (Count < 1) return -1;
     int32_t start = 0;

@@ -52,6 +52,9 @@ private:
 // The running session's FX map (it lives in the session state).
 tFXResources& FXResources();
 
+// The engine's name of an effect type, as resource reports show it; "unknown (n)" for others.
+std::string FXEffectTypeName(int32_t EffectType);
+
 // ==== Controller value text ====
 
 // The value as the surfaces and screens show it, by the entry's data type.

@@ -108,6 +108,12 @@ public:
     // cleared, the session identifier zeroed, the word-to-identifier dictionary and the
     // transform rack list emptied.
     virtual void ClearTransformEngineData() { NoteUnregisteredCall("External.ClearTransformEngineData"); }
+    // The global tap tempo in beats per minute for the plug-in rack (through the maker's bridge
+    // library, while the link is enabled) and for the transform.engine.
+    virtual void PluginRackSetTempo(int32_t /*BeatsPerMinute*/) { NoteUnregisteredCall("External.PluginRackSetTempo"); }
+    virtual void TransformEngineSetTempo(int32_t /*BeatsPerMinute*/) {
+        NoteUnregisteredCall("External.TransformEngineSetTempo");
+    }
     // The external control module of a channel (module types 19 and 20); null while external
     // control is not registered: the factory then makes a plain module.
     virtual std::unique_ptr<tModule> CreateExternalModule(tChannel& Channel, const tControlID& ID);

@@ -24,6 +24,12 @@ public:
         NoteUnregisteredCall("Links.ConsoleMirroring");
         return false;
     }
+    // The console's error logging (a diagnostics switch) is on: mismatch reports go to the
+    // debug display.
+    virtual bool ErrorLogging() {
+        NoteUnregisteredCall("Links.ErrorLogging");
+        return false;
+    }
     // Peers of the console network hold this console's macros back (peers with state bit
     // value 2 connected while this console's own network switch is off).
     virtual bool PeersHoldMacros() {

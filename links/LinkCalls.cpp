@@ -46,6 +46,7 @@ public:
     void WaitEngineAcknowledgeAny(uint32_t Milliseconds) override { zx::WaitEngineAcknowledgeAny(Milliseconds); }
     bool EngineReplyWait() override { return EngineReceiveState().AcknowledgeWaitInProgress; }
     uint8_t EngineOutputLoad() override { return EngineMessengerOutLoad(); }
+    bool ErrorLogging() override { return EngineMessageState().LogEngineErrors; }
 
     // The console network.
     bool ConsoleMirroring() override { return NetState().NetMirrored && NetState().MirroringMode != 3; }

@@ -60,6 +60,11 @@ inline std::string ExpandedFormsPicturesFolder() {
     return TestFolder("ZX_EXPANDED_FORMS_PICTURES_DIR", "../tests/expanded_forms/expanded_form_pictures");
 }
 
+// The effect panels.
+inline std::string EffectsPicturesFolder() {
+    return TestFolder("ZX_EFFECTS_PICTURES_DIR", "../tests/effects/effects_pictures");
+}
+
 // The expanded dynamics rows and views.
 inline std::string DynamicsPicturesFolder() {
     return TestFolder("ZX_DYNAMICS_PICTURES_DIR", "../tests/expanded_forms/dynamics_pictures");

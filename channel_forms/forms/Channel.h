@@ -369,8 +369,8 @@ public:
     virtual void DisplayFeedsForm(int32_t RouteView);
     virtual void AssignFeedsForm();
     void DisplayPresetsForm(int32_t Bottom, uint8_t ModuleType, tIndicator32* CallingButton);
-    // The effect panel of the FX channel Route names (its upper 16 bits): Opening 1 opens it,
-    // anything else closes an open one.
+    // The effect panel of the FX channel Route names (its upper 16 bits): an open one closes
+    // unless Opening is 1; none open, any Opening but 0 opens it.
     void DisplayEffect(uint32_t ModuleID, uint32_t Route, int32_t Opening);
     // What a route to processing opens, by its port: the FX rack's panel or command, the
     // graphic EQs', the insert racks', a Waves, transform.engine or AMM rack's.

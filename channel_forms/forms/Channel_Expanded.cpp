@@ -406,8 +406,9 @@ void TChannelForm::DisplayEffect(uint32_t ModuleID, uint32_t Route, int32_t Open
             if (Opening != 1) form->Close();
             return;
         }
-    if (Opening != 1) return;
-    TTouchForm* panel = ExpandedFormCalls().CreateFXChannelForm(Owner(), *fx, ModuleID);
+    // Any opening mode but 0 opens (the output section's touch asks with 3).
+    if (Opening == 0) return;
+    TTouchForm* panel = ExpandedFormCalls().CreateFXChannelForm(this, *fx, ModuleID);
     if (!panel) return;
     FXForms.emplace_back(panel, panel->AliveToken());
     int32_t top = 0;

@@ -11,6 +11,7 @@
 namespace zx {
 
 class TComponent;
+class TWinControl;
 class TTouchForm;
 class tChannel;
 class tModule;
@@ -67,8 +68,9 @@ public:
         NoteUnregisteredCall("ExpandedForms.AuxSendsMainChannelForm");
         return nullptr;
     }
-    // The effect panel of FXChannel's module ModuleID, owned by Owner; null when none.
-    virtual TTouchForm* CreateFXChannelForm(TComponent* /*Owner*/, tChannel& /*FXChannel*/, uint32_t /*ModuleID*/) {
+    // The effect panel of FXChannel in Container: the strip form whose module ModuleID routes to
+    // it (the panel is the strip's), or a plain window; null when none.
+    virtual TTouchForm* CreateFXChannelForm(TWinControl* /*Container*/, tChannel& /*FXChannel*/, uint32_t /*ModuleID*/) {
         NoteUnregisteredCall("ExpandedForms.CreateFXChannelForm");
         return nullptr;
     }
@@ -83,6 +85,16 @@ public:
         return nullptr;
     }
     virtual void CloseFXPresetsForm(int32_t /*Screen*/) { NoteUnregisteredCall("ExpandedForms.CloseFXPresetsForm"); }
+    // The channel the effect presets list of Screen shows; null when it is closed or shows none.
+    virtual tChannel* FXPresetsFormChannel(int32_t /*Screen*/) {
+        NoteUnregisteredCall("ExpandedForms.FXPresetsFormChannel");
+        return nullptr;
+    }
+    // The effect presets list for OwnerForm's effect opens, or closes when it is open; ModuleID is
+    // the owner's module whose route reaches the effect (none for a new effect).
+    virtual void ToggleFXPresetsForm(TChannelForm* /*OwnerForm*/, uint32_t /*ModuleID*/, tIndicator32* /*CallingButton*/) {
+        NoteUnregisteredCall("ExpandedForms.ToggleFXPresetsForm");
+    }
     // The open effect presets list of Screen shows the channel's effects again.
     virtual void SetFXPresetsFormChannel(int32_t /*Screen*/, tChannel& /*Channel*/) {
         NoteUnregisteredCall("ExpandedForms.SetFXPresetsFormChannel");

@@ -208,7 +208,8 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"SessionLinks.SendCommandToBridge", [] { SessionLinkCalls().SendCommandToBridge(3, 1); }},
         {"SessionLinks.StartRackTallies", [] { SessionLinkCalls().StartRackTallies(); }},
         {"SessionLinks.OptocoreCheckDeviceConfig", [] { SessionLinkCalls().OptocoreCheckDeviceConfig(3, 2); }},
-        {"SessionLinks.RequestEffectResources", [] { SessionLinkCalls().RequestEffectResources(); }},
+        // The transform.engine link is not built: the global tap tempo reaches no transform.engine.
+        {"External.TransformEngineSetTempo", [] { ExternalCalls().TransformEngineSetTempo(120); }},
         // Nor the unfolded multi-channel member forms and bridge strips that show a member's
         // processing view.
         {"FaderBankWindows.SwitchMemberProcessingView",

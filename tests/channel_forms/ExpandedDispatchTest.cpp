@@ -46,8 +46,8 @@ struct tRecordingOpener : tExpandedFormCalls {
     void PanelOpened(TTouchForm&, tExpandedPanel Kind, TChannelForm&, int32_t Value) override {
         Opened.emplace_back(Kind, Value);
     }
-    TTouchForm* CreateFXChannelForm(TComponent* Owner, tChannel& FX, uint32_t) override {
-        auto* f = CreateForm<TChannelForm>(Owner);
+    TTouchForm* CreateFXChannelForm(TWinControl* Container, tChannel& FX, uint32_t) override {
+        auto* f = CreateForm<TChannelForm>(Container->Owner());
         f->SetBounds(0, 0, 300, 200);
         FXChannels[f] = &FX;
         return f;

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "app/WireProgram.h"
+#include "effects/forms/Effects.h"
 #include "external/WavesLink.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -193,6 +195,33 @@ TEST_F(WavesLinkTest, AnAcceptedLoadLeavesTheSessionPending) {
     Waves_LoadSession("/x/a.ses", 0);
     EXPECT_TRUE(WavesLink().SessionPending);
     EXPECT_FALSE(WavesLink().Ready);
+}
+
+// The global tap tempo reaches the plug-in rack in beats per minute only through the bridge
+// library, while the link is enabled: the remote multi-rack host takes no tempo.
+TEST_F(WavesLinkTest, TheTapTempoGoesToTheBridgeOnly) {
+    WireProgram();
+    StandIns.Put(Bridge);
+    StandIns.Put(Host);
+    struct tCase {
+        const char* What;
+        bool Enabled, Bridge;
+        const char* BridgeCalls;
+    } const cases[] = {
+        {"bridge, enabled", true, true, "CorvexWavesSetTempo 120\n"},
+        {"bridge, disabled", false, true, ""},
+        {"remote host, enabled", true, false, ""},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        WavesLink().WavesEnabled = c.Enabled;
+        WavesLink().UseCorvexWavesDLL = c.Bridge;
+        StandIns.Clear(Bridge);
+        StandIns.Clear(Host);
+        ApplyGlobalTapTempo(0.5f);
+        // The stand-ins share one log of calls: nothing else was asked of either library.
+        EXPECT_EQ(StandIns.Calls(Bridge), c.BridgeCalls);
+    }
 }
 
 TEST_F(WavesLinkTest, TheFirstVariantCallsTheBridge) {

@@ -545,6 +545,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the open monitoring windows, and the brief-dims option and floating controls' option
         // bit, which no load touches
         "MonitoringForm", "MonitoringLabelsForm", "SourcesForm", "SpeakersForm", "SpeakerCheckForm",
+        // the global tap tempo and its last tap, which no load touches
+        "Effects",
         // the open up-mix presets form, which no load touches
         "UpMixPresetsForm",
         // the open solo up/down-mix form, which no load touches

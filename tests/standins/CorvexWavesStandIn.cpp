@@ -19,6 +19,9 @@ extern "C" int32_t CorvexWavesInsertSnapshot(int32_t I, const char* Name) {
     return Note("CorvexWavesInsertSnapshot " + Num(I) + " " + Text(Name));
 }
 extern "C" int32_t CorvexWavesRecallSnapshot(int32_t I) { return Note("CorvexWavesRecallSnapshot " + Num(I)); }
+extern "C" int32_t CorvexWavesSetTempo(int32_t BeatsPerMinute) {
+    return Note("CorvexWavesSetTempo " + Num(BeatsPerMinute));
+}
 extern "C" int32_t CorvexWavesRemoveMirror(const char* Address) {
     return Note("CorvexWavesRemoveMirror " + Text(Address));
 }
