@@ -502,6 +502,11 @@ const std::vector<std::string>& CoveredUnits() {
         "EQNodalExpanded",
         // the node the nodal dynamics forms remember to copy from, forgotten when a session closes
         "DynamicsNodal",
+        // whether the aux sends forms open in their expanded layout: a window setting, which no
+        // load touches
+        "AuxSends",
+        // the master strips a console session's build makes and its close frees: windows
+        "LowerMasterForms",
         // the open master faders form and control groups form: windows, which go with the
         // session's forms and which no load touches
         "MasterFaders", "ControlGroupsForm",
