@@ -74,6 +74,7 @@
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/MainScreen.h"
 #include "settings/Options.h"
+#include "settings/SystemStatus.h"
 #include "settings/forms/OptionsForm.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
@@ -155,6 +156,7 @@
 #include "surfaces/forms/OverviewBankForm.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "surfaces/forms/SurfaceKeys.h"
+#include "surfaces/forms/SystemStatusCalls.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "ui/ConfirmForms.h"
 #include "ui/DateTime.h"
@@ -394,6 +396,13 @@ public:
     bool ShowsChannelSelection() override { return ChannelSelectForm() != nullptr; }
 };
 
+// The info bars' status light shows the status model's worst local item while the option is on.
+class tProgramSystemStatusCalls : public tSystemStatusCalls {
+public:
+    bool SystemStatusDisplayEnabled() override { return OptionValues().StatusIndicators; }
+    int32_t SystemStatusWorst() override { return zx::SystemStatusWorst(); }
+};
+
 // The meter list reads the meter standard the screens show.
 class tProgramMeterDisplay : public tMeterDisplayCalls {
 public:
@@ -516,6 +525,8 @@ void WireProgram() {
     tUpward<tAudioIOLinkCalls>::Register(&audioIOLinkCalls);
     static tProgramFormCalls formCalls;
     tUpward<tFormCalls>::Register(&formCalls);
+    static tProgramSystemStatusCalls systemStatusCalls;
+    tUpward<tSystemStatusCalls>::Register(&systemStatusCalls);
     static tProgramMeterDisplay meterDisplay;
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     static tProgramNetSessionCalls netSessionCalls;
