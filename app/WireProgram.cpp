@@ -396,11 +396,15 @@ public:
     bool ShowsChannelSelection() override { return ChannelSelectForm() != nullptr; }
 };
 
-// The info bars' status light shows the status model's worst local item while the option is on.
+// The info bars' status light shows the status model's worst local item while the option is on;
+// its once-a-second look brings the links' items up to date.
 class tProgramSystemStatusCalls : public tSystemStatusCalls {
 public:
     bool SystemStatusDisplayEnabled() override { return OptionValues().StatusIndicators; }
-    int32_t SystemStatusWorst() override { return zx::SystemStatusWorst(); }
+    int32_t SystemStatusWorst() override {
+        UpdateLocalSystemStatus();
+        return zx::SystemStatusWorst();
+    }
 };
 
 // The meter list reads the meter standard the screens show.

@@ -6,9 +6,11 @@
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
 #include "links/KestrinHost.h"
+#include "links/LocalIOInterface.h"
 #include "links/NetMessages.h"
 #include "platform/UnitState.h"
 #include "settings/Options.h"
+#include "surfaces/SurfaceMessenger.h"
 
 namespace zx {
 
@@ -67,6 +69,15 @@ int32_t SystemStatusItemPage(int32_t Item) {
 void SetLocalSystemStatus(int32_t Row, int32_t Item, uint8_t Level) {
     if ((Row != 0 && Row != 1) || !ValidItem(Item, SystemStatusRawItems)) return;
     SystemStatusState().Local[static_cast<size_t>(Row)][static_cast<size_t>(Item - 1)] = std::min(Level, ssAlarm);
+}
+
+void UpdateLocalSystemStatus() {
+    uint8_t surfaces = ssNotMonitored;
+    for (const auto& m : SurfaceMessengers())
+        if (m) surfaces = std::max(surfaces, PortOK(m.get()) ? ssOK : ssError);
+    SetLocalSystemStatus(0, siSurfacesRun, surfaces);
+    const tSurfaceLink* board = LocalIOBoard().Messenger.get();
+    SetLocalSystemStatus(0, siLocalIORun, board == nullptr ? ssNotMonitored : PortOK(board) ? ssOK : ssError);
 }
 
 uint8_t RawSystemStatus(int32_t Item, int32_t Console) {

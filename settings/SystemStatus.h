@@ -50,6 +50,11 @@ int32_t SystemStatusItemPage(int32_t Item);
 // levels above 4 count as 4.
 void SetLocalSystemStatus(int32_t Row, int32_t Item, uint8_t Level);
 
+// Reports what the program itself keeps on row 0: whether the surfaces' links and the local
+// I/O board's link are up (1) or down (2); an item without a link stays unmonitored. The
+// other items have no monitor in this program and stay 0.
+void UpdateLocalSystemStatus();
+
 // Console 0 is this console, console n the peer n-1 of the console network. Items, rows or
 // consoles that are not there read 0.
 uint8_t RawSystemStatus(int32_t Item, int32_t Console);

@@ -2,7 +2,9 @@
 // peers, the combined items, the worst level the info bar shows, and the status panel's rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,13 @@
 #include "foundation/SessionState.h"
 #include "links/ComPorts.h"
 #include "links/KestrinHost.h"
+#include "links/LocalIOInterface.h"
 #include "links/NetCon.h"
 #include "links/NetMessages.h"
 #include "platform/SerialDevices.h"
 #include "settings/Options.h"
 #include "settings/SystemStatus.h"
+#include "surfaces/SurfaceMessenger.h"
 #include "surfaces/forms/InfoBar.h"
 #include "surfaces/forms/SystemStatusCalls.h"
 #include "tests/ui/TouchTestSupport.h"
@@ -53,7 +57,69 @@ struct tEngineHost {
     ~tEngineHost() { FreeEngineHost(); }
 };
 
+// Links on this machine only, for the surface ports and the local I/O board; a link counts as
+// up once it has keep-alive credit from a status report.
+struct tLinks {
+    tLinks(const std::vector<int>& Surfaces, int Board) {
+        SurfaceMessengers().resize(Surfaces.size());
+        for (size_t i = 0; i < Surfaces.size(); ++i) {
+            if (Surfaces[i] < 0) continue;
+            SurfaceMessengers()[i] = Make(static_cast<int32_t>(i), Surfaces[i]);
+        }
+        if (Board >= 0) LocalIOBoard().Messenger = Make(0, Board);
+    }
+    ~tLinks() {
+        SurfaceMessengers().clear();
+        LocalIOBoard().Messenger.reset();
+    }
+    static std::unique_ptr<tSurfaceMessenger> Make(int32_t Index, int Up) {
+        auto m = std::make_unique<tSurfaceServerMessenger>(Index, 0, "127.0.0.1");
+        m->AYTCount = Up ? AYTCredit : 0;
+        return m;
+    }
+};
+
 } // namespace
+
+TEST(SystemStatusTest, TheLinksReportTheSurfacesAndTheLocalIOBoard) {
+    // Per surface port: -1 no link, 0 down, 1 up; the board likewise.
+    const struct {
+        std::vector<int> Surfaces;
+        int Board;
+        uint8_t SurfacesRun, LocalIORun;
+    } cases[] = {
+        {{}, -1, 0, 0},         {{1}, -1, 1, 0},       {{1, 0}, 1, 2, 1},  {{-1, 1, 1}, 0, 1, 2},
+        {{0, -1}, -1, 2, 0},    {{-1, -1}, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        ResetSystemStatus();
+        // A report on the other row is left alone: the worse of both shows.
+        SetLocal({{1, siLocalIORun, 1}});
+        tLinks links(c.Surfaces, c.Board);
+        UpdateLocalSystemStatus();
+        EXPECT_EQ(SystemStatusState().Local[0][siSurfacesRun - 1], c.SurfacesRun);
+        EXPECT_EQ(SystemStatusState().Local[0][siLocalIORun - 1], c.LocalIORun);
+        EXPECT_EQ(SystemStatusValue(siSurfaces, 0), c.SurfacesRun);
+        EXPECT_EQ(SystemStatusValue(siLocalIO, 0), std::max<uint8_t>(c.LocalIORun, 1));
+        // Nothing else is monitored.
+        EXPECT_EQ(SystemStatusWorst(), std::max<uint8_t>({c.SurfacesRun, c.LocalIORun, 1}));
+    }
+}
+
+TEST(SystemStatusTest, ALinkThatGoesDownAndComesBackIsFollowed) {
+    tLinks links({1, 1}, 1);
+    UpdateLocalSystemStatus();
+    EXPECT_EQ(RawSystemStatus(siSurfacesRun, 0), 1);
+    SurfaceMessengers()[1]->AYTCount = 0;
+    UpdateLocalSystemStatus();
+    EXPECT_EQ(RawSystemStatus(siSurfacesRun, 0), 2);
+    SurfaceMessengers()[1]->AYTCount = AYTCredit;
+    UpdateLocalSystemStatus();
+    EXPECT_EQ(RawSystemStatus(siSurfacesRun, 0), 1);
+    LocalIOBoard().Messenger.reset();
+    UpdateLocalSystemStatus();
+    EXPECT_EQ(RawSystemStatus(siLocalIORun, 0), 0);
+}
 
 TEST(SystemStatusTest, ALocalItemReadsTheWorseOfItsTwoSources) {
     const struct {
@@ -297,6 +363,15 @@ TEST_F(SystemStatusWiredTest, TheInfoBarLightShowsTheWorstLocalLevel) {
         Bar->Timer->Fire();
         EXPECT_EQ(Bar->StatusIndicator0->Value(), s.Light) << s.Report.Item;
     }
+    // The light's look brings the links' items up to date: a surface link that lost its
+    // keep-alive shows ERR.
+    tLinks links({0}, -1);
+    Bar->Timer->Fire();
+    EXPECT_EQ(Bar->StatusIndicator0->Value(), 2);
+    SurfaceMessengers()[0]->AYTCount = AYTCredit;
+    Bar->Timer->Fire();
+    EXPECT_EQ(Bar->StatusIndicator0->Value(), 1);
+
     OptionValues().StatusIndicators = false;
     InfoBarManager().UpdateConsoleStatus();
     EXPECT_FALSE(Bar->StatusIndicator0->Visible());
