@@ -75,6 +75,7 @@
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/MainScreen.h"
 #include "settings/Options.h"
+#include "settings/SystemStatus.h"
 #include "settings/forms/OptionsForm.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
@@ -156,6 +157,7 @@
 #include "surfaces/forms/OverviewBankForm.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "surfaces/forms/SurfaceKeys.h"
+#include "surfaces/forms/SystemStatusCalls.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "ui/ConfirmForms.h"
 #include "ui/DateTime.h"
@@ -395,6 +397,17 @@ public:
     bool ShowsChannelSelection() override { return ChannelSelectForm() != nullptr; }
 };
 
+// The info bars' status light shows the status model's worst local item while the option is on;
+// its once-a-second look brings the links' items up to date.
+class tProgramSystemStatusCalls : public tSystemStatusCalls {
+public:
+    bool SystemStatusDisplayEnabled() override { return OptionValues().StatusIndicators; }
+    int32_t SystemStatusWorst() override {
+        UpdateLocalSystemStatus();
+        return zx::SystemStatusWorst();
+    }
+};
+
 // The meter list reads the meter standard the screens show.
 class tProgramMeterDisplay : public tMeterDisplayCalls {
 public:
@@ -518,6 +531,8 @@ void WireProgram() {
     tUpward<tAudioIOLinkCalls>::Register(&audioIOLinkCalls);
     static tProgramFormCalls formCalls;
     tUpward<tFormCalls>::Register(&formCalls);
+    static tProgramSystemStatusCalls systemStatusCalls;
+    tUpward<tSystemStatusCalls>::Register(&systemStatusCalls);
     static tProgramMeterDisplay meterDisplay;
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     static tProgramNetSessionCalls netSessionCalls;

@@ -37,7 +37,6 @@
 #include "snapshots/forms/PresetsFormCalls.h"
 #include "surfaces/FaderBankCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
-#include "surfaces/forms/SystemStatusCalls.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "links/MeterMacroCalls.h"
 #include "links/MeterRemoteCalls.h"
@@ -214,9 +213,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // processing view.
         {"FaderBankWindows.SwitchMemberProcessingView",
          [&channel] { FaderBankCalls().SwitchMemberProcessingView(channel, channel, true); }},
-        // The system status model is not built: the info bars keep their status indicator hidden.
-        {"SystemStatus.SystemStatusDisplayEnabled", [] { EXPECT_FALSE(SystemStatusCalls().SystemStatusDisplayEnabled()); }},
-        {"SystemStatus.SystemStatusWorst", [] { EXPECT_EQ(SystemStatusCalls().SystemStatusWorst(), 0); }},
         // The overview screen as a form of its own is not built (overview bank forms sit on the
         // main form): the banks are placed on the 1536 x 2048 area.
         {"Forms.BankOverviewArea", [] {

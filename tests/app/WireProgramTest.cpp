@@ -311,9 +311,7 @@ const tWiring kWiring[] = {
     {"tMasterFadersCalls", &tUpward<tMasterFadersCalls>::IsRegistered, true},
     {"tChannelNamesCalls", &tUpward<tChannelNamesCalls>::IsRegistered, true},
     {"tExternalFrameCalls", &tUpward<tExternalFrameCalls>::IsRegistered, true},
-    // Rightly unregistered: the system status model is not in the tree yet; the info bars hide
-    // their status indicator.
-    {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, false},
+    {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, true},
     {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, true},
     // Rightly unregistered: the channel copy panel is not in the tree yet; the aux sends form's
     // copy key opens nothing.

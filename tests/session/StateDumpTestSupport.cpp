@@ -454,6 +454,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the console-wide options, the end of start-up, the centre screen's view and the open
         // options panel: console settings and windows, which no load touches
         "Options", "MainScreen", "ScreenSwitching", "OptionsForm",
+        // the console's status items and the status panel's rows, kept for the whole run
+        "SystemStatus",
         // the open spill sets form and the channel types it lists unfolded, and the open session
         // file browser, which no load touches
         "SpillSetsForm", "LoadSessionForm",

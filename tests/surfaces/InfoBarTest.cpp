@@ -372,8 +372,12 @@ TEST_F(InfoBarTest, TheEncoderReadoutShowsTheTesselAssignment) {
 
 TEST_F(InfoBarTest, TheStatusIndicatorShowsTheWorstStatusWhileTheDisplayIsOn) {
     InfoBarManager().UpdateConsoleStatus();
-    EXPECT_FALSE(Bar->StatusIndicator0->Visible()) << "no status model: hidden";
+    EXPECT_TRUE(Bar->StatusIndicator0->Visible()) << "wired: the status indicators option starts on";
     tStatusDouble status;
+    status.Enabled = false;
+    InfoBarManager().UpdateConsoleStatus();
+    EXPECT_FALSE(Bar->StatusIndicator0->Visible());
+    status.Enabled = true;
     status.Worst = 3;
     InfoBarManager().UpdateConsoleStatus();
     EXPECT_TRUE(Bar->StatusIndicator0->Visible());
