@@ -131,6 +131,7 @@ void MacroListCommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwo
     tMacrosList& list = MacrosList();
     // Only a new macro may name a place outside the list (it then goes at the end).
     if (SubID != mcNewMacro && !list.Macro(Index)) return;
+    const int32_t countBefore = list.Count();
     switch (SubID) {
         case mcMoveMacro: list.MoveMacro(Index, Value); break;
         // Firing is the macro engine's; recalling changes nothing stored.
@@ -143,10 +144,11 @@ void MacroListCommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwo
     if (SubID == mcRecallMacro) Announce(-1, false);
     else Changed(-1, true);
     if (ToNetwork) LinkCalls().NetBroadcastCommand(MacroCommandSection, SubID, Index, Value);
-    // The bridge hears a duplicate as a new macro, at the new macro's place.
+    // The bridge hears a duplicate as a new macro, at the new macro's place: behind a macro that
+    // was there before.
     uint16_t reported = SubID == mcDuplicateMacro ? mcNewMacro : SubID;
     int32_t at = Index;
-    if (reported == mcNewMacro && Index < list.Count()) ++at;
+    if (reported == mcNewMacro && Index < countBefore) ++at;
     SendMacroCommandToBridge(reported, at, 0, "");
 }
 

@@ -198,6 +198,8 @@ TEST_F(MacroCommands, TheBridgeHearsEveryListChangeAndARecallFiresTheMacro) {
         {"new at 3", mcNewMacro, 3, 0, true, "c9 00 00 fe 01 | 510 4 0 | ", {"510/201 3 0"}, {}},
         {"new at 10", mcNewMacro, 10, 0, true, "c9 00 00 fe 01 | 510 11 0 | ", {"510/201 10 0"}, {}},
         {"new past the end", mcNewMacro, 20, 0, true, "c9 00 00 fe 01 | 510 20 0 | ", {"510/201 20 0"}, {}},
+        // 13 macros: the new one is appended at 13, behind no macro.
+        {"new at the end", mcNewMacro, 13, 0, true, "c9 00 00 fe 01 | 510 13 0 | ", {"510/201 13 0"}, {}},
         {"duplicate", mcDuplicateMacro, 5, 0, true, "c9 00 00 fe 01 | 510 6 0 | ", {"510/202 5 0"}, {}},
         {"delete", mcDeleteMacro, 0, 0, true, "cc 00 00 fe 01 | 510 0 0 | ", {"510/204 0 0"}, {}},
         {"move", mcMoveMacro, 1, 4, true, "64 00 00 fe 01 | 510 1 0 | ", {"510/100 1 4"}, {}},
