@@ -133,12 +133,18 @@ void MacroListCommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwo
     if (SubID != mcNewMacro && !list.Macro(Index)) return;
     const int32_t countBefore = list.Count();
     switch (SubID) {
-        case mcMoveMacro: list.MoveMacro(Index, Value); break;
+        case mcMoveMacro:
+            MacroFormCalls().CloseMacroEditor(Index);
+            list.MoveMacro(Index, Value);
+            break;
         // Firing is the macro engine's; recalling changes nothing stored.
         case mcRecallMacro: MacroCalls().FireMacro(Index, !ToNetwork); break;
         case mcNewMacro: list.CreateItem(Index); break;
         case mcDuplicateMacro: list.DuplicateItem(Index); break;
-        case mcDeleteMacro: list.DeleteMacro(Index); break;
+        case mcDeleteMacro:
+            MacroFormCalls().CloseMacroEditor(Index);
+            list.DeleteMacro(Index);
+            break;
         default: return;
     }
     if (SubID == mcRecallMacro) Announce(-1, false);

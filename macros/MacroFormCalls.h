@@ -37,6 +37,8 @@ public:
     virtual void OpenMacrosForm() { NoteUnregisteredCall("MacroForms.OpenMacrosForm"); }
     // The surface screens go to the master view and the open form comes to the front.
     virtual void BringMacrosFormToFront() { NoteUnregisteredCall("MacroForms.BringMacrosFormToFront"); }
+    // The macro editor closes when it edits macro Index (about to move or go).
+    virtual void CloseMacroEditor(int32_t /*Index*/) { NoteUnregisteredCall("MacroForms.CloseMacroEditor"); }
 };
 inline tMacroFormCalls& MacroFormCalls() { return tUpward<tMacroFormCalls>::Get(); }
 

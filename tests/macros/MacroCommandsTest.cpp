@@ -414,7 +414,27 @@ struct tPanelDouble : tMacroFormCalls {
     void CloseMacrosForm() override { Calls.push_back("close"); }
     void OpenMacrosForm() override { Calls.push_back("open"); }
     void BringMacrosFormToFront() override { Calls.push_back("front"); }
+    void CloseMacroEditor(int32_t Index) override { Calls.push_back("editor " + std::to_string(Index)); }
 };
+
+TEST_F(MacroCommands, TheMacroEditorClosesOnItsMacroBeforeAMoveOrADelete) {
+    tPanelDouble form;
+    testsupport::tMacroCallsDouble engine;
+    Fill(5);
+    const struct {
+        uint16_t SubID;
+        int32_t Index, Value;
+        std::vector<std::string> Calls;
+    } cases[] = {
+        {mcMoveMacro, 1, 3, {"editor 1"}}, {mcDeleteMacro, 2, 0, {"editor 2"}}, {mcNewMacro, 0, 0, {}},
+        {mcDuplicateMacro, 0, 0, {}},      {mcRecallMacro, 0, 0, {}},           {mcDeleteMacro, 9, 0, {}},
+    };
+    for (const auto& c : cases) {
+        form.Calls.clear();
+        Run(c.SubID, c.Index, c.Value);
+        EXPECT_EQ(form.Calls, c.Calls) << c.SubID << " " << c.Index;
+    }
+}
 
 TEST_F(MacroCommands, TheMacrosPanelOpensClosesTogglesAndIsMirrored) {
     tPanelDouble form;
