@@ -11,6 +11,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/MacroCalls.h"
 #include "macros/MacroData.h"
+#include "macros/MacroFormCalls.h"
 #include "snapshots/BridgeCalls.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotsPanel.h"
@@ -100,26 +101,60 @@ void AnswerButtonState(int32_t B) {
 
 tListenerList<const tMacroListChange&>& MacroListChanged() { return MacroData().ListChanged; }
 
+void MacrosPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
+    tMacroFormCalls& form = MacroFormCalls();
+    const bool open = form.MacrosFormOpen();
+    if (Value < 0) Value = open ? 0 : 1;
+    switch (Value) {
+        case 0:
+            if (open) form.CloseMacrosForm();
+            break;
+        case 1:
+            if (!open) form.OpenMacrosForm();
+            break;
+        case 2:
+            if (open && form.MacrosFormOnTop()) form.CloseMacrosForm();
+            else if (open) form.BringMacrosFormToFront();
+            break;
+        default: return;
+    }
+    // The peers show what this console shows.
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(MacroCommandSection, mcMacrosPanel, Index, false, Value);
+}
+
+void ButtonPressCommand(int32_t Value) {
+    if (Value < 0 || Value > 255) return;
+    MacrosList().FireButton(matOSCOn, static_cast<uint8_t>(Value));
+}
+
 void MacroListCommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     tMacrosList& list = MacrosList();
     // Only a new macro may name a place outside the list (it then goes at the end).
     if (SubID != mcNewMacro && !list.Macro(Index)) return;
+    const int32_t countBefore = list.Count();
     switch (SubID) {
-        case mcMoveMacro: list.MoveMacro(Index, Value); break;
+        case mcMoveMacro:
+            MacroFormCalls().CloseMacroEditor(Index);
+            list.MoveMacro(Index, Value);
+            break;
         // Firing is the macro engine's; recalling changes nothing stored.
         case mcRecallMacro: MacroCalls().FireMacro(Index, !ToNetwork); break;
         case mcNewMacro: list.CreateItem(Index); break;
         case mcDuplicateMacro: list.DuplicateItem(Index); break;
-        case mcDeleteMacro: list.DeleteMacro(Index); break;
+        case mcDeleteMacro:
+            MacroFormCalls().CloseMacroEditor(Index);
+            list.DeleteMacro(Index);
+            break;
         default: return;
     }
     if (SubID == mcRecallMacro) Announce(-1, false);
     else Changed(-1, true);
     if (ToNetwork) LinkCalls().NetBroadcastCommand(MacroCommandSection, SubID, Index, Value);
-    // The bridge hears a duplicate as a new macro, at the new macro's place.
+    // The bridge hears a duplicate as a new macro, at the new macro's place: behind a macro that
+    // was there before.
     uint16_t reported = SubID == mcDuplicateMacro ? mcNewMacro : SubID;
     int32_t at = Index;
-    if (reported == mcNewMacro && Index < list.Count()) ++at;
+    if (reported == mcNewMacro && Index < countBefore) ++at;
     SendMacroCommandToBridge(reported, at, 0, "");
 }
 
@@ -323,6 +358,10 @@ void RegisterMacroCommands() {
     auto listCommand = [](tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
         MacroListCommand(SubID, Index, Value, ToNetwork);
     };
+    list.CreateItem(MacroCommandSection, mcMacrosPanel, "Macros panel", MacroCommandSection,
+                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                        MacrosPanelCommand(Index, Value, ToNetwork);
+                    }, 0, 1);
     list.CreateHiddenItem(MacroCommandSection, mcRecallMacro, "Recall Macro", MacroCommandSection, listCommand, 0, 0);
     list.CreateHiddenItem(MacroCommandSection, mcNewMacro, "New Macro", MacroCommandSection, listCommand, 0, 0);
     list.CreateItem(MacroCommandSection, mcDuplicateMacro, "Duplicate Macro", 0, listCommand, 0, 0);
@@ -361,6 +400,9 @@ void RegisterMacroCommands() {
                    {mcButtonState, "Buttons/state", 255}};
     for (const auto& q : queries)
         list.CreateHiddenItem(MacroCommandSection, q.SubID, q.Description, MacroCommandSection, query, 0, q.Max);
+    list.CreateHiddenItem(MacroCommandSection, mcButtonPress, "Buttons/press", MacroCommandSection,
+                          [](tCommandList*, uint16_t, int32_t, int32_t Value, bool) { ButtonPressCommand(Value); }, 0,
+                          255);
     // Without a record (a plain command from a peer or a macro) only a removal changes the list.
     auto rowCommand = [](tCommandList*, uint16_t SubID, int32_t Index, int32_t, bool ToNetwork) {
         MacroCommandListCommand(SubID, Index, nullptr, ToNetwork);

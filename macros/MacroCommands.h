@@ -16,6 +16,7 @@ struct tMacroTriggerRec;
 inline constexpr uint16_t MacroCommandSection = 510;
 inline constexpr uint16_t MacroEditorCommandSection = 511;
 // Section 510.
+inline constexpr uint16_t mcMacrosPanel = 0, mcButtonPress = 250;
 inline constexpr uint16_t mcMoveMacro = 100, mcRecallMacro = 200, mcNewMacro = 201, mcDuplicateMacro = 202,
                           mcDeleteMacro = 204, mcRenameMacro = 205, mcAssignMacro = 206, mcMacroColour = 207,
                           mcSmartKeyBank = 208, mcTransportMacros = 209;
@@ -43,6 +44,11 @@ struct tMacroListChange {
 // The running session's macro list's (a member of its macro state).
 tListenerList<const tMacroListChange&>& MacroListChanged();
 
+// 510/0: the macro list form opened (1), closed (0), toggled (-1), or brought to the front and
+// closed when it already is (2). Mirrored to the peers when it started here.
+void MacrosPanelCommand(int32_t Index, int32_t Value, bool ToNetwork);
+// 510/250: OSC button Value (0..255) pressed: its macros fire.
+void ButtonPressCommand(int32_t Value);
 // 510/200 fires the macro (FromNetwork when it came from a peer); 100, 201, 202, 204 change the
 // list (the value of 100 is the target index). The bridge hears each.
 void MacroListCommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork);

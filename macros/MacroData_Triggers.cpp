@@ -18,7 +18,6 @@ namespace zx {
 namespace {
 
 constexpr int32_t ReservableBanks = 16;   // the banks ReservedForTransport can name
-constexpr uint16_t mcMacrosPanel = 0;
 
 // Trigger types whose every macro fires; of the others only the first.
 bool FiresEveryMacro(uint8_t Type) {

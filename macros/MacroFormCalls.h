@@ -22,6 +22,23 @@ public:
     virtual void ResetAction() { NoteUnregisteredCall("MacroForms.ResetAction"); }
     // A fired macro: the open, idle form highlights its row.
     virtual void ShowFiredMacro(int32_t /*Index*/) { NoteUnregisteredCall("MacroForms.ShowFiredMacro"); }
+    // The macro list form: whether it is open, and whether it is the front window.
+    virtual bool MacrosFormOpen() {
+        NoteUnregisteredCall("MacroForms.MacrosFormOpen");
+        return false;
+    }
+    virtual bool MacrosFormOnTop() {
+        NoteUnregisteredCall("MacroForms.MacrosFormOnTop");
+        return false;
+    }
+    virtual void CloseMacrosForm() { NoteUnregisteredCall("MacroForms.CloseMacrosForm"); }
+    // The surface screens go to the master view; the form is made over the session's macro list
+    // and its grid takes the focus.
+    virtual void OpenMacrosForm() { NoteUnregisteredCall("MacroForms.OpenMacrosForm"); }
+    // The surface screens go to the master view and the open form comes to the front.
+    virtual void BringMacrosFormToFront() { NoteUnregisteredCall("MacroForms.BringMacrosFormToFront"); }
+    // The macro editor closes when it edits macro Index (about to move or go).
+    virtual void CloseMacroEditor(int32_t /*Index*/) { NoteUnregisteredCall("MacroForms.CloseMacroEditor"); }
 };
 inline tMacroFormCalls& MacroFormCalls() { return tUpward<tMacroFormCalls>::Get(); }
 

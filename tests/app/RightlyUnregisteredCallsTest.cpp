@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/WireProgram.h"
+#include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleRacks.h"
@@ -26,6 +27,7 @@
 #include "io/FourierLinkCalls.h"
 #include "links/KPX.h"
 #include "links/OptocoreCalls.h"
+#include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionFormCalls.h"
@@ -90,6 +92,14 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
              MacroCalls().FireMacro(0, true);
          }},
         {"MacroForms.AssignPending", [] { MacroCalls().FireButton(3, 0); }},
+        // Nor is the macro editor: the assign key and a deleted macro find no window to open or close.
+        {"MacroForms.MacrosFormOpen", [] { CommandList().Execute(MacroCommandSection, mcMacrosPanel, 0, 1, false); }},
+        {"MacroForms.OpenMacrosForm", [] { CommandList().Execute(MacroCommandSection, mcMacrosPanel, 0, 1, false); }},
+        {"MacroForms.CloseMacroEditor",
+         [] {
+             MacrosList().CreateItem(0);
+             CommandList().Execute(MacroCommandSection, mcDeleteMacro, 0, 0, false);
+         }},
         {"Macros.SetEncoderChannel", [] { MacroCalls().SetEncoderChannel(nullptr); }},
         {"Macros.SetChannelMacroChannel", [] { MacroCalls().SetChannelMacroChannel(1); }},
         // The encoder engine that turns a surface encoder into its assigned commands is not

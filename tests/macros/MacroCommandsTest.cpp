@@ -11,6 +11,7 @@
 #include "foundation/SessionListeners.h"
 #include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
+#include "macros/MacroFormCalls.h"
 #include "tests/TestHex.h"
 #include "tests/macros/MacroTestSupport.h"
 #include "tests/upward/BridgeCallsDouble.h"
@@ -197,6 +198,8 @@ TEST_F(MacroCommands, TheBridgeHearsEveryListChangeAndARecallFiresTheMacro) {
         {"new at 3", mcNewMacro, 3, 0, true, "c9 00 00 fe 01 | 510 4 0 | ", {"510/201 3 0"}, {}},
         {"new at 10", mcNewMacro, 10, 0, true, "c9 00 00 fe 01 | 510 11 0 | ", {"510/201 10 0"}, {}},
         {"new past the end", mcNewMacro, 20, 0, true, "c9 00 00 fe 01 | 510 20 0 | ", {"510/201 20 0"}, {}},
+        // 13 macros: the new one is appended at 13, behind no macro.
+        {"new at the end", mcNewMacro, 13, 0, true, "c9 00 00 fe 01 | 510 13 0 | ", {"510/201 13 0"}, {}},
         {"duplicate", mcDuplicateMacro, 5, 0, true, "c9 00 00 fe 01 | 510 6 0 | ", {"510/202 5 0"}, {}},
         {"delete", mcDeleteMacro, 0, 0, true, "cc 00 00 fe 01 | 510 0 0 | ", {"510/204 0 0"}, {}},
         {"move", mcMoveMacro, 1, 4, true, "64 00 00 fe 01 | 510 1 0 | ", {"510/100 1 4"}, {}},
@@ -399,6 +402,144 @@ TEST_F(MacroCommands, AnAssignmentWithAChannelAddsAConditionOnThatChannel) {
     Run511(mcRemoveCondition, 1 * 65536 + 9, true);
     EXPECT_EQ(m.TriggerList->Count(), 2);
     EXPECT_TRUE(Sent.empty());
+}
+
+// The macro list form as the panel command sees it, recording what it is asked.
+struct tPanelDouble : tMacroFormCalls {
+    tUpwardOverride<tMacroFormCalls> Registered{this};
+    bool Open = false, OnTop = false;
+    std::vector<std::string> Calls;
+    bool MacrosFormOpen() override { return Open; }
+    bool MacrosFormOnTop() override { return OnTop; }
+    void CloseMacrosForm() override { Calls.push_back("close"); }
+    void OpenMacrosForm() override { Calls.push_back("open"); }
+    void BringMacrosFormToFront() override { Calls.push_back("front"); }
+    void CloseMacroEditor(int32_t Index) override { Calls.push_back("editor " + std::to_string(Index)); }
+};
+
+TEST_F(MacroCommands, TheMacroEditorClosesOnItsMacroBeforeAMoveOrADelete) {
+    tPanelDouble form;
+    testsupport::tMacroCallsDouble engine;
+    Fill(5);
+    const struct {
+        uint16_t SubID;
+        int32_t Index, Value;
+        std::vector<std::string> Calls;
+    } cases[] = {
+        {mcMoveMacro, 1, 3, {"editor 1"}}, {mcDeleteMacro, 2, 0, {"editor 2"}}, {mcNewMacro, 0, 0, {}},
+        {mcDuplicateMacro, 0, 0, {}},      {mcRecallMacro, 0, 0, {}},           {mcDeleteMacro, 9, 0, {}},
+    };
+    for (const auto& c : cases) {
+        form.Calls.clear();
+        Run(c.SubID, c.Index, c.Value);
+        EXPECT_EQ(form.Calls, c.Calls) << c.SubID << " " << c.Index;
+    }
+}
+
+TEST_F(MacroCommands, TheMacrosPanelOpensClosesTogglesAndIsMirrored) {
+    tPanelDouble form;
+    std::vector<std::string> mirrored;
+    Links.OnNetBroadcastMirrorCommand = [&](uint16_t Section, uint16_t SubID, int32_t Index, bool, int32_t Value) {
+        mirrored.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " +
+                           std::to_string(Value));
+    };
+    struct tCase {
+        const char* Name;
+        bool Open, OnTop;
+        int32_t Value;
+        bool Local;
+        std::vector<std::string> Calls, Mirrored;
+    };
+    const tCase cases[] = {
+        {"toggle a closed form", false, false, -1, true, {"open"}, {"510/0 0 1"}},
+        {"toggle an open form", true, false, -1, true, {"close"}, {"510/0 0 0"}},
+        {"close a closed form", false, false, 0, true, {}, {"510/0 0 0"}},
+        {"close an open form", true, true, 0, true, {"close"}, {"510/0 0 0"}},
+        {"open a closed form", false, false, 1, true, {"open"}, {"510/0 0 1"}},
+        {"open an open form", true, false, 1, true, {}, {"510/0 0 1"}},
+        {"front: on top closes", true, true, 2, true, {"close"}, {"510/0 0 2"}},
+        {"front: behind comes forward", true, false, 2, true, {"front"}, {"510/0 0 2"}},
+        {"front: closed stays closed", false, false, 2, true, {}, {"510/0 0 2"}},
+        {"a value without meaning", false, false, 3, true, {}, {}},
+        {"toggle from a peer", true, true, -1, false, {"close"}, {}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        form.Open = c.Open;
+        form.OnTop = c.OnTop;
+        form.Calls.clear();
+        mirrored.clear();
+        Run(mcMacrosPanel, 0, c.Value, c.Local);
+        EXPECT_EQ(form.Calls, c.Calls);
+        EXPECT_EQ(mirrored, c.Mirrored);
+    }
+}
+
+TEST_F(MacroCommands, AnOSCButtonPressFiresEveryMacroOfTheButtonsState) {
+    testsupport::tMacroCallsDouble engine;
+    std::vector<int32_t> fired;
+    engine.OnFireMacro = [&](int32_t Index, bool) { fired.push_back(Index); };
+    Fill(5);
+    const struct {
+        uint8_t Type, Button;
+    } assigned[] = {{matOSCOn, 4}, {matOSCOn, 4}, {matOSCOff, 4}, {matOSCOn, 5}, {matOSCOff, 7}};
+    for (int32_t i = 0; i < 5; ++i) {
+        List().Macro(i)->AssignedType = assigned[i].Type;
+        List().Macro(i)->AssignedIndex = assigned[i].Button;
+    }
+    List().ExtButtonStates[5] = true;
+    const struct {
+        int32_t Value;
+        std::vector<int32_t> Fired;
+    } cases[] = {
+        {4, {0, 1}},   // state clear: the on-macros, every one
+        {5, {3}},      // state set, no off-macro: the on-macro
+        {7, {4}},      // only an off-macro
+        {6, {}},       // no macro on the button
+        {256, {}},     // past the last button
+        {-1, {}},
+    };
+    for (const auto& c : cases) {
+        fired.clear();
+        Run(mcButtonPress, 0, c.Value, false);
+        EXPECT_EQ(fired, c.Fired) << c.Value;
+    }
+}
+
+TEST_F(MacroCommands, EverySection510CommandIsRegisteredAsTheMacrosOfferIt) {
+    struct tRow {
+        uint16_t SubID;
+        const char* Description;
+        bool Hidden, Text;
+        int32_t Max;
+        uint16_t Group;
+    };
+    const tRow rows[] = {
+        {0, "Macros panel", false, false, 1, 510},      {200, "Recall Macro", true, false, 0, 510},
+        {201, "New Macro", true, false, 0, 510},        {202, "Duplicate Macro", false, false, 0, 0},
+        {205, "Rename Macro", true, true, 0, 510},      {204, "Delete Macro", true, false, 0, 510},
+        {100, "Move Macro", true, false, 0, 510},       {206, "Assign Macro", false, false, 0, 0},
+        {207, "Macro Colour", false, false, 0, 0},      {208, "Smart Key Bank", false, false, 0, 0},
+        {209, "Transport Macros", false, false, 0, 0},  {12, "count/?", true, false, 0, 510},
+        {11, "count", true, false, 0, 510},             {15, "names/?", true, false, 0, 510},
+        {22, "name/?", true, false, 9999, 510},         {21, "name", true, false, 9999, 510},
+        {212, "Buttons/count/?", true, false, 0, 510},  {211, "Buttons/count", true, false, 0, 510},
+        {217, "Buttons/?", true, false, 0, 510},        {218, "Buttons/!", true, false, 0, 510},
+        {222, "Buttons/state/?", true, false, 255, 510}, {221, "Buttons/state", true, false, 255, 510},
+        {250, "Buttons/press", true, false, 255, 510},
+    };
+    for (const tRow& r : rows) {
+        SCOPED_TRACE(r.Description);
+        const tCommandRec* c = CommandList().Find(MacroCommandSection, r.SubID);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->Description.str(), r.Description);
+        EXPECT_EQ(c->MacroHidden, r.Hidden);
+        EXPECT_EQ(c->MacroGroup, r.Group);
+        EXPECT_EQ(c->DataType, r.Text ? 4 : 0);
+        if (r.Text) continue;
+        EXPECT_EQ(c->MinValue, 0);
+        EXPECT_EQ(c->MaxValue, r.Max);
+    }
 }
 
 } // namespace

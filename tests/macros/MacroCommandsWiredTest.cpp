@@ -1,0 +1,126 @@
+// The macro list's console commands as the program is wired: what reaches the command-bridge
+// library (our stand-in) for each change and question, the macro list form opened and closed by
+// the master section's assign key, and an OSC button press firing its macro.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/WireProgram.h"
+#include "external/CueRelayCalls.h"
+#include "foundation/CommandManager.h"
+#include "foundation/MacroCalls.h"
+#include "macros/MacroCommands.h"
+#include "macros/MacroData.h"
+#include "macros/MacroFormCalls.h"
+#include "tests/external/ExternalTestSupport.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MacroCommandsWiredTest {
+
+namespace {
+
+class MacroCommandsWired : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WireProgram();
+        MacrosList().Clear();
+        StandIns.Put("CueRelay", "1.0.0.2232");
+        CheckCueRelayPresent();
+        SetCueRelayBridgeEnabled(true);
+    }
+    void TearDown() override {
+        SetCueRelayBridgeEnabled(false);
+        MacrosList().Clear();
+    }
+    static void Run(uint16_t SubID, int32_t Index, int32_t Value) {
+        CommandList().Execute(MacroCommandSection, SubID, Index, Value, false);
+    }
+    std::string Calls() {
+        std::string c = StandIns.Calls("CueRelay");
+        StandIns.Clear("CueRelay");
+        return c;
+    }
+    externaltest::tStandIns StandIns;
+};
+
+// The record is sub-ID (2 bytes), 0, 510 (2 bytes); values are 4 bytes, least significant first;
+// OSC answers carry integers most significant first and names padded with zero bytes.
+TEST_F(MacroCommandsWired, ChangesAndAnswersReachTheBridgeAsBytes) {
+    struct tCase {
+        const char* Name;
+        uint16_t SubID;
+        int32_t Index, Value;
+        const char* Text;   // a text command when set
+        std::string Calls;
+    };
+    const tCase cases[] = {
+        {"new in an empty list", mcNewMacro, 0, 0, nullptr,
+         "WriteCommandFromConsole c9 00 00 fe 01 510 0 00000000 \"\" 0\n"},
+        {"new behind macro 0", mcNewMacro, 0, 0, nullptr,
+         "WriteCommandFromConsole c9 00 00 fe 01 510 1 00000000 \"\" 0\n"},
+        {"rename", mcRenameMacro, 0, 0, "AB", "WriteCommandFromConsole cd 00 00 fe 01 510 0 00000000 \"AB\" 0\n"},
+        {"count", mcCountQuery, 0, 0, nullptr, "WriteCommandFromConsole 0b 00 00 fe 01 510 0 02000000 \"\" 0\n"},
+        {"name of 0", mcNameQuery, 0, 0, nullptr,
+         "WriteOSCCommandFromConsole 15 00 00 fe 01 510 0 \"is\" 2 0000000041420000\n"},
+        // OSC button 3's on-macro: the assignment itself is not reported.
+        {"assign button 3", mcAssignMacro, 0, 9 * 256 + 3, nullptr, ""},
+        {"button count", mcButtonCountQuery, 0, 0, nullptr,
+         "WriteCommandFromConsole d3 00 00 fe 01 510 0 04000000 \"\" 0\n"},
+        {"button 3", mcButtonStateQuery, 0, 3, nullptr,
+         "WriteOSCCommandFromConsole dd 00 00 fe 01 510 0 \"iis\" 3 000000030000000041420000\n"},
+        {"every button", mcButtonStatesQuery, 0, 0, nullptr,
+         "WriteOSCCommandFromConsole dd 00 00 fe 01 510 0 \"iis\" 3 000000030000000041420000\n"},
+        {"refresh", mcButtonsRefresh, 0, 0, nullptr, "WriteCommandFromConsole da 00 00 fe 01 510 0 00000000 \"\" 0\n"},
+        // Button 3 pressed: its on-macro fires, the button is on, and the bridge hears both.
+        {"press button 3", mcButtonPress, 0, 3, nullptr,
+         "WriteOSCCommandFromConsole dd 00 00 fe 01 510 0 \"iis\" 3 000000030000000141420000\n"
+         "WriteCommandFromConsole c8 00 00 fe 01 510 0 00000000 \"\" 0\n"},
+        {"press button 4", mcButtonPress, 0, 4, nullptr, ""},
+        {"delete 1", mcDeleteMacro, 1, 0, nullptr, "WriteCommandFromConsole cc 00 00 fe 01 510 1 00000000 \"\" 0\n"},
+    };
+    Calls();
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Text) CommandList().ExecuteText(MacroCommandSection, c.SubID, c.Index, c.Text, false);
+        else Run(c.SubID, c.Index, c.Value);
+        EXPECT_EQ(Calls(), c.Calls);
+    }
+    // The OSC connections closed: changes and counts stay here; answers still go out.
+    SetCueRelayBridgeEnabled(false);
+    Run(mcCountQuery, 0, 0);
+    Run(mcNewMacro, 0, 0);
+    Run(mcNameQuery, 0, 0);
+    EXPECT_EQ(Calls(), "WriteOSCCommandFromConsole 15 00 00 fe 01 510 0 \"is\" 2 0000000041420000\n");
+}
+
+// The macro list form as the assign key finds it.
+struct tFormDouble : tMacroFormCalls {
+    tUpwardOverride<tMacroFormCalls> Registered{this};
+    bool Open = false;
+    std::vector<std::string> Calls;
+    bool MacrosFormOpen() override { return Open; }
+    bool MacrosFormOnTop() override { return Open; }
+    void CloseMacrosForm() override {
+        Calls.push_back("close");
+        Open = false;
+    }
+    void OpenMacrosForm() override {
+        Calls.push_back("open");
+        Open = true;
+    }
+};
+
+TEST_F(MacroCommandsWired, TheAssignKeyTogglesTheMacroListForm) {
+    tFormDouble form;
+    MacroCalls().AssignButtonPress(true);
+    MacroCalls().AssignButtonPress(false);
+    MacroCalls().AssignButtonPress(true);
+    EXPECT_EQ(form.Calls, (std::vector<std::string>{"open", "close"}));
+    // The panel is the console's own: the bridge hears nothing.
+    EXPECT_EQ(Calls(), "");
+}
+
+} // namespace
+
+} // namespace zx::test_MacroCommandsWiredTest
