@@ -344,11 +344,11 @@ void TAuxSendsForm::FormCreate(TObject* Sender) {
     const tConsole* console = Console();
     if (!console || !console->IsKlangEnabled()) KlangSelectButton->SetVisible(false);
 
+    // The base's creation makes the cells (CreateSends).
     TChannelForm::FormCreate(Sender);
     // The designed close key, not the touch form's.
     CloseButton->SetGlyphs(nullptr);
     CloseButton->SetBounds(954, 7, 53, 22);
-    CreateSends();
 
     SetBounds(0, FormTop, Width(), Height());
     ChannelLabel = AuxSendsChannelLabel;

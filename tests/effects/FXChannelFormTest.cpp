@@ -92,6 +92,8 @@ protected:
             Strip1->SetParent(nullptr);
             Strip1->Show();
         }
+        // Input strips take no touches on their keys unless allowed.
+        Strip1->AllowButtonTouch = true;
         tPXButton32& key = *Strip1->MainFaderFrame->LCDButton;
         const int32_t x = Strip1->MainFaderFrame->Left() + key.Left() + key.Width() / 2;
         const int32_t y = Strip1->MainFaderFrame->Top() + key.Top() + key.Height() / 2;

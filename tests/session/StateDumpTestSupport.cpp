@@ -554,6 +554,9 @@ const std::vector<std::string>& CoveredUnits() {
         "MonitoringForm", "MonitoringLabelsForm", "SourcesForm", "SpeakersForm", "SpeakerCheckForm",
         // the global tap tempo and its last tap, which no load touches
         "Effects",
+        // the serial ports and console slot read from the file beside the program, which no
+        // load touches
+        "Sv8SerialPorts",
         // the open up-mix presets form, which no load touches
         "UpMixPresetsForm",
         // the open solo up/down-mix form, which no load touches
