@@ -1,5 +1,6 @@
 #include "channel_forms/forms/StripForms.h"
 #include "channel_forms/forms/CGChannel.h"
+#include "channel_forms/forms/MatrixChannel.h"
 
 #include <initializer_list>
 #include <map>
@@ -89,21 +90,32 @@ bool TalksLikeAnAux(const tChannel& Channel) {
     return fader && fader->IsTalkValid();
 }
 
-TFaderStripForm* OutputStripForm(TComponent* Owner, bool Aux, bool Branded) {
-    if (Aux) return Branded ? static_cast<TFaderStripForm*>(CreateForm<TAuxChannelVantleForm>(Owner))
+// The output strip of the kind, showing Legs legs.
+TChannelForm* OutputStripForm(TComponent* Owner, bool Aux, bool Branded, uint8_t Legs) {
+    if (!Aux && !Branded) {
+        TMatrixChannelForm* form = CreateForm<TMatrixChannelForm>(Owner);
+        form->DisplayStereoMode = Legs;
+        return form;
+    }
+    TFaderStripForm* form = nullptr;
+    if (Aux) form = Branded ? static_cast<TFaderStripForm*>(CreateForm<TAuxChannelVantleForm>(Owner))
                             : CreateForm<TAuxChannelForm>(Owner);
-    return Branded ? static_cast<TFaderStripForm*>(CreateForm<TMatrixChannelVantleForm>(Owner))
-                   : CreateForm<TMatrixChannelForm>(Owner);
+    else form = CreateForm<TMatrixChannelVantleForm>(Owner);
+    form->StereoMode = Legs;
+    return form;
 }
 
 // The strip of the multi-channel's member: inputs and outputs of groups 5..7 have one.
 TChannelForm* MemberStripForm(TComponent* Owner, tChannel* Member, bool Viewing) {
     const uint8_t group = Member ? Member->ChannelGroup() : 0;
-    TFaderStripForm* form = nullptr;
+    TChannelForm* form = nullptr;
     if (group == cgInputs) form = CreateForm<TInputChannelForm>(Owner);
     else if (group >= 5 && group <= 7) {
-        form = OutputStripForm(Owner, false, VantleProcessingEnabled());
-        form->StereoMode = 1;
+        // The legs keep the name-and-fader strip of their kind.
+        TFaderStripForm* leg = CreateForm<TFaderStripForm>(Owner);
+        leg->SetName(VantleProcessingEnabled() ? "MatrixChannelVantleForm" : "MatrixChannelForm");
+        leg->StereoMode = 1;
+        form = leg;
     }
     if (!form) {
         TChannelForm* blank = CreateForm<TBlankChannelForm>(Owner);
@@ -403,7 +415,6 @@ void TFaderStripForm::SetChannel(tChannel* aChannel) {
 ZX_STRIP_KIND(TInputChannelForm, "InputChannelForm")
 ZX_STRIP_KIND(TAuxChannelForm, "AuxChannelForm")
 ZX_STRIP_KIND(TAuxChannelVantleForm, "AuxChannelVantleForm")
-ZX_STRIP_KIND(TMatrixChannelForm, "MatrixChannelForm")
 ZX_STRIP_KIND(TMatrixChannelVantleForm, "MatrixChannelVantleForm")
 ZX_STRIP_KIND(TSoloChanstripForm, "SoloChanstripForm")
 ZX_STRIP_KIND(TTalkbackInputChannelForm, "TalkbackInputChannelForm")
@@ -421,11 +432,12 @@ TChannelForm* CreateStripForm(TComponent* Owner, tChannel* Channel, uint8_t Chan
             form = CreateForm<TInputChannelForm>(Owner);
             form->ViewingVantle = viewing;
             break;
-        case 5: case 6: case 16:
-            form = OutputStripForm(Owner, TalksLikeAnAux(*Channel), VantleProcessingEnabled());
-            form->StereoMode = Channel->DataRec.StereoMode;
-            form->ViewingVantle = viewing;
-            break;
+        case 5: case 6: case 16: {
+            TChannelForm* output =
+                OutputStripForm(Owner, TalksLikeAnAux(*Channel), VantleProcessingEnabled(), Channel->DataRec.StereoMode);
+            output->ViewingVantle = viewing;
+            return output;
+        }
         case cgControlGroups: return CreateForm<TCGChannelForm>(Owner);
         case cgSolo: form = CreateForm<TSoloChanstripForm>(Owner); break;
         case cgTalkback:
