@@ -113,10 +113,8 @@ tChannel* TMatrixChannelForm::MainChannel(int32_t& Leg) const {
 }
 
 void TMatrixChannelForm::SetChannel(tChannel* aChannel) {
-    if (Channel) SetRouteTallies(false);
     TOutputChannelForm::SetChannel(aChannel);
     if (!aChannel) return;
-    SetRouteTallies(true);
     TMatrixOutputFrame& out = *MatrixOutputFrame;
     const uint8_t type = TypeOf(*aChannel);
     const bool member = type == TypeBussLeg || DisplayStereoMode != aChannel->DataRec.StereoMode;

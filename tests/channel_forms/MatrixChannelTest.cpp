@@ -273,7 +273,7 @@ TEST_F(MatrixStrip, TheAuxSendsKeyOpensOrClosesTheAuxSendsPanel) {
     open = nullptr;
 }
 
-// The route label listens to the output routes of every member while the strip shows the channel.
+// The route label listens to the output routes of every member while asked to.
 TEST_F(MatrixStrip, TheRouteLabelListensToTheMembersRoutesWhileShown) {
     tChannel* stereo = ChannelOf(ctGroupOutputs, 2);
     tChannel* mono = ChannelOf(ctGroupOutputs, 1);
@@ -284,8 +284,9 @@ TEST_F(MatrixStrip, TheRouteLabelListensToTheMembersRoutesWhileShown) {
     ASSERT_NE(route, nullptr);
     const int32_t before = route->Tallys ? route->Tallys->Count() : 0;
     TMatrixChannelForm& f = Show(stereo, 2);
+    f.SetRouteTallies(true);
     EXPECT_EQ(route->Tallys->Count(), before + 1);
-    f.SetChannel(mono);
+    f.SetRouteTallies(false);
     EXPECT_EQ(route->Tallys->Count(), before);
 }
 
