@@ -186,6 +186,15 @@ uint8_t MeterSlotOfLeg(uint8_t Legs, uint8_t Leg) {
     return 0;
 }
 
+uint8_t OnTopLeg(uint8_t Mode, uint8_t OnTopIndex) {
+    static constexpr uint8_t kOnTopLegs[StereoModeCount][8] = {
+        {0}, {0, 1}, {0, 1, 2}, {0, 2, 1, 3}, {0, 2, 1, 0, 3, 4}, {0, 2, 1, 5, 3, 4},
+        {0, 4, 2, 0, 5, 6, 1, 3}, {0, 4, 2, 7, 5, 6, 1, 3},
+    };
+    if (Mode < 1 || Mode > StereoModeCount || OnTopIndex >= 8) return 0;
+    return kOnTopLegs[Mode - 1][OnTopIndex];
+}
+
 // ---- Spill sets, bank names and session flags ----
 
 std::array<uint8_t, tSpillSetRec::StoredSize> tSpillSetRec::ToBytes() const {

@@ -47,6 +47,9 @@ uint8_t LegOrder(uint8_t Mode, uint8_t Place);
 uint8_t MeterLegAt(uint8_t Legs, uint8_t Position);
 // First meter position 0..7 showing Leg; 0 when none does (position 0 always shows leg 1).
 uint8_t MeterSlotOfLeg(uint8_t Legs, uint8_t Leg);
+// The 0-based leg an OnTopIndex (counted L, R, C, LFE, Sl, Sr, Bl, Br) names in stereo mode Mode;
+// 0 outside the table.
+uint8_t OnTopLeg(uint8_t Mode, uint8_t OnTopIndex);
 
 // ---- Spill sets and bank names ----
 

@@ -1,5 +1,6 @@
 #include "channel_forms/forms/StripForms.h"
 #include "channel_forms/forms/CGChannel.h"
+#include "channel_forms/forms/MatrixChannel.h"
 
 #include <initializer_list>
 #include <map>
@@ -89,11 +90,19 @@ bool TalksLikeAnAux(const tChannel& Channel) {
     return fader && fader->IsTalkValid();
 }
 
-TFaderStripForm* OutputStripForm(TComponent* Owner, bool Aux, bool Branded) {
-    if (Aux) return Branded ? static_cast<TFaderStripForm*>(CreateForm<TAuxChannelVantleForm>(Owner))
+// The output strip of the kind, showing Legs legs.
+TChannelForm* OutputStripForm(TComponent* Owner, bool Aux, bool Branded, uint8_t Legs) {
+    if (!Aux && !Branded) {
+        TMatrixChannelForm* form = CreateForm<TMatrixChannelForm>(Owner);
+        form->DisplayStereoMode = Legs;
+        return form;
+    }
+    TFaderStripForm* form = nullptr;
+    if (Aux) form = Branded ? static_cast<TFaderStripForm*>(CreateForm<TAuxChannelVantleForm>(Owner))
                             : CreateForm<TAuxChannelForm>(Owner);
-    return Branded ? static_cast<TFaderStripForm*>(CreateForm<TMatrixChannelVantleForm>(Owner))
-                   : CreateForm<TMatrixChannelForm>(Owner);
+    else form = CreateForm<TMatrixChannelVantleForm>(Owner);
+    form->StereoMode = Legs;
+    return form;
 }
 
 // The strip of the multi-channel's member: inputs and outputs of groups 5..7 have one.
@@ -105,9 +114,11 @@ TChannelForm* MemberStripForm(TComponent* Owner, tChannel* Member, bool Viewing)
         input->UnfoldedMulti = true;
         form = input;
     } else if (group >= 5 && group <= 7) {
-        TFaderStripForm* output = OutputStripForm(Owner, false, VantleProcessingEnabled());
-        output->StereoMode = 1;
-        form = output;
+        // The legs keep the name-and-fader strip of their kind.
+        TFaderStripForm* leg = CreateForm<TFaderStripForm>(Owner);
+        leg->SetName(VantleProcessingEnabled() ? "MatrixChannelVantleForm" : "MatrixChannelForm");
+        leg->StereoMode = 1;
+        form = leg;
     }
     if (!form) {
         TChannelForm* blank = CreateForm<TBlankChannelForm>(Owner);
@@ -406,7 +417,6 @@ void TFaderStripForm::SetChannel(tChannel* aChannel) {
     Kind::Kind(TComponent* AOwner) : TFaderStripForm(AOwner) { SetName(Name); }
 ZX_STRIP_KIND(TAuxChannelForm, "AuxChannelForm")
 ZX_STRIP_KIND(TAuxChannelVantleForm, "AuxChannelVantleForm")
-ZX_STRIP_KIND(TMatrixChannelForm, "MatrixChannelForm")
 ZX_STRIP_KIND(TMatrixChannelVantleForm, "MatrixChannelVantleForm")
 ZX_STRIP_KIND(TSoloChanstripForm, "SoloChanstripForm")
 ZX_STRIP_KIND(TTalkbackInputChannelForm, "TalkbackInputChannelForm")
@@ -425,11 +435,12 @@ TChannelForm* CreateStripForm(TComponent* Owner, tChannel* Channel, uint8_t Chan
             input->ViewingVantle = viewing;
             return input;
         }
-        case 5: case 6: case 16:
-            form = OutputStripForm(Owner, TalksLikeAnAux(*Channel), VantleProcessingEnabled());
-            form->StereoMode = Channel->DataRec.StereoMode;
-            form->ViewingVantle = viewing;
-            break;
+        case 5: case 6: case 16: {
+            TChannelForm* output =
+                OutputStripForm(Owner, TalksLikeAnAux(*Channel), VantleProcessingEnabled(), Channel->DataRec.StereoMode);
+            output->ViewingVantle = viewing;
+            return output;
+        }
         case cgControlGroups: return CreateForm<TCGChannelForm>(Owner);
         case cgSolo: form = CreateForm<TSoloChanstripForm>(Owner); break;
         case cgTalkback:

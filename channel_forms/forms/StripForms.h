@@ -47,7 +47,8 @@ public:
 };
 
 // The strip kinds by channel group, each showing its channel's name and fader until its own
-// layout is drawn. The aux and matrix kinds have a branded-processing twin.
+// layout is drawn. The aux and matrix kinds have a branded-processing twin; the plain matrix
+// strip is its own unit.
 class TAuxChannelForm : public TFaderStripForm {
 public:
     explicit TAuxChannelForm(TComponent* AOwner);
@@ -55,10 +56,6 @@ public:
 class TAuxChannelVantleForm : public TFaderStripForm {
 public:
     explicit TAuxChannelVantleForm(TComponent* AOwner);
-};
-class TMatrixChannelForm : public TFaderStripForm {
-public:
-    explicit TMatrixChannelForm(TComponent* AOwner);
 };
 class TMatrixChannelVantleForm : public TFaderStripForm {
 public:
