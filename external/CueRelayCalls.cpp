@@ -153,8 +153,9 @@ void WriteOSCCommandFromConsoleToConnection(const tControlID& ID, int32_t Group,
     }
 }
 
-void SendOSCToConnection(int32_t Connection, const std::string& Message) {
-    if (auto* f = Entry<cuerelay::tSendOSCToConnection>("SendOSCToConnection")) f(Connection, Message.c_str());
+void SendOSCToConnection(int32_t Connection, std::span<const uint8_t> Message) {
+    if (auto* f = Entry<cuerelay::tSendOSCToConnection>("SendOSCToConnection"))
+        f(Connection, Message.data(), static_cast<int32_t>(Message.size()));
 }
 
 bool IsZurozuTLSSystemEnabled() {

@@ -35,7 +35,8 @@ using tWriteOSCCommandFromConsole = int32_t(const uint8_t* ID, int32_t Group, in
 using tWriteOSCCommandFromConsoleToConnection =
     int32_t(const uint8_t* ID, int32_t Group, int32_t Index, const char* TypeTags, int32_t TypeTagLength,
             const uint8_t* Arguments, int32_t ArgumentLength, int32_t Connection);
-using tSendOSCToConnection = int32_t(int32_t Connection, const char* Message);
+// A finished OSC message holds zero bytes: it goes with its length.
+using tSendOSCToConnection = int32_t(int32_t Connection, const uint8_t* Message, int32_t Length);
 } // namespace cuerelay
 
 // Checks the library once (again after CheckCueRelayPresent); true when it may be used.
@@ -73,7 +74,8 @@ void WriteOSCCommandFromConsole(const tControlID& ID, int32_t Group, int32_t Ind
 void WriteOSCCommandFromConsoleToConnection(const tControlID& ID, int32_t Group, int32_t Index,
                                             const std::string& TypeTags, std::span<const uint8_t> Arguments,
                                             int32_t Connection);
-void SendOSCToConnection(int32_t Connection, const std::string& Message);
+// A finished OSC message's bytes, zero bytes included, to the connection at Connection.
+void SendOSCToConnection(int32_t Connection, std::span<const uint8_t> Message);
 // False while the library is absent.
 bool IsZurozuTLSSystemEnabled();
 bool IsSSLLibraryLoaded();

@@ -2,11 +2,13 @@
 
 #include "external/CueRelayCalls.h"
 #include "external/ExternalModules.h"
+#include "external/ProtocolLists.h"
 #include "external/SoftCommands.h"
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
 #include "foundation/ExternalCalls.h"
 #include "foundation/PXLists.h"
+#include "macros/MurrenIntegration.h"
 #include "session/Filing.h"
 #include "snapshots/BridgeCalls.h"
 
@@ -112,6 +114,16 @@ public:
         tPXStream::ToLE(Value, bytes.data());
         zx::WriteCommandFromConsole(ID, Group, bytes, Text, FromExternal ? 1 : 0);
     }
+    int32_t RecorderConnection() override { return FindMurrenConnection(OSCConnectionsList()); }
+    void SendOSCToConnection(int32_t Connection, std::span<const uint8_t> Message) override {
+        zx::SendOSCToConnection(Connection, Message);
+    }
+    void StoreBridgeCommand(const tControlID& ID, int32_t Group, int32_t StartChannel, int32_t ChannelCount,
+                            int32_t DataType, float Min, float Max, uint16_t Flags, int32_t ProtocolType,
+                            const std::string& Send, const std::string& Receive) override {
+        zx::StoreBridgeCommand(ID, Group, StartChannel, ChannelCount, DataType, Min, Max, Flags, ProtocolType, Send,
+                               Receive);
+    }
 };
 
 tCueRelayBridgeCalls& CueRelayBridgeCalls() {
@@ -143,6 +155,7 @@ void RegisterExternalSectionOwners() {
 void WireExternalControl() {
     RegisterExternalSectionOwners();
     RegisterSoftCommandCommands();
+    RegisterMurrenCommands();
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
 }

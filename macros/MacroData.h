@@ -334,6 +334,8 @@ struct tMacroData : tSessionPart {
     std::array<pMacroRec, 2> PrevNextMacros{};
     // The macro list changed (see MacroListChanged).
     tListenerList<const tMacroListChange&> ListChanged{"Macros.MacroListChanged"};
+    // The recorder's snapshot-marker option changed (see MurrenMarkersChanged).
+    tListenerList<> MurrenMarkersChanged{"Macros.MurrenMarkersChanged"};
 };
 
 tMacroData& MacroData();

@@ -9,6 +9,7 @@
 #include "macros/ChMacroData.h"
 #include "macros/EncoderData.h"
 #include "macros/MacroData.h"
+#include "macros/MurrenIntegration.h"
 #include "session/Filing.h"
 
 namespace zx {
@@ -177,6 +178,7 @@ void RegisterMacroServices() {
     tListServicesOf<tRefList::ChannelMacros>::Register(&ListServices());
     tUpward<tMacroCalls>::Register(&Calls());
     ListenForBridgeChanges();
+    ListenForMurrenSnapshotRecalls();
 }
 
 } // namespace zx

@@ -47,6 +47,22 @@ public:
                                         const std::string& /*TypeTags*/, std::span<const uint8_t> /*Block*/) {
         NoteUnregisteredCall("Bridge.WriteConsoleOSCCommand");
     }
+    // The index of the recorder's connection in the bridge's OSC connections; -1 without one.
+    virtual int32_t RecorderConnection() {
+        NoteUnregisteredCall("Bridge.RecorderConnection");
+        return -1;
+    }
+    // A finished OSC message to one of the bridge's connections.
+    virtual void SendOSCToConnection(int32_t /*Connection*/, std::span<const uint8_t> /*Message*/) {
+        NoteUnregisteredCall("Bridge.SendOSCToConnection");
+    }
+    // A bridge command's protocol entry (flags 16 bits).
+    virtual void StoreBridgeCommand(const tControlID& /*ID*/, int32_t /*Group*/, int32_t /*StartChannel*/,
+                                    int32_t /*ChannelCount*/, int32_t /*DataType*/, float /*Min*/, float /*Max*/,
+                                    uint16_t /*Flags*/, int32_t /*ProtocolType*/, const std::string& /*Send*/,
+                                    const std::string& /*Receive*/) {
+        NoteUnregisteredCall("Bridge.StoreBridgeCommand");
+    }
 };
 inline tBridgeCalls& BridgeCalls() { return tUpward<tBridgeCalls>::Get(); }
 

@@ -77,9 +77,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // The I/O box state is shown only by the rack windows, which the converter does not
         // have: nobody hears of its changes.
         {"Racks.IOBoxStateChanged", [] { IOBoxStateChanged().Announce(3); }},
-        // The recorder link that marks each recalled snapshot is not built: nobody hears of a
-        // recall.
-        {"Snapshots.Recalled", [] { SnapshotRecalled().Announce(2); }},
         // The graphic EQ window whose "build gang" sets the gang is not built: no gang is ever
         // being built.
         {"Effects.GEQGangBuilding", [] { EXPECT_EQ(EffectCalls().GEQGangBuilding(), 0); }},

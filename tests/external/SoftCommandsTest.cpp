@@ -323,7 +323,8 @@ TEST(CueRelayCalls, EveryEntryWithItsArgumentsOrNothingWithoutTheLibrary) {
         WriteCommandFromConsole(id, 550, {1, 2, 3, 4}, "on", 1);
         WriteOSCCommandFromConsole(id, 206, 3, ",is", args);
         WriteOSCCommandFromConsoleToConnection(id, 206, 3, ",is", args, 2);
-        SendOSCToConnection(1, "/resend");
+        const uint8_t message[] = {'/', 'o', 'k', 0, ',', 0, 0, 0};
+        SendOSCToConnection(1, message);
         const bool tls = IsZurozuTLSSystemEnabled();
         const bool ssl = IsSSLLibraryLoaded();
         return std::to_string(imported) + std::to_string(tls) + std::to_string(ssl);
@@ -341,7 +342,7 @@ TEST(CueRelayCalls, EveryEntryWithItsArgumentsOrNothingWithoutTheLibrary) {
                   "WriteCommandFromConsole 0b 13 00 02 01 550 0 01020304 \"on\" 1\n"
                   "WriteOSCCommandFromConsole 0b 13 00 02 01 206 3 \",is\" 3 0000000561620000\n"
                   "WriteOSCCommandFromConsoleToConnection 0b 13 00 02 01 206 3 \",is\" 3 0000000561620000 2\n"
-                  "SendOSCToConnection 1 \"/resend\"\n"
+                  "SendOSCToConnection 1 8 2f6f6b002c000000\n"
                   "IsZurozuTLSSystemEnabled\n"
                   "IsSSLLibraryLoaded\n");
         standins.SetResult("CueRelay", 0);

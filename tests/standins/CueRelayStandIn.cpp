@@ -81,8 +81,8 @@ extern "C" int32_t WriteOSCCommandFromConsoleToConnection(const uint8_t* ID5, in
     return Note("WriteOSCCommandFromConsoleToConnection " + ID(ID5) + " " + Num(Group) + " " + Num(Index) + " " +
                 Text(Tags) + " " + Num(TagLength) + " " + Bytes(Args, ArgLength) + " " + Num(Connection));
 }
-extern "C" int32_t SendOSCToConnection(int32_t Connection, const char* Message) {
-    return Note("SendOSCToConnection " + Num(Connection) + " " + Text(Message));
+extern "C" int32_t SendOSCToConnection(int32_t Connection, const uint8_t* Message, int32_t Length) {
+    return Note("SendOSCToConnection " + Num(Connection) + " " + Num(Length) + " " + Bytes(Message, Length));
 }
 extern "C" int32_t IsZurozuTLSSystemEnabled() { return Note("IsZurozuTLSSystemEnabled"); }
 extern "C" int32_t IsSSLLibraryLoaded() { return Note("IsSSLLibraryLoaded"); }
