@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/LiveSecurity.h"
@@ -108,6 +111,17 @@ protected:
         return cells;
     }
     bool BoardSends(const std::string& HexText) { return Unit.Write(HexText, M->GetComPort()); }
+    // The board link's service until Done: one service drains within a time budget, which a
+    // loaded machine can spend on the first of several messages.
+    static bool ServiceUntil(const std::function<bool()>& Done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            LocalIOService(LocalIOBoard());
+            if (Done()) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     // One tick of the board link's service, as the program drains it.
     static void ServiceTick() { LocalIOBoard().ServiceTimer->Fire(); }
     static std::string Stored(int32_t Snapshot) {

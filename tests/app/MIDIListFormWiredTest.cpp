@@ -52,7 +52,7 @@ TEST_F(MIDIListFormWired, MIDIFromTheBoardIsCapturedIntoTheListAndSentBackOnReca
 
     // Program 5 at port 1, controller 7 at port 2, then program 9 at port 1 replaces program 5.
     ASSERT_TRUE(BoardSends("04 22 c0 05 eb  05 25 b0 07 40 21  04 22 c0 09 ef"));
-    LocalIOService(LocalIOBoard());
+    EXPECT_TRUE(ServiceUntil([] { return Stored(1) == "04 42 b0 07 40 03 41 c0 09"; }));
     EXPECT_EQ(Stored(1), "04 42 b0 07 40 03 41 c0 09");
     EXPECT_EQ(f.Entries.Count(), 4);
     EXPECT_EQ(Row(f, 2), (Cells{"2.00", "Verse", "Y", "", "B1", "B", "1", "CC", "7", "64"}));
