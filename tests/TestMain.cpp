@@ -8,6 +8,13 @@
 #include "platform/widgets/Forms.h"
 #include "platform/UnitState.h"
 
+// The address sanitizer's settings for the test runs (ASAN_OPTIONS still overrides them). The
+// tests make and free many large buffers (pixel surfaces, session streams): a 16 MB quarantine
+// and eight frames of allocation stack cost about a third less than the defaults, and a report
+// still names where the block was made and freed.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=8"; }
+
 namespace testsupport {
 
 namespace {
