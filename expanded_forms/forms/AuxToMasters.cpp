@@ -186,11 +186,11 @@ void TAuxToMastersForm::SetSends(int32_t AnIndex) {
         const uint16_t a = aux->DataRec.ID;
         const auto h = static_cast<uint8_t>(a);
         if (tPXButton32* klang = KlangModes[s]) {
-            // Re-binding would otherwise come back as a KLANG switch.
-            TNotifyEvent event = std::move(klang->OnValueChange);
-            klang->OnValueChange = nullptr;
+            // Re-binding would otherwise come back as a KLANG switch (and this may run inside
+            // the button's own handler, which must stay in place).
+            Rebinding = true;
             ReconnectControl(*klang, SectionHeader(AtmParKlangMode, mtAuxSend, h));
-            klang->OnValueChange = std::move(event);
+            Rebinding = false;
         }
         if (SendSolos[s]) ReconnectControl(*SendSolos[s], SectionHeader(AtmParNodalSolo, mtAuxSend, h));
         const uint32_t send = SectionHeader(0, mtAuxSend, h);
@@ -332,7 +332,9 @@ void TAuxToMastersForm::ControllerChange(TObject* Sender) {
     if (send && send->OnControl && send->OnControl->OutputValue == 0) UpdateController(*send->OnControl, 1);
 }
 
-void TAuxToMastersForm::KlangModeButtonValueChange(TObject*) { KlangSwitched(); }
+void TAuxToMastersForm::KlangModeButtonValueChange(TObject*) {
+    if (!Rebinding) KlangSwitched();
+}
 
 void ShowAuxToMasters(tController* Controller) {
     TAuxToMastersForm*& form = AuxToMastersForm();

@@ -58,6 +58,7 @@ public:
     void KlangModeButtonValueChange(TObject* Sender);
 
 private:
+    bool Rebinding = false;
     int32_t BlockCount() const { return (SendCount + Strips - 1) / Strips; }
     void DisconnectStrip(int32_t i);
 };

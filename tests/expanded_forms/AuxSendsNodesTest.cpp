@@ -452,3 +452,109 @@ TEST_F(FortyAuxes, TheSurfaceShowsTheSendsAndTheFormIsDrawn) {
 } // namespace
 
 } // namespace zx::test_AuxSendsNodesTest
+
+namespace zx::test_AuxSendsNodesTest {
+
+namespace {
+
+struct tBlockCase {
+    const char* Name;
+    uint16_t Auxes;
+    int32_t Send;   // the zero-based send touched; -1 none
+    int32_t StartBlock, CurrentBlock;
+    std::vector<std::string> Keys;
+    int32_t LastBound;   // the last strip (0-based) with a send
+};
+
+const tBlockCase BlockCases[] = {
+    {"TwentyOpened", 20, -1, 0, 0, {"image 21", "image 18", "image 0", "image 0"}, 11},
+    {"TwentySecondBlock", 20, 13, 0, 1, {"image 18", "image 21", "image 0", "image 0"}, 7},
+    {"NinetySixSend50", 96, 50, 4, 4, {"image 21", "image 18", "image 18", "image 18"}, 11},
+    {"FiftyOneSend50", 51, 50, 4, 4, {"image 21", "image 0", "image 0", "image 0"}, 2},
+    {"NinetySixSendPast", 96, 96, 0, 0, {"image 21", "image 18", "image 18", "image 18"}, 11},
+};
+
+class SendsOnFaders : public AuxSendsFormFixture, public testing::WithParamInterface<tBlockCase> {
+protected:
+    SendsOnFaders() { SessionRecord = RecWithAuxes(static_cast<uint16_t>(GetParam().Auxes - 2), 2); }
+};
+
+// The bank keys label four blocks from the one holding the touched send and mark it; the faders
+// take its block; auxes past the console's leave their strips unbound; the last two auxes,
+// stereo, get a second meter on the right leg.
+TEST_P(SendsOnFaders, TheBankKeysAndFadersFollowTheTouchedSend) {
+    const tBlockCase& c = GetParam();
+    tBankKeys keys;
+    tUpwardOverride<tLCDScreenCalls> screen(&keys);
+    TAuxSendsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->AuxNodesToFaders->SetValue(1);
+    auto* m = dynamic_cast<TAuxToMastersForm*>(ChannelFormGlobals().Screens[1].AuxToMastersForm);
+    ASSERT_NE(m, nullptr);
+    if (c.Send >= 0) {
+        keys.Drawn.clear();
+        m->UpdateAuxSendIndex(c.Send);
+    }
+    EXPECT_EQ(m->StartBlock, c.StartBlock);
+    EXPECT_EQ(m->CurrentBlock, c.CurrentBlock);
+    EXPECT_EQ(m->AuxIndex, 12 * c.CurrentBlock);
+    if (c.Send < c.Auxes) EXPECT_EQ(keys.Keys(*Surface), c.Keys);
+    for (int32_t i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const int32_t aux = m->AuxIndex + i + 1;
+        const bool bound = i <= c.LastBound;
+        EXPECT_EQ(m->SendFaders[static_cast<size_t>(i)]->TagController, bound ? Send(aux, 1) : nullptr);
+        EXPECT_EQ(m->SendLabels[static_cast<size_t>(i)]->TagController != nullptr, bound);
+        const bool stereo = bound && aux > c.Auxes - 2;
+        if (bound) EXPECT_EQ(m->ChannelMeterCount[static_cast<size_t>(i)], stereo ? 2 : 1);
+        if (stereo) {
+            tVMeter32* right = m->ChannelMeter[static_cast<size_t>(i)][1];
+            ASSERT_NE(right, nullptr);
+            const tChannel* a = Console()->FindChannel(ctAuxOutputs, static_cast<uint16_t>(aux));
+            EXPECT_EQ(right->TagController, Console()->FindChannelID(a->DataRec.BussID)->FindController(14, 0, 64));
+        }
+    }
+    f->Close();
+    ProcessInputQueue();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(ChannelFormGlobals().Screens[1].AuxToMastersForm, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Consoles, SendsOnFaders, testing::ValuesIn(BlockCases),
+                         [](const testing::TestParamInfo<tBlockCase>& I) { return std::string(I.param.Name); });
+
+// With KLANG enabled and a send's KLANG mode on, its fader drives the KLANG level and its mute
+// key the KLANG mute; bypassed, the send's level and mute again.
+TEST_F(FortyAuxes, AKlangSendsFaderDrivesItsKlangLevel) {
+    ConsoleMapGlobals().ConsoleRec.ExternalOptions |= 0x0008;
+    TAuxSendsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->AuxNodesToFaders->SetValue(1);
+    TAuxToMastersForm* m = Masters();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(Send(2, 11), nullptr);
+    // A change of the send's KLANG mode moves the strip itself; a change of the bypass comes
+    // through KlangSwitched.
+    const struct {
+        float Mode;
+        bool Bypassed, Switched;
+        uint8_t Level, Mute;
+    } cases[] = {{3, false, false, 12, 18}, {3, true, true, 1, 6}, {0, false, false, 1, 6}, {3, false, false, 12, 18}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.Mode) + (k.Bypassed ? " bypassed" : ""));
+        if (k.Bypassed) ConsoleMapGlobals().ConsoleRec.ExternalOptions |= 0x1000;
+        else ConsoleMapGlobals().ConsoleRec.ExternalOptions &= static_cast<uint16_t>(~0x1000);
+        Send(2, 11)->SetFromSnapshot(true, k.Mode);
+        Settle();
+        if (k.Switched) m->KlangSwitched();
+        EXPECT_EQ(m->SendFaders[1]->TagController, Send(2, k.Level));
+        EXPECT_EQ(m->SendMutes[1]->TagController, Send(2, k.Mute));
+        EXPECT_EQ(FaderControl(1), m->SendFaders[0]);
+    }
+    f->Close();
+    ProcessInputQueue();
+}
+
+} // namespace
+
+} // namespace zx::test_AuxSendsNodesTest
