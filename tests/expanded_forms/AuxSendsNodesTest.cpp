@@ -13,6 +13,7 @@
 #include "expanded_forms/forms/AuxToMasters.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Gangs.h"
+#include "foundation/LCDPalette.h"
 #include "foundation/Upward.h"
 #include "modules/NodalProcessors.h"
 #include "modules/SendModules.h"
@@ -550,6 +551,40 @@ TEST_F(FortyAuxes, AKlangSendsFaderDrivesItsKlangLevel) {
         EXPECT_EQ(m->SendFaders[1]->TagController, Send(2, k.Level));
         EXPECT_EQ(m->SendMutes[1]->TagController, Send(2, k.Mute));
         EXPECT_EQ(FaderControl(1), m->SendFaders[0]);
+    }
+    f->Close();
+    ProcessInputQueue();
+}
+
+} // namespace
+
+} // namespace zx::test_AuxSendsNodesTest
+
+namespace zx::test_AuxSendsNodesTest {
+
+namespace {
+
+// A soloed node's strip LCD has the solo background (palette entry 5), the others none.
+TEST_F(FortyAuxes, ASoloedSendsLCDTakesTheSoloBackground) {
+    TAuxSendsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->AuxNodesToFaders->SetValue(1);
+    TAuxToMastersForm* m = Masters();
+    ASSERT_NE(m, nullptr);
+    tSurfaceLCD* lcd1 = S->GetFaderSection(1)->GetChannelLCD(0);
+    tSurfaceLCD* lcd3 = S->GetFaderSection(1)->GetChannelLCD(2);
+    ASSERT_TRUE(lcd1 && lcd3);
+    for (const float solo : {1.0f, 0.0f}) {
+        SCOPED_TRACE(solo);
+        Send(3, 10)->SetFromSnapshot(true, solo);
+        Settle();
+        EXPECT_EQ(m->SendSolos[2]->Value(), static_cast<int32_t>(solo));
+        m->DisplayChannelLCD(1, 3);
+        EXPECT_EQ(lcd3->BackgroundColour(), solo != 0 ? LCDPalette[5] : LCDPalette[0]);
+        EXPECT_EQ(lcd1->BackgroundColour(), LCDPalette[0]);
+        m->AssignControllers(true);
+        EXPECT_EQ(lcd3->BackgroundColour(), solo != 0 ? LCDPalette[5] : LCDPalette[0]);
+        EXPECT_EQ(lcd3->BorderColour(), LCDPalette[18]);
     }
     f->Close();
     ProcessInputQueue();
