@@ -196,20 +196,31 @@ TEST_F(NodeEditing, AFullPoolWarnsInsteadOfAsking) {
     EXPECT_EQ(Node(2, 8), 2.0f);
 }
 
-// Confirmed processing changes only an input's nodes: for an aux's sends the box has no effect;
-// a group buss has no processing keys at all.
-TEST_F(NodeEditing, OnlyAnInputsNodesTakeProcessing) {
-    tChannel* aux = Console()->FindChannel(ctAuxOutputs, 1);
-    ASSERT_NE(aux, nullptr);
-    F->SetChannel(aux);
-    Settle();
+// Closing the form while it asks closes the box and changes nothing; a changed channel does too.
+TEST_F(NodeEditing, LeavingTheFormOrItsChannelClosesAnOpenQuestion) {
     Tap(*F, *F->AddProcessingButton);
-    tIndicator32* cell = Cell(*F, 1, tSlot::csGain);
-    Tap(*F, *cell);
-    const tController* nodal = F->BoundController(Cell(*F, 1, tSlot::csNodal));
-    if (F->ConfirmOpen()) Answer(true);
-    if (nodal) EXPECT_EQ(nodal->NextValue, 0.0f);
+    Tap(*F, *Cell(*F, 1, tSlot::csGain));
+    ASSERT_TRUE(F->ConfirmOpen());
+    std::weak_ptr<bool> box = ConfirmFormsGlobals().ConfirmForm->AliveToken();
+    F->SetChannel(Console()->FindChannelID(0x0101));
+    Settle();
+    MainThreadQueue().Drain();
     EXPECT_FALSE(F->ConfirmOpen());
+    EXPECT_TRUE(box.expired());
+    EXPECT_TRUE(F->AddProcessingButton->Enabled());
+    // The mode stays with the form.
+    F->SetChannel(Input);
+    EXPECT_EQ(F->ProcessingEditMode, 2);
+    Tap(*F, *Cell(*F, 2, tSlot::csGain));
+    ASSERT_TRUE(F->ConfirmOpen());
+    box = ConfirmFormsGlobals().ConfirmForm->AliveToken();
+    F->Close();
+    ProcessInputQueue();
+    MainThreadQueue().Drain();
+    EXPECT_TRUE(F.expired());
+    EXPECT_TRUE(box.expired());
+    EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);
+    for (int32_t aux = 1; aux <= 3; ++aux) EXPECT_EQ(Node(aux, 8), 0.0f) << aux;
 }
 
 // KLANG select: a finger on a send without KLANG gives it the 3D mode and its level knob, readout
