@@ -10,10 +10,14 @@
 #include "effects/forms/FXChannel.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/AuxSends.h"
+#include "expanded_forms/forms/AuxToMasters.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "foundation/Channel.h"
+#include "foundation/Module.h"
+#include "modules/FaderModule.h"
 #include "platform/widgets/Forms.h"
 #include "snapshots/forms/PresetsForm.h"
+#include "surfaces/forms/FaderHolderCalls.h"
 #include "ui/Indicators32.h"
 
 namespace zx {
@@ -42,6 +46,22 @@ class tAuxPanels : public tAuxPanelCalls {
 public:
     void ReassignAuxSendsControllers(TTouchForm& AuxSendsForm, int32_t Row, int32_t First, int32_t Last) override {
         if (auto* f = dynamic_cast<TAuxSendsForm*>(&AuxSendsForm)) f->ReassignControllers(Row, First, Last);
+    }
+};
+
+// Sends on a surface's faders end when another holder takes them: the aux sends form's
+// "sends to faders" of the screen and, on surface 0, a fader module's aux-to-masters switch.
+class tFaderHolders : public tFaderHolderCalls {
+public:
+    void ReleaseAuxSendsOnFaders(int32_t S, const TForm* Except) override {
+        if (S == 0)
+            if (tController* fader = ModuleRefs().AuxSendsToMastersController;
+                fader && fader->OutputValue != 0 && (!AuxToMastersForm() || Except != AuxToMastersForm()))
+                fader->NonSurfaceInputToAll(0, 0.0f);
+        if (S < 0 || S >= ChannelFormScreens) return;
+        const tChannelFormScreen& screen = ChannelFormGlobals().Screens[static_cast<size_t>(S)];
+        auto* sends = dynamic_cast<TAuxSendsForm*>(screen.AuxSendsForm);
+        if (screen.AuxToMastersForm && Except != screen.AuxToMastersForm && sends) sends->AuxNodesToFaders->SetValue(0);
     }
 };
 
@@ -112,6 +132,11 @@ void RegisterExpandedFormCalls() {
     tUpward<tExpandedFormCalls>::Register(&opener);
     static tAuxPanels panels;
     tUpward<tAuxPanelCalls>::Register(&panels);
+    static tFaderHolders holders;
+    tUpward<tFaderHolderCalls>::Register(&holders);
+    // A fader module's aux-to-masters switch shows its channel's sends on surface 0's faders.
+    static tSubscription auxToMasters;
+    auxToMasters = AuxSendsToMastersChanged().Subscribe([](tController* Controller) { ShowAuxToMasters(Controller); });
 }
 
 } // namespace zx

@@ -24,6 +24,7 @@
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/SurfaceForm.h"
+#include "ui/ConfirmForms.h"
 #include "ui/FormControls.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
@@ -314,6 +315,16 @@ TAuxSendsForm::TAuxSendsForm(TComponent* AOwner) : TChannelForm(AOwner) {
     for (tPXButton32* safe : {f.AuxSafeTallyButton, f.AuxMixSafeTallyButton, f.AuxNodeSafeTallyButton})
         safe->OnValueChange = [this](TObject* S) { AuxSafeTallyButtonValueChange(S); };
     f.AuxNodeSoloTallyButton->OnValueChange = [this](TObject* S) { AuxOnButtonValueChange(S); };
+    f.KlangIndicatorButton->OnChange = [this](TObject* S) { AuxSendsExpFrameKlangIndicatorButtonChange(S); };
+    for (tPXButton32* klang : {f.KlangIndicatorButton, f.KlangSoloTallyButton})
+        klang->OnValueChange = [this](TObject* S) { AuxSendsExpFrameKlangIndicatorButtonValueChange(S); };
+    AuxSendSoloButton->OnChange = [this](TObject* S) { AuxSendSoloButtonChange(S); };
+    KlangSelectButton->OnChange = [this](TObject* S) { KlangSelectButtonChange(S); };
+    NodeSafeButton->OnChange = [this](TObject* S) { NodeSafeButtonChange(S); };
+    for (tPXButton32* b : {AddProcessingButton, BypassProcessingButton, RemoveProcessingButton})
+        b->OnChange = [this](TObject* S) { ProcessingButtonChange(S); };
+    AuxNodesToFaders->OnChange = [this](TObject* S) { AuxSendsToFaderChange(S); };
+    AuxNodesToFaders->OnValueChange = [this](TObject* S) { AuxSendsToFaderChange(S); };
 
     OnPaint = [this](TObject* S) { FormPaint(S); };
     SetMessageHandler(zx::umTouchScreen, [this](TMessage& M) { umTouchScreen(M); });
@@ -532,7 +543,7 @@ void TAuxSendsForm::SetAuxMessageHeaders(int32_t nScreenAux, int32_t nConsoleAux
 
 void TAuxSendsForm::ConfigurePanel(tChannel* aChannel) {
     if (!aChannel || aChannel->DataRec.ID < 256 || aChannel->DataRec.ID > 2047) return;
-    // The confirmation of node processing belongs to node editing; none is open here.
+    if (ConfirmOpen()) ConfirmForm->Close();
     if (nWS != 0) SetBounds(Left(), FormTop, Width(), Height());
     const auto type = static_cast<uint8_t>(aChannel->DataRec.ID >> 8);
     const bool busses = type == ctGroupOutputs || type == ctBusses;
@@ -550,7 +561,7 @@ void TAuxSendsForm::SetChannel(tChannel* aChannel) {
     tChannel* old = Channel;
     if (old) {
         CancelNodalSolo();
-        CancelNodalBypass(*old);
+        CancelNodalBypass();
     }
     if (aChannel && aChannel->ChannelNumber() > 255)
         for (size_t i = 0; i < Sends.size(); ++i)
@@ -564,6 +575,7 @@ void TAuxSendsForm::SetChannel(tChannel* aChannel) {
     ConfigurePanel(aChannel);
     TChannelForm::SetChannel(aChannel);
     if (!Channel) return;
+    if (AuxNodesToFaders->Value() == 1) AuxSendsToFaderUpdateChannel(this);
     // An open KLANG panel follows the selected send, or closes when that send has no KLANG.
     TTouchForm* klang = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].KlangForm;
     if (klang && LastSelectedSendIndex >= 0 && LastSelectedSendIndex < SendCount) {
@@ -888,14 +900,6 @@ void TAuxSendsForm::AuxLinkPanTallyButtonValueChange(TObject* Sender) {
     pan->Invalidate();
 }
 
-void TAuxSendsForm::AuxSendGainTouch(TObject* Sender) {
-    if (const auto* c = dynamic_cast<const TControl*>(Sender)) HighlightNode(c->HelpContext, false);
-}
-
-void TAuxSendsForm::AuxSendGainRelease(TObject*) {
-    // A release acts only in the node editing modes, which this form does not offer.
-}
-
 void TAuxSendsForm::FormPaint(TObject* Sender) {
     TTouchForm::FormPaint(Sender);
     if (nWS != 0) DrawTouchFormBorder(*this, 3, clBlack);
@@ -919,21 +923,11 @@ void TAuxSendsForm::CopyToButtonChange(TObject*) {
     if (ExpCopyToButton->Value() != 0) ChannelCopyCalls().OpenChannelCopyForm(*ExpCopyToButton, 2);
 }
 
-void TAuxSendsForm::CancelNodalSolo() {
-    if (!Channel) return;
-    const uint8_t group = Channel->ChannelGroup();
-    if (group == ctInputs || group == ctGroupOutputs) {
-        CancelNodalSolos(*Channel, nullptr);
-    } else if (group == ctAuxOutputs) {
-        // An aux's own nodes: only the selected one.
-        if (tController* solo = BoundController(CellControl(LastSelectedSendIndex, csNodeSolo))) UpdateController(*solo, 0);
-    }
-}
-
 void TAuxSendsForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    if (ConfirmOpen()) ConfirmForm->Close();
     if (Channel) {
         CancelNodalSolo();
-        CancelNodalBypass(*Channel);
+        CancelNodalBypass();
     }
     tChannelFormScreen& screen = ChannelFormGlobals().Screens[nWS % ChannelFormScreens];
     if (screen.KlangForm) screen.KlangForm->Close();

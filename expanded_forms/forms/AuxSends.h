@@ -6,6 +6,7 @@
 // and each row's LCD names the range of auxes it shows.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 namespace zx {
 
+class tConfirmForm;
+class tController;
 class tHSlider32;
 class tRotary32;
 
@@ -90,6 +93,11 @@ public:
     int32_t LastSelectedSendIndex = -1;
     int32_t ProcessingEditMode = -1;   // -1 none, 0 remove, 1 bypass, 2 add
     std::array<TColor, 2> NodeHighlightColour{0x00C080C0, 0x00C080C0};
+    // The open confirmation of adding or removing a node's processing (none: null) and the aux
+    // it asks about, as the nodal commands number it.
+    tConfirmForm* ConfirmForm = nullptr;
+    std::weak_ptr<bool> ConfirmFormAlive;
+    int32_t ConfirmAuxIndex = -1;
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
@@ -134,6 +142,22 @@ public:
     // Every node solo of an input's or group buss's sends goes off; of an aux's, the selected
     // node's.
     void CancelNodalSolo();
+    // Every bypassed node of an input's or group buss's sends is active again; of an aux's, the
+    // selected node.
+    void CancelNodalBypass();
+    // A confirmation box is open: touches on cells wait.
+    bool ConfirmOpen() const;
+    // Processing for the cell's node when the pool has some left, after a confirmation; else the
+    // warning.
+    void ConfirmAddProcessor(int32_t SendIndex);
+    virtual void ConfirmChangeProcessing(int32_t SendIndex);
+    virtual void ChangeProcessingConfirmed(tConfirmForm* Sender, bool Confirmed);
+    // The cell shows its send's KLANG feed (level, on) or the plain send.
+    virtual void SwitchKlangAssignment(int32_t SendIndex, bool isAssigned);
+    // The screen's KLANG panel shows the send of KlangModeControl while it has KLANG, else closes.
+    virtual void HandleKlangTouched(tController* KlangModeControl);
+    // The aux-to-masters form of the screen follows the form's channel.
+    void AuxSendsToFaderUpdateChannel(TObject* Sender);
     // The cell's aux (channel ChannelOffset + SendIndex + 1 of the auxes); none.
     tChannel* CellAux(int32_t SendIndex) const;
     tIndicator32* CellControl(int32_t SendIndex, tCellSlot Slot) const;
@@ -147,6 +171,13 @@ public:
     void AuxLinkPanTallyButtonValueChange(TObject* Sender);
     void AuxSendGainTouch(TObject* Sender);
     void AuxSendGainRelease(TObject* Sender);
+    void ProcessingButtonChange(TObject* Sender);
+    void AuxSendSoloButtonChange(TObject* Sender);
+    void KlangSelectButtonChange(TObject* Sender);
+    void NodeSafeButtonChange(TObject* Sender);
+    void AuxSendsExpFrameKlangIndicatorButtonChange(TObject* Sender);
+    virtual void AuxSendsExpFrameKlangIndicatorButtonValueChange(TObject* Sender);
+    void AuxSendsToFaderChange(TObject* Sender);
     void FormPaint(TObject* Sender);
     void CloseButtonChange(TObject* Sender);
     void ExpandButtonChange(TObject* Sender);
@@ -154,6 +185,12 @@ public:
     void CopyToButtonChange(TObject* Sender);
 
 private:
+    // A processing mode ends: no mode, the three keys off.
+    void EndProcessingMode();
+    // The node's processing state: 0 none, 1 bypassed, 2 active; -1 without a controller.
+    int32_t NodalInsert(int32_t SendIndex) const;
+    void ToggleBypass(int32_t SendIndex);
+    void ToggleCell(int32_t SendIndex, tCellSlot Slot);
     void SetCellGainTouchRect(int32_t SendIndex);
     bool ShiftHeld(int32_t aWS) const;
     int32_t StripsUsed() const;

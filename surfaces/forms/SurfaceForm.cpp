@@ -1,5 +1,7 @@
 #include "surfaces/forms/SurfaceForm.h"
+
 #include "surfaces/forms/BridgeUnit.h"
+#include "surfaces/forms/FaderHolderCalls.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
 #include "surfaces/forms/OverviewBankForm.h"
 #include "surfaces/SurfaceCommands.h"
@@ -297,11 +299,12 @@ void TSurfaceForm::ClearSurfaceBank() {
     UnfoldChannelStrip = 0;
 }
 
-void TSurfaceForm::ReleaseSurfaceFaderOverrides(const TForm* /*Except*/) {
+void TSurfaceForm::ReleaseSurfaceFaderOverrides(const TForm* Except) {
     // The graphic-EQ and insert-rack forms, which would borrow the faders too, are not among
     // the program's windows; the aux sends leave the faders through their mode's controller.
     if (tController* auxOnFaders = ModuleRefs().AuxSendsToFadersController)
         auxOnFaders->DirectInput(TransportState().Timecode.load(), 0.0f);
+    FaderHolderCalls().ReleaseAuxSendsOnFaders(SurfaceNumber, Except);
 }
 
 void TSurfaceForm::RefreshBankStripForms() {

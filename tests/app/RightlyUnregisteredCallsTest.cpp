@@ -162,11 +162,9 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // The master sections' previous and next keys are given no other assignment.
         {"Surfaces.SnapshotSwitchOtherActive",
          [] { EXPECT_FALSE(SnapshotSurfaceCalls().SnapshotSwitchOtherActive(tSnapshotLed::Next)); }},
-        // Nor the channel copy panel that picks the channels to copy, nor the master faders form
-        // that shows the aux sends on the masters.
+        // Nor the channel copy panel that picks the channels to copy.
         {"Forms.ShowsChannelCopy", [] { EXPECT_FALSE(ModuleFormCalls().ShowsChannelCopy()); }},
         {"Forms.SelectChannelToCopy", [&] { ModuleFormCalls().SelectChannelToCopy(channel, true); }},
-        {"Faders.AuxSendsToMastersChanged", [&] { AuxSendsToMastersChanged().Announce(&control); }},
         // The aux nodes form that could hold the touch-turn encoder is not built (the plug-in
         // windows' and the matrix inputs screen's side of the holders is).
         {"TouchTurn.AuxNodesTouchTurnActive", [] { EXPECT_FALSE(TouchTurnHolderCalls().AuxNodesTouchTurnActive()); }},

@@ -78,6 +78,7 @@
 #include "surfaces/FloatingMeterCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/forms/StripFormCalls.h"
+#include "surfaces/forms/FaderHolderCalls.h"
 #include "surfaces/forms/MasterFadersCalls.h"
 #include "channel_forms/forms/ChannelNamesCalls.h"
 #include "channel_forms/forms/ExternalFrameCalls.h"
@@ -313,6 +314,7 @@ const tWiring kWiring[] = {
     {"tExternalFrameCalls", &tUpward<tExternalFrameCalls>::IsRegistered, true},
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, true},
     {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, true},
+    {"tFaderHolderCalls", &tUpward<tFaderHolderCalls>::IsRegistered, true},
     // Rightly unregistered: the channel copy panel is not in the tree yet; the aux sends form's
     // copy key opens nothing.
     {"tChannelCopyCalls", &tUpward<tChannelCopyCalls>::IsRegistered, false},

@@ -20,6 +20,7 @@
 #include "snapshots/forms/PresetsForm.h"
 #include "ui/TouchTurnerCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
+#include "tests/expanded_forms/AuxSendsFormSupport.h"
 #include "tests/expanded_forms/DynamicsFormsSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "ui/Sliders32.h"
@@ -30,58 +31,7 @@ using namespace zx::dynamicsformstest;
 
 namespace {
 
-using tSlot = TAuxSendsForm::tCellSlot;
-
-tConsoleRec RecWithAuxes(uint16_t Mono, uint16_t Stereo) {
-    tConsoleRec r = treetest::SmallRec({8, 4}, {Mono, Stereo});
-    r.BussingMode = 1;
-    return r;
-}
-
-// The window as drawn now against its reference (ZX_WRITE_EXPANDED_FORMS_PICTURES=1 writes the
-// missing ones, to be reviewed by eye).
-void ExpectPicture(TWinControl& Window, const std::string& Name) {
-    Window.Invalidate();
-    Window.PaintNow();
-    const TBitmap32 picture = Window.Snapshot();
-    testsupport::ExpectMatchesReference(picture, testsupport::ExpandedFormsPicturesFolder() + Name + ".png",
-                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_EXPANDED_FORMS_PICTURES");
-}
-
-class AuxSendsFormFixture : public DynamicsForms {
-protected:
-    // The strip opens the form at Aux (1-based), as a touch on its send does.
-    TAuxSendsForm* Open(int32_t Aux = 1) {
-        Strip1->DisplayAuxSendsForm(Aux);
-        return dynamic_cast<TAuxSendsForm*>(ChannelFormGlobals().Screens[1].AuxSendsForm);
-    }
-    // The form alone at the screen's top left, for fingers and pictures.
-    static void OnItsOwn(TAuxSendsForm& F) {
-        F.SetParent(nullptr);
-        F.SetBounds(0, 0, F.Width(), F.Height());
-        F.Show();
-    }
-    static void Tap(TAuxSendsForm& F, const TControl& C) {
-        TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
-        for (const TControl* up = C.Parent(); up && up != &F; up = up->Parent()) {
-            p.X += up->Left();
-            p.Y += up->Top();
-        }
-        SimulateTouch(F, TTouchAction::Down, p.X, p.Y);
-        SimulateTouch(F, TTouchAction::Up, p.X, p.Y);
-        Settle();
-    }
-    tController* Send(int32_t Aux, uint8_t Parameter) const {
-        tChannel* aux = Console()->FindChannel(ctAuxOutputs, static_cast<uint16_t>(Aux));
-        return aux ? Input->FindController(mtAuxSend, static_cast<uint8_t>(aux->DataRec.ID), Parameter) : nullptr;
-    }
-    static tIndicator32* Cell(const TAuxSendsForm& F, int32_t Index, tSlot Slot) { return F.CellControl(Index, Slot); }
-    // The surface form's UP (109) or DOWN (110) key.
-    void Scroll(int32_t Key) {
-        Click(Key == 109 ? *Surface->ScrollUpButton : *Surface->ScrollDownButton);
-        Settle();
-    }
-};
+using namespace zx::auxsendsformtest;
 
 struct tAuxCase {
     const char* Name;
@@ -172,17 +122,6 @@ class EightAuxes : public AuxSendsFormFixture {
 protected:
     EightAuxes() { SessionRecord = RecWithAuxes(6, 2); }
     tSurfaceLCD* RowLCD(int32_t Row) { return Section().GetAuxRowLCD(Row - 1); }
-    // Everything the console sent to the unit within a quiet spell, as hex.
-    std::string Sent() {
-        std::vector<uint8_t> got;
-        uint8_t buf[4096];
-        while (Unit.Emulator.WaitReadable(100)) {
-            const int32_t n = Unit.Emulator.Receive(buf, sizeof buf, 0);
-            if (n <= 0) break;
-            got.insert(got.end(), buf, buf + n);
-        }
-        return ToHex(got);
-    }
 };
 class FortyEightAuxes : public AuxSendsFormFixture {
 protected:

@@ -1,0 +1,85 @@
+#pragma once
+// The aux sends form opened by a bank strip through the program's opener on a loaded session,
+// with the surface emulator of surface 1: fingers on its cells and keys, its sends, what the
+// unit receives and its pictures.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "expanded_forms/forms/AuxSends.h"
+#include "foundation/ConsoleMap.h"
+#include "platform/widgets/Input.h"
+#include "tests/expanded_forms/DynamicsFormsSupport.h"
+#include "tests/foundation/TreeTestSupport.h"
+
+namespace zx::auxsendsformtest {
+
+using namespace zx::dynamicsformstest;
+
+using tSlot = TAuxSendsForm::tCellSlot;
+
+inline tConsoleRec RecWithAuxes(uint16_t Mono, uint16_t Stereo) {
+    tConsoleRec r = treetest::SmallRec({8, 4}, {Mono, Stereo});
+    r.BussingMode = 1;
+    return r;
+}
+
+// The window as drawn now against its reference (ZX_WRITE_EXPANDED_FORMS_PICTURES=1 writes the
+// missing ones, to be reviewed by eye).
+inline void ExpectPicture(TWinControl& Window, const std::string& Name) {
+    Window.Invalidate();
+    Window.PaintNow();
+    const TBitmap32 picture = Window.Snapshot();
+    testsupport::ExpectMatchesReference(picture, testsupport::ExpandedFormsPicturesFolder() + Name + ".png",
+                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_EXPANDED_FORMS_PICTURES");
+}
+
+class AuxSendsFormFixture : public DynamicsForms {
+protected:
+    // The strip opens the form at Aux (1-based), as a touch on its send does.
+    TAuxSendsForm* Open(int32_t Aux = 1) {
+        Strip1->DisplayAuxSendsForm(Aux);
+        return dynamic_cast<TAuxSendsForm*>(ChannelFormGlobals().Screens[1].AuxSendsForm);
+    }
+    // The form alone at the screen's top left, for fingers and pictures.
+    static void OnItsOwn(TAuxSendsForm& F) {
+        F.SetParent(nullptr);
+        F.SetBounds(0, 0, F.Width(), F.Height());
+        F.Show();
+    }
+    static void Tap(TAuxSendsForm& F, const TControl& C) {
+        TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
+        for (const TControl* up = C.Parent(); up && up != &F; up = up->Parent()) {
+            p.X += up->Left();
+            p.Y += up->Top();
+        }
+        SimulateTouch(F, TTouchAction::Down, p.X, p.Y);
+        SimulateTouch(F, TTouchAction::Up, p.X, p.Y);
+        Settle();
+    }
+    tController* Send(int32_t Aux, uint8_t Parameter) const {
+        tChannel* aux = Console()->FindChannel(ctAuxOutputs, static_cast<uint16_t>(Aux));
+        return aux ? Input->FindController(mtAuxSend, static_cast<uint8_t>(aux->DataRec.ID), Parameter) : nullptr;
+    }
+    static tIndicator32* Cell(const TAuxSendsForm& F, int32_t Index, tSlot Slot) { return F.CellControl(Index, Slot); }
+    // Everything the console sent to the unit within a quiet spell, as hex.
+    std::string Sent() {
+        std::vector<uint8_t> got;
+        uint8_t buf[4096];
+        while (Unit.Emulator.WaitReadable(100)) {
+            const int32_t n = Unit.Emulator.Receive(buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.insert(got.end(), buf, buf + n);
+        }
+        return ToHex(got);
+    }
+    // The surface form's UP (109) or DOWN (110) key.
+    void Scroll(int32_t Key) {
+        Click(Key == 109 ? *Surface->ScrollUpButton : *Surface->ScrollDownButton);
+        Settle();
+    }
+};
+
+} // namespace zx::auxsendsformtest
