@@ -11,6 +11,7 @@
 
 #include "channel_forms/forms/AuxChannel.h"
 #include "channel_forms/forms/AuxOutputFram.h"
+#include "channel_forms/forms/BussChannelSetup.h"
 #include "channel_forms/forms/BussTrimFram.h"
 #include "channel_forms/forms/InputFrames.h"
 #include "foundation/Banks.h"
@@ -20,6 +21,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/SharedState.h"
 #include "modules/FaderModule.h"
+#include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceObjects.h"
@@ -451,6 +453,40 @@ TEST_F(AuxStripOnTheSurface, TheFXOutputKeyFirstAssignsTheStrip) {
     EXPECT_EQ(bank->AssignedStrip, 1);
     EXPECT_EQ(fx.Value(), 0);
     Drain();
+}
+
+// An open merge-input routing pop-up of the screen's buss setup panel follows the channel the
+// strip gives the panel, and its key stays down.
+TEST_F(AuxStripOnTheSurface, AnOpenMergeRoutingFollowsTheStripsChannel) {
+    tChannel* first = TalkingAux(1);
+    tChannel* second = TalkingAux(2);
+    ASSERT_TRUE(first && second);
+    TAuxChannelForm* f = ShowOnStrip1(second);
+    ASSERT_NE(f, nullptr);
+    auto* panel = CreateForm<TGroupSetupForm>(Surface.get());
+    panel->nWS = 1;
+    panel->SetChannel(first);
+    TTouchForm*& slot = ChannelFormGlobals().Screens[1].SetupForm;
+    slot = panel;
+    tPXButton32& merge = *panel->MergeInputButton;
+    const auto help = static_cast<uint32_t>(merge.HelpContext);
+    auto mergeRoute = [&](tChannel& C) {
+        return C.FindController(static_cast<uint8_t>(help >> 8), static_cast<uint8_t>(help >> 16), static_cast<uint8_t>(help));
+    };
+    ASSERT_TRUE(mergeRoute(*first) && mergeRoute(*second));
+    merge.SetValue(1);
+    panel->RoutingButtonChange(&merge);
+    ASSERT_NE(panel->RoutingForm, nullptr);
+    ASSERT_EQ(panel->RoutingController, mergeRoute(*first));
+    f->AssignSetupForm();
+    EXPECT_EQ(panel->Channel, second);
+    EXPECT_EQ(panel->RoutingController, mergeRoute(*second));
+    EXPECT_EQ(merge.Value(), 1);
+    merge.SetValue(0);
+    panel->RoutingButtonChange(&merge);
+    slot = nullptr;
+    panel->Free();
+    MainThreadQueue().Drain();
 }
 
 } // namespace zx::test_AuxChannelTest
