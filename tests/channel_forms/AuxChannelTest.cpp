@@ -489,4 +489,23 @@ TEST_F(AuxStripOnTheSurface, AnOpenMergeRoutingFollowsTheStripsChannel) {
     MainThreadQueue().Drain();
 }
 
+// Closing, the strip makes its surface form forget its unfold key as the key that opened the
+// unfold view; another strip's key stays.
+TEST_F(AuxStripOnTheSurface, ClosingForgetsTheStripsUnfoldKeyOnTheSurfaceForm) {
+    TAuxChannelForm* f = ShowOnStrip1(TalkingAux(2));
+    ASSERT_NE(f, nullptr);
+    tPXButton32 other(nullptr);
+    struct tCase {
+        tIndicator32* Opener;
+        tIndicator32* After;
+    } const cases[] = {{f->AuxOutputFrame->UnfoldButton, nullptr}, {&other, &other}};
+    for (const tCase& c : cases) {
+        Surface->ChannelButton = c.Opener;
+        TCloseAction action = caHide;
+        f->FormClose(f, action);
+        EXPECT_EQ(Surface->ChannelButton, c.After);
+    }
+    Surface->ChannelButton = nullptr;
+}
+
 } // namespace zx::test_AuxChannelTest
