@@ -1,4 +1,5 @@
 #include "channel_forms/forms/StripForms.h"
+#include "channel_forms/forms/AuxChannel.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/MatrixChannel.h"
 
@@ -97,9 +98,13 @@ TChannelForm* OutputStripForm(TComponent* Owner, bool Aux, bool Branded, uint8_t
         form->DisplayStereoMode = Legs;
         return form;
     }
+    if (Aux && !Branded) {
+        TAuxChannelForm* form = CreateForm<TAuxChannelForm>(Owner);
+        form->DisplayStereoMode = Legs;
+        return form;
+    }
     TFaderStripForm* form = nullptr;
-    if (Aux) form = Branded ? static_cast<TFaderStripForm*>(CreateForm<TAuxChannelVantleForm>(Owner))
-                            : CreateForm<TAuxChannelForm>(Owner);
+    if (Aux) form = CreateForm<TAuxChannelVantleForm>(Owner);
     else form = CreateForm<TMatrixChannelVantleForm>(Owner);
     form->StereoMode = Legs;
     return form;
@@ -415,7 +420,6 @@ void TFaderStripForm::SetChannel(tChannel* aChannel) {
 
 #define ZX_STRIP_KIND(Kind, Name) \
     Kind::Kind(TComponent* AOwner) : TFaderStripForm(AOwner) { SetName(Name); }
-ZX_STRIP_KIND(TAuxChannelForm, "AuxChannelForm")
 ZX_STRIP_KIND(TAuxChannelVantleForm, "AuxChannelVantleForm")
 ZX_STRIP_KIND(TMatrixChannelVantleForm, "MatrixChannelVantleForm")
 ZX_STRIP_KIND(TSoloChanstripForm, "SoloChanstripForm")

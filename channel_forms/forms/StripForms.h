@@ -47,12 +47,8 @@ public:
 };
 
 // The strip kinds by channel group, each showing its channel's name and fader until its own
-// layout is drawn. The aux and matrix kinds have a branded-processing twin; the plain matrix
-// strip is its own unit.
-class TAuxChannelForm : public TFaderStripForm {
-public:
-    explicit TAuxChannelForm(TComponent* AOwner);
-};
+// layout is drawn. The aux and matrix kinds have a branded-processing twin; the plain aux and
+// matrix strips are their own units.
 class TAuxChannelVantleForm : public TFaderStripForm {
 public:
     explicit TAuxChannelVantleForm(TComponent* AOwner);

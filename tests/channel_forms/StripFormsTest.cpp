@@ -78,15 +78,16 @@ const std::string LCD07To0bCleared = "06 78 07 00 00 00 85 04 7e 07 12 9b 06 78 
 const std::string BankABlankLCDs = LCD01Cleared + " " + LCD04To0bCleared;
 // The two-leg output of strip 4 unfolded. The surface enters solo first: the bank's strips draw
 // their LCDs (strip 1 input "Ch 1" and strip 3 "Ch 2" in colour 20 with PFL1 on their keys, strip 4
-// the output "Aux 5 L"; empty strips cleared twice, by the release and by the drawing). Then the
-// unfold: strips 1, 3 and 4 go down (blank, cleared), the unfold strip 5 and leg 1 on strip 6 show
+// the folded aux strip "A5" tagged "St", "Aux 5"; empty strips cleared twice, by the release and by
+// the drawing). Then the unfold: strips 1, 3 and 4 go down (blank, cleared; the aux strip's row
+// knobs, rotaries 12 and 24, let go), the unfold strip 5 and leg 1 on strip 6 show
 // the output's fader (0x30), leg 2 on strip 7 its own (0x31), each with its LCD; strips 8..12 are
 // down already.
 const std::string UnfoldBytes =
     "04 7e 00 00 82 07 80 00 01 00 4d 6f 44 08 80 00 00 00 31 20 20 f9 09 80 00 02 06 43 68 20 31 8d 09 80 00 0c 00 50 46 4c 31 a8 06 78 00 c6 cd ff 10 06 7a 00 00 00 00 80 06 78 00 c6 cd ff 10 05 80 00 04 01 8a "
     "06 78 01 00 00 00 7f 04 7e 01 12 95 06 78 01 00 00 00 7f 04 7e 01 12 95 05 80 01 04 01 8b "
     "04 7e 02 00 84 07 80 02 01 00 4d 6f 46 08 80 02 00 00 32 20 20 fc 09 80 02 02 06 43 68 20 32 90 09 80 02 0c 00 50 46 4c 31 aa 06 78 02 c6 cd ff 12 06 7a 02 00 00 00 82 06 78 02 c6 cd ff 12 05 80 02 04 01 8c "
-    "04 7e 03 00 85 06 80 03 01 00 4c d6 0f 80 03 00 00 41 35 20 20 53 74 20 2d 2d 20 a9 0c 80 03 02 06 41 75 78 20 35 20 4c 86 09 80 03 0c 00 50 46 4c 31 ab 06 78 03 7a 00 c8 c3 06 7a 03 00 00 00 83 06 78 03 7a 00 c8 c3 05 80 03 04 01 8d "
+    "04 7e 03 00 85 07 80 03 01 00 53 74 52 09 80 03 00 00 41 35 20 20 42 0a 80 03 02 06 41 75 78 20 35 18 09 80 03 0c 00 50 46 4c 31 ab 06 78 03 7a 00 c8 c3 06 7a 03 00 00 00 83 06 78 03 7a 00 c8 c3 05 80 03 04 01 8d "
     "06 78 04 00 00 00 82 04 7e 04 12 98 06 78 04 00 00 00 82 04 7e 04 12 98 05 80 04 04 01 8e "
     "06 78 05 00 00 00 83 04 7e 05 12 99 06 78 05 00 00 00 83 04 7e 05 12 99 05 80 05 04 01 8f "
     "06 78 06 00 00 00 84 04 7e 06 12 9a 06 78 06 00 00 00 84 04 7e 06 12 9a 05 80 06 04 01 90 "
@@ -99,6 +100,7 @@ const std::string UnfoldBytes =
     "06 78 01 00 00 00 7f 04 7e 01 12 95 06 78 01 00 00 00 7f 04 7e 01 12 95 05 80 01 04 01 8b "
     "04 32 02 00 38 06 78 02 00 00 00 80 04 7e 02 12 96 06 78 02 00 00 00 80 04 7e 02 12 96 05 80 02 04 01 8c "
     "04 32 03 00 39 06 78 03 00 00 00 81 04 7e 03 12 97 06 78 03 00 00 00 81 04 7e 03 12 97 05 80 03 04 01 8d "
+    "07 37 00 0c 00 00 00 4a 07 37 00 18 00 00 00 56 "
     "04 32 04 30 6a 04 7e 04 00 86 06 80 04 01 00 4c d7 0f 80 04 00 00 41 35 20 20 53 74 20 2d 2d 20 aa 0c 80 04 02 06 41 75 78 20 35 20 4c 87 09 80 04 0c 00 50 46 4c 31 ac 06 78 04 7a 00 c8 c4 06 7a 04 00 00 00 84 06 78 04 7a 00 c8 c4 05 80 04 04 01 8e "
     "04 32 05 30 6b 04 7e 05 00 87 06 80 05 01 00 4c d8 0f 80 05 00 00 41 35 20 20 53 74 20 2d 2d 20 ab 0c 80 05 02 06 41 75 78 20 35 20 4c 88 09 80 05 0c 00 50 46 4c 31 ad 06 78 05 7a 00 c8 c5 06 7a 05 00 00 00 85 06 78 05 7a 00 c8 c5 05 80 05 04 01 8f "
     "04 32 06 31 6d 04 7e 06 00 88 08 80 06 01 00 52 49 47 71 0f 80 06 00 00 41 31 20 20 53 74 20 2d 2d 20 a8 0c 80 06 02 06 41 75 78 20 35 20 52 8f 09 80 06 0c 00 50 46 4c 31 ae 06 78 06 7a 00 c8 c6 06 7a 06 00 00 00 86 06 78 06 7a 00 c8 c6 05 80 06 04 01 90 "
@@ -111,8 +113,11 @@ const std::string UnfoldBytes =
     "06 78 18 00 00 00 96 04 7e 18 12 ac ";
 // Folded: the unfold's processing lets go (the dynamics LCD cleared), bank A's strips come back
 // (the output on strip 4 where the linked legs took it, 0x43), strips 5..7 go down; the bank's
-// strips draw their LCDs again; strip 3 is selected again, so only the encoder LCD's context 30
-// follows the aux rows.
+// strips draw their LCDs again (the aux strip's row knobs 12 and 24 take their thresholds' full
+// rings); the aux-row LCDs name the first strip's bound rows, the aux strip's: row 1 its locked
+// talk row ("*TALK", "LEVEL", "ON/OFF" drawn as a channel LCD, border 0), row 2 the gate
+// threshold (context 5, kind 5, border 21, "DYN 2", "THRESH", "ON/OFF"); strip 3 is selected
+// again, so the encoder LCD takes context 30.
 const std::string FoldBytes =
     "06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 24 12 b8 "
     "04 32 00 c8 fe "
@@ -123,7 +128,8 @@ const std::string FoldBytes =
     "04 32 06 00 3c 04 7e 00 00 82 07 80 00 01 00 4d 6f 44 08 80 00 00 00 31 20 20 f9 09 80 00 02 06 43 68 20 31 8d 09 80 00 0c 00 50 46 4c 31 a8 06 78 00 c6 cd ff 10 06 7a 00 00 00 00 80 06 78 00 c6 cd ff 10 05 80 00 04 01 8a "
     "06 78 01 00 00 00 7f 04 7e 01 12 95 06 78 01 00 00 00 7f 04 7e 01 12 95 05 80 01 04 01 8b "
     "04 7e 02 00 84 07 80 02 01 00 4d 6f 46 08 80 02 00 00 32 20 20 fc 09 80 02 02 06 43 68 20 32 90 09 80 02 0c 00 50 46 4c 31 aa 06 78 02 c6 cd ff 12 06 7a 02 00 00 00 82 06 78 02 c6 cd ff 12 05 80 02 04 01 8c "
-    "04 7e 03 00 85 06 80 03 01 00 4c d6 0f 80 03 00 00 41 35 20 20 53 74 20 2d 2d 20 a9 0c 80 03 02 06 41 75 78 20 35 20 4c 86 09 80 03 0c 00 50 46 4c 31 ab 06 78 03 7a 00 c8 c3 06 7a 03 00 00 00 83 06 78 03 7a 00 c8 c3 05 80 03 04 01 8d "
+    "04 7e 03 00 85 07 80 03 01 00 53 74 52 09 80 03 00 00 41 35 20 20 42 0a 80 03 02 06 41 75 78 20 35 18 09 80 03 0c 00 50 46 4c 31 ab 06 78 03 7a 00 c8 c3 06 7a 03 00 00 00 83 06 78 03 7a 00 c8 c3 05 80 03 04 01 8d "
+    "07 37 00 0c 0f 0f 0f 77 07 37 00 18 0f 0f 0f 83 "
     "06 78 04 00 00 00 82 04 7e 04 12 98 06 78 04 00 00 00 82 04 7e 04 12 98 05 80 04 04 01 8e "
     "06 78 05 00 00 00 83 04 7e 05 12 99 06 78 05 00 00 00 83 04 7e 05 12 99 05 80 05 04 01 8f "
     "06 78 06 00 00 00 84 04 7e 06 12 9a 06 78 06 00 00 00 84 04 7e 06 12 9a 05 80 06 04 01 90 "
@@ -132,8 +138,10 @@ const std::string FoldBytes =
     "06 78 09 00 00 00 87 04 7e 09 12 9d 06 78 09 00 00 00 87 04 7e 09 12 9d 05 80 09 04 01 93 "
     "06 78 0a 00 00 00 88 04 7e 0a 12 9e 06 78 0a 00 00 00 88 04 7e 0a 12 9e 05 80 0a 04 01 94 "
     "06 78 0b 00 00 00 89 04 7e 0b 12 9f 06 78 0b 00 00 00 89 04 7e 0b 12 9f 05 80 0b 04 01 95 "
-    "06 78 17 00 00 00 95 04 7e 17 12 ab "
-    "06 78 18 00 00 00 96 04 7e 18 12 ac "
+    "04 7e 17 00 99 05 80 17 01 00 9d 0a 80 17 00 00 2a 54 41 4c 4b f7 0a 80 17 02 06 4c 45 56 45 4c 21 "
+    "0b 80 17 0c 00 4f 4e 2f 4f 46 46 55 06 78 17 00 00 00 95 "
+    "04 7e 18 05 9f 04 8e 18 05 af 06 78 18 ce bd 00 21 0a 80 18 06 01 44 59 4e 20 32 e6 "
+    "0b 80 18 07 06 54 48 52 45 53 48 7e 0b 80 18 09 01 4f 4e 2f 4f 46 46 54 05 80 18 0c 01 aa "
     "04 7e 25 1e c5 ";
 
 // Bank 2 of layer 0 on the master side: bank LCD 19 (key 1, no bank) cleared (border 0,
