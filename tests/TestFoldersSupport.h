@@ -80,4 +80,9 @@ inline std::string SocketAndSafesPicturesFolder() {
     return TestFolder("ZX_SOCKET_AND_SAFES_PICTURES_DIR", "../tests/channel_forms/socket_and_safes_pictures");
 }
 
+// The overview strips.
+inline std::string OverviewPicturesFolder() {
+    return TestFolder("ZX_OVERVIEW_PICTURES_DIR", "../tests/channel_forms/overview_pictures");
+}
+
 } // namespace testsupport
