@@ -75,4 +75,14 @@ inline std::string MasterAndSetupPicturesFolder() {
     return TestFolder("ZX_MASTER_AND_SETUP_PICTURES_DIR", "../tests/channel_forms/master_and_setup_pictures");
 }
 
+// The socket strips and the channel safes panel.
+inline std::string SocketAndSafesPicturesFolder() {
+    return TestFolder("ZX_SOCKET_AND_SAFES_PICTURES_DIR", "../tests/channel_forms/socket_and_safes_pictures");
+}
+
+// The overview strips.
+inline std::string OverviewPicturesFolder() {
+    return TestFolder("ZX_OVERVIEW_PICTURES_DIR", "../tests/channel_forms/overview_pictures");
+}
+
 } // namespace testsupport

@@ -224,7 +224,7 @@ public:
         return form != nullptr;
     }
     TCustomForm* CreateOverviewStrip(TWinControl* Owner, bool Large) override {
-        auto* form = CreateForm<TOverviewChannelForm>(Owner, Large);
+        TOverviewChannelForm* form = Large ? CreateForm<TOverviewX2ChannelForm>(Owner) : CreateForm<TOverviewChannelForm>(Owner);
         form->SetParent(Owner);
         return form;
     }
@@ -621,22 +621,6 @@ void RefreshFaderAssignment() {
         if (n >= 1 && n <= count)
             if (tLCDMenu* menu = SurfaceLCDMenu(n)) menu->DisplayButtons();
     }
-}
-
-TOverviewChannelForm::TOverviewChannelForm(TComponent* AOwner, bool aLarge) : TChannelForm(AOwner), Large(aLarge) {
-    SetName(Large ? "OverviewX2ChannelForm" : "OverviewChannelForm");
-    const int32_t width = Large ? 28 : 14, height = Large ? 440 : 200;
-    SetBounds(0, 0, width, height);
-    ChannelLabel = Make<tPXLabel32>(this);
-    ChannelLabel->SetName("ChannelLabel");
-    ChannelLabel->SetParent(this);
-    ChannelLabel->SetBounds(0, 0, width, height);
-    ChannelLabel->SetAlignment(taCenter);
-}
-
-void TOverviewChannelForm::SetChannel(tChannel* aChannel) {
-    TChannelForm::SetChannel(aChannel);
-    ChannelLabel->SetCaption(aChannel ? GetFormattedNumber(*aChannel) : std::string());
 }
 
 TChannelForm* BankStripForm(int32_t BankIndex, int32_t Strip) {

@@ -7,6 +7,7 @@
 
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/InputChannel.h"
+#include "channel_forms/forms/OverviewChannel.h"
 
 namespace zx {
 
@@ -97,15 +98,6 @@ void RefreshStripRowSwitches(int32_t S);
 
 // Every surface's strips bind their faders and LCDs again (the pop-ups gave the faders back).
 void RefreshFaderAssignment();
-
-// A bank's strip on its overview form: the channel's number and name over the strip, 14 pixels
-// wide, 28 for the large overview.
-class TOverviewChannelForm : public TChannelForm {
-public:
-    TOverviewChannelForm(TComponent* AOwner, bool aLarge);
-    const bool Large;
-    void SetChannel(tChannel* aChannel) override;
-};
 
 // The strip form now on strip 1..12 of surface S: the unfold's while a multi-channel is
 // unfolded, else the current bank's; none when there is none.

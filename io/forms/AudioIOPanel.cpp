@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "channel_forms/forms/SocketInChannel.h"
+#include "channel_forms/forms/SocketOutChannel.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
@@ -49,9 +51,14 @@ namespace {
 // Port rows, the view area and the strips.
 constexpr int32_t PortLeft = 8, PortTop = 44, PortStep = 24;
 constexpr int32_t ViewLeft = 360, ViewTop = 60;
-constexpr int32_t AudioIOPanelStripWidth = 44, AudioIOPanelStripHeight = 20;
+constexpr int32_t AudioIOPanelStripWidth = 42, AudioIOPanelStripHeight = 45;
 constexpr int32_t SlotLabelWidth = 56;
-constexpr int32_t CardTop = 470;
+// Below the views of eight strip rows: the rack buttons, the expanded socket, the card setup
+// area and the bottom view buttons.
+constexpr int32_t BelowViews = ViewTop + 8 * (AudioIOPanelStripHeight + 1) + 62;
+constexpr int32_t RackButtonsTop = BelowViews;
+constexpr int32_t CardTop = BelowViews + 180;
+constexpr int32_t BottomButtonsTop = BelowViews + 370;
 constexpr uint8_t NameSection = 9;   // the lock section of naming
 constexpr uint8_t SettingsSection = 9;   // the lock section of the panel's settings
 
@@ -144,37 +151,32 @@ TAudioIOForm* AudioIOForm() { return AudioIOPanelPanelForm(); }
 
 // ---- Socket strips ----
 
-TSocketStrip::TSocketStrip(TComponent* AOwner) : tPXButton32(AOwner) {}
+namespace {
 
-void TSocketStrip::SetChannel(tChannel* aChannel) {
-    Channel = aChannel;
-    SetVisible(aChannel != nullptr);
-    RefreshSocket(false);
+bool IsOutputStrip(const TChannelForm* s) { return dynamic_cast<const TSocketOutChannelForm*>(s) != nullptr; }
+int32_t StripColumn(const TChannelForm* s) { return s->nStrip; }
+int32_t StripRow(const TChannelForm* s) { return s->HelpContext; }
+
+// Shows the socket on the strip, or hides the strip for none.
+void SetStripChannel(TChannelForm* s, tChannel* aChannel) {
+    s->SetChannel(aChannel);
+    s->SetVisible(aChannel != nullptr);
 }
 
-void TSocketStrip::RefreshSocket(bool Highlighted) {
-    SplitShown = SplitLamp = GainTrackLamp = false;
-    int32_t nRack = 0, nSlot = 0;
-    const uint16_t id = Channel ? Channel->DataRec.ID : 0;
-    if (Output && Channel && SocketType(id) != 0 && (id & 7) == 7 && RackSlotOfSocket(id, nRack, nSlot) && nSlot > 8 &&
-        Rack(nRack).Kind == 2) {
-        SplitShown = true;
-        const uint8_t flags = Rack(nRack).Card(nSlot - 8).Flags;
-        SplitLamp = (flags & sfSplit) != 0;
-        GainTrackLamp = (flags & sfSplitGainTracking) != 0;
-    }
-    std::string caption = Channel ? Channel->DataRec.Title.str() : std::string();
-    if (SplitShown) caption += std::string("_") + (GainTrackLamp ? "GT" : "--") + " " + (SplitLamp ? "SP" : "--");
-    if (Caption() != caption) SetCaption(caption);
-    SetValue(Highlighted ? 1 : 0);
+// Redraws the strip, lit while it is the panel's assigned socket.
+void RefreshStrip(TChannelForm* s, bool Assigned) {
+    if (auto* out = dynamic_cast<TSocketOutChannelForm*>(s)) out->RefreshSocket(Assigned);
+    else s->SwitchAssignHighlight(Assigned);
 }
+
+} // namespace
 
 // ---- Construction ----
 
 TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("AudioIOForm");
     SetTitle("Audio I/O");
-    SetBounds(0, 0, 1360, 700);
+    SetBounds(0, 0, 1360, BottomButtonsTop + 40);
     KeyPreview = true;
     Mode96k = Runs96k();
     MakePortRows();
@@ -208,11 +210,11 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     MismatchLabel->Font().SetColor(clRed);
     CardsDetectedLabel = label("CardsDetectedLabel", "cards detected", ViewLeft + 2, ViewTop + 8 * (AudioIOPanelStripHeight + 1) + 20, 90);
     CardsEnabledLabel = label("CardsEnabledLabel", "cards enabled", ViewLeft + 2, ViewTop + 8 * (AudioIOPanelStripHeight + 1) + 38, 90);
-    EnableAllInputsButton = button("EnableAllInputsButton", "enable all inputs|disable all inputs", ViewLeft + 100, 290, 120);
-    EnableAllOutputsButton = button("EnableAllOutputsButton", "enable all outputs|disable all outputs", ViewLeft + 480, 290, 120);
-    ConformRackButton = button("ConformRackButton", "conform rack", ViewLeft + 640, 290, 90);
-    DefaultRackButton = button("DefaultRackButton", "default rack", ViewLeft + 740, 290, 90);
-    SkylaneLabel = label("SkylaneLabel", "SKYLANE active", ViewLeft + 840, 294, 100);
+    EnableAllInputsButton = button("EnableAllInputsButton", "enable all inputs|disable all inputs", ViewLeft + 100, RackButtonsTop, 120);
+    EnableAllOutputsButton = button("EnableAllOutputsButton", "enable all outputs|disable all outputs", ViewLeft + 480, RackButtonsTop, 120);
+    ConformRackButton = button("ConformRackButton", "conform rack", ViewLeft + 640, RackButtonsTop, 90);
+    DefaultRackButton = button("DefaultRackButton", "default rack", ViewLeft + 740, RackButtonsTop, 90);
+    SkylaneLabel = label("SkylaneLabel", "SKYLANE active", ViewLeft + 840, RackButtonsTop + 4, 100);
     SkylaneLabel->SetVisible(false);
 
     const struct {
@@ -260,18 +262,18 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SocketExpandedForm = CreateForm<TSocketExpandedForm>(this);
     SocketExpandedForm->SetParent(this);
     SocketExpandedForm->OnNextSocket = [this](int32_t Dir) { NextSocket(Dir); };
-    SocketExpandedForm->SetBounds(ViewLeft, 316, SocketExpandedForm->Width(), SocketExpandedForm->Height());
+    SocketExpandedForm->SetBounds(ViewLeft, BelowViews + 26, SocketExpandedForm->Width(), SocketExpandedForm->Height());
     SocketExpandedForm->Show();
 
-    CardsSocketsButton = button("CardsSocketsButton", "Cards & Sockets", ViewLeft, 660, 120);
-    SetupOptocoreButton = button("SetupOptocoreButton", "Setup Optocore", ViewLeft + 130, 660, 120);
-    SplitsSharingButton = button("SplitsSharingButton", "Splits & Sharing", ViewLeft + 260, 660, 120);
+    CardsSocketsButton = button("CardsSocketsButton", "Cards & Sockets", ViewLeft, BottomButtonsTop, 120);
+    SetupOptocoreButton = button("SetupOptocoreButton", "Setup Optocore", ViewLeft + 130, BottomButtonsTop, 120);
+    SplitsSharingButton = button("SplitsSharingButton", "Splits & Sharing", ViewLeft + 260, BottomButtonsTop, 120);
     for (tPXButton32* b : {CardsSocketsButton, SetupOptocoreButton, SplitsSharingButton}) {
         b->SetLatching(true);
         b->OnChange = [this](TObject* S) { BottomViewButtonChange(S); };
     }
     CardsSocketsButton->SetValue(1);
-    ViewArrow = label("ViewArrow", "v", ViewLeft + 56, 644, 10, 12);
+    ViewArrow = label("ViewArrow", "v", ViewLeft + 56, BottomButtonsTop - 16, 10, 12);
 
     // The title follows the socket the solo listens to.
     ListenTallyLabel = label("ListenTallyLabel", "", 0, 0, 4, 4);
@@ -545,18 +547,26 @@ void TAudioIOForm::RunHandler(const std::function<void(TAudioIOForm&, TObject*)>
     Handler(*this, Sender);
 }
 
-TSocketStrip* TAudioIOForm::MakeStrip(const std::string& Name, bool Output, int32_t Column, int32_t Row, int32_t Left,
+TChannelForm* TAudioIOForm::MakeStrip(const std::string& Name, bool Output, int32_t Column, int32_t Row, int32_t Left,
                                       int32_t Top) {
-    auto* s = Make<TSocketStrip>(this);
-    s->SetName(Name);
+    TChannelForm* s = nullptr;
+    // The strip's name keeps its class name first: its background is found by it.
+    if (Output) {
+        auto* out = CreateForm<TSocketOutChannelForm>(this);
+        out->SetName("SocketOutChannelForm_" + Name);
+        out->OnChannelTouched = [this](TChannelForm& F) { ChannelTouched(&F); };
+        s = out;
+    } else {
+        auto* in = CreateForm<TSocketInChannelForm>(this);
+        in->SetName("SocketInChannelForm_" + Name);
+        in->OnChannelTouched = [this](TChannelForm& F) { ChannelTouched(&F); };
+        s = in;
+    }
     s->SetParent(this);
     s->SetBounds(Left, Top, AudioIOPanelStripWidth, AudioIOPanelStripHeight);
-    s->Output = Output;
-    s->Column = Column;
-    s->Row = Row;
+    s->nStrip = static_cast<uint8_t>(Column);
+    s->HelpContext = Row;
     s->SetVisible(false);
-    s->SetLatching(true);
-    s->OnChange = [this, s](TObject*) { ChannelTouched(s); };
     return s;
 }
 
@@ -692,7 +702,7 @@ void TAudioIOForm::BuildHVRackForms() {
 template <class F> void TAudioIOForm::ForEachStrip(F&& f) const {
     auto each = [&](const auto& grid) {
         for (const auto& column : grid)
-            for (TSocketStrip* s : column)
+            for (TChannelForm* s : column)
                 if (s) f(*s);
     };
     each(LocalInputForms);
@@ -707,9 +717,9 @@ template <class F> void TAudioIOForm::ForEachStrip(F&& f) const {
     each(HVRackOutputForms);
 }
 
-TSocketStrip* TAudioIOForm::StripOfSocket(uint16_t SocketID) const {
-    TSocketStrip* found = nullptr;
-    ForEachStrip([&](TSocketStrip& s) {
+TChannelForm* TAudioIOForm::StripOfSocket(uint16_t SocketID) const {
+    TChannelForm* found = nullptr;
+    ForEachStrip([&](TChannelForm& s) {
         if (!found && s.Visible() && s.Channel && s.Channel->DataRec.ID == SocketID) found = &s;
     });
     return found;
@@ -719,8 +729,8 @@ namespace {
 
 template <class Grid> void Unbind(Grid& grid) {
     for (auto& column : grid)
-        for (TSocketStrip* s : column)
-            if (s) s->SetChannel(nullptr);
+        for (TChannelForm* s : column)
+            if (s) SetStripChannel(s, nullptr);
 }
 
 void ShowSlot(tSlotControls& c, bool Visible) {
@@ -756,7 +766,7 @@ void TAudioIOForm::ClearHVRackForms() {
     for (TSocketTypeSwitchForm* sw : HVRackSwitchForms)
         if (sw) sw->SetChannel(nullptr);
     for (auto& column : HVRackOutputForms)
-        for (TSocketStrip* s : column)
+        for (TChannelForm* s : column)
             if (s) s->SetEnabled(true);
 }
 
@@ -798,7 +808,7 @@ void TAudioIOForm::SetLocalForms() {
         for (int32_t i = 0; i < g->Count() && n < 18; ++i) {
             if (!LocalIOSocketShown(i)) continue;
             const tLocalIOCell cell = LocalIOStripCell(out, n++);
-            grid[static_cast<size_t>(cell.Column)][static_cast<size_t>(cell.Row)]->SetChannel(g->Items(i));
+            SetStripChannel(grid[static_cast<size_t>(cell.Column)][static_cast<size_t>(cell.Row)], g->Items(i));
         }
     }
 }
@@ -808,15 +818,15 @@ void TAudioIOForm::SetSocketForms() {
     const uint8_t kind = Rack(nRack).Kind;
     for (int32_t c = 0; c < 8; ++c)
         for (int32_t s = 0; s < 8; ++s) {
-            InputSocketForms[c][s]->SetChannel(c < RackInputCardColumns(kind) ? SocketChannel(nRack, false, c * 8 + s) : nullptr);
-            OutputSocketForms[c][s]->SetChannel(c < RackOutputCardColumns(kind) ? SocketChannel(nRack, true, c * 8 + s) : nullptr);
+            SetStripChannel(InputSocketForms[c][s], c < RackInputCardColumns(kind) ? SocketChannel(nRack, false, c * 8 + s) : nullptr);
+            SetStripChannel(OutputSocketForms[c][s], c < RackOutputCardColumns(kind) ? SocketChannel(nRack, true, c * 8 + s) : nullptr);
         }
     // A group of fewer than 57 inputs moves its first seven columns one strip to the right.
     tGroup* in = GroupOfPort(InputPortOfRack(nRack));
     const int32_t shift = in && in->Count() < 57 ? AudioIOPanelStripWidth : 0;
     for (int32_t c = 0; c < 7; ++c) {
         const int32_t x = ViewLeft + 3 + c * (AudioIOPanelStripWidth + 1) + shift;
-        for (TSocketStrip* s : InputSocketForms[c]) s->SetLeft(x);
+        for (TChannelForm* s : InputSocketForms[c]) s->SetLeft(x);
         for (TControl* k : {static_cast<TControl*>(RackSlots[c].TypeLabel), static_cast<TControl*>(RackSlots[c].HWTypeLabel),
                             static_cast<TControl*>(RackSlots[c].EnableButton), static_cast<TControl*>(RackSlots[c].BlankButton)})
             k->SetLeft(x);
@@ -833,8 +843,8 @@ void TAudioIOForm::SetMiniSocketForms() {
         for (int32_t p = 0; p < 8; ++p) {
             const tStripSocket s = FennRackStripSocket(R.Card(slot + 1).CardType, R.Card(slot + 9).CardType, slot, p);
             tChannel* ch = exists ? SocketChannel(nRack, s.Output, s.Index) : nullptr;
-            FennInputForms[p][slot]->SetChannel(s.Output ? nullptr : ch);
-            FennOutputForms[p][slot]->SetChannel(s.Output ? ch : nullptr);
+            SetStripChannel(FennInputForms[p][slot], s.Output ? nullptr : ch);
+            SetStripChannel(FennOutputForms[p][slot], s.Output ? ch : nullptr);
         }
     }
 }
@@ -842,8 +852,8 @@ void TAudioIOForm::SetMiniSocketForms() {
 void TAudioIOForm::SetWRackSocketForms() {
     BuildWRackForms();
     for (int32_t p = 0; p < 8; ++p) {
-        for (int32_t r = 0; r < 4; ++r) WRackInputForms[p][r]->SetChannel(SocketChannel(nRack, false, WRackSocket(r, p)));
-        for (int32_t r = 0; r < 2; ++r) WRackOutputForms[p][r]->SetChannel(SocketChannel(nRack, true, WRackSocket(r, p)));
+        for (int32_t r = 0; r < 4; ++r) SetStripChannel(WRackInputForms[p][r], SocketChannel(nRack, false, WRackSocket(r, p)));
+        for (int32_t r = 0; r < 2; ++r) SetStripChannel(WRackOutputForms[p][r], SocketChannel(nRack, true, WRackSocket(r, p)));
     }
     for (auto& c : WRackSlots) ShowSlot(c, true);
 }
@@ -851,8 +861,8 @@ void TAudioIOForm::SetWRackSocketForms() {
 void TAudioIOForm::SetHVRackSocketForms() {
     BuildHVRackForms();
     for (int32_t r = 0; r < 4; ++r) {
-        for (int32_t p = 0; p < 12; ++p) HVRackInputForms[p][r]->SetChannel(SocketChannel(nRack, false, HVRackInputSocket(r, p)));
-        for (int32_t p = 0; p < 8; ++p) HVRackOutputForms[p][r]->SetChannel(SocketChannel(nRack, true, HVRackOutputSocket(r, p)));
+        for (int32_t p = 0; p < 12; ++p) SetStripChannel(HVRackInputForms[p][r], SocketChannel(nRack, false, HVRackInputSocket(r, p)));
+        for (int32_t p = 0; p < 8; ++p) SetStripChannel(HVRackOutputForms[p][r], SocketChannel(nRack, true, HVRackOutputSocket(r, p)));
         // The row's switch: the sixth line output is its socket, the last two strips its AES outputs.
         TSocketTypeSwitchForm& sw = *HVRackSwitchForms[r];
         sw.SetChannel(nullptr);
@@ -955,7 +965,7 @@ void TAudioIOForm::ChangePort(int32_t aRack) {
     if (aRack < 0 || aRack >= RackCount) return;
     nRack = aRack;
     if (Rack(nRack).Kind == 15 || Rack(nRack).Kind == 51) LastSkylaneMode = KPXPortReadingOf(Rack(nRack)).Skylane;
-    if (AssignedSocketForm) AssignedSocketForm->SetValue(0);
+    if (AssignedSocketForm) RefreshStrip(AssignedSocketForm, false);
     AssignedSocketForm = nullptr;
     SocketExpandedForm->SetChannel(nullptr);
     RefreshCardValues();
@@ -1175,9 +1185,9 @@ void TAudioIOForm::SetSocketSplitIndicators() {
         if (Rack(nRack).Card(slot).CardType == 0) continue;
         const auto last = static_cast<uint16_t>(((nRack + 78) << 8) + (slot - 9) * 8 + 7);
         for (const auto& card : OutputSocketForms)
-            for (TSocketStrip* strip : card)
+            for (TChannelForm* strip : card)
                 if (strip && strip->Channel && strip->Channel->DataRec.ID == last)
-                    strip->RefreshSocket(strip == AssignedSocketForm);
+                    RefreshStrip(strip, strip == AssignedSocketForm);
     }
 }
 
@@ -1592,7 +1602,7 @@ void TAudioIOForm::GetCardValues() {
 
 // ---- Selecting sockets ----
 
-void TAudioIOForm::ChannelTouched(TSocketStrip* aStrip) {
+void TAudioIOForm::ChannelTouched(TChannelForm* aStrip) {
     if (FSettingValues || !aStrip) return;
     const bool editing = GroupNameLabel->Editor != nullptr;
     SwitchAssignedSocket(aStrip);
@@ -1600,10 +1610,10 @@ void TAudioIOForm::ChannelTouched(TSocketStrip* aStrip) {
         EditGroupName();
 }
 
-void TAudioIOForm::SwitchAssignedSocket(TSocketStrip* aStrip) {
+void TAudioIOForm::SwitchAssignedSocket(TChannelForm* aStrip) {
     if (GroupNameLabel->Editor) GroupNameLabel->EditorExit(GroupNameLabel->Editor);
     FSettingValues = true;
-    if (AssignedSocketForm) AssignedSocketForm->SetValue(0);
+    if (AssignedSocketForm) RefreshStrip(AssignedSocketForm, false);
     FSettingValues = false;
     if (ShownView != tPortView::LocalIO && aStrip->Channel) {
         const uint16_t id = aStrip->Channel->DataRec.ID;
@@ -1613,7 +1623,7 @@ void TAudioIOForm::SwitchAssignedSocket(TSocketStrip* aStrip) {
     }
     AssignedSocketForm = aStrip;
     FSettingValues = true;
-    aStrip->SetValue(1);
+    RefreshStrip(aStrip, true);
     FSettingValues = false;
     SocketExpandedForm->SetChannel(aStrip->Channel);
     RefreshCardValues();
@@ -1624,7 +1634,7 @@ void TAudioIOForm::HighlightSlot(int32_t nSlot) {
     SlotHighlight->SetVisible(false);
     if (nSlot < 0) return;
     if (ShownView == tPortView::Rack16 && InputSocketForms[0][0]) {
-        const TSocketStrip* first = nSlot < 8 ? InputSocketForms[0][0] : OutputSocketForms[0][0];
+        const TChannelForm* first = nSlot < 8 ? InputSocketForms[0][0] : OutputSocketForms[0][0];
         const int32_t n = nSlot < 8 ? nSlot : nSlot - 8;
         SlotHighlight->SetBounds(first->Left() + n * (w + 1) - 1, first->Top() - 1, w + 2, 8 * (h + 1) + 1);
         SlotHighlight->SetVisible(true);
@@ -1643,7 +1653,7 @@ void TAudioIOForm::HighlightSlot(int32_t nSlot) {
 
 void TAudioIOForm::ClearSelectedSocket(const std::string& sktName) {
     if (!AssignedSocketForm || AssignedSocketForm->Name() == sktName) return;
-    AssignedSocketForm->SetValue(0);
+    RefreshStrip(AssignedSocketForm, false);
     AssignedSocketForm = nullptr;
     SocketExpandedForm->SetChannel(nullptr);
     RefreshCardValues();
@@ -1652,7 +1662,7 @@ void TAudioIOForm::ClearSelectedSocket(const std::string& sktName) {
 
 namespace {
 
-bool Usable(const TSocketStrip* s) { return s && s->Visible() && s->Channel; }
+bool Usable(const TChannelForm* s) { return s && s->Visible() && s->Channel; }
 
 } // namespace
 
@@ -1664,10 +1674,10 @@ void TAudioIOForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
 
 void TAudioIOForm::MoveSelection(uint16_t& Key) {
     if (!AssignedSocketForm || Key < 37 || Key > 40) return;
-    TSocketStrip* a = AssignedSocketForm;
+    TChannelForm* a = AssignedSocketForm;
     const int32_t dx = Key == 37 ? -1 : Key == 39 ? 1 : 0;
     const int32_t dy = Key == 38 ? -1 : Key == 40 ? 1 : 0;
-    TSocketStrip* next = nullptr;
+    TChannelForm* next = nullptr;
     // Columns wrap into the next or previous row.
     auto wrap = [&](int32_t Columns, int32_t Rows, int32_t& c, int32_t& r) {
         c += dx;
@@ -1676,7 +1686,7 @@ void TAudioIOForm::MoveSelection(uint16_t& Key) {
         if (c < 0) c = Columns - 1, --r;
         return c >= 0 && c < Columns && r >= 0 && r < Rows;
     };
-    int32_t c = a->Column, r = a->Row;
+    int32_t c = StripColumn(a), r = StripRow(a);
     switch (ShownView) {
     case tPortView::LocalIO:
         if (wrap(12, 3, c, r)) next = Usable(LocalInputForms[c][r]) ? LocalInputForms[c][r] : LocalOutputForms[c][r];
@@ -1687,7 +1697,7 @@ void TAudioIOForm::MoveSelection(uint16_t& Key) {
     case tPortView::Rack16: {
         // Rows are the sockets of a card; the inputs' cards run on into the outputs'.
         const int32_t lastIn = Usable(InputSocketForms[7][0]) ? 7 : 6;
-        int32_t card = (a->Output ? lastIn + 1 + c : c) + dx;
+        int32_t card = (IsOutputStrip(a) ? lastIn + 1 + c : c) + dx;
         int32_t socket = r + dy;
         if (socket > 7) socket = 0, ++card;
         if (socket < 0) socket = 7, --card;
@@ -1696,12 +1706,12 @@ void TAudioIOForm::MoveSelection(uint16_t& Key) {
         break;
     }
     case tPortView::WRack: {
-        int32_t row = a->Output ? r + 4 : r;
+        int32_t row = IsOutputStrip(a) ? r + 4 : r;
         if (wrap(8, 6, c, row)) next = row < 4 ? WRackInputForms[c][row] : WRackOutputForms[c][row - 4];
         break;
     }
     case tPortView::HVRack: {
-        int32_t row = a->Output ? r + 4 : r;
+        int32_t row = IsOutputStrip(a) ? r + 4 : r;
         c += dx;
         row += dy;
         if (row >= 0 && row < 4 && c >= 0 && c < 12) next = HVRackInputForms[c][row];

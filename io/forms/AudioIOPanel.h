@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "channel_forms/forms/Channel.h"
 #include "foundation/Listeners.h"
 #include "io/AudioIOPanelValues.h"
 #include "io/CardSelection.h"
@@ -24,24 +25,6 @@ class tControlTally;
 class tVScroller32;
 class TTimer;
 class TWarningForm;
-
-// A socket strip of a view: bound to one socket channel (none hides it), it shows the socket's
-// number and name and is lit while it is the panel's assigned socket. Column and Row place it
-// in its view for the arrow keys.
-class TSocketStrip : public tPXButton32 {
-public:
-    explicit TSocketStrip(TComponent* AOwner);
-    tChannel* Channel = nullptr;   // not owned
-    bool Output = false;
-    int32_t Column = 0, Row = 0;
-    // Shows the socket, or hides the strip for none.
-    void SetChannel(tChannel* aChannel);
-    // The split display of an output strip: only on the eighth socket of a ZX Rack's card, its
-    // "SP" and "GT" lamps the split and gain tracking of the card pair (kept on the input card).
-    bool SplitShown = false, SplitLamp = false, GainTrackLamp = false;
-    // Redraws the strip, lit when Highlighted.
-    void RefreshSocket(bool Highlighted);
-};
 
 // The controls of one card slot column: its type label, detected-type label, enable button and
 // the enable button's blank twin.
@@ -66,7 +49,7 @@ public:
     int32_t InitialRack = 0;
     bool Mode96k = false;           // the console ran at exactly 96 kHz when the panel opened
     int32_t PortScrollPosition = 0; // the first listed port in row 0
-    TSocketStrip* AssignedSocketForm = nullptr;   // not owned
+    TChannelForm* AssignedSocketForm = nullptr;   // not owned
     TSocketExpandedForm* SocketExpandedForm = nullptr;   // the assigned socket's details
     tPortView ShownView = tPortView::LocalIO;
     bool PanelReady = false;        // the start-up refresh has run
@@ -122,20 +105,22 @@ public:
     tPXBevel32* WRackPanel = nullptr;
     tPXBevel32* HVRackPanel = nullptr;
     tPXBevel32* SlotHighlight = nullptr;         // the selected card slot
-    std::array<std::array<TSocketStrip*, 3>, 12> LocalInputForms{};    // [column][row]
-    std::array<std::array<TSocketStrip*, 3>, 12> LocalOutputForms{};
-    std::array<std::array<TSocketStrip*, 8>, 8> InputSocketForms{};    // [card][socket]
-    std::array<std::array<TSocketStrip*, 8>, 8> OutputSocketForms{};
+    // The socket strips (TSocketInChannelForm, TSocketOutChannelForm), each knowing its column
+    // (nStrip) and its row (HelpContext); a strip without a socket is hidden.
+    std::array<std::array<TChannelForm*, 3>, 12> LocalInputForms{};    // [column][row]
+    std::array<std::array<TChannelForm*, 3>, 12> LocalOutputForms{};
+    std::array<std::array<TChannelForm*, 8>, 8> InputSocketForms{};    // [card][socket]
+    std::array<std::array<TChannelForm*, 8>, 8> OutputSocketForms{};
     std::array<tSlotControls, 16> RackSlots{};                         // card columns 0..15
-    std::array<std::array<TSocketStrip*, 4>, 8> FennInputForms{};      // [position][slot]
-    std::array<std::array<TSocketStrip*, 4>, 8> FennOutputForms{};
+    std::array<std::array<TChannelForm*, 4>, 8> FennInputForms{};      // [position][slot]
+    std::array<std::array<TChannelForm*, 4>, 8> FennOutputForms{};
     std::array<tSlotControls, 4> FennSlots{};
     std::array<tPXButton32*, 4> FennOutputEnableButtons{};             // tags 8..11
-    std::array<std::array<TSocketStrip*, 4>, 8> WRackInputForms{};     // [position][row]
-    std::array<std::array<TSocketStrip*, 2>, 8> WRackOutputForms{};
+    std::array<std::array<TChannelForm*, 4>, 8> WRackInputForms{};     // [position][row]
+    std::array<std::array<TChannelForm*, 2>, 8> WRackOutputForms{};
     std::array<tSlotControls, 6> WRackSlots{};                         // rows 0..3 in, 4..5 out
-    std::array<std::array<TSocketStrip*, 4>, 12> HVRackInputForms{};   // [position][row]
-    std::array<std::array<TSocketStrip*, 4>, 8> HVRackOutputForms{};
+    std::array<std::array<TChannelForm*, 4>, 12> HVRackInputForms{};   // [position][row]
+    std::array<std::array<TChannelForm*, 4>, 8> HVRackOutputForms{};
     std::array<tSlotControls, 8> HVRackSlots{};                        // rows 0..3 in, 4..7 out
     std::array<TSocketTypeSwitchForm*, 4> HVRackSwitchForms{};         // one per output row
 
@@ -237,8 +222,8 @@ public:
     void ClearHVRackForms();
 
     // The touched strip becomes the assigned socket.
-    void ChannelTouched(TSocketStrip* aStrip);
-    void SwitchAssignedSocket(TSocketStrip* aStrip);
+    void ChannelTouched(TChannelForm* aStrip);
+    void SwitchAssignedSocket(TChannelForm* aStrip);
     void HighlightSlot(int32_t nSlot);
     // The assigned socket is dropped unless its strip is named sktName.
     void ClearSelectedSocket(const std::string& sktName) override;
@@ -316,7 +301,7 @@ public:
     void BeforeDestruction() override;
 
     // The strip showing the socket, or null.
-    TSocketStrip* StripOfSocket(uint16_t SocketID) const;
+    TChannelForm* StripOfSocket(uint16_t SocketID) const;
 
 private:
     void MakePortRows();
@@ -340,7 +325,7 @@ private:
     void SetHVRackSocketForms();
     void ShowView(tPortView View);
     void SetSlotValues(bool OptocoreRack, bool OutputsEditable, bool& AllMatch, bool& AllInputs, bool& AllOutputs);
-    TSocketStrip* MakeStrip(const std::string& Name, bool Output, int32_t Column, int32_t Row, int32_t Left, int32_t Top);
+    TChannelForm* MakeStrip(const std::string& Name, bool Output, int32_t Column, int32_t Row, int32_t Left, int32_t Top);
     tSlotControls MakeSlotControls(const std::string& Name, int32_t Tag, int32_t Left, int32_t Top, bool WithHW);
     // Calls the joined handler of a button, when there is one.
     void RunHandler(const std::function<void(TAudioIOForm&, TObject*)>& Handler, TObject* Sender);

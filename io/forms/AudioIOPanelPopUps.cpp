@@ -38,7 +38,7 @@ bool Allowed(TAudioIOForm& Panel, tPXButton32* Button) {
 
 // The assigned socket's ID, 0 for none.
 uint16_t AssignedSocket(const TAudioIOForm& Panel) {
-    const TSocketStrip* s = Panel.AssignedSocketForm;
+    const TChannelForm* s = Panel.AssignedSocketForm;
     return s && s->Channel ? s->Channel->DataRec.ID : 0;
 }
 

@@ -206,6 +206,9 @@ TBridgeChannelForm::TBridgeChannelForm(TComponent* AOwner, tBridgeFormKind AKind
         MeterScale->SetParent(this);
         MeterScale->SetBounds(0, barsTop, 16, barsBottom - barsTop);
         MeterScale->TouchRect = {};
+        // The full layouts' scales are silver, the eleven-meter one in a smaller type.
+        if (Kind == tBridgeFormKind::Full1 || Kind == tBridgeFormKind::Full5) MeterScale->SetColor(clSilver);
+        if (Kind == tBridgeFormKind::Full5) MeterScale->Font().SetSize(6);
     }
     if (Kind == tBridgeFormKind::Full1 || Kind == tBridgeFormKind::Master1) MeterLabelOffset = 1;
 

@@ -21,6 +21,9 @@
 #include "io/AudioIOCommands.h"
 #include "io/AudioIOPanelCalls.h"
 #include "io/ConformAll.h"
+#include "channel_forms/forms/Backgrounds.h"
+#include "channel_forms/forms/SocketInChannel.h"
+#include "channel_forms/forms/SocketOutChannel.h"
 #include "io/forms/AudioIOPanel.h"
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/AVBControlForm.h"
@@ -114,7 +117,16 @@ protected:
             if (f.PortRacks[row] == nRack && f.PortButtons[row]->Visible()) return TapControl(f, *f.PortButtons[row]);
         ADD_FAILURE() << "no row shows rack " << nRack;
     }
-    static uint16_t IDOf(const TSocketStrip* s) { return s && s->Channel ? s->Channel->DataRec.ID : 0; }
+    static uint16_t IDOf(const TChannelForm* s) { return s && s->Channel ? s->Channel->DataRec.ID : 0; }
+    // A strip is lit while its bevel shows the assigned socket's background.
+    static bool Lit(const TChannelForm* s) {
+        const tPXBevel32* bevel = nullptr;
+        if (auto* in = dynamic_cast<const TSocketInChannelForm*>(s)) bevel = in->BackgroundBevel;
+        if (auto* out = dynamic_cast<const TSocketOutChannelForm*>(s)) bevel = out->BackgroundBevel;
+        const TBitmap32* lit = GetFormBackground(s->Name(), s->Channel->ChannelGroup(), s->Height(), false, true);
+        return bevel && lit && bevel->Glyphs() && bevel->Glyphs()->Pixel(20, 20) == lit->Pixel(20, 20);
+    }
+    static TSocketOutChannelForm& Out(TChannelForm& s) { return dynamic_cast<TSocketOutChannelForm&>(s); }
 };
 
 TEST_F(AudioIOPanel, ItsCommandOpensItOnTheLocalIOWithThePortsListed) {
@@ -162,7 +174,7 @@ TEST_F(AudioIOPanel, EachRackKindIsShownInItsViewWithItsStripsAndSlotLabels) {
     const uint16_t in = (kRack + 28) * 256, out = (kRack + 78) * 256;
     // What each case checks, read from the panel once the rack's port was touched.
     struct tStrip {
-        const TSocketStrip* Strip;
+        const TChannelForm* Strip;
         uint16_t Expected;   // 0: hidden
     };
     const struct {
@@ -317,10 +329,10 @@ TEST_F(AudioIOPanel, ATouchedSocketShowsItsCardAndTheArrowKeysMoveOn) {
     AddRack(2, 56);
     TAudioIOForm& f = Open();
     TapPort(f, kRack);
-    TSocketStrip* s = f.InputSocketForms[0][2];
+    TChannelForm* s = f.InputSocketForms[0][2];
     TapControl(f, *s);
     EXPECT_EQ(f.AssignedSocketForm, s);
-    EXPECT_EQ(s->Value(), 1);
+    EXPECT_TRUE(Lit(s));
     EXPECT_TRUE(f.SlotHighlight->Visible());
     EXPECT_EQ(f.CardTypeLabel->Caption(), "Tdif");
     EXPECT_TRUE(f.WordLengthLabel->Visible());
@@ -334,7 +346,8 @@ TEST_F(AudioIOPanel, ATouchedSocketShowsItsCardAndTheArrowKeysMoveOn) {
     // Down moves to the next socket of the card, right to the next card.
     SimulateKey(f, VK_DOWN);
     EXPECT_EQ(f.AssignedSocketForm, f.InputSocketForms[0][3]);
-    EXPECT_EQ(s->Value(), 0);
+    EXPECT_FALSE(Lit(s));
+    EXPECT_TRUE(Lit(f.InputSocketForms[0][3]));
     SimulateKey(f, VK_RIGHT);
     EXPECT_EQ(f.AssignedSocketForm, f.InputSocketForms[1][3]);
     EXPECT_EQ(f.CardTypeLabel->Caption(), "Mic");
@@ -517,7 +530,7 @@ TEST_F(AudioIOPanel, TheSelectedSocketsDetailsSendItsSwitchesToTheRack) {
     TapPort(f, kRack);
     TSocketExpandedForm& e = *f.SocketExpandedForm;
     EXPECT_EQ(e.Channel, nullptr);
-    TSocketStrip& strip = *f.InputSocketForms[0][2];
+    TChannelForm& strip = *f.InputSocketForms[0][2];
     TapControl(f, strip);
     ASSERT_EQ(e.Channel, strip.Channel);
     EXPECT_EQ(e.NameLabel->Caption(), strip.Channel->DataRec.Title.str());
@@ -549,7 +562,7 @@ TEST_F(AudioIOPanel, AutoNamingNamesTheRunFromTheSelectedSocket) {
     AddRack(2, 56);
     TAudioIOForm& f = Open();
     TapPort(f, kRack);
-    TSocketStrip& strip = *f.InputSocketForms[0][0];
+    TChannelForm& strip = *f.InputSocketForms[0][0];
     strip.Channel->DataRec.Title = "Vox 3";
     TapControl(f, strip);
     TSocketExpandedForm& e = *f.SocketExpandedForm;
@@ -836,7 +849,7 @@ TEST_F(AudioIOPanel, LineCheckShowsTheGainAndListensToTheSelectedSocket) {
     AddRack(2, 56);
     TAudioIOForm& f = Open();
     TapPort(f, kRack);
-    TSocketStrip& strip = *f.InputSocketForms[0][1];
+    TChannelForm& strip = *f.InputSocketForms[0][1];
     TapControl(f, strip);
     TSocketExpandedForm& e = *f.SocketExpandedForm;
     EXPECT_TRUE(e.AutoNameButton->Visible());
@@ -873,8 +886,8 @@ TEST_F(AudioIOPanel, TheNamesKeyboardsNameTheSelectedSocketAndFollowItToTheNext)
     TAudioIOForm& f = Open();
     TapPort(f, kRack);
     TSocketExpandedForm& e = *f.SocketExpandedForm;
-    TSocketStrip& first = *f.InputSocketForms[0][0];
-    TSocketStrip& second = *f.InputSocketForms[0][1];
+    TChannelForm& first = *f.InputSocketForms[0][0];
+    TChannelForm& second = *f.InputSocketForms[0][1];
     TapControl(f, first);
     ASSERT_TRUE(e.LabelListButton->Enabled());
 
@@ -921,7 +934,7 @@ TEST_F(AudioIOPanel, TheNamesKeyboardsNameTheSelectedSocketAndFollowItToTheNext)
     EXPECT_EQ(e.NameLabel->Editor, nullptr);
 
     // A socket without a type cannot be renamed.
-    TSocketStrip& empty = *f.InputSocketForms[3][0];
+    TChannelForm& empty = *f.InputSocketForms[3][0];
     TapControl(f, empty);
     ASSERT_EQ(e.Channel, empty.Channel);
     EXPECT_FALSE(e.LabelListButton->Enabled());
@@ -933,7 +946,7 @@ TEST_F(AudioIOPanel, LineCheckListsTheChannelsUsingTheSocketAndTheEncoderTakesIt
     testsupport::tTouchCallsDouble touch;
     TAudioIOForm& f = OpenOnMicInputs();
     TSocketExpandedForm& e = *f.SocketExpandedForm;
-    TSocketStrip& strip = *f.InputSocketForms[0][0];
+    TChannelForm& strip = *f.InputSocketForms[0][0];
     const uint16_t socket = IDOf(&strip);
     // Two inputs take the socket as their source.
     for (uint16_t id : {uint16_t(0x0100), uint16_t(0x0101)}) {
@@ -1010,7 +1023,7 @@ TEST_F(AudioIOPanel, ClosingThePanelGivesBackTheEncoderItsExpandedSocketTook) {
 TEST_F(AudioIOPanel, ADragOverTheUsedByListScrollsItALinePerFourPixels) {
     TAudioIOForm& f = OpenOnMicInputs();
     TSocketExpandedForm& e = *f.SocketExpandedForm;
-    TSocketStrip& strip = *f.InputSocketForms[0][0];
+    TChannelForm& strip = *f.InputSocketForms[0][0];
     for (uint16_t id = 0x0100; id < 0x0108; ++id) {
         tChannel* in = Console()->FindChannelID(id);
         ASSERT_NE(in, nullptr);
@@ -1045,9 +1058,9 @@ TEST_F(AudioIOPanel, AnOutputCarryingACopyNamesItsSourceAndWhetherTheCopyGoesBot
     TAudioIOForm& f = Open();
     TapPort(f, kRack);
     TSocketExpandedForm& e = *f.SocketExpandedForm;
-    TSocketStrip& first = *f.OutputSocketForms[0][2];
-    TSocketStrip& second = *f.OutputSocketForms[0][3];
-    TSocketStrip& in = *f.InputSocketForms[0][1];
+    TChannelForm& first = *f.OutputSocketForms[0][2];
+    TChannelForm& second = *f.OutputSocketForms[0][3];
+    TChannelForm& in = *f.InputSocketForms[0][1];
     in.Channel->DataRec.Title = "Spare mic";
     TapControl(f, second);
     EXPECT_FALSE(e.CopiedToByLabel->Visible());
@@ -1056,7 +1069,7 @@ TEST_F(AudioIOPanel, AnOutputCarryingACopyNamesItsSourceAndWhetherTheCopyGoesBot
     CopyChannelAudio(caCopy, IDOf(&second), IDOf(&in), true);
     Settle();
     const struct {
-        TSocketStrip* Strip;
+        TChannelForm* Strip;
         int32_t Indicator;
     } cases[] = {{&second, 2}, {&first, 1}};
     for (const auto& c : cases) {
@@ -1281,7 +1294,7 @@ TEST_F(AudioIOPanel, APortWithoutSocketGroupsOffersNoDeviceConnectionOrCopyTarge
 TEST_F(AudioIOPanel, TheUsedByListFollowsRouteChangesWhileItShows) {
     TAudioIOForm& f = OpenOnMicInputs();
     TSocketExpandedForm& e = *f.SocketExpandedForm;
-    TSocketStrip& strip = *f.InputSocketForms[0][0];
+    TChannelForm& strip = *f.InputSocketForms[0][0];
     const uint16_t socket = IDOf(&strip);
     auto route = [&](uint16_t ID, int32_t Route) {
         tChannel* in = Console()->FindChannelID(ID);
@@ -1385,24 +1398,25 @@ TEST_F(AudioIOPanel, TheEighthOutputSocketOfAZXRackCardShowsItsSplitAndGainTrack
     AddRack(2, 56);
     TAudioIOForm& f = Open();
     TapPort(f, kRack);
-    TSocketStrip& card1 = *f.OutputSocketForms[0][7];
-    TSocketStrip& card2 = *f.OutputSocketForms[1][7];
-    TSocketStrip& other = *f.OutputSocketForms[0][6];
+    TChannelForm& card1 = *f.OutputSocketForms[0][7];
+    TChannelForm& card2 = *f.OutputSocketForms[1][7];
+    TChannelForm& other = *f.OutputSocketForms[0][6];
     const struct {
-        TSocketStrip* Strip;
+        TChannelForm* Strip;
         bool Shown, Split, GainTrack;
-        const char* Marks;
-    } cases[] = {{&card1, true, true, true, "_GT SP"}, {&card2, true, true, false, "_-- SP"}, {&other, false, false, false, ""}};
+    } cases[] = {{&card1, true, true, true}, {&card2, true, true, false}, {&other, false, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Strip->Name());
         ASSERT_NE(c.Strip->Channel, nullptr);
-        EXPECT_EQ(c.Strip->SplitShown, c.Shown);
-        EXPECT_EQ(c.Strip->SplitLamp, c.Split);
-        EXPECT_EQ(c.Strip->GainTrackLamp, c.GainTrack);
-        EXPECT_EQ(c.Strip->Caption(), c.Strip->Channel->DataRec.Title.str() + c.Marks);
+        TSocketOutChannelForm& s = Out(*c.Strip);
+        EXPECT_EQ(s.SplitIndicator->Visible(), c.Shown);
+        EXPECT_EQ(s.SplitLabel->Visible(), c.Shown);
+        EXPECT_EQ(s.SplitIndicator->Value() == 1, c.Split);
+        EXPECT_EQ(s.GainTrackIndicator->Value() == 1, c.GainTrack);
+        EXPECT_EQ(s.SocketName->Caption(), c.Strip->Channel->DataRec.Title.str());
     }
-    // The input strips never show it.
-    EXPECT_FALSE(f.InputSocketForms[0][7]->SplitShown);
+    // The input strips have no split display.
+    EXPECT_EQ(dynamic_cast<TSocketOutChannelForm*>(f.InputSocketForms[0][7]), nullptr);
 
     // The split ends on card 1 and starts tracking on card 2; the values follow, the assigned
     // strip stays lit.
@@ -1411,17 +1425,16 @@ TEST_F(AudioIOPanel, TheEighthOutputSocketOfAZXRackCardShowsItsSplitAndGainTrack
     R.Card(1).Flags = 0;
     R.Card(2).Flags = sfSplit | sfSplitGainTracking;
     f.GetPortValues();
-    EXPECT_FALSE(card1.SplitLamp);
-    EXPECT_FALSE(card1.GainTrackLamp);
-    EXPECT_TRUE(card2.GainTrackLamp);
-    EXPECT_EQ(card2.Value(), 1);
-    EXPECT_EQ(card1.Value(), 0);
+    EXPECT_EQ(Out(card1).SplitIndicator->Value(), 0);
+    EXPECT_EQ(Out(card1).GainTrackIndicator->Value(), 0);
+    EXPECT_EQ(Out(card2).GainTrackIndicator->Value(), 1);
+    EXPECT_TRUE(Lit(&card2));
+    EXPECT_FALSE(Lit(&card1));
 
     // Another rack kind shows no split display.
     R.Kind = 7;
-    card1.RefreshSocket(false);
-    EXPECT_FALSE(card1.SplitShown);
-    EXPECT_EQ(card1.Caption(), card1.Channel->DataRec.Title.str());
+    Out(card1).RefreshSocket(false);
+    EXPECT_FALSE(Out(card1).SplitIndicator->Visible());
 }
 
 // "Optocore Details" opens the details over the rack panel (the console lock permitting) and
@@ -1480,9 +1493,9 @@ TEST_F(AudioIOPanel, ASplitSwitchedByTouchLightsItsOutputStrip) {
     AddRack(2, 56);
     TAudioIOForm& f = Open();
     TapPort(f, kRack);
-    TSocketStrip& last = *f.OutputSocketForms[0][7];
-    ASSERT_TRUE(last.SplitShown);
-    EXPECT_FALSE(last.SplitLamp);
+    TSocketOutChannelForm& last = Out(*f.OutputSocketForms[0][7]);
+    ASSERT_TRUE(last.SplitIndicator->Visible());
+    EXPECT_EQ(last.SplitIndicator->Value(), 0);
     TapControl(f, *f.InputSocketForms[0][0]);
     ASSERT_TRUE(f.SlotSplitButton->Visible());
     ASSERT_TRUE(f.SlotSplitButton->Enabled());
@@ -1494,8 +1507,8 @@ TEST_F(AudioIOPanel, ASplitSwitchedByTouchLightsItsOutputStrip) {
     Settle();
     EXPECT_NE(R.Card(1).Flags & sfSplit, 0);
     EXPECT_EQ(f.SlotSplitButton->Value(), 1);
-    EXPECT_TRUE(last.SplitLamp);
-    EXPECT_EQ(last.Caption(), last.Channel->DataRec.Title.str() + "_-- SP");
+    EXPECT_EQ(last.SplitIndicator->Value(), 1);
+    EXPECT_EQ(last.GainTrackIndicator->Value(), 0);
 }
 
 } // namespace

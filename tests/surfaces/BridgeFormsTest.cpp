@@ -22,6 +22,7 @@
 #include "surfaces/forms/FloatingMeter.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "ui/MeterScales.h"
 #include "ui/Meters32.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -128,6 +129,27 @@ TEST_F(BridgeForms, MeterValuesFromTheMeterListAreDrawnAtTheBarTops) {
     bool litBand = false;
     for (int32_t i = 0; i < meter->ColourCount(); ++i) litBand = litBand || top == meter->GetColour(i);
     EXPECT_TRUE(litBand) << std::hex << top;
+}
+
+// The two full layouts draw their meter scale in silver, the eleven-meter one in 6-point type;
+// the five-meter one sets its meters a pixel to the right.
+TEST_F(BridgeForms, TheFullLayoutsDrawTheirScaleInSilver) {
+    const struct {
+        tBridgeFormKind Kind;
+        int32_t Offset;
+    } cases[] = {{tBridgeFormKind::Full1, 1}, {tBridgeFormKind::Full5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        TBridgeChannelForm* f = CreateBridgeChannelForm(Main, c.Kind);
+        ASSERT_NE(f, nullptr);
+        f->SetParent(Main);
+        f->Show();
+        ASSERT_NE(f->MeterScale, nullptr);
+        EXPECT_EQ(f->MeterScale->Color(), clSilver);
+        if (c.Kind == tBridgeFormKind::Full5) EXPECT_EQ(f->MeterScale->Font().Size(), 6);
+        EXPECT_EQ(f->MeterLabelOffset, c.Offset);
+        f->Free();
+    }
 }
 
 // Only a surface with a bank layout has a screen: asking for another opens nothing (and

@@ -97,9 +97,11 @@ TEST_F(OverviewBankFormTest, TheEditorsOverviewButtonOpensTheBankLargeAtTheScree
         ASSERT_NE(strip, nullptr) << j;
         EXPECT_EQ(strip->Left(), j * strip->Width() + 1) << j;
         EXPECT_EQ(strip->Top(), f->BankBevel->Top() + 1) << j;
-        auto* label = dynamic_cast<tPXLabel32*>(strip->FindComponent("ChannelLabel"));
+        auto* label = dynamic_cast<tPXLabel32*>(strip->FindComponent("NumberLabel"));
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->Caption(), GetFormattedNumber(*Console()->FindChannelID(uint16_t(0x0100 + 12 + j)))) << j;
+        EXPECT_EQ(label->Caption(), std::to_string(Console()->FindChannelID(uint16_t(0x0100 + 12 + j))->DataRec.nLogicalChannel))
+            << j;
+        EXPECT_EQ(strip->Width(), 28) << j;
     }
 
     // "small" on the overview closes the large form and opens a small one where it was.
