@@ -249,6 +249,7 @@ TInputChannelForm::TInputChannelForm(TComponent* AOwner) : TChannelForm(AOwner) 
     f.Fader->OnRelease = [this](TObject* S) { FaderMuteFrameFaderTouch(S); };
     f.LCDButton->OnValueChange = [this](TObject* S) { FaderMuteFrameLCDButtonValueChange(S); };
     PopupTimer->OnTimer = [this](TObject* S) { PopupTimerEvent(S); };
+    ConnectHandlers();
     if (tConsole* console = Console()) MaxBussMode = console->MaxSurroundMode();
 }
 
@@ -256,6 +257,7 @@ TInputChannelForm::~TInputChannelForm() { ConnectBussRouteTallies(false); }
 
 void TInputChannelForm::FormCreate(TObject* Sender) {
     TChannelForm::FormCreate(Sender);
+    ConnectSendRowHandlers();
     // Inside its owner first: a window of its own may not be that narrow.
     if (!Parent())
         if (auto* owner = dynamic_cast<TWinControl*>(Owner())) SetParent(owner);
@@ -558,7 +560,9 @@ void TInputChannelForm::SetChannel(tChannel* aChannel) {
     InputFrame->NumberLabel->SetCaption(number);
     ChannelMeterFrame->NumberLabel->SetCaption(number);
     InputFrame->SetStereoMode(mode);
+    InputFrameAltInputButtonValueChange(InputFrame->AltInputTallyButton);
     CompressorFrame->SetStereoMode(mode);
+    ConnectReductionMeters();
     // Meters the mode made just now take their controllers too.
     ConnectComponents(*CompressorFrame);
     FaderMuteFrame->SetStereoMode(mode);
@@ -686,8 +690,10 @@ void TInputChannelForm::SetStereoMode() {
     if (!Channel) return;
     const uint8_t mode = ShownStereoMode(true);
     InputFrame->SetStereoMode(mode);
+    InputFrameAltInputButtonValueChange(InputFrame->AltInputTallyButton);
     ChannelMeterFrame->PositionMeters(Channel);
     CompressorFrame->SetStereoMode(mode);
+    ConnectReductionMeters();
     ConnectComponents(*CompressorFrame);
     if (ExternalFrame) ExternalFrame->SetStereoMode(mode);
     if (!InIsMulti(Channel)) {
