@@ -455,6 +455,8 @@ tSendRec TInputChannelForm::CopyLockedRow(const tSendRec& Source, int32_t Index)
         c->OnChange = from->OnChange;
         c->SetVisible(false);
         c->SetEnabled(true);
+        // Hidden but enabled, it must not take the mouse from the shown row at its place.
+        c->SendToBack();
         locked.SendComponents[k] = c;
     }
     return locked;

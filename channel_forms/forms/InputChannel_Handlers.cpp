@@ -427,6 +427,8 @@ void TInputChannelForm::CompressorFrameDynamicsInMeterValueChange(TObject* Sende
     const int32_t leg = static_cast<uint8_t>(meter->MessageHeader) == HdLeftDynamicsInMeter ? 0 : 1;
     lcd->SetMeterLevel(leg, HdLCDInputLevel(meter->Value()));
     lcd->SetMeterPeak(leg, HdLCDInputLevel(meter->PeakValue()));
+    lcd->SendMeterLevels();
+    lcd->SendMeterPeaks();
 }
 
 // ---- Send rows ----
