@@ -655,8 +655,9 @@ tIndicator32* TInputChannelForm::GetAssociatedButton(uint32_t aRotaryMessageHead
     }
     case mtAuxSend: {
         const uint32_t on = (aRotaryMessageHeader & 0xFFFFFF00u) | 2u;
-        for (int32_t i = 0; i < AuxSendsFrame->ControlCount(); ++i)
-            if (auto* c = dynamic_cast<tIndicator32*>(AuxSendsFrame->Controls(i)); c && c->MessageHeader == on) return c;
+        // In the order made: the shown rows before their hidden locked copies.
+        for (int32_t i = 0; i < AuxSendsFrame->ComponentCount(); ++i)
+            if (auto* c = dynamic_cast<tIndicator32*>(AuxSendsFrame->Components(i)); c && c->MessageHeader == on) return c;
         return button;
     }
     case mtEQ: return EQFrame->EQOnButton;
