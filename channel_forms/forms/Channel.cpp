@@ -471,6 +471,26 @@ void TChannelForm::ControllerChange(TObject* Sender) {
     }
 }
 
+void TChannelForm::RoutedKeyChange(TObject* Sender, const tIndicator32* Route, int32_t RouteView) {
+    auto* button = dynamic_cast<tPXButton32*>(Sender);
+    if (!button) return;
+    const tController* route = Route ? Route->TagController : nullptr;
+    if (button->Value() != 0 && (!route || route->OutputValue <= 0)) {
+        // Nothing routed yet: the routing opens instead.
+        button->SetValue(0);
+        DisplayFeedsForm(RouteView);
+        return;
+    }
+    ControllerChange(Sender);
+}
+
+void TChannelForm::FaderMuteFrameInputMeterValueChange(TObject* Sender) {
+    const auto* meter = dynamic_cast<const tVMeter32*>(Sender);
+    if (!meter) return;
+    if (meter->Value() != meter->PreviousValue) MeterValueChanged = true;
+    if (meter->PeakValue() != meter->PreviousPeakValue) MeterPeakValueChanged = true;
+}
+
 void TChannelForm::DisplayMuteChange(TObject* Sender) {
     tPXButton32* button = MainFaderFrame ? MainFaderFrame->MuteButton1 : nullptr;
     tController* k = BoundController(button ? button : dynamic_cast<TControl*>(Sender));

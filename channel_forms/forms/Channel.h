@@ -136,6 +136,11 @@ public:
         (void)AorB, (void)ShowMessage;
         return true;
     }
+    // A key that needs a route (an insert, the direct output): switched on while Route's controller
+    // holds no route, it goes off and the feeds panel opens on RouteView; else the change path.
+    void RoutedKeyChange(TObject* Sender, const tIndicator32* Route, int32_t RouteView);
+    // The fader frame's meter moved: the strip LCD's meters follow on the next service.
+    void FaderMuteFrameInputMeterValueChange(TObject* Sender);
     // The LCD button of the fader frame was pressed with Value (0 released): what it does
     // follows the surface's LCD function.
     virtual void LCDButtonPressed(int32_t Value);
@@ -186,6 +191,12 @@ public:
     virtual void DisplayRowLCD(uint32_t RowID, int32_t Surface, int32_t Row) { (void)RowID, (void)Surface, (void)Row; }
     virtual void AssignModules();
     virtual void AssignModuleControllers(int32_t Surface) { (void)Surface; }
+    // The surface's input controls of the processing section (strips with an input section).
+    virtual void AssignInputModuleControllers(int32_t Surface) { (void)Surface; }
+    // The dynamics rows and processing section follow a changed dynamics mode (strips with dynamics).
+    virtual void RefreshDynamicsAssignment() {}
+    // The strip is the slot of its bank's assigned strip on its surface form.
+    bool IsAssigned() const;
     virtual void AssignSendCol() {}
     virtual void BankActivated();
     virtual void SwitchAssignHighlight(bool On);

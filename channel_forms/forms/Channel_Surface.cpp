@@ -486,6 +486,12 @@ void TChannelForm::PopupTimerEvent(TObject*) {
 
 // ---- Small surface operations ----
 
+bool TChannelForm::IsAssigned() const {
+    tChannelBanks* banks = ChannelBanks();
+    const tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(nWS)) : nullptr;
+    return bank && bank->AssignedStrip >= 1 && bank->AssignedStrip <= 12 && StripFormOn(nWS, bank->AssignedStrip) == this;
+}
+
 int32_t TChannelForm::SurfaceForScreen(int32_t aScreen) const {
     return Session().ConsoleType == 26 && aScreen == 0 ? 3 : aScreen;
 }

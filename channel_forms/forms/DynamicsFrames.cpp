@@ -189,6 +189,19 @@ bool TGateFrame::IsCompressor() const {
     return k && k->OutputValue > 1;
 }
 
+void TGateFrame::ExtKeyLabelValueChange(TObject* Sender) {
+    auto* label = dynamic_cast<tPXLabel32*>(Sender);
+    if (!label) return;
+    const tController* k = label->TagController;
+    if (!k || k->OutputValue == 0) {
+        label->SetCaption("");
+        return;
+    }
+    const tController* mode = GateModeTallyButton->TagController;
+    const bool vantleGate = mode && mode->ID.Module == mtTamblorDyn2;
+    label->SetCaption(IsCompressor() && !vantleGate ? "s/c" : "ext");
+}
+
 void TGateFrame::GateModeTallyButtonValueChange(TObject* /*Sender*/) {
     const int32_t m = GateModeTallyButton->Value();
     const bool gate = m < 2;

@@ -48,6 +48,9 @@ public:
     // The section works as a side-chain compressor (mode tally bound and above 1).
     bool IsCompressor() const;
     void GateModeTallyButtonValueChange(TObject* Sender);
+    // While the key input is on the label reads "s/c" in side-chain compressor mode (not for the
+    // branded gate) or "ext"; else it is empty.
+    void ExtKeyLabelValueChange(TObject* Sender);
     // The yellow and green lamps follow the gate meter.
     void GateRedIndValueChange(TObject* Sender);
     void DynamicsSafeTallyButtonValueChange(TObject* Sender);

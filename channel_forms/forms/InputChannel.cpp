@@ -249,6 +249,7 @@ TInputChannelForm::TInputChannelForm(TComponent* AOwner) : TChannelForm(AOwner) 
     f.Fader->OnRelease = [this](TObject* S) { FaderMuteFrameFaderTouch(S); };
     f.LCDButton->OnValueChange = [this](TObject* S) { FaderMuteFrameLCDButtonValueChange(S); };
     PopupTimer->OnTimer = [this](TObject* S) { PopupTimerEvent(S); };
+    ConnectHandlers();
     if (tConsole* console = Console()) MaxBussMode = console->MaxSurroundMode();
 }
 
@@ -256,6 +257,7 @@ TInputChannelForm::~TInputChannelForm() { ConnectBussRouteTallies(false); }
 
 void TInputChannelForm::FormCreate(TObject* Sender) {
     TChannelForm::FormCreate(Sender);
+    ConnectSendRowHandlers();
     // Inside its owner first: a window of its own may not be that narrow.
     if (!Parent())
         if (auto* owner = dynamic_cast<TWinControl*>(Owner())) SetParent(owner);
@@ -453,6 +455,8 @@ tSendRec TInputChannelForm::CopyLockedRow(const tSendRec& Source, int32_t Index)
         c->OnChange = from->OnChange;
         c->SetVisible(false);
         c->SetEnabled(true);
+        // Hidden but enabled, it must not take the mouse from the shown row at its place.
+        c->SendToBack();
         locked.SendComponents[k] = c;
     }
     return locked;
@@ -558,7 +562,9 @@ void TInputChannelForm::SetChannel(tChannel* aChannel) {
     InputFrame->NumberLabel->SetCaption(number);
     ChannelMeterFrame->NumberLabel->SetCaption(number);
     InputFrame->SetStereoMode(mode);
+    InputFrameAltInputButtonValueChange(InputFrame->AltInputTallyButton);
     CompressorFrame->SetStereoMode(mode);
+    ConnectReductionMeters();
     // Meters the mode made just now take their controllers too.
     ConnectComponents(*CompressorFrame);
     FaderMuteFrame->SetStereoMode(mode);
@@ -649,8 +655,9 @@ tIndicator32* TInputChannelForm::GetAssociatedButton(uint32_t aRotaryMessageHead
     }
     case mtAuxSend: {
         const uint32_t on = (aRotaryMessageHeader & 0xFFFFFF00u) | 2u;
-        for (int32_t i = 0; i < AuxSendsFrame->ControlCount(); ++i)
-            if (auto* c = dynamic_cast<tIndicator32*>(AuxSendsFrame->Controls(i)); c && c->MessageHeader == on) return c;
+        // In the order made: the shown rows before their hidden locked copies.
+        for (int32_t i = 0; i < AuxSendsFrame->ComponentCount(); ++i)
+            if (auto* c = dynamic_cast<tIndicator32*>(AuxSendsFrame->Components(i)); c && c->MessageHeader == on) return c;
         return button;
     }
     case mtEQ: return EQFrame->EQOnButton;
@@ -686,8 +693,10 @@ void TInputChannelForm::SetStereoMode() {
     if (!Channel) return;
     const uint8_t mode = ShownStereoMode(true);
     InputFrame->SetStereoMode(mode);
+    InputFrameAltInputButtonValueChange(InputFrame->AltInputTallyButton);
     ChannelMeterFrame->PositionMeters(Channel);
     CompressorFrame->SetStereoMode(mode);
+    ConnectReductionMeters();
     ConnectComponents(*CompressorFrame);
     if (ExternalFrame) ExternalFrame->SetStereoMode(mode);
     if (!InIsMulti(Channel)) {

@@ -132,6 +132,67 @@ public:
     // The gang key shows the channel's gang among its glyphs past the first.
     void BussRoutingFrameGangButtonValueChange(TObject* Sender);
 
+    // ---- Event handlers of the sections' controls ----
+    // The source route: its text, the socket's keys, analog gain or trim, the surface's input rows.
+    void InputFrameInputRouteLabelValueChange(TObject* Sender);
+    // The input section follows the main or alternative input (band 0 or 1).
+    void InputFrameAltInputButtonValueChange(TObject* Sender);
+    void InputFrameAltInputButtonChange(TObject* Sender);
+    // Polarity steps off/on (mono) or off/both/left/right (stereo) on the phase tally.
+    void InputFramePhaseButtonChange(TObject* Sender);
+    void InputFramePhaseTallyButtonChange(TObject* Sender);
+    void FiltersFrameHiFilterReadoutValueChange(TObject* Sender);
+    void FiltersFrameLoFilterReadoutValueChange(TObject* Sender);
+    // An insert or the direct output switched on with nothing routed opens the feeds panel instead.
+    void InsertAFrameInsertButtonChange(TObject* Sender);
+    void InsertBFrameInsertButtonChange(TObject* Sender);
+    void InsertRouteLabelValueChange(TObject* Sender);
+    void BussRoutingFrameDirectButtonChange(TObject* Sender);
+    void GateFrameGateModeTallyButtonValueChange(TObject* Sender);
+    void DynamicsMultiTallyButtonValueChange(TObject* Sender);
+    void GateFrameExtKeyLabelValueChange(TObject* Sender);
+    // The assigned strip's gate lamps, reduction and input meters reach its surface's dynamics LCD.
+    void GateFrameGateRedIndValueChange(TObject* Sender);
+    void CompressorFrameDynamicsGRMeterValueChange(TObject* Sender);
+    void CompressorFrameDynamicsInMeterValueChange(TObject* Sender);
+    // The send rows' on keys (with the node solo in their glyph), safes, pan links and nodal lamps.
+    void AuxSendsFrameAuxOnButtonChange(TObject* Sender);
+    void AuxSendsFrameAuxOnButtonValueChange(TObject* Sender);
+    void AuxSendsFrameAuxSafeTallyButtonValueChange(TObject* Sender);
+    void AuxSendsFrameAuxLinkPanTallyButtonValueChange(TObject* Sender);
+    void AuxSendsFrameAuxNodalProcessingIndicatorValueChange(TObject* Sender);
+    // A long press of talk acts momentarily, a short one latches.
+    void TalkDirectFrameTalkToDirectButtonTouch(TObject* Sender);
+    void TalkDirectFrameTalkToDirectButtonRelease(TObject* Sender);
+    void BussRoutingFrameKillButtonChange(TObject* Sender);
+    void MuteValueChange(TObject* Sender);
+    void BussRoutingFrameFaderTotReadoutValueChange(TObject* Sender);
+    void BussRoutingFrameLinkButtonChange(TObject* Sender);
+    void BussRoutingFrameLinkButtonValueChange(TObject* Sender);
+    // The talk key's hold that turns it off on release, in console ticks.
+    static constexpr uint32_t TalkHoldTicks = 50;
+
+private:
+    // The sections' controls and every send row (the hidden locked rows too) take their handlers.
+    void ConnectHandlers();
+    void ConnectSendRowHandlers();
+    // The gain-reduction meters, those the compressor frame makes for a wider channel too.
+    void ConnectReductionMeters();
+    // The send row a row control's help context names: a made row, or a hidden locked row past them.
+    tSendRec* SendRowOf(const TObject* Sender);
+    void InsertButtonChange(TObject* Sender, int32_t Index, int32_t RouteView);
+    // Analog gain: the route's socket is of an analog kind and offers the gain control.
+    static bool AnalogGainRoute(int32_t Route);
+    // This form is the strip of its surface slot; the selected strip shows this form's channel.
+    bool OnSurfaceSlot() const;
+    bool ShowsSelectedChannel() const;
+    // Dynamics show, unless a folded multi-channel lacks its dynamics on top.
+    bool DynamicsShown() const;
+    // The assigned strip's surface feedback applies: a current bank, no aux node panel, this form
+    // the bank's assigned strip.
+    bool AssignedStripFeedback() const;
+
+public:
     // The shown channel's stereo mode: the on-top member's for a multi-channel (UseMultiOwn: the
     // multi's own when the multi is on top, else 1).
     uint8_t ShownStereoMode(bool UseMultiOwn) const;

@@ -510,33 +510,14 @@ void TOutputChannelForm::InsertButtonChange(TObject* Sender, int32_t Index, int3
         button->SetValue(0);
         return;
     }
-    const TInsertFrame& frame = Index == 0 ? *InsertAFrame : *InsertBFrame;
-    const tController* ret = frame.ReturnRouteLabel->TagController;
-    if (button->Value() != 0 && (!ret || ret->OutputValue <= 0)) {
-        // Nothing comes back yet: the insert's routing opens instead.
-        button->SetValue(0);
-        DisplayFeedsForm(RouteView);
-        return;
-    }
-    ControllerChange(Sender);
+    RoutedKeyChange(Sender, (Index == 0 ? InsertAFrame : InsertBFrame)->ReturnRouteLabel, RouteView);
 }
 
 void TOutputChannelForm::InsertAFrameInsertButtonChange(TObject* Sender) { InsertButtonChange(Sender, 0, 1); }
 void TOutputChannelForm::InsertBFrameInsertButtonChange(TObject* Sender) { InsertButtonChange(Sender, 1, 2); }
 void TOutputChannelForm::InsertRouteLabelValueChange(TObject* Sender) { ReadoutValueChange(Sender); }
 
-void TOutputChannelForm::GateFrameExtKeyLabelValueChange(TObject* Sender) {
-    auto* label = dynamic_cast<tPXLabel32*>(Sender);
-    if (!label) return;
-    const tController* k = label->TagController;
-    if (!k || k->OutputValue == 0) {
-        label->SetCaption("");
-        return;
-    }
-    const tController* mode = GateFrame->GateModeTallyButton->TagController;
-    const bool vantleGate = mode && mode->ID.Module == mtTamblorDyn2;
-    label->SetCaption(GateFrame->IsCompressor() && !vantleGate ? "s/c" : "ext");
-}
+void TOutputChannelForm::GateFrameExtKeyLabelValueChange(TObject* Sender) { GateFrame->ExtKeyLabelValueChange(Sender); }
 
 void TOutputChannelForm::GateFrameGateModeTallyButtonValueChange(TObject* Sender) {
     GateFrame->GateModeTallyButtonValueChange(Sender);
@@ -551,13 +532,6 @@ void TOutputChannelForm::DynamicsMultiTallyButtonValueChange(TObject* Sender) {
     CompressorFrame->DynamicsMultiTallyButtonValueChange(Sender);
     SetDynamicsIndicators();
     RefreshDynamicsAssignment();
-}
-
-void TOutputChannelForm::FaderMuteFrameInputMeterValueChange(TObject* Sender) {
-    const auto* meter = dynamic_cast<const tVMeter32*>(Sender);
-    if (!meter) return;
-    if (meter->Value() != meter->PreviousValue) MeterValueChanged = true;
-    if (meter->PeakValue() != meter->PreviousPeakValue) MeterPeakValueChanged = true;
 }
 
 void TOutputChannelForm::BussTrimFrameBussLabelValueChange(TObject* Sender) {

@@ -101,7 +101,6 @@ public:
     void CompressorFrameDynamicsGRMeterValueChange(TObject* Sender);
     void CompressorFrameDynamicsInMeterValueChange(TObject* Sender);
     void DynamicsMultiTallyButtonValueChange(TObject* Sender);
-    void FaderMuteFrameInputMeterValueChange(TObject* Sender);
     void BussTrimFrameBussLabelValueChange(TObject* Sender);
     void BussTrimFrameDelayTotalReadoutValueChange(TObject* Sender);
     void ExternalButtonChange(TObject* Sender);
@@ -118,13 +117,10 @@ public:
     void AssignModuleControllers(int32_t Surface) override;
     void AssignDynamicsModuleControllers(int32_t Surface);
     // The dynamics rows and the processing section follow a changed dynamics mode.
-    void RefreshDynamicsAssignment();
+    void RefreshDynamicsAssignment() override;
     void ChangeTopRow(int32_t Row, int32_t Direction) override;
     void SwitchShiftIndicators(bool ShiftPressed) override;
     void SwitchAssignHighlight(bool Assigned) override;
-
-    // The strip is the slot of its bank's assigned strip on its surface form.
-    bool IsAssigned() const;
 
 private:
     void InsertButtonChange(TObject* Sender, int32_t Index, int32_t RouteView);

@@ -107,11 +107,6 @@ tChannel* PanelChannel(TTouchForm* Panel) {
 
 } // namespace
 
-bool TOutputChannelForm::IsAssigned() const {
-    const tChannelBankRec* bank = CurrentBankOf(nWS);
-    return bank && bank->AssignedStrip >= 1 && bank->AssignedStrip <= 12 && StripFormOn(nWS, bank->AssignedStrip) == this;
-}
-
 bool TOutputChannelForm::ShiftHeld() const { return SecondFunctionActive(nWS); }
 
 tSurfaceSwitch* TOutputChannelForm::RowSwitch(int32_t Surface, int32_t Row) const {
