@@ -75,4 +75,9 @@ inline std::string MasterAndSetupPicturesFolder() {
     return TestFolder("ZX_MASTER_AND_SETUP_PICTURES_DIR", "../tests/channel_forms/master_and_setup_pictures");
 }
 
+// The channel outputs panel's views.
+inline std::string OutputsPanelPicturesFolder() {
+    return TestFolder("ZX_OUTPUTS_PANEL_PICTURES_DIR", "../tests/channel_forms/outputs_panel_pictures");
+}
+
 } // namespace testsupport

@@ -283,11 +283,13 @@ void TChannelOutputsForm::SetChannel(tChannel* aChannel) {
         FeedsChannelLabel->TouchRect = FeedsChannelLabel->BoundsRect();
         FeedsChannelLabel->SetEditable(true);
         FeedsChannelLabel->MessageHeader = CoHeader(CoParName, CoModOutputName);
-        for (tIndicator32* c : std::initializer_list<tIndicator32*>{LabelListButton, KeyboardButton, f.ChannelLeftButton33,
-                                                                    f.ChannelRightButton33, f.SelectInsertAButton,
-                                                                    f.SelectInsertBButton, f.SelectDirectButton,
-                                                                    f.FXPresetsButton, f.AssignableImage})
-            c->SetVisible(true);
+        for (tIndicator32* c : FKindHidden) c->SetVisible(true);
+        FKindHidden.clear();
+        auto hide = [this](tIndicator32* c) {
+            if (!c->Visible()) return;
+            c->SetVisible(false);
+            FKindHidden.push_back(c);
+        };
         if (f.Height() != 274) {
             SetHeight(Height() + 274 - f.Height());
             f.SetHeight(274);
@@ -297,19 +299,19 @@ void TChannelOutputsForm::SetChannel(tChannel* aChannel) {
             FeedsChannelLabel->SetLeft(CoNameLegLeft);
             FeedsChannelLabel->TouchRect = FeedsChannelLabel->BoundsRect();
             FeedsChannelLabel->SetEditable(false);
-            LabelListButton->SetVisible(false);
-            KeyboardButton->SetVisible(false);
+            hide(LabelListButton);
+            hide(KeyboardButton);
         }
         if (kind == ctTalkbackOutputs || kind == ctSolo) {
             for (tIndicator32* c : std::initializer_list<tIndicator32*>{f.ChannelLeftButton33, f.ChannelRightButton33,
                                                                         f.SelectInsertBButton, f.FXPresetsButton})
-                c->SetVisible(false);
+                hide(c);
             if (kind == ctSolo) FeedsChannelLabel->MessageHeader = CoHeader(CoParName, CoModSoloName);
         }
         if (kind == ctTalkbackOutputs && f.Visible()) {
             for (tIndicator32* c : std::initializer_list<tIndicator32*>{f.SelectInsertAButton, f.SelectDirectButton,
                                                                         f.AssignableImage})
-                c->SetVisible(false);
+                hide(c);
             // Only the routes show: the frame ends at the gains area, the panel with it.
             const int32_t cut = f.Height() - f.AssignableImage->Top();
             f.SetHeight(f.AssignableImage->Top());
@@ -317,7 +319,7 @@ void TChannelOutputsForm::SetChannel(tChannel* aChannel) {
             FeedsChannelLabel->MessageHeader = CoHeader(CoParName, CoModTalkbackTrimName);
         }
         if (kind == ctTalkbackInput) {
-            f.SelectDirectButton->SetVisible(false);
+            hide(f.SelectDirectButton);
             FeedsChannelLabel->MessageHeader = CoHeader(CoParName, CoModTalkInputName);
         }
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "channel_forms/forms/Channel.h"
 
@@ -99,6 +100,8 @@ private:
     tController* RouteController(uint32_t HelpContext) const;
     void CloseNames();
     void EndNameEdit();
+    // What the last channel's kind hid; shown again for the next channel.
+    std::vector<tIndicator32*> FKindHidden;
 };
 
 } // namespace zx
