@@ -32,6 +32,8 @@
 #include "ui/KeyPad.h"
 #include "ui/Indicators32.h"
 #include "ui/Meters32.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx::test_ChannelOutputsTest {
 
@@ -458,6 +460,39 @@ TEST_F(ChannelOutputs, ATalkBussNameOpensItsOutputsPanel) {
     Tap(*talk, *talk->TalkLabels[1]);
     MainThreadQueue().Drain();
     EXPECT_EQ(talk->OutputsForm(), nullptr);
+}
+
+// On the centre screen the encoder takes the gains: the upper left quarter of the gains area acts
+// on the send readout, which hands the encoder the send gain, the upper right quarter on the
+// return readout and its gain; the knobs take no touch themselves.
+TEST_F(ChannelOutputs, OnTheCentreScreenTheReadoutsHandTheEncoderTheirGains) {
+    auto* p = CreateForm<TChannelOutputsForm>(Form);
+    p->SetParent(Form);
+    p->RouteView = 1;
+    p->AssignChannelStrip(0, 3);
+    p->SetChannel(&Ch(MonoAux));
+    p->Show();
+    Settle();
+    ASSERT_TRUE(p->UsesTouchTurn);
+    TOutputFrame& f = *p->OutputFrame;
+    const tPXBevel32& image = *f.AssignableImage;
+    const int32_t l = image.Left(), t = image.Top(), w = image.Width(), h = image.Height();
+    EXPECT_EQ(f.SendReadout->TouchRect, (TRect{l, t, l + w / 2, t + h / 2}));
+    EXPECT_EQ(f.ReturnReadout->TouchRect, (TRect{l + w / 2, t, l + w, t + h / 2}));
+    for (const tRotary32* r : {f.SendGain, f.ReturnGain, f.ZX9ReturnGain, f.ReturnTrim}) EXPECT_TRUE(r->TouchRect.IsEmpty());
+    // Hidden gains (no socket routed) are not the encoder's: shown as a routed socket shows them.
+    p->OutputFrameSendReadoutTouch(f.SendReadout);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+    f.SendGain->SetVisible(true);
+    f.ReturnTrim->SetVisible(true);
+    p->OutputFrameSendReadoutTouch(f.SendReadout);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.SendGain);
+    p->OutputFrameReturnReadoutTouch(f.ReturnReadout);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.ReturnTrim);
+    // Closing gives the encoder up.
+    p->Close();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
 }
 
 TEST_F(ChannelOutputs, TheThreeViewsMatchTheirPictures) {
