@@ -1,10 +1,15 @@
 // The channel panels the channel list opens beside a row: forms of the channel windows' own
 // libraries, which the list cannot name itself. Of these panels the program has the group,
-// buss leg and matrix outputs' setup panels; for any other it makes none. The routing buttons of the channel forms
-// open the Audio I/O windows' routing pop-up through here too.
+// buss leg and matrix outputs' setup panels and the outputs panel; for any other it makes none.
+// The routing buttons of the channel forms open the Audio I/O windows' routing pop-up through
+// here too.
 #include "app/ChannelPanelOpener.h"
 
+#include <algorithm>
+
 #include "channel_forms/forms/BussChannelSetup.h"
+#include "channel_forms/forms/ChannelOutputs.h"
+#include "channel_forms/forms/OutputFrame.h"
 #include "foundation/Channel.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
@@ -18,10 +23,38 @@ namespace zx {
 namespace {
 
 class tChannelPanelOpener : public tChannelPanelCalls {
+    // The list's outputs panel: on strip 0, stepping through the list's channels with its up and
+    // down keys instead of the surface's left and right, without the effect presets key.
+    static TTouchForm* CreateOutputsPanel(TWinControl& Owner, const tChannelPanelEvents& Events) {
+        auto* panel = CreateForm<TChannelOutputsForm>(&Owner);
+        panel->SetParent(&Owner);
+        panel->AssignChannelStrip(0, 0);
+        TOutputFrame& f = *panel->OutputFrame;
+        for (tPXButton32* b : {f.FXPresetsButton, f.ChannelLeftButton33, f.ChannelRightButton33}) b->SetVisible(false);
+        f.ChannelUpButton33->SetVisible(true);
+        f.ChannelDownButton33->SetVisible(true);
+        f.ChannelUpButton33->OnChange = [Step = Events.OnStep](TObject*) {
+            if (Step) Step(-1);
+        };
+        f.ChannelDownButton33->OnChange = [Step = Events.OnStep](TObject*) {
+            if (Step) Step(1);
+        };
+        if (panel->CloseButton)
+            panel->CloseButton->OnChange = [Close = Events.OnClose](TObject*) {
+                if (Close) Close();
+            };
+        panel->fOnOutputFrameSelectionChange = [panel, View = Events.OnRouteView](TObject*) {
+            if (View) View(panel->RouteView);
+        };
+        return panel;
+    }
+
 public:
     TTouchForm* CreateChannelPanel(TWinControl* Owner, tChannelPanel Kind, tChannel& Channel,
-                                   const tChannelPanelEvents& /*Events*/) override {
-        if (!Owner || Kind != tChannelPanel::Setup || Channel.MainChannelGroup() != ctMatrixOutputs) return nullptr;
+                                   const tChannelPanelEvents& Events) override {
+        if (!Owner) return nullptr;
+        if (Kind == tChannelPanel::Outputs) return CreateOutputsPanel(*Owner, Events);
+        if (Kind != tChannelPanel::Setup || Channel.MainChannelGroup() != ctMatrixOutputs) return nullptr;
         auto* panel = CreateForm<TMatrixOutSetupForm>(Owner);
         panel->SetParent(Owner);
         return panel;
@@ -40,9 +73,11 @@ public:
     void RefreshSetupAliases(TTouchForm& /*Setup*/, tChannel* /*Channel*/) override {
         // No setup panel of the program has an aliases list yet.
     }
-    void SetPanelChannel(TTouchForm& Panel, tChannel& Channel, bool CopyToFolded, int32_t /*RouteView*/) override {
+    void SetPanelChannel(TTouchForm& Panel, tChannel& Channel, bool CopyToFolded, int32_t RouteView) override {
         auto* form = dynamic_cast<TChannelForm*>(&Panel);
         if (!form) return;
+        if (auto* outputs = dynamic_cast<TChannelOutputsForm*>(form); outputs && RouteView >= 0)
+            outputs->RouteView = static_cast<uint8_t>(std::min(RouteView, 2));
         form->CopyToFolded = CopyToFolded;
         form->SetChannel(&Channel);
     }

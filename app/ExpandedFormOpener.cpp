@@ -1,11 +1,12 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
-// them the program has the presets list, the multiband dynamics view, the aux sends form and
-// the effect panels; for the others the opener's own bodies run (nothing opens and the log says
-// so once).
+// them the program has the presets list, the multiband dynamics view, the aux sends form, the
+// effect panels and the channel outputs panel; for the others the opener's own bodies run
+// (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
 
+#include "channel_forms/forms/ChannelOutputs.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "effects/forms/FXChannel.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
@@ -70,11 +71,19 @@ public:
     TTouchForm* CreateExpandedForm(tExpandedPanel Kind, TComponent* Owner) override {
         if (Kind == tExpandedPanel::DynamicsMultiband) return CreateForm<TDynamicsMultibandForm>(Owner);
         if (Kind == tExpandedPanel::AuxSends) return CreateForm<TAuxSendsForm>(Owner);
+        if (Kind == tExpandedPanel::ChannelOutputs) return CreateForm<TChannelOutputsForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
     }
     void PanelOpened(TTouchForm& Panel, tExpandedPanel Kind, TChannelForm& Strip, int32_t Value) override {
         if (Kind == tExpandedPanel::AuxSends) {
             if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) AuxSendsOpened(*f, Strip, Value);
+            return;
+        }
+        if (Kind == tExpandedPanel::ChannelOutputs) {
+            if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) {
+                f->RouteView = static_cast<uint8_t>(std::clamp(Value, 0, 2));
+                f->OwnerChannelForm = &Strip;
+            }
             return;
         }
         if (Kind != tExpandedPanel::DynamicsMultiband) {
@@ -86,6 +95,9 @@ public:
             f->MainChannelForm = &Strip;
             f->RowAssigned = Value;
         }
+    }
+    void SetPanelCallingButton(TTouchForm& Panel, tIndicator32* Button) override {
+        if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) f->CallingButton = Button;
     }
     void ScrollAuxSendsRow(TTouchForm& Panel, int32_t Direction) override {
         if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) f->ScrollRow(Direction);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -688,6 +689,11 @@ bool IsOptocoreSocket(uint16_t SocketID) {
 bool IsStageRackSocket(uint16_t SocketID) {
     const tRackRec* r = RackOfSocket(SocketID);
     return r && IsStageRackKind(r->Kind);
+}
+
+bool SocketHasMicPreAmp(uint8_t SocketType) {
+    static constexpr uint8_t mic[] = {1, 2, 10, 21, 22, 24, 35, 80, 81, 84, 85};
+    return std::find(std::begin(mic), std::end(mic), SocketType) != std::end(mic);
 }
 
 bool SocketHasControl(uint16_t SocketID, uint8_t Code) {

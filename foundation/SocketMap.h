@@ -237,6 +237,8 @@ bool SocketGainRange(uint16_t SocketID, float& MinGain);
 bool SocketUsable(uint16_t SocketID);
 bool IsOptocoreSocket(uint16_t SocketID);
 bool IsStageRackSocket(uint16_t SocketID);
+// Whether a socket of the type has a microphone pre-amplifier (a remote analog gain).
+bool SocketHasMicPreAmp(uint8_t SocketType);
 // Whether the socket offers the input control Code (128 and up).
 bool SocketHasControl(uint16_t SocketID, uint8_t Code);
 // Whether a routed output socket among the route words (socket ID in the high 16 bits)

@@ -21,11 +21,6 @@ bool FillTalkGroup(tConsole& Console) {
     return true;
 }
 
-bool SocketHasMicPreAmp(uint8_t SocketType) {
-    static constexpr uint8_t mic[] = {1, 2, 10, 21, 22, 24, 35, 80, 81, 84, 85};
-    return std::find(std::begin(mic), std::end(mic), SocketType) != std::end(mic);
-}
-
 bool tTalkLatch::Touch(bool WasOn, uint32_t Clock) {
     // A touch on a latched button keeps talk on while held; the note stays.
     if (!WasOn) PressedTime = Clock;

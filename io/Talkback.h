@@ -4,6 +4,8 @@
 // momentary when held.
 #include <cstdint>
 
+#include "foundation/SocketMap.h"
+
 namespace zx {
 
 class tConsole;
@@ -19,8 +21,6 @@ inline constexpr uint32_t TalkLatchCounts = 50;
 // Fills the talk group (channel type 9) up to four busses, made with their modules; false when
 // the console has no talk group.
 bool FillTalkGroup(tConsole& Console);
-// Whether a socket of the type has a microphone pre-amplifier.
-bool SocketHasMicPreAmp(uint8_t SocketType);
 
 // The talk switch's latch: a touch that switches talk on notes the clock; a release more than
 // TalkLatchCounts after that note switches talk off, an earlier one leaves it latched.

@@ -85,4 +85,9 @@ inline std::string OverviewPicturesFolder() {
     return TestFolder("ZX_OVERVIEW_PICTURES_DIR", "../tests/channel_forms/overview_pictures");
 }
 
+// The channel outputs panel's views.
+inline std::string OutputsPanelPicturesFolder() {
+    return TestFolder("ZX_OUTPUTS_PANEL_PICTURES_DIR", "../tests/channel_forms/outputs_panel_pictures");
+}
+
 } // namespace testsupport

@@ -55,6 +55,11 @@ public:
                              int32_t /*Value*/) {
         NoteUnregisteredCall("ExpandedForms.PanelOpened");
     }
+    // The outputs panel remembers the key of another form that opened it: the key goes off when
+    // the panel closes.
+    virtual void SetPanelCallingButton(TTouchForm& /*Panel*/, tIndicator32* /*Button*/) {
+        NoteUnregisteredCall("ExpandedForms.SetPanelCallingButton");
+    }
     // The KLANG form or the aux node form shows the aux send module.
     virtual void ShowAuxSend(TTouchForm& /*Panel*/, tModule& /*AuxSend*/, int32_t /*Screen*/) {
         NoteUnregisteredCall("ExpandedForms.ShowAuxSend");

@@ -1,6 +1,7 @@
 // The solo buss panels.
 #include "io/forms/SoloChannelForm.h"
 
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/ValueTexts.h"
 #include "platform/Exceptions.h"
 #include "io/forms/OvraSoloForm.h"
@@ -46,6 +47,8 @@ namespace {
 
 constexpr int32_t SoloChannelFormPanelWidth = 400, SoloChannelFormPanelHeight = 470;
 constexpr int32_t FirstPanelLeft = 183, PanelTop = 52;
+// The bottom of the screens a pop-up must not pass.
+constexpr int32_t SoloPanelScreensBottom = 2048;
 constexpr uint8_t ModSolo = 23, ModFader = 12, ModInsert = 8, ModOutputRouting = 14;
 // The solo delay: linear to 255 ms in whole milliseconds, else square law.
 constexpr float WholeMsDelayMax = 0.255f, DesignedDelayMax = 2.7f, SquareDelayMax = 3.0f;
@@ -259,6 +262,12 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
         *r.Button = SoloChannelFormMakeControl<tPXButton32>(this, this, std::string(r.Name) + "Button", "None", r.Left + 78, r.Top, 110, 26);
     }
     for (tPXLabel32* l : {SendRouteLabel, ReturnRouteLabel, DirectOutsLabel}) l->SetVisible(false);
+    // Each opens the outputs panel of the solo channel in its view (the no-solo source selector
+    // for "No Solo:").
+    for (tPXButton32* b : {DirectRoutingButton, InsertSendRoutingButton, InsertReturnRoutingButton, NoSoloInputButton}) {
+        b->SetLatching(true);
+        b->OnChange = [this](TObject* S) { RoutingPopupButtonChange(S); };
+    }
     // The route labels carry their routes as values: the buttons show the routes' texts.
     FRouteChanges = ControllerChangeListeners().Subscribe([this](const tControllerChange& Change) {
         for (const tPXLabel32* l : {SendRouteLabel, ReturnRouteLabel, DirectOutsLabel, NoSoloRouteLabel, OvraSoloRouteLabel})
@@ -443,6 +452,40 @@ void TSoloChannelForm::SoloMixButtonChange(TObject*) {
 
 void TSoloChannelForm::ClosePopups() {
     if (TSoloMatrixForm* open = SoloMatrixFormGlobals().Form) open->Close();
+}
+
+void TSoloChannelForm::RoutingPopupButtonChange(TObject* Sender) {
+    auto* pressed = dynamic_cast<tPXButton32*>(Sender);
+    if (!pressed) return;
+    tChannelFormScreen& screen = ChannelFormGlobals().Screens[static_cast<size_t>(nWS) % ChannelFormScreens];
+    if (TTouchForm* open = screen.FeedsForm) {
+        // The key that opened it goes off as it closes; the pressed key keeps its state.
+        const int32_t value = pressed->Value();
+        open->Close();
+        screen.FeedsForm = nullptr;
+        pressed->SetValue(value);
+    }
+    if (pressed->Value() == 0) return;
+    const int32_t view = pressed == DirectRoutingButton ? 0 : pressed == NoSoloInputButton ? 2 : 1;
+    DisplayFeedsForm(view);
+    TTouchForm* panel = screen.FeedsForm;
+    if (!panel) {
+        pressed->SetValue(0);
+        return;
+    }
+    ExpandedFormCalls().SetPanelCallingButton(*panel, pressed);
+}
+
+void TSoloChannelForm::AssignFeedsForm() {
+    TChannelForm::AssignFeedsForm();
+    TTouchForm* panel = ChannelFormGlobals().Screens[static_cast<size_t>(nWS) % ChannelFormScreens].FeedsForm;
+    if (!panel) return;
+    // Right of the direct routing key, level with the panel's bottom; above the keys when it would
+    // pass the bottom of the screens.
+    const int32_t left = Left() + DirectRoutingButton->Left() + DirectRoutingButton->Width();
+    int32_t top = Top() + Height() - panel->Height();
+    if (top + panel->Height() > SoloPanelScreensBottom) top = Top() + DirectRoutingButton->Top() - panel->Height();
+    panel->SetBounds(left, std::max(0, top), panel->Width(), panel->Height());
 }
 
 void TSoloChannelForm::ShowRoutes() {

@@ -142,6 +142,10 @@ public:
     // The typed delay, read in the unit shown within the rotary's range, goes to the delay
     // controller when it differs; a text that is no number changes nothing.
     void SoloDelayReadoutChange(TObject* Sender);
+    // A routing key closes the screen's outputs panel; pressed on, it opens the panel in its view
+    // (direct outputs, insert, no-solo source), the key lit until the panel closes.
+    void RoutingPopupButtonChange(TObject* Sender);
+    void AssignFeedsForm() override;
     // Closes the up/down-mix form.
     void ClosePopups();
     void FormClose(TObject* Sender, TCloseAction& Action) override;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
@@ -90,6 +91,8 @@ TTalkbackForm::TTalkbackForm(TComponent* AOwner) : TChannelForm(AOwner) {
         AutoTalkButtons[k]->SetLatching(true);
         AutoTalkButtons[k]->OnChange = [this](TObject* S) { ControllerChange(S); };
         TalkToAuxLabels[k]->OnTouch = [this](TObject* S) { TalkToAuxLabelTouch(S); };
+        TalkLabels[k]->HelpContext = i;
+        TalkLabels[k]->OnTouch = [this](TObject* S) { TalkLabelTouch(S); };
         TalkLabels[k]->OnValueChange = [this](TObject*) { DisplayChannelLCD(nWS, nStrip); };
         for (tIndicator32* c : std::initializer_list<tIndicator32*>{TalkLabels[k], TalkToAuxLabels[k]}) {
             TRect r = c->BoundsRect();
@@ -248,7 +251,45 @@ void TTalkbackForm::TalkToAuxLabelTouch(TObject* Sender) {
     RoutingChannelID = id;
 }
 
+void TTalkbackForm::TalkLabelTouch(TObject* Sender) {
+    auto* label = static_cast<tPXLabel32*>(Sender);
+    const auto id = static_cast<uint16_t>(FirstTalkBussID + label->HelpContext);
+    const bool same = OutputsForm() && OutputsForm()->Visible() && RoutingChannelID == id;
+    ClosePopups();
+    if (same) return;
+    tConsole* console = Console();
+    tChannel* buss = console ? console->FindChannelID(id) : nullptr;
+    if (!buss) return;
+    TTouchForm* panel = ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::ChannelOutputs, Owner());
+    if (!panel) return;
+    TTouchForm*& slot = ChannelFormGlobals().Screens[static_cast<size_t>(nWS) % ChannelFormScreens].FeedsForm;
+    if (slot) slot->Close();
+    RegisterScreenForm(slot, panel);
+    FOutputsForm = panel;
+    FOutputsAlive = panel->AliveToken();
+    panel->SetParent(Parent());
+    ExpandedFormCalls().PanelOpened(*panel, tExpandedPanel::ChannelOutputs, *this, 0);
+    if (auto* f = dynamic_cast<TChannelForm*>(panel)) {
+        f->AssignChannelStrip(nWS, 0);
+        f->SetChannel(buss);
+    }
+    const int32_t x = Left() + (TalkLabels[1]->Left() - TalkLabels[0]->Left()) * label->HelpContext;
+    int32_t y = Top() + Height() - 4;
+    if (y + panel->Height() > 2048) y = Top() - panel->Height() - label->Height();
+    panel->SetBounds(x, y, panel->Width(), panel->Height());
+    panel->Show();
+    panel->BringToFront();
+    RoutingChannelID = id;
+}
+
+TTouchForm* TTalkbackForm::OutputsForm() const { return FOutputsAlive.expired() ? nullptr : FOutputsForm; }
+
 void TTalkbackForm::ClosePopups() {
+    if (TTouchForm* outputs = OutputsForm()) {
+        FOutputsForm = nullptr;
+        FOutputsAlive.reset();
+        if (outputs->Visible()) outputs->Close();
+    }
     if (TalkToAuxForm) {
         TTalkToAuxSetupForm* f = TalkToAuxForm;
         TalkToAuxForm = nullptr;

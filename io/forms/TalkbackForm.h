@@ -5,6 +5,7 @@
 // talk buss. Command 2400/0 shows and hides the panel.
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "channel_forms/forms/Channel.h"
 #include "io/Talkback.h"
@@ -54,9 +55,18 @@ public:
     void TalkInputLabelValueChange(TObject* Sender);
     void TBAltTallyButtonValueChange(TObject* Sender);
     void TalkToAuxLabelTouch(TObject* Sender);
+    // A talk buss's name opens the outputs panel of that buss below the panel; the same name
+    // again closes it.
+    void TalkLabelTouch(TObject* Sender);
+    // The outputs panel a talk buss's name opened; null when it closed.
+    TTouchForm* OutputsForm() const;
     void ClosePopups();
     void TalkbackCloseButtonChange(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
+
+private:
+    TTouchForm* FOutputsForm = nullptr;
+    std::weak_ptr<bool> FOutputsAlive;
 };
 
 // The auxes (and on broadcast consoles the groups and matrix outputs) one talk buss talks to.
