@@ -120,17 +120,12 @@ void TOutputChannelForm::DisplayVantleProcessing(bool ViewVantle) {
     // Filters.
     const int32_t filtersTop = FiltersPFrame->Top();
     FreeFrame(FiltersFrame);
-    if (ViewVantle) {
-        FiltersFrame = Make<TVantleFiltersFrame>(this);
-        PlaceProcessingFrame(*FiltersFrame, filtersTop);
-        FiltersFrame->HiFilterReadout->OnValueChange = [this](TObject* S) { FiltersFrameHiFilterReadoutValueChange(S); };
-        FiltersFrame->LoFilterReadout->OnValueChange = [this](TObject* S) { FiltersFrameLoFilterReadoutValueChange(S); };
-    } else {
-        FiltersFrame = Make<TFiltersFrame>(this);
-        FiltersFrame->SetName("FiltersFrame");
-        FiltersFrame->SetParent(this);
-        FiltersFrame->SetBounds(0, filtersTop, 140, FiltersFrame->Height());
-        FiltersFrame->SetColor(clNone);
+    FiltersFrame = ViewVantle ? Make<TVantleFiltersFrame>(this) : Make<TFiltersFrame>(this);
+    PlaceProcessingFrame(*FiltersFrame, filtersTop);
+    FiltersFrame->HiFilterReadout->OnValueChange = [this](TObject* S) { FiltersFrameHiFilterReadoutValueChange(S); };
+    FiltersFrame->LoFilterReadout->OnValueChange = [this](TObject* S) { FiltersFrameLoFilterReadoutValueChange(S); };
+    if (!ViewVantle) {
+        // The channel's kind decides (SetChannel) whether the filters or the band-half keys show.
         FiltersPFrame->SetVisible(true);
         FiltersFrame->SetVisible(false);
     }

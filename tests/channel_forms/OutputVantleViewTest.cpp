@@ -163,6 +163,12 @@ TEST_F(VantleView, TheBankCommandRebuildsTheFramesOfEachView) {
     EXPECT_EQ(f.PreAmpFrame, nullptr);
     EXPECT_EQ(f.FiltersPFrame->Visible(), !filtersShown);
     EXPECT_EQ(f.FiltersFrame->Visible(), filtersShown);
+    // The new standard frames' keys and knobs send their changes.
+    for (const tIndicator32* c : {static_cast<tIndicator32*>(f.FiltersFrame->HiFilterButton),
+                                  static_cast<tIndicator32*>(f.FiltersFrame->LoFilterFreq),
+                                  static_cast<tIndicator32*>(f.CompressorFrame->CompThreshold),
+                                  static_cast<tIndicator32*>(f.GateFrame->GateOnButton)})
+        EXPECT_TRUE(static_cast<bool>(c->OnChange)) << c->Name();
     ASSERT_NE(f.CompressorFrame->CompOnButton->TagController, nullptr);
     EXPECT_EQ(f.CompressorFrame->CompOnButton->TagController->ID.Module, mtDynamics);
     EXPECT_EQ(f.VantleViewFrame->ZXProcViewButton->Value(), 1);
