@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "channel_forms/forms/Backgrounds.h"
 #include "channel_forms/forms/DynamicsFrames.h"
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/OutputChannel.h"
