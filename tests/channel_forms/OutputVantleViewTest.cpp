@@ -19,10 +19,13 @@
 #include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Layout.h"
 #include "modules/FaderModule.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
+#include "surfaces/forms/StripFormCalls.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "tests/channel_forms/StripFormsSupport.h"
 #include "tests/channel_forms/StripFrameSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
@@ -238,8 +241,9 @@ TEST_F(VantleView, TheViewKeysSwitchTheViewThroughTheBank) {
     Drain();
 }
 
-// A buss leg's strip switches its member view bit of the main channel.
-TEST_F(VantleView, ALegStripSwitchesItsMembersViewBit) {
+// A buss leg's strip switches its member view bit of the main channel, and on the first screen
+// of a linked pair the partner screen's strip in the same slot.
+TEST_F(VantleView, ALegStripSwitchesItsMembersViewBitAndThePartnersStrip) {
     tChannel* stereo = nullptr;
     for (uint16_t n = 0; n < 256 && !stereo; ++n)
         if (tChannel* c = Console()->FindChannelID(static_cast<uint16_t>(ctGroupOutputs << 8 | n)); c && c->DataRec.StereoMode == 2)
@@ -257,8 +261,36 @@ TEST_F(VantleView, ALegStripSwitchesItsMembersViewBit) {
     EXPECT_NE(stereo->DataRec.MultiMemberVantleViews & 2, 0);
     f->CallSwitchProcessingView(false);
     EXPECT_EQ(stereo->DataRec.MultiMemberVantleViews & 2, 0);
+
+    // On the first screen of a linked pair the strip in the same slot of the partner screen
+    // switches too.
+    tChannel* output = QuietOutput();
+    ASSERT_NE(output, nullptr);
+    TOwned<TSurfaceForm> second = MakeOwned<TSurfaceForm>(nullptr, 2);
+    second->Show();
+    tChannelBankRec* bank = ChannelBanks()->CreateBank(nullptr);
+    bank->ChannelIDs[1] = output->DataRec.ID;
+    *tFaderBanks::Slot(2, 0, 1) = static_cast<int16_t>(bank->Key);
+    tBankLayoutRec& layout = *tFaderBanks::SurfaceLayout(2);
+    layout.CurrentLayer = 0;
+    layout.CurrentBank[0] = 1;
+    ASSERT_TRUE(StripFormCalls().CreateStripChannelForm(2, 0, 1, 2));
+    auto* partner = dynamic_cast<TOutputChannelForm*>(StripFormOn(2, 2));
+    ASSERT_NE(partner, nullptr);
+    FaderBanksState().LinkedSurface = 1;
+    FaderBanksState().PartnerSurface = 2;
+    f->CallSwitchProcessingView(true);
+    EXPECT_TRUE(partner->ViewingVantle);
+    EXPECT_NE(dynamic_cast<TVantleCompressorFrame*>(partner->CompressorFrame), nullptr);
+    // From the partner screen the first screen's strip is left alone.
+    f->nWS = 2;
+    const TTouchFrame* comp = partner->CompressorFrame;
+    f->CallSwitchProcessingView(false);
+    EXPECT_TRUE(partner->ViewingVantle);
+    EXPECT_EQ(partner->CompressorFrame, comp);
     stereo->DataRec.MultiMemberVantleViews = kept;
     f->Free();
+    CloseBankStripForms(bank->Key);
 }
 
 // The position picker offers the positions the inserts do not take; a pick sets the branded
