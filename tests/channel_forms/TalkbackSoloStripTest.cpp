@@ -335,11 +335,15 @@ TEST_F(TalkbackAndSoloStrips, TheInputRowsLCDReachesTheUnit) {
         SCOPED_TRACE(c.Name);
         f.DisplayRowLCD(c.RowID, 1, 1);
         EXPECT_EQ(lcd.Context, 5);
-        // Context, controller kind and border colour come first.
+        // Context, controller kind and colours come first; the texts close the row's bytes.
         std::string all;
-        while (!Unit.Quiet()) all += Unit.Wire("00") + " ";
-        ASSERT_GE(all.size(), c.Texts.size());
-        EXPECT_EQ(all.substr(all.size() - c.Texts.size() - 1, c.Texts.size()), c.Texts);
+        for (int32_t n = 0; n < 200 && !all.ends_with(c.Texts + " "); ++n) {
+            const std::string b = Unit.Wire("00");
+            if (b.empty()) break;
+            all += b + " ";
+        }
+        EXPECT_TRUE(all.ends_with(c.Texts + " ")) << all;
+        EXPECT_TRUE(Unit.Quiet());
     }
     // On a plain socket the gain row names the trim with the phase key.
     Patch(PlainSocket);
