@@ -10,6 +10,7 @@
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "channel_forms/forms/StripForms.h"
+#include "channel_forms/forms/VantleCompressorFram.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/ChannelServices.h"
@@ -162,6 +163,9 @@ TOutputChannelForm::TOutputChannelForm(TComponent* AOwner) : TChannelForm(AOwner
         caption->SetCaption("inserted position_in Input/Trim_Snapshot Scope");
     }
     VantlePositionFrame->SelectScroller->SetVisible(false);
+    for (size_t i = 0; i < std::size(Positions); ++i)
+        if (tPXButton32* p = VantlePositionFrame->SelectButtons[i])
+            p->OnChange = [this](TObject* S) { VantlePositionFrameSelectButtonChange(S); };
 
     for (TComponent* f : std::initializer_list<TComponent*>{FaderMuteFrame, InsertAFrame, InsertBFrame, EQFrame,
                                                             CompressorFrame, GateFrame, BussTrimFrame, FiltersPFrame,
@@ -394,8 +398,25 @@ void TOutputChannelForm::ProgramOver(int32_t SignalIndex, tIndicator32* Over) {
 
 void TOutputChannelForm::SetDynamicsIndicators() {
     const int32_t standard = CompressorFrame->MeterScale ? CompressorFrame->MeterScale->MeterStandard : 0;
-    if (ViewingVantle) return;   // the branded compressor frame keeps its own marks
-    const int32_t multi = CompressorFrame->DynamicsMultiTallyButton->Value();
+    if (ViewingVantle) {
+        // The branded compressor frame shows its marks by its model.
+        auto* vantle = dynamic_cast<TVantleCompressorFrame*>(CompressorFrame);
+        if (!vantle) return;
+        const int32_t model = vantle->DynamicsModeTallyButton->Value();
+        const struct {
+            tVSlider32* Mark;
+            bool Visible;
+        } marks[] = {{vantle->CompIndicator, standard <= 1 && (model == 0 || model == 3 || model == 5)},
+                     {vantle->GateIndicator, standard <= 1 && model != 8}};
+        for (const auto& m : marks) {
+            if (!m.Mark) continue;
+            m.Mark->SetVisible(m.Visible);
+            m.Mark->SetTrackWidth(0);
+            m.Mark->Mark2Pos = 0;
+        }
+        return;
+    }
+    const int32_t multi = CompressorFrame->DynamicsMultiTallyButton ? CompressorFrame->DynamicsMultiTallyButton->Value() : 0;
     const int32_t gate = GateFrame->GateModeTallyButton->Value();
     TCompressorFrame& c = *CompressorFrame;
     const struct {

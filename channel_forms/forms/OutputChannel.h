@@ -5,6 +5,7 @@
 // and how the strip puts its rows, processing section and dynamics meters on its surface. Each
 // output strip kind derives from it and adds its output frame at the bottom of the column.
 #include <cstdint>
+#include <string>
 
 #include "channel_forms/forms/Channel.h"
 #include "ui/TouchFram.h"
@@ -23,6 +24,7 @@ class TVantlePreAmpFrame;
 class TVantleViewFrame;
 class tPXBevel32;
 class tPXButton32;
+class tSurfaceLCD;
 class tSurfaceSwitch;
 class tVMeter32;
 
@@ -122,11 +124,47 @@ public:
     void SwitchShiftIndicators(bool ShiftPressed) override;
     void SwitchAssignHighlight(bool Assigned) override;
 
+    // ---- The branded processing view ----
+    // The view switch below insert B (made by the branded strip kinds only).
+    void DisplayVantleViewFrame();
+    // The processing frames of the view replace those of the other; nothing on a console without
+    // branded processing.
+    void DisplayVantleProcessing(bool ViewVantle) override;
+    void SwitchProcessingView(bool ViewVantle) override;
+    // The view change goes through the bank commands: a member strip's through its member's view
+    // bit (and the linked partner's strip), any other through its bank strip's.
+    void CallSwitchProcessingView(bool ViewVantle);
+    void UpdateProcessingActiveSwitches(bool ZXActive, bool VantleActive) override;
+    // The positions inserts A and B take are not offered.
+    void DisableVantlePositionsInUse();
+    void ZXProcViewButtonChange(TObject* Sender);
+    void VantleProcViewButtonChange(TObject* Sender);
+    void ToggleProcViewButtonChange(TObject* Sender);
+    void TubeModeReadoutValueChange(TObject* Sender);
+    // The gate frame's position key opens or closes the position picker.
+    void VantlePositionButtonTouch(TObject* Sender);
+    void VantlePositionButtonValueChange(TObject* Sender);
+    void VantlePositionFrameSelectButtonChange(TObject* Sender);
+    void VantleDynamicsModeTallyButtonValueChange(TObject* Sender);
+
+protected:
+    // The row LCD of Row (1..3) on the surface; none for row 0 or without a channel.
+    tSurfaceLCD* RowLCD(int32_t Surface, int32_t Row) const;
+    // A row LCD in the strips' layout: the title ("*" before it on a locked row), the second
+    // line (the channel's title when the LCD is bound), the key's text (the alternate solo on
+    // row 2 where the console shows it), each cut to 31 characters, and the border colour.
+    void WriteRowLCD(tSurfaceLCD& LCD, uint32_t RowID, int32_t Row, std::string Title, std::string Line2,
+                     std::string Key, uint8_t Colour);
+    bool ShiftHeld() const;
+
 private:
+    // A new processing frame at Top, bound and looking as the strip's frames do.
+    void PlaceProcessingFrame(TTouchFrame& Frame, int32_t Top);
+    // The strip stands at its place on its surface form.
+    bool InItsSlot();
     void InsertButtonChange(TObject* Sender, int32_t Index, int32_t RouteView);
     // The key of Row at this strip: the phase key of row 0, else the aux key of the row.
     tSurfaceSwitch* RowSwitch(int32_t Surface, int32_t Row) const;
-    bool ShiftHeld() const;
     bool MillisecondDelays() const;
 };
 

@@ -11,6 +11,7 @@
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/OutputChannel.h"
 #include "channel_forms/forms/StripForms.h"
+#include "channel_forms/forms/VantleFrames.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -217,9 +218,8 @@ void TOutputChannelForm::AssignRowControllers(int32_t Surface, int32_t Row) {
 }
 
 void TOutputChannelForm::DisplayRowLCD(uint32_t RowID, int32_t Surface, int32_t Row) {
-    tChannelSection* section = OutSectionOf(Surface);
-    tSurfaceLCD* lcd = section && Row >= 1 ? section->GetAuxRowLCD(Row - 1) : nullptr;
-    if (!lcd || !Channel) return;
+    tSurfaceLCD* lcd = RowLCD(Surface, Row);
+    if (!lcd) return;
     uint8_t module = static_cast<uint8_t>(RowID >> 8);
     uint8_t band = static_cast<uint8_t>(RowID >> 16);
     const uint8_t parameter = static_cast<uint8_t>(RowID);
@@ -269,21 +269,34 @@ void TOutputChannelForm::DisplayRowLCD(uint32_t RowID, int32_t Surface, int32_t 
             break;
         default: return;
     }
-    if (Row >= 0 && Row <= 3 && AssignedRowLocked[static_cast<size_t>(Row)]) title = "*" + title;
-    if (GetUserObject(lcd)) line2 = Channel->DataRec.Title.str();
+    WriteRowLCD(*lcd, RowID, Row, title, line2, key, colour);
+}
+
+tSurfaceLCD* TOutputChannelForm::RowLCD(int32_t Surface, int32_t Row) const {
+    tChannelSection* section = OutSectionOf(Surface);
+    return section && Row >= 1 && Channel ? section->GetAuxRowLCD(Row - 1) : nullptr;
+}
+
+void TOutputChannelForm::WriteRowLCD(tSurfaceLCD& LCD, uint32_t RowID, int32_t Row, std::string Title,
+                                     std::string Line2, std::string Key, uint8_t Colour) {
+    tSurfaceLCD* lcd = &LCD;
+    const uint8_t module = static_cast<uint8_t>(RowID >> 8);
+    const uint8_t parameter = static_cast<uint8_t>(RowID);
+    if (Row >= 0 && Row <= 3 && AssignedRowLocked[static_cast<size_t>(Row)]) Title = "*" + Title;
+    if (GetUserObject(lcd)) Line2 = Channel->DataRec.Title.str();
     const auto* fader = dynamic_cast<const tFaderModule*>(Channel->FaderModule);
     if (Row == 2 && !ShiftHeld() && parameter != ParTalk && parameter != ParTalk2 && RowsShowAltSolo() && fader &&
         fader->AlternateSoloControl)
-        key = AlternateSoloText();
+        Key = AlternateSoloText();
     lcd->SetContext(module == mtPanner ? PannerRowContext : OutRowContext);
     tControlID id;
     id.SetID32(RowID);
     SetLCDControllerType(*lcd, id);
-    SetLCDBorderColourIndex(lcd, colour, true);
+    SetLCDBorderColourIndex(lcd, Colour, true);
     SetLCDBackgroundColourIndex(lcd, 0, true);
-    lcd->SendText(6, 1, title.substr(0, 31));
-    lcd->SendText(7, 6, line2.substr(0, 31));
-    lcd->SendText(9, 1, key.substr(0, 31));
+    lcd->SendText(6, 1, Title.substr(0, 31));
+    lcd->SendText(7, 6, Line2.substr(0, 31));
+    lcd->SendText(9, 1, Key.substr(0, 31));
     lcd->SendText(12, 1, "");
 }
 
@@ -465,6 +478,7 @@ void TOutputChannelForm::AssignModuleControllers(int32_t Surface) {
     tSurfaceAssigner::AssignJoystick(section->GetJoystick(), nullptr);
     AssignSendCol();
     FaderMuteFrameInputMeterValueChange(FaderMuteFrame->InputMeter);
+    if (VantleViewFrame) tSurfaceAssigner::AssignSwitch(section->GetDynamicsDisplaySwitch(), VantleViewFrame->ToggleProcViewButton);
 }
 
 void TOutputChannelForm::AssignDynamicsModuleControllers(int32_t Surface) {

@@ -2,6 +2,9 @@
 #include "channel_forms/forms/AuxChannel.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/MatrixChannel.h"
+#include "channel_forms/forms/MatrixChannelVantle.h"
+#include "channel_forms/forms/SoloChanstrip.h"
+#include "channel_forms/forms/TalkbackInputChannel.h"
 
 #include <initializer_list>
 #include <map>
@@ -93,19 +96,17 @@ bool TalksLikeAnAux(const tChannel& Channel) {
 
 // The output strip of the kind, showing Legs legs.
 TChannelForm* OutputStripForm(TComponent* Owner, bool Aux, bool Branded, uint8_t Legs) {
-    if (!Aux && !Branded) {
-        TMatrixChannelForm* form = CreateForm<TMatrixChannelForm>(Owner);
+    if (!Aux) {
+        TMatrixChannelForm* form = Branded ? CreateForm<TMatrixChannelVantleForm>(Owner) : CreateForm<TMatrixChannelForm>(Owner);
         form->DisplayStereoMode = Legs;
         return form;
     }
-    if (Aux && !Branded) {
+    if (!Branded) {
         TAuxChannelForm* form = CreateForm<TAuxChannelForm>(Owner);
         form->DisplayStereoMode = Legs;
         return form;
     }
-    TFaderStripForm* form = nullptr;
-    if (Aux) form = CreateForm<TAuxChannelVantleForm>(Owner);
-    else form = CreateForm<TMatrixChannelVantleForm>(Owner);
+    TFaderStripForm* form = CreateForm<TAuxChannelVantleForm>(Owner);
     form->StereoMode = Legs;
     return form;
 }
@@ -421,9 +422,6 @@ void TFaderStripForm::SetChannel(tChannel* aChannel) {
 #define ZX_STRIP_KIND(Kind, Name) \
     Kind::Kind(TComponent* AOwner) : TFaderStripForm(AOwner) { SetName(Name); }
 ZX_STRIP_KIND(TAuxChannelVantleForm, "AuxChannelVantleForm")
-ZX_STRIP_KIND(TMatrixChannelVantleForm, "MatrixChannelVantleForm")
-ZX_STRIP_KIND(TSoloChanstripForm, "SoloChanstripForm")
-ZX_STRIP_KIND(TTalkbackInputChannelForm, "TalkbackInputChannelForm")
 ZX_STRIP_KIND(TSoftChannelForm, "SoftChannelForm")
 ZX_STRIP_KIND(TMultiChannelForm, "MultiChannelForm")
 ZX_STRIP_KIND(TUnfoldChannelForm, "UnfoldChannelForm")
@@ -446,11 +444,12 @@ TChannelForm* CreateStripForm(TComponent* Owner, tChannel* Channel, uint8_t Chan
             return output;
         }
         case cgControlGroups: return CreateForm<TCGChannelForm>(Owner);
-        case cgSolo: form = CreateForm<TSoloChanstripForm>(Owner); break;
-        case cgTalkback:
-            form = CreateForm<TTalkbackInputChannelForm>(Owner);
-            form->StereoMode = 1;
-            break;
+        case cgSolo: return CreateForm<TSoloChanstripForm>(Owner);
+        case cgTalkback: {
+            auto* talkback = CreateForm<TTalkbackInputChannelForm>(Owner);
+            talkback->DisplayStereoMode = 1;
+            return talkback;
+        }
         case cgSoft: form = CreateForm<TSoftChannelForm>(Owner); break;
         case cgMultis: form = CreateForm<TMultiChannelForm>(Owner); break;
         default: return CreateForm<TBlankChannelForm>(Owner);

@@ -54,18 +54,6 @@ class TAuxChannelVantleForm : public TFaderStripForm {
 public:
     explicit TAuxChannelVantleForm(TComponent* AOwner);
 };
-class TMatrixChannelVantleForm : public TFaderStripForm {
-public:
-    explicit TMatrixChannelVantleForm(TComponent* AOwner);
-};
-class TSoloChanstripForm : public TFaderStripForm {
-public:
-    explicit TSoloChanstripForm(TComponent* AOwner);
-};
-class TTalkbackInputChannelForm : public TFaderStripForm {
-public:
-    explicit TTalkbackInputChannelForm(TComponent* AOwner);
-};
 class TSoftChannelForm : public TFaderStripForm {
 public:
     explicit TSoftChannelForm(TComponent* AOwner);
