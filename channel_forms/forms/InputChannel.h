@@ -15,6 +15,7 @@
 namespace zx {
 
 class TAuxSendsFrame;
+class tChannel;
 class TBussRoutingFrame;
 class TButtonListFrame;
 class TChannelMeterFrame;
@@ -148,6 +149,8 @@ public:
     void SwitchAssignHighlight(bool Assigned) override;
     // The strip is the slot of its bank's assigned strip on its surface form.
     bool IsAssigned() const;
+    // The view is kept in the bank; the strip then takes the surface's processing again.
+    void SwitchProcessingView(bool ViewVantle) override;
 
     // ---- Routing frame ----
     // The gang key shows the channel's gang among its glyphs past the first.
@@ -171,5 +174,10 @@ private:
     // Set while the talk-to-direct and panner sections are laid out from the console.
     bool FSurround = false;
 };
+
+// The open input strips of the channel, last to first, show or hide their outside panner's frame.
+void ShowInputStripExternalFrames(tChannel& Channel, bool Visible);
+// The input strips showing Member unfolded from its multi-channel switch their processing view.
+void SwitchUnfoldedMemberProcessingView(tChannel& Member, bool View);
 
 } // namespace zx

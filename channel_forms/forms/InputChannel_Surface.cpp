@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "channel_forms/forms/AuxSendsFram.h"
 #include "channel_forms/forms/ChannelMeterFrame.h"
@@ -765,6 +767,36 @@ void TInputChannelForm::GetControllerLCDText(uint32_t ControlID, std::array<std:
             return;
         default: return;
     }
+}
+
+// ---- Processing view ----
+
+void TInputChannelForm::SwitchProcessingView(bool ViewVantle) {
+    SetProcessingView(ViewVantle);
+    DisplayVantleProcessing(ViewVantle);
+    const tChannelBankRec* bank = InStripBank(nWS);
+    if (!bank || nStrip < 1 || nStrip > 12 || StripFormOn(nWS, nStrip) != this) return;
+    if (IsAssigned()) AssignModules();
+    else ManualAssignment();
+}
+
+void ShowInputStripExternalFrames(tChannel& Channel, bool Visible) {
+    if (!Channel.ChannelForms) return;
+    // A strip's frame change may close forms: take the list first.
+    std::vector<std::weak_ptr<bool>> alive;
+    std::vector<TInputChannelForm*> strips;
+    for (tChannelView* view : *Channel.ChannelForms)
+        if (auto* f = dynamic_cast<TInputChannelForm*>(view)) strips.push_back(f), alive.push_back(f->AliveToken());
+    for (size_t i = strips.size(); i-- > 0;)
+        if (!alive[i].expired()) strips[i]->DisplayExternalFrame(Visible, true);
+}
+
+void SwitchUnfoldedMemberProcessingView(tChannel& Member, bool View) {
+    if (!Member.ChannelForms) return;
+    std::vector<TInputChannelForm*> strips;
+    for (tChannelView* view : *Member.ChannelForms)
+        if (auto* f = dynamic_cast<TInputChannelForm*>(view); f && f->UnfoldedMulti) strips.push_back(f);
+    for (TInputChannelForm* f : strips) f->SwitchProcessingView(View);
 }
 
 } // namespace zx

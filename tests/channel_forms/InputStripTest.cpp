@@ -22,9 +22,11 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
 #include "modules/DynamicsModules.h"
+#include "surfaces/FaderBankCalls.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
@@ -668,6 +670,51 @@ TEST_F(InputStripRowBinding, TheSelectedStripTakesTheProcessingSectionAndTheTopR
     Session().ConsoleType = type;
     EXPECT_EQ(f.AssignedRowIDs[1], 0x0186);
     EXPECT_EQ(f.AssignedRowIDs[0], f.AssignedRowIDs[1]);
+}
+
+// Wired as the program is: the external-control layer's call shows and hides the outside
+// panner's frame on the channel's input strips (one send row fewer beside it), and the fader
+// banks' call switches the processing view of the strips showing a multi-channel's member
+// unfolded, not of the bank strips showing the same channel.
+class InputStripWired : public stripformstest::StripForms {
+protected:
+    InputStripWired() { SessionRecord = ObjectPannerRec(); }
+};
+
+TEST_F(InputStripWired, TheExternalFramesAndTheMembersViewReachTheInputStrips) {
+    SwitchTo(0, 1);
+    Drain();
+    auto* strip = dynamic_cast<TInputChannelForm*>(BankStripForm(BankA, 1));
+    ASSERT_NE(strip, nullptr);
+    tChannel& channel = *strip->Channel;
+    ConsoleMapGlobals().ConsoleRec.ExternalOptions = 1 << 4;   // d&b
+    ASSERT_EQ(strip->ExternalFrame, nullptr);
+    channel.DataRec.ExternalControllers = 1 | 1 << 4;
+    FormCalls().ShowExternalFrames(channel, true);
+    ASSERT_NE(strip->ExternalFrame, nullptr);
+    EXPECT_EQ(strip->MaxSendVisible, 5);
+    EXPECT_EQ(strip->AuxSendsFrame->Height(), 5 * 42);
+    channel.DataRec.ExternalControllers = 0;
+    FormCalls().ShowExternalFrames(channel, false);
+    EXPECT_EQ(strip->ExternalFrame, nullptr);
+    EXPECT_EQ(strip->MaxSendVisible, 6);
+
+    // The same channel shown as an unfolded member on strip 5.
+    auto* member = CreateForm<TInputChannelForm>(Surface.get());
+    member->nWS = 1;
+    member->nStrip = 5;
+    member->UnfoldedMulti = true;
+    member->SetChannel(&channel);
+    tChannelBankRec& bank = *ChannelBanks()->Bank(BankA);
+    bank.ChannelViewOptions[4] = 0;
+    FaderBankCalls().SwitchMemberProcessingView(channel, channel, true);
+    EXPECT_TRUE(member->ViewingVantle);
+    EXPECT_EQ(bank.ChannelViewOptions[4], 2);
+    EXPECT_FALSE(strip->ViewingVantle);
+    FaderBankCalls().SwitchMemberProcessingView(channel, channel, false);
+    EXPECT_FALSE(member->ViewingVantle);
+    EXPECT_EQ(bank.ChannelViewOptions[4], 0);
+    member->Free();
 }
 
 } // namespace zx::test_InputStripTest
