@@ -142,6 +142,7 @@
 #include "app/SessionLinks.h"
 #include "app/SessionForms.h"
 #include "channel_forms/forms/CGChannel.h"
+#include "channel_forms/forms/InputChannel.h"
 #include "channel_forms/forms/MasterFaders.h"
 #include "surfaces/forms/AuxToFadersForm.h"
 #include "surfaces/forms/AuxToFadersGroupsSelectionForm.h"
@@ -395,6 +396,7 @@ public:
     bool ShowsSpillSets() override { return SpillSetsForm() != nullptr; }
     bool ShowsGroupJoins() override { return JoinGroupsForm() != nullptr; }
     bool ShowsChannelSelection() override { return ChannelSelectForm() != nullptr; }
+    void ShowExternalFrames(tChannel& Channel, bool Visible) override { ShowInputStripExternalFrames(Channel, Visible); }
 };
 
 // The info bars' status light shows the status model's worst local item while the option is on;

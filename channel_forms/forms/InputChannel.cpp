@@ -33,6 +33,9 @@
 #include "modules/DynamicsModules.h"
 #include "modules/ResponseSeeds.h"
 #include "platform/Timers.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "ui/ButtonList.h"
 #include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"
@@ -843,7 +846,7 @@ void TInputChannelForm::UpdateAuxSendsFrameHeight() {
 }
 
 void TInputChannelForm::DisplayExternalFrame(bool Visible, bool Reassign) {
-    (void)Reassign;
+    const bool rejoin = Reassign && IsAssigned();
     if (Visible && !ExternalFrame) {
         const uint16_t options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
         if (options & InExtDnB) ExternalFrame = Make<TDnBExternalFrame>(this);
@@ -861,13 +864,18 @@ void TInputChannelForm::DisplayExternalFrame(bool Visible, bool Reassign) {
             ConnectComponents(*ExternalFrame);
             AssignMouseHandlerAndVisualProperties(*ExternalFrame);
             ExternalFrame->BringToFront();
+            if (rejoin) AssignChannelJoystick(nWS);
             SetMaxSendVisible();
             ExternalFrame->CustomRescale();
         }
     } else if (!Visible && ExternalFrame) {
+        if (rejoin)
+            if (tSurface* s = GlobalSurface(); s && s->GetChannelSection(nWS))
+                tSurfaceAssigner::AssignJoystick(s->GetChannelSection(nWS)->GetJoystick(), nullptr);
         DisconnectComponents(*ExternalFrame);
         ExternalFrame->Free();
         ExternalFrame = nullptr;
+        if (rejoin) AssignChannelJoystick(nWS);
         SetMaxSendVisible();
     }
     ScrollSends(0);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "channel_forms/forms/Channel.h"
@@ -14,6 +15,7 @@
 namespace zx {
 
 class TAuxSendsFrame;
+class tChannel;
 class TBussRoutingFrame;
 class TButtonListFrame;
 class TChannelMeterFrame;
@@ -127,6 +129,28 @@ public:
     void ConditionallyAssignRowSwitch(int32_t Surface, int32_t Row, tIndicator32* First, tIndicator32* Second);
     // The strip becomes its bank's selected strip, with its send column.
     void AssignModules() override;
+    // The surface fader drives the channel's level, or its send to the aux spread on the faders.
+    void AssignChannelFader(int32_t Surface, int32_t Strip) override;
+    void AssignChannelMute(int32_t Surface, int32_t Strip) override;
+    // The touch-turn encoder's LCD texts for a control of the strip.
+    void GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts, uint32_t& Colour) override;
+    // The rows as the bank keeps them, lent by another strip of the same class where this one has none.
+    void AssignRows() override;
+    void AssignRowControllers(int32_t Surface, int32_t Row) override;
+    // The surface's processing section while the strip is the assigned one.
+    void AssignModuleControllers(int32_t Surface) override;
+    void AssignInputModuleControllers(int32_t Surface);
+    void AssignDynamicsModuleControllers(int32_t Surface);
+    void AssignChannelJoystick(int32_t Surface);
+    // The dynamics rows and section follow a changed dynamics mode.
+    void RefreshDynamicsAssignment();
+    void ChangeTopRow(int32_t Row, int32_t Direction) override;
+    void SwitchShiftIndicators(bool ShiftPressed) override;
+    void SwitchAssignHighlight(bool Assigned) override;
+    // The strip is the slot of its bank's assigned strip on its surface form.
+    bool IsAssigned() const;
+    // The view is kept in the bank; the strip then takes the surface's processing again.
+    void SwitchProcessingView(bool ViewVantle) override;
 
     // ---- Routing frame ----
     // The gang key shows the channel's gang among its glyphs past the first.
@@ -211,5 +235,10 @@ private:
     // Set while the talk-to-direct and panner sections are laid out from the console.
     bool FSurround = false;
 };
+
+// The open input strips of the channel, last to first, show or hide their outside panner's frame.
+void ShowInputStripExternalFrames(tChannel& Channel, bool Visible);
+// The input strips showing Member unfolded from its multi-channel switch their processing view.
+void SwitchUnfoldedMemberProcessingView(tChannel& Member, bool View);
 
 } // namespace zx

@@ -219,6 +219,9 @@ public:
         if (form) form->SwitchProcessingView(View);
         return form != nullptr;
     }
+    void SwitchMemberProcessingView(tChannel&, tChannel& Member, bool View) override {
+        SwitchUnfoldedMemberProcessingView(Member, View);
+    }
     bool SurfaceKey(int32_t BankIndex, int32_t Strip, uint32_t WParam, int32_t LParam) override {
         TChannelForm* form = BankStripForm(BankIndex, Strip);
         if (form) form->Perform(umWSController, WParam, LParam);

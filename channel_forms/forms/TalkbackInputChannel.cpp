@@ -35,8 +35,8 @@ constexpr int32_t TalkbackStripWidth = 85;
 constexpr int32_t MeterFrameWidth = 140, MeterFrameHeight = 384;
 constexpr int32_t InputFrameHeight = 85;
 constexpr int32_t HiddenTrimFrameTop = 488;
-constexpr uint8_t ParRoute = 0, ParTrim = 1, ParPhase = 2, ParMainAlt = 14, ParGainTrack = 20, ParPhantom = 131,
-                  ParAnalogGain = 134, ParInputPad = 137, ParMeterLeft = 48, ParName = 255;
+constexpr uint8_t TbParRoute = 0, TbParTrim = 1, TbParPhase = 2, TbParMainAlt = 14, TbParGainTrack = 20, TbParPhantom = 131,
+                  TbParAnalogGain = 134, TbParInputPad = 137, TbParMeterLeft = 48, TbParName = 255;
 // The surface rows the strip starts with: analog gain, compressor threshold and gain, gate
 // threshold.
 constexpr int32_t InitialRows[] = {390, 1337, 1336, 197902};
@@ -70,7 +70,7 @@ TTalkbackMeterFrame::TTalkbackMeterFrame(TComponent* AOwner) : TTouchFrame(AOwne
     HelpContext = mtFader;
     BackgroundBevel = PlaceBackground(*this, SectionFrameWidth, 385);
     TalkbackChannelMeter =
-        PlaceControl<tVMeter32>(*this, "TalkbackChannelMeter", 37, 32, 9, 237, SectionHeader(ParMeterLeft, mtFader));
+        PlaceControl<tVMeter32>(*this, "TalkbackChannelMeter", 37, 32, 9, 237, SectionHeader(TbParMeterLeft, mtFader));
     TalkbackChannelMeter->SetCurveMin(0);
     TalkbackChannelMeter->SetCurveMax(255);
     TalkbackChannelMeter->SetGradPositions({});
@@ -82,7 +82,7 @@ TTalkbackMeterFrame::TTalkbackMeterFrame(TComponent* AOwner) : TTouchFrame(AOwne
         l->Font().SetColor(FrameTitleColour);
         l->Font().SetSize(8);
     }
-    ChannelLabel = PlaceLabel(*this, "ChannelLabel", 4, 324, 76, 20, "", SectionHeader(ParName, mtInput), false);
+    ChannelLabel = PlaceLabel(*this, "ChannelLabel", 4, 324, 76, 20, "", SectionHeader(TbParName, mtInput), false);
     ChannelLabel->SetEnabled(false);
     MeterScale = CreateMeterScale(TalkbackChannelMeter, false);
     if (MeterScale) {
@@ -125,7 +125,7 @@ TTalkbackInputChannelForm::TTalkbackInputChannelForm(TComponent* AOwner) : TOutp
     for (tIndicator32* c : std::initializer_list<tIndicator32*>{fader.MuteButton1, fader.LCDButton, fader.Fader,
                                                                 fader.GreenInd, fader.AuxToMastersButton})
         c->MessageHeader = 0;
-    fader.InputMeter->MessageHeader = SectionHeader(ParMeterLeft, mtInput);
+    fader.InputMeter->MessageHeader = SectionHeader(TbParMeterLeft, mtInput);
 
     TInputFrame& in = *InputFrame;
     in.NumberLabel->SetCaption("TB");
@@ -165,7 +165,7 @@ uint32_t TTalkbackInputChannelForm::Route() const {
 }
 
 uint8_t TTalkbackInputChannelForm::InputBand() const {
-    const tController* k = Channel ? Channel->FindController(mtInput, 0, ParMainAlt) : nullptr;
+    const tController* k = Channel ? Channel->FindController(mtInput, 0, TbParMainAlt) : nullptr;
     return k && k->OutputValue != 0 ? 1 : 0;
 }
 
@@ -183,8 +183,8 @@ tIndicator32* TTalkbackInputChannelForm::GetAssociatedButton(uint32_t aRotaryMes
     if (!Channel || HeaderModule(aRotaryMessageHeader) != mtInput)
         return TOutputChannelForm::GetAssociatedButton(aRotaryMessageHeader);
     uint8_t parameter = HeaderParameter(aRotaryMessageHeader);
-    if (parameter == ParAnalogGain && TrimLayout()) parameter = ParTrim;
-    if (parameter == ParTrim && !TrimLayout()) return InputFrame->GainTrackButton;
+    if (parameter == TbParAnalogGain && TrimLayout()) parameter = TbParTrim;
+    if (parameter == TbParTrim && !TrimLayout()) return InputFrame->GainTrackButton;
     return InputFrame->PhaseButton;
 }
 
@@ -214,7 +214,7 @@ void TTalkbackInputChannelForm::InputFrameInputRouteLabelValueChange(TObject* /*
     const bool analog = socket != 0 && IsGainSocketType(SocketType(socket));
     const bool selected = SelectedOnSurface();
     if (analog) {
-        ReconnectControl(*in.InputGainReadout, SectionHeader(ParAnalogGain, mtInput, band));
+        ReconnectControl(*in.InputGainReadout, SectionHeader(TbParAnalogGain, mtInput, band));
         float least = 0;
         const bool adjustable = SocketGainRange(socket, least);
         in.InputPadChButton->SetVisible(adjustable);
@@ -222,7 +222,7 @@ void TTalkbackInputChannelForm::InputFrameInputRouteLabelValueChange(TObject* /*
         in.InputGainLabel->SetCaption("analog");
         if (selected && section) tSurfaceAssigner::AssignRotary(section->GetInputGainRotary(), in.InputGain);
     } else {
-        ReconnectControl(*in.InputGainReadout, SectionHeader(ParTrim, mtInput, band));
+        ReconnectControl(*in.InputGainReadout, SectionHeader(TbParTrim, mtInput, band));
         in.InputGainLabel->SetVisible(true);
         in.InputGainLabel->SetCaption("trim");
         if (selected && section) tSurfaceAssigner::AssignRotary(section->GetInputGainRotary(), nullptr);
@@ -247,13 +247,13 @@ void TTalkbackInputChannelForm::InputFrameAltInputButtonValueChange(TObject* /*S
     const struct {
         tIndicator32* Control;
         uint8_t Parameter;
-    } controls[] = {{in.InputRouteLabel, ParRoute}, {in.InputGain, ParAnalogGain},   {in.Phantom48Button, ParPhantom},
-                    {in.InputPadChButton, ParInputPad}, {in.SmallInputTrim, ParTrim}, {in.BigInputTrim, ParTrim},
-                    {in.TrimReadout, ParTrim}};
+    } controls[] = {{in.InputRouteLabel, TbParRoute}, {in.InputGain, TbParAnalogGain},   {in.Phantom48Button, TbParPhantom},
+                    {in.InputPadChButton, TbParInputPad}, {in.SmallInputTrim, TbParTrim}, {in.BigInputTrim, TbParTrim},
+                    {in.TrimReadout, TbParTrim}};
     for (const auto& c : controls) ReconnectControl(*c.Control, SectionHeader(c.Parameter, mtInput, band));
     const auto socket = static_cast<uint16_t>(Route() >> 16);
     const bool analog = socket != 0 && IsGainSocketType(SocketType(socket));
-    ReconnectControl(*in.InputGainReadout, SectionHeader(analog ? ParAnalogGain : ParTrim, mtInput, band));
+    ReconnectControl(*in.InputGainReadout, SectionHeader(analog ? TbParAnalogGain : TbParTrim, mtInput, band));
     in.AltInputButton->SetEnabled(static_cast<int32_t>(Route()) > 0);
 }
 
@@ -284,13 +284,13 @@ void TTalkbackInputChannelForm::AssignRowControllers(int32_t Surface, int32_t Ro
     tSurfaceRotary* rotary = section->GetChannelRotary(Row, nStrip);
     TInputFrame& in = *InputFrame;
     uint8_t parameter = HeaderParameter(id);
-    if (parameter == ParAnalogGain && TrimLayout()) parameter = ParTrim;
+    if (parameter == TbParAnalogGain && TrimLayout()) parameter = TbParTrim;
     tIndicator32* button = nullptr;
     tIndicator32* knob = nullptr;
-    if (parameter == ParTrim) {
+    if (parameter == TbParTrim) {
         button = TrimLayout() ? static_cast<tIndicator32*>(in.PhaseButton) : in.GainTrackButton;
         knob = TrimLayout() ? in.BigInputTrim : in.SmallInputTrim;
-    } else if (parameter == ParAnalogGain) {
+    } else if (parameter == TbParAnalogGain) {
         button = in.PhaseButton;
         knob = in.InputGain;
     }
@@ -308,11 +308,11 @@ void TTalkbackInputChannelForm::DisplayRowLCD(uint32_t RowID, int32_t Surface, i
     tSurfaceLCD* lcd = RowLCD(Surface, Row);
     if (!lcd) return;
     uint8_t parameter = HeaderParameter(RowID);
-    if (parameter == ParAnalogGain && TrimLayout()) parameter = ParTrim;
+    if (parameter == TbParAnalogGain && TrimLayout()) parameter = TbParTrim;
     const TInputFrame& in = *InputFrame;
-    if (parameter == ParTrim)
+    if (parameter == TbParTrim)
         WriteRowLCD(*lcd, RowID, Row, "INPUT", "TRIM", TrimLayout() ? "PHASE" : "GAINTRACK", LCDColourOf(in.BigInputTrim));
-    else if (parameter == ParAnalogGain)
+    else if (parameter == TbParAnalogGain)
         WriteRowLCD(*lcd, RowID, Row, "INPUT", "GAIN", "PHASE", LCDColourOf(in.InputGain));
 }
 

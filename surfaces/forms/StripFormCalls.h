@@ -48,6 +48,10 @@ public:
         NoteUnregisteredCall("StripForms.SwitchProcessingView");
         return false;
     }
+    // The strips showing Member unfolded from its multi-channel Main switch their processing view.
+    virtual void SwitchMemberProcessingView(tChannel& /*Main*/, tChannel& /*Member*/, bool /*View*/) {
+        NoteUnregisteredCall("StripForms.SwitchMemberProcessingView");
+    }
     // The strip form of the bank record's strip gets the surface key message (1301); false when
     // the strip has no form.
     virtual bool SurfaceKey(int32_t /*BankIndex*/, int32_t /*Strip*/, uint32_t /*WParam*/, int32_t /*LParam*/) {

@@ -430,6 +430,10 @@ public:
     void SwitchStripProcessingView(int32_t, int32_t, int32_t, int32_t BankIndex, int32_t Strip, bool View) override {
         StripFormCalls().SwitchProcessingView(BankIndex, Strip, View);
     }
+    // The bridge strips have no processing view of their own here.
+    void SwitchMemberProcessingView(tChannel& Main, tChannel& Member, bool View) override {
+        StripFormCalls().SwitchMemberProcessingView(Main, Member, View);
+    }
     void RebuildBankOverview(int32_t BankIndex) override {
         if (TOverviewBankForm* f = BankOverviewForm(BankIndex)) {
             f->RebuildChannels();

@@ -214,10 +214,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"SessionLinks.OptocoreCheckDeviceConfig", [] { SessionLinkCalls().OptocoreCheckDeviceConfig(3, 2); }},
         // The transform.engine link is not built: the global tap tempo reaches no transform.engine.
         {"External.TransformEngineSetTempo", [] { ExternalCalls().TransformEngineSetTempo(120); }},
-        // Nor the unfolded multi-channel member forms and bridge strips that show a member's
-        // processing view.
-        {"FaderBankWindows.SwitchMemberProcessingView",
-         [&channel] { FaderBankCalls().SwitchMemberProcessingView(channel, channel, true); }},
         // The overview screen as a form of its own is not built (overview bank forms sit on the
         // main form): the banks are placed on the 1536 x 2048 area.
         {"Forms.BankOverviewArea", [] {
@@ -225,11 +221,10 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
              EXPECT_FALSE(FormCalls().BankOverviewArea(w, h));
              EXPECT_EQ(w * 1000 + h, 7009);
          }},
-        // Nor the snapshots panel's channel view, the aux nodes form, the strips' external-control
-        // frames and multi member panels, the multi setup form or the signals-over form.
+        // Nor the snapshots panel's channel view, the aux nodes form, the strips' multi member
+        // panels, the multi setup form or the signals-over form.
         {"Forms.SetSnapshotChannel", [&channel] { FormCalls().SetSnapshotChannel(&channel); }},
         {"Forms.ShowChannelAuxNodes", [&channel] { FormCalls().ShowChannelAuxNodes(channel); }},
-        {"Forms.ShowExternalFrames", [&channel] { FormCalls().ShowExternalFrames(channel, true); }},
         {"Forms.StripShowsMembers", [] { EXPECT_FALSE(FormCalls().StripShowsMembers(0, 1)); }},
         {"Forms.ShowsMultiSetup", [] { EXPECT_FALSE(FormCalls().ShowsMultiSetup()); }},
         {"Forms.ShowsSignalOvers", [] { EXPECT_FALSE(FormCalls().ShowsSignalOvers()); }},

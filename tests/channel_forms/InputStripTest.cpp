@@ -22,8 +22,12 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Group.h"
+#include "foundation/SessionState.h"
 #include "modules/DynamicsModules.h"
+#include "surfaces/FaderBankCalls.h"
+#include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
 #include "platform/widgets/Input.h"
@@ -479,6 +483,238 @@ TEST_F(InputStripRows, TheRowLCDsNameTheirParameters) {
     // Without the broadcast extension a talk row is empty: the LCD clears.
     f.DisplayRowLCD(0x000C1E, 1, 1);
     EXPECT_EQ(Section->GetAuxRowLCD(0)->Context, lcdContextClear);
+}
+
+// The strip's row rotary and key on the surface, and what they drive.
+class InputStripRowBinding : public InputStripRows {
+protected:
+    void TearDown() override {
+        SurfaceCommandState().SecondFunctionSet = 0;
+        ConsoleMapGlobals().ConsoleRec.InputAssignment = 0;
+        ConsoleMapGlobals().ConsoleRec.ExtraOptions = 0;
+        InputStripRows::TearDown();
+    }
+    const TControl* Knob(int32_t Row) const { return Section->GetChannelRotary(Row, 1)->Bound<TControl>(); }
+    const TComponent* Key(int32_t Row) const { return Section->GetChannelSwitch(Row, 1)->Indicator(); }
+    // The controller the row's knob drives, or null.
+    const tController* Driven(int32_t Row) const {
+        const auto* k = dynamic_cast<const tIndicator32*>(Knob(Row));
+        return k ? k->TagController : nullptr;
+    }
+    const tController* SendLevel(uint8_t Aux) const { return Channel1->FindController(mtAuxSend, Aux, 1); }
+};
+
+// Each row ID a locked row can hold puts its key and knob on the strip's row; shift exchanges
+// the delay knobs and puts the routing LCR blend under the pan; a talk row without the broadcast
+// extension and an ID the channel lacks leave the row free.
+TEST_F(InputStripRowBinding, EachLockedRowPutsItsKeyAndKnobOnTheStrip) {
+    TInputChannelForm& f = *Form1;
+    TInputFrame& in = *f.InputFrame;
+    struct tCase {
+        const char* Name;
+        uint32_t RowID;
+        bool Shift;
+        const TComponent* Key;
+        const TControl* Knob;
+    } const cases[] = {
+        {"trim", 0x0101, false, in.PhaseTallyButton, in.BigInputTrim},
+        {"hi filter", 0x0705, false, f.FiltersFrame->HiFilterButton, f.FiltersFrame->HiFilterFreq},
+        {"lo filter", 0x010705, false, f.FiltersFrame->LoFilterButton, f.FiltersFrame->LoFilterFreq},
+        {"coarse delay", 0x0908, false, in.InputDelayOnButton, in.InputCoarseDelay},
+        {"coarse delay with shift", 0x0908, true, in.InputDelayOnButton, in.InputFineDelay},
+        {"fine delay", 0x0917, false, in.InputDelayOnButton, in.InputFineDelay},
+        {"dyn 1 gain", 0x0509, false, f.CompressorFrame->CompOnButton, f.CompressorFrame->CompGain},
+        {"dyn 1 threshold", 0x050E, false, f.CompressorFrame->CompOnButton, f.CompressorFrame->CompThreshold},
+        {"gate threshold", 0x03050E, false, f.GateFrame->GateOnButton, f.GateFrame->GateThreshold},
+        {"pan", 0x0D23, false, f.BussRoutingFrame->PanPosButton, f.BussRoutingFrame->Panner},
+        {"pan with shift", 0x0D23, true, f.BussRoutingFrame->PanPosButton, f.BussRoutingFrame->LCRBlend},
+        {"talk without broadcast", 0x0C1E, false, nullptr, nullptr},
+        {"no such parameter", 0x0163, false, nullptr, nullptr},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SurfaceCommandState().SecondFunctionSet = c.Shift ? 2 : 0;
+        f.AssignedRowIDs[1] = static_cast<int32_t>(c.RowID);
+        f.AssignedRowLocked[1] = true;
+        f.AssignRow(1);
+        EXPECT_EQ(Key(1), c.Key);
+        EXPECT_EQ(Knob(1), c.Knob);
+    }
+}
+
+// Unlocked rows show the sends from the assigned send on, row 2 the next; shift puts the
+// pre/post key on the row's key, raised. After a column
+// scroll the assigned send can lie above the shown rows: the row is then left free instead of
+// reaching before the first row.
+TEST_F(InputStripRowBinding, UnlockedRowsFollowTheAssignedSendAndLetGoAboveTheShownRows) {
+    TInputChannelForm& f = *Form1;
+    f.AssignedRowLocked = {};
+    f.SetAssignedSend(2);
+    EXPECT_EQ(Driven(1), SendLevel(2));
+    EXPECT_EQ(Driven(2), SendLevel(3));
+    EXPECT_EQ(Key(1), f.Sends[2].OnButton());
+    const auto* prePost = dynamic_cast<const tIndicator32*>(f.Sends[3].SendComponents[asPrePost]);
+    const auto* readout = dynamic_cast<const tIndicator32*>(f.Sends[3].SendComponents[asReadout]);
+    EXPECT_EQ(prePost->Height(), 14);
+    EXPECT_EQ(prePost->Top(), readout->Top() - 1);
+    SurfaceCommandState().SecondFunctionSet = 2;
+    f.AssignRow(2);
+    EXPECT_EQ(Key(2), prePost);
+    EXPECT_EQ(prePost->Height(), 16);
+    EXPECT_EQ(prePost->BorderSize(), 1);
+    EXPECT_EQ(prePost->Top(), readout->Top() - 2);
+    SurfaceCommandState().SecondFunctionSet = 0;
+    // The send columns scrolled past the assigned send.
+    f.SetAssignedSend(0);
+    f.ScrollSends(3);
+    ASSERT_EQ(f.SendScrollIndex, 3);
+    f.AssignRow(1);
+    f.AssignRow(2);
+    EXPECT_EQ(Knob(1), nullptr);
+    EXPECT_EQ(Knob(2), nullptr);
+    EXPECT_EQ(Key(1), nullptr);
+}
+
+// A row locked to aux 8 drives it through its hidden row while aux 8 is out of view, through
+// the shown row once the sends scroll it into view, and through the hidden row again when they
+// scroll back; its LCD keeps naming aux 8, marked as locked.
+TEST_F(InputStripRowBinding, ALockedRowKeepsItsAuxWhileTheSendsScroll) {
+    TInputChannelForm& f = *Form1;
+    f.AssignedRowIDs[1] = 0x070201;
+    f.LockAssignedRow(1, true);
+    const tController* aux8 = SendLevel(7);
+    ASSERT_NE(aux8, nullptr);
+    EXPECT_EQ(Knob(1), f.LockedSends[0].SendGain());
+    EXPECT_EQ(Driven(1), aux8);
+    f.ScrollSends(3);
+    EXPECT_EQ(Knob(1), f.Sends[4].SendGain());
+    EXPECT_EQ(Driven(1), aux8);
+    f.ScrollSends(-3);
+    EXPECT_EQ(Knob(1), f.LockedSends[0].SendGain());
+    EXPECT_EQ(Driven(1), aux8);
+    RefreshStripRowSwitches(1);
+    EXPECT_EQ(RowLCD(1), "* Aux 8|LEVEL|ON/OFF");
+}
+
+// With "Aux To Masters on buttons" row 2's key drives the aux-to-masters key and its LCD says
+// so; with the dual AFL/PFL option it drives the alternative solo instead.
+TEST_F(InputStripRowBinding, RowTwosKeyTakesTheAuxToMastersOrTheAlternativeSolo) {
+    TInputChannelForm& f = *Form1;
+    f.AssignedRowLocked = {};
+    ConsoleMapGlobals().ConsoleRec.InputAssignment = 1u << 6;
+    f.AssignRow(2);
+    EXPECT_EQ(Key(2), f.FaderMuteFrame->AuxToMastersButton);
+    f.DisplayRowLCD(0x010201, 1, 2);
+    EXPECT_EQ(RowLCD(2), "Aux 2|LEVEL|Aux to Mast");
+    ConsoleMapGlobals().ConsoleRec.InputAssignment = 0;
+    ConsoleMapGlobals().ConsoleRec.ExtraOptions = 1u << 3;
+    f.AssignRow(2);
+    EXPECT_EQ(Key(2), f.FaderMuteFrame->AlternateSoloButton);
+    ConsoleMapGlobals().ConsoleRec.ExtraOptions = 0;
+    f.AssignRow(2);
+    EXPECT_EQ(Key(2), f.Sends[1].OnButton());
+}
+
+// Selected, the strip puts its processing on the surface's processing section; the top row
+// moves between input gain, trim and the channel meters, and on a console of type 22 row 0
+// follows it.
+TEST_F(InputStripRowBinding, TheSelectedStripTakesTheProcessingSectionAndTheTopRowMoves) {
+    TInputChannelForm& f = *Form1;
+    ChannelBanks()->Bank(BankA)->AssignedStrip = 1;
+    f.AssignModules();
+    EXPECT_TRUE(f.IsAssigned());
+    struct tBound {
+        tSurfaceObject* Object;
+        const TControl* Control;
+    } const bound[] = {
+        {Section->GetInputTrimRotary(), f.InputFrame->BigInputTrim->Visible() ? static_cast<TControl*>(f.InputFrame->BigInputTrim)
+                                                                               : f.InputFrame->SmallInputTrim},
+        {Section->GetPolaritySwitch(), f.InputFrame->PhaseTallyButton},
+        {Section->GetEQOnSwitch(), f.EQFrame->EQOnButton},
+        {Section->GetDynamicsOnSwitch(0), f.CompressorFrame->CompOnButton},
+        {Section->GetDynamicsThreshRotary(0), f.CompressorFrame->CompThreshold},
+        {Section->GetDynamicsOnSwitch(1), f.GateFrame->GateOnButton},
+        {Section->GetDynamicsThreshRotary(1), f.GateFrame->GateThreshold},
+        {Section->GetInsertSwitch(0), f.InsertAFrame->InsertButton},
+        {Section->GetInsertSwitch(1), f.InsertBFrame->InsertButton},
+        {Section->GetDirectSwitch(), f.BussRoutingFrame->DirectButton},
+        {Section->GetHardMuteSwitch(), f.BussRoutingFrame->KillButton},
+        {Section->GetFullSafeSwitch(), f.BussRoutingFrame->SafeButton},
+        {Section->GetJoystick(), f.BussRoutingFrame->Panner},
+    };
+    int32_t present = 0;
+    for (const tBound& b : bound) {
+        if (!b.Object) continue;
+        ++present;
+        const auto* key = dynamic_cast<tSurfaceSwitch*>(b.Object);
+        const TComponent* held = key ? key->Indicator() : b.Object->BoundComponent();
+        EXPECT_EQ(held, static_cast<const TComponent*>(b.Control)) << b.Object->IDtoString();
+    }
+    EXPECT_GE(present, 5);
+    // The top row: up from the input gain shows the channel meters, down hides them again, down
+    // once more goes to the trim; up from the trim is the input gain again.
+    f.AssignedRowIDs[1] = 0x0186;
+    f.AssignedRowIDs[0] = 0;
+    f.ChangeTopRow(1, -1);
+    EXPECT_TRUE(f.ChannelMeterFrame->Visible());
+    EXPECT_EQ(f.AssignedRowIDs[1], 0x0186);
+    f.ChangeTopRow(1, 1);
+    EXPECT_FALSE(f.ChannelMeterFrame->Visible());
+    EXPECT_EQ(f.AssignedRowIDs[1], 0x0186);
+    f.ChangeTopRow(1, 1);
+    EXPECT_EQ(f.AssignedRowIDs[1], 0x0101);
+    EXPECT_EQ(f.AssignedRowIDs[0], 0);
+    const uint8_t type = Session().ConsoleType;
+    Session().ConsoleType = 22;
+    f.ChangeTopRow(1, -1);
+    Session().ConsoleType = type;
+    EXPECT_EQ(f.AssignedRowIDs[1], 0x0186);
+    EXPECT_EQ(f.AssignedRowIDs[0], f.AssignedRowIDs[1]);
+}
+
+// Wired as the program is: the external-control layer's call shows and hides the outside
+// panner's frame on the channel's input strips (one send row fewer beside it), and the fader
+// banks' call switches the processing view of the strips showing a multi-channel's member
+// unfolded, not of the bank strips showing the same channel.
+class InputStripWired : public stripformstest::StripForms {
+protected:
+    InputStripWired() { SessionRecord = ObjectPannerRec(); }
+};
+
+TEST_F(InputStripWired, TheExternalFramesAndTheMembersViewReachTheInputStrips) {
+    SwitchTo(0, 1);
+    Drain();
+    auto* strip = dynamic_cast<TInputChannelForm*>(BankStripForm(BankA, 1));
+    ASSERT_NE(strip, nullptr);
+    tChannel& channel = *strip->Channel;
+    ConsoleMapGlobals().ConsoleRec.ExternalOptions = 1 << 4;   // d&b
+    ASSERT_EQ(strip->ExternalFrame, nullptr);
+    channel.DataRec.ExternalControllers = 1 | 1 << 4;
+    FormCalls().ShowExternalFrames(channel, true);
+    ASSERT_NE(strip->ExternalFrame, nullptr);
+    EXPECT_EQ(strip->MaxSendVisible, 5);
+    EXPECT_EQ(strip->AuxSendsFrame->Height(), 5 * 42);
+    channel.DataRec.ExternalControllers = 0;
+    FormCalls().ShowExternalFrames(channel, false);
+    EXPECT_EQ(strip->ExternalFrame, nullptr);
+    EXPECT_EQ(strip->MaxSendVisible, 6);
+
+    // The same channel shown as an unfolded member on strip 5.
+    auto* member = CreateForm<TInputChannelForm>(Surface.get());
+    member->nWS = 1;
+    member->nStrip = 5;
+    member->UnfoldedMulti = true;
+    member->SetChannel(&channel);
+    tChannelBankRec& bank = *ChannelBanks()->Bank(BankA);
+    bank.ChannelViewOptions[4] = 0;
+    FaderBankCalls().SwitchMemberProcessingView(channel, channel, true);
+    EXPECT_TRUE(member->ViewingVantle);
+    EXPECT_EQ(bank.ChannelViewOptions[4], 2);
+    EXPECT_FALSE(strip->ViewingVantle);
+    FaderBankCalls().SwitchMemberProcessingView(channel, channel, false);
+    EXPECT_FALSE(member->ViewingVantle);
+    EXPECT_EQ(bank.ChannelViewOptions[4], 0);
+    member->Free();
 }
 
 } // namespace zx::test_InputStripTest

@@ -4,6 +4,8 @@
 // channels' controllers, and strips without a channel send and change nothing.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <map>
 
 #include "channel_forms/forms/StripForms.h"
@@ -46,22 +48,44 @@ namespace {
 
 // Under the LCD menu (the surface's function 0) the strip LCDs 0..11 let go: border colour 0,
 // context 18 and an empty sub text (slot 4).
-const std::string StripLCDsCleared =
-    "06 78 00 00 00 00 7e 04 7e 00 12 94 05 80 00 04 01 8a "
-    "06 78 01 00 00 00 7f 04 7e 01 12 95 05 80 01 04 01 8b "
-    "06 78 02 00 00 00 80 04 7e 02 12 96 05 80 02 04 01 8c "
-    "06 78 03 00 00 00 81 04 7e 03 12 97 05 80 03 04 01 8d "
-    "06 78 04 00 00 00 82 04 7e 04 12 98 05 80 04 04 01 8e "
-    "06 78 05 00 00 00 83 04 7e 05 12 99 05 80 05 04 01 8f "
-    "06 78 06 00 00 00 84 04 7e 06 12 9a 05 80 06 04 01 90 "
-    "06 78 07 00 00 00 85 04 7e 07 12 9b 05 80 07 04 01 91 "
-    "06 78 08 00 00 00 86 04 7e 08 12 9c 05 80 08 04 01 92 "
-    "06 78 09 00 00 00 87 04 7e 09 12 9d 05 80 09 04 01 93 "
-    "06 78 0a 00 00 00 88 04 7e 0a 12 9e 05 80 0a 04 01 94 "
-    "06 78 0b 00 00 00 89 04 7e 0b 12 9f 05 80 0b 04 01 95 ";
+const std::array<std::string, 12> StripLCDCleared = {
+    "06 78 00 00 00 00 7e 04 7e 00 12 94 05 80 00 04 01 8a",
+    "06 78 01 00 00 00 7f 04 7e 01 12 95 05 80 01 04 01 8b",
+    "06 78 02 00 00 00 80 04 7e 02 12 96 05 80 02 04 01 8c",
+    "06 78 03 00 00 00 81 04 7e 03 12 97 05 80 03 04 01 8d",
+    "06 78 04 00 00 00 82 04 7e 04 12 98 05 80 04 04 01 8e",
+    "06 78 05 00 00 00 83 04 7e 05 12 99 05 80 05 04 01 8f",
+    "06 78 06 00 00 00 84 04 7e 06 12 9a 05 80 06 04 01 90",
+    "06 78 07 00 00 00 85 04 7e 07 12 9b 05 80 07 04 01 91",
+    "06 78 08 00 00 00 86 04 7e 08 12 9c 05 80 08 04 01 92",
+    "06 78 09 00 00 00 87 04 7e 09 12 9d 05 80 09 04 01 93",
+    "06 78 0a 00 00 00 88 04 7e 0a 12 9e 05 80 0a 04 01 94",
+    "06 78 0b 00 00 00 89 04 7e 0b 12 9f 05 80 0b 04 01 95",
+};
+const std::string StripLCDsCleared = [] {
+    std::string all;
+    for (const std::string& s : StripLCDCleared) all += s + " ";
+    return all;
+}();
 // Without a row control bound on any strip the two aux-row LCDs (23 and 24) are cleared: border
 // colour 0 and context 18.
 const std::string AuxRowsCleared = "06 78 17 00 00 00 95 04 7e 17 12 ab 06 78 18 00 00 00 96 04 7e 18 12 ac";
+// An input strip binds aux rows 1 and 2 of its strip to its first two send rows: the rotaries
+// (keys 0x10 - strip and 0x1c - strip) take the send knob's colour (none: full white, levels
+// 0f 0f 0f); a strip that loses its input lets them go dark.
+const std::string RingsLit1 = "07 37 00 0f 0f 0f 0f 7a 07 37 00 1b 0f 0f 0f 86 ";
+const std::string RingsLit2 = "07 37 00 0e 0f 0f 0f 79 07 37 00 1a 0f 0f 0f 85 ";
+const std::string RingsLit3 = "07 37 00 0d 0f 0f 0f 78 07 37 00 19 0f 0f 0f 84 ";
+const std::string RingsDark1 = "07 37 00 0f 00 00 00 4d 07 37 00 1b 00 00 00 59 ";
+const std::string RingsDark2 = "07 37 00 0e 00 00 00 4c 07 37 00 1a 00 00 00 58 ";
+const std::string RingsDark3 = "07 37 00 0d 00 00 00 4b 07 37 00 19 00 00 00 57 ";
+// The aux-row LCDs then name the first input strip's sends: context 5, controller type 9 (a send
+// level), border colour 19 (7a 00 c8), the aux's title, "LEVEL", "ON/OFF" and an empty slot 12.
+const std::string RowLCDsNameAux1And2 =
+    "04 7e 17 05 9e 04 8e 17 09 b2 06 78 17 7a 00 c8 d7 0a 80 17 06 01 41 75 78 20 31 27 "
+    "0a 80 17 07 06 4c 45 56 45 4c 26 0b 80 17 09 01 4f 4e 2f 4f 46 46 53 05 80 17 0c 01 a9 "
+    "04 7e 18 05 9f 04 8e 18 09 b3 06 78 18 7a 00 c8 d8 0a 80 18 06 01 41 75 78 20 32 29 "
+    "0a 80 18 07 06 4c 45 56 45 4c 27 0b 80 18 09 01 4f 4e 2f 4f 46 46 54 05 80 18 0c 01 aa";
 // A blank strip's channel LCD cleared (border colour 0, context 18): channel LCDs 0..11 are the
 // strips 1..12.
 const std::string LCD00Cleared = "06 78 00 00 00 00 7e 04 7e 00 12 94", LCD01Cleared = "06 78 01 00 00 00 7f 04 7e 01 12 95",
@@ -82,7 +106,8 @@ const std::string BankABlankLCDs = LCD01Cleared + " " + LCD04To0bCleared;
 // the drawing). Then the unfold: strips 1, 3 and 4 go down (blank, cleared; the aux strip's row
 // knobs, rotaries 12 and 24, let go), the unfold strip 5 and leg 1 on strip 6 show
 // the output's fader (0x30), leg 2 on strip 7 its own (0x31), each with its LCD; strips 8..12 are
-// down already.
+// down already. The inputs of strips 1 and 3 let their aux rows go (rings dark); the legs are
+// outputs, so the aux-row LCDs stay cleared.
 const std::string UnfoldBytes =
     "04 7e 00 00 82 07 80 00 01 00 4d 6f 44 08 80 00 00 00 31 20 20 f9 09 80 00 02 06 43 68 20 31 8d 09 80 00 0c 00 50 46 4c 31 a8 06 78 00 c6 cd ff 10 06 7a 00 00 00 00 80 06 78 00 c6 cd ff 10 05 80 00 04 01 8a "
     "06 78 01 00 00 00 7f 04 7e 01 12 95 06 78 01 00 00 00 7f 04 7e 01 12 95 05 80 01 04 01 8b "
@@ -96,9 +121,11 @@ const std::string UnfoldBytes =
     "06 78 09 00 00 00 87 04 7e 09 12 9d 06 78 09 00 00 00 87 04 7e 09 12 9d 05 80 09 04 01 93 "
     "06 78 0a 00 00 00 88 04 7e 0a 12 9e 06 78 0a 00 00 00 88 04 7e 0a 12 9e 05 80 0a 04 01 94 "
     "06 78 0b 00 00 00 89 04 7e 0b 12 9f 06 78 0b 00 00 00 89 04 7e 0b 12 9f 05 80 0b 04 01 95 "
-    "04 32 00 00 36 06 78 00 00 00 00 7e 04 7e 00 12 94 06 78 00 00 00 00 7e 04 7e 00 12 94 05 80 00 04 01 8a "
+    "04 32 00 00 36 06 78 00 00 00 00 7e 04 7e 00 12 94 06 78 00 00 00 00 7e 04 7e 00 12 94 05 80 00 04 01 8a " +
+    RingsDark1 +
     "06 78 01 00 00 00 7f 04 7e 01 12 95 06 78 01 00 00 00 7f 04 7e 01 12 95 05 80 01 04 01 8b "
-    "04 32 02 00 38 06 78 02 00 00 00 80 04 7e 02 12 96 06 78 02 00 00 00 80 04 7e 02 12 96 05 80 02 04 01 8c "
+    "04 32 02 00 38 06 78 02 00 00 00 80 04 7e 02 12 96 06 78 02 00 00 00 80 04 7e 02 12 96 05 80 02 04 01 8c " +
+    RingsDark3 +
     "04 32 03 00 39 06 78 03 00 00 00 81 04 7e 03 12 97 06 78 03 00 00 00 81 04 7e 03 12 97 05 80 03 04 01 8d "
     "07 37 00 0c 00 00 00 4a 07 37 00 18 00 00 00 56 "
     "04 32 04 30 6a 04 7e 04 00 86 06 80 04 01 00 4c d7 0f 80 04 00 00 41 35 20 20 53 74 20 2d 2d 20 aa 0c 80 04 02 06 41 75 78 20 35 20 4c 87 09 80 04 0c 00 50 46 4c 31 ac 06 78 04 7a 00 c8 c4 06 7a 04 00 00 00 84 06 78 04 7a 00 c8 c4 05 80 04 04 01 8e "
@@ -113,21 +140,30 @@ const std::string UnfoldBytes =
     "06 78 18 00 00 00 96 04 7e 18 12 ac ";
 // Folded: the unfold's processing lets go (the dynamics LCD cleared), bank A's strips come back
 // (the output on strip 4 where the linked legs took it, 0x43), strips 5..7 go down; the bank's
-// strips draw their LCDs again (the aux strip's row knobs 12 and 24 take their thresholds' full
-// rings); the aux-row LCDs name the first strip's bound rows, the aux strip's: row 1 its locked
-// talk row ("*TALK", "LEVEL", "ON/OFF" drawn as a channel LCD, border 0), row 2 the gate
-// threshold (context 5, kind 5, border 21, "DYN 2", "THRESH", "ON/OFF"); strip 3 is selected
-// again, so the encoder LCD takes context 30.
+// strips draw their LCDs again, the inputs of strips 1 and 3 with their aux rows lit and the
+// aux-row LCDs naming strip 1's sends (the row LCDs show the first strip's rows, so the aux strip
+// only lights its row knobs 12 and 24 with their thresholds' full rings). The processing section
+// the selected input (strip 3) held
+// before the unfold lets go first: input trim (rotary 4f) and the two dynamics thresholds (3d,
+// 43) go dark. Strip 3 is selected again: the three light again and the dynamics LCD (36) shows
+// it (context 33, border in the inputs' colour 20 (c6 cd ff), meter types 0/1/2, "Ch 2" in slot 2,
+// the compressor's "comp" in slot 7 with text colour 0 and the gate's "gate" in slot 9); then the
+// encoder LCD's context 30.
+const std::string ProcessingRingsDark = "07 37 00 4f 00 00 00 8d 07 37 00 3d 00 00 00 7b 07 37 00 43 00 00 00 81 ";
+const std::string ProcessingRingsLit = "07 37 00 4f 0f 0f 0f ba 07 37 00 3d 0f 0f 0f a8 07 37 00 43 0f 0f 0f ae ";
 const std::string FoldBytes =
+    ProcessingRingsDark +
     "06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 24 12 b8 "
     "04 32 00 c8 fe "
     "04 32 02 07 3f "
     "04 32 03 43 7c "
     "04 32 04 00 3a "
     "04 32 05 00 3b "
-    "04 32 06 00 3c 04 7e 00 00 82 07 80 00 01 00 4d 6f 44 08 80 00 00 00 31 20 20 f9 09 80 00 02 06 43 68 20 31 8d 09 80 00 0c 00 50 46 4c 31 a8 06 78 00 c6 cd ff 10 06 7a 00 00 00 00 80 06 78 00 c6 cd ff 10 05 80 00 04 01 8a "
+    "04 32 06 00 3c 04 7e 00 00 82 07 80 00 01 00 4d 6f 44 08 80 00 00 00 31 20 20 f9 09 80 00 02 06 43 68 20 31 8d 09 80 00 0c 00 50 46 4c 31 a8 06 78 00 c6 cd ff 10 06 7a 00 00 00 00 80 06 78 00 c6 cd ff 10 05 80 00 04 01 8a " +
+    RingsLit1 +
     "06 78 01 00 00 00 7f 04 7e 01 12 95 06 78 01 00 00 00 7f 04 7e 01 12 95 05 80 01 04 01 8b "
-    "04 7e 02 00 84 07 80 02 01 00 4d 6f 46 08 80 02 00 00 32 20 20 fc 09 80 02 02 06 43 68 20 32 90 09 80 02 0c 00 50 46 4c 31 aa 06 78 02 c6 cd ff 12 06 7a 02 00 00 00 82 06 78 02 c6 cd ff 12 05 80 02 04 01 8c "
+    "04 7e 02 00 84 07 80 02 01 00 4d 6f 46 08 80 02 00 00 32 20 20 fc 09 80 02 02 06 43 68 20 32 90 09 80 02 0c 00 50 46 4c 31 aa 06 78 02 c6 cd ff 12 06 7a 02 00 00 00 82 06 78 02 c6 cd ff 12 05 80 02 04 01 8c " +
+    RingsLit3 +
     "04 7e 03 00 85 07 80 03 01 00 53 74 52 09 80 03 00 00 41 35 20 20 42 0a 80 03 02 06 41 75 78 20 35 18 09 80 03 0c 00 50 46 4c 31 ab 06 78 03 7a 00 c8 c3 06 7a 03 00 00 00 83 06 78 03 7a 00 c8 c3 05 80 03 04 01 8d "
     "07 37 00 0c 0f 0f 0f 77 07 37 00 18 0f 0f 0f 83 "
     "06 78 04 00 00 00 82 04 7e 04 12 98 06 78 04 00 00 00 82 04 7e 04 12 98 05 80 04 04 01 8e "
@@ -137,11 +173,10 @@ const std::string FoldBytes =
     "06 78 08 00 00 00 86 04 7e 08 12 9c 06 78 08 00 00 00 86 04 7e 08 12 9c 05 80 08 04 01 92 "
     "06 78 09 00 00 00 87 04 7e 09 12 9d 06 78 09 00 00 00 87 04 7e 09 12 9d 05 80 09 04 01 93 "
     "06 78 0a 00 00 00 88 04 7e 0a 12 9e 06 78 0a 00 00 00 88 04 7e 0a 12 9e 05 80 0a 04 01 94 "
-    "06 78 0b 00 00 00 89 04 7e 0b 12 9f 06 78 0b 00 00 00 89 04 7e 0b 12 9f 05 80 0b 04 01 95 "
-    "04 7e 17 00 99 05 80 17 01 00 9d 0a 80 17 00 00 2a 54 41 4c 4b f7 0a 80 17 02 06 4c 45 56 45 4c 21 "
-    "0b 80 17 0c 00 4f 4e 2f 4f 46 46 55 06 78 17 00 00 00 95 "
-    "04 7e 18 05 9f 04 8e 18 05 af 06 78 18 ce bd 00 21 0a 80 18 06 01 44 59 4e 20 32 e6 "
-    "0b 80 18 07 06 54 48 52 45 53 48 7e 0b 80 18 09 01 4f 4e 2f 4f 46 46 54 05 80 18 0c 01 aa "
+    "06 78 0b 00 00 00 89 04 7e 0b 12 9f 06 78 0b 00 00 00 89 04 7e 0b 12 9f 05 80 0b 04 01 95 " +
+    RowLCDsNameAux1And2 + " " + ProcessingRingsLit +
+    "04 7e 24 21 c7 06 78 24 c6 cd ff 34 06 96 24 00 01 02 c3 09 80 24 02 06 43 68 20 32 b2 "
+    "09 80 24 07 00 63 6f 6d 70 63 07 7f 24 07 00 00 00 b1 09 80 24 09 00 67 61 74 65 57 "
     "04 7e 25 1e c5 ";
 
 // Bank 2 of layer 0 on the master side: bank LCD 19 (key 1, no bank) cleared (border 0,
@@ -159,6 +194,13 @@ const std::string MasterSideBytes = "06 78 13 00 00 00 91 04 7e 13 12 a7 "
 const std::string ProcessingLetGo = "06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 24 12 b8 04 7e 25 1e c5";
 
 TEST_F(StripForms, ABankSwitchSendsTheFadersOfItsChannelsForATableOfBanks) {
+    auto ClearedFrom = [](size_t First) {
+        std::string rest;
+        for (size_t i = First; i < StripLCDCleared.size(); ++i) rest += StripLCDCleared[i] + " ";
+        return rest;
+    };
+    const std::string BankAStrips = StripLCDCleared[0] + " " + RingsLit1 + StripLCDCleared[1] + " " +
+                                    StripLCDCleared[2] + " " + RingsLit3 + ClearedFrom(3);
     struct tCase {
         const char* Name;
         int32_t Layer, Bank;
@@ -166,13 +208,21 @@ TEST_F(StripForms, ABankSwitchSendsTheFadersOfItsChannelsForATableOfBanks) {
     };
     const tCase cases[] = {
         // Strip 1 (fader 0) to 200, strip 3 (fader 2) to 7.
-        {"bank A", 0, 1, "04 32 00 c8 fe 04 32 02 07 3f " + StripLCDsCleared + AuxRowsCleared + " " + ProcessingLetGo},
+        // The inputs on strips 1 and 3 light their rows' rings; the row LCDs name strip 1's sends.
+        {"bank A", 0, 1, "04 32 00 c8 fe 04 32 02 07 3f " + BankAStrips + RowLCDsNameAux1And2 + " " + ProcessingLetGo},
         // Strip 1 has no channel now: its fader goes down; 0101 moves to strip 2; strip 3 is
-        // empty, down too.
-        {"bank B", 0, 2, "04 32 00 00 36 04 32 01 07 3e 04 32 02 00 38 " + StripLCDsCleared + AuxRowsCleared + " " + ProcessingLetGo},
-        // A key without a bank gets a new one: twelve empty strips, strip 2's fader goes down.
-        {"an empty key on layer 1", 1, 1, "04 32 01 00 37 " + StripLCDsCleared + AuxRowsCleared + " " + ProcessingLetGo},
-        {"bank A again", 0, 1, "04 32 00 c8 fe 04 32 02 07 3f " + StripLCDsCleared + AuxRowsCleared + " " + ProcessingLetGo},
+        // empty, down too. Strips 1 and 3 let their rows go, strip 2 takes its own; the row LCDs
+        // name strip 2's sends.
+        {"bank B", 0, 2,
+         "04 32 00 00 36 04 32 01 07 3e 04 32 02 00 38 " + StripLCDCleared[0] + " " + RingsDark1 +
+             StripLCDCleared[1] + " " + RingsLit2 + StripLCDCleared[2] + " " + RingsDark3 + ClearedFrom(3) +
+             RowLCDsNameAux1And2 + " " + ProcessingLetGo},
+        // A key without a bank gets a new one: twelve empty strips, strip 2's fader goes down and
+        // its rows go dark; nothing is left on the aux rows.
+        {"an empty key on layer 1", 1, 1,
+         "04 32 01 00 37 " + StripLCDCleared[0] + " " + StripLCDCleared[1] + " " + RingsDark2 + ClearedFrom(2) +
+             AuxRowsCleared + " " + ProcessingLetGo},
+        {"bank A again", 0, 1, "04 32 00 c8 fe 04 32 02 07 3f " + BankAStrips + RowLCDsNameAux1And2 + " " + ProcessingLetGo},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -426,7 +476,8 @@ TEST_F(StripForms, FaderMovesCountAgainAfterTheSurfacesServiceTicksOfTheMotorsTr
     EXPECT_FLOAT_EQ(Fader1->OutputValue, Lut[0x50]);
 }
 
-// A strip unassigned from the bank on the surface gets a new, blank strip form at once: its
+// A strip unassigned from the bank on the surface gets a new, blank strip form at once: the
+// old input strip's rotaries of aux rows 1 and 2 (keys 0d and 19) let go, their rings dark, its
 // fader goes down, and the old form is closed.
 TEST_F(StripForms, AnUnassignedStripOfTheBankOnTheSurfaceGetsABlankFormAtOnce) {
     SwitchTo(0, 1);
@@ -439,7 +490,8 @@ TEST_F(StripForms, AnUnassignedStripOfTheBankOnTheSurfaceGetsABlankFormAtOnce) {
     ASSERT_NE(renewed, nullptr);
     EXPECT_NE(renewed, old);
     EXPECT_EQ(renewed->Name(), "BlankChannelForm");
-    EXPECT_EQ(Unit.Wire("04 32 02 00 38"), "04 32 02 00 38");
+    const std::string bytes = "07 37 00 0d 00 00 00 4b 07 37 00 19 00 00 00 57 04 32 02 00 38";
+    EXPECT_EQ(Unit.Wire(bytes), ToHex(Hex(bytes)));
     MotorsArrived();
     UnitSends("04 32 02 50 88");
     EXPECT_FLOAT_EQ(Fader2->OutputValue, Lut[7]);
@@ -502,19 +554,24 @@ TEST_F(StripForms, TheAuxRowLCDsFollowTheRowControlsOfTheirOwnStrips) {
     RefreshStripRowSwitches(1);
     // The input strip draws its row on aux-row LCD 23: context 5, the level's controller type 9,
     // border colour 19 (7a 00 c8), "Aux 1" in slot 6 (style 1), "LEVEL" in slot 7 (style 6),
-    // "ON/OFF" in slot 9 (style 1), an empty slot 12; only aux-row LCD 24 (row 2) is cleared.
+    // "ON/OFF" in slot 9 (style 1), an empty slot 12. Strip 1's row-2 rotary holds strip 3's knob,
+    // so aux-row LCD 24 passes it over to strip 3's own row 2, its second send row: "Aux 2" (the
+    // stray knob would have said "Aux 1").
     const std::string row1 = "04 7e 17 05 9e 04 8e 17 09 b2 06 78 17 7a 00 c8 d7 "
                              "0a 80 17 06 01 41 75 78 20 31 27 0a 80 17 07 06 4c 45 56 45 4c 26 "
                              "0b 80 17 09 01 4f 4e 2f 4f 46 46 53 05 80 17 0c 01 a9 ";
-    const std::string cleared2 = "06 78 18 00 00 00 96 04 7e 18 12 ac";
-    EXPECT_EQ(Unit.Wire(row1 + cleared2), ToHex(Hex(row1 + cleared2)));
+    const std::string row2 = "04 7e 18 05 9f 04 8e 18 09 b3 06 78 18 7a 00 c8 d8 "
+                             "0a 80 18 06 01 41 75 78 20 32 29 0a 80 18 07 06 4c 45 56 45 4c 27 "
+                             "0b 80 18 09 01 4f 4e 2f 4f 46 46 54 05 80 18 0c 01 aa";
+    EXPECT_EQ(Unit.Wire(row1 + row2), ToHex(Hex(row1 + row2)));
     EXPECT_TRUE(Unit.Quiet());
     EXPECT_TRUE(RowFunctionButtonOn(1, tRowFunctionButton::Auxes));
     tSurfaceAssigner::AssignRotary(section.GetChannelRotary(1, 1), nullptr);
     tSurfaceAssigner::AssignRotary(section.GetChannelRotary(2, 1), nullptr);
     Drain();
+    // Strip 1's rows hold nothing now: both LCDs name strip 3's own rows, its first two sends.
     RefreshStripRowSwitches(1);
-    EXPECT_EQ(Unit.Wire(AuxRowsCleared), ToHex(Hex(AuxRowsCleared)));
+    EXPECT_EQ(Unit.Wire(RowLCDsNameAux1And2), ToHex(Hex(RowLCDsNameAux1And2)));
 }
 
 // The strips bind their faders again after something borrowed them: moves reach the channels.
@@ -745,18 +802,21 @@ TEST_F(StripForms, TheBlankStripsLCDMuteAndRowsGoDarkOnTheSurface) {
     SwitchTo(0, 2);
     // Faders of strips 1..3 (1 and 3 blank, down); strip 1's LCD cleared (by the release and by
     // the drawing) with an empty sub text, its mute lamp (key 0x17) and its aux key's lamp (0x45)
-    // off, its rotary's ring (0x0f) black; strip 2 shows "Ch 2" with PFL1 on its key (the solo
-    // function); strips 3..12's LCDs cleared the same way; then the aux-row LCDs and the
-    // processing section, as on every bank switch.
+    // off, its rotary's ring (0x0f) black and its row-2 rotary's ring (0x1b, its input's second
+    // send row) dark; strip 2 shows "Ch 2" with PFL1 on its key (the solo function) and lights its
+    // aux rows' rings (0x0e, 0x1a); strips 3..12's LCDs cleared the same way, strip 3's input
+    // letting its rows go dark (0x0d, 0x19); then the aux-row LCDs naming strip 2's first two
+    // sends and the processing section let go, as on every bank switch.
     auto blank = [](int32_t n) {
         const std::string one = FormatText("06 78 %02x 00 00 00 %02x 04 7e %02x 12 %02x", n, 0x7e + n, n, 0x94 + n);
         return one + " " + one + FormatText(" 05 80 %02x 04 01 %02x ", n, 0x8a + n);
     };
     std::string bytes = "04 32 00 00 36 04 32 01 07 3e 04 32 02 00 38 " + blank(0) +
-                        "05 35 00 17 00 51 05 35 00 45 00 7f 07 37 00 0f 00 00 00 4d "
-                        "04 7e 01 00 83 07 80 01 01 00 4d 6f 45 08 80 01 00 00 32 20 20 fb 09 80 01 02 06 43 68 20 32 8f 09 80 01 0c 00 50 46 4c 31 a9 06 78 01 c6 cd ff 11 06 7a 01 00 00 00 81 06 78 01 c6 cd ff 11 05 80 01 04 01 8b ";
-    for (int32_t n = 2; n <= 11; ++n) bytes += blank(n);
-    bytes += AuxRowsCleared + " " + ProcessingLetGo;
+                        "05 35 00 17 00 51 05 35 00 45 00 7f 07 37 00 0f 00 00 00 4d 07 37 00 1b 00 00 00 59 "
+                        "04 7e 01 00 83 07 80 01 01 00 4d 6f 45 08 80 01 00 00 32 20 20 fb 09 80 01 02 06 43 68 20 32 8f 09 80 01 0c 00 50 46 4c 31 a9 06 78 01 c6 cd ff 11 06 7a 01 00 00 00 81 06 78 01 c6 cd ff 11 05 80 01 04 01 8b " +
+                        RingsLit2 + blank(2) + RingsDark3;
+    for (int32_t n = 3; n <= 11; ++n) bytes += blank(n);
+    bytes += RowLCDsNameAux1And2 + " " + ProcessingLetGo;
     EXPECT_EQ(Unit.Wire(bytes), ToHex(Hex(bytes)));
     EXPECT_TRUE(Unit.Quiet());
     EXPECT_EQ(section.GetChannelRotary(1, 1)->Bound<TControl>(), nullptr);

@@ -406,7 +406,8 @@ TEST_F(StripSurfaceFunctions, TheSurfaceServiceRunsWithTheSessionAndSendsTheLCDM
 }
 
 // A control group's strip puts its spill key on row 1 of its strip, and the row paths draw
-// that row's LCD from it: context 5, the group's colour 12, "CG" and "SPILL"; row 2 is cleared.
+// that row's LCD from it: context 5, the group's colour 12, "CG" and "SPILL"; a group has no
+// row 2, so row 2's LCD names what strip 2's input drives there: its send to aux 2.
 TEST_F(StripSurfaceFunctions, TheRowPathsDrawTheControlGroupStripsRowLCD) {
     ChannelBanks()->Bank(BankB)->ChannelIDs[0] = 0x0A00;
     SwitchTo(0, 2);
@@ -425,7 +426,13 @@ TEST_F(StripSurfaceFunctions, TheRowPathsDrawTheControlGroupStripsRowLCD) {
         "07 80 17 07 06 43 47 35 "              // slot 7 "CG"
         "0a 80 17 09 01 53 50 49 4c 4c 2f "     // slot 9 "SPILL"
         "05 80 17 0c 00 a8 "                    // slot 12 empty
-        "06 78 18 00 00 00 96 04 7e 18 12 ac";  // row 2's LCD cleared
+        // Row 2 of strip 2 (input 0101) shows its second send row: context 5, controller type 9
+        // (a send level), border colour 19 (7a 00 c8), "Aux 2", "LEVEL", "ON/OFF", slot 12 empty.
+        "04 7e 18 05 9f 04 8e 18 09 b3 06 78 18 7a 00 c8 d8 "
+        "0a 80 18 06 01 41 75 78 20 32 29 "
+        "0a 80 18 07 06 4c 45 56 45 4c 27 "
+        "0b 80 18 09 01 4f 4e 2f 4f 46 46 54 "
+        "05 80 18 0c 01 aa";
     EXPECT_EQ(Unit.Wire(bytes), ToHex(Hex(bytes)));
 }
 

@@ -121,7 +121,8 @@ protected:
 // In solo, with inserts shown, a touch on the strip's LCD key opens the panel of the effect on
 // the insert below the strip: the panel covers strips 2..5 and lets go of row 1 elsewhere. The
 // second touch closes it, and row 1 goes back: a strip with a channel binds it as its form does
-// (the input strips bind no rows: what is there stays), a strip without one lets go.
+// (the input strips on strips 1 and 3 their first send row's level and on key), a strip without
+// one lets go.
 TEST_F(FXPanels, TheSoloKeyOpensTheInsertsEffectPanelWhichTakesRow1AndGivesItBack) {
     ConsoleMapGlobals().ConsoleRec.MiscOptions = 0x08;
     FaderFunctionState().FaderFunction[1] = ffSolo;
@@ -161,8 +162,13 @@ TEST_F(FXPanels, TheSoloKeyOpensTheInsertsEffectPanelWhichTakesRow1AndGivesItBac
     TouchLCDKey();
     EXPECT_EQ(OpenPanel(), nullptr);
     EXPECT_TRUE(Strip1->FXForms.empty());
-    EXPECT_EQ(Row1(1), stray);
-    EXPECT_EQ(Row1(3), stray);
+    for (int32_t strip : {1, 3}) {
+        const TChannelForm* form = BankStripForm(BankA, strip);
+        ASSERT_NE(form, nullptr);
+        ASSERT_FALSE(form->Sends.empty());
+        EXPECT_EQ(Row1(strip), form->Sends[0].SendGain()) << strip;
+        EXPECT_EQ(Section().GetChannelSwitch(1, strip)->Indicator(), form->Sends[0].OnButton()) << strip;
+    }
     EXPECT_EQ(Row1(7), nullptr);
     EXPECT_EQ(Row1Key(7), nullptr);
 }

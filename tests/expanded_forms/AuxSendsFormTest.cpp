@@ -242,7 +242,10 @@ TEST_F(EightAuxes, TheSurfaceRowsDriveTheSendsAndShiftMakesThemPansAndPickOffPoi
                                          "07 37 00 0e 04 00 0f 5f  07 37 00 0d 04 00 0f 5e  "
                                          "07 37 00 0c 04 00 0f 5d  07 37 00 13 04 00 0f 64  "
                                          "07 37 00 12 04 00 0f 63  07 37 00 11 04 00 0f 62  "
-                                         "07 37 00 10 04 00 0f 61  " + RowLCD2Cleared));
+                                         "07 37 00 10 04 00 0f 61  " +
+                                         // Strip 1's row-2 rotary lets go of its input's second
+                                         // send row while the form holds the rows: its ring goes dark.
+                                         "07 37 00 1b 00 00 00 59  " + RowLCD2Cleared));
     EXPECT_EQ(Unit.Wire(opened), opened);
     for (int32_t c = 0; c < 12; ++c) {
         SCOPED_TRACE(c);
@@ -301,15 +304,24 @@ TEST_F(EightAuxes, TheSurfaceRowsDriveTheSendsAndShiftMakesThemPansAndPickOffPoi
     EXPECT_EQ(prePost->Height(), 14);
     EXPECT_EQ(prePost->BorderSize(), 0);
 
-    // Closing: strips 1 and 3 take their rows back, the others' rings go dark, both row LCDs
-    // clear.
+    // Closing: the input strips 1 and 3 take their rows back on their first two send rows (their
+    // rings in the send knob's colour, none: full white; strip 3's row-1 key lamp (47) follows its
+    // own send's on key, off), the others' rings go dark, and the row LCDs name strip 1's sends:
+    // context 5, controller type 9, border colour 19, "Aux 1" / "Aux 2", "LEVEL", "ON/OFF".
     Drain();
     f->Close();
     ProcessInputQueue();
     Tick();
-    const std::string closed = ToHex(Hex("07 37 00 0e 00 00 00 4c  07 37 00 0c 00 00 00 4a  07 37 00 13 00 00 00 51  "
+    const std::string closed = ToHex(Hex("07 37 00 0f 0f 0f 0f 7a  07 37 00 1b 0f 0f 0f 86  07 37 00 0e 00 00 00 4c  "
+                                         "05 35 00 47 00 81  07 37 00 0d 0f 0f 0f 78  07 37 00 19 0f 0f 0f 84  "
+                                         "07 37 00 0c 00 00 00 4a  07 37 00 13 00 00 00 51  "
                                          "07 37 00 12 00 00 00 50  07 37 00 11 00 00 00 4f  07 37 00 10 00 00 00 4e  "
-                                         "06 78 17 00 00 00 95  04 7e 17 12 ab  06 78 18 00 00 00 96  04 7e 18 12 ac"));
+                                         "04 7e 17 05 9e  04 8e 17 09 b2  06 78 17 7a 00 c8 d7  "
+                                         "0a 80 17 06 01 41 75 78 20 31 27  0a 80 17 07 06 4c 45 56 45 4c 26  "
+                                         "0b 80 17 09 01 4f 4e 2f 4f 46 46 53  05 80 17 0c 01 a9  "
+                                         "04 7e 18 05 9f  04 8e 18 09 b3  06 78 18 7a 00 c8 d8  "
+                                         "0a 80 18 06 01 41 75 78 20 32 29  0a 80 18 07 06 4c 45 56 45 4c 27  "
+                                         "0b 80 18 09 01 4f 4e 2f 4f 46 46 54  05 80 18 0c 01 aa"));
     EXPECT_EQ(Unit.Wire(closed), closed);
     EXPECT_FALSE(SurfaceFormCalls().AuxSendsFormOpen(1));
     EXPECT_EQ(ChannelFormGlobals().Screens[1].AuxSendsForm, nullptr);
@@ -525,9 +537,14 @@ TEST_F(EightAuxes, TheHeaderFollowsTheChannelKindAndItsKeysAct) {
     EXPECT_TRUE(alive.expired());
     EXPECT_EQ(ChannelFormGlobals().Screens[1].AuxSendsForm, nullptr);
     EXPECT_EQ(PresetsForms()[1], nullptr);
-    // Strip 1 binds its rows again (they hold no knob here), strip 2 has no strip form: no
-    // rotary of the row holds a control of the closed form.
-    for (int32_t c = 0; c < 12; ++c) EXPECT_EQ(RotaryControl(1, c), nullptr) << c;
+    // The input strips (1 and 3) bind their rows again, row 1 on their first send row's level;
+    // the other strips have no strip form: no rotary of the row holds a control of the closed form.
+    for (int32_t c = 0; c < 12; ++c) {
+        const TChannelForm* strip = c == 0 || c == 2 ? BankStripForm(BankA, c + 1) : nullptr;
+        const TComponent* own = strip && !strip->Sends.empty() ? strip->Sends[0].SendGain() : nullptr;
+        EXPECT_EQ(RotaryControl(1, c), own) << c;
+        if (c == 0 || c == 2) EXPECT_NE(own, nullptr) << c;
+    }
 }
 
 // On the centre screen a finger on a cell hands its knob to the touch-turn encoder with the on
