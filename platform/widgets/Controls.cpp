@@ -810,10 +810,10 @@ void TWinControl::UpdateWindowBounds() {
         w->setMinimumSize(minSize);
         w->setMaximumSize(maxSize);
     }
-    // The surface takes the new size when it is next painted (PaintRegion): a form being built
-    // is sized again and again, and each pixel buffer made on the way would be thrown away.
-    if (FImpl->Kind == TWindowKind::Custom && (FImpl->Surface.Width() != Width() || FImpl->Surface.Height() != Height()))
-        FImpl->Dirty = TRect{0, 0, Width(), Height()};
+    if (FImpl->Kind == TWindowKind::Custom && (FImpl->Surface.Width() != Width() || FImpl->Surface.Height() != Height())) {
+        FImpl->Surface.SetSize(Width(), Height());
+        FImpl->Dirty = FImpl->Surface.BoundsRect();
+    }
     FImpl->Canvas.SetOrigin({FBorderWidth, FBorderWidth});
     FImpl->Canvas.SetClipRect(ClientRect());
 }

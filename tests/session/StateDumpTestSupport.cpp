@@ -509,6 +509,8 @@ const std::vector<std::string>& CoveredUnits() {
         "AuxSends",
         // the master strips a console session's build makes and its close frees: windows
         "LowerMasterForms",
+        // the open aux-to-masters form: a window, which no load touches
+        "AuxToMasters",
         // the open master faders form and control groups form: windows, which go with the
         // session's forms and which no load touches
         "MasterFaders", "ControlGroupsForm",
