@@ -9,6 +9,7 @@
 #include "channel_forms/forms/DynamicsFrames.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/InputFrames.h"
+#include "channel_forms/forms/OutputSectionLegs.h"
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "channel_forms/forms/ValueTexts.h"
 #include "foundation/Channel.h"
@@ -41,7 +42,6 @@ constexpr uint8_t AuxKindAux = 5, AuxKindGroup = 6, AuxKindBussLeg = 7;
 constexpr uint16_t AuxHardMuteDisabled = 1u << 3;
 constexpr uint8_t AuxParTalkLevel = 30, AuxParTalkDim = 32;
 // The output route of a member: module 14, parameter 254.
-constexpr uint32_t AuxMemberRouteLowWord = SectionHeader(254, mtOutputRouting);
 // The surface rows an aux strip starts with: buss trim, all compressor thresholds, gate
 // threshold, talk level.
 constexpr uint32_t AuxInitialRows[] = {2817, 1337, 197902, 3102};
@@ -222,42 +222,13 @@ void TAuxChannelForm::SetOnTopMeterLabel() {
     if (out.SubMeterSymbol) out.SubMeterSymbol->SetValue(t == 3 ? 1 : 0);
 }
 
-void TAuxChannelForm::ProgramMeters() {
-    TAuxOutputFrame& out = *AuxOutputFrame;
-    const uint8_t mode = DisplayStereoMode;
-    const struct {
-        tOutputLeg Leg;
-        uint8_t Slot;
-    } legs[] = {{olCentre, 2}, {olRight, 4}, {olSurround, 5}, {olSurroundR, 6}, {olSub, 7}};
-    for (const auto& l : legs) ProgramMeter(MeterLegAt(mode, l.Slot) - 1, out.Meters[l.Leg]);
-}
+void TAuxChannelForm::ProgramMeters() { ProgramSectionMeters(*this, *AuxOutputFrame, DisplayStereoMode); }
 
-void TAuxChannelForm::ProgramOvers() {
-    TAuxOutputFrame& out = *AuxOutputFrame;
-    const uint8_t mode = DisplayStereoMode;
-    ProgramOver(0, out.LeftOverIndicator);
-    const struct {
-        tOutputLeg Leg;
-        uint8_t Slot;
-    } legs[] = {{olCentre, 2}, {olRight, 4}, {olSurround, 5}, {olSurroundR, 6}, {olSub, 7}};
-    for (const auto& l : legs) ProgramOver(MeterLegAt(mode, l.Slot) - 1, out.OverIndicators[l.Leg]);
-}
+void TAuxChannelForm::ProgramOvers() { ProgramSectionOvers(*this, *AuxOutputFrame, DisplayStereoMode); }
 
 void TAuxChannelForm::SetRouteTallies(bool Active) {
     if (!Channel) return;
-    tConsole* console = Console();
-    const int32_t count = GetMultiCount(*Channel);
-    for (int32_t i = 1; i < count; ++i) {
-        const tChannel* member = GetMultiMember(*Channel, i);
-        if (!member || !console) continue;
-        tControlID id;
-        id.Parameter = static_cast<uint8_t>(AuxMemberRouteLowWord);
-        id.Module = static_cast<uint8_t>(AuxMemberRouteLowWord >> 8);
-        id.Band = 0;
-        id.Channel = static_cast<uint8_t>(member->DataRec.ID);
-        id.ChannelType = static_cast<uint8_t>(member->DataRec.ID >> 8);
-        tController* route = console->FindControllerID(id);
-        if (!route) continue;
+    for (tController* route : MemberRouteControllers(*Channel)) {
         if (Active) JoinTallies(*AuxOutputFrame->OutputRouteLabel, *route);
         else LeaveTallies(*AuxOutputFrame->OutputRouteLabel, *route);
     }

@@ -5,6 +5,7 @@
 
 #include "channel_forms/forms/DynamicsFrames.h"
 #include "channel_forms/forms/InputFrames.h"
+#include "channel_forms/forms/OutputSectionLegs.h"
 #include "channel_forms/forms/MatrixOutputFram.h"
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "channel_forms/forms/ValueTexts.h"
@@ -30,7 +31,6 @@ constexpr uint8_t TypeAux = 5, TypeGroup = 6, TypeBussLeg = 7;
 constexpr uint16_t HardMuteDisabledOption = 1u << 3, MasterMuteOption = 1u << 9;
 constexpr uint16_t FirstGroupID = 1536;
 // The output route of a member: module 14, parameter 254.
-constexpr uint32_t MemberRouteLowWord = SectionHeader(254, mtOutputRouting);
 // The surface rows a matrix strip starts with: buss trim gain, compressor threshold and gain,
 // gate threshold.
 constexpr uint32_t InitialRows[] = {2817, 1337, 1336, 197902};
@@ -181,42 +181,13 @@ void TMatrixChannelForm::SetOnTopMeterLabel() {
     if (out.SubMeterSymbol) out.SubMeterSymbol->SetValue(t == 3 ? 1 : 0);
 }
 
-void TMatrixChannelForm::ProgramMeters() {
-    TMatrixOutputFrame& out = *MatrixOutputFrame;
-    const uint8_t mode = DisplayStereoMode;
-    const struct {
-        tOutputLeg Leg;
-        uint8_t Slot;
-    } legs[] = {{olCentre, 2}, {olRight, 4}, {olSurround, 5}, {olSurroundR, 6}, {olSub, 7}};
-    for (const auto& l : legs) ProgramMeter(MeterLegAt(mode, l.Slot) - 1, out.Meters[l.Leg]);
-}
+void TMatrixChannelForm::ProgramMeters() { ProgramSectionMeters(*this, *MatrixOutputFrame, DisplayStereoMode); }
 
-void TMatrixChannelForm::ProgramOvers() {
-    TMatrixOutputFrame& out = *MatrixOutputFrame;
-    const uint8_t mode = DisplayStereoMode;
-    ProgramOver(0, out.LeftOverIndicator);
-    const struct {
-        tOutputLeg Leg;
-        uint8_t Slot;
-    } legs[] = {{olCentre, 2}, {olRight, 4}, {olSurround, 5}, {olSurroundR, 6}, {olSub, 7}};
-    for (const auto& l : legs) ProgramOver(MeterLegAt(mode, l.Slot) - 1, out.OverIndicators[l.Leg]);
-}
+void TMatrixChannelForm::ProgramOvers() { ProgramSectionOvers(*this, *MatrixOutputFrame, DisplayStereoMode); }
 
 void TMatrixChannelForm::SetRouteTallies(bool Active) {
     if (!Channel) return;
-    tConsole* console = Console();
-    const int32_t count = GetMultiCount(*Channel);
-    for (int32_t i = 1; i < count; ++i) {
-        const tChannel* member = GetMultiMember(*Channel, i);
-        if (!member || !console) continue;
-        tControlID id;
-        id.Parameter = static_cast<uint8_t>(MemberRouteLowWord);
-        id.Module = static_cast<uint8_t>(MemberRouteLowWord >> 8);
-        id.Band = 0;
-        id.Channel = static_cast<uint8_t>(member->DataRec.ID);
-        id.ChannelType = static_cast<uint8_t>(member->DataRec.ID >> 8);
-        tController* route = console->FindControllerID(id);
-        if (!route) continue;
+    for (tController* route : MemberRouteControllers(*Channel)) {
         if (Active) JoinTallies(*MatrixOutputFrame->OutputRouteLabel, *route);
         else LeaveTallies(*MatrixOutputFrame->OutputRouteLabel, *route);
     }
