@@ -511,6 +511,8 @@ const std::vector<std::string>& CoveredUnits() {
         "LowerMasterForms",
         // the open aux-to-masters form: a window, which no load touches
         "AuxToMasters",
+        // the open recorder settings form: a window, which no load touches
+        "MurrenIntegrationForm",
         // the open master faders form and control groups form: windows, which go with the
         // session's forms and which no load touches
         "MasterFaders", "ControlGroupsForm",
