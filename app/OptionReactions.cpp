@@ -19,6 +19,15 @@
 #include "foundation/Upward.h"
 #include "io/forms/MatrixInputsForm.h"
 #include "io/forms/SoloChannelForm.h"
+#include "io/forms/SpeakersForm.h"
+#include "macros/MacroSurfaceCalls.h"
+#include "snapshots/SnapshotsPanel.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/SurfaceCommands.h"
+#include "surfaces/forms/BridgeUnit.h"
+#include "surfaces/forms/FloatingMeter.h"
+#include "channel_forms/forms/BussTrimFram.h"
+#include "channel_forms/forms/OutputChannel.h"
 #include "session/ConsoleSession.h"
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/Options.h"
@@ -149,6 +158,42 @@ void SwitchMasterMuteKeys(bool Detach) {
     }
 }
 
+// Every strip of every surface draws its channel LCD again.
+void RedrawStripLCDs() {
+    for (int32_t s = 0; s < static_cast<int32_t>(ChannelFormGlobals().Screens.size()); ++s)
+        for (int32_t strip = 1; strip <= 12; ++strip)
+            if (TChannelForm* form = StripFormOn(s, strip)) form->DisplayChannelLCD(s, strip);
+}
+
+// Each surface's layer and bank LCDs drawn again and its current bank put back on its strips.
+void RedrawSurfaceBanks() {
+    for (int32_t s = 0; s < static_cast<int32_t>(ChannelFormGlobals().Screens.size()); ++s) {
+        const tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(s);
+        if (!layout) continue;
+        FaderBankCalls().DisplayLayerAndBankLCDs(s);
+        FaderBankCalls().SwitchSurfaceBank(s, layout->CurrentBank[layout->CurrentLayer]);
+    }
+}
+
+// Every strip form takes the mouse-wheel touch-turn setting; each surface's strips let go of
+// their processing and rotary rows and take their current bank again, so that the rotaries are
+// bound the new way.
+void ApplyMouseWheelTouchTurn() {
+    const bool on = SurfaceCommandState().MouseWheelTouchTurn;
+    ForEachChannelForm([on](TChannelForm& f) { f.UsesTouchTurn = on; });
+    // Consoles of types 19, 20 and 24 leave their last surface out.
+    const uint8_t type = Session().ConsoleType;
+    const bool lastOut = type == 19 || type == 20 || type == 24;
+    const int32_t last = Globals().SurfaceCount - (lastOut ? 1 : 0);
+    for (int32_t s = 1; s <= last && s < static_cast<int32_t>(ChannelFormGlobals().Screens.size()); ++s) {
+        FaderBankCalls().UnassignSurfaceProcessing(s);
+        for (int32_t strip = 1; strip <= 12; ++strip)
+            tSurfaceAssigner::UnassignRotaryRows(s, strip);
+        if (const tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(s))
+            FaderBankCalls().SwitchSurfaceBank(s, layout->CurrentBank[layout->CurrentLayer]);
+    }
+}
+
 } // namespace
 
 void ReactToOption(uint16_t SubID, int32_t Index) {
@@ -180,12 +225,55 @@ void ReactToOption(uint16_t SubID, int32_t Index) {
         }
         break;
     case 58:
-        // Delays change their scale: the panels showing them close, the solo panels switch.
+        // Delays change their scale: the panels showing them close, the solo panels and the
+        // output strips of the aux, group and matrix outputs switch their readouts.
         for (int32_t s = 0; s < static_cast<int32_t>(ChannelFormGlobals().Screens.size()); ++s) CloseExpandedForms(s, nullptr);
         if (MatrixInputsForm()) MatrixInputsPanelCommand(0, 0, false);
         ForEachChannelForm([](TChannelForm& f) {
             if (auto* solo = dynamic_cast<TSoloChannelForm*>(&f)) solo->SwitchDelayWholeMilliseconds();
+            else if (auto* out = dynamic_cast<TOutputChannelForm*>(&f);
+                     out && out->Channel && out->BussTrimFrame && out->BussTrimFrame->InputDelay) {
+                const uint8_t type = out->Channel->ChannelGroup();
+                if (type == ctAuxOutputs || type == ctGroupOutputs || type == ctMatrixOutputs)
+                    out->SwitchDelayWholeMilliseconds();
+            }
         });
+        break;
+    case 5: case 8:
+        // Dimmed or inverted LCD pictures: every bank, master and smart-key LCD is drawn again.
+        RedrawSurfaceBanks();
+        if (masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
+        MacroSurfaceCalls().TallySmartKeys();
+        SnapshotsPanel().UpdateSurfaceDisplays();
+        break;
+    case 15: case 19:
+        // Large names: the strips' and the master strips' LCDs are drawn again.
+        RedrawStripLCDs();
+        if (masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
+        break;
+    case 27:
+        // Rounded dB readouts: every control showing a value in dB shows it again.
+        if (const tConsole* console = ConsoleMapGlobals().Console)
+            console->ForEachModule([](tModule& m) {
+                for (tController* c : m)
+                    if (c && c->Lib && c->Lib->Units.str() == "dB") c->StoreTallyOutput(true);
+            });
+        break;
+    case 34: case 35:
+        // The bridge meters of the kinds changed take their new meter points.
+        for (int32_t s = 0; s <= 3; ++s)
+            if (TBridgeForm* bridge = BridgeScreen(s)) bridge->RefreshBridgeChannelForms(SubID == 35);
+        for (TMeterForm* meter : std::vector<TMeterForm*>(MeterForms())) meter->RebuildMeters();
+        break;
+    case 91: case 93:
+        // The speakers' and matrix inputs' delay lists show the new units.
+        if (SubID == 91)
+            if (TSpeakersForm* f = SpeakersForm()) f->GetValues();
+        if (SubID == 93)
+            if (TMatrixInputsForm* f = MatrixInputsForm()) f->GetValues();
+        break;
+    case 122:
+        ApplyMouseWheelTouchTurn();
         break;
     case 60:
         if (Index == 3) RedrawStrips();
@@ -201,9 +289,11 @@ void ReactToOption(uint16_t SubID, int32_t Index) {
         if (masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
         break;
     case 54: case 70: case 71: case 72: case 73:
-        // The master surface's faders let their overrides go; detents redraw the master faders.
+        // The master surface's faders let their overrides go; detents redraw the master faders,
+        // the fader-off colour every strip LCD.
         FaderBankCalls().ReleaseSurfaceFaderOverrides(0);
-        if (SubID != 54 && masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
+        if (masters.MasterFadersFormExists()) masters.RefreshMasterFaders();
+        if (SubID == 54) RedrawStripLCDs();
         break;
     case 100:
         RefreshButtonRows();
@@ -237,7 +327,10 @@ void RegisterOptionReactions() {
         MeterScalesGlobals().MeterOperatingLevel = OptionValues().OperatingLevel;
     });
     // A loaded session's disabled controls reach the snapshots panel before it takes them up.
-    sessionBuilding = ConsoleSessionBuilding().Subscribe([] { ApplySnapshotDisableOptions(); });
+    sessionBuilding = ConsoleSessionBuilding().Subscribe([] {
+        ApplySnapshotDisableOptions();
+        ApplyLCDImageOptions();
+    });
     optionChanged = OptionChanged().Subscribe([](uint16_t SubID, int32_t Index) { ReactToOption(SubID, Index); });
     FillStripOptions();
 }

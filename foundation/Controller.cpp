@@ -104,6 +104,20 @@ int32_t RoundHalfEven(float v) { return std::isnan(v) ? 0 : static_cast<int32_t>
 
 // ==== Creation ====
 
+void SwitchDelayResponses() {
+    const tConsole* console = ConsoleMapGlobals().Console;
+    if (!console) return;
+    console->ForEachModule([](tModule& m) {
+        for (tController* c : m) {
+            const tResponseSeed* seed = c ? DelaySeedFor(&m, c->Lib) : nullptr;
+            if (!seed || seed == c->CurrentResponseSeed) continue;
+            c->CurrentResponseSeed = seed;
+            c->CurrentResponseLUT = ResponseLUTManager().GetResponseLUT(*seed);
+            c->StoreTallyOutput(true);
+        }
+    });
+}
+
 tController::tController(tModule* Module, tControllerLibrary* Definition)
     : tRTControl(Definition), Parent(Module) {
     if (const tResponseSeed* delay = DelaySeedFor(Module, Definition)) {

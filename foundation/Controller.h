@@ -134,6 +134,11 @@ struct tControllerSettings {
 };
 tControllerSettings& ControllerSettings();
 
+// The delay controllers of every channel take the response table the delay display option
+// asks for now (whole milliseconds or the standard curve), keeping their values; their
+// displays show them again.
+void SwitchDelayResponses();
+
 // Processes the controller inputs a load queued when no console is live (the converter): the
 // logic that changes stored data runs, the gang fan-out of a live surface move does not.
 void ProcessOffLineLoadInputs();

@@ -27,6 +27,7 @@
 #include "surfaces/FaderFunctions.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceFormCalls.h"
+#include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/Spiller.h"
 
@@ -184,6 +185,12 @@ void ApplyBackstop() {
     SetFaderCurveBackstop(ActiveBackstop());
     // The strips switch their fader curves and redraw their faders on the handler's notice.
     SetFaderModuleBackstop();
+}
+
+void ApplyLCDImageOptions() {
+    tLCDImageOptions& o = LCDImageOptions();
+    o.DimLCDButtons = BitSet(Rec().LCDoptions, 1);
+    o.InvertLCDImage = BitSet(Rec().LCDoptions, 3);
 }
 
 int32_t ActiveBackstop() { return BitSet(Rec().MiscOptions, 15) ? Values().Backstop : 0; }
@@ -376,6 +383,8 @@ void ExecuteOptionCommand(tCommandList* /*Sender*/, uint16_t SubID, int32_t Inde
         if (SubID == 24 && !on) SetBit(Rec().MiscOptions, 4, false);
         if (SubID == 21) ResendSoloSwitch();
         if (SubID == 132) ResendAuxMasterSwitch();
+        if (SubID == 5 || SubID == 8) ApplyLCDImageOptions();
+        if (SubID == 58) SwitchDelayResponses();
         if (SubID == 42) {
             SetupModuleResponseSeeds(on ? 2 : 1);
             // Pans and sends read through the new tables: the engine gets their values again.

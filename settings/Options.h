@@ -166,6 +166,10 @@ void SendMeterOversHold(bool Normal);
 // away (DisableOptions bits 0, 1, 7 and 8) follow the bits.
 void ApplySnapshotDisableOptions();
 
+// The surface LCD pictures follow the console's "dim" and "invert" LCD options (sub-IDs 5, 8;
+// and a loaded session's console record).
+void ApplyLCDImageOptions();
+
 // Applies the backstop (sub-IDs 45, 110): the fader response breakpoints follow the active
 // backstop position (the position when MiscOptions bit 15 is set, else 0).
 void ApplyBackstop();

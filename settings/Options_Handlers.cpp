@@ -270,10 +270,38 @@ void OverviewMetersCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t
     OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::MirrorAsk, true);
 }
 
+namespace {
+
+// The delay readouts of a group's channels show their values again in the group's units: the
+// FX delay (module 21, parameter 2), the matrix sends' delays (module 6, parameter 8, every
+// band), the speakers' delays (module 23, parameter 8), else the channel delay's total (module
+// 9, parameter 24).
+void RedisplayGroupDelays(tGroup& Group) {
+    uint8_t module = 9, parameter = 24;
+    switch (Group.ID) {
+    case 14: module = 21, parameter = 2; break;
+    case 15: module = 6, parameter = 8; break;
+    case 11: module = 23, parameter = 8; break;
+    default: break;
+    }
+    for (tChannel* ch : Group)
+        for (tModule* m : *ch) {
+            if (m->ID.Module != module) continue;
+            for (tController* c : *m)
+                if (c && c->ID.Parameter == parameter) c->StoreTallyOutput(true);
+        }
+}
+
+} // namespace
+
 void SetChannelDisplayOption(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     if (SubID == 89) {
         if (Value < 2 || Value > 32) return;
-        ForEachGroupOf({1, 5, 6, 12, 14, 15, 16}, [&](tGroup& g) { g.RepeatsPerBar = static_cast<uint8_t>(Value); });
+        ForEachGroupOf({1, 5, 6, 12, 14, 15, 16}, [&](tGroup& g) {
+            g.RepeatsPerBar = static_cast<uint8_t>(Value);
+            // Only a delay shown in beats changes with the beats per bar.
+            if (g.DelayUnits == 3) RedisplayGroupDelays(g);
+        });
     } else {
         // Five units: seconds, feet, metres, bpm, frames.
         if (Value < 0 || Value > 4) return;
@@ -285,7 +313,10 @@ void SetChannelDisplayOption(tCommandList*, uint16_t SubID, int32_t Index, int32
         case 93: types = {15}; break;
         default: return;
         }
-        ForEachGroupOf(types, [&](tGroup& g) { g.DelayUnits = static_cast<uint8_t>(Value); });
+        ForEachGroupOf(types, [&](tGroup& g) {
+            g.DelayUnits = static_cast<uint8_t>(Value);
+            RedisplayGroupDelays(g);
+        });
     }
     OptionTail(SubID, Index, Value, ToNetwork, tOptionPassOn::All, true);
 }

@@ -342,8 +342,8 @@ TEST_F(OptionCommands, TheMasterFaderOptionMovesTheMasterInAndOutOfItsSlots) {
     slots = {master, 0, 0, 0};
     Option(61, 1);
     EXPECT_EQ(slots[0], master);
-    // The backstop and the detents redraw the master faders; the detents and the fader-off colour
-    // let the master surface's fader overrides go.
+    // The backstop and the detents redraw the master faders, the fader-off colour their LCDs; the
+    // detents and the fader-off colour let the master surface's fader overrides go.
     masters.Calls.clear();
     testsupport::tFaderBankCallsDouble banks;
     Option(45, 1);
@@ -351,7 +351,7 @@ TEST_F(OptionCommands, TheMasterFaderOptionMovesTheMasterInAndOutOfItsSlots) {
     EXPECT_TRUE(banks.Calls.empty());
     Option(70, 1);
     ExecuteOptionCommand(nullptr, 54, 0, 3, false);
-    EXPECT_EQ(masters.Calls, (std::vector<std::string>{"refresh", "refresh", "refresh"}));
+    EXPECT_EQ(masters.Calls, (std::vector<std::string>{"refresh", "refresh", "refresh", "refresh"}));
     EXPECT_EQ(banks.Calls, (std::vector<std::string>{"ReleaseSurfaceFaderOverrides(0)", "ReleaseSurfaceFaderOverrides(0)"}));
 }
 
