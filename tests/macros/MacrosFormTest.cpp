@@ -137,6 +137,12 @@ TEST_F(MacrosFormTest, TheCommandAndASessionChangeOpenAndCloseTheForm) {
     EXPECT_FALSE(f.ExportMacrosButton->Visible()) << "the macro file only in the engineering mode";
     EXPECT_FALSE(f.ImportMacrosButton->Visible());
     EXPECT_TRUE(f.TransportMacrosButton->Enabled());
+    // The arrows: left on the buttons that act on the list, right on the one that writes it out.
+    for (const tPXButton32* b : {f.NewButton, f.DuplicateButton, f.EditButton, f.DeleteButton, f.AssignButton,
+                                 f.MoveButton, f.ImportMacrosButton})
+        EXPECT_EQ(b->Glyphs(), f.DarkLeftArrowButton->Glyphs()) << b->Name();
+    EXPECT_EQ(f.ExportMacrosButton->Glyphs(), f.DarkRightArrowButton->Glyphs());
+    EXPECT_NE(f.DarkLeftArrowButton->Glyphs(), f.DarkRightArrowButton->Glyphs());
     // Its close button is the command, passed on.
     Tap(f, f.CloseButton);
     EXPECT_EQ(MacrosForm(), nullptr);
@@ -394,14 +400,23 @@ TEST_F(MacrosFormTest, TheMacroFileIsWrittenAndReadThroughItsButtons) {
     EXPECT_EQ(f.ImportMacrosButton->Value(), 0);
     EXPECT_EQ(MacrosList().Count(), 2);
 
+    // Closing the form closes its open question first.
+    Tap(f, f.ImportMacrosButton);
+    ASSERT_NE(f.ImportConfirmForm, nullptr);
+    Panel(0);
+    EXPECT_EQ(MacrosForm(), nullptr);
+    EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);
+    EXPECT_EQ(MacrosList().Count(), 2);
+    TMacrosForm& g = Open();
+
     // Unsaved: the name has no "." and nothing is written.
     Session().SessionFileName = Folder + "/untitled";
-    Tap(f, f.ExportMacrosButton);
+    Tap(g, g.ExportMacrosButton);
     EXPECT_EQ(paneltest::TakePopups(true), Msgs{"Export Macros|Please save the session file first"});
     EXPECT_FALSE(std::filesystem::exists(Folder + "/untitledmacros.csv"));
     // A folder that is gone: the system's error number.
     Session().SessionFileName = Folder + "/gone/gig.ses";
-    Tap(f, f.ExportMacrosButton);
+    Tap(g, g.ExportMacrosButton);
     EXPECT_EQ(paneltest::TakePopups(true),
               Msgs{"Export Macros|There was an error (2) while exporting to " + Folder + "/gone/gig macros.csv"});
 }
