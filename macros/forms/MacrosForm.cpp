@@ -9,7 +9,6 @@
 #include "foundation/ConsoleConfiguration.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionListeners.h"
-#include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/Utils.h"
 #include "macros/MacroCommands.h"
@@ -196,8 +195,9 @@ TMacrosForm::TMacrosForm(TComponent* AOwner) : TListForm(AOwner, &MacrosList()) 
     DarkenColours = true;
     OpenForm() = this;
     FListChanged = SubscribeSession(MacroListChanged, [this](const tMacroListChange&) { GetValues(); });
-    // A load replaces the list: nothing of the old one may stay selected.
-    FSessionLoaded = SessionLoaded().Subscribe([this] {
+    // A load swaps in another list: nothing of the old one may stay selected or shown (the old
+    // list is still there while the swap is announced).
+    FSessionSwapped = SessionSwapped().Subscribe([this] {
         SetAction(maFire);
         GetValues();
     });
@@ -210,7 +210,7 @@ TMacrosForm::TMacrosForm(TComponent* AOwner) : TListForm(AOwner, &MacrosList()) 
 
 TMacrosForm::~TMacrosForm() {
     FListChanged.Reset();
-    FSessionLoaded.Reset();
+    FSessionSwapped.Reset();
     FLabelsShown.Reset();
     if (TMoveSnapshotsForm* move = LiveMoveForm()) {
         move->ParentForm = nullptr;

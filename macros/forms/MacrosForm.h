@@ -110,7 +110,7 @@ private:
     std::weak_ptr<bool> FMoveAlive;
     bool FSetting = false;
     tSubscription FListChanged;
-    tSubscription FSessionLoaded;
+    tSubscription FSessionSwapped;
     tSubscription FLabelsShown;
 };
 

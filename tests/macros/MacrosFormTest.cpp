@@ -41,7 +41,8 @@ class MacrosFormTest : public mainunittest::MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
-        MakeForm().LoadSession(WriteSession("gig.ses", 14));
+        SessionFile = WriteSession("gig.ses", 14);
+        MakeForm().LoadSession(SessionFile);
         ASSERT_NE(Console(), nullptr);
         const auto text = [this](uint16_t S, uint16_t Sub, int32_t I, const std::string& V) {
             Sent.push_back(std::to_string(S) + "/" + std::to_string(Sub) + " " + std::to_string(I) + " " + V);
@@ -106,6 +107,7 @@ protected:
 
     testsupport::tLinkCallsDouble Links;
     Msgs Sent;
+    std::string SessionFile;
 };
 
 TEST_F(MacrosFormTest, TheCommandAndASessionChangeOpenAndCloseTheForm) {
@@ -153,6 +155,17 @@ TEST_F(MacrosFormTest, TheCommandAndASessionChangeOpenAndCloseTheForm) {
     MainThreadQueue().Drain();
     EXPECT_EQ(MacrosForm(), nullptr);
     EXPECT_EQ(Sent, Msgs{});
+    // A session loaded in the main window: the open form ends its action and shows the new list.
+    TMacrosForm& g = Open();
+    Tap(g, g.MoveButton);
+    ASSERT_NE(g.MoveSelectionForm, nullptr);
+    Form->LoadSession(SessionFile);
+    MainThreadQueue().Drain();
+    ASSERT_EQ(MacrosForm(), &g);
+    EXPECT_EQ(g.Action, maFire);
+    EXPECT_EQ(g.MoveSelectionForm, nullptr);
+    EXPECT_EQ(MacrosList().Count(), 0);
+    EXPECT_EQ(g.Grid->Cells(0, 1), "");
 }
 
 TEST_F(MacrosFormTest, ATouchedRowFiresAndNewAndDuplicateMakeMacrosToEdit) {
