@@ -7,7 +7,9 @@
 #include "links/MeterMacroCalls.h"
 #include "macros/MacroData.h"
 #include "macros/MacroFormCalls.h"
+#include "macros/forms/MacrosForm.h"
 #include "platform/widgets/Forms.h"
+#include "surfaces/forms/ScreenSwitching.h"
 
 namespace zx {
 
@@ -40,6 +42,38 @@ public:
     }
 };
 
+// The macro list form. The macro editor is not in the program: closing it stays the base's
+// logged no-op.
+class tProgramMacroFormCalls : public tMacroFormCalls {
+public:
+    bool AssignPending(int32_t& Macro) override {
+        const TMacrosForm* form = MacrosForm();
+        return form && form->AssignPending(Macro);
+    }
+    void ResetAction() override {
+        if (TMacrosForm* form = MacrosForm()) form->SetAction(maFire);
+    }
+    void ShowFiredMacro(int32_t Index) override {
+        if (TMacrosForm* form = MacrosForm()) form->ShowFiredMacro(Index);
+    }
+    bool MacrosFormOpen() override { return MacrosForm() != nullptr; }
+    bool MacrosFormOnTop() override {
+        const TMacrosForm* form = MacrosForm();
+        return form && form->IsOnTop();
+    }
+    void CloseMacrosForm() override {
+        if (TMacrosForm* form = MacrosForm()) form->Close();
+    }
+    void OpenMacrosForm() override {
+        ShowMasterScreen();
+        ShowMacrosForm();
+    }
+    void BringMacrosFormToFront() override {
+        ShowMasterScreen();
+        if (TMacrosForm* form = MacrosForm()) form->BringToFront();
+    }
+};
+
 } // namespace
 
 void RegisterMacroLinks() {
@@ -47,6 +81,8 @@ void RegisterMacroLinks() {
     tUpward<tMeterMacroCalls>::Register(&meterMacros);
     static tProgramMacroLoadCalls loads;
     tUpward<tMacroLoadCalls>::Register(&loads);
+    static tProgramMacroFormCalls forms;
+    tUpward<tMacroFormCalls>::Register(&forms);
 }
 
 } // namespace zx

@@ -9,6 +9,7 @@
 #include "io/forms/SoloChannelForm.h"
 #include "io/forms/TalkbackForm.h"
 #include "links/forms/ConsoleNetwork.h"
+#include "macros/MacroCommands.h"
 #include "session/SessionBrowserCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/forms/SessionNotesForm.h"
@@ -85,6 +86,7 @@ public:
         SessionNotesPanelCommand(0, Closes, false);
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
+        MacrosPanelCommand(0, Closes, false);
         AudioIOFormCalls().ClosePanel();
         // The notes style panel belongs to the snapshot notes view, which itself stays.
         if (TSnapshotNotesForm* notes = SnapshotNotesForm(); notes && notes->StylePanel) notes->StylePanel->Close();

@@ -181,6 +181,10 @@ public:
     int32_t GetHashTotal() const;
     // Executes command Index as a macro recall (change source 0).
     void Recall(int32_t Index) const;
+    // Command anIndex as a line of the macro file: four empty columns, the command group, the
+    // controller bytes from channel type to parameter, the index, the data type and the value
+    // (none for a data type without one). Empty outside the list.
+    std::string GetCommandCSV(int32_t anIndex) const;
 };
 
 class tTriggerList : public tPXList<tMacroTriggerRec> {
@@ -277,6 +281,19 @@ public:
     // clears the channels' fader and mute slots that hold it.
     void ClearChannelMacros(int32_t anIndex);
     int32_t GetHashTotal() const;
+
+    // ---- The macro file (comma-separated, lines ended by CR LF) ----
+    // The macro's line: its list position, its name with "," as "_", its trigger type and index.
+    std::string GetMacroCSV(const tMacroRec* aMacro) const;
+    // Writes the header, then every macro's line followed by its command lines. Raises
+    // EInOutError (with the system's error number) when the file cannot be written; an existing
+    // file is then untouched.
+    void ExportCSV(const std::string& aFilename) const;
+    // Appends the macros of a macro file to the list (new IDs, the default colour, no
+    // conditions). Raises EInOutError when the file cannot be read; nothing is added then.
+    void ImportCSV(const std::string& aFilename);
+    // The same over the file's bytes; returns how many macros were added.
+    int32_t ImportCSVText(const std::string& Text);
 
     // ---- Firing ----
     // Fires macro Index (nothing outside the list): its commands unless FromNetwork (a session

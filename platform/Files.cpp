@@ -196,7 +196,7 @@ std::string MountPointOf(const std::string& path) {
 
 std::vector<uint8_t> ReadFileBytes(const std::string& name) {
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EInOutError("Cannot open file " + name);
+    if (fd < 0) throw EInOutError("Cannot open file " + name, 0, errno);
     std::vector<uint8_t> data;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
@@ -205,8 +205,9 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int error = errno;
             ::close(fd);
-            throw EInOutError("Cannot read file " + name);
+            throw EInOutError("Cannot read file " + name, 0, error);
         }
         if (n == 0) break;
         data.insert(data.end(), buf, buf + n);

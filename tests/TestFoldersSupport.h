@@ -55,6 +55,8 @@ inline std::string InputStripPicturesFolder() {
 inline std::string OptionsPicturesFolder() {
     return TestFolder("ZX_OPTIONS_PICTURES_DIR", "../tests/settings/options_pictures");
 }
+// The macro list form.
+inline std::string MacrosPicturesFolder() { return TestFolder("ZX_MACROS_PICTURES_DIR", "../tests/macros/macros_pictures"); }
 // The expanded forms' pop-ups.
 inline std::string ExpandedFormsPicturesFolder() {
     return TestFolder("ZX_EXPANDED_FORMS_PICTURES_DIR", "../tests/expanded_forms/expanded_form_pictures");

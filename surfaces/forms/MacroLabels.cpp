@@ -56,6 +56,11 @@ bool SwitchReservedForTransport(const tMacrosList& List, int32_t Switch) {
 
 TMacroLabelsForm* MacroLabelsForm() { return OpenForm(); }
 
+tListenerList<bool>& MacroLabelsShown() {
+    static tListenerList<bool> l{"MacroLabels.Shown"};
+    return l;
+}
+
 void MacroLabelsCommand(bool Echo, int32_t Value) {
     if (Value < -1 || Value > 2) {
         WriteLogLine("Macro labels: value " + std::to_string(Value) + " refused");
@@ -71,6 +76,7 @@ void MacroLabelsCommand(bool Echo, int32_t Value) {
         form = CreateForm<TMacroLabelsForm>(MainUnit().MainForm);
         form->Show();
     }
+    if (!MacroLabelsShown().Empty()) MacroLabelsShown().Announce(Value != 0);
     if (Echo) LinkCalls().NetBroadcastMirrorCommand(MacroLabelsCommandSection, 0, 0, false, Value);
     ExternalCalls().MarkRemoteLayoutChanged("MacroLabels");
 }

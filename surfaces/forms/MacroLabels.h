@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/Listeners.h"
 #include "ui/TouchForms.h"
 
 namespace zx {
@@ -58,7 +59,9 @@ TMacroLabelsForm* MacroLabelsForm();
 
 // Shows (1) or closes (0) the panel; -1 toggles, 2 counts as 0. Nothing happens when the panel
 // already is as asked; any other value is refused with a log line. With Echo the value goes
-// to the networked consoles (515/0).
+// to the networked consoles (515/0). The panel's button on the macro list follows.
 void MacroLabelsCommand(bool Echo, int32_t Value);
+// The panel was shown (true) or closed by MacroLabelsCommand.
+tListenerList<bool>& MacroLabelsShown();
 
 } // namespace zx

@@ -81,17 +81,8 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // being built.
         {"Effects.GEQGangBuilding", [] { EXPECT_EQ(EffectCalls().GEQGangBuilding(), 0); }},
         {"Effects.SetGEQGangBuilding", [] { EffectCalls().SetGEQGangBuilding(0); }},
-        // The macro list form, which highlights a fired macro and assigns a pressed key, is not
-        // built; nor is the encoder and channel-macro editing that follows the selected channel.
-        {"MacroForms.ShowFiredMacro",
-         [] {
-             MacrosList().CreateItem(0);
-             MacroCalls().FireMacro(0, true);
-         }},
-        {"MacroForms.AssignPending", [] { MacroCalls().FireButton(3, 0); }},
-        // Nor is the macro editor: the assign key and a deleted macro find no window to open or close.
-        {"MacroForms.MacrosFormOpen", [] { CommandList().Execute(MacroCommandSection, mcMacrosPanel, 0, 1, false); }},
-        {"MacroForms.OpenMacrosForm", [] { CommandList().Execute(MacroCommandSection, mcMacrosPanel, 0, 1, false); }},
+        // The macro editor is not built: a deleted macro finds no editor to close. Nor is the
+        // encoder and channel-macro editing that follows the selected channel.
         {"MacroForms.CloseMacroEditor",
          [] {
              MacrosList().CreateItem(0);

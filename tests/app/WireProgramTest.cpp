@@ -299,8 +299,7 @@ const tWiring kWiring[] = {
     {"tMeterMacroCalls", &tUpward<tMeterMacroCalls>::IsRegistered, true},
     {"tMacroSurfaceCalls", &tUpward<tMacroSurfaceCalls>::IsRegistered, true},
     {"tMacroLoadCalls", &tUpward<tMacroLoadCalls>::IsRegistered, true},
-    // The macro list form is not in the program yet.
-    {"tMacroFormCalls", &tUpward<tMacroFormCalls>::IsRegistered, false},
+    {"tMacroFormCalls", &tUpward<tMacroFormCalls>::IsRegistered, true},
     {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},

@@ -511,8 +511,9 @@ const std::vector<std::string>& CoveredUnits() {
         "LowerMasterForms",
         // the open aux-to-masters form: a window, which no load touches
         "AuxToMasters",
-        // the open recorder settings form: a window, which no load touches
-        "MurrenIntegrationForm",
+        // the open recorder settings form and macro list form: windows, which no load touches
+        // (a session change closes the list); the console's platform and engineering flags
+        "MurrenIntegrationForm", "MacrosForm", "ConsoleConfiguration",
         // the open master faders form and control groups form: windows, which go with the
         // session's forms and which no load touches
         "MasterFaders", "ControlGroupsForm",
