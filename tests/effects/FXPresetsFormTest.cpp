@@ -6,6 +6,9 @@
 // step; the edit and delete actions leave locked presets alone; its picture.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,9 @@
 #include "foundation/ConsoleLimits.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
+#include "links/NetMessages.h"
 #include "platform/Timers.h"
+#include "tests/NetConsolesSupport.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/effects/EffectsFormsSupport.h"
@@ -46,7 +51,7 @@ protected:
         ASSERT_NE(Strip, nullptr);
         Input = Console()->FindChannelID(kInput);
         ASSERT_NE(Input, nullptr);
-        Net.RecordPassedOn(Passed);
+        if (RecordNetwork) Net.emplace().RecordPassedOn(Passed);
     }
     // The list for the strip's insert A, as the strip's key opens it, on a window of its own.
     TFXPresetsForm* OpenForInsert() {
@@ -92,7 +97,9 @@ protected:
 
     TChannelForm* Strip = nullptr;
     tChannel* Input = nullptr;
-    testsupport::tLinkCallsDouble Net;
+    // What goes to the networked consoles is recorded, unless a test has real ones.
+    bool RecordNetwork = true;
+    std::optional<testsupport::tLinkCallsDouble> Net;
     std::vector<std::string> Passed;
 };
 
@@ -356,6 +363,62 @@ TEST_F(FXPresetsList, ANewGroupTakesTheNextFreeName) {
         EXPECT_EQ(f->GroupsList.back(), c.Made);
         EXPECT_EQ(f->MessageMemo->Text(), "enter new\r\ngroup name\r\n");
     }
+}
+
+// The networked console hears the recall and the removal as the wire carries them: "Recall
+// Preset" and "Recall FX Preset" (FX channel 0E00, one leg) for the new effect, "Delete FX" when
+// it goes.
+class FXPresetsOnTheNetwork : public FXPresetsList {
+protected:
+    void SetUp() override {
+        RecordNetwork = false;
+        FXPresetsList::SetUp();
+    }
+    // The console-network command message, as hex.
+    static std::string Command(const char* SectionAndSub, int32_t Index, int32_t Value) {
+        char fields[128];
+        std::snprintf(fields, sizeof fields, "00 00 01 %s %02x %02x %02x %02x %02x %02x %02x %02x", SectionAndSub,
+                      Index & 0xFF, (Index >> 8) & 0xFF, (Index >> 16) & 0xFF, (Index >> 24) & 0xFF, Value & 0xFF,
+                      (Value >> 8) & 0xFF, (Value >> 16) & 0xFF, (Value >> 24) & 0xFF);
+        return ToHex(testsupport::NetWire(fields));
+    }
+};
+
+TEST_F(FXPresetsOnTheNetwork, TheOtherConsoleHearsTheRecallAndTheRemoval) {
+    testsupport::tNetConsoles net;
+    ASSERT_TRUE(net.Connect());
+    net.On(net.A, [] { NetEnableTallies(0, true); });
+    net.On(net.B, [] { NetEnableTallies(0, true); });
+    ASSERT_EQ(net.Next(net.ReceivedA).substr(0, 23), "16 00 00 00 00 00 00 04");
+    ASSERT_EQ(net.Next(net.ReceivedB).substr(0, 23), "16 00 00 00 00 00 00 04");
+    const int32_t delay = PresetNamed("Simple delay");
+    // Section 438 sub 200, section 439 sub 200, section 440 sub 0: sub-ID, 0, section.
+    const std::string recall = Command("c8 00 00 b6 01", delay, 0x0E00);
+    const std::string recallFX = Command("c8 00 00 b7 01", delay, 0x0E00 + 65536);
+    const std::string deleteFX = Command("00 00 00 b8 01", 0, 0x0E00);
+    const auto heard = [&](const std::string& Message) {
+        return testsupport::tNetConsoles::Wait([&] {
+            return std::find(net.ReceivedB.begin(), net.ReceivedB.end(), Message) != net.ReceivedB.end();
+        });
+    };
+    net.On(net.A, [&] { Touch("Delays", "Simple delay"); });
+    EXPECT_TRUE(heard(recall));
+    EXPECT_TRUE(heard(recallFX));
+    const auto at = [&](const std::string& Message) {
+        return std::find(net.ReceivedB.begin(), net.ReceivedB.end(), Message) - net.ReceivedB.begin();
+    };
+    EXPECT_LT(at(recall), at(recallFX));
+    EXPECT_EQ(std::count(net.ReceivedB.begin(), net.ReceivedB.end(), deleteFX), 0);
+    ASSERT_NE(Console()->FindChannelID(FXID(0)), nullptr);
+    // Touched again and confirmed, the effect goes: the other console hears "Delete FX".
+    net.ReceivedB.clear();
+    net.On(net.A, [&] {
+        Touch("Delays", "Simple delay");
+        ASSERT_NE(Confirmation(), nullptr);
+        TouchCentre(*Confirmation(), *Confirmation()->YesButton);
+    });
+    EXPECT_TRUE(heard(deleteFX));
+    EXPECT_EQ(Console()->FindChannelID(FXID(0)), nullptr);
 }
 
 TEST_F(FXPresetsList, TheListMatchesItsPicture) {
