@@ -126,6 +126,7 @@ TFXPresetsForm::TFXPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(6
     GroupsGrid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
         GroupsGridDrawCell(S, C, R, Rc, St);
     };
+    GroupsGrid->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState) { GroupsGridKeyPress(Key); };
     GroupScroller = Make<tVScroller32>(this);
     GroupScroller->SetName("GroupScroller");
     GroupScroller->SetParent(this);
@@ -360,7 +361,7 @@ void TFXPresetsForm::SetGroup() {
         }
     }
     const int32_t groups = static_cast<int32_t>(GroupsList.size());
-    if (!GroupsGrid->EditorMode()) {
+    if (FGroupEditRow == 0) {
         GroupsGrid->SetRowCount(std::max(groups + 1, 11));
         for (int32_t r = 1; r < GroupsGrid->RowCount(); ++r)
             GroupsGrid->SetCells(0, r, r <= groups ? GroupsList[size_t(r - 1)] : std::string());
@@ -395,7 +396,8 @@ void TFXPresetsForm::FillRow(int32_t ARow) {
 
 void TFXPresetsForm::SetAction(int32_t Mode) {
     CloseConfirmations();
-    if ((Action == fxpNew || Action == fxpNewGroup || Action == fxpEdit) && GroupsGrid->EditorMode()) {
+    if ((Action == fxpNew || Action == fxpNewGroup || Action == fxpEdit) && FGroupEditRow != 0) {
+        FGroupEditRow = 0;
         if (TEdit* editor = GroupsGrid->InplaceEditor()) TouchCalls().HideTextKeypad(dynamic_cast<tPXEdit32*>(editor));
         GroupsGrid->SetEditorMode(false);
         GroupsGrid->SetOptions(GroupsGrid->Options() & ~(goEditing | goAlwaysShowEditor));
@@ -523,15 +525,41 @@ void TFXPresetsForm::GroupsGridTouched(int32_t, int32_t Y) {
     GroupChosen = true;
     FillGrid();
     GroupsGrid->Invalidate();
-    if (Action == fxpEdit && FShown.Count() > 0 && !GroupsGrid->EditorMode() && row > FactoryGroups) {
-        GroupsGrid->SetOptions(GroupsGrid->Options() | goEditing | goAlwaysShowEditor);
-        GroupsGrid->SetEditorMode(true);
-        if (TEdit* editor = GroupsGrid->InplaceEditor()) {
-            TRect r = GroupsGrid->CellRect(0, row);
-            OffsetRect(r, GroupsGrid->Left() + GroupsGrid->BorderWidth(), GroupsGrid->Top() + GroupsGrid->BorderWidth());
-            TouchCalls().ShowTextKeypad(dynamic_cast<tPXEdit32*>(editor), r, 0);
+    if (Action == fxpEdit && FShown.Count() > 0 && FGroupEditRow == 0) ActivateGroupsEditor(row);
+}
+
+void TFXPresetsForm::ActivateGroupsEditor(int32_t ARow) {
+    // The factory presets' groups come first and keep their names.
+    if (ARow <= FactoryGroups) return;
+    FGroupEditRow = ARow;
+    GroupsGrid->SetRow(ARow);
+    GroupsGrid->SetOptions(GroupsGrid->Options() | goEditing | goAlwaysShowEditor);
+    GroupsGrid->SetEditorMode(true);
+    if (TEdit* editor = GroupsGrid->InplaceEditor()) {
+        editor->SetModified(false);
+        TRect r = GroupsGrid->CellRect(0, ARow);
+        OffsetRect(r, GroupsGrid->Left() + GroupsGrid->BorderWidth(), GroupsGrid->Top() + GroupsGrid->BorderWidth());
+        TouchCalls().ShowTextKeypad(dynamic_cast<tPXEdit32*>(editor), r, KeypadAbove ? 1 : 0);
+    }
+}
+
+void TFXPresetsForm::GroupsGridKeyPress(uint16_t& Key) {
+    if ((Key != VK_RETURN && Key != VK_ESCAPE) || Action == fxpRecall) return;
+    if (FGroupEditRow != 0) {
+        const int32_t row = FGroupEditRow;
+        const std::string text = GroupsGrid->Cells(0, row);
+        const bool known = row >= 1 && row <= static_cast<int32_t>(GroupsList.size());
+        if (Key == VK_RETURN && known && text != GroupsList[size_t(row - 1)] && FShown.Count() > 0) {
+            if (const int32_t i = GlobalIndex(FShown.Items(0)); i >= 0) {
+                CurrentGroupName = text.substr(0, 31);
+                CommandList().ExecuteText(PresetCommandSection, pcRenamePresetGroup, i, text, true);
+            }
+        } else if (Key == VK_ESCAPE && known) {
+            GroupsGrid->SetCells(0, row, GroupsList[size_t(row - 1)]);
         }
     }
+    Key = 0;
+    SetAction(fxpRecall);
 }
 
 void TFXPresetsForm::GroupScrollerChange(TObject*) {

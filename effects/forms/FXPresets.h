@@ -110,6 +110,11 @@ public:
     void RefreshTimerEvent(TObject* Sender);
     void GroupScrollerChange(TObject* Sender);
     void GroupsGridTouched(int32_t X, int32_t Y);
+    // The groups grid edits the group's name in place with the keypad (not the factory groups).
+    void ActivateGroupsEditor(int32_t ARow);
+    // Enter renames the group of the shown presets, Escape puts the name back; either ends the
+    // action.
+    void GroupsGridKeyPress(uint16_t& Key);
 
     // New, new group and update need an FX channel.
     void EnableChannelButtons();
@@ -122,6 +127,8 @@ private:
     bool FDeleting = false;
     // A recall is under way: the channel stays as the recall sets it.
     bool FRecalling = false;
+    // The groups grid row whose name is being edited; 0 none.
+    int32_t FGroupEditRow = 0;
 };
 
 // The list of each screen (0 to 7), null where none is open.

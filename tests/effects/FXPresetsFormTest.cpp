@@ -365,6 +365,31 @@ TEST_F(FXPresetsList, ANewGroupTakesTheNextFreeName) {
     }
 }
 
+// In the edit action a touch on a group chooses it; a factory group's name is not opened for
+// editing. Enter or Escape on the groups grid ends the action; in the recall action they do
+// nothing.
+TEST_F(FXPresetsList, TheGroupsGridChoosesGroupsAndItsKeysEndTheEditAction) {
+    TFXPresetsForm* f = OpenForInsert();
+    TouchCentre(*f, *f->EditButton);
+    ASSERT_EQ(f->Action, fxpEdit);
+    const TRect r = f->GroupsGrid->CellRect(0, 2);
+    f->GroupsGridTouched((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    EXPECT_EQ(f->CurrentGroupName, "Specials");
+    EXPECT_EQ(f->Grid->Cells(0, 1), "Audio Enhancer");
+    EXPECT_FALSE(f->GroupsGrid->Options() & goEditing);
+    for (const uint16_t key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key);
+        if (f->Action != fxpEdit) TouchCentre(*f, *f->EditButton);
+        SimulateKey(*f->GroupsGrid, key);
+        Done();
+        EXPECT_EQ(f->Action, fxpRecall);
+        EXPECT_EQ(f->EditButton->Value(), 0);
+        SimulateKey(*f->GroupsGrid, key);
+        Done();
+        EXPECT_EQ(f->Action, fxpRecall);
+    }
+}
+
 // The networked console hears the recall and the removal as the wire carries them: "Recall
 // Preset" and "Recall FX Preset" (FX channel 0E00, one leg) for the new effect, "Delete FX" when
 // it goes.
