@@ -710,8 +710,10 @@ void ToggleFXPresetsForm(TChannelForm* Form, const tControlID& ID, tIndicator32*
             }
             int32_t top = y;
             if (Form) {
+                // Not confined yet: the rack's own area bounds it.
+                const int32_t bottom = f->ParentRect.IsEmpty() ? rack->ClientHeight() : f->ParentRect.Bottom;
                 if (Form->Top() < 4 * Form->Height())
-                    top = std::min(f->ParentRect.Bottom - f->Height(), Form->Height() + y);
+                    top = std::min(bottom - f->Height(), Form->Height() + y);
                 else
                     top = std::max(0, y - f->Height());
             }

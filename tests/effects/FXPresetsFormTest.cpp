@@ -207,6 +207,10 @@ TEST_F(FXPresetsList, RemovingAnEffectInUseAsksFirst) {
     TFXPresetsForm* f = FXPresetsForms()[0];
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->FXChannel, fx);
+    // Below the panel in the top rows, its right edge at the panel's.
+    const TRect rackPanel = rack->RackPanel->BoundsRect();
+    EXPECT_EQ(f->Left() + f->Width(), rackPanel.Left + panel->Left() + panel->Width() - 1);
+    EXPECT_EQ(f->Top(), rackPanel.Top + panel->Top() + panel->Height());
     EXPECT_EQ(f->TitleLabel1->Caption(), "          Presets:  fx 01");
     EXPECT_EQ(f->CurrentGroupName, "Hall Reverbs");
     for (const tPXButton32* b : {f->NewButton, f->NewGroupButton, f->UpdateButton}) EXPECT_TRUE(b->Enabled());
