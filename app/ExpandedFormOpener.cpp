@@ -9,6 +9,7 @@
 #include "channel_forms/forms/ChannelOutputs.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "effects/forms/FXChannel.h"
+#include "effects/forms/FXPresets.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/AuxSends.h"
 #include "expanded_forms/forms/AuxToMasters.h"
@@ -66,6 +67,10 @@ public:
     }
 };
 
+TFXPresetsForm* FXPresetsFormOf(int32_t Screen) {
+    return Screen >= 0 && Screen < 8 ? FXPresetsForms()[static_cast<size_t>(Screen)] : nullptr;
+}
+
 class tExpandedFormOpener : public tExpandedFormCalls {
 public:
     TTouchForm* CreateExpandedForm(tExpandedPanel Kind, TComponent* Owner) override {
@@ -114,6 +119,29 @@ public:
     tChannel* FXFormChannel(TTouchForm& Panel) override {
         auto* f = dynamic_cast<TFXChannelForm*>(&Panel);
         return f ? f->Channel : nullptr;
+    }
+    TChannelForm* FXPresetsFormOwner(int32_t Screen) override {
+        const TFXPresetsForm* f = FXPresetsFormOf(Screen);
+        return f ? f->OwnerChannelForm : nullptr;
+    }
+    void CloseFXPresetsForm(int32_t Screen) override {
+        if (!FXPresetsFormOf(Screen)) return;
+        TFXPresetsForm*& entry = FXPresetsForms()[static_cast<size_t>(Screen)];
+        TFXPresetsForm* f = entry;
+        entry = nullptr;
+        f->Close();
+    }
+    tChannel* FXPresetsFormChannel(int32_t Screen) override {
+        const TFXPresetsForm* f = FXPresetsFormOf(Screen);
+        return f ? f->FXChannel : nullptr;
+    }
+    void ToggleFXPresetsForm(TChannelForm* OwnerForm, uint32_t ModuleID, tIndicator32* CallingButton) override {
+        tControlID id;
+        id.SetID32(ModuleID);
+        zx::ToggleFXPresetsForm(OwnerForm, id, CallingButton);
+    }
+    void SetFXPresetsFormChannel(int32_t Screen, tChannel& Channel) override {
+        if (TFXPresetsForm* f = FXPresetsFormOf(Screen)) f->SetChannel(&Channel);
     }
     bool PresetsFormOpen(int32_t Screen) override {
         return Screen >= 0 && Screen < 8 && PresetsForms()[static_cast<size_t>(Screen)] != nullptr;

@@ -1,5 +1,9 @@
 #include "app/SessionForms.h"
 
+#include <utility>
+
+#include "effects/forms/Effects.h"
+#include "effects/forms/FXPresets.h"
 #include "foundation/CommandManager.h"
 #include "io/AudioIOPanelCalls.h"
 #include "io/forms/MatrixInputsForm.h"
@@ -88,6 +92,10 @@ public:
         JoinGroupsPanelCommand(0, Closes, false);
         MacrosPanelCommand(0, Closes, false);
         AudioIOFormCalls().ClosePanel();
+        // The effects rack (with screen 0's presets list) and the strips' presets lists.
+        ViewFXCommand(Closes, 0, false);
+        for (TFXPresetsForm*& presets : FXPresetsForms())
+            if (TFXPresetsForm* f = std::exchange(presets, nullptr)) f->Close();
         // The notes style panel belongs to the snapshot notes view, which itself stays.
         if (TSnapshotNotesForm* notes = SnapshotNotesForm(); notes && notes->StylePanel) notes->StylePanel->Close();
         if (!All) return;

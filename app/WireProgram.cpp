@@ -2,6 +2,7 @@
 
 #include "external/ExternalWiring.h"
 #include "external/WavesLink.h"
+#include "effects/EffectPresets.h"
 #include "effects/EffectsWiring.h"
 #include "effects/SharcFXResources.h"
 #include "effects/forms/Effects.h"
@@ -54,6 +55,7 @@
 #include "macros/ChMacroData.h"
 #include "macros/EncoderData.h"
 #include "macros/MacroData.h"
+#include "macros/MacroFormCalls.h"
 #include "modules/ModuleFactory.h"
 #include "platform/widgets/Display.h"
 #include "platform/widgets/Forms.h"
@@ -612,6 +614,9 @@ void WireProgram() {
     // With "MIDI fires Snapshots" on, a snapshot's control pair received fires it.
     static tSubscription midiControl;
     midiControl = MIDIReceived().Subscribe([](int32_t Port, std::string Bytes) { ReceiveMIDIcontrol(Port, Bytes); });
+    // An effect that changed reaches the macro editor's list of FX commands.
+    static tSubscription fxCommands;
+    fxCommands = FXListeners().EffectChanged.Subscribe([] { MacroFormCalls().FXChanged(); });
     // Last: the I/O subsystem's own registration runs again from its section owners.
     static tProgramIOCalls ioCalls;
     tUpward<tIOCalls>::Register(&ioCalls);

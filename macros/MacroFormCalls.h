@@ -39,6 +39,8 @@ public:
     virtual void BringMacrosFormToFront() { NoteUnregisteredCall("MacroForms.BringMacrosFormToFront"); }
     // The macro editor closes when it edits macro Index (about to move or go).
     virtual void CloseMacroEditor(int32_t /*Index*/) { NoteUnregisteredCall("MacroForms.CloseMacroEditor"); }
+    // An FX channel changed its effect: the macro editor lists its FX commands again.
+    virtual void FXChanged() { NoteUnregisteredCall("MacroForms.FXChanged"); }
 };
 inline tMacroFormCalls& MacroFormCalls() { return tUpward<tMacroFormCalls>::Get(); }
 

@@ -1,5 +1,7 @@
 #include "ui/TouchForms.h"
 
+#include "foundation/ViewsChanged.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -647,6 +649,7 @@ void TTouchForm::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
     TouchCalls().CloseKeyPads(this);
     if (fClearVar) fClearVar();
     Action = caFree;
+    ViewsChanged() = true;
 }
 
 void TTouchForm::FormDestroy(TObject* /*Sender*/) {

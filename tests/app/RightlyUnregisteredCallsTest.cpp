@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/WireProgram.h"
+#include "effects/EffectPresets.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
 #include "foundation/Channel.h"
@@ -88,6 +89,8 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
              MacrosList().CreateItem(0);
              CommandList().Execute(MacroCommandSection, mcDeleteMacro, 0, 0, false);
          }},
+        // Nor does it list the FX commands that an effect's change would refresh.
+        {"MacroForms.FXChanged", [] { FXListeners().EffectChanged.Announce(); }},
         {"Macros.SetEncoderChannel", [] { MacroCalls().SetEncoderChannel(nullptr); }},
         {"Macros.SetChannelMacroChannel", [] { MacroCalls().SetChannelMacroChannel(1); }},
         // The encoder engine that turns a surface encoder into its assigned commands is not

@@ -19,9 +19,11 @@
 #include "foundation/Controller.h"
 #include "foundation/IOServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/PXLists.h"
 #include "foundation/SocketMap.h"
 #include "foundation/Upward.h"
+#include "platform/MainThread.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/LogCaptureSupport.h"
 #include "surfaces/forms/SurfaceForm.h"
@@ -418,17 +420,30 @@ TEST_F(EffectPanels, ARouteLeavingAnEffectClosesItsPanelsAndRefreshesThePresetsL
     route->PrevOutputValue = route->OutputValue = 0;
 }
 
-// Wired as the program is, which has no effect presets list, a strip's new channel asks for it,
-// finds none and the log says so once.
-TEST_F(StripForms, TheEffectPresetsListTheProgramLacksIsLoggedOnce) {
+// Wired as the program is, a strip's key opens the effect presets list of its screen for its
+// insert and a second press closes it; the strip's channel set again closes it too. No call goes
+// unanswered.
+TEST_F(StripForms, TheEffectPresetsListOpensForItsStripAndClosesWithIt) {
     testsupport::tLogCapture log;
     SwitchTo(0, 1);
     Drain();
     TChannelForm* strip = BankStripForm(BankA, 1);
     ASSERT_NE(strip, nullptr);
+    const uint32_t insertA = MakeControlID(0, 0, 0, 8, 0).ID32();
+    const auto owner = [&] { return ExpandedFormCalls().FXPresetsFormOwner(strip->nWS); };
+    ExpandedFormCalls().ToggleFXPresetsForm(strip, insertA, nullptr);
+    EXPECT_EQ(owner(), strip);
+    EXPECT_EQ(ExpandedFormCalls().FXPresetsFormChannel(strip->nWS), nullptr);   // no effect yet
+    ExpandedFormCalls().ToggleFXPresetsForm(strip, insertA, nullptr);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(owner(), nullptr);
+    ExpandedFormCalls().ToggleFXPresetsForm(strip, insertA, nullptr);
+    ASSERT_EQ(owner(), strip);
     strip->SetChannel(strip->Channel);
-    strip->SetChannel(strip->Channel);
-    EXPECT_EQ(log.LinesEndingWith("ExpandedForms.FXPresetsFormOwner").size(), 1u);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(owner(), nullptr);
+    EXPECT_TRUE(log.LinesEndingWith("ExpandedForms.FXPresetsFormOwner").empty());
+    EXPECT_TRUE(log.LinesEndingWith("ExpandedForms.ToggleFXPresetsForm").empty());
 }
 
 // Wired as the program is, a panel the program lacks opens nothing and says so once.

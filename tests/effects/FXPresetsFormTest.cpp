@@ -1,0 +1,466 @@
+// The effect presets list, wired as the program is on a loaded session: opened for a strip's
+// insert or for a new effect from the rack; its title, groups and buttons; presets that do not
+// fit greyed and deaf to touches and redrawn at the timer's tick; a touch on a preset gives the
+// send an effect, changes it or (touched again, confirmed) removes it, with the sends, the send
+// mode, the channel's number and ID, the snapshots' editor and the networked consoles kept in
+// step; the edit and delete actions leave locked presets alone; its picture.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "channel_forms/forms/ExpandedFormCalls.h"
+#include "effects/EffectPresets.h"
+#include "effects/SharcFXResources.h"
+#include "effects/forms/Effects.h"
+#include "effects/forms/FXChannel.h"
+#include "effects/forms/FXPresets.h"
+#include "foundation/ConsoleLimits.h"
+#include "foundation/Group.h"
+#include "foundation/Module.h"
+#include "links/NetMessages.h"
+#include "platform/Timers.h"
+#include "tests/NetConsolesSupport.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
+#include "tests/effects/EffectsFormsSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/SnapshotCallsDouble.h"
+#include "ui/ConfirmForms.h"
+
+namespace zx::test_FXPresetsFormTest {
+
+using namespace zx::effectsformstest;
+
+namespace {
+
+constexpr uint16_t kInput = 0x0100;
+
+class FXPresetsList : public EffectsForms {
+protected:
+    void SetUp() override {
+        EffectsForms::SetUp();
+        AssignSurfaceFormSwitches(1);
+        SwitchTo(0, 1);
+        Drain();
+        MotorsArrived();
+        Strip = BankStripForm(BankA, 1);
+        ASSERT_NE(Strip, nullptr);
+        Input = Console()->FindChannelID(kInput);
+        ASSERT_NE(Input, nullptr);
+        if (RecordNetwork) Net.emplace().RecordPassedOn(Passed);
+    }
+    // The list for the strip's insert A, as the strip's key opens it, on a window of its own.
+    TFXPresetsForm* OpenForInsert() {
+        ExpandedFormCalls().ToggleFXPresetsForm(Strip, MakeControlID(0, 0, 0, mtInsert, 0).ID32(), nullptr);
+        return Loose(FXPresetsForms()[size_t(Strip->nWS)]);
+    }
+    // A finger on a cell of a preset row.
+    static void TouchRow(TFXPresetsForm& F, int32_t Row, int32_t Col = TFXPresetsForm::ColName) {
+        TRect r = F.Grid->CellRect(Col, Row);
+        const int32_t x = F.Grid->Left() + F.Grid->BorderWidth() + (r.Left + r.Right) / 2;
+        const int32_t y = F.Grid->Top() + F.Grid->BorderWidth() + (r.Top + r.Bottom) / 2;
+        SimulateTouch(F, TTouchAction::Down, x, y);
+        SimulateTouch(F, TTouchAction::Up, x, y);
+        Done();
+    }
+    // The grid row of the named preset in the current group; 0 when it is not shown.
+    static int32_t RowOf(TFXPresetsForm& F, const std::string& Name) {
+        for (int32_t r = 1; r < F.Grid->RowCount(); ++r)
+            if (const tPreset* p = F.RowPreset(r); p && p->Name.str() == Name) return r;
+        return 0;
+    }
+    static void ChooseGroup(TFXPresetsForm& F, const std::string& Group) {
+        F.CurrentGroupName = Group;
+        F.GroupChosen = true;
+        F.FillGrid();
+    }
+    // Recalls the named preset by touching its row; the list is shown again first when it
+    // closed.
+    TFXPresetsForm* Touch(const std::string& Group, const std::string& Name) {
+        TFXPresetsForm* f = FXPresetsForms()[size_t(Strip->nWS)];
+        if (!f) f = OpenForInsert();
+        ChooseGroup(*f, Group);
+        const int32_t row = RowOf(*f, Name);
+        EXPECT_NE(row, 0) << Name;
+        TouchRow(*f, row);
+        return FXPresetsForms()[size_t(Strip->nWS)];
+    }
+    uint32_t Bits(uint8_t Module, uint8_t Band, uint8_t Parameter) const {
+        const tController* c = Input->FindController(Module, Band, Parameter);
+        return c ? static_cast<uint32_t>(SingleBits(c->OutputValue)) : 0xFFFFFFFFu;
+    }
+    static tConfirmForm* Confirmation() { return ConfirmFormsGlobals().ConfirmForm; }
+
+    TChannelForm* Strip = nullptr;
+    tChannel* Input = nullptr;
+    // What goes to the networked consoles is recorded, unless a test has real ones.
+    bool RecordNetwork = true;
+    std::optional<testsupport::tLinkCallsDouble> Net;
+    std::vector<std::string> Passed;
+};
+
+// Opened for a strip's insert without an effect: titled by the channel and the insert, the
+// effect's buttons disabled, the factory groups listed with the first group chosen.
+TEST_F(FXPresetsList, OpenedForAnInsertWithoutAnEffect) {
+    TFXPresetsForm* f = OpenForInsert();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->OwnerChannelForm, Strip);
+    EXPECT_EQ(f->FXChannel, nullptr);
+    EXPECT_EQ(f->TitleLabel1->Caption(), "          Presets:  Ch01 - " + Input->DataRec.Title.str() + " insert A");
+    for (const tPXButton32* b : {f->NewButton, f->NewGroupButton, f->UpdateButton}) EXPECT_FALSE(b->Enabled());
+    EXPECT_TRUE(f->EditButton->Enabled());
+    EXPECT_EQ(f->GroupsList, (std::vector<std::string>{"Delays", "Specials", "Choruses", "Pitch Shifters",
+                                                       "Hall Reverbs", "Room Reverbs", "Plate Reverbs",
+                                                       "Non-Lin Reverbs"}));
+    EXPECT_EQ(f->CurrentGroupName, "Delays");
+    EXPECT_EQ(f->Grid->Cells(0, 1), "Simple delay");
+    EXPECT_EQ(f->MessageMemo->Text(), "touch preset\r\nto recall.\r\ntouch again\r\nto clear\r\n");
+    EXPECT_EQ(f->SendRouteController[0], Input->FindController(mtInsert, 0, 254));
+    // The strip's key again closes it.
+    ExpandedFormCalls().ToggleFXPresetsForm(Strip, MakeControlID(0, 0, 0, mtInsert, 0).ID32(), nullptr);
+    Done();
+    EXPECT_EQ(FXPresetsForms()[size_t(Strip->nWS)], nullptr);
+}
+
+// The recall onto the strip's insert, one touch after another: a new effect, the same program,
+// another program, and the second touch that removes it after the question.
+TEST_F(FXPresetsList, ATouchGivesTheInsertAnEffectChangesItAndRemovesIt) {
+    std::vector<std::string> changes;
+    const tSubscription shown = FXListeners().ChannelsChanged.Subscribe([&] { changes.push_back("rack"); });
+    const tSubscription macros = FXListeners().EffectChanged.Subscribe([&] { changes.push_back("macros"); });
+
+    // A simple delay keeps the mono input's one leg; the send mode follows (1).
+    ASSERT_EQ(Touch("Delays", "Simple delay"), nullptr);   // closed after the recall
+    tChannel* fx = Console()->FindChannelID(FXID(0));
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->DataRec.nLogicalChannel, 1);
+    EXPECT_EQ(fx->DataRec.StereoMode, 1);
+    EXPECT_EQ(fx->DataRec.Title.str(), "Simple delay");
+    EXPECT_EQ(fx->DataRec.Preset.Item, PresetsList().Preset(PresetNamed("Simple delay")));
+    ASSERT_EQ(fx->Count(), 1);
+    EXPECT_TRUE(fx->Items(0)->ChangedSinceSnapshot);
+    EXPECT_EQ(Bits(mtInsert, 0, 254), 0x0E000000u);
+    EXPECT_EQ(Bits(mtInsert, 0, 0), 0x0E000000u);
+    EXPECT_FLOAT_EQ(Input->FindController(mtInsert, 0, 232)->OutputValue, 1.0f);
+    const int32_t delay = PresetNamed("Simple delay");
+    EXPECT_EQ(Passed, (std::vector<std::string>{"438/200 " + std::to_string(delay) + " 3584",
+                                                "439/200 " + std::to_string(delay) + " " + std::to_string(3584 + 65536)}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"rack", "macros"}));
+    // The strip shows the effect's panel.
+    ASSERT_EQ(Strip->FXForms.size(), 1u);
+
+    // A preset made from the effect becomes its preset; the factory preset of the same program
+    // then keeps the channel: only the values come.
+    CommandList().ExecuteText(438, 201, FXID(0), "Delays", false);
+    Done();
+    const int32_t mine = PresetsList().Count() - 1;
+    ASSERT_EQ(fx->DataRec.Preset.Item, PresetsList().Preset(mine));
+    changes.clear();
+    ASSERT_EQ(Touch("Delays", "Simple delay"), nullptr);
+    EXPECT_EQ(Console()->FindChannelID(FXID(0)), fx);
+    EXPECT_EQ(fx->DataRec.Preset.Item, PresetsList().Preset(delay));
+    EXPECT_TRUE(changes.empty());
+
+    // A chorus: the channel is made again, with the same number and ID, on two legs; the send
+    // mode becomes 0.
+    changes.clear();
+    ASSERT_EQ(Touch("Choruses", "Wide String chorus"), nullptr);
+    fx = Console()->FindChannelID(FXID(0));
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->DataRec.nLogicalChannel, 1);
+    EXPECT_EQ(fx->DataRec.StereoMode, 2);
+    EXPECT_EQ(Bits(mtInsert, 0, 254), 0x0E000000u);
+    EXPECT_FLOAT_EQ(Input->FindController(mtInsert, 0, 232)->OutputValue, 0.0f);
+    EXPECT_EQ(changes, (std::vector<std::string>{"rack", "macros"}));
+
+    // The same preset again removes it: the strip's own insert uses it, so the list asks.
+    TFXPresetsForm* f = Touch("Choruses", "Wide String chorus");
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(Confirmation(), nullptr);
+    EXPECT_EQ(Confirmation()->MessageMemo->Text(), "Are you sure you want to remove this effect?\r\n");
+    EXPECT_NE(Console()->FindChannelID(FXID(0)), nullptr);
+    Passed.clear();
+    TouchCentre(*Confirmation(), *Confirmation()->YesButton);
+    EXPECT_EQ(Console()->FindChannelID(FXID(0)), nullptr);
+    EXPECT_EQ(Bits(mtInsert, 0, 254), 0u);
+    EXPECT_EQ(Bits(mtInsert, 0, 0), 0u);
+    EXPECT_EQ(Passed.front(), "440/0 0 3584");
+    EXPECT_EQ(FXPresetsForms()[size_t(Strip->nWS)], nullptr);
+}
+
+// Removing an effect that an aux takes as its input asks who uses it; a refusal leaves
+// everything, a confirmation removes the effect and its routes. The list is the rack panel's.
+TEST_F(FXPresetsList, RemovingAnEffectInUseAsksFirst) {
+    tChannel* fx = AddEffect(4, "Stage hall");
+    ASSERT_NE(fx, nullptr);
+    tChannel* aux = Console()->FindGroup(ctAuxOutputs)->Items(0);
+    aux->DataRec.InputRoute = int32_t{FXID(4)} << 16;
+    TEffectsForm* rack = OpenRack();
+    ASSERT_EQ(rack->FXForms.size(), 1u);
+    TFXChannelForm* panel = rack->FXForms[0];
+    panel->FXPresetsButton->SetValue(1);
+    panel->FXPresetsButtonChange(panel->FXPresetsButton);
+    TFXPresetsForm* f = FXPresetsForms()[0];
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FXChannel, fx);
+    // Below the panel in the top rows, its right edge at the panel's.
+    const TRect rackPanel = rack->RackPanel->BoundsRect();
+    EXPECT_EQ(f->Left() + f->Width(), rackPanel.Left + panel->Left() + panel->Width() - 1);
+    EXPECT_EQ(f->Top(), rackPanel.Top + panel->Top() + panel->Height());
+    EXPECT_EQ(f->TitleLabel1->Caption(), "          Presets:  fx 01");
+    EXPECT_EQ(f->CurrentGroupName, "Hall Reverbs");
+    for (const tPXButton32* b : {f->NewButton, f->NewGroupButton, f->UpdateButton}) EXPECT_TRUE(b->Enabled());
+    Loose(f);
+    const int32_t row = RowOf(*f, "Stage hall");
+    EXPECT_EQ(f->ActiveRow, row);
+    const std::string question = "This effect is in use by\r\nAux" + std::to_string(aux->DataRec.nLogicalChannel) +
+                                 " " + aux->DataRec.Title.str() + "\r\nUnroute it and proceed?\r\n";
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "confirmed" : "refused");
+        TouchRow(*f, row);
+        ASSERT_NE(Confirmation(), nullptr);
+        EXPECT_EQ(Confirmation()->MessageMemo->Text(), question);
+        // The list waits for the answer: another touch does nothing.
+        TouchRow(*f, row);
+        TouchCentre(*Confirmation(), yes ? *Confirmation()->YesButton : *Confirmation()->NoButton);
+        EXPECT_EQ(Console()->FindChannelID(FXID(4)) != nullptr, !yes);
+    }
+    EXPECT_TRUE(rack->FXForms.empty());
+}
+
+// Without a free FX engine range nothing is made: the warning, no channel, no route.
+TEST_F(FXPresetsList, WithoutAFreeEngineRangeNothingIsMade) {
+    FXResources().Used.fill(true);
+    TFXPresetsForm* f = OpenForInsert();
+    ChooseGroup(*f, "Hall Reverbs");
+    // Reverbs fit the reverb engine, so the row takes the touch.
+    TouchRow(*f, RowOf(*f, "Stage hall"));
+    EXPECT_EQ(Console()->FindGroup(ctFX)->Count(), 0);
+    EXPECT_EQ(Bits(mtInsert, 0, 254), 0u);
+    EXPECT_EQ(ShownWarnings(), (std::vector<std::string>{"Unable to recall FX: Too many FX channels already in use\r\n"}));
+    EXPECT_EQ(f->ActiveRow, 0);
+}
+
+// A new channel takes the lowest free number and the lowest ID no channel and, while the
+// snapshot editor edits a range, no snapshot holds; the editor takes the new channel.
+TEST_F(FXPresetsList, ANewChannelTakesTheLowestFreeNumberAndID) {
+    AddEffect(0, "Simple delay");
+    AddEffect(2, "Simple delay");
+    Console()->FindChannelID(FXID(0))->DataRec.nLogicalChannel = 1;
+    Console()->FindChannelID(FXID(2))->DataRec.nLogicalChannel = 3;
+    testsupport::tSnapshotCallsDouble editor;
+    std::vector<std::string> told;
+    editor.OnSnapshotEditorOpen = [] { return true; };
+    editor.OnSnapshotEditorRangeEdit = [] { return true; };
+    editor.OnStoreEditUndoSnapshots = [&] { told.push_back("undo"); };
+    editor.OnAddChannelToSnapshots = [&](tChannel& C) { told.push_back("add " + std::to_string(C.DataRec.ID)); };
+    // A snapshot holds FX channel 1.
+    auto snapshot = std::make_unique<tConsoleSnapshot>(&SnapshotList());
+    snapshot->Add(std::make_unique<tChannelSnapshot>(&SnapshotList(), snapshot.get(), true, 0));
+    snapshot->Items(0)->ChannelID = FXID(1);
+    SnapshotList().Add(std::move(snapshot));
+    ASSERT_EQ(Touch("Delays", "TenTap delay"), nullptr);
+    tChannel* made = Console()->FindChannelID(FXID(3));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->DataRec.nLogicalChannel, 2);
+    tGroup& group = *Console()->FindGroup(ctFX);
+    EXPECT_EQ(group.Items(1), made);   // between numbers 1 and 3
+    EXPECT_EQ(told, (std::vector<std::string>{"undo", "add " + std::to_string(FXID(3))}));
+}
+
+// A stereo group's insert, its form not copying to folded legs, connects its send and return
+// with the unfolded-buss flag.
+TEST_F(FXPresetsList, AStereoGroupsInsertConnectsWithTheUnfoldedFlag) {
+    tChannel* group = Console()->FindGroup(ctGroupOutputs)->Items(0);
+    group->DataRec.StereoMode = 2;
+    Strip->Channel = group;
+    Strip->CopyToFolded = false;
+    TFXPresetsForm* f = OpenForInsert();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->ForceMono);
+    ChooseGroup(*f, "Delays");
+    TouchRow(*f, RowOf(*f, "Simple delay"));
+    tChannel* fx = Console()->FindChannelID(FXID(0));
+    ASSERT_NE(fx, nullptr);
+    // The effect takes two legs from a stereo send; the send mode says so (2).
+    EXPECT_EQ(fx->DataRec.StereoMode, 2);
+    EXPECT_FLOAT_EQ(group->FindController(mtInsert, 0, 232)->OutputValue, 2.0f);
+    for (tController* c : {group->FindController(mtInsert, 0, 254), group->FindController(mtInsert, 0, 0)}) {
+        EXPECT_EQ(static_cast<uint32_t>(SingleBits(c->OutputValue)), 0x0E000000u);
+    }
+    Strip->Channel = Input;
+}
+
+// Presets that do not fit the engine are grey and deaf to touches; the list is drawn again at
+// the first tick after the engine's availability changes.
+TEST_F(FXPresetsList, PresetsThatDoNotFitAreGreyAndIgnoreTouches) {
+    TFXPresetsForm* f = OpenForInsert();
+    ChooseGroup(*f, "Delays");
+    const int32_t row = RowOf(*f, "Simple delay");
+    ASSERT_NE(row, 0);
+    EXPECT_TRUE(f->GetFXResourceAvailable(20255));
+    // The session's start changed the accounts: the first tick fills. A tick without a change
+    // fills nothing: a mark put in a cell stays.
+    f->RefreshTimer->Fire();
+    f->Grid->SetCells(0, row, "");
+    f->RefreshTimer->Fire();
+    EXPECT_EQ(f->Grid->Cells(0, row), "");
+    for (auto& bank : FXAccounts().EngineAvailable) bank.reset();
+    f->RefreshTimer->Fire();
+    EXPECT_EQ(f->Grid->Cells(0, row), "Simple delay");
+    EXPECT_FALSE(f->GetFXResourceAvailable(20255));
+    EXPECT_TRUE(f->GetFXResourceAvailable(20151));   // reverbs run on their own engine
+    TouchRow(*f, row);
+    EXPECT_EQ(Console()->FindGroup(ctFX)->Count(), 0);
+    EXPECT_NE(FXPresetsForms()[size_t(Strip->nWS)], nullptr);
+}
+
+// The edit action toggles a user preset's lock and leaves a factory preset's; the delete
+// action's "select all" leaves locked presets out.
+TEST_F(FXPresetsList, LockedPresetsStayOutOfEditsAndDeletions) {
+    AddEffect(0, "Simple delay");
+    for (const char* name : {"mine 1", "mine 2"}) {
+        CommandList().ExecuteText(438, 201, FXID(0), "Delays", false);
+        PresetsList().Preset(PresetsList().Count() - 1)->Name = name;
+    }
+    TFXPresetsForm* f = OpenForInsert();
+    ChooseGroup(*f, "Delays");
+    TouchCentre(*f, *f->EditButton);
+    EXPECT_EQ(f->Action, fxpEdit);
+    EXPECT_EQ(f->MessageMemo->Text(), "touch group\r\nor preset\r\nto edit\r\n");
+    const struct {
+        const char* Name;
+        uint8_t After;
+    } locks[] = {{"Simple delay", plProtected}, {"mine 1", plLocked}};
+    for (const auto& l : locks) {
+        TouchRow(*f, RowOf(*f, l.Name), TFXPresetsForm::ColLock);
+        EXPECT_EQ(PresetsList().Preset(PresetNamed(l.Name))->LockFlag, l.After) << l.Name;
+    }
+    TouchCentre(*f, *f->DeleteButton);
+    EXPECT_EQ(f->Action, fxpDelete);
+    TouchCentre(*f, *f->SelectAllButton);
+    ASSERT_NE(f->SelectList, nullptr);
+    ASSERT_EQ(f->SelectList->Count(), 1);
+    EXPECT_EQ(f->SelectList->Items(0), reinterpret_cast<const tListItem*>(PresetsList().Preset(PresetNamed("mine 2"))));
+}
+
+// "new group" names the group "group " + the group count + 1, or the next number not in use.
+TEST_F(FXPresetsList, ANewGroupTakesTheNextFreeName) {
+    AddEffect(0, "Simple delay");
+    TFXPresetsForm* f = OpenForInsert();
+    f->SetChannel(Console()->FindChannelID(FXID(0)));
+    const struct {
+        const char* Existing;   // a group made first; null none
+        const char* Made;
+    } cases[] = {{nullptr, "group 9"}, {"Group 11", "group 12"}};
+    for (const auto& c : cases) {
+        if (c.Existing) CommandList().ExecuteText(438, 201, FXID(0), c.Existing, false);
+        f->FillGrid();
+        if (f->Action != fxpRecall) f->SetAction(fxpRecall);
+        TouchCentre(*f, *f->NewGroupButton);
+        EXPECT_EQ(f->CurrentGroupName, c.Made);
+        EXPECT_EQ(f->Action, fxpNewGroup);
+        EXPECT_EQ(f->GroupsList.back(), c.Made);
+        EXPECT_EQ(f->MessageMemo->Text(), "enter new\r\ngroup name\r\n");
+    }
+}
+
+// In the edit action a touch on a group chooses it; a factory group's name is not opened for
+// editing. Enter or Escape on the groups grid ends the action; in the recall action they do
+// nothing.
+TEST_F(FXPresetsList, TheGroupsGridChoosesGroupsAndItsKeysEndTheEditAction) {
+    TFXPresetsForm* f = OpenForInsert();
+    TouchCentre(*f, *f->EditButton);
+    ASSERT_EQ(f->Action, fxpEdit);
+    const TRect r = f->GroupsGrid->CellRect(0, 2);
+    f->GroupsGridTouched((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    EXPECT_EQ(f->CurrentGroupName, "Specials");
+    EXPECT_EQ(f->Grid->Cells(0, 1), "Audio Enhancer");
+    EXPECT_FALSE(f->GroupsGrid->Options() & goEditing);
+    for (const uint16_t key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key);
+        if (f->Action != fxpEdit) TouchCentre(*f, *f->EditButton);
+        SimulateKey(*f->GroupsGrid, key);
+        Done();
+        EXPECT_EQ(f->Action, fxpRecall);
+        EXPECT_EQ(f->EditButton->Value(), 0);
+        SimulateKey(*f->GroupsGrid, key);
+        Done();
+        EXPECT_EQ(f->Action, fxpRecall);
+    }
+}
+
+// The networked console hears the recall and the removal as the wire carries them: "Recall
+// Preset" and "Recall FX Preset" (FX channel 0E00, one leg) for the new effect, "Delete FX" when
+// it goes.
+class FXPresetsOnTheNetwork : public FXPresetsList {
+protected:
+    void SetUp() override {
+        RecordNetwork = false;
+        FXPresetsList::SetUp();
+    }
+    // The console-network command message, as hex.
+    static std::string Command(const char* SectionAndSub, int32_t Index, int32_t Value) {
+        char fields[128];
+        std::snprintf(fields, sizeof fields, "00 00 01 %s %02x %02x %02x %02x %02x %02x %02x %02x", SectionAndSub,
+                      Index & 0xFF, (Index >> 8) & 0xFF, (Index >> 16) & 0xFF, (Index >> 24) & 0xFF, Value & 0xFF,
+                      (Value >> 8) & 0xFF, (Value >> 16) & 0xFF, (Value >> 24) & 0xFF);
+        return ToHex(testsupport::NetWire(fields));
+    }
+};
+
+TEST_F(FXPresetsOnTheNetwork, TheOtherConsoleHearsTheRecallAndTheRemoval) {
+    testsupport::tNetConsoles net;
+    ASSERT_TRUE(net.Connect());
+    net.On(net.A, [] { NetEnableTallies(0, true); });
+    net.On(net.B, [] { NetEnableTallies(0, true); });
+    ASSERT_EQ(net.Next(net.ReceivedA).substr(0, 23), "16 00 00 00 00 00 00 04");
+    ASSERT_EQ(net.Next(net.ReceivedB).substr(0, 23), "16 00 00 00 00 00 00 04");
+    const int32_t delay = PresetNamed("Simple delay");
+    // Section 438 sub 200, section 439 sub 200, section 440 sub 0: sub-ID, 0, section.
+    const std::string recall = Command("c8 00 00 b6 01", delay, 0x0E00);
+    const std::string recallFX = Command("c8 00 00 b7 01", delay, 0x0E00 + 65536);
+    const std::string deleteFX = Command("00 00 00 b8 01", 0, 0x0E00);
+    const auto heard = [&](const std::string& Message) {
+        return testsupport::tNetConsoles::Wait([&] {
+            return std::find(net.ReceivedB.begin(), net.ReceivedB.end(), Message) != net.ReceivedB.end();
+        });
+    };
+    net.On(net.A, [&] { Touch("Delays", "Simple delay"); });
+    EXPECT_TRUE(heard(recall));
+    EXPECT_TRUE(heard(recallFX));
+    const auto at = [&](const std::string& Message) {
+        return std::find(net.ReceivedB.begin(), net.ReceivedB.end(), Message) - net.ReceivedB.begin();
+    };
+    EXPECT_LT(at(recall), at(recallFX));
+    EXPECT_EQ(std::count(net.ReceivedB.begin(), net.ReceivedB.end(), deleteFX), 0);
+    ASSERT_NE(Console()->FindChannelID(FXID(0)), nullptr);
+    // Touched again and confirmed, the effect goes: the other console hears "Delete FX".
+    net.ReceivedB.clear();
+    net.On(net.A, [&] {
+        Touch("Delays", "Simple delay");
+        ASSERT_NE(Confirmation(), nullptr);
+        TouchCentre(*Confirmation(), *Confirmation()->YesButton);
+    });
+    EXPECT_TRUE(heard(deleteFX));
+    EXPECT_EQ(Console()->FindChannelID(FXID(0)), nullptr);
+}
+
+TEST_F(FXPresetsList, TheListMatchesItsPicture) {
+    TFXPresetsForm* f = OpenForInsert();
+    ASSERT_NE(f, nullptr);
+    for (auto& bank : FXAccounts().EngineAvailable) bank.reset();
+    ChooseGroup(*f, "Delays");
+    f->Invalidate();
+    const TBitmap32 picture = f->Snapshot();
+    testsupport::ExpectMatchesReference(picture, testsupport::EffectsPicturesFolder() + "FXPresetsForm.png",
+                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_EFFECTS_PICTURES");
+}
+
+} // namespace
+
+} // namespace zx::test_FXPresetsFormTest
