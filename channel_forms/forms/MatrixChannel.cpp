@@ -7,6 +7,7 @@
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/OutputSectionLegs.h"
 #include "channel_forms/forms/MatrixOutputFram.h"
+#include "channel_forms/forms/MatrixOutputVantleFram.h"
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "channel_forms/forms/ValueTexts.h"
 #include "foundation/Channel.h"
@@ -44,12 +45,20 @@ tChannelSection* MatrixSectionOf(int32_t Surface) {
 
 } // namespace
 
-TMatrixChannelForm::TMatrixChannelForm(TComponent* AOwner) : TOutputChannelForm(AOwner) {
+TMatrixChannelForm::TMatrixChannelForm(TComponent* AOwner) : TMatrixChannelForm(AOwner, false) {}
+
+TMatrixChannelForm::TMatrixChannelForm(TComponent* AOwner, bool Branded) : TOutputChannelForm(AOwner) {
     SetName("MatrixChannelForm");
-    MatrixOutputFrame = Make<TMatrixOutputFrame>(this);
+    if (Branded) {
+        MatrixOutputFrame = Make<TMatrixOutputVantleFrame>(this);
+        MatrixOutputFrame->SetParent(this);
+        MatrixOutputFrame->SetBounds(0, VantleOutputFrameTop, VantleOutputFrameWidth, VantleOutputFrameHeight);
+    } else {
+        MatrixOutputFrame = Make<TMatrixOutputFrame>(this);
+        MatrixOutputFrame->SetParent(this);
+        MatrixOutputFrame->SetBounds(0, OutputFrameTop, OutputStripWidth, MatrixOutputFrameHeight);
+    }
     TMatrixOutputFrame& out = *MatrixOutputFrame;
-    out.SetParent(this);
-    out.SetBounds(0, OutputFrameTop, OutputStripWidth, MatrixOutputFrameHeight);
     FiltersFrame->SetColor(clNone);
     FaderMuteFrame->MuteButton1->OnValueChange = [this](TObject* S) { MuteValueChange(S); };
 
@@ -113,8 +122,10 @@ tChannel* TMatrixChannelForm::MainChannel(int32_t& Leg) const {
 }
 
 void TMatrixChannelForm::SetChannel(tChannel* aChannel) {
+    if (Channel) SetRouteTallies(false);
     TOutputChannelForm::SetChannel(aChannel);
     if (!aChannel) return;
+    SetRouteTallies(true);
     TMatrixOutputFrame& out = *MatrixOutputFrame;
     const uint8_t type = TypeOf(*aChannel);
     const bool member = type == TypeBussLeg || DisplayStereoMode != aChannel->DataRec.StereoMode;
