@@ -14,6 +14,9 @@ public:
     // The fader section's mute key of Strip drives the fader frame's mute; it lets go for the
     // master group and its legs when the console mutes them from its master section.
     void AssignChannelMute(int32_t Surface, int32_t Strip) override;
+    // A group's or buss leg's fader is bound again before it goes on the surface: to the channel's
+    // send to the aux on the faders while aux-to-faders takes it, else to its own fader.
+    void AssignChannelFader(int32_t Surface, int32_t Strip) override;
 };
 
 } // namespace zx

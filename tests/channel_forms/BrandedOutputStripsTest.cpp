@@ -11,6 +11,8 @@
 
 #include "channel_forms/forms/AuxChannelVantle.h"
 #include "channel_forms/forms/AuxOutputVantleFram.h"
+#include "channel_forms/forms/DynamicsFrames.h"
+#include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/MatrixChannelVantle.h"
 #include "channel_forms/forms/MatrixOutputVantleFram.h"
 #include "channel_forms/forms/VantleFrames.h"
@@ -21,6 +23,7 @@
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/SharedState.h"
+#include "surfaces/AuxToFaders.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
@@ -547,6 +550,96 @@ TEST_F(BrandedOutputStrips, AStripOutlivingItsSessionLetsGoOfTheMembersRoutes) {
         Loose.pop_back();
         f->Free();
     }
+}
+
+// On a wide screen's strip (not 85 wide) a view switch widens and re-centres each new processing
+// frame by the screen factor and shifts its controls: at the factor 1.0 the frames stay and their
+// controls move 2 pixels right; on a standard strip nothing moves.
+TEST_F(BrandedOutputStrips, AWideScreensStripShiftsTheNewFramesControls) {
+    tChannel* output = QuietOutput(ctMatrixOutputs, 1);
+    ASSERT_NE(output, nullptr);
+    TMatrixChannelVantleForm& standard = Loosely<TMatrixChannelVantleForm>(output, 1, 1);
+    TMatrixChannelVantleForm& wide = Loosely<TMatrixChannelVantleForm>(output, 1, 1);
+    wide.SetWidth(106);
+    for (const bool vantle : {true, false}) {
+        SCOPED_TRACE(vantle ? "branded view" : "standard view");
+        for (TMatrixChannelVantleForm* f : {&standard, &wide}) {
+            f->ViewingVantle = vantle;
+            f->DisplayVantleProcessing(vantle);
+        }
+        const struct {
+            const char* Name;
+            const TControl* Standard;
+            const TControl* Wide;
+        } frames[] = {{"EQ", standard.EQFrame, wide.EQFrame},
+                      {"compressor", standard.CompressorFrame, wide.CompressorFrame},
+                      {"gate", standard.GateFrame, wide.GateFrame},
+                      {"filters", standard.FiltersFrame, wide.FiltersFrame}};
+        for (const auto& fr : frames) EXPECT_EQ(Bounds(*fr.Wide), Bounds(*fr.Standard)) << fr.Name;
+        const struct {
+            const char* Name;
+            const TControl* Standard;
+            const TControl* Wide;
+        } controls[] = {{"EQ on", standard.EQFrame->EQOnButton, wide.EQFrame->EQOnButton},
+                        {"threshold", standard.CompressorFrame->CompThreshold, wide.CompressorFrame->CompThreshold},
+                        {"gate on", standard.GateFrame->GateOnButton, wide.GateFrame->GateOnButton},
+                        {"high filter", standard.FiltersFrame->HiFilterButton, wide.FiltersFrame->HiFilterButton}};
+        for (const auto& c : controls) {
+            EXPECT_EQ(c.Wide->Left(), c.Standard->Left() + 2) << c.Name;
+            EXPECT_EQ(c.Wide->Width(), c.Standard->Width()) << c.Name;
+        }
+        EXPECT_EQ(wide.EQFrame->BackgroundBevel->Left(), standard.EQFrame->BackgroundBevel->Left());
+        EXPECT_EQ(vantle, wide.PreAmpFrame != nullptr);
+    }
+}
+
+// The branded matrix strip of a group or buss leg binds its fader again before the surface takes
+// it: to the channel's send to the aux on the faders while aux-to-faders takes groups, else to its
+// own fader; a matrix output keeps its fader; the surface fader then drives the on-screen one.
+TEST_F(BrandedOutputStrips, TheMatrixStripsFaderFollowsAuxToFaders) {
+    tChannel* group = QuietOutput(ctGroupOutputs, 2);
+    tChannel* matrix = QuietOutput(ctMatrixOutputs, 1);
+    tChannel* aux = TalkingAux(1);
+    ASSERT_TRUE(group && matrix && aux);
+    tChannel* leg = Console()->FindChannelID(group->DataRec.BussID);
+    ASSERT_NE(leg, nullptr);
+    tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
+    const uint8_t keptOptions = rec.MoreMiscOptions;
+    const bool keptEnabled = group->DataRec.GroupAuxSendEnabled;
+    rec.MoreMiscOptions |= 0x02;   // groups follow aux-to-faders
+    group->DataRec.GroupAuxSendEnabled = true;
+    const auto auxNumber = static_cast<uint8_t>(aux->DataRec.ID);
+    const uint32_t toAux = uint32_t{auxNumber} << 16 | uint32_t{mtAuxSend} << 8 | 1;   // the send's level
+    struct tCase {
+        const char* Name;
+        tChannel* Channel;
+        uint8_t Mode;
+        bool AuxOnFaders;
+        uint32_t Header;
+    } const cases[] = {
+        {"group", group, 2, false, 0x0C21},
+        {"group, an aux on the faders", group, 2, true, toAux},
+        {"its leg, an aux on the faders", leg, 1, true, toAux},
+        {"matrix output, an aux on the faders", matrix, 1, true, 0x0C21},
+    };
+    tSurfaceFader* fader = S->GetFaderSection(1)->GetFader(1);
+    ASSERT_NE(fader, nullptr);
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if ((ActiveAuxToFadersControl() != nullptr) != c.AuxOnFaders) PickAuxToFaders(*aux);
+        Settle();
+        ASSERT_EQ(ActiveAuxToFadersControl() != nullptr, c.AuxOnFaders);
+        TMatrixChannelVantleForm& f = Loosely<TMatrixChannelVantleForm>(c.Channel, c.Mode, 1);
+        f.AssignChannelFader(1, 2);
+        EXPECT_EQ(f.FaderMuteFrame->Fader->MessageHeader & 0xFFFFFFu, c.Header);
+        EXPECT_EQ(fader->Bound<TControl>(), f.FaderMuteFrame->Fader);
+    }
+    if (ActiveAuxToFadersControl()) PickAuxToFaders(*aux);
+    tSurfaceAssigner::AssignFader(fader, false, nullptr);
+    rec.MoreMiscOptions = keptOptions;
+    group->DataRec.GroupAuxSendEnabled = keptEnabled;
+    Settle();
+    Drain();
 }
 
 } // namespace zx::test_BrandedOutputStripsTest
