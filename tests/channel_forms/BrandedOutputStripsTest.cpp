@@ -11,6 +11,7 @@
 
 #include "channel_forms/forms/AuxChannelVantle.h"
 #include "channel_forms/forms/AuxOutputVantleFram.h"
+#include "channel_forms/forms/BussTrimFram.h"
 #include "channel_forms/forms/DynamicsFrames.h"
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/MatrixChannelVantle.h"
