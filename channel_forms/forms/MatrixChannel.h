@@ -44,6 +44,9 @@ public:
     void MatrixOutputFrameOutputRouteLabelValueChange(TObject* Sender);
     void MatrixOutputFrameGangButtonChange(TObject* Sender);
     void MatrixOutputFrameMultiLinkButtonValueChange(TObject* Sender);
+    // The FX output key opens the effect the output feeds, else the effect presets list; a strip
+    // not assigned is assigned first.
+    void MatrixOutputFrameFXOutputButtonChange(TObject* Sender);
     // The aux sends panel closes when open, else opens for this strip; the key goes back off.
     void MatrixOutputFrameAuxSendsButtonChange(TObject* Sender);
 

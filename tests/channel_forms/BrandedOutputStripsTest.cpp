@@ -13,6 +13,7 @@
 #include "channel_forms/forms/AuxOutputVantleFram.h"
 #include "channel_forms/forms/BussTrimFram.h"
 #include "channel_forms/forms/DynamicsFrames.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/MatrixChannelVantle.h"
 #include "channel_forms/forms/MatrixOutputVantleFram.h"
@@ -24,6 +25,7 @@
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/SharedState.h"
+#include "foundation/Upward.h"
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceObjects.h"
@@ -640,6 +642,44 @@ TEST_F(BrandedOutputStrips, TheMatrixStripsFaderFollowsAuxToFaders) {
     rec.MoreMiscOptions = keptOptions;
     group->DataRec.GroupAuxSendEnabled = keptEnabled;
     Settle();
+    Drain();
+}
+
+// The matrix strip's FX output key by real touches: a strip not assigned is assigned first; with
+// no effect on the output the effect presets list is asked for, for the strip and its output
+// routing module.
+TEST_F(BrandedOutputStrips, TheMatrixStripsFXOutputKeyAsksForTheEffectPresets) {
+    struct tPresets : tExpandedFormCalls {
+        void ToggleFXPresetsForm(TChannelForm* Owner, uint32_t ModuleID, tIndicator32* Calling) override {
+            Asked.push_back({Owner, ModuleID, Calling});
+        }
+        struct tAsk {
+            TChannelForm* Owner;
+            uint32_t ModuleID;
+            tIndicator32* Calling;
+        };
+        std::vector<tAsk> Asked;
+    } presets;
+    tUpwardOverride<tExpandedFormCalls> above(&presets);
+    tChannel* group = QuietOutput(ctGroupOutputs, 1);
+    auto* f = dynamic_cast<TMatrixChannelVantleForm*>(ShowOnStrip1(group));
+    ASSERT_NE(f, nullptr);
+    f->AllowButtonTouch = true;
+    tPXButton32& fx = *f->MatrixOutputFrame->FXOutputButton;
+    ASSERT_TRUE(fx.Visible());
+    ChannelBanks()->Bank(BankB)->AssignedStrip = 0;
+    ASSERT_FALSE(f->IsAssigned());
+    Touch(*f, fx);
+    EXPECT_TRUE(f->IsAssigned());
+    EXPECT_EQ(fx.Value(), 0);
+    ASSERT_EQ(presets.Asked.size(), 1u);
+    EXPECT_EQ(presets.Asked[0].Owner, f);
+    tControlID module;
+    module.SetID32(presets.Asked[0].ModuleID);
+    EXPECT_EQ(module.Module, mtOutputRouting);
+    EXPECT_EQ(module.Parameter, 0);
+    EXPECT_EQ(module.Channel, static_cast<uint8_t>(group->DataRec.ID));
+    EXPECT_EQ(presets.Asked[0].Calling, nullptr);
     Drain();
 }
 
