@@ -4,6 +4,7 @@
 #include <string>
 
 #include "channel_forms/forms/AuxOutputFram.h"
+#include "channel_forms/forms/AuxOutputVantleFram.h"
 #include "channel_forms/forms/BussChannelSetup.h"
 #include "channel_forms/forms/BussTrimFram.h"
 #include "channel_forms/forms/DynamicsFrames.h"
@@ -66,14 +67,22 @@ uint8_t AuxRotaryColourIndex(const tIndicator32* Rotary) {
 
 } // namespace
 
-TAuxChannelForm::TAuxChannelForm(TComponent* AOwner) : TOutputChannelForm(AOwner) {
+TAuxChannelForm::TAuxChannelForm(TComponent* AOwner) : TAuxChannelForm(AOwner, false) {}
+
+TAuxChannelForm::TAuxChannelForm(TComponent* AOwner, bool Branded) : TOutputChannelForm(AOwner) {
     SetName("AuxChannelForm");
-    AuxOutputFrame = Make<TAuxOutputFrame>(this);
+    if (Branded) {
+        AuxOutputFrame = Make<TAuxOutputVantleFrame>(this);
+        AuxOutputFrame->SetParent(this);
+        AuxOutputFrame->SetBounds(0, VantleOutputFrameTop, VantleOutputFrameWidth, VantleOutputFrameHeight);
+    } else {
+        AuxOutputFrame = Make<TAuxOutputFrame>(this);
+        AuxOutputFrame->SetParent(this);
+        AuxOutputFrame->SetBounds(0, OutputFrameTop, OutputStripWidth, AuxOutputFrameHeight);
+        BussTrimFrame->SetWidth(AuxStripWidth);
+    }
     TAuxOutputFrame& out = *AuxOutputFrame;
-    out.SetParent(this);
-    out.SetBounds(0, OutputFrameTop, OutputStripWidth, AuxOutputFrameHeight);
     FiltersFrame->SetColor(clNone);
-    BussTrimFrame->SetWidth(AuxStripWidth);
     FaderMuteFrame->MuteButton1->OnValueChange = [this](TObject* S) { MuteValueChange(S); };
 
     out.ChannelLabel->OnChange = [this](TObject* S) { ChannelLabelChange(S); };
@@ -155,8 +164,10 @@ tIndicator32* TAuxChannelForm::GetAssociatedButton(uint32_t aRotaryMessageHeader
 }
 
 void TAuxChannelForm::SetChannel(tChannel* aChannel) {
+    if (Channel) SetRouteTallies(false);
     TOutputChannelForm::SetChannel(aChannel);
     if (!aChannel) return;
+    SetRouteTallies(true);
     TAuxOutputFrame& out = *AuxOutputFrame;
     const uint8_t type = AuxKindOf(*aChannel);
     out.UnfoldButton->SetVisible(DisplayStereoMode > 1);
@@ -285,8 +296,8 @@ void TAuxChannelForm::AssignRowControllers(int32_t Surface, int32_t Row) {
     }
     tChannelSection* section = AuxSectionOf(Surface);
     if (!section || nStrip < 1 || nStrip > 12) return;
-    tSurfaceSwitch* key = section->GetAuxSwitch(Row - 1, nStrip - 1);
-    tSurfaceRotary* knob = section->GetAuxRotary(Row - 1, nStrip - 1);
+    tSurfaceSwitch* key = TalkRowSwitch(*section, Row);
+    tSurfaceRotary* knob = TalkRowRotary(*section, Row);
     TAuxOutputFrame& out = *AuxOutputFrame;
     if (TalkRow(id)) {
         if (key) tSurfaceAssigner::AssignSwitch(*key, out.TalkToAuxButton);
@@ -297,6 +308,14 @@ void TAuxChannelForm::AssignRowControllers(int32_t Surface, int32_t Row) {
     }
     // The aux-row LCD spans the row: the first strip names it.
     if (Row >= 1 && nStrip == 1) DisplayRowLCD(id, Surface, Row);
+}
+
+tSurfaceSwitch* TAuxChannelForm::TalkRowSwitch(tChannelSection& Section, int32_t Row) const {
+    return Section.GetAuxSwitch(Row - 1, nStrip - 1);
+}
+
+tSurfaceRotary* TAuxChannelForm::TalkRowRotary(tChannelSection& Section, int32_t Row) const {
+    return Section.GetAuxRotary(Row - 1, nStrip - 1);
 }
 
 void TAuxChannelForm::DisplayRowLCD(uint32_t RowID, int32_t Surface, int32_t Row) {

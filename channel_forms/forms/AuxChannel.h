@@ -11,6 +11,9 @@
 namespace zx {
 
 class TAuxOutputFrame;
+class tChannelSection;
+class tSurfaceRotary;
+class tSurfaceSwitch;
 
 inline constexpr int32_t AuxOutputFrameHeight = 384;
 // Ticks (10 ms) a TALK press must be held to act momentarily.
@@ -52,8 +55,8 @@ public:
     void SetRouteTallies(bool Active);
     // The aux-row LCD of Row on Surface: name (starred when the row is locked), parameter (the
     // channel's title where the LCD has a user object), key text, in the LCD colour Colour.
-    void WriteRowLCD(int32_t Surface, std::string Name, std::string Parameter, std::string Switch, uint8_t Colour,
-                     int32_t Row);
+    virtual void WriteRowLCD(int32_t Surface, std::string Name, std::string Parameter, std::string Switch,
+                             uint8_t Colour, int32_t Row);
 
     // ---- Handlers ----
     void MuteValueChange(TObject* Sender);
@@ -70,11 +73,16 @@ public:
     void AuxOutputFrameTalkToAuxButtonTouch(TObject* Sender);
     void AuxOutputFrameTalkToAuxButtonRelease(TObject* Sender);
 
-private:
+protected:
+    // Branded: the branded output frame, below the processing view switch.
+    TAuxChannelForm(TComponent* AOwner, bool Branded);
     // The channel the strip shows a leg of, and the leg counted from 0 (the channel itself).
     tChannel* MainChannel(int32_t& Leg) const;
     bool HardMuteEnabled() const;
     bool TalkRow(uint32_t RowID) const;
+    // The key and knob of Row (1..3) at this strip: the aux row's.
+    virtual tSurfaceSwitch* TalkRowSwitch(tChannelSection& Section, int32_t Row) const;
+    virtual tSurfaceRotary* TalkRowRotary(tChannelSection& Section, int32_t Row) const;
 };
 
 } // namespace zx

@@ -13,17 +13,21 @@ constexpr int32_t AuxFrameWidth = 83;
 constexpr TColor TalkReadoutFace = 0x202020;
 } // namespace
 
-TAuxOutputFrame::TAuxOutputFrame(TComponent* AOwner) : TOutputSectionFrame(AOwner, "AuxOutputFrame", AuxFrameWidth, true) {
-    TalkSendGain = PlaceRotary(*this, "TalkSendGain", 5, 210, 27, SectionHeader(30, mtFader), -150, 10);
+TAuxOutputFrame::TAuxOutputFrame(TComponent* AOwner) : TAuxOutputFrame(AOwner, "AuxOutputFrame", AuxFrameWidth, 0) {}
+
+TAuxOutputFrame::TAuxOutputFrame(TComponent* AOwner, const char* Name, int32_t Width, int32_t Raise)
+    : TOutputSectionFrame(AOwner, Name, Width, true, Raise) {
+    auto T = [this](int32_t Top) { return DesignTop(Top); };
+    TalkSendGain = PlaceRotary(*this, "TalkSendGain", 5, T(210), 27, SectionHeader(30, mtFader), -150, 10);
     TalkSendGain->SetCurveType(cv_Log10);
-    TalkLabel = PlaceLabel(*this, "TalkLabel", 60, 212, 20, 10, "talk");
-    TalkSendReadout = PlaceLabel(*this, "TalkSendReadout", 35, 215, 21, 12, "0.0", SectionHeader(30, mtFader));
-    TalkLevelLabel = PlaceLabel(*this, "TalkLevelLabel", 35, 226, 22, 9, "level");
-    TalkdBLabel = PlaceLabel(*this, "TalkdBLabel", 58, 228, 12, 9, "dB");
-    TalkDimGain = PlaceRotary(*this, "TalkDimGain", 36, 235, 23, SectionHeader(32, mtFader), -20, 0);
-    TalkDimReadout = PlaceLabel(*this, "TalkDimReadout", 59, 237, 21, 12, "0.0", SectionHeader(32, mtFader));
-    TalkDimLabel = PlaceLabel(*this, "TalkDimLabel", 58, 248, 16, 9, "dim");
-    TalkToAuxButton = PlaceKey(*this, "TalkToAuxButton", 3, 239, 33, 17, SectionHeader(31, mtFader), "TALK", clRed);
+    TalkLabel = PlaceLabel(*this, "TalkLabel", 60, T(212), 20, 10, "talk");
+    TalkSendReadout = PlaceLabel(*this, "TalkSendReadout", 35, T(215), 21, 12, "0.0", SectionHeader(30, mtFader));
+    TalkLevelLabel = PlaceLabel(*this, "TalkLevelLabel", 35, T(226), 22, 9, "level");
+    TalkdBLabel = PlaceLabel(*this, "TalkdBLabel", 58, T(228), 12, 9, "dB");
+    TalkDimGain = PlaceRotary(*this, "TalkDimGain", 36, T(235), 23, SectionHeader(32, mtFader), -20, 0);
+    TalkDimReadout = PlaceLabel(*this, "TalkDimReadout", 59, T(237), 21, 12, "0.0", SectionHeader(32, mtFader));
+    TalkDimLabel = PlaceLabel(*this, "TalkDimLabel", 58, T(248), 16, 9, "dim");
+    TalkToAuxButton = PlaceKey(*this, "TalkToAuxButton", 3, T(239), 33, 17, SectionHeader(31, mtFader), "TALK", clRed);
     for (tPXLabel32* l : {TalkSendReadout, TalkDimReadout}) {
         l->SetAlignment(taRightJustify);
         l->SetNumeric(true);

@@ -24,6 +24,10 @@ public:
 
     // Places the meters for stMode (once per mode); removed meters are freed.
     void PositionMeters(uint8_t stMode);
+
+protected:
+    // Raise: the branded frame's shorter layout.
+    TAuxOutputFrame(TComponent* AOwner, const char* Name, int32_t Width, int32_t Raise);
 };
 
 } // namespace zx

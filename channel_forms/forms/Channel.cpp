@@ -150,6 +150,9 @@ TChannelForm::TChannelForm(TComponent* AOwner) : TTouchForm(AOwner) {
                 continue;
             }
             if (it->first.first->TagController == &C) it->first.first->TagController = nullptr;
+            // Out of the going controller's list before it is freed: the list still tells its
+            // objects that the controller went.
+            if (C.Tallys) C.Tallys->RemoveObject(it->second.get());
             it = FTallies.erase(it);
         }
         if (TopChanLabelColourControl == &C) TopChanLabelColourControl = nullptr;

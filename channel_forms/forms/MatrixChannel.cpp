@@ -4,12 +4,16 @@
 #include <string>
 
 #include "channel_forms/forms/DynamicsFrames.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/OutputSectionLegs.h"
 #include "channel_forms/forms/MatrixOutputFram.h"
+#include "channel_forms/forms/MatrixOutputVantleFram.h"
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "channel_forms/forms/ValueTexts.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
+#include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -34,6 +38,10 @@ constexpr uint16_t FirstGroupID = 1536;
 // The surface rows a matrix strip starts with: buss trim gain, compressor threshold and gain,
 // gate threshold.
 constexpr uint32_t InitialRows[] = {2817, 1337, 1336, 197902};
+// The console lock's section of the effect presets; effects hang on this port of the output
+// routing module.
+constexpr uint8_t MatrixFXPresetsSecuritySection = 7;
+constexpr uint8_t MatrixFXRackPort = 14;
 
 uint8_t TypeOf(const tChannel& C) { return static_cast<uint8_t>(C.DataRec.ID >> 8); }
 
@@ -44,12 +52,20 @@ tChannelSection* MatrixSectionOf(int32_t Surface) {
 
 } // namespace
 
-TMatrixChannelForm::TMatrixChannelForm(TComponent* AOwner) : TOutputChannelForm(AOwner) {
+TMatrixChannelForm::TMatrixChannelForm(TComponent* AOwner) : TMatrixChannelForm(AOwner, false) {}
+
+TMatrixChannelForm::TMatrixChannelForm(TComponent* AOwner, bool Branded) : TOutputChannelForm(AOwner) {
     SetName("MatrixChannelForm");
-    MatrixOutputFrame = Make<TMatrixOutputFrame>(this);
+    if (Branded) {
+        MatrixOutputFrame = Make<TMatrixOutputVantleFrame>(this);
+        MatrixOutputFrame->SetParent(this);
+        MatrixOutputFrame->SetBounds(0, VantleOutputFrameTop, VantleOutputFrameWidth, VantleOutputFrameHeight);
+    } else {
+        MatrixOutputFrame = Make<TMatrixOutputFrame>(this);
+        MatrixOutputFrame->SetParent(this);
+        MatrixOutputFrame->SetBounds(0, OutputFrameTop, OutputStripWidth, MatrixOutputFrameHeight);
+    }
     TMatrixOutputFrame& out = *MatrixOutputFrame;
-    out.SetParent(this);
-    out.SetBounds(0, OutputFrameTop, OutputStripWidth, MatrixOutputFrameHeight);
     FiltersFrame->SetColor(clNone);
     FaderMuteFrame->MuteButton1->OnValueChange = [this](TObject* S) { MuteValueChange(S); };
 
@@ -70,6 +86,7 @@ TMatrixChannelForm::TMatrixChannelForm(TComponent* AOwner) : TOutputChannelForm(
     }
     out.ControlGroupsLabel->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
     out.FXOutputButton->SetDisabledColour(clSilver);
+    out.FXOutputButton->OnChange = [this](TObject* S) { MatrixOutputFrameFXOutputButtonChange(S); };
     out.UnfoldButton->OnChange = [this](TObject* S) { UnfoldButtonChange(S); };
     out.AuxSendsButton->OnChange = [this](TObject* S) { MatrixOutputFrameAuxSendsButtonChange(S); };
     out.MultiLinkButton->OnValueChange = [this](TObject* S) { MatrixOutputFrameMultiLinkButtonValueChange(S); };
@@ -113,8 +130,10 @@ tChannel* TMatrixChannelForm::MainChannel(int32_t& Leg) const {
 }
 
 void TMatrixChannelForm::SetChannel(tChannel* aChannel) {
+    if (Channel) SetRouteTallies(false);
     TOutputChannelForm::SetChannel(aChannel);
     if (!aChannel) return;
+    SetRouteTallies(true);
     TMatrixOutputFrame& out = *MatrixOutputFrame;
     const uint8_t type = TypeOf(*aChannel);
     const bool member = type == TypeBussLeg || DisplayStereoMode != aChannel->DataRec.StereoMode;
@@ -269,6 +288,27 @@ void TMatrixChannelForm::MatrixOutputFrameGangButtonChange(TObject* /*Sender*/) 
 
 void TMatrixChannelForm::MatrixOutputFrameMultiLinkButtonValueChange(TObject* /*Sender*/) {
     SetMultiLinkButton(*MatrixOutputFrame->MultiLinkButton);
+}
+
+void TMatrixChannelForm::MatrixOutputFrameFXOutputButtonChange(TObject* /*Sender*/) {
+    if (!Channel) return;
+    tPXButton32* key = MatrixOutputFrame->FXOutputButton;
+    const bool assigned = !IsAssigned();
+    if (assigned) AssignModules();
+    if (!Channel) return;
+    tControlID module{};
+    module.Module = mtOutputRouting;
+    module.Channel = static_cast<uint8_t>(Channel->DataRec.ID);
+    module.ChannelType = static_cast<uint8_t>(Channel->DataRec.ID >> 8);
+    const uint32_t moduleID = module.ID32();
+    if (const int32_t route = FindSendRoute(*Channel, module, MatrixFXRackPort); route != 0) {
+        if (CheckedSingleFXOutput(key)) DisplayEffect(moduleID, static_cast<uint32_t>(route), 3);
+        return;
+    }
+    if (!ConsoleLockCalls().CheckLiveSecurity(nullptr, MatrixFXPresetsSecuritySection, nWS) || !CheckedSingleFXOutput(key))
+        return;
+    if (assigned && ExpandedFormCalls().FXPresetsFormOwner(nWS)) ExpandedFormCalls().SetFXPresetsFormChannel(nWS, *Channel);
+    else ExpandedFormCalls().ToggleFXPresetsForm(this, moduleID, nullptr);
 }
 
 void TMatrixChannelForm::MatrixOutputFrameAuxSendsButtonChange(TObject* /*Sender*/) {

@@ -44,10 +44,15 @@ public:
     void MatrixOutputFrameOutputRouteLabelValueChange(TObject* Sender);
     void MatrixOutputFrameGangButtonChange(TObject* Sender);
     void MatrixOutputFrameMultiLinkButtonValueChange(TObject* Sender);
+    // The FX output key opens the effect the output feeds, else the effect presets list; a strip
+    // not assigned is assigned first.
+    void MatrixOutputFrameFXOutputButtonChange(TObject* Sender);
     // The aux sends panel closes when open, else opens for this strip; the key goes back off.
     void MatrixOutputFrameAuxSendsButtonChange(TObject* Sender);
 
-private:
+protected:
+    // Branded: the branded output frame, below the processing view switch.
+    TMatrixChannelForm(TComponent* AOwner, bool Branded);
     // The leg the strip shows of its main channel, counted from 0 (the main channel itself);
     // none when the channel is not a leg strip of one.
     tChannel* MainChannel(int32_t& Leg) const;

@@ -18,6 +18,10 @@ public:
     // Places the meters for stMode (once per mode); OffsetMono: a multi member's strip, whose
     // mono meter stays where it is.
     void PositionMeters(uint8_t stMode, bool OffsetMono);
+
+protected:
+    // Raise: the branded frame's shorter layout.
+    TMatrixOutputFrame(TComponent* AOwner, const char* Name, int32_t Width, int32_t Raise);
 };
 
 } // namespace zx

@@ -28,6 +28,7 @@
 #include "ui/ButtonList.h"
 #include "ui/Indicators32.h"
 #include "ui/Meters32.h"
+#include "ui/Rescaler.h"
 #include "ui/Sliders32.h"
 
 namespace zx {
@@ -188,6 +189,14 @@ void TOutputChannelForm::DisplayVantleProcessing(bool ViewVantle) {
         VantleViewFrame->ZXProcViewButton->SetValue(ViewVantle ? 0 : 1);
         VantleViewFrame->VantleProcViewButton->SetValue(ViewVantle ? 1 : 0);
     }
+    // A wide screen's strip: each new frame widened and re-centred, its controls shifted.
+    if (Width() != ViewFrameWidth)
+        for (TWinControl* frame : std::initializer_list<TWinControl*>{PreAmpFrame, FiltersFrame, EQFrame, CompressorFrame,
+                                                                     GateFrame})
+            if (frame) {
+                RescaleControl(frame, true, true, WideScreenFactor);
+                ShiftFrameControls(*frame, true, WideScreenFactor);
+            }
     if (CompressorFrame) {
         CompressorFrame->SetMeterRects();
         CompressorFrame->SetCompSCIndicator();

@@ -23,6 +23,7 @@ constexpr TColor OutSafeColour = 216;
 
 struct tLegDesign {
     const char* MatrixMeter;
+    const char* VantleMatrixMeter;
     const char* AuxMeter;
     const char* Over;
     const char* Label;
@@ -30,12 +31,12 @@ struct tLegDesign {
     int32_t Left, Width, LabelLeft;
 };
 constexpr tLegDesign LegDesign[olCount] = {
-    {"LeftMatrixLargeMeter", "LeftAuxMeter", "LeftOverIndicator", "LeftMeterLabel", "L", 21, 9, 23},
-    {"CentreMatrixLargeMeter", "CentreAuxMeter", "CentreOverIndicator", "CentreMeterLabel", "C", 37, 9, 38},
-    {"RightMatrixLargeMeter", "RightAuxMeter", "RightOverIndicator", "RightMeterLabel", "R", 53, 9, 54},
-    {"SurroundMatrixLargeMeter", "SurroundAuxMeter", "SurroundOverIndicator", "SurroundMeterLabel", "Sl", 69, 9, 70},
-    {"SurroundRMatrixLargeMeter", "SurroundRAuxMeter", "SurroundROverIndicator", "SurroundRMeterLabel", "Sr", 62, 7, 61},
-    {"SubMatrixLargeMeter", "SubAuxMeter", "SubOverIndicator", nullptr, nullptr, 78, 7, 79},
+    {"LeftMatrixLargeMeter", "LeftMatrixMeter", "LeftAuxMeter", "LeftOverIndicator", "LeftMeterLabel", "L", 21, 9, 23},
+    {"CentreMatrixLargeMeter", "CentreMatrixMeter", "CentreAuxMeter", "CentreOverIndicator", "CentreMeterLabel", "C", 37, 9, 38},
+    {"RightMatrixLargeMeter", "RightMatrixMeter", "RightAuxMeter", "RightOverIndicator", "RightMeterLabel", "R", 53, 9, 54},
+    {"SurroundMatrixLargeMeter", "SurroundMatrixMeter", "SurroundAuxMeter", "SurroundOverIndicator", "SurroundMeterLabel", "Sl", 69, 9, 70},
+    {"SurroundRMatrixLargeMeter", "SurroundRMatrixMeter", "SurroundRAuxMeter", "SurroundROverIndicator", "SurroundRMeterLabel", "Sr", 62, 7, 61},
+    {"SubMatrixLargeMeter", "SubMatrixMeter", "SubAuxMeter", "SubOverIndicator", nullptr, nullptr, 78, 7, 79},
 };
 constexpr uint32_t OutLeftMeterHeader = SectionHeader(64, mtOutputRouting);
 constexpr uint32_t OutLeftOverHeader = SectionHeader(72, mtOutputRouting);
@@ -57,15 +58,17 @@ tPXButton32* PlaceOutputTally(TTouchFrame& Frame, const char* Name, int32_t L, i
 
 } // namespace
 
-TOutputSectionFrame::TOutputSectionFrame(TComponent* AOwner, const char* Name, int32_t Width, bool Aux)
-    : TTouchFrame(AOwner), FAux(Aux) {
+TOutputSectionFrame::TOutputSectionFrame(TComponent* AOwner, const char* Name, int32_t Width, bool Aux, int32_t Raise)
+    : TTouchFrame(AOwner), FAux(Aux), FRaise(Raise) {
     SetName(Name);
-    SetBounds(0, 0, Width, OutFrameHeight);
+    const int32_t frameHeight = OutFrameHeight - Raise;
+    SetBounds(0, 0, Width, frameHeight);
     HelpContext = mtOutputRouting;
-    const int32_t meterHeight = Aux ? OutAuxMeterHeight : OutMatrixMeterHeight;
+    const int32_t meterHeight = (Aux ? OutAuxMeterHeight : OutMatrixMeterHeight) - Raise;
     const int32_t labelTop = OutMeterTop + meterHeight - 1;
+    auto T = [this](int32_t Top) { return DesignTop(Top); };
 
-    BackgroundBevel = PlaceBackground(*this, SectionFrameWidth, OutFrameHeight);
+    BackgroundBevel = PlaceBackground(*this, SectionFrameWidth, frameHeight);
     UnfoldButton = PlaceOutputKey(*this, "UnfoldButton", 7, 2, 70, 20, 0, "unfold", 0x00D0FF);
     AuxSendsButton = PlaceOutputKey(*this, "AuxSendsButton", 7, 2, 70, 20, 0, "aux sends", 0x00D0FF, !Aux);
     AuxSendsButton->SetColor(OutAuxSendsColour);
@@ -85,7 +88,8 @@ TOutputSectionFrame::TOutputSectionFrame(TComponent* AOwner, const char* Name, i
     }
     for (int32_t k = 0; k < olCount; ++k) {
         const tLegDesign& d = LegDesign[k];
-        auto* meter = PlaceControl<tVMeter32>(*this, Aux ? d.AuxMeter : d.MatrixMeter, d.Left, OutMeterTop, d.Width,
+        const char* name = Aux ? d.AuxMeter : Raise != 0 ? d.VantleMatrixMeter : d.MatrixMeter;
+        auto* meter = PlaceControl<tVMeter32>(*this, name, d.Left, OutMeterTop, d.Width,
                                               meterHeight, k == olLeft ? OutLeftMeterHeader : 0, k <= olSurround);
         meter->SetCurveMin(0);
         meter->SetCurveMax(255);
@@ -99,47 +103,55 @@ TOutputSectionFrame::TOutputSectionFrame(TComponent* AOwner, const char* Name, i
         label->Font().SetSize(6);
         MeterLabels[static_cast<size_t>(k)] = label;
     }
-    SubMeterSymbol = PlaceControl<tIndicator32>(*this, "SubMeterSymbol", 79, labelTop + 3, 5, 5, 0, false);
+    if (Raise == 0) {
+        SubMeterSymbol = PlaceControl<tIndicator32>(*this, "SubMeterSymbol", 79, labelTop + 3, 5, 5, 0, false);
+    } else {
+        SubMeterBlackSymbol = PlaceControl<tIndicator32>(*this, "SubMeterBlackSymbol", 79, labelTop + 3, 5, 5, 0, false);
+        SubMeterWhiteSymbol = PlaceControl<tIndicator32>(*this, "SubMeterWhiteSymbol", 79, labelTop + 3, 5, 5, 0, false);
+        SubMeterWhiteSymbol->SetColor(clWhite);
+        SubMeterWhiteSymbol->SetActiveColour(clBlue);
+        SubMeterSymbol = SubMeterBlackSymbol;
+    }
     SubMeterSymbol->SetColor(clBlack);
     SubMeterSymbol->SetActiveColour(clBlue);
-    FXOutputButton = PlaceOutputKey(*this, "FXOutputButton", 7, 264, 70, 20, 0, "    output", 10329815);
-    ExternalButton = PlaceOutputKey(*this, "ExternalButton", 5, 264, 35, 20, 0, "ext", 10329815, false);
+    FXOutputButton = PlaceOutputKey(*this, "FXOutputButton", 7, T(264), 70, 20, 0, "    output", 10329815);
+    ExternalButton = PlaceOutputKey(*this, "ExternalButton", 5, T(264), 35, 20, 0, "ext", 10329815, false);
     for (tPXButton32* b : {FXOutputButton, ExternalButton})
         b->OnRelease = [this](TObject* S) { FXOutputButtonRelease(S); };
-    HardMuteBevel = PlaceControl<tPXBevel32>(*this, "HardMuteBevel", 44, 289, 35, 14, 0, false);
+    HardMuteBevel = PlaceControl<tPXBevel32>(*this, "HardMuteBevel", 44, T(289), 35, 14, 0, false);
     HardMuteBevel->SetNumGlyphs(4);
-    MuteButton = PlaceOutputKey(*this, "MuteButton", 6, 290, 33, 12, SectionHeader(34, mtFader), "MUTE", OutMuteActive);
-    KillButton = PlaceOutputKey(*this, "KillButton", 45, 290, 33, 12, SectionHeader(2, mtFader), "HARD", OutHardMuteActive);
+    MuteButton = PlaceOutputKey(*this, "MuteButton", 6, T(290), 33, 12, SectionHeader(34, mtFader), "MUTE", OutMuteActive);
+    KillButton = PlaceOutputKey(*this, "KillButton", 45, T(290), 33, 12, SectionHeader(2, mtFader), "HARD", OutHardMuteActive);
     CGMuteButton =
-        PlaceOutputKey(*this, "CGMuteButton", 6, 307, 33, 12, SectionHeader(28, mtFader), "CG mute", OutCGMuteActive);
+        PlaceOutputKey(*this, "CGMuteButton", 6, T(307), 33, 12, SectionHeader(28, mtFader), "CG mute", OutCGMuteActive);
     CGMuteButton->Font().SetSize(6);
-    FaderTotReadout = PlaceLabel(*this, "FaderTotReadout", 49, 307, 21, 12, "0.0", SectionHeader(8, mtFader));
+    FaderTotReadout = PlaceLabel(*this, "FaderTotReadout", 49, T(307), 21, 12, "0.0", SectionHeader(8, mtFader));
     FaderTotReadout->SetAlignment(taRightJustify);
     FaderTotReadout->SetNumeric(true);
     FaderTotReadout->SetColor(OutLabelFace);
-    FaderTotdBLabel = PlaceLabel(*this, "FaderTotdBLabel", 70, Aux ? 310 : 309, 12, 10, "dB");
-    ChannelLabel = PlaceLabel(*this, "ChannelLabel", 4, 324, 76, 20, "", SectionHeader(255, mtBussTrim));
+    FaderTotdBLabel = PlaceLabel(*this, "FaderTotdBLabel", 70, T(Aux ? 310 : 309), 12, 10, "dB");
+    ChannelLabel = PlaceLabel(*this, "ChannelLabel", 4, T(324), 76, 20, "", SectionHeader(255, mtBussTrim));
     ChannelLabel->SetColor(OutLabelFace);
     ChannelLabel->SetBorderSize(1);
     ChannelLabel->Font().SetColor(clWhite);
     ChannelLabel->Font().SetSize(9);
     ChannelLabel->SetAlignment(taCenter);
-    OutputLabel = PlaceLabel(*this, "OutputLabel", 2, 346, 16, 9, "Out:");
-    OutputRouteLabel = PlaceLabel(*this, "OutputRouteLabel", 18, 346, 64, 9, "", SectionHeader(254, mtOutputRouting));
-    CGLabel = PlaceLabel(*this, "CGLabel", 4, 356, 16, 9, "CG:");
-    ControlGroupsLabel = PlaceLabel(*this, "ControlGroupsLabel", 20, 356, 62, 9, "", SectionHeader(27, mtFader));
+    OutputLabel = PlaceLabel(*this, "OutputLabel", 2, T(346), 16, 9, "Out:");
+    OutputRouteLabel = PlaceLabel(*this, "OutputRouteLabel", 18, T(346), 64, 9, "", SectionHeader(254, mtOutputRouting));
+    CGLabel = PlaceLabel(*this, "CGLabel", 4, T(356), 16, 9, "CG:");
+    ControlGroupsLabel = PlaceLabel(*this, "ControlGroupsLabel", 20, T(356), 62, 9, "", SectionHeader(27, mtFader));
     for (tPXLabel32* l : {OutputLabel, OutputRouteLabel, CGLabel, ControlGroupsLabel}) l->Font().SetSize(6);
     OutputLabel->Font().SetColor(clBlack);
-    SectionLabel = PlaceLabel(*this, "SectionLabel", 38, 364, 11, 17, "", 0, false);
-    GangButton = PlaceOutputKey(*this, "GangButton", 6, 367, 33, 12, SectionHeader(5, mtFader), "GANG", 0x00D0FF, Aux);
+    SectionLabel = PlaceLabel(*this, "SectionLabel", 38, T(364), 11, 17, "", 0, false);
+    GangButton = PlaceOutputKey(*this, "GangButton", 6, T(367), 33, 12, SectionHeader(5, mtFader), "GANG", 0x00D0FF, Aux);
     GangButton->SetNumGlyphs(16);
     GangButton->SetCurveMax(7);
     GangButton->ValueAltersText = false;
     SafeButton =
-        PlaceOutputKey(*this, "SafeButton", 45, 367, 33, 12, SectionHeader(240, mtFader), "SAFE|SAFED", OutSafeActive, Aux);
-    OutputSafeTallyButton = PlaceOutputTally(*this, "OutputSafeTallyButton", 87, 352, SectionHeader(249, mtFader),
+        PlaceOutputKey(*this, "SafeButton", 45, T(367), 33, 12, SectionHeader(240, mtFader), "SAFE|SAFED", OutSafeActive, Aux);
+    OutputSafeTallyButton = PlaceOutputTally(*this, "OutputSafeTallyButton", 87, T(352), SectionHeader(249, mtFader),
                                              [this](TObject* S) { OutputSafeTallyButtonValueChange(S); });
-    FaderSafeTallyButton = PlaceOutputTally(*this, "FaderSafeTallyButton", 88, 316, SectionHeader(246, mtFader),
+    FaderSafeTallyButton = PlaceOutputTally(*this, "FaderSafeTallyButton", 88, T(316), SectionHeader(246, mtFader),
                                             [this](TObject* S) { FaderSafeTallyButtonValueChange(S); });
     for (tPXButton32* b : {MultiLinkButton, ExternalButton}) b->SetEnabled(false);
     // The aux strips have their own gang and safe; the matrix strips' stay off.
@@ -168,6 +180,8 @@ TOutputSectionFrame::TOutputSectionFrame(TComponent* AOwner, const char* Name, i
     }
 }
 
+int32_t TOutputSectionFrame::DesignTop(int32_t Top) const { return Top > OutMeterTop ? Top - FRaise : Top; }
+
 void TOutputSectionFrame::FreeControl(tIndicator32* Control) {
     if (!Control) return;
     for (TComponent* o = Owner(); o; o = o->Owner())
@@ -189,7 +203,10 @@ void TOutputSectionFrame::RemoveLeg(tOutputLeg Leg, bool Retain) {
     for (tIndicator32* c : parts) FreeControl(c);
     Meters[k] = nullptr;
     OverIndicators[k] = nullptr;
-    if (Leg == olSub) SubMeterSymbol = nullptr;
+    if (Leg == olSub) {
+        if (SubMeterBlackSymbol == SubMeterSymbol) SubMeterBlackSymbol = nullptr;
+        SubMeterSymbol = nullptr;
+    }
     else MeterLabels[k] = nullptr;
 }
 

@@ -38,7 +38,11 @@ public:
     tPXLabel32 *&LeftMeterLabel = MeterLabels[olLeft], *&CentreMeterLabel = MeterLabels[olCentre],
                *&RightMeterLabel = MeterLabels[olRight], *&SurroundMeterLabel = MeterLabels[olSurround],
                *&SurroundRMeterLabel = MeterLabels[olSurroundR];
+    // The sub symbol in use; the branded frames' black one.
     tIndicator32* SubMeterSymbol = nullptr;
+    // The branded frames' two sub symbols; the white one is not used.
+    tIndicator32* SubMeterBlackSymbol = nullptr;
+    tIndicator32* SubMeterWhiteSymbol = nullptr;
     tPXButton32* FXOutputButton = nullptr;
     tPXButton32* ExternalButton = nullptr;
     tPXBevel32* HardMuteBevel = nullptr;
@@ -70,8 +74,11 @@ public:
 
 protected:
     // Aux: the aux strips' layout (shorter meters, the talk area), whose removed meters are
-    // always freed.
-    TOutputSectionFrame(TComponent* AOwner, const char* Name, int32_t Width, bool Aux);
+    // always freed. Raise: the branded strips' shorter frame, its meters that much shorter and
+    // every control below them that much higher; it has a black and a white sub symbol.
+    TOutputSectionFrame(TComponent* AOwner, const char* Name, int32_t Width, bool Aux, int32_t Raise = 0);
+    // A designed top: raised when it lies below the meters' top.
+    int32_t DesignTop(int32_t Top) const;
     void PlaceMeters(int32_t stMode, bool OffsetMono, bool Retain);
 
 private:
@@ -80,6 +87,7 @@ private:
     void FreeControl(tIndicator32* Control);
     void SetLegLeft(tOutputLeg Leg, int32_t MeterLeft);
     const bool FAux;
+    const int32_t FRaise;
     // The narrow glyphs of the sub meter and over lamp, kept apart from them: they may be freed.
     TGlyphStrip FNarrowMeterGlyphs, FNarrowOverGlyphs;
 };

@@ -1,5 +1,6 @@
 #include "channel_forms/forms/StripForms.h"
 #include "channel_forms/forms/AuxChannel.h"
+#include "channel_forms/forms/AuxChannelVantle.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/MatrixChannel.h"
 #include "channel_forms/forms/MatrixChannelVantle.h"
@@ -101,13 +102,8 @@ TChannelForm* OutputStripForm(TComponent* Owner, bool Aux, bool Branded, uint8_t
         form->DisplayStereoMode = Legs;
         return form;
     }
-    if (!Branded) {
-        TAuxChannelForm* form = CreateForm<TAuxChannelForm>(Owner);
-        form->DisplayStereoMode = Legs;
-        return form;
-    }
-    TFaderStripForm* form = CreateForm<TAuxChannelVantleForm>(Owner);
-    form->StereoMode = Legs;
+    TAuxChannelForm* form = Branded ? CreateForm<TAuxChannelVantleForm>(Owner) : CreateForm<TAuxChannelForm>(Owner);
+    form->DisplayStereoMode = Legs;
     return form;
 }
 
@@ -424,7 +420,6 @@ void TFaderStripForm::SetChannel(tChannel* aChannel) {
 
 #define ZX_STRIP_KIND(Kind, Name) \
     Kind::Kind(TComponent* AOwner) : TFaderStripForm(AOwner) { SetName(Name); }
-ZX_STRIP_KIND(TAuxChannelVantleForm, "AuxChannelVantleForm")
 ZX_STRIP_KIND(TSoftChannelForm, "SoftChannelForm")
 ZX_STRIP_KIND(TMultiChannelForm, "MultiChannelForm")
 ZX_STRIP_KIND(TUnfoldChannelForm, "UnfoldChannelForm")

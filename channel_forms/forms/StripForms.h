@@ -48,12 +48,7 @@ public:
 };
 
 // The strip kinds by channel group, each showing its channel's name and fader until its own
-// layout is drawn. The aux and matrix kinds have a branded-processing twin; the plain aux and
-// matrix strips are their own units.
-class TAuxChannelVantleForm : public TFaderStripForm {
-public:
-    explicit TAuxChannelVantleForm(TComponent* AOwner);
-};
+// layout is drawn. The aux and matrix strips and their branded twins are their own units.
 class TSoftChannelForm : public TFaderStripForm {
 public:
     explicit TSoftChannelForm(TComponent* AOwner);

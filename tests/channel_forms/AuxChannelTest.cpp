@@ -28,6 +28,7 @@
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/forms/SurfaceAssigner.h"
 #include "tests/TestHex.h"
+#include "tests/channel_forms/OutputStripSupport.h"
 #include "tests/channel_forms/SectionFrameSupport.h"
 #include "tests/channel_forms/StripFormsSupport.h"
 #include "tests/channel_forms/StripFrameSupport.h"
@@ -42,8 +43,8 @@ namespace {
 
 constexpr TColor Blue = 0xFF0000, Black = 0x000000;
 
-// Mono, stereo and 5.1 auxes and groups.
-tConsoleRec AuxRec() { return treetest::SmallRec({2, 1}, {2, 1, 0, 0, 0, 1}, {2, 1, 0, 0, 0, 1}); }
+using testsupport::AuxRec;
+using testsupport::TalkingAux;
 
 std::string Bounds(const TControl& C) {
     return std::to_string(C.Left()) + "," + std::to_string(C.Top()) + " " + std::to_string(C.Width()) + "x" +
@@ -236,20 +237,6 @@ TEST_F(AuxStrip, TheGangAndLinkKeysShowTheirGlyphs) {
 }
 
 // ---- The surface layer's path ----
-
-namespace {
-
-// The first aux of the kind the surface layer shows as an aux strip, with that many legs.
-tChannel* TalkingAux(uint8_t StereoMode) {
-    for (uint16_t n = 0; n < 256; ++n) {
-        tChannel* c = Console()->FindChannelID(static_cast<uint16_t>(ctAuxOutputs << 8 | n));
-        const auto* fader = c ? dynamic_cast<const tFaderModule*>(c->FaderModule) : nullptr;
-        if (c && c->DataRec.StereoMode == StereoMode && fader && fader->IsTalkValid()) return c;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class AuxStripOnTheSurface : public stripformstest::StripForms {
 protected:
