@@ -418,6 +418,7 @@ protected:
     }
     void TearDown() override {
         ConsoleMapGlobals().ConsoleOptions.AFMXYDAValue = 0;
+        ConsoleMapGlobals().BroadcastFlag = false;
         StripForms::TearDown();
     }
     TInputChannelForm& ShowObject(uint8_t Party) {
@@ -554,6 +555,58 @@ TEST_F(InputStripOutside, TheMeyerItemsReachTheFrameAndThePanel) {
     EXPECT_EQ(panels.MeyerItems, std::vector<int32_t>{22});
     ChannelFormGlobals().Screens[1].ExternalForm->Close();
     Settle();
+}
+
+// The visible send rows by the widest buss mode, the broadcast extension and the outside
+// panner's frame; the talk-to-direct frame sits one pixel above the sends' bottom edge.
+TEST_F(InputStripOutside, TheVisibleSendRowsFollowThePannerAndTheBroadcastExtension) {
+    TInputChannelForm& f = ShowObject(1 << 4);
+    ASSERT_NE(f.ExternalFrame, nullptr);
+    const struct {
+        const char* Name;
+        uint8_t MaxBussMode;
+        bool Broadcast, Outside;
+        int32_t Rows;
+    } cases[] = {
+        {"stereo", 2, false, false, 6},         {"stereo, outside panner", 2, false, true, 5},
+        {"stereo broadcast", 2, true, false, 5}, {"LCR", 3, false, false, 6},
+        {"surround", 5, false, false, 5},       {"surround broadcast", 6, true, true, 4},
+    };
+    TExternalFrame* frame = f.ExternalFrame;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        f.MaxBussMode = c.MaxBussMode;
+        ConsoleMapGlobals().BroadcastFlag = c.Broadcast;
+        f.ExternalFrame = c.Outside ? frame : nullptr;
+        f.SetMaxSendVisible();
+        EXPECT_EQ(f.MaxSendVisible, c.Rows);
+        EXPECT_EQ(f.AuxSendsFrame->Height(), 42 * c.Rows);
+        EXPECT_EQ(f.TalkDirectFrame->Top() + f.TalkDirectFrame->Height(), f.AuxSendsFrame->Top() + 42 * c.Rows - 1);
+    }
+    f.ExternalFrame = frame;
+    ConsoleMapGlobals().BroadcastFlag = false;
+}
+
+// The first party the console names decides the frame: with L-ISA named before d&b there is no
+// d&b frame. Taking the frame away closes the outside panel showing the channel once its
+// outside control is off.
+TEST_F(InputStripOutside, TheFirstPartyDecidesTheFrameAndItsPanelClosesWithIt) {
+    TInputChannelForm& f = ShowObject((1 << 2) | (1 << 4));
+    EXPECT_EQ(f.ExternalFrame, nullptr);
+    EXPECT_EQ(f.MaxSendVisible, 6);
+    FormCalls().ShowExternalFrames(*f.Channel, false);
+    ConsoleMapGlobals().ConsoleRec.ExternalOptions = 1 << 4;
+    FormCalls().ShowExternalFrames(*f.Channel, true);
+    ASSERT_NE(f.ExternalFrame, nullptr);
+    tOutsidePanels panels;
+    f.PannerTouched();
+    TTouchForm*& slot = ChannelFormGlobals().Screens[1].ExternalForm;
+    ASSERT_NE(slot, nullptr);
+    f.Channel->DataRec.ExternalControllers = 0;
+    FormCalls().ShowExternalFrames(*f.Channel, false);
+    Settle();
+    EXPECT_EQ(f.ExternalFrame, nullptr);
+    EXPECT_EQ(slot, nullptr);
 }
 
 // ---- KLANG ----
