@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "channel_forms/forms/AuxSendsFram.h"
@@ -702,6 +703,24 @@ TEST_F(InputStripKlang, AClickOnTheKlangKeyShowsTheSoloAgain) {
         EXPECT_EQ(klang->Value(), soloOn != 0 ? 2 : 1);
         EXPECT_EQ(Send(row, 11)->OutputValue, 1);
     }
+}
+
+// The surface's aux row on a send that goes into KLANG lets go and takes the row again, now on
+// the KLANG level; leaving KLANG gives it the level back.
+TEST_F(InputStripKlang, TheSurfacesAuxRowFollowsTheSendIntoKlang) {
+    tChannelSection& section = *S->GetChannelSection(1);
+    tSurfaceRotary* rotary = section.GetChannelRotary(1, 1);
+    ASSERT_NE(rotary, nullptr);
+    Form->AssignRows();
+    ASSERT_EQ(rotary->BoundComponent(), Row(0, asGain));
+    for (const auto& [mode, parameter] : {std::pair{1.0f, uint8_t{12}}, std::pair{0.0f, uint8_t{1}}}) {
+        SCOPED_TRACE(mode);
+        Send(0, 11)->SetFromSnapshot(true, mode);
+        Settle();
+        EXPECT_EQ(rotary->BoundComponent(), Row(0, asGain));
+        EXPECT_EQ(ParameterOf(Row(0, asGain)), parameter);
+    }
+    Drain();
 }
 
 } // namespace zx::test_InputStripViewsTest
