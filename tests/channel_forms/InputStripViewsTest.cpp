@@ -506,6 +506,8 @@ struct tOutsidePanels : tExpandedFormCalls {
     }
     void PanelOpened(TTouchForm&, tExpandedPanel, TChannelForm&, int32_t) override {}
     void UpdateMeyerControls(TTouchForm&, int32_t Index) override { MeyerItems.push_back(Index); }
+    std::vector<TTouchForm*> SetupRefreshes;
+    void RefreshSetupRouting(TTouchForm& Panel) override { SetupRefreshes.push_back(&Panel); }
 };
 
 // On a channel with outside control and the stereo panner shown, a touch on the panner's area
@@ -608,6 +610,26 @@ TEST_F(InputStripOutside, TheFirstPartyDecidesTheFrameAndItsPanelClosesWithIt) {
     Settle();
     EXPECT_EQ(f.ExternalFrame, nullptr);
     EXPECT_EQ(slot, nullptr);
+}
+
+// The screen's setup panel takes the strip's channel and its routing list follows it.
+TEST_F(InputStripOutside, TheSetupPanelTakesTheChannelAndItsRoutingFollows) {
+    SwitchTo(0, 1);
+    Drain();
+    auto* f = dynamic_cast<TInputChannelForm*>(BankStripForm(BankA, 1));
+    ASSERT_NE(f, nullptr);
+    tOutsidePanels panels;
+    auto* setup = CreateForm<TChannelForm>(Surface.get());
+    setup->SetBounds(0, 0, 300, 200);
+    TTouchForm*& slot = ChannelFormGlobals().Screens[1].SetupForm;
+    slot = setup;
+    f->AssignSetupForm();
+    EXPECT_EQ(setup->Channel, f->Channel);
+    EXPECT_EQ(panels.SetupRefreshes, std::vector<TTouchForm*>{setup});
+    slot = nullptr;
+    f->AssignSetupForm();
+    EXPECT_EQ(panels.SetupRefreshes.size(), 1u);
+    setup->Free();
 }
 
 // ---- KLANG ----
