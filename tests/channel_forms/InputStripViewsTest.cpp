@@ -22,6 +22,7 @@
 #include "channel_forms/forms/MeyerExternalFrame.h"
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "channel_forms/forms/SurroundPanFrame.h"
+#include "channel_forms/forms/TalkDirectFrame.h"
 #include "channel_forms/forms/VantleCompressorFram.h"
 #include "channel_forms/forms/VantleFiltersFram.h"
 #include "channel_forms/forms/VantleFrames.h"
@@ -630,6 +631,42 @@ TEST_F(InputStripOutside, TheSetupPanelTakesTheChannelAndItsRoutingFollows) {
     f->AssignSetupForm();
     EXPECT_EQ(panels.SetupRefreshes.size(), 1u);
     setup->Free();
+}
+
+// A newly selected strip's channel takes the open outside panel while its kind suits, gets a new
+// one for another kind, and closes it without outside control.
+TEST_F(InputStripOutside, TheOutsidePanelFollowsTheSelectedStrip) {
+    TInputChannelForm& f = ShowObject(1 << 4);
+    tOutsidePanels panels;
+    TTouchForm*& slot = ChannelFormGlobals().Screens[1].ExternalForm;
+    f.PannerTouched();
+    ASSERT_NE(slot, nullptr);
+    tChannel* other = Console()->FindChannelID(0x0101);
+    ASSERT_TRUE(other && other != f.Channel);
+    other->DataRec.ExternalControllers = 1 | 1 << 4;
+    const struct {
+        const char* Name;
+        uint8_t Bits;
+        bool Open, Reopened;
+    } cases[] = {
+        {"same party", 1 | 1 << 4, true, false},
+        {"another party", 1 | 1 << 6, true, true},
+        {"no outside control", 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const size_t opened = panels.Kinds.size();
+        const TTouchForm* before = slot;
+        // The panel shows another d&b object when this strip is selected.
+        if (auto* shown = dynamic_cast<TChannelForm*>(slot)) shown->SetChannel(other);
+        f.Channel->DataRec.ExternalControllers = c.Bits;
+        f.AssignModules();
+        Settle();
+        EXPECT_EQ(slot != nullptr, c.Open);
+        EXPECT_EQ(panels.Kinds.size(), opened + (c.Reopened ? 1 : 0));
+        if (c.Open && !c.Reopened) EXPECT_EQ(slot, before);
+    }
+    Drain();
 }
 
 // ---- KLANG ----
