@@ -150,6 +150,13 @@ public:
     virtual void PostTransformEngineRoute(uint16_t /*ChannelID*/, uint16_t /*FXChannelID*/, int32_t /*On*/) {
         NoteUnregisteredCall("ExpandedForms.PostTransformEngineRoute");
     }
+    // The outside-panner panel shows Meyer item Index of its channel.
+    virtual void UpdateMeyerControls(TTouchForm& /*Panel*/, int32_t /*Index*/) {
+        NoteUnregisteredCall("ExpandedForms.UpdateMeyerControls");
+    }
+    // The input setup panel's routing list follows its new channel: a main or alternative
+    // routing key that is on runs its change again and stays on.
+    virtual void RefreshSetupRouting(TTouchForm& /*Panel*/) { NoteUnregisteredCall("ExpandedForms.RefreshSetupRouting"); }
 };
 
 inline tExpandedFormCalls& ExpandedFormCalls() { return tUpward<tExpandedFormCalls>::Get(); }

@@ -23,6 +23,8 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/ExternalCalls.h"
+#include "foundation/ExternalData.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
@@ -42,6 +44,7 @@
 #include "ui/MeterScales.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
@@ -821,6 +824,7 @@ void TInputChannelForm::CheckPannerType() {
         s.SetVisible(true);
         s.BringToFront();
     }
+    if (FSurround) SetPanBackground();
     if (!Channel || (Channel->DataRec.ExternalControllers & InExternalOn) == 0) return;
     const uint16_t options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
     for (uint16_t party : {InExtLISA, InExtDnB, InExtAFM, InExtMeyer})
@@ -848,17 +852,27 @@ void TInputChannelForm::UpdateAuxSendsFrameHeight() {
 void TInputChannelForm::DisplayExternalFrame(bool Visible, bool Reassign) {
     const bool rejoin = Reassign && IsAssigned();
     if (Visible && !ExternalFrame) {
+        // The first party the console names decides the frame (the L-ISA and AFM frames are none here).
         const uint16_t options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
-        if (options & InExtDnB) ExternalFrame = Make<TDnBExternalFrame>(this);
-        else if (options & InExtMeyer) ExternalFrame = Make<TMeyerExternalFrame>(this);
+        uint16_t party = 0;
+        for (uint16_t p : {InExtLISA, InExtDnB, InExtAFM, InExtMeyer})
+            if (!party && (options & p)) party = p;
+        if (party == InExtDnB) ExternalFrame = Make<TDnBExternalFrame>(this);
+        else if (party == InExtMeyer) ExternalFrame = Make<TMeyerExternalFrame>(this);
         if (ExternalFrame) {
             ExternalFrame->SetParent(this);
             ExternalFrame->SetBounds(0, SurroundPanFrame->Top(), InStripWidth, ExternalFrame->Height());
             if (Channel && Channel->DataRec.StereoMode > 1) ExternalFrame->SetStereoMode(Channel->DataRec.StereoMode);
             for (int32_t i = 0; i < ExternalFrame->ComponentCount(); ++i) {
                 auto* c = dynamic_cast<tIndicator32*>(ExternalFrame->Components(i));
-                if (c && c->ControlType != ctlJoystick && c->MessageHeader != 0 && !c->OnChange)
-                    c->OnChange = [this](TObject* S) { ControllerChange(S); };
+                if (!c) continue;
+                if (c->ControlType == ctlJoystick) c->OnChange = [this](TObject* S) { ExternalFrameJoystickChange(S); };
+                else if (c->MessageHeader != 0) c->OnChange = [this](TObject* S) { ControllerChange(S); };
+            }
+            if (auto* meyer = dynamic_cast<TMeyerExternalFrame*>(ExternalFrame); meyer && Channel) {
+                // The peer sends every value again for the new frame.
+                ExternalCalls().SendResendAllOSC();
+                meyer->InitMeyerSpaceMapData(MeyerExternalControlRec(Channel->DataRec.ID));
             }
             if (Channel) SwitchFrameBackground(*this, Channel->ChannelGroup(), false, AssignHighlighted());
             ConnectComponents(*ExternalFrame);
@@ -869,9 +883,15 @@ void TInputChannelForm::DisplayExternalFrame(bool Visible, bool Reassign) {
             ExternalFrame->CustomRescale();
         }
     } else if (!Visible && ExternalFrame) {
+        if (TTouchForm* panel = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].ExternalForm) {
+            const auto* shown = dynamic_cast<const TChannelForm*>(panel);
+            if (shown && shown->Channel == Channel && Channel && (Channel->DataRec.ExternalControllers & InExternalOn) == 0)
+                panel->Close();
+        }
         if (rejoin)
             if (tSurface* s = GlobalSurface(); s && s->GetChannelSection(nWS))
                 tSurfaceAssigner::AssignJoystick(s->GetChannelSection(nWS)->GetJoystick(), nullptr);
+        TouchTurnerCalls().TouchTurnerRelease(ExternalFrame);
         DisconnectComponents(*ExternalFrame);
         ExternalFrame->Free();
         ExternalFrame = nullptr;
@@ -889,7 +909,11 @@ void TInputChannelForm::DisplayVantleViewFrame() {
     AuxSendsFrame->SetBounds(0, AuxSendsFrame->Top() + SendHeight, AuxSendsFrame->Width(),
                              AuxSendsFrame->Height() - SendHeight);
     AssignMouseHandlerAndVisualProperties(*VantleViewFrame);
-    VantleViewFrame->ToggleProcViewButton->SetEnabled(true);
+    TVantleViewFrame& v = *VantleViewFrame;
+    v.ZXProcViewButton->OnChange = [this](TObject* S) { ZXProcViewButtonChange(S); };
+    v.VantleProcViewButton->OnChange = [this](TObject* S) { VantleProcViewButtonChange(S); };
+    v.ToggleProcViewButton->OnChange = [this](TObject* S) { ToggleProcViewButtonChange(S); };
+    v.ToggleProcViewButton->SetEnabled(true);
     VantlePositionFrame->SetTop(VantleViewFrame->Top() - 2 - VantlePositionFrame->Height());
 }
 

@@ -109,6 +109,52 @@ public:
     void DisplayExternalFrame(bool Visible, bool Reassign);
     // The standard/branded view switch above the sends (branded consoles).
     void DisplayVantleViewFrame();
+    // The surround joystick's picture shows the widest mode's speakers and where the LFE goes.
+    void SetPanBackground();
+    // The joystick of the outside panner's frame moved: its values reach their controllers.
+    void ExternalFrameJoystickChange(TObject* Sender);
+    // A touch on the output section; on the stereo panner of a channel with an outside panner
+    // it opens or closes the outside panner's form.
+    void OutputTouched(TPoint TouchPoint, uint8_t RouteView) override;
+    void PannerTouched() override;
+    // The outside panner's frame and form show Meyer item Index of the channel.
+    void UpdateMeyerControls(int32_t Index);
+    void AssignSetupForm() override;
+
+    // ---- Surround panner ----
+    void SurroundPanFrameJoystickChange(TObject* Sender);
+    void SurroundPanFramePanFBSliderValueChange(TObject* Sender);
+    void SurroundPanFrameSubRouteButtonChange(TObject* Sender);
+    void SurroundPanFrameSubRouteButtonValueChange(TObject* Sender);
+
+    // ---- The branded processing view ----
+    // The processing frames of the view replace those of the other; nothing on a console without
+    // branded processing.
+    void DisplayVantleProcessing(bool ViewVantle) override;
+    // The view change goes through the bank commands (an unfolded member's through its member's
+    // view bit), so that linked surfaces and consoles follow.
+    void CallSwitchProcessingView(bool ViewVantle);
+    void UpdateProcessingActiveSwitches(bool ZXActive, bool VantleActive) override;
+    void ZXProcViewButtonChange(TObject* Sender);
+    void VantleProcViewButtonChange(TObject* Sender);
+    void ToggleProcViewButtonChange(TObject* Sender);
+    void TubeModeReadoutValueChange(TObject* Sender);
+    void VantleDynamicsModeTallyButtonValueChange(TObject* Sender);
+    // The positions inserts A and B take are not offered.
+    void DisableVantlePositionsInUse();
+    // The branded gate's position key opens or closes the position picker.
+    void VantlePositionButtonTouch(TObject* Sender);
+    void VantlePositionButtonValueChange(TObject* Sender);
+    void VantlePositionFrameSelectButtonChange(TObject* Sender);
+
+    // ---- KLANG sends ----
+    // The row's controls drive the send's KLANG level and on key while it is assigned to KLANG
+    // (and KLANG runs), else its level and on key.
+    void SwitchKlangAssignment(int32_t SendIndex, bool Assigned);
+    // KLANG's enable or bypass state changed: the rows in KLANG follow.
+    void SwitchKlangBypassed();
+    void AuxSendsFrameKlangIndicatorButtonChange(TObject* Sender);
+    void AuxSendsFrameKlangIndicatorButtonValueChange(TObject* Sender);
 
     // ---- Send rows on the surface ----
     // The made rows show the auxes from the new scroll position on.
@@ -199,6 +245,12 @@ public:
 private:
     // The sections' controls and every send row (the hidden locked rows too) take their handlers.
     void ConnectHandlers();
+    // The handlers of the filters, compressor and gate frames (made again by a view switch).
+    void ConnectProcessingHandlers();
+    // The made send row SendIndex; none beyond them.
+    tSendRec* KlangRow(int32_t SendIndex);
+    // The pre/post key shows unless the row is in KLANG while KLANG runs.
+    void ShowPrePostForKlang(tSendRec& Row);
     void ConnectSendRowHandlers();
     // The gain-reduction meters, those the compressor frame makes for a wider channel too.
     void ConnectReductionMeters();
@@ -235,6 +287,13 @@ private:
     // Set while the talk-to-direct and panner sections are laid out from the console.
     bool FSurround = false;
 };
+
+// An AFM object's joystick position (0..255 each way, centre 127) as distance and azimuth: the
+// distance from the centre times 2 / 255, the azimuth a part of a turn (a quarter: right of centre).
+struct tAFMPolar {
+    float Distance = 0, Angle = 0;
+};
+tAFMPolar AFMPolarPosition(int32_t Value, int32_t FrontBack);
 
 // The open input strips of the channel, last to first, show or hide their outside panner's frame.
 void ShowInputStripExternalFrames(tChannel& Channel, bool Visible);

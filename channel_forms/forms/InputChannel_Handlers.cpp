@@ -13,6 +13,7 @@
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "channel_forms/forms/StripForms.h"
+#include "channel_forms/forms/SurroundPanFrame.h"
 #include "channel_forms/forms/TalkDirectFrame.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -31,6 +32,7 @@
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/SurfaceForm.h"
+#include "ui/ButtonList.h"
 #include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"
 #include "ui/Meters32.h"
@@ -94,23 +96,21 @@ void TInputChannelForm::ConnectHandlers() {
     in.AltInputButton->OnChange = [this](TObject* S) { InputFrameAltInputButtonChange(S); };
     in.AltInputTallyButton->OnValueChange = [this](TObject* S) { InputFrameAltInputButtonValueChange(S); };
 
-    FiltersFrame->HiFilterReadout->OnValueChange = [this](TObject* S) { FiltersFrameHiFilterReadoutValueChange(S); };
-    FiltersFrame->LoFilterReadout->OnValueChange = [this](TObject* S) { FiltersFrameLoFilterReadoutValueChange(S); };
+    ConnectProcessingHandlers();
     InsertAFrame->InsertButton->OnChange = [this](TObject* S) { InsertAFrameInsertButtonChange(S); };
     InsertBFrame->InsertButton->OnChange = [this](TObject* S) { InsertBFrameInsertButtonChange(S); };
     for (TInsertFrame* f : {InsertAFrame, InsertBFrame})
         for (tPXLabel32* l : {f->SendRouteLabel, f->ReturnRouteLabel})
             l->OnValueChange = [this](TObject* S) { InsertRouteLabelValueChange(S); };
 
-    TCompressorFrame& comp = *CompressorFrame;
-    // The compressor frame hands the in-meter's handler on to the meters of every width.
-    comp.DynamicsInMeter->OnValueChange = [this](TObject* S) { CompressorFrameDynamicsInMeterValueChange(S); };
-    comp.DynamicsMultiTallyButton->OnValueChange = [this](TObject* S) { DynamicsMultiTallyButtonValueChange(S); };
-    ConnectReductionMeters();
-    TGateFrame& gate = *GateFrame;
-    gate.GateRedInd->OnValueChange = [this](TObject* S) { GateFrameGateRedIndValueChange(S); };
-    gate.ExtKeyLabel->OnValueChange = [this](TObject* S) { GateFrameExtKeyLabelValueChange(S); };
-    gate.GateModeTallyButton->OnValueChange = [this](TObject* S) { GateFrameGateModeTallyButtonValueChange(S); };
+    TSurroundPanFrame& pan = *SurroundPanFrame;
+    pan.Joystick->OnChange = [this](TObject* S) { SurroundPanFrameJoystickChange(S); };
+    pan.PanFBSlider->OnValueChange = [this](TObject* S) { SurroundPanFramePanFBSliderValueChange(S); };
+    pan.SubRouteButton->OnChange = [this](TObject* S) { SurroundPanFrameSubRouteButtonChange(S); };
+    pan.SubRouteButton->OnValueChange = [this](TObject* S) { SurroundPanFrameSubRouteButtonValueChange(S); };
+    for (size_t i = 0; i < 5; ++i)
+        if (tPXButton32* b = VantlePositionFrame->SelectButtons[i])
+            b->OnChange = [this](TObject* S) { VantlePositionFrameSelectButtonChange(S); };
 
     tPXButton32& talk = *TalkDirectFrame->TalkToDirectButton;
     talk.OnTouch = [this](TObject* S) { TalkDirectFrameTalkToDirectButtonTouch(S); };
@@ -169,6 +169,12 @@ void TInputChannelForm::ConnectSendRowHandlers() {
         if (tIndicator32* nodal = HdSlot(Row, asNodalIndicator))
             nodal->OnValueChange = [this](TObject* S) { AuxSendsFrameAuxNodalProcessingIndicatorValueChange(S); };
         if (tIndicator32* r = HdSlot(Row, asReadout)) r->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
+        if (tIndicator32* klang = HdSlot(Row, asKlang)) {
+            klang->OnChange = [this](TObject* S) { AuxSendsFrameKlangIndicatorButtonChange(S); };
+            klang->OnValueChange = [this](TObject* S) { AuxSendsFrameKlangIndicatorButtonValueChange(S); };
+        }
+        if (tIndicator32* solo = HdSlot(Row, asKlangSolo))
+            solo->OnValueChange = [this](TObject* S) { AuxSendsFrameKlangIndicatorButtonValueChange(S); };
     };
     for (const tSendRec& row : Sends) connect(row);
     for (const tSendRec& row : LockedSends) connect(row);

@@ -99,6 +99,15 @@ uint32_t InStripNormalisedRow(uint32_t ID) {
     }
 }
 
+// The outside panel's kind for a channel: its party, and stereo or not for L-ISA and AFM.
+int32_t InExternalPanelKind(const tChannel& C) {
+    const uint8_t bits = C.DataRec.ExternalControllers;
+    const bool stereo = C.DataRec.StereoMode >= 2;
+    for (uint8_t party : {uint8_t{2}, uint8_t{4}, uint8_t{5}, uint8_t{6}})
+        if (bits & 1u << party) return party * 2 + ((party == 2 || party == 5) && stereo ? 1 : 0);
+    return 0;
+}
+
 tChannelBankRec* InStripBank(int32_t Surface) {
     tChannelBanks* banks = ChannelBanks();
     return banks ? banks->Bank(BankLayoutCurrentChannel(Surface)) : nullptr;
@@ -266,6 +275,19 @@ void TInputChannelForm::ConditionallyAssignRowSwitch(int32_t Surface, int32_t Ro
 void TInputChannelForm::AssignModules() {
     SwitchAssignedStrip();
     ResetProcessingUndo(nWS, Channel, CopyToFolded);
+    // The outside panel follows while it suits the channel (the stereo L-ISA and AFM panels only
+    // a stereo channel); it opens again for another kind, and closes without outside control.
+    if (TTouchForm* external = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].ExternalForm) {
+        const auto* shown = dynamic_cast<const TChannelForm*>(external);
+        if (!Channel || (Channel->DataRec.ExternalControllers & 1) == 0) {
+            external->Close();
+        } else if (!shown || !shown->Channel || InExternalPanelKind(*shown->Channel) == InExternalPanelKind(*Channel)) {
+            AssignExternalForm(*external);
+        } else {
+            external->Close();
+            DisplayExternalForm();
+        }
+    }
     tChannelBanks* banks = ChannelBanks();
     const tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(nWS)) : nullptr;
     const TSurfaceForm* surface = SurfaceFormOf(nWS);

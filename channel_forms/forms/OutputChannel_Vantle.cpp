@@ -8,6 +8,7 @@
 #include "channel_forms/forms/DynamicsFrames.h"
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/OutputChannel.h"
+#include "channel_forms/forms/ProcessingView.h"
 #include "channel_forms/forms/StripForms.h"
 #include "channel_forms/forms/VantleCompressorFram.h"
 #include "channel_forms/forms/VantleFiltersFram.h"
@@ -36,30 +37,6 @@ namespace zx {
 namespace {
 
 constexpr int32_t ViewFrameWidth = 85;
-constexpr TColor PositionKeyTouched = 12931121, PositionKeyIdle = 4210752;
-constexpr uint8_t ParInsertPosition = 225;
-// The row modules whose rows a rebuild takes away and gives back.
-bool ProcessingRowModule(uint8_t Module) {
-    return Module == mtDynamics || Module == mtInputFilters || Module == mtTamblorDyn1 || Module == mtTamblorDyn2;
-}
-
-// The control belongs to the strip: it is the strip's or one of its frames'.
-bool OwnedBy(const TComponent* Control, const TComponent& Strip) {
-    return Control && (Control->Owner() == &Strip || (Control->Owner() && Control->Owner()->Owner() == &Strip));
-}
-
-// The position insert A (band 0) or B (band 1) takes; -1 without its controller.
-int32_t InsertPosition(const tChannel* Channel, uint8_t Band) {
-    const tController* k = Channel ? Channel->FindController(mtInsert, Band, ParInsertPosition) : nullptr;
-    return k ? static_cast<int32_t>(k->OutputValue) : -1;
-}
-
-template <class F> void FreeFrame(F*& Frame) {
-    if (!Frame) return;
-    RemoveEnlargedReadouts(Frame);
-    Frame->Free();
-    Frame = nullptr;
-}
 
 } // namespace
 
@@ -79,47 +56,19 @@ void TOutputChannelForm::DisplayVantleViewFrame() {
     VantlePositionFrame->SetTop(v.Top() - 2);
 }
 
-void TOutputChannelForm::PlaceProcessingFrame(TTouchFrame& Frame, int32_t Top) {
-    Frame.SetParent(this);
-    Frame.SetBounds(0, Top, ViewFrameWidth, Frame.Height());
-    for (int32_t i = 0; i < Frame.ComponentCount(); ++i) {
-        auto* c = dynamic_cast<tIndicator32*>(Frame.Components(i));
-        if (!c) continue;
-        if (c->MessageHeader != 0) c->OnChange = [this](TObject* S) { ControllerChange(S); };
-        if (LeftButtonTouch && c->ControlType == ctlRotary) c->UseMouse = false;
-    }
-    AssignMouseHandlerAndVisualProperties(Frame);
-    Frame.SetColor(clNone);
-    SwitchFrameBackground(Frame, 1, false, IsAssigned());
-}
+void TOutputChannelForm::PlaceProcessingFrame(TTouchFrame& Frame, int32_t Top) { zx::PlaceProcessingFrame(*this, Frame, Top); }
 
 void TOutputChannelForm::DisplayVantleProcessing(bool ViewVantle) {
     if (!VantleProcessingEnabled()) return;
     tChannel* kept = Channel;
     // Rows the rebuild takes away from this strip's surface controls, given back at the end.
-    std::vector<int32_t> rows;
     const bool onScreen = nWS != 0 && InItsSlot();
-    tSurface* surface = GlobalSurface();
-    tChannelSection* section = surface ? surface->GetChannelSection(nWS) : nullptr;
-    if (onScreen) {
-        tSurfaceAssigner::UnassignChannelProcessing(nWS);
-        for (int32_t row = 1; row <= 3 && section; ++row) {
-            const auto module = static_cast<uint8_t>(static_cast<uint32_t>(AssignedRowIDs[static_cast<size_t>(row)]) >> 8);
-            if (!ProcessingRowModule(module)) continue;
-            tSurfaceRotary* rotary = section->GetChannelRotary(row, nStrip);
-            tSurfaceSwitch* key = section->GetChannelSwitch(row, nStrip);
-            const TComponent* bound = rotary ? rotary->BoundComponent() : key ? key->BoundComponent() : nullptr;
-            if (!OwnedBy(bound, *this)) continue;
-            rows.push_back(row);
-            tSurfaceAssigner::UnassignSwitch(key);
-            tSurfaceAssigner::AssignRotary(rotary, nullptr);
-        }
-    }
+    const std::vector<int32_t> rows = onScreen ? ReleaseProcessingRows(*this) : std::vector<int32_t>{};
     SetChannel(nullptr);
 
     // Filters.
     const int32_t filtersTop = FiltersPFrame->Top();
-    FreeFrame(FiltersFrame);
+    FreeProcessingFrame(FiltersFrame);
     FiltersFrame = ViewVantle ? Make<TVantleFiltersFrame>(this) : Make<TFiltersFrame>(this);
     PlaceProcessingFrame(*FiltersFrame, filtersTop);
     FiltersFrame->HiFilterReadout->OnValueChange = [this](TObject* S) { FiltersFrameHiFilterReadoutValueChange(S); };
@@ -134,17 +83,17 @@ void TOutputChannelForm::DisplayVantleProcessing(bool ViewVantle) {
         if (!PreAmpFrame) PreAmpFrame = Make<TVantlePreAmpFrame>(this);
         PlaceProcessingFrame(*PreAmpFrame, InsertAFrame->Top());
     } else {
-        FreeFrame(PreAmpFrame);
+        FreeProcessingFrame(PreAmpFrame);
     }
     // EQ.
     const int32_t eqTop = EQFrame->Top();
-    FreeFrame(EQFrame);
+    FreeProcessingFrame(EQFrame);
     EQFrame = ViewVantle ? Make<TVantleEQFrame>(this) : Make<TEQFrame>(this);
     PlaceProcessingFrame(*EQFrame, eqTop);
     EQGraphIndicator = EQFrame->EQGraphIndicator;
     // Compressor.
     const int32_t compTop = CompressorFrame->Top();
-    FreeFrame(CompressorFrame);
+    FreeProcessingFrame(CompressorFrame);
     if (ViewVantle) {
         auto* vantle = Make<TVantleCompressorFrame>(this);
         vantle->DynamicsModeTallyButton->OnValueChange = [this](TObject* S) { VantleDynamicsModeTallyButtonValueChange(S); };
@@ -165,7 +114,7 @@ void TOutputChannelForm::DisplayVantleProcessing(bool ViewVantle) {
         comp.DynamicsMultiTallyButton->OnValueChange = [this](TObject* S) { DynamicsMultiTallyButtonValueChange(S); };
     // Gate.
     const int32_t gateTop = GateFrame->Top();
-    FreeFrame(GateFrame);
+    FreeProcessingFrame(GateFrame);
     if (ViewVantle) {
         auto* vantle = Make<TVantleGateFrame>(this);
         GateFrame = vantle;
@@ -219,49 +168,26 @@ void TOutputChannelForm::SwitchProcessingView(bool ViewVantle) {
 void TOutputChannelForm::CallSwitchProcessingView(bool ViewVantle) {
     if (!Channel) return;
     const bool member = Channel->ChannelGroup() == ctBusses || DisplayStereoMode != Channel->DataRec.StereoMode;
-    if (member) {
-        const tFaderBanksState& pair = FaderBanksState();
-        if (pair.LinkedSurface != NoSurfacePair && pair.PartnerSurface != NoSurfacePair && nWS == pair.LinkedSurface)
-            if (auto* partner = dynamic_cast<TOutputChannelForm*>(StripFormOn(pair.PartnerSurface, nStrip)))
-                partner->SwitchProcessingView(ViewVantle);
-        CommandList().Execute(FaderBanksCommandSection, fbSwitchUnfoldedProcessingView, Channel->DataRec.ID,
-                              ViewVantle ? 1 : 0, true);
-        ManualAssignment();
+    if (!member) {
+        RequestBankProcessingView(*this, ViewVantle);
         return;
     }
-    const tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(nWS);
-    if (!layout || layout->CurrentLayer >= layout->CurrentBank.size()) return;
-    const int32_t address = nWS << 16 | layout->CurrentLayer << 8 | layout->CurrentBank[layout->CurrentLayer];
-    CommandList().Execute(FaderBanksCommandSection, fbSwitchProcessingView, address, nStrip << 16 | (ViewVantle ? 1 : 0),
-                          true);
-}
-
-void TOutputChannelForm::UpdateProcessingActiveSwitches(bool ZXActive, bool VantleActive) {
-    if (!VantleViewFrame) return;
-    VantleViewFrame->ZXProcActiveLabel->SetVisible(ZXActive);
-    VantleViewFrame->VantleProcActiveLabel->SetVisible(VantleActive);
-}
-
-void TOutputChannelForm::ZXProcViewButtonChange(TObject* /*Sender*/) {
-    if (!VantleViewFrame) return;
-    tPXButton32& button = *VantleViewFrame->ZXProcViewButton;
-    if (button.Value() != 0) {
-        CallSwitchProcessingView(false);
-        return;
-    }
-    button.SetValue(1);
+    SwitchPartnerProcessingView(*this, ViewVantle);
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchUnfoldedProcessingView, Channel->DataRec.ID,
+                          ViewVantle ? 1 : 0, true);
     ManualAssignment();
 }
 
+void TOutputChannelForm::UpdateProcessingActiveSwitches(bool ZXActive, bool VantleActive) {
+    ShowActiveProcessing(VantleViewFrame, ZXActive, VantleActive);
+}
+
+void TOutputChannelForm::ZXProcViewButtonChange(TObject* /*Sender*/) {
+    ViewKeyChange(*this, VantleViewFrame, false, [this](bool View) { CallSwitchProcessingView(View); });
+}
+
 void TOutputChannelForm::VantleProcViewButtonChange(TObject* /*Sender*/) {
-    if (!VantleViewFrame) return;
-    tPXButton32& button = *VantleViewFrame->VantleProcViewButton;
-    if (button.Value() == 0 || ViewingVantle) {
-        button.SetValue(1);
-        ManualAssignment();
-        return;
-    }
-    CallSwitchProcessingView(true);
+    ViewKeyChange(*this, VantleViewFrame, true, [this](bool View) { CallSwitchProcessingView(View); });
 }
 
 void TOutputChannelForm::ToggleProcViewButtonChange(TObject* /*Sender*/) {
@@ -270,70 +196,23 @@ void TOutputChannelForm::ToggleProcViewButtonChange(TObject* /*Sender*/) {
 }
 
 void TOutputChannelForm::TubeModeReadoutValueChange(TObject* Sender) {
-    const bool active = ReadoutsActive;
-    ReadoutsActive = false;
-    ReadoutValueChange(Sender);
-    ReadoutsActive = active;
+    FormatQuietReadout(*this, Sender);
 }
 
 void TOutputChannelForm::VantlePositionButtonTouch(TObject* Sender) {
-    auto* button = dynamic_cast<tPXButton32*>(Sender);
-    if (!button) return;
-    if (const tController* k = button->TagController)
-        button->SetValue(static_cast<int32_t>(std::nearbyint(k->OutputValue)));
-    TButtonListFrame& picker = *VantlePositionFrame;
-    picker.SetVisible(!picker.Visible());
-    const int32_t parentWidth = picker.Parent() ? picker.Parent()->Width() : Width();
-    picker.SetBounds(static_cast<int32_t>(std::nearbyint(parentWidth / 2.0 - ViewFrameWidth / 2.0)), picker.Top(),
-                     ViewFrameWidth, picker.Height());
-    if (picker.Bevel) picker.Bevel->SetBounds(0, picker.Bevel->Top(), ViewFrameWidth, picker.Bevel->Height());
-    for (size_t i = 0; i < 6; ++i)
-        if (tPXButton32* b = picker.SelectButtons[i]) b->SetLeft(4);
-    if (picker.Visible()) {
-        picker.BringToFront();
-        button->SetColor(PositionKeyTouched);
-        DisableVantlePositionsInUse();
-    } else {
-        button->SetColor(PositionKeyIdle);
-    }
-    button->SetActiveColour(button->Color());
+    ToggleInsertPositionPicker(*this, *VantlePositionFrame, Sender);
 }
 
 void TOutputChannelForm::DisableVantlePositionsInUse() {
-    const int32_t a = InsertPosition(Channel, 0), b = InsertPosition(Channel, 1);
-    for (size_t i = 0; i < 5; ++i)
-        if (tPXButton32* p = VantlePositionFrame->SelectButtons[i]) {
-            const auto position = static_cast<int32_t>(p->MessageHeader);
-            p->SetEnabled(position != a && position != b);
-        }
+    DisableInsertPositionsInUse(Channel, *VantlePositionFrame);
 }
 
 void TOutputChannelForm::VantlePositionButtonValueChange(TObject* /*Sender*/) {
-    auto* gate = dynamic_cast<TVantleGateFrame*>(GateFrame);
-    if (!gate) return;
-    const int32_t value = gate->VantlePositionButton->Value();
-    for (size_t i = 0; i < 5; ++i)
-        if (tPXButton32* p = VantlePositionFrame->SelectButtons[i])
-            p->SetValue(static_cast<int32_t>(p->MessageHeader) == value ? 1 : 0);
+    MarkInsertPosition(*VantlePositionFrame, GateFrame);
 }
 
 void TOutputChannelForm::VantlePositionFrameSelectButtonChange(TObject* Sender) {
-    const auto* chosen = dynamic_cast<const tIndicator32*>(Sender);
-    auto* gate = dynamic_cast<TVantleGateFrame*>(GateFrame);
-    if (chosen && gate && Channel) {
-        tPXButton32& button = *gate->VantlePositionButton;
-        const auto position = static_cast<int32_t>(chosen->MessageHeader);
-        if (position != button.Value() && button.TagController) {
-            tController& k = *button.TagController;
-            const bool option = OptionActive(nWS);
-            k.SetFromSurface(option, static_cast<float>(position));
-            CopyControllerUpdate(*Channel, k.ID, false, CopyToFolded, false, option, false, false,
-                                 static_cast<float>(position));
-            button.SetColor(PositionKeyIdle);
-            button.SetActiveColour(PositionKeyIdle);
-        }
-    }
-    VantlePositionFrame->SetVisible(false);
+    PickInsertPosition(*this, *VantlePositionFrame, GateFrame, Sender);
 }
 
 void TOutputChannelForm::VantleDynamicsModeTallyButtonValueChange(TObject* Sender) {

@@ -49,6 +49,9 @@ TEST(Backgrounds, TheStoreHoldsEveryTemplateAtItsSizeWithItsKindKey) {
         {"SocketOutChannel80", 42, 45, 77},  {"SocketChannelAssigned", 42, 45, 0}, {"SocketChannelDisabled", 42, 45, 0},
         {"VantleGate", 85, 74, 0},           {"VantleCompressor", 85, 71, 0},    {"VantleEQ", 85, 76, 0},
         {"VantlePreAmp", 85, 27, 0},         {"VantleFilters", 85, 52, 0},
+        // The surround joystick's pictures.
+        {"PanBackground40", 55, 37, 0},      {"PanBackground50", 55, 37, 0},     {"PanBackground01", 55, 37, 0},
+        {"PanBackground51", 55, 37, 0},
     };
     for (const char* flat : {"flat_unassigned", "flat_input", "flat_aux", "flat_group", "flat_matrix", "flat_cg",
                              "flat_assigned", "flat_solo", "flat_multi", "flat_soft", "flat_talkback", "flat_nodal"})

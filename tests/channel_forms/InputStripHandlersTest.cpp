@@ -33,6 +33,7 @@
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
 #include "tests/TestHex.h"
+#include "tests/channel_forms/InputStripSupport.h"
 #include "tests/channel_forms/StripFormsSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "ui/FaderFrame.h"
@@ -44,16 +45,6 @@ namespace zx::test_InputStripHandlersTest {
 using namespace zx::stripformstest;
 
 namespace {
-
-// Where a control of the strip lies on the form.
-TPoint CentreOnForm(const TControl& Form, const TControl& C) {
-    TPoint p{C.Width() / 2, C.Height() / 2};
-    for (const TControl* c = &C; c && c != &Form; c = c->Parent()) {
-        p.X += c->Left();
-        p.Y += c->Top();
-    }
-    return p;
-}
 
 // The feeds panel the strip asks for, a plain form, with the route view it was opened on.
 struct tFeedsPanels : tExpandedFormCalls {
@@ -67,8 +58,6 @@ struct tFeedsPanels : tExpandedFormCalls {
     }
     void PanelOpened(TTouchForm&, tExpandedPanel, TChannelForm&, int32_t Value) override { Views.push_back(Value); }
 };
-
-enum class tInput { Tap, TurnUp, TurnDown, SlideRight, Click, MouseSlideRight };
 
 class InputStripHandlers : public StripForms {
 protected:
@@ -91,42 +80,7 @@ protected:
         ConsoleMapGlobals().BroadcastFlag = false;
         StripForms::TearDown();
     }
-    void Deliver(TControl& Target, tInput How) {
-        const TControl& C = Target;
-        TPoint p = CentreOnForm(*Form, C);
-        // The fader section lies below the screen's edge: the strip is moved up to bring it in.
-        const int32_t top = Form->Top();
-        const int32_t shift = p.Y > 600 ? p.Y - 400 : 0;
-        Form->SetTop(top - shift);
-        switch (How) {
-        case tInput::Tap:
-            SimulateTouch(*Form, TTouchAction::Down, p.X, p.Y);
-            SimulateTouch(*Form, TTouchAction::Up, p.X, p.Y);
-            break;
-        case tInput::TurnUp:
-        case tInput::TurnDown:
-        case tInput::SlideRight: {
-            const int32_t dx = How == tInput::SlideRight ? 15 : 0;
-            const int32_t dy = How == tInput::TurnUp ? -20 : How == tInput::TurnDown ? 20 : 0;
-            SimulateTouch(*Form, TTouchAction::Down, p.X, p.Y);
-            SimulateTouch(*Form, TTouchAction::Move, p.X + dx, p.Y + dy);
-            SimulateTouch(*Form, TTouchAction::Up, p.X + dx, p.Y + dy);
-            break;
-        }
-        // The mouse on the control itself (the send rows take no touch of their own).
-        case tInput::Click:
-            SimulateMouse(Target, TMouseAction::Down, mbLeft, C.Width() / 2, C.Height() / 2);
-            SimulateMouse(Target, TMouseAction::Up, mbLeft, C.Width() / 2, C.Height() / 2);
-            break;
-        case tInput::MouseSlideRight:
-            SimulateMouse(Target, TMouseAction::Down, mbLeft, C.Width() / 2, C.Height() / 2);
-            SimulateMouse(Target, TMouseAction::Move, mbLeft, C.Width() / 2 + 15, C.Height() / 2, ssLeft);
-            SimulateMouse(Target, TMouseAction::Up, mbLeft, C.Width() / 2 + 15, C.Height() / 2);
-            break;
-        }
-        Form->SetTop(top);
-        Settle();
-    }
+    void Deliver(TControl& Target, tInput How) { DeliverToStrip(*Form, Target, How); }
     tController* Controller(uint8_t Module, uint8_t Band, uint8_t Parameter, tChannel* Of = nullptr) {
         tController* k = (Of ? Of : Mono)->FindController(Module, Band, Parameter);
         EXPECT_NE(k, nullptr) << int(Module) << "/" << int(Band) << "/" << int(Parameter);

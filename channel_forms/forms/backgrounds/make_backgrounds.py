@@ -57,6 +57,42 @@ def picture(w, h, colour):
     return rows
 
 
+# The surround joystick's pictures (its 55 x 37 track): the speakers of the widest buss mode as
+# dots, the LFE as a bar at the bottom centre, lit where the LFE goes. Name: speakers, then LFE.
+PAN_SIZE = (55, 37)
+PAN_SPEAKERS = {"L": (4, 4), "C": (27, 3), "R": (50, 4), "S": (27, 33), "Ls": (4, 32), "Rs": (50, 32)}
+PAN = {
+    "PanBackground40": (("L", "C", "R", "S"), None),
+    "PanBackground50": (("L", "C", "R", "Ls", "Rs"), False),
+    "PanBackground01": ((), True),
+    "PanBackground51": (("L", "C", "R", "Ls", "Rs"), True),
+}
+
+
+def pan_picture(speakers, lfe):
+    w, h = PAN_SIZE
+    field, grid, lit, dim = (24, 28, 34), (44, 50, 60), (120, 200, 255), (70, 78, 90)
+    rows = [[field for _ in range(w)] for _ in range(h)]
+    for x in range(w):
+        rows[h // 2][x] = grid
+    for y in range(h):
+        rows[y][w // 2] = grid
+    for name, (cx, cy) in PAN_SPEAKERS.items():
+        colour = lit if name in speakers else None
+        if colour is None:
+            continue
+        for y in range(cy - 2, cy + 3):
+            for x in range(cx - 2, cx + 3):
+                if 0 <= x < w and 0 <= y < h and abs(x - cx) + abs(y - cy) <= 3:
+                    rows[y][x] = colour
+    if lfe is not None:
+        colour = lit if lfe else dim
+        for y in range(h - 5, h - 3):
+            for x in range(w // 2 - 6, w // 2 + 7):
+                rows[y][x] = colour
+    return rows
+
+
 def write_png(path, rows):
     h, w = len(rows), len(rows[0])
     raw = b"".join(b"\x00" + bytes(v for p in row for v in (*p, 255)) for row in rows)
@@ -75,6 +111,8 @@ def main():
     items = [(n, 85, 27, c) for n, c in FLAT.items()] + [(n, 14, 230, c) for n, c in MINI.items()] + OTHER
     for name, w, h, c in items:
         write_png(os.path.join(HERE, name + ".png"), picture(w, h, c))
+    for name, (speakers, lfe) in PAN.items():
+        write_png(os.path.join(HERE, name + ".png"), pan_picture(speakers, lfe))
 
 
 if __name__ == "__main__":
