@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "channel_forms/forms/ExternalControlCalls.h"
 #include "channel_forms/forms/GroupToGroupCalls.h"
 #include "channel_forms/forms/OutputFrame.h"
 #include "foundation/Channel.h"
@@ -39,6 +40,10 @@ constexpr uint8_t FdParName = 255, FdParMixMinusBuss = 63, FdParExternalType = 9
 constexpr uint8_t FdMatrixKind = 7;
 constexpr TColor FdRoutedColour = 96, FdRoutedActiveColour = 160;
 constexpr TColor FdImageColour = 0x494949;
+// The outside-control options whose external view follows the external-control key.
+constexpr uint16_t FdExternalViewBits = (1u << 2) | (1u << 4) | (1u << 5) | (1u << 6);
+// The option that opens the strip's external panel when the view ends.
+constexpr uint16_t FdExternalFormOnViewEnd = 1u << 1;
 
 constexpr uint32_t FdHeader(uint8_t Parameter, uint8_t Module, uint8_t Band = 0) {
     return uint32_t{Band} << 16 | uint32_t{Module} << 8 | Parameter;
@@ -143,6 +148,10 @@ TChannelFeedsForm::TChannelFeedsForm(TComponent* AOwner) : TChannelOutputsForm(A
         b->OnChange = [this](TObject* S) { FeedsOutputFrameSelectButtonChange(S); };
     for (tPXButton32* b : {f.SendRoutingButton, f.ReturnRoutingButton})
         b->OnChange = [this](TObject* S) { FeedsRoutingButtonChange(S); };
+    f.ExternalControlButton->SetLatching(true);
+    f.ExternalViewButton->SetLatching(true);
+    f.ExternalControlButton->OnChange = [this](TObject* S) { OutputFrameExternalControlButtonChange(S); };
+    f.ExternalViewButton->OnChange = [this](TObject* S) { OutputFrameExternalViewButtonChange(S); };
 }
 
 TChannelFeedsForm::~TChannelFeedsForm() = default;
@@ -461,8 +470,7 @@ void TChannelFeedsForm::RefreshExternalControlButtons() {
     const uint8_t external = Channel->DataRec.ExternalControllers;
     f.ExternalControlButton->SetValue(external != 0 ? 1 : 0);
     if (FdInput(Channel->ChannelGroup())) {
-        constexpr uint8_t ViewBits = (1u << 2) | (1u << 4) | (1u << 5) | (1u << 6);
-        f.ExternalViewButton->SetEnabled(external != 0 && (nWS > 0 || (external & ViewBits) != 0));
+        f.ExternalViewButton->SetEnabled(external != 0 && (nWS > 0 || (external & FdExternalViewBits) != 0));
         f.ExternalViewButton->SetValue(external & 1);
     } else {
         f.ExternalViewButton->SetVisible(false);
@@ -484,6 +492,32 @@ void TChannelFeedsForm::BussTypeButtonChange(TObject* Sender) {
 }
 
 void TChannelFeedsForm::ScrollerChange(TObject*) { AssignBussButtons(); }
+
+void TChannelFeedsForm::OutputFrameExternalControlButtonChange(TObject*) {
+    TOutputFrame& f = *OutputFrame;
+    if (!Channel) return;
+    ExternalControlCalls().ExternalControlModuleCommand(8, Channel->DataRec.ID, f.ExternalControlButton->Value());
+    const uint16_t options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
+    const bool follows = (options & FdExternalViewBits) != 0;
+    if (f.ExternalControlButton->Value() != 0 && (nWS > 0 || follows)) {
+        f.ExternalViewButton->SetEnabled(true);
+        if (follows) ExternalControlCalls().ExternalControlModuleCommand(9, Channel->DataRec.ID, 1);
+        f.ExternalViewButton->SetValue(Channel->DataRec.ExternalControllers & 1);
+    } else {
+        f.ExternalViewButton->SetValue(0);
+        f.ExternalViewButton->SetEnabled(false);
+    }
+}
+
+void TChannelFeedsForm::OutputFrameExternalViewButtonChange(TObject*) {
+    TOutputFrame& f = *OutputFrame;
+    if (!Channel) return;
+    const int32_t view = f.ExternalViewButton->Value();
+    ExternalControlCalls().ExternalControlModuleCommand(9, Channel->DataRec.ID, view);
+    f.ExternalViewButton->SetValue(Channel->DataRec.ExternalControllers & 1);
+    if (view == 0 && (ConsoleMapGlobals().ConsoleRec.ExternalOptions & FdExternalFormOnViewEnd) && OwnerChannelForm)
+        OwnerChannelForm->DisplayExternalForm();
+}
 
 void TChannelFeedsForm::BussButtonChange(TObject* Sender) {
     if (auto* b = dynamic_cast<tPXButton32*>(Sender); b && b->Value() == 2) b->SetValue(0);

@@ -77,6 +77,8 @@ public:
     void GroupToGroupMixButtonChange(TObject* Sender);
     void FeedsRoutingButtonChange(TObject* Sender);
     void FeedsOutputFrameSelectButtonChange(TObject* Sender);
+    void OutputFrameExternalControlButtonChange(TObject* Sender);
+    void OutputFrameExternalViewButtonChange(TObject* Sender);
 
     // The last chosen buss width, taken by every new panel.
     static uint8_t& LastBussMode();

@@ -84,8 +84,10 @@ protected:
         Settle();
         return *p;
     }
+    // A touch at the middle of a control of the panel, or of a frame on it.
     static void Tap(TChannelFeedsForm& P, const TControl& C) {
-        paneltest::Tap(P, C);
+        paneltest::TapAt(P, C.ClientOrigin().X - P.ClientOrigin().X + C.Width() / 2,
+                         C.ClientOrigin().Y - P.ClientOrigin().Y + C.Height() / 2);
         Settle();
     }
     static std::vector<std::string> Captions(const TChannelFeedsForm& P) {
@@ -264,6 +266,28 @@ TEST_F(ChannelFeeds, WithEveryMixMinusOutputInUseTheChoiceWarnsAndFallsBackToNon
     }
     m.MixMinusCount = keptCount;
     m.MixMinusMap = keptMap;
+}
+
+TEST_F(ChannelFeeds, TheExternalControlKeySwitchesTheInputsExternalControlOfTheChosenKind) {
+    const uint16_t kept = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
+    // d&b: the view follows the key.
+    ConsoleMapGlobals().ConsoleRec.ExternalOptions = 1u << 4;
+    TChannelFeedsForm& p = *OpenFromStrip(MonoInput);
+    TOutputFrame& f = *p.OutputFrame;
+    ASSERT_TRUE(f.ExternalControlButton->Visible());
+    const tController* type = Ch(MonoInput).FindController(mtExternal, 0, 9);
+    const tController* view = Ch(MonoInput).FindController(mtExternal, 0, 8);
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(view, nullptr);
+    Tap(p, *f.ExternalControlButton);
+    EXPECT_EQ(type->OutputValue, 4.0f);
+    EXPECT_EQ(view->OutputValue, 1.0f);
+    EXPECT_TRUE(f.ExternalViewButton->Enabled());
+    Tap(p, *f.ExternalControlButton);
+    EXPECT_EQ(type->OutputValue, 0.0f);
+    EXPECT_FALSE(f.ExternalViewButton->Enabled());
+    EXPECT_EQ(f.ExternalViewButton->Value(), 0);
+    ConsoleMapGlobals().ConsoleRec.ExternalOptions = kept;
 }
 
 TEST_F(ChannelFeeds, TheChannelListGivesInputsAndGroupsTheFeedsPanelAndAuxesTheOutputsPanel) {
