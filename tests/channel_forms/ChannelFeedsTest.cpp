@@ -17,6 +17,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
+#include "io/forms/GroupToGroupForm.h"
 #include "modules/ModuleMachinery.h"
 #include "platform/Bitmap32.h"
 #include "platform/MainThread.h"
@@ -26,6 +27,7 @@
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/Indicators32.h"
+#include "ui/Sliders32.h"
 #include "ui/Scrollers32.h"
 
 namespace zx::test_ChannelFeedsTest {
@@ -288,6 +290,39 @@ TEST_F(ChannelFeeds, TheExternalControlKeySwitchesTheInputsExternalControlOfTheC
     EXPECT_FALSE(f.ExternalViewButton->Enabled());
     EXPECT_EQ(f.ExternalViewButton->Value(), 0);
     ConsoleMapGlobals().ConsoleRec.ExternalOptions = kept;
+}
+
+TEST_F(ChannelFeeds, InABroadcastSessionAGroupOpensItsUpDownMixBesideThePanel) {
+    ConsoleMapGlobals().BroadcastFlag = true;
+    tChannel& group = *Console()->FindGroup(ctGroupOutputs)->Items(14);
+    TChannelFeedsForm& p = *OpenFromStrip(group.DataRec.ID);
+    ASSERT_TRUE(p.GroupToGroupMixButton->Visible());
+    EXPECT_TRUE(p.MixMatrixImage->Visible());
+    Tap(p, *p.GroupToGroupMixButton);
+    ASSERT_NE(p.GroupToGroupForm, nullptr);
+    auto* mix = dynamic_cast<TGroupToGroupForm*>(p.GroupToGroupForm);
+    ASSERT_NE(mix, nullptr);
+    EXPECT_EQ(p.GroupToGroupMixButton->Value(), 1);
+    EXPECT_EQ(mix->Top(), p.Top());
+    const bool right = p.Left() + p.Width() + mix->Width() <= 1535;
+    EXPECT_EQ(mix->Left(), right ? p.Left() + p.Width() : p.Left() - mix->Width());
+    EXPECT_EQ(mix->nWS, 1);
+    EXPECT_EQ(mix->nStrip, 3);
+    // The insert views hide the up/down mix and close its panel.
+    Tap(p, *p.OutputFrame->SelectInsertAButton);
+    EXPECT_FALSE(p.GroupToGroupMixButton->Visible());
+    EXPECT_EQ(p.GroupToGroupForm, nullptr);
+    Tap(p, *p.OutputFrame->SelectDirectButton);
+    Tap(p, *p.GroupToGroupMixButton);
+    ASSERT_NE(p.GroupToGroupForm, nullptr);
+    Tap(p, *p.GroupToGroupMixButton);
+    EXPECT_EQ(p.GroupToGroupForm, nullptr);
+    EXPECT_EQ(p.GroupToGroupMixButton->Value(), 0);
+    // A Broadcast input's send gain is the broadcast rotary.
+    TChannelFeedsForm& input = FromList(MonoInput);
+    EXPECT_EQ(input.OutputFrame->SendGain, input.OutputFrame->SendGainBroadcast);
+    EXPECT_FALSE(input.OutputFrame->SendGainTrim->Visible());
+    ConsoleMapGlobals().BroadcastFlag = false;
 }
 
 TEST_F(ChannelFeeds, TheChannelListGivesInputsAndGroupsTheFeedsPanelAndAuxesTheOutputsPanel) {
