@@ -451,7 +451,7 @@ void TChannelFeedsForm::SetChannel(tChannel* aChannel) {
     if (aChannel && FdInput(type)) ReconnectControl(*FeedsChannelLabel, FdHeader(FdParName, mtInput));
     if (aChannel && type == ctGroupOutputs) f.PostFadeInsertButton->SetVisible(false);
     ShowImages();
-    if (GroupToGroupForm && aChannel) PlaceGroupToGroupForm();
+    if (OpenGroupToGroupForm() && aChannel) PlaceGroupToGroupForm();
     SetBussTypeButtons();
     AssignBussButtons();
     if (Channel) ScrollMixMinusIntoView();
@@ -461,7 +461,7 @@ void TChannelFeedsForm::SetChannel(tChannel* aChannel) {
 
 void TChannelFeedsForm::AssignRowControllers(int32_t Surface, int32_t Row) {
     TChannelOutputsForm::AssignRowControllers(Surface, Row);
-    if (Row == 1 && GroupToGroupForm) GroupToGroupCalls().AssignGroupToGroupAdjustGain(*GroupToGroupForm, Surface);
+    if (Row == 1 && OpenGroupToGroupForm()) GroupToGroupCalls().AssignGroupToGroupAdjustGain(*GroupToGroupForm, Surface);
 }
 
 void TChannelFeedsForm::RefreshExternalControlButtons() {
@@ -538,8 +538,16 @@ void TChannelFeedsForm::BussRouteTallyLabelValueChange(TObject*) {
     AssignMixMinusButtons();
 }
 
+TTouchForm* TChannelFeedsForm::OpenGroupToGroupForm() {
+    if (GroupToGroupForm && FGroupToGroupAlive.expired()) {
+        GroupToGroupForm = nullptr;
+        GroupToGroupMixButton->SetValue(0);
+    }
+    return GroupToGroupForm;
+}
+
 void TChannelFeedsForm::CloseGroupToGroupForm() {
-    if (!GroupToGroupForm) return;
+    if (!OpenGroupToGroupForm()) return;
     TTouchForm* f = GroupToGroupForm;
     GroupToGroupForm = nullptr;
     f->Close();
@@ -547,7 +555,7 @@ void TChannelFeedsForm::CloseGroupToGroupForm() {
 }
 
 void TChannelFeedsForm::PlaceGroupToGroupForm() {
-    if (!GroupToGroupForm || !Channel) return;
+    if (!OpenGroupToGroupForm() || !Channel) return;
     TTouchForm& g = *GroupToGroupForm;
     const int32_t right = Left() + Width();
     const int32_t left = right + g.Width() > FdScreenWidth - 1 ? Left() - g.Width() : right;
@@ -556,13 +564,14 @@ void TChannelFeedsForm::PlaceGroupToGroupForm() {
 }
 
 void TChannelFeedsForm::GroupToGroupMixButtonChange(TObject*) {
-    if (GroupToGroupForm) {
+    if (OpenGroupToGroupForm()) {
         CloseGroupToGroupForm();
         return;
     }
     if (RoutingForm) RoutingForm->Close();
     if (Channel) GroupToGroupForm = GroupToGroupCalls().CreateGroupToGroupForm(Owner());
     if (GroupToGroupForm) {
+        FGroupToGroupAlive = GroupToGroupForm->AliveToken();
         if (auto* host = dynamic_cast<TWinControl*>(Parent())) GroupToGroupForm->SetParent(host);
         PlaceGroupToGroupForm();
         GroupToGroupForm->Show();

@@ -94,6 +94,10 @@ private:
     void CloseGroupToGroupForm();
     void PlaceGroupToGroupForm();
     std::weak_ptr<bool> FWarning;
+    // Alive while the up/down mix panel is: it may close and go by its own close key.
+    std::weak_ptr<bool> FGroupToGroupAlive;
+    // GroupToGroupForm, cleared when the panel went.
+    TTouchForm* OpenGroupToGroupForm();
 };
 
 } // namespace zx

@@ -318,6 +318,13 @@ TEST_F(ChannelFeeds, InABroadcastSessionAGroupOpensItsUpDownMixBesideThePanel) {
     Tap(p, *p.GroupToGroupMixButton);
     EXPECT_EQ(p.GroupToGroupForm, nullptr);
     EXPECT_EQ(p.GroupToGroupMixButton->Value(), 0);
+    // Closed and gone by itself: the key opens a new one.
+    Tap(p, *p.GroupToGroupMixButton);
+    ASSERT_NE(p.GroupToGroupForm, nullptr);
+    p.GroupToGroupForm->Free();
+    Tap(p, *p.GroupToGroupMixButton);
+    EXPECT_NE(p.GroupToGroupForm, nullptr);
+    EXPECT_EQ(p.GroupToGroupMixButton->Value(), 1);
     // A Broadcast input's send gain is the broadcast rotary.
     TChannelFeedsForm& input = FromList(MonoInput);
     EXPECT_EQ(input.OutputFrame->SendGain, input.OutputFrame->SendGainBroadcast);
