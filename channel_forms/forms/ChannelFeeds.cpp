@@ -21,6 +21,7 @@
 #include "ui/FormControls.h"
 #include "ui/Indicators32.h"
 #include "ui/Scrollers32.h"
+#include "ui/Sliders32.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
