@@ -8,11 +8,14 @@
 #include <algorithm>
 
 #include "channel_forms/forms/BussChannelSetup.h"
+#include "channel_forms/forms/ChannelFeeds.h"
 #include "channel_forms/forms/ChannelOutputs.h"
+#include "channel_forms/forms/GroupToGroupCalls.h"
 #include "channel_forms/forms/OutputFrame.h"
 #include "foundation/Channel.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
+#include "io/forms/GroupToGroupForm.h"
 #include "io/forms/MatrixOutSetupForm.h"
 #include "io/forms/RoutingForm.h"
 #include "platform/widgets/Forms.h"
@@ -25,8 +28,12 @@ namespace {
 class tChannelPanelOpener : public tChannelPanelCalls {
     // The list's outputs panel: on strip 0, stepping through the list's channels with its up and
     // down keys instead of the surface's left and right, without the effect presets key.
-    static TTouchForm* CreateOutputsPanel(TWinControl& Owner, const tChannelPanelEvents& Events) {
-        auto* panel = CreateForm<TChannelOutputsForm>(&Owner);
+    // Inputs and groups get the feeds panel, the outputs panel with their feeds to busses.
+    static TTouchForm* CreateOutputsPanel(TWinControl& Owner, const tChannel& Channel, const tChannelPanelEvents& Events) {
+        const uint8_t type = Channel.ChannelGroup();
+        TChannelOutputsForm* panel = (type >= ctInputs && type <= 4) || type == ctGroupOutputs
+                                         ? CreateForm<TChannelFeedsForm>(&Owner)
+                                         : CreateForm<TChannelOutputsForm>(&Owner);
         panel->SetParent(&Owner);
         panel->AssignChannelStrip(0, 0);
         TOutputFrame& f = *panel->OutputFrame;
@@ -53,7 +60,7 @@ public:
     TTouchForm* CreateChannelPanel(TWinControl* Owner, tChannelPanel Kind, tChannel& Channel,
                                    const tChannelPanelEvents& Events) override {
         if (!Owner) return nullptr;
-        if (Kind == tChannelPanel::Outputs) return CreateOutputsPanel(*Owner, Events);
+        if (Kind == tChannelPanel::Outputs) return CreateOutputsPanel(*Owner, Channel, Events);
         if (Kind != tChannelPanel::Setup || Channel.MainChannelGroup() != ctMatrixOutputs) return nullptr;
         auto* panel = CreateForm<TMatrixOutSetupForm>(Owner);
         panel->SetParent(Owner);
@@ -108,6 +115,24 @@ public:
     }
 };
 
+// The feeds panel's up/down mix panel.
+class tGroupToGroupOpener : public tGroupToGroupCalls {
+public:
+    TTouchForm* CreateGroupToGroupForm(TComponent* Owner) override { return CreateForm<TGroupToGroupForm>(Owner); }
+    void SetGroupToGroupChannel(TTouchForm& Form, int32_t Screen, int32_t Strip, tChannel& Channel,
+                                tIndicator32* /*Caller*/) override {
+        auto* form = dynamic_cast<TGroupToGroupForm*>(&Form);
+        if (!form) return;
+        form->nWS = Screen;
+        form->nStrip = Strip;
+        form->SetChannel(&Channel);
+    }
+    void AssignGroupToGroupAdjustGain(TTouchForm& Form, int32_t Surface) override {
+        auto* form = dynamic_cast<TGroupToGroupForm*>(&Form);
+        if (form && form->AdjustLevelsButton && form->AdjustLevelsButton->Value() != 0) form->AssignAdjustGain(Surface, true);
+    }
+};
+
 } // namespace
 
 void RegisterChannelPanelCalls() {
@@ -115,6 +140,8 @@ void RegisterChannelPanelCalls() {
     tUpward<tChannelPanelCalls>::Register(&opener);
     static tChannelRoutingOpener routing;
     tUpward<tChannelRoutingCalls>::Register(&routing);
+    static tGroupToGroupOpener groupToGroup;
+    tUpward<tGroupToGroupCalls>::Register(&groupToGroup);
 }
 
 } // namespace zx

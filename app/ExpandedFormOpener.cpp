@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "channel_forms/forms/ChannelFeeds.h"
 #include "channel_forms/forms/ChannelOutputs.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "effects/forms/FXChannel.h"
@@ -77,6 +78,7 @@ public:
         if (Kind == tExpandedPanel::DynamicsMultiband) return CreateForm<TDynamicsMultibandForm>(Owner);
         if (Kind == tExpandedPanel::AuxSends) return CreateForm<TAuxSendsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelOutputs) return CreateForm<TChannelOutputsForm>(Owner);
+        if (Kind == tExpandedPanel::ChannelFeeds) return CreateForm<TChannelFeedsForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
     }
     void PanelOpened(TTouchForm& Panel, tExpandedPanel Kind, TChannelForm& Strip, int32_t Value) override {
@@ -84,7 +86,7 @@ public:
             if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) AuxSendsOpened(*f, Strip, Value);
             return;
         }
-        if (Kind == tExpandedPanel::ChannelOutputs) {
+        if (Kind == tExpandedPanel::ChannelOutputs || Kind == tExpandedPanel::ChannelFeeds) {
             if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) {
                 f->RouteView = static_cast<uint8_t>(std::clamp(Value, 0, 2));
                 f->OwnerChannelForm = &Strip;

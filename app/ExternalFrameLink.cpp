@@ -1,8 +1,11 @@
 // The strips ask the external control subsystem, which they cannot name, whether an object
-// number is taken, and hand it the fader and mute moves of its modules' channels.
+// number is taken, and hand it the fader and mute moves of its modules' channels; the channel
+// panels' external-control keys switch a channel's external control through it.
 #include "app/ExternalFrameLink.h"
 
+#include "channel_forms/forms/ExternalControlCalls.h"
 #include "channel_forms/forms/ExternalFrameCalls.h"
+#include "external/ExternalControlCommand.h"
 #include "external/ExternalModules.h"
 
 namespace zx {
@@ -20,11 +23,20 @@ public:
     }
 };
 
+class tExternalControlLink : public tExternalControlCalls {
+public:
+    void ExternalControlModuleCommand(uint8_t Type, uint16_t ChannelID, int32_t Value) override {
+        zx::ExternalControlModuleCommand(Type, ChannelID, Value);
+    }
+};
+
 } // namespace
 
 void RegisterExternalFrameCalls() {
     static tExternalFrameLink link;
     tUpward<tExternalFrameCalls>::Register(&link);
+    static tExternalControlLink control;
+    tUpward<tExternalControlCalls>::Register(&control);
 }
 
 } // namespace zx

@@ -5,6 +5,7 @@
 
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/MasterFaders.h"
+#include "channel_forms/forms/OverviewChannel.h"
 #include "channel_forms/forms/StripForms.h"
 #include "expanded_forms/Players.h"
 #include "foundation/Channel.h"
@@ -215,6 +216,17 @@ void ReactToOption(uint16_t SubID, int32_t Index) {
     case 38: case 39:
         // The operating level moves only the scales of a standard other than the default.
         if (SubID == 38 || ConsoleMapGlobals().ConsoleRec.MeterStandard != 0) SwitchMeterScales();
+        break;
+    case 36: case 37:
+        // The overview strips showing channels of the switched types build their meters again.
+        ForEachChannelForm([SubID](TChannelForm& f) {
+            auto* strip = dynamic_cast<TOverviewChannelForm*>(&f);
+            if (!strip || !strip->Channel) return;
+            const uint8_t type = strip->Channel->ChannelGroup();
+            const bool inputs = (type >= 1 && type <= 4) || type == 12 || type == 18;
+            const bool outputs = type == 5 || type == 6 || type == 16;
+            if (SubID == 36 ? inputs : outputs) strip->SwitchMeterView();
+        });
         break;
     case 53: case 57:
         // The snapshot views show the Option/All behaviour and the relative changes again.

@@ -6,9 +6,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "channel_forms/forms/Backgrounds.h"
+#include "channel_forms/forms/Bitmaps.h"
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
@@ -382,8 +384,10 @@ void TOverviewChannelForm::BuildChannelMeters(tChannel* aChannel) {
     }
     const bool multi = kind == KindMulti;
     const int32_t m = multi && n < 4 ? n : aChannel->DataRec.StereoMode;
+    const std::string meter = large ? "Meter74x" : "Meter35x", over = large ? "LargeOver" : "SmallOver";
     if (m == 1 && n == 1) {
         PlaceLeg(0, large ? 3 : 5, large ? 8 : 5);
+        SetLegGlyphs(0, large ? "Meter74x6" : "Meter35x3", large ? "LargeOver6" : "SmallOver3");
     } else if (m == 1 || (multi && m != 2 && m != 3 && m != 4 && m != 6)) {
         // A row of narrow meters sharing their borders.
         const int32_t q = n >= 6 ? 1 : 2;
@@ -391,21 +395,56 @@ void TOverviewChannelForm::BuildChannelMeters(tChannel* aChannel) {
         for (int32_t i = 0; i < n; ++i) {
             const bool end = i == 0 || i == n - 1;
             PlaceLeg(i, i == 0 ? r - 1 : r + i * q, end ? q + 1 : q);
-            tVMeter32* meter = ChannelMeters[static_cast<size_t>(i)];
-            if (i > 0) meter->MeterRect.Left -= 1;
-            if (i < n - 1) meter->MeterRect.Right += 1;
+            const std::string side = i == 0 ? "L" : i == n - 1 ? "R" : "C";
+            SetLegGlyphs(i, meter + std::to_string(q) + side, over + std::to_string(q) + side);
+            WidenLegBar(i, i > 0, i < n - 1);
         }
     } else if (m == 2) {
-        for (int32_t i = 0; i < std::min(n, 2); ++i) PlaceLeg(i, large ? 1 + 6 * i : 2 + 5 * i, large ? 6 : 5);
+        for (int32_t i = 0; i < std::min(n, 2); ++i) {
+            PlaceLeg(i, large ? 1 + 6 * i : 2 + 5 * i, large ? 6 : 5);
+            SetLegGlyphs(i, large ? "Meter74x4" : "Meter35x3", large ? "LargeOver4" : "SmallOver3");
+        }
     } else if (m == 3) {
-        for (int32_t i = 0; i < std::min(n, 3); ++i) PlaceLeg(i, 1 + 4 * i, 4);
+        for (int32_t i = 0; i < std::min(n, 3); ++i) {
+            PlaceLeg(i, 1 + 4 * i, 4);
+            SetLegGlyphs(i, meter + "2", over + "2");
+        }
     } else if (m == 4 || m == 6) {
+        // Pairs of narrow meters: a left one and a right one sharing the border between them.
         static constexpr int32_t Four[] = {1, 7, 4, 10}, Six[] = {1, 5, 3, 9, 11, 7};
+        static constexpr bool FourLeft[] = {true, true, false, false}, SixLeft[] = {true, true, false, true, false, false};
+        const std::string width = m == 4 ? "2" : "1";
         for (int32_t i = 0; i < std::min(n, m); ++i) {
             const int32_t x = multi ? 1 + (m == 4 ? 3 : 2) * i : (m == 4 ? Four[i] : Six[i]);
+            const bool left = multi ? i % 2 == 0 : (m == 4 ? FourLeft[i] : SixLeft[i]);
             PlaceLeg(i, x, m == 4 ? 3 : 2);
+            SetLegGlyphs(i, meter + width + (left ? "L" : "R"), over + width + (left ? "L" : "R"));
+            WidenLegBar(i, !left, left);
         }
     }
+}
+
+void TOverviewChannelForm::SetLegGlyphs(int32_t i, const std::string& Meter, const std::string& Over) {
+    tVMeter32* m = ChannelMeters[static_cast<size_t>(i)];
+    tIndicator32* o = ChannelOvers[static_cast<size_t>(i)];
+    if (m) {
+        m->SetBorderSize(0);
+        m->SetNumGlyphs(2);
+        m->SetGlyphs(BitmapsForm().Glyphs(Meter));
+        m->AdjustMeterRect();
+    }
+    if (o) {
+        o->SetBorderSize(0);
+        o->SetNumGlyphs(2);
+        o->SetGlyphs(BitmapsForm().Glyphs(Over));
+    }
+}
+
+void TOverviewChannelForm::WidenLegBar(int32_t i, bool Left, bool Right) {
+    tVMeter32* m = ChannelMeters[static_cast<size_t>(i)];
+    if (!m) return;
+    if (Left) m->MeterRect.Left -= 1;
+    if (Right) m->MeterRect.Right += 1;
 }
 
 void TOverviewChannelForm::ProgramChannelMeters(tChannel* aChannel) {
@@ -703,9 +742,38 @@ TOverviewX2ChannelForm::TOverviewX2ChannelForm(TComponent* AOwner) : TOverviewCh
     OvX2DynamicsGRMeter->SetInverted(true);
     OvX2DynamicsGRMeter->SetColour(0, OvGainReductionColour);
     OvX2DynamicsGRMeter->SetColourPositions(tNumberString(1, char(OvGainReductionColourChange)));
-    OvGateRedInd->SetBounds(3, 238, 7, 7);
-    OvGateYellowInd->SetBounds(11, 238, 7, 7);
-    OvGateGreenInd->SetBounds(19, 238, 7, 7);
+    OvX2GateRedInd = OvLamp(this, "OvX2GateRedInd", 3, 238, 7, 7, clRed, SectionHeader(13, OvModDynamics, 3));
+    OvX2GateYellowInd = OvLamp(this, "OvX2GateYellowInd", 11, 238, 7, 7, clYellow);
+    OvX2GateGreenInd = OvLamp(this, "OvX2GateGreenInd", 19, 238, 7, 7, clLime);
+    OvX2GateRedInd->OnValueChange = [this](TObject* S) { OvGateRedIndValueChange(S); };
+    OvX2VantleInMeter = OvMeter(this, "OvX2VantleInMeter", 4, 170, 6, 53, SectionHeader(48, ModTamblorComp));
+    OvX2LeftVantleInMeter = OvMeter(this, "OvX2LeftVantleInMeter", 4, 170, 3, 53, SectionHeader(48, ModTamblorComp));
+    OvX2RightVantleInMeter = OvMeter(this, "OvX2RightVantleInMeter", 7, 170, 3, 53, SectionHeader(52, ModTamblorComp));
+    OvX2VantleGRMeter = OvMeter(this, "OvX2VantleGRMeter", 17, 170, 6, 53, SectionHeader(12, ModTamblorComp));
+    for (tVMeter32* m : {OvX2DynamicsGRMeter, OvX2VantleGRMeter}) {
+        m->SetInverted(true);
+        m->SetColour(0, OvGainReductionColour);
+        m->SetColourPositions(tNumberString(1, char(OvGainReductionColourChange)));
+    }
+    auto marker = [this](const char* Name, uint32_t Header) {
+        auto* m = OvPart<tVSlider32>(this, Name, 9, 168, 6, 56, Header);
+        m->SetColor(clNone);
+        m->SetBorderSize(0);
+        m->SetKnobWidth(6);
+        m->SetKnobHeight(1);
+        m->SetCurveMin(0);
+        m->SetCurveMax(255);
+        return m;
+    };
+    CompOvIndicator = marker("CompOvIndicator", SectionHeader(14, OvModDynamics));
+    GateOvIndicator = marker("GateOvIndicator", SectionHeader(14, OvModDynamics, 3));
+    CompSCOvIndicator = marker("CompSCOvIndicator", SectionHeader(14, OvModDynamics, 3));
+    DesserOvIndicator = marker("DesserOvIndicator", SectionHeader(14, OvModDynamics, 2));
+    CompIndicator = marker("CompIndicator", SectionHeader(14, ModTamblorComp));
+    GateIndicator = marker("GateIndicator", SectionHeader(14, ModTamblorGate));
+    CompModeTallyButton = OvPart<tPXButton32>(this, "CompModeTallyButton", 72, 0, 6, 6, SectionHeader(11, OvModDynamics, 3));
+    CompModeTallyButton->SetVisible(false);
+    CompModeTallyButton->OnValueChange = [this](TObject* S) { DynamicsInButtonValueChange(S); };
 }
 
 void TOverviewX2ChannelForm::FormCreate(TObject* Sender) {
@@ -740,13 +808,38 @@ void TOverviewX2ChannelForm::FormCreate(TObject* Sender) {
         (*field)->Free();
         *field = by;
     }
-    OvLeftDynamicsInMeter->MeterRect.Right += 1;
-    OvRightDynamicsInMeter->MeterRect.Left -= 1;
+    const std::pair<tVMeter32**, tVMeter32*> tamblor[] = {{&OvVantleInMeter, OvX2VantleInMeter},
+                                                         {&OvLeftVantleInMeter, OvX2LeftVantleInMeter},
+                                                         {&OvRightVantleInMeter, OvX2RightVantleInMeter},
+                                                         {&OvVantleGRMeter, OvX2VantleGRMeter}};
+    for (const auto& [field, by] : tamblor) {
+        (*field)->Free();
+        *field = by;
+    }
+    const std::pair<tIndicator32**, tIndicator32*> lamps[] = {
+        {&OvGateRedInd, OvX2GateRedInd}, {&OvGateYellowInd, OvX2GateYellowInd}, {&OvGateGreenInd, OvX2GateGreenInd}};
+    for (const auto& [field, by] : lamps) {
+        (*field)->Free();
+        *field = by;
+    }
     const std::pair<tVMeter32*, tVMeter32*> moved[] = {{OvVantleInMeter, OvDynamicsInMeter},
                                                        {OvLeftVantleInMeter, OvLeftDynamicsInMeter},
                                                        {OvRightVantleInMeter, OvRightDynamicsInMeter},
                                                        {OvVantleGRMeter, OvDynamicsGRMeter}};
     for (const auto& [from, to] : moved) from->SetBounds(to->Left(), to->Top(), to->Width(), to->Height());
+    // The stereo dynamics meters share their middle border.
+    for (tVMeter32* m : {OvLeftDynamicsInMeter, OvLeftVantleInMeter}) m->MeterRect.Right += 1;
+    for (tVMeter32* m : {OvRightDynamicsInMeter, OvRightVantleInMeter}) m->MeterRect.Left -= 1;
+    // The threshold markers: no scale, no track, no marks.
+    for (tVSlider32* m : {CompOvIndicator, GateOvIndicator, CompSCOvIndicator, DesserOvIndicator, CompIndicator, GateIndicator}) {
+        m->SetGradPositions({});
+        m->SetTrackWidth(0);
+        m->Mark1Pos = 0;
+        m->Mark2Pos = 0;
+    }
+    for (tVSlider32* m : {CompIndicator, GateIndicator})
+        m->SetBounds(CompSCOvIndicator->Left(), CompSCOvIndicator->Top(), CompSCOvIndicator->Width(),
+                     CompSCOvIndicator->Height());
     const int32_t badgeHeight = OverViewType->Height() + 1;
     OverViewType->SetBounds(OvDynamicsInMeter->Left() + OvDynamicsInMeter->Width() - 4,
                             OvDynamicsInMeter->Top() - badgeHeight - 2, OverViewType->Width() + 4, badgeHeight);
@@ -770,12 +863,18 @@ void TOverviewX2ChannelForm::BuildChannelMeters(tChannel* aChannel) {
     if (multi && n > 4 && n != 6) {
         if (n <= 6) {
             const int32_t r = (w - 4 * n) / 2;
-            for (int32_t i = 0; i < n; ++i) PlaceLeg(i, r + 4 * i, 4);
+            for (int32_t i = 0; i < n; ++i) {
+                PlaceLeg(i, r + 4 * i, 4);
+                SetLegGlyphs(i, "Meter123x2", "LargeOver2");
+            }
         } else {
             const int32_t r = (w - 2 * n) / 2;
             for (int32_t i = 0; i < n; ++i) {
                 const bool end = i == 0 || i == n - 1;
                 PlaceLeg(i, i == 0 ? r - 1 : r + 2 * i, end ? 3 : 2);
+                const std::string side = i == 0 ? "L" : i == n - 1 ? "R" : "C";
+                SetLegGlyphs(i, "Meter123x2" + side, "LargeOver2" + side);
+                WidenLegBar(i, i > 0, i < n - 1);
             }
         }
         return;
@@ -789,18 +888,185 @@ void TOverviewX2ChannelForm::BuildChannelMeters(tChannel* aChannel) {
         case 3: PlaceLeg(i, 2 + 8 * i, 7); break;
         case 4: PlaceLeg(i, multi ? 4 + 5 * i : Four[i], 4); break;
         case 6: PlaceLeg(i, multi ? 2 + 4 * i : Six[i], 4); break;
-        default: break;
+        default: continue;
         }
+        if (m <= 2) SetLegGlyphs(i, "Meter123x7", "LargeOver9");
+        else if (m == 3) SetLegGlyphs(i, "Meter123x5", "LargeOver7");
+        else SetLegGlyphs(i, "Meter123x2", "LargeOver2");
     }
 }
 
 void TOverviewX2ChannelForm::SetChannel(tChannel* aChannel) {
+    const bool surround = aChannel && aChannel->ChannelGroup() == KindGroup && aChannel->DataRec.StereoMode > 2;
+    if (surround) BuildSurroundDynamicsMeters(aChannel->DataRec.StereoMode);
+    // Per-leg meters of a surround group buss shown before would read its legs for this channel.
+    else FreeSurroundDynamicsMeters();
     TOverviewChannelForm::SetChannel(aChannel);
+    const uint8_t kind = Kind();
+    if (kind == KindCG || kind == KindMulti)
+        for (tVSlider32* m : {CompOvIndicator, GateOvIndicator, CompSCOvIndicator, DesserOvIndicator}) m->SetVisible(false);
 }
 
 void TOverviewX2ChannelForm::SetMeterStandard(int32_t aStandard) {
     TOverviewChannelForm::SetMeterStandard(aStandard);
     MeterStandard = aStandard;
+    for (size_t i = 1; i < DynamicsInMeters.size(); ++i) SetMeterColourPositions(DynamicsInMeters[i], aStandard);
+    ShowDynamicsIndicators();
+}
+
+void TOverviewX2ChannelForm::FreeSurroundDynamicsMeters() {
+    for (std::vector<tVMeter32*>* list : {&DynamicsInMeters, &DynamicsGRMeters}) {
+        for (tVMeter32*& m : *list) {
+            tIndicator32* i = m;
+            FreeIndicator(i);
+        }
+        list->clear();
+    }
+}
+
+void TOverviewX2ChannelForm::BuildSurroundDynamicsMeters(int32_t aStereoMode) {
+    FreeSurroundDynamicsMeters();
+    const int32_t legs = std::clamp(aStereoMode, 0, MaxLegs);
+    if (legs == 0) return;
+    const int32_t u = legs == 3 ? 2 : 1;
+    const int32_t inLeft = OvX2DynamicsInMeter->Left() - (legs == 3 || legs == 6 ? 2 : 0);
+    const int32_t grLeft = OvX2DynamicsGRMeter->Left();
+    static constexpr int32_t Four[] = {0, 3, 2, 4}, Six[] = {0, 3, 2, 5, 6, 4};
+    const int32_t rightmost = legs == 6 ? 4 : legs - 1;
+    auto copy = [this](tVMeter32& From, const std::string& Name) {
+        auto* m = Make<tVMeter32>(this);
+        CloneIndicator32(From, *m);
+        m->SetName(Name);
+        m->SetParent(this);
+        m->SetGradPositions(OvX2DynamicsInMeter->GradPositions());
+        m->SetColourPositions(From.ColourPositions());
+        m->HelpContext = 1;
+        return m;
+    };
+    const std::string suffix = std::to_string(legs) + "_";
+    for (int32_t i = 0; i < legs; ++i) {
+        tVMeter32* in = copy(*OvX2DynamicsInMeter, "OverviewX2DynInMeter_" + suffix + std::to_string(i));
+        tVMeter32* gr = copy(*OvX2DynamicsGRMeter, "OverviewX2DynGRMeter_" + suffix + std::to_string(i));
+        const int32_t offset = i == 0 ? 0 : legs == 4 ? Four[i] : legs == 6 ? Six[i] : u * i + 1;
+        const bool first = i == 0, last = i == rightmost;
+        const int32_t width = first || last ? u + 1 : u;
+        const std::string w = std::to_string(u);
+        TGlyphStrip inGlyphs, grGlyphs;
+        if (first) {
+            inGlyphs = u == 2 ? OvX2LeftDynamicsInMeter->Glyphs() : BitmapsForm().Glyphs("Meter51x1L");
+            grGlyphs = BitmapsForm().Glyphs("GRMeter51x" + w + "L");
+        } else if (last) {
+            inGlyphs = u == 2 ? OvX2RightDynamicsInMeter->Glyphs() : BitmapsForm().Glyphs("Meter51x1R");
+            grGlyphs = BitmapsForm().Glyphs("GRMeter51x" + w + "R");
+        } else {
+            inGlyphs = BitmapsForm().Glyphs("Meter51x" + w + "C");
+            grGlyphs = BitmapsForm().Glyphs("GRMeter51x" + w + "C");
+        }
+        for (auto [m, g, x] : {std::tuple{in, inGlyphs, inLeft + offset}, std::tuple{gr, grGlyphs, grLeft + offset}}) {
+            if (g) {
+                m->SetBorderSize(0);
+                m->SetNumGlyphs(2);
+                m->SetGlyphs(g);
+            }
+            m->SetBounds(x, m->Top(), width, m->Height());
+        }
+        if (first) {
+            in->MeterRect.Right += 1;
+            gr->MeterRect.Right += 1;
+        } else if (last) {
+            in->MeterRect.Left -= 1;
+        } else {
+            in->MeterRect.Left -= 1;
+            in->MeterRect.Right += 1;
+            gr->MeterRect.Right += 1;
+        }
+        if (!first) gr->MeterRect.Left -= 1;
+        DynamicsInMeters.push_back(in);
+        DynamicsGRMeters.push_back(gr);
+    }
+}
+
+void TOverviewX2ChannelForm::RefreshDynamicMeterIDAssignment() {
+    for (tVMeter32* m : {OvDynamicsInMeter, OvLeftDynamicsInMeter, OvRightDynamicsInMeter, OvDynamicsGRMeter})
+        DisconnectControl(*m);
+    if (!Channel) return;
+    const uint32_t module = ViewingVantle ? ModTamblorComp : OvModDynamics;
+    for (size_t i = 0; i < DynamicsInMeters.size(); ++i) {
+        const auto leg = static_cast<uint32_t>(i == 0 ? Channel->DataRec.ID : Channel->DataRec.BussID + i - 1) & 0xFFFF;
+        ReconnectControl(*DynamicsInMeters[i], leg << 16 | module << 8 | 48);
+        if (i < DynamicsGRMeters.size()) ReconnectControl(*DynamicsGRMeters[i], leg << 16 | module << 8 | 12);
+    }
+}
+
+void TOverviewX2ChannelForm::ReconnectDynamicsMeters() {
+    if (DynamicsInMeters.empty()) {
+        TOverviewChannelForm::ReconnectDynamicsMeters();
+        return;
+    }
+    RefreshDynamicMeterIDAssignment();
+    SwitchProcessingView(ViewingVantle);
+}
+
+void TOverviewX2ChannelForm::ShowDynamics() {
+    TOverviewChannelForm::ShowDynamics();
+    if (!DynamicsInMeters.empty()) {
+        for (tVMeter32* m : {OvDynamicsInMeter, OvLeftDynamicsInMeter, OvRightDynamicsInMeter, OvDynamicsGRMeter})
+            m->SetVisible(false);
+        const uint8_t kind = Kind();
+        const bool c = ControllerOn(OvCompInButton) && kind != KindCG && kind != KindMulti;
+        for (std::vector<tVMeter32*>* list : {&DynamicsInMeters, &DynamicsGRMeters})
+            for (tVMeter32* m : *list) m->SetVisible(c);
+    }
+    ShowDynamicsIndicators();
+}
+
+void TOverviewX2ChannelForm::ShowDynamicsIndicators() {
+    if (!CompOvIndicator) return;
+    const uint8_t kind = Kind();
+    const bool shown = Channel && (MeterStandard == 0 || MeterStandard == 1) && kind != KindCG && kind != KindMulti;
+    const bool comp = ControllerOn(OvCompInButton), gate = ControllerOn(OvGateInButton);
+    const tController* gateModeTally = GateModeTallyButton->TagController;
+    const int32_t gateMode = gateModeTally ? gateModeTally->OutputValue : 0;
+    auto valueOf = [](const tPXButton32* B) { return B && B->TagController ? B->TagController->OutputValue : 0; };
+    for (tVSlider32* m : {CompOvIndicator, GateOvIndicator, CompSCOvIndicator, DesserOvIndicator, CompIndicator, GateIndicator})
+        m->SetVisible(false);
+    if (!shown) return;
+    if (ViewingVantle) {
+        const int32_t compMode = valueOf(CompModeTallyButton);
+        CompIndicator->SetVisible(comp && (compMode == 0 || compMode == 3 || compMode == 5));
+        GateIndicator->SetVisible(comp && gate && gateMode < 2);
+    } else {
+        const int32_t compMode = valueOf(MultiModeTallyButton);
+        CompOvIndicator->SetVisible(comp && compMode < 2);
+        DesserOvIndicator->SetVisible(comp && compMode == 2);
+        GateOvIndicator->SetVisible(comp && gate && gateMode < 2);
+        CompSCOvIndicator->SetVisible(comp && gate && gateModeTally && gateMode > 1);
+    }
+}
+
+void TOverviewX2ChannelForm::SwitchProcessingView(bool aViewVantle) {
+    TOverviewChannelForm::SwitchProcessingView(aViewVantle);
+    if (aViewVantle)
+        ReconnectWithoutEvent(*CompModeTallyButton, SectionHeader(11, ModTamblorComp),
+                              [this](TObject* S) { DynamicsInButtonValueChange(S); });
+    else
+        DisconnectControl(*CompModeTallyButton);
+    ShowDynamicsIndicators();
+}
+
+void TOverviewX2ChannelForm::SwitchVantleView() {
+    if (!DynamicsInMeters.empty()) RefreshDynamicMeterIDAssignment();
+    const uint8_t kind = Kind();
+    if (ViewingVantle) {
+        for (tVMeter32* m : {OvX2DynamicsInMeter, OvX2LeftDynamicsInMeter, OvX2RightDynamicsInMeter, OvX2DynamicsGRMeter})
+            m->SetVisible(false);
+    } else {
+        for (tVMeter32* m : {OvX2VantleInMeter, OvX2LeftVantleInMeter, OvX2RightVantleInMeter, OvX2VantleGRMeter})
+            m->SetVisible(false);
+    }
+    TOverviewChannelForm::SwitchVantleView();
+    const bool v = ControllerOn(OvCompInButton) || ControllerOn(OvGateInButton);
+    OverViewType->SetVisible(v && kind != KindCG && kind != KindMulti);
 }
 
 } // namespace zx

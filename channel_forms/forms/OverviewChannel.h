@@ -5,6 +5,7 @@
 // processing view shown. TOverviewX2ChannelForm is the double-width strip.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "channel_forms/forms/Channel.h"
@@ -100,6 +101,10 @@ protected:
     bool ControllerOn(const tPXButton32* Button) const;
     // Places meter i and lamp i at x, w (the lamp at the same x and w).
     void PlaceLeg(int32_t i, int32_t x, int32_t w);
+    // Meter i and lamp i take the glyphs of the store's templates.
+    void SetLegGlyphs(int32_t i, const std::string& Meter, const std::string& Over);
+    // Meter i's bar reaches over its right border (Right), its left one (Left), or both.
+    void WidenLegBar(int32_t i, bool Left, bool Right);
 
 private:
     void ReleaseRouteTallies();
@@ -115,12 +120,40 @@ public:
     tVMeter32* OvX2LeftDynamicsInMeter = nullptr;   // 48/5/0
     tVMeter32* OvX2RightDynamicsInMeter = nullptr;  // 52/5/0
     tVMeter32* OvX2DynamicsGRMeter = nullptr;       // 12/5/0
+    tIndicator32* OvX2GateRedInd = nullptr;         // 13/5/3
+    tIndicator32* OvX2GateYellowInd = nullptr;
+    tIndicator32* OvX2GateGreenInd = nullptr;
+    tVMeter32* OvX2VantleInMeter = nullptr;         // 48/29/0
+    tVMeter32* OvX2LeftVantleInMeter = nullptr;     // 48/29/0
+    tVMeter32* OvX2RightVantleInMeter = nullptr;    // 52/29/0
+    tVMeter32* OvX2VantleGRMeter = nullptr;         // 12/29/0
+    // Threshold markers beside the dynamics meters.
+    tVSlider32* CompOvIndicator = nullptr;          // 14/5/0
+    tVSlider32* GateOvIndicator = nullptr;          // 14/5/3
+    tVSlider32* CompSCOvIndicator = nullptr;        // 14/5/3
+    tVSlider32* DesserOvIndicator = nullptr;        // 14/5/2
+    tVSlider32* CompIndicator = nullptr;            // 14/29/0
+    tVSlider32* GateIndicator = nullptr;            // 14/30/0
+    tPXButton32* CompModeTallyButton = nullptr;     // 11/29/0 in the Tamblor view, hidden
     int32_t MeterStandard = 0;
+    // A surround group buss's per-leg dynamics meters, made at run time; owned by the form.
+    std::vector<tVMeter32*> DynamicsInMeters, DynamicsGRMeters;
 
     void FormCreate(TObject* Sender) override;
     void BuildChannelMeters(tChannel* aChannel) override;
     void SetChannel(tChannel* aChannel) override;
     void SetMeterStandard(int32_t aStandard) override;
+    void ReconnectDynamicsMeters() override;
+    void ShowDynamics() override;
+    void SwitchProcessingView(bool aViewVantle) override;
+    void SwitchVantleView() override;
+
+    void BuildSurroundDynamicsMeters(int32_t aStereoMode);
+    void RefreshDynamicMeterIDAssignment();
+    void ShowDynamicsIndicators();
+
+private:
+    void FreeSurroundDynamicsMeters();
 };
 
 } // namespace zx

@@ -83,6 +83,8 @@
 #include "channel_forms/forms/ChannelNamesCalls.h"
 #include "channel_forms/forms/ExternalFrameCalls.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
+#include "channel_forms/forms/ExternalControlCalls.h"
+#include "channel_forms/forms/GroupToGroupCalls.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/ChannelCopyCalls.h"
@@ -354,6 +356,8 @@ const tWiring kWiring[] = {
      },
      true},
     {"tChannelRoutingCalls", &tUpward<tChannelRoutingCalls>::IsRegistered, true},
+    {"tGroupToGroupCalls", &tUpward<tGroupToGroupCalls>::IsRegistered, true},
+    {"tExternalControlCalls", &tUpward<tExternalControlCalls>::IsRegistered, true},
     {"tExpandedFormCalls", &tUpward<tExpandedFormCalls>::IsRegistered, true},
 };
 
