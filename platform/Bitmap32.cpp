@@ -134,6 +134,7 @@ namespace {
 
 void WithPainter(TBitmap32& B, const std::function<void(QPainter&)>& Draw) {
     if (B.Empty()) return;
+    ReservePainterMemory();
     QImage view = ImageView(B);
     QPainter p(&view);
     p.setRenderHint(QPainter::Antialiasing, true);

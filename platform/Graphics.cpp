@@ -245,6 +245,7 @@ void TCanvas::PlotLine(TPoint A, TPoint B) {
 namespace {
 
 void PaintWithPainter(TBitmap32* Target, const TRect& Clip, const std::function<void(QPainter&)>& Draw) {
+    ReservePainterMemory();
     QImage view = ImageView(*Target);
     QPainter p(&view);
     p.setClipRect(QRect(Clip.Left, Clip.Top, Clip.Width(), Clip.Height()));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/Files.h"
@@ -35,6 +36,14 @@ QFont ToQFont(const TFont& Font) {
     f.setUnderline((Font.Style() & fsUnderline) != 0);
     f.setStrikeOut((Font.Style() & fsStrikeOut) != 0);
     return f;
+}
+
+void ReservePainterMemory() {
+    // More than a painter and its engine take on a bitmap: their states, the rasteriser's
+    // buffers, the image view.
+    constexpr std::size_t PainterMemory = 32 * 1024;
+    void* volatile probe = ::operator new(PainterMemory);
+    ::operator delete(probe);
 }
 
 QImage ImageView(TBitmap32& Bitmap) {

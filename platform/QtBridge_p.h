@@ -27,6 +27,11 @@ QImage ImageViewOpaque(const TBitmap32& Bitmap);
 // Copies an image into a bitmap.
 void ImageToBitmap(const QImage& Image, TBitmap32& Bitmap);
 
+// Qt's painter and image do not survive an allocation that fails inside them (what they had
+// made leaks): the memory a painter takes is asked for, and given back, before one is made, so
+// that a lack of memory is met in our code.
+void ReservePainterMemory();
+
 // Makes sure the Qt application object exists (the window layer needs it for any window).
 void EnsureQtApplication();
 

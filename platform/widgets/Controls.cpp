@@ -810,9 +810,13 @@ void TWinControl::UpdateWindowBounds() {
         w->setMinimumSize(minSize);
         w->setMaximumSize(maxSize);
     }
+    // A window on screen takes its new surface at once; one not shown (a form or frame being
+    // built, first at the default size and then at its own) takes it when it is shown. Either
+    // way the large allocation happens here or in UpdateWindowVisible, never inside the
+    // toolkit's paint event, which does not survive a failing allocation.
     if (FImpl->Kind == TWindowKind::Custom && (FImpl->Surface.Width() != Width() || FImpl->Surface.Height() != Height())) {
-        FImpl->Surface.SetSize(Width(), Height());
-        FImpl->Dirty = FImpl->Surface.BoundsRect();
+        FImpl->Dirty = TRect{0, 0, Width(), Height()};
+        if (w->isVisible()) FImpl->Surface.SetSize(Width(), Height());
     }
     FImpl->Canvas.SetOrigin({FBorderWidth, FBorderWidth});
     FImpl->Canvas.SetClipRect(ClientRect());
@@ -825,8 +829,20 @@ void TWinControl::UpdateWindowVisible() {
     // A child of a window not shown yet is never isVisible(), so compare with the widget's own
     // explicit state: a child hidden before its form appears must stay hidden when it does.
     if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && show == !w->isHidden()) return;
+    QWidget* parent = w->parentWidget();
+    if (show && (FImpl->TopLevel || (parent && parent->isVisible()))) TWidgetBridge::SizeShownSurfaces(*this);
     w->setVisible(show);
     if (show && FImpl->TopLevel) RaiseWindow(w);
+}
+
+void TWidgetBridge::SizeShownSurfaces(TWinControl& C) {
+    TWinControl::TWinImpl& I = *C.FImpl;
+    if (I.Kind == TWinControl::TWindowKind::Custom && (I.Surface.Width() != C.Width() || I.Surface.Height() != C.Height())) {
+        I.Surface.SetSize(C.Width(), C.Height());
+        I.Dirty = I.Surface.BoundsRect();
+    }
+    for (TWinControl* c : C.FWinControls)
+        if (c->VisibleFlag()) SizeShownSurfaces(*c);
 }
 
 void TWinControl::UpdateWindowEnabled() {

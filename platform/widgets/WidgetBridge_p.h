@@ -34,6 +34,8 @@ struct TWidgetBridge {
     static bool IsCustom(const TWinControl& C) { return C.FImpl->Kind == TWinControl::TWindowKind::Custom; }
 
     static void Paint(TWinControl& C, QWidget* W, QPaintEvent* E);
+    // Gives a window about to be shown, and its shown children, their surfaces at their sizes.
+    static void SizeShownSurfaces(TWinControl& C);
     static void MousePress(TWinControl& C, QMouseEvent* E, bool Double);
     static void MouseMove(TWinControl& C, QMouseEvent* E);
     static void MouseRelease(TWinControl& C, QMouseEvent* E);

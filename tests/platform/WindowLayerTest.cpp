@@ -490,6 +490,54 @@ TEST_F(WindowLayer, AChildHiddenBeforeItsFormAppearsStaysHidden) {
     EXPECT_EQ(WinColor(f->Snapshot().Pixel(90, 30)), 0x343434u);
 }
 
+// A window's pixels are made once, at the size it is shown with: a form and its panel built
+// hidden and sized again and again have none until the form is shown; then each has them at
+// its last size before anything is painted; a panel shown later, or sized while shown, takes
+// them at once. Outside its pixels a canvas reads clNone.
+TEST_F(WindowLayer, AWindowTakesItsPixelsWhenShownAtTheSizeItIsShownWith) {
+    TForm* f = NewForm(200, 120);
+    TPanel* panel = DarkFormWithPanel(f);
+    auto* later = Make<TPanel>(f);
+    later->SetParent(f);
+    later->BevelOuter = bvNone;
+    later->SetColor(0x505050);
+    later->Hide();
+    for (const int32_t w : {260, 90, 150}) {
+        f->SetBounds(100, 80, w, 90);
+        panel->SetBounds(60, 0, w / 3, 60);
+        later->SetBounds(0, 60, w / 2, 30);
+    }
+    const struct {
+        const char* Name;
+        TWinControl* Window;
+        int32_t Width, Height;
+    } windows[] = {{"form", f, 150, 90}, {"panel", panel, 50, 60}, {"panel shown later", later, 75, 30}};
+    for (const auto& c : windows) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Window->Canvas().Pixel(0, 0), clNone);
+    }
+    f->Show();
+    for (const auto& c : windows) {
+        SCOPED_TRACE(c.Name);
+        const bool shown = c.Window != later;
+        EXPECT_EQ(c.Window->Canvas().Pixel(c.Width - 1, c.Height - 1) != clNone, shown);
+        EXPECT_EQ(c.Window->Canvas().Pixel(c.Width, c.Height - 1), clNone);
+        EXPECT_EQ(c.Window->Canvas().Pixel(c.Width - 1, c.Height), clNone);
+    }
+    later->Show();
+    EXPECT_NE(later->Canvas().Pixel(74, 29), clNone);
+    // Sized while shown: at once, larger and smaller.
+    panel->SetBounds(60, 0, 80, 70);
+    EXPECT_NE(panel->Canvas().Pixel(79, 69), clNone);
+    later->SetBounds(0, 60, 40, 30);
+    EXPECT_NE(later->Canvas().Pixel(39, 29), clNone);
+    EXPECT_EQ(later->Canvas().Pixel(40, 29), clNone);
+    const TBitmap32 shot = f->Snapshot();
+    EXPECT_EQ(WinColor(shot.Pixel(10, 10)), 0x282828u);
+    EXPECT_EQ(WinColor(shot.Pixel(139, 69)), 0x343434u);
+    EXPECT_EQ(WinColor(shot.Pixel(39, 89)), 0x505050u);
+}
+
 TEST_F(WindowLayer, EditBoxKeysFocusAndDialogCodes) {
     TForm* f = NewForm();
     f->Show();
