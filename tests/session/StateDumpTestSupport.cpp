@@ -514,6 +514,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the open recorder settings form and macro list form: windows, which no load touches
         // (a session change closes the list); the console's platform and engineering flags
         "MurrenIntegrationForm", "MacrosForm", "ConsoleConfiguration",
+        // the open effect presets lists, the wide-screen rescaling's picture cache and the
+        // open-views-changed flag: windows, which no load touches
+        "FXPresets", "rescaler", "ViewsChanged",
         // the open master faders form and control groups form: windows, which go with the
         // session's forms and which no load touches
         "MasterFaders", "ControlGroupsForm",
