@@ -15,10 +15,13 @@
 #include "foundation/Controller.h"
 #include "modules/SendModules.h"
 #include "platform/widgets/Input.h"
+#include "foundation/Globals_Layout.h"
+#include "links/NetMessages.h"
 #include "session/ConsoleSession.h"
 #include "session/SessionFormCalls.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/TouchTurner.h"
+#include "tests/NetConsolesSupport.h"
 #include "tests/expanded_forms/AuxSendsFormSupport.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchServices.h"
@@ -535,6 +538,47 @@ TEST_F(AuxNodesEncoder, TypedGainsGoToEveryAssignedNode) {
     f->ClearNodeAssignments();
     EXPECT_EQ(f->NodeEditReadout->Editor, nullptr);
     EXPECT_FALSE(f->NodeEditReadout->Visible());
+}
+
+// "bring to surface": the surface goes to the bank that holds the selected node's channel.
+TEST_F(AuxNodesEncoder, BringToSurfaceGoesToTheBankOfTheSelectedNodesChannel) {
+    TAuxNodesForm* f = OpenOnInput();
+    ASSERT_NE(f, nullptr);
+    SwitchTo(0, 2);
+    Settle();
+    ASSERT_EQ(BankLayoutCurrentPosition(1), 2);
+    // The grid selected aux 2's node and let the key go.
+    f->AuxSendsForm->LastSelectedSendIndex = 1;
+    f->BringToSurfaceButton->SetEnabled(true);
+    Tap(*f, *f->BringToSurfaceButton);
+    EXPECT_EQ(BankLayoutCurrentPosition(1), 1);
+    EXPECT_EQ(f->BringToSurfaceButton->Value(), 0);
+    // Without a selection nothing moves.
+    SwitchTo(0, 2);
+    Settle();
+    f->AuxSendsForm->LastSelectedSendIndex = -1;
+    Tap(*f, *f->BringToSurfaceButton);
+    EXPECT_EQ(BankLayoutCurrentPosition(1), 2);
+}
+
+// With its send flag the command goes to a fully mirrored console; without the mirroring
+// nothing goes.
+TEST_F(AuxNodes, TheCommandReachesAMirroredConsole) {
+    testsupport::tNetConsoles net;
+    ASSERT_TRUE(net.Connect());
+    net.On(net.A, [] {
+        NetState().NetMirrored = true;
+        NetState().MirroringMode = 2;
+    });
+    net.On(net.A, [] { CommandList().Execute(AuxNodesPanelCommandID, 0, 0x0100, 1, true); });
+    ASSERT_NE(AuxNodesForm(), nullptr);
+    // Size 22, broadcast, type 11, sub-ID 0 at 7, command 2105 at 10, the channel ID at 12
+    // and the value at 16; the sender's count follows.
+    EXPECT_EQ(net.Next(net.ReceivedB).substr(0, 59), "16 00 00 00 00 00 0b 00 00 00 39 08 00 01 00 00 01 00 00 00");
+    net.On(net.A, [] { NetState().MirroringMode = 0; });
+    net.On(net.A, [] { CommandList().Execute(AuxNodesPanelCommandID, 0, 0, 0, true); });
+    EXPECT_EQ(AuxNodesForm(), nullptr);
+    EXPECT_FALSE(testsupport::tNetConsoles::Wait([&] { return !net.ReceivedB.empty(); }, 200));
 }
 
 // ---- The session's close ----
