@@ -39,6 +39,7 @@ constexpr TColor AnModeActive = 0x00FF8080, AnFollowActive = 0x00B25A59, AnSingl
 // Windows RGB colours of the encoder's ring and of its display's border.
 constexpr uint32_t AnRingColour = 0x00FF0F81, AnLCDBorderColour = 0x00C8007A;
 constexpr uint8_t AnSingleOptionBit = 0x80;
+constexpr TColor AnGainGradColour = 0x00FF29B8, AnKlangColour = 0x005B5B5B, AnKlangActive = 0x00D82F9A;
 constexpr int32_t AnTitleWidth = 971, AnPageSize = 128;
 constexpr float AnOffLevel = -150.0f, AnMaxLevel = 10.0f;
 // Parameters of an aux send's controls.
@@ -255,12 +256,49 @@ void TAuxNodesForm::CreateAuxSendsPanel(bool Restore) {
         g.LastSourceChannel = lastSource;
         g.LastAuxBussChannel = lastAux;
     }
+    StyleAuxSendsPanel();
     FollowSelection->SetValue(g.AuxNodesFollowSelection ? 1 : 0);
     // Every cell's gain, pan, on and pick-off point first reach the assigned nodes.
     for (int32_t i = 0; i < p.SendCount; ++i)
         for (auto slot : {TAuxSendsForm::csGain, TAuxSendsForm::csPan, TAuxSendsForm::csOn, TAuxSendsForm::csPrePost})
             if (tIndicator32* c = p.CellControl(i, slot)) c->OnChange = [this](TObject* S) { NodeControllerChange(S); };
     p.Show();
+}
+
+void TAuxNodesForm::StyleAuxSendsPanel() {
+    TAuxSendsForm& p = *AuxSendsForm;
+    const auto smaller = [](TControl* c) {
+        if (c) c->Font().SetSize(c->Font().Size() - 1);
+    };
+    for (int32_t i = 0; i < p.SendCount; ++i) {
+        if (auto* gain = dynamic_cast<tRotary32*>(p.CellControl(i, TAuxSendsForm::csGain))) {
+            gain->SetCurvedTrack(true);
+            gain->SetBounds(gain->Left(), gain->Top(), 27, 27);
+            gain->SetKnobWidth(19);
+            gain->SetKnobHeight(19);
+            gain->SetTrackLeft(13);
+            gain->SetTrackTop(13);
+            gain->SetGradColour(AnGainGradColour);
+        }
+        if (auto* pan = dynamic_cast<tHSlider32*>(p.CellControl(i, TAuxSendsForm::csPan))) {
+            pan->TrackLength = pan->Width() - pan->KnobWidth();
+            pan->SetValue(0);
+        }
+        smaller(p.CellControl(i, TAuxSendsForm::csReadout));
+        smaller(p.CellControl(i, TAuxSendsForm::csPrePost));
+    }
+    smaller(p.SafeExpButton);
+    smaller(p.NodeSafeButton);
+    for (tPXButton32* b : {p.PresetsButton, p.AuxSendSoloButton, p.AddProcessingButton, p.BypassProcessingButton,
+                           p.RemoveProcessingButton}) {
+        b->SetColor(ButtonColour);
+        b->SetActiveColour(ButtonActiveColour);
+        b->SetBorderSize(0);
+    }
+    p.KlangSelectButton->SetBorderSize(0);
+    p.KlangSelectButton->SetColor(AnKlangColour);
+    p.KlangSelectButton->SetActiveColour(AnKlangActive);
+    NumKeyboardButton->SetColor(clGray);
 }
 
 // ---- Pages and modes ----

@@ -136,6 +136,8 @@ protected:
     void TouchForm(uint8_t TouchState, int32_t X, int32_t Y) override;
 
 private:
+    // The grid's cells and keys in the look of this form.
+    void StyleAuxSendsPanel();
     // The controls below the grid keep their distance from the form's bottom.
     void PlaceBottomControls();
     std::vector<std::pair<TControl*, int32_t>> FBottomControls;   // control, designed top

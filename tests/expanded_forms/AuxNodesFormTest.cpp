@@ -509,7 +509,7 @@ TEST_F(AuxNodesEncoder, TypedGainsGoToEveryAssignedNode) {
         const char* Typed;
         float Level;
     };
-    const tEntry entries[] = {{"OFF", -150}, {"-3.5", -3.5f}, {"12", 10}, {"-200", -150}, {"abc", -150}, {"6", 6}, {"1e", 6}};
+    const tEntry entries[] = {{"OFF", -150}, {"-3.5", -3.5f}, {"12", 10}, {"abc", 10}, {"-200", -150}, {"6", 6}, {"1e", 6}};
     for (const tEntry& e : entries) {
         SCOPED_TRACE(e.Typed);
         Tap(*f, *f->NumKeyboardButton);
