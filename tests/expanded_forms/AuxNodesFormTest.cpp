@@ -500,6 +500,34 @@ TEST_F(AuxNodesEncoder, ClicksOnTheGridsOnKeys) {
     EXPECT_EQ(On(2)->OutputValue, 0.0f);
 }
 
+// A knob of an assigned cell dragged with the mouse moves every assigned send's level by the
+// same steps of the level table; an unassigned send stays.
+TEST_F(AuxNodesEncoder, ADraggedKnobOfAnAssignedCellMovesEveryAssignedNode) {
+    TAuxNodesForm* f = OpenOnInput();
+    ASSERT_NE(f, nullptr);
+    for (int32_t a : {1, 2, 3}) Level(a)->SetFromSnapshot(true, -20);
+    Settle();
+    AssignNodes(*f, {0, 2});
+    const pResponseLUT table = Level(1)->CurrentResponseLUT;
+    ASSERT_NE(table, nullptr);
+    const int32_t from = Level(1)->ResponseLUTIndex(true, -20);
+    TControl* knob = Cell(*f->AuxSendsForm, 0, tSlot::csGain);
+    TPoint p{knob->Left() + knob->Width() / 2, knob->Top() + knob->Height() / 2};
+    for (const TControl* up = knob->Parent(); up && up != f->AuxSendsForm; up = up->Parent()) {
+        p.X += up->Left();
+        p.Y += up->Top();
+    }
+    SimulateMouse(*f->AuxSendsForm, TMouseAction::Down, mbLeft, p.X, p.Y);
+    for (int32_t dy = 1; dy <= 10; ++dy) SimulateMouse(*f->AuxSendsForm, TMouseAction::Move, mbLeft, p.X, p.Y - 2 * dy);
+    SimulateMouse(*f->AuxSendsForm, TMouseAction::Up, mbLeft, p.X, p.Y - 20);
+    Settle();
+    const int32_t moved = Level(1)->ResponseLUTIndex(true, Level(1)->OutputValue) - from;
+    EXPECT_GT(moved, 0);
+    EXPECT_EQ(Level(3)->OutputValue, Level(1)->OutputValue);
+    EXPECT_EQ(Level(1)->OutputValue, (*table)[static_cast<size_t>(from + moved)]);
+    EXPECT_EQ(Level(2)->OutputValue, -20.0f);
+}
+
 // Gains typed on the keypad for the assigned sends.
 TEST_F(AuxNodesEncoder, TypedGainsGoToEveryAssignedNode) {
     TAuxNodesForm* f = OpenOnInput();
