@@ -46,12 +46,12 @@ constexpr float AnOffLevel = -150.0f, AnMaxLevel = 10.0f;
 constexpr uint8_t AnParLevel = 1, AnParOn = 2, AnParPan = 3, AnParPrePost = 4, AnParKlangLevel = 12, AnParKlangOn = 13;
 constexpr int32_t AnLastPrePost = 5;
 
-tAuxNodesGlobals& AnGlobals_() {
+tAuxNodesGlobals& AnState() {
     static tAuxNodesGlobals g;
     return g;
 }
 
-[[maybe_unused]] const bool AnAuxNodesResetRegistered = RegisterUnitReset("AuxNodes", [] { AnGlobals_() = {}; });
+[[maybe_unused]] const bool AnAuxNodesResetRegistered = RegisterUnitReset("AuxNodes", [] { AnState() = {}; });
 
 tPXLabel32* AnText(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
                  int32_t Width, int32_t Height = 16) {
@@ -100,8 +100,8 @@ const float* AnLUT(const tController& C) { return C.CurrentResponseLUT ? C.Curre
 
 } // namespace
 
-tAuxNodesGlobals& AuxNodesGlobals() { return AnGlobals_(); }
-TAuxNodesForm* AuxNodesForm() { return AnGlobals_().AuxNodesForm; }
+tAuxNodesGlobals& AuxNodesGlobals() { return AnState(); }
+TAuxNodesForm* AuxNodesForm() { return AnState().AuxNodesForm; }
 
 // ==== The form ====
 
@@ -198,7 +198,7 @@ TAuxNodesForm::TAuxNodesForm(TComponent* AOwner) : TTouchForm(AOwner) {
 }
 
 TAuxNodesForm::~TAuxNodesForm() {
-    tAuxNodesGlobals& g = AnGlobals_();
+    tAuxNodesGlobals& g = AnState();
     if (g.AuxNodesForm == this) {
         g.AuxNodesForm = nullptr;
         g.AuxNodesTouchTurnRotary = nullptr;
@@ -213,7 +213,7 @@ void TAuxNodesForm::FormCreate(TObject* Sender) {
     ChannelTypeBevel->SetColor(ScaleColour(ChannelTypeBevel->Color(), 0.5f));
     TouchTurnBevel->SetColor(ScaleColour(TouchTurnBevel->Color(), 0.5f));
     TTouchForm::FormCreate(Sender);
-    tAuxNodesGlobals& g = AnGlobals_();
+    tAuxNodesGlobals& g = AnState();
     g.AuxNodesForm = this;
     CreateAuxSendsPanel(false);
     UpdateRangeButtons();
@@ -236,7 +236,7 @@ void TAuxNodesForm::FormCreate(TObject* Sender) {
 }
 
 void TAuxNodesForm::CreateAuxSendsPanel(bool Restore) {
-    tAuxNodesGlobals& g = AnGlobals_();
+    tAuxNodesGlobals& g = AnState();
     tChannel* lastSource = g.LastSourceChannel;
     tChannel* lastAux = g.LastAuxBussChannel;
     if (AuxSendsForm) {
@@ -304,7 +304,7 @@ void TAuxNodesForm::StyleAuxSendsPanel() {
 // ---- Pages and modes ----
 
 void TAuxNodesForm::UpdateRangeButtons() {
-    const tAuxNodesGlobals& g = AnGlobals_();
+    const tAuxNodesGlobals& g = AnState();
     if (g.SendDisplayMode == TSendDisplayMode::DisplayPerChannel) {
         const int32_t n = AnCount(ctAuxOutputs);
         SelectChannelPromptLabel->SetCaption("Please select an input or group channel");
@@ -357,7 +357,7 @@ void TAuxNodesForm::SetDisplayModeButtons(TSendDisplayMode Mode) {
 }
 
 void TAuxNodesForm::SetRangeButtons(TRangeDisplayMode Range) {
-    AnGlobals_().RangeDisplayMode = Range;
+    AnState().RangeDisplayMode = Range;
     FSettingButtons = true;
     for (tPXButton32* b : DisplayRangeButtons) b->SetValue(0);
     const auto i = static_cast<size_t>(Range);
@@ -372,7 +372,7 @@ void TAuxNodesForm::DisplayModeButtonChange(TObject* Sender) {
     FSettingButtons = false;
     const TSendDisplayMode mode =
         Sender == DisplayAuxBussButton ? TSendDisplayMode::DisplayPerAuxBuss : TSendDisplayMode::DisplayPerChannel;
-    if (mode != AnGlobals_().SendDisplayMode) SetDisplayMode(mode);
+    if (mode != AnState().SendDisplayMode) SetDisplayMode(mode);
 }
 
 void TAuxNodesForm::DisplaySelectionChanged(TObject* Sender) {
@@ -390,7 +390,7 @@ void TAuxNodesForm::DisplaySelectionChanged(TObject* Sender) {
 void TAuxNodesForm::SetDisplayMode(TSendDisplayMode NewDisplayMode) {
     ClearNodeAssignments();
     SetRangeButtons(TRangeDisplayMode::Display128);
-    AnGlobals_().SendDisplayMode = NewDisplayMode;
+    AnState().SendDisplayMode = NewDisplayMode;
     CreateAuxSendsPanel(true);
     UpdateRangeButtons();
     ShowLastChannel();
@@ -403,7 +403,7 @@ void TAuxNodesForm::SetRangeMode(TRangeDisplayMode NewRangeMode) {
 }
 
 void TAuxNodesForm::ShowLastChannel() {
-    const tAuxNodesGlobals& g = AnGlobals_();
+    const tAuxNodesGlobals& g = AnState();
     if (!AuxSendsForm) {
         CallMessageProc("Attempted to restore last channel when AuxSendsForm has not been created yet.");
         return;
@@ -413,7 +413,7 @@ void TAuxNodesForm::ShowLastChannel() {
 
 void TAuxNodesForm::SetChannel(tChannel* aChannel) {
     if (!AuxSendsForm || (aChannel && AuxSendsForm->Channel == aChannel)) return;
-    tAuxNodesGlobals& g = AnGlobals_();
+    tAuxNodesGlobals& g = AnState();
     if (aChannel) {
         const bool aux = aChannel->ChannelGroup() == ctAuxOutputs;
         if (g.SendDisplayMode == TSendDisplayMode::DisplayPerChannel) {
@@ -447,7 +447,7 @@ void TAuxNodesForm::SetChannel(tChannel* aChannel) {
 }
 
 bool TAuxNodesForm::IsRangeRefreshRequired(int32_t ChannelNum, uint8_t ChannelGroup) const {
-    const tAuxNodesGlobals& g = AnGlobals_();
+    const tAuxNodesGlobals& g = AnState();
     const bool perAux = g.SendDisplayMode == TSendDisplayMode::DisplayPerAuxBuss;
     const int32_t page = ChannelNum / AnPageSize + 1;
     switch (ChannelGroup) {
@@ -489,11 +489,11 @@ void TAuxNodesForm::TouchForm(uint8_t TouchState, int32_t X, int32_t Y) {
     if (TouchState != tsTouch) return;
     for (TKeyPadForm* k : KeyPadGlobals().KeyPads)
         if (k && k->Visible()) k->BringToFront();
-    if (AnGlobals_().AssignedNodes.any() && TouchTurner().ValueControl() != TouchTurnRotary) AssignTouchTurn();
+    if (AnState().AssignedNodes.any() && TouchTurner().ValueControl() != TouchTurnRotary) AssignTouchTurn();
 }
 
 void TAuxNodesForm::ClearNodeAssignments() {
-    AnGlobals_().AssignedNodes.reset();
+    AnState().AssignedNodes.reset();
     TouchTurner().Release(this);
     if (AuxSendsForm) AuxNodesPanelCalls().RefreshSendHighlights(*AuxSendsForm);
     AssignClearButton->SetValue(0);
@@ -502,7 +502,7 @@ void TAuxNodesForm::ClearNodeAssignments() {
 }
 
 void TAuxNodesForm::CheckAssignClear() {
-    const bool any = AnGlobals_().AssignedNodes.any();
+    const bool any = AnState().AssignedNodes.any();
     if (!any) AssignClearButton->SetValue(0);
     AssignClearButton->SetEnabled(any);
     SetNodeEditVisible();
@@ -532,7 +532,7 @@ void TAuxNodesForm::AssignSingleButtonChange(TObject*) {
 }
 
 void TAuxNodesForm::FollowSelectionButtonChange(TObject*) {
-    AnGlobals_().AuxNodesFollowSelection = FollowSelection->Value() != 0;
+    AnState().AuxNodesFollowSelection = FollowSelection->Value() != 0;
 }
 
 void TAuxNodesForm::Flash(bool Toggle) {
@@ -557,7 +557,7 @@ void TAuxNodesForm::TouchTurnSwitchTouch(TObject*) {
 }
 
 void TAuxNodesForm::TouchTurnIndicatorValueChange(TObject*) {
-    if (TouchTurnIndicator->Value() == 0 && AnGlobals_().AssignedNodes.any() && AuxSendsForm)
+    if (TouchTurnIndicator->Value() == 0 && AnState().AssignedNodes.any() && AuxSendsForm)
         AuxNodesPanelCalls().RefreshSendHighlights(*AuxSendsForm);
 }
 
@@ -566,7 +566,7 @@ void TAuxNodesForm::NodeControllerChange(TObject* Sender) {
     if (!control || !AuxSendsForm) return;
     tController* k = TChannelForm::BoundController(control);
     const int32_t cell = control->HelpContext;
-    if (cell >= 0 && cell < AuxNodesCells && AnGlobals_().AssignedNodes.test(static_cast<size_t>(cell))) {
+    if (cell >= 0 && cell < AuxNodesCells && AnState().AssignedNodes.test(static_cast<size_t>(cell))) {
         if (!k) return;
         if (dynamic_cast<tVSlider32*>(control) || dynamic_cast<tRotary32*>(control)) {
             const int32_t d = k->ResponseLUTIndex(true, control->CurveValue()) - k->ResponseLUTIndex(true, k->OutputValue);
@@ -586,7 +586,7 @@ void TAuxNodesForm::NodeControllerChange(TObject* Sender) {
 }
 
 void TAuxNodesForm::NodeControl(tController* FromController, int32_t dPos) {
-    tAuxNodesGlobals& g = AnGlobals_();
+    tAuxNodesGlobals& g = AnState();
     if (!g.AssignedNodes.any() || !AuxSendsForm) return;
     TAuxSendsForm& p = *AuxSendsForm;
     const bool shift = AnAnyShiftHeld();
@@ -712,7 +712,7 @@ bool TAuxNodesForm::EnterNodeGain(const std::string& AnText) {
     if (!AuxSendsForm) return true;
     const int32_t cells = std::min(AuxNodesCells, AuxSendsForm->SendCount);
     for (int32_t i = 0; i < cells; ++i)
-        if (AnGlobals_().AssignedNodes.test(static_cast<size_t>(i)))
+        if (AnState().AssignedNodes.test(static_cast<size_t>(i)))
             if (tController* c = AnCellController(*AuxSendsForm, i, TAuxSendsForm::csGain))
                 AuxSendsForm->UpdateController(*c, v);
     return true;
@@ -768,7 +768,7 @@ void TAuxNodesForm::FormClose(TObject* Sender, TCloseAction& Action) {
         p->Close();
     }
     TTouchForm::FormClose(Sender, Action);
-    tAuxNodesGlobals& g = AnGlobals_();
+    tAuxNodesGlobals& g = AnState();
     if (g.AuxNodesForm == this) {
         g.AuxNodesForm = nullptr;
         g.AuxNodesTouchTurnRotary = nullptr;
@@ -780,7 +780,7 @@ void TAuxNodesForm::FormClose(TObject* Sender, TCloseAction& Action) {
 // ==== The command and the program's calls ====
 
 void AuxNodesPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    tAuxNodesGlobals& g = AnGlobals_();
+    tAuxNodesGlobals& g = AnState();
     if (Value < 0) Value = g.AuxNodesForm ? 0 : 1;
     if (Value == 0) {
         if (TAuxNodesForm* f = g.AuxNodesForm; f && (Index == 0 || !f->OpenedManually)) f->Close();
@@ -836,7 +836,7 @@ void ShowChannelAuxNodes(tChannel& Channel) {
 
 bool AuxNodesTouchTurnActive() {
     TAuxNodesForm* f = AuxNodesForm();
-    if (!f || !AnGlobals_().AssignedNodes.any()) return false;
+    if (!f || !AnState().AssignedNodes.any()) return false;
     // No other form holds the encoder.
     const TControl* held = TouchTurner().ValueControl();
     return !held || held->Owner() == f;
@@ -849,7 +849,7 @@ void AuxNodesAssignTouchTurn() {
 void RegisterAuxNodesSessionClose() {
     static tSubscription closing;
     closing = ConsoleSessionClosing().Subscribe([] {
-        tAuxNodesGlobals& g = AnGlobals_();
+        tAuxNodesGlobals& g = AnState();
         g.AssignedNodes.reset();
         g.AuxNodesFollowSelection = true;
         g.LastSourceChannel = nullptr;
