@@ -9,6 +9,8 @@
 #include "channel_forms/forms/ChannelOutputs.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "effects/forms/FXChannel.h"
+#include "expanded_forms/forms/AuxNodes.h"
+#include "expanded_forms/forms/AuxNodesPanelCalls.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/AuxSends.h"
 #include "expanded_forms/forms/AuxToMasters.h"
@@ -66,8 +68,38 @@ public:
     }
 };
 
+// The aux nodes form's grid. Until the grid of its own is in, the aux sends form stands in for
+// it: the sends of one channel, without highlights or node forms.
+class tAuxNodesPanels : public tAuxNodesPanelCalls {
+public:
+    TAuxSendsForm* CreateAuxSendsPanel(TAuxNodesForm& Form) override {
+        auto* grid = CreateForm<TAuxSendsForm>(&Form);
+        // The grid closes and copies nothing of its own inside the form.
+        for (tPXButton32* b : {grid->CloseButton, grid->ExpCopyToButton}) {
+            b->SetVisible(false);
+            b->SetEnabled(false);
+        }
+        return grid;
+    }
+    tModule* SelectedAuxModule(TAuxSendsForm& Panel) override {
+        const int32_t i = Panel.LastSelectedSendIndex;
+        const tController* gain = i >= 0 && i < Panel.SendCount
+                                      ? TChannelForm::BoundController(Panel.CellControl(i, TAuxSendsForm::csGain))
+                                      : nullptr;
+        return gain ? gain->Parent : nullptr;
+    }
+};
+
 class tExpandedFormOpener : public tExpandedFormCalls {
 public:
+    bool AuxNodesOpenedByHand() override {
+        const TAuxNodesForm* f = AuxNodesForm();
+        return f && f->OpenedManually;
+    }
+    tChannel* AuxNodesSendsChannel() override {
+        const TAuxNodesForm* f = AuxNodesForm();
+        return f && f->AuxSendsForm ? f->AuxSendsForm->Channel : nullptr;
+    }
     TTouchForm* CreateExpandedForm(tExpandedPanel Kind, TComponent* Owner) override {
         if (Kind == tExpandedPanel::DynamicsMultiband) return CreateForm<TDynamicsMultibandForm>(Owner);
         if (Kind == tExpandedPanel::AuxSends) return CreateForm<TAuxSendsForm>(Owner);
@@ -144,6 +176,8 @@ void RegisterExpandedFormCalls() {
     tUpward<tExpandedFormCalls>::Register(&opener);
     static tAuxPanels panels;
     tUpward<tAuxPanelCalls>::Register(&panels);
+    static tAuxNodesPanels nodesPanels;
+    tUpward<tAuxNodesPanelCalls>::Register(&nodesPanels);
     static tFaderHolders holders;
     tUpward<tFaderHolderCalls>::Register(&holders);
     // A fader module's aux-to-masters switch shows its channel's sends on surface 0's faders.

@@ -1,5 +1,6 @@
 #include "app/SessionForms.h"
 
+#include "expanded_forms/forms/AuxNodes.h"
 #include "foundation/CommandManager.h"
 #include "io/AudioIOPanelCalls.h"
 #include "io/forms/MatrixInputsForm.h"
@@ -61,6 +62,7 @@ public:
         MonitoringPanelCommand(0, Closes, false);
 
         MatrixInputsPanelCommand(0, Closes, false);
+        AuxNodesPanelCommand(0, Closes, false);
         OptionsPanelCommand(nullptr, 0, 0, Closes, false);
         CommandList().Execute(FaderBanksCommandSection, fbFaderBanksPanel, 0, Closes, false);
         CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, Closes, false);

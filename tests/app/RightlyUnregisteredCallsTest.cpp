@@ -165,10 +165,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // Nor the channel copy panel that picks the channels to copy.
         {"Forms.ShowsChannelCopy", [] { EXPECT_FALSE(ModuleFormCalls().ShowsChannelCopy()); }},
         {"Forms.SelectChannelToCopy", [&] { ModuleFormCalls().SelectChannelToCopy(channel, true); }},
-        // The aux nodes form that could hold the touch-turn encoder is not built (the plug-in
-        // windows' and the matrix inputs screen's side of the holders is).
-        {"TouchTurn.AuxNodesTouchTurnActive", [] { EXPECT_FALSE(TouchTurnHolderCalls().AuxNodesTouchTurnActive()); }},
-        {"TouchTurn.AuxNodesAssignTouchTurn", [] { TouchTurnHolderCalls().AuxNodesAssignTouchTurn(); }},
         // The converter runs no plug-in rack or transform.engine show beside a session and has no
         // remote-control clients to tell of a load.
         {"External.PluginRackActive", [] { EXPECT_FALSE(SessionExternalCalls().PluginRackActive()); }},
@@ -221,10 +217,9 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
              EXPECT_FALSE(FormCalls().BankOverviewArea(w, h));
              EXPECT_EQ(w * 1000 + h, 7009);
          }},
-        // Nor the snapshots panel's channel view, the aux nodes form, the strips' multi member
-        // panels, the multi setup form or the signals-over form.
+        // Nor the snapshots panel's channel view, the strips' multi member panels, the multi
+        // setup form or the signals-over form.
         {"Forms.SetSnapshotChannel", [&channel] { FormCalls().SetSnapshotChannel(&channel); }},
-        {"Forms.ShowChannelAuxNodes", [&channel] { FormCalls().ShowChannelAuxNodes(channel); }},
         {"Forms.StripShowsMembers", [] { EXPECT_FALSE(FormCalls().StripShowsMembers(0, 1)); }},
         {"Forms.ShowsMultiSetup", [] { EXPECT_FALSE(FormCalls().ShowsMultiSetup()); }},
         {"Forms.ShowsSignalOvers", [] { EXPECT_FALSE(FormCalls().ShowsSignalOvers()); }},

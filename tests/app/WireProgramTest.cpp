@@ -84,6 +84,7 @@
 #include "channel_forms/forms/ExternalFrameCalls.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
+#include "expanded_forms/forms/AuxNodesPanelCalls.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/ChannelCopyCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
@@ -314,6 +315,7 @@ const tWiring kWiring[] = {
     {"tExternalFrameCalls", &tUpward<tExternalFrameCalls>::IsRegistered, true},
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, true},
     {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, true},
+    {"tAuxNodesPanelCalls", &tUpward<tAuxNodesPanelCalls>::IsRegistered, true},
     {"tFaderHolderCalls", &tUpward<tFaderHolderCalls>::IsRegistered, true},
     // Rightly unregistered: the channel copy panel is not in the tree yet; the aux sends form's
     // copy key opens nothing.

@@ -513,6 +513,9 @@ const std::vector<std::string>& CoveredUnits() {
         "AuxToMasters",
         // the open recorder settings form: a window, which no load touches
         "MurrenIntegrationForm",
+        // the open aux nodes form, its pages and its nodes on the encoder: a window and what it
+        // shows, forgotten when a session closes
+        "AuxNodes",
         // the open master faders form and control groups form: windows, which go with the
         // session's forms and which no load touches
         "MasterFaders", "ControlGroupsForm",
