@@ -4,11 +4,13 @@
 // emulator, real touches on its keys, switching nodes, and closing through its processors' keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "expanded_forms/forms/AuxNodeExpanded.h"
+#include "expanded_forms/forms/AuxSendsMaster.h"
 #include "expanded_forms/forms/DynamicsMultibandNodal.h"
 #include "expanded_forms/forms/DynamicsNodal.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
@@ -19,6 +21,7 @@
 #include "tests/expanded_forms/AuxSendsFormSupport.h"
 #include "tests/expanded_forms/DynamicsFormsSupport.h"
 #include "tests/io/PanelTestSupport.h"
+#include "tests/upward/AuxNodesFormCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Sliders32.h"
 
@@ -305,6 +308,58 @@ TEST_F(AuxNodeForm, AnotherNodeKeepsOrEndsTheSolosAndPicksTheDynamicsKind) {
     }
     first->Close();
     ProcessInputQueue();
+}
+
+// The remote clients' 2800/5 and 2800/6: the send to the aux of the channel on surface 1's
+// selected strip opens as a node (or, asked for KLANG, the screen's other forms close for the
+// KLANG form, which the program does not have); an ID that is no aux opens nothing.
+TEST_F(AuxNodeForm, TheBankAuxNodeOfTheSelectedStrip) {
+    ChannelBanks()->Bank(BankA)->AssignedStrip = 3;
+    DisplayBankAuxNode(1, 0x0601, false);
+    EXPECT_EQ(Shown(), nullptr);
+    DisplayBankAuxNode(1, kAuxA, false);
+    Settle();
+    ASSERT_NE(Shown(), nullptr);
+    EXPECT_EQ(Shown()->AuxSendModule, SendOf(0x0101, kAuxA));
+    EXPECT_EQ(Shown()->nWS, 1);
+    std::weak_ptr<bool> alive = Shown()->AliveToken();
+    DisplayBankAuxNode(1, kAuxA, true);
+    ProcessInputQueue();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(Shown(), nullptr);
+    EXPECT_TRUE(alive.expired());
+}
+
+// The aux nodes panel's grid per aux buss: a touch on a node with processing opens its node
+// form on the surface whose bank shows the node's channel (selecting that strip), a touch on
+// another node ends the previous node's solo and bypass first, and a node without processing
+// closes the node form. The panel hears of each node form.
+TEST_F(AuxNodeForm, TheGridsSelectedNodeOpensItsFormOnTheSurface) {
+    testsupport::tAuxNodesFormCallsDouble nodes;
+    auxsendsformtest::tMasterHost master;
+    TAuxSendsMasterForm& f = master.Make(TSendDisplayMode::DisplayPerAuxBuss, TRangeDisplayMode::Display128, &Ch(kAuxA));
+    tAuxSendModule* a = SendOf(0x0100, kAuxA);
+    master.Touch(f, 0);
+    ASSERT_NE(Shown(), nullptr);
+    EXPECT_EQ(Shown()->AuxSendModule, a);
+    EXPECT_EQ(f.SelectedAuxModule(), a);
+    a->NodeSoloControl->SetFromSnapshot(true, 1);
+    a->NodalInsertControl->SetFromSnapshot(true, 1);
+    Settle();
+    nodes.Calls.clear();
+    master.Touch(f, 1);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(a->NodeSoloControl->OutputValue, 0);
+    EXPECT_EQ(a->NodalInsertControl->OutputValue, 2);
+    ASSERT_NE(Shown(), nullptr);
+    EXPECT_EQ(Shown()->AuxSendModule, SendOf(0x0101, kAuxA));
+    EXPECT_EQ(ChannelBanks()->Bank(BankA)->AssignedStrip, 3);
+    EXPECT_NE(std::find(nodes.Calls.begin(), nodes.Calls.end(), "node forms"), nodes.Calls.end());
+    master.Touch(f, 3);
+    ProcessInputQueue();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(Shown(), nullptr);
+    master.Host.reset();
 }
 
 // The node alone as drawn: on, with processing, a stereo aux's pan; its picture.

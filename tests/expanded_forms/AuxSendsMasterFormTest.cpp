@@ -50,37 +50,15 @@ const tMasterCase MasterCases[] = {
 class MasterFixture : public AuxSendsFormFixture {
 protected:
     void TearDown() override {
-        Host.reset();
+        Master.Host.reset();
         AuxSendsFormFixture::TearDown();
     }
-    // The panel's grid as the aux nodes panel makes it: owned and parented by a window of that
-    // name, on the master screen, showing Shown.
     TAuxSendsMasterForm& Make(TSendDisplayMode Mode, TRangeDisplayMode Range, tChannel* Shown) {
-        SendDisplayMode() = Mode;
-        RangeDisplayMode() = Range;
-        Host = MakeOwned<TTouchForm>(nullptr);
-        Host->SetName("AuxNodesForm");
-        Host->SetBounds(0, 0, 1024, 760);
-        Host->Show();
-        auto* f = CreateForm<TAuxSendsMasterForm>(Host.get());
-        f->SetParent(Host.get());
-        f->nWS = 0;
-        f->SetChannel(Shown);
-        f->Show();
-        Settle();
-        return *f;
+        return Master.Make(Mode, Range, Shown);
     }
     static tChannel* Of(uint8_t Group, int32_t n) { return Console()->FindChannel(Group, static_cast<uint16_t>(n)); }
-    // A finger on cell Cell's knob, in the host window.
-    void Touch(TAuxSendsMasterForm& F, int32_t Cell) {
-        const tIndicator32* gain = F.CellControl(Cell, tSlot::csGain);
-        const int32_t x = F.Left() + F.AuxSendsExpFrame->Left() + gain->Left() + gain->Width() / 2;
-        const int32_t y = F.Top() + F.AuxSendsExpFrame->Top() + gain->Top() + gain->Height() / 2;
-        SimulateTouch(*Host, TTouchAction::Down, x, y);
-        SimulateTouch(*Host, TTouchAction::Up, x, y);
-        Settle();
-    }
-    TOwned<TTouchForm> Host;
+    void Touch(TAuxSendsMasterForm& F, int32_t Cell) { Master.Touch(F, Cell); }
+    tMasterHost Master;
     testsupport::tAuxNodesFormCallsDouble Nodes;
 };
 
