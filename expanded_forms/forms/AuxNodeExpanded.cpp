@@ -247,6 +247,20 @@ TAuxNodeExpandedForm::TAuxNodeExpandedForm(TComponent* AOwner) : TChannelForm(AO
     SetMessageHandler(zx::umTouchScreen, [this](TMessage& M) { umTouchScreen(M); });
 }
 
+TAuxNodeExpandedForm::~TAuxNodeExpandedForm() {
+    // Freed without closing (its owner went): the processor's forms must not call back here.
+    if (TEQNodalExpandedForm* eq = EQNodalForm()) {
+        eq->MainChannelForm = nullptr;
+        eq->CloseButton->OnChange = nullptr;
+        eq->Close();
+    }
+    if (TDynamicsForm* dynamics = DynamicsNodalForm()) {
+        dynamics->MainChannelForm = nullptr;
+        dynamics->CloseButton->OnChange = nullptr;
+        dynamics->Close();
+    }
+}
+
 void TAuxNodeExpandedForm::FormCreate(TObject* Sender) {
     TChannelForm::FormCreate(Sender);
     SetClientWidth(DesignedClientWidth);

@@ -21,6 +21,8 @@ class TEQNodalExpandedForm;
 class TAuxNodeExpandedForm : public TChannelForm {
 public:
     explicit TAuxNodeExpandedForm(TComponent* AOwner);
+    // Its processor's forms (owned by its parent) close and forget it.
+    ~TAuxNodeExpandedForm() override;
 
     static constexpr int32_t DesignedClientWidth = 167, DesignedClientHeight = 160;
     static constexpr int32_t NodeStrip = 11, DynamicsStrip = 2, EQStrip = 12;

@@ -596,8 +596,9 @@ void TAuxSendsMasterForm::ChangeProcessingConfirmed(tConfirmForm* Sender, bool C
     const tChannel* source = m ? m->Channel() : nullptr;
     const uint8_t type = source ? static_cast<uint8_t>(source->DataRec.ID >> 8) : 0;
     if (!Confirmed || !m || !Channel || type < MasterFirstInputType || type > MasterLastInputType) return;
-    // The nodal commands number the aux by its logical number less one.
-    const int32_t auxIndex = Channel->DataRec.nLogicalChannel - 1;
+    // The nodal commands find the aux by its channel number less one (aux IDs start at 0500), not
+    // by its logical number: that would change the next aux's node.
+    const int32_t auxIndex = static_cast<uint8_t>(Channel->DataRec.ID) - 1;
     if (RemoveProcessingButton->Value() != 0) {
         RemoveNodalProcessor(nullptr, RemoveNodalProcessorCommand, auxIndex, source->DataRec.ID, true);
         return;

@@ -49,6 +49,11 @@ protected:
     tAuxSendModule* SendOf(uint16_t ChannelID, uint16_t AuxID) const {
         return dynamic_cast<tAuxSendModule*>(Ch(ChannelID).FindModule(mtAuxSend, static_cast<uint8_t>(AuxID)));
     }
+    // "Ch 1" or "Ch 1 Vocals": the default name, and the title when it differs.
+    static std::string NodeName(const tChannel& C) {
+        const std::string plain = C.GetDefaultChannelName(), title = C.DataRec.Title.str();
+        return title == plain ? plain : plain + " " + title;
+    }
     static int32_t LogicalOf(uint16_t AuxID) { return Console()->FindChannelID(AuxID)->DataRec.nLogicalChannel; }
     // The form alone at the screen's top left, for fingers and pictures.
     static void OnItsOwn(TAuxNodeExpandedForm& F) {
@@ -359,6 +364,36 @@ TEST_F(AuxNodeForm, TheGridsSelectedNodeOpensItsFormOnTheSurface) {
     ProcessInputQueue();
     MainThreadQueue().Drain();
     EXPECT_EQ(Shown(), nullptr);
+    master.Host.reset();
+}
+
+// Per aux buss, "add" on a node of an input asks about the source and the aux; a confirmed add
+// gives the node processing and opens its forms on the surface whose bank shows the input.
+TEST_F(AuxNodeForm, AConfirmedAddPerAuxBussOpensTheNewNodesForms) {
+    testsupport::tAuxNodesFormCallsDouble nodes;
+    auxsendsformtest::tMasterHost master;
+    TAuxSendsMasterForm& f = master.Make(TSendDisplayMode::DisplayPerAuxBuss, TRangeDisplayMode::Display128, &Ch(kAuxC));
+    tAuxSendModule* send = SendOf(0x0101, kAuxC);
+    ASSERT_EQ(send->NodalProcessorID, 0);
+    master.Touch(f, 1);
+    EXPECT_EQ(Shown(), nullptr);
+    f.AddProcessingButton->SetValue(1);
+    f.AddProcessingButton->OnChange(f.AddProcessingButton);
+    ASSERT_TRUE(f.ConfirmOpen());
+    const std::vector<std::string> lines = ConfirmFormsGlobals().ConfirmForm->MessageMemo->Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], NodeName(Ch(0x0101)) + " to " + NodeName(Ch(kAuxC)));
+    auxsendsformtest::AnswerConfirmation(true);
+    Settle();
+    ASSERT_NE(send->NodalProcessorID, 0);
+    // The next aux's node is left alone.
+    EXPECT_EQ(SendOf(0x0101, kAuxC + 1)->NodalProcessorID, 0);
+    ASSERT_NE(Shown(), nullptr);
+    EXPECT_EQ(Shown()->AuxSendModule, send);
+    ASSERT_NE(Shown()->EQNodalForm(), nullptr);
+    EXPECT_EQ(Shown()->EQNodalForm()->Channel, FindProcessor(send->NodalProcessorID));
+    // The node form is left open: the session's end frees it with its strip, before the
+    // processor's forms, which must not call back into it then.
     master.Host.reset();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/widgets/Input.h"
 #include "tests/expanded_forms/DynamicsFormsSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
+#include "ui/ConfirmForms.h"
 #include "ui/TouchForms.h"
 
 namespace zx::auxsendsformtest {
@@ -83,6 +84,18 @@ protected:
         Settle();
     }
 };
+
+// A finger on the open confirmation's yes or no key.
+inline void AnswerConfirmation(bool Yes) {
+    tConfirmForm* box = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(box, nullptr);
+    const tPXButton32& key = Yes ? *box->YesButton : *box->NoButton;
+    const int32_t x = key.Left() + key.Width() / 2, y = key.Top() + key.Height() / 2;
+    SimulateTouch(*box, TTouchAction::Down, x, y);
+    SimulateTouch(*box, TTouchAction::Up, x, y);
+    Settle();
+    MainThreadQueue().Drain();
+}
 
 // The aux sends master form as the aux nodes panel makes it: owned and parented by a window of
 // the panel's name, on the master screen; fingers on its cells.
