@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -395,6 +396,34 @@ TEST_F(AuxNodeForm, AConfirmedAddPerAuxBussOpensTheNewNodesForms) {
     // The node form is left open: the session's end frees it with its strip, before the
     // processor's forms, which must not call back into it then.
     master.Host.reset();
+}
+
+// A node on a mono aux hides its pan, its readout and its label, and strip 12's first rotary
+// drives nothing; on a stereo aux they show and that rotary drives the pan.
+TEST_F(AuxNodeForm, ThePanFollowsTheAuxsWidth) {
+    ASSERT_EQ(Ch(kAuxA).DataRec.StereoMode, 1);
+    tChannel* stereo = nullptr;
+    for (uint16_t id = 0x0500; id < 0x0510 && !stereo; ++id)
+        if (tChannel* aux = Console()->FindChannelID(id); aux && aux->DataRec.StereoMode == 2) stereo = aux;
+    ASSERT_NE(stereo, nullptr);
+    const auto band = static_cast<uint8_t>(stereo->DataRec.ID);
+    CommandList().Execute(NodalCommandSection, AddNodalProcessorCommand, band - 1, 0x0100, false);
+    ASSERT_NE(SendOf(0x0100, stereo->DataRec.ID)->NodalProcessorID, 0);
+    for (const uint16_t aux : {kAuxA, stereo->DataRec.ID}) {
+        SCOPED_TRACE(aux);
+        const bool wide = aux != kAuxA;
+        Strip1->DisplayNodalProcessing(aux);
+        Settle();
+        TAuxNodeExpandedForm* f = Shown();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->AuxSendModule, SendOf(0x0100, aux));
+        for (const tIndicator32* c : std::initializer_list<const tIndicator32*>{f->AuxSendPan, f->AuxPanReadout, f->AuxPanLabel})
+            EXPECT_EQ(c->Visible(), wide) << c->Name();
+        EXPECT_EQ(RotaryControl(1, 11), wide ? f->AuxSendPan : nullptr);
+        if (wide) EXPECT_EQ(f->AuxSendPan->TagController, Input->FindController(mtAuxSend, band, 3));
+    }
+    Shown()->Close();
+    ProcessInputQueue();
 }
 
 // The node alone as drawn: on, with processing, a stereo aux's pan; its picture.
