@@ -1,7 +1,7 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
 // them the program has the presets list, the multiband dynamics view, the aux sends form, the
-// effect panels and the channel outputs panel; for the others the opener's own bodies run
-// (nothing opens and the log says so once).
+// aux node form, the effect panels and the channel outputs panel; for the others (the KLANG
+// form among them) the opener's own bodies run (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
@@ -9,14 +9,17 @@
 #include "channel_forms/forms/ChannelOutputs.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "effects/forms/FXChannel.h"
+#include "expanded_forms/forms/AuxNodeExpanded.h"
 #include "expanded_forms/forms/AuxNodes.h"
 #include "expanded_forms/forms/AuxNodesPanelCalls.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/AuxSends.h"
 #include "expanded_forms/forms/AuxToMasters.h"
+#include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "foundation/Channel.h"
 #include "foundation/Module.h"
+#include "modules/SendModules.h"
 #include "modules/FaderModule.h"
 #include "platform/widgets/Forms.h"
 #include "snapshots/forms/PresetsForm.h"
@@ -49,6 +52,17 @@ class tAuxPanels : public tAuxPanelCalls {
 public:
     void ReassignAuxSendsControllers(TTouchForm& AuxSendsForm, int32_t Row, int32_t First, int32_t Last) override {
         if (auto* f = dynamic_cast<TAuxSendsForm*>(&AuxSendsForm)) f->ReassignControllers(Row, First, Last);
+    }
+    // The node's dynamics take the surface's rows again, unless its rows hold the rotaries.
+    void ReassignNodalDynamics(TTouchForm& AuxNodeForm) override {
+        auto* node = dynamic_cast<TAuxNodeExpandedForm*>(&AuxNodeForm);
+        TDynamicsForm* dynamics = node ? node->DynamicsNodalForm() : nullptr;
+        if (!dynamics || dynamics->AssignedToRotaries) return;
+        dynamics->ReassignToChannels = false;
+        dynamics->AssignModuleControllers(dynamics->nWS);
+    }
+    void AssignModules(TTouchForm& AuxNodeForm) override {
+        if (auto* node = dynamic_cast<TAuxNodeExpandedForm*>(&AuxNodeForm)) node->AssignModules();
     }
 };
 
@@ -104,6 +118,7 @@ public:
         if (Kind == tExpandedPanel::DynamicsMultiband) return CreateForm<TDynamicsMultibandForm>(Owner);
         if (Kind == tExpandedPanel::AuxSends) return CreateForm<TAuxSendsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelOutputs) return CreateForm<TChannelOutputsForm>(Owner);
+        if (Kind == tExpandedPanel::AuxNodeExpanded) return CreateForm<TAuxNodeExpandedForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
     }
     void PanelOpened(TTouchForm& Panel, tExpandedPanel Kind, TChannelForm& Strip, int32_t Value) override {
@@ -111,6 +126,8 @@ public:
             if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) AuxSendsOpened(*f, Strip, Value);
             return;
         }
+        // The aux node form learns its node and screen when it is shown.
+        if (Kind == tExpandedPanel::AuxNodeExpanded) return;
         if (Kind == tExpandedPanel::ChannelOutputs) {
             if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) {
                 f->RouteView = static_cast<uint8_t>(std::clamp(Value, 0, 2));
@@ -130,6 +147,15 @@ public:
     }
     void SetPanelCallingButton(TTouchForm& Panel, tIndicator32* Button) override {
         if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) f->CallingButton = Button;
+    }
+    // The KLANG form is not in the program: the opener's own body runs for it.
+    void ShowAuxSend(TTouchForm& Panel, tModule& AuxSend, int32_t Screen) override {
+        auto* node = dynamic_cast<TAuxNodeExpandedForm*>(&Panel);
+        if (!node) {
+            tExpandedFormCalls::ShowAuxSend(Panel, AuxSend, Screen);
+            return;
+        }
+        node->SetAuxNode(dynamic_cast<tAuxSendModule*>(&AuxSend), Screen);
     }
     void ScrollAuxSendsRow(TTouchForm& Panel, int32_t Direction) override {
         if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) f->ScrollRow(Direction);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/WireProgram.h"
+#include "expanded_forms/forms/AuxNodesFormCalls.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
 #include "foundation/Channel.h"
@@ -225,14 +226,27 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Forms.ShowsSignalOvers", [] { EXPECT_FALSE(FormCalls().ShowsSignalOvers()); }},
         {"Forms.ShowSignalOvers", [] { FormCalls().ShowSignalOvers(); }},
         {"Forms.UpdateSignalOver", [&channel] { FormCalls().UpdateSignalOver(channel); }},
-        // The strip forms' node and KLANG views and the master screen form are not built, nor the
+        // The strip forms' KLANG views and the master screen form are not built, nor the
         // aux-send displays or the unfolded views of a multi's members.
-        {"Surfaces.DisplayNodalProcessing", [] { EXPECT_FALSE(SurfaceCalls().DisplayNodalProcessing(1, 0x0500)); }},
         {"Surfaces.DisplayKlangProcessing", [] { EXPECT_FALSE(SurfaceCalls().DisplayKlangProcessing(1, 0x0500)); }},
-        {"Surfaces.CloseNodeViews", [] { SurfaceCalls().CloseNodeViews(1); }},
         {"Surfaces.SetAuxSendDisplaySource", [&channel] { SurfaceCalls().SetAuxSendDisplaySource(&channel); }},
         {"Surfaces.SetAuxSendDisplayAux", [&channel] { SurfaceCalls().SetAuxSendDisplayAux(&channel); }},
         {"Surfaces.FoldChannelViews", [&channel] { SurfaceCalls().FoldChannelViews(channel); }},
+        // The aux nodes panel that embeds the aux sends master form counts as closed.
+        {"AuxNodes.AuxNodesFormOpen", [] { EXPECT_FALSE(AuxNodesFormCalls().AuxNodesFormOpen()); }},
+        {"AuxNodes.NodeAssigned", [] { EXPECT_FALSE(AuxNodesFormCalls().NodeAssigned(0)); }},
+        {"AuxNodes.SetNodeAssigned", [] { AuxNodesFormCalls().SetNodeAssigned(0, true); }},
+        {"AuxNodes.AnyNodeAssigned", [] { EXPECT_FALSE(AuxNodesFormCalls().AnyNodeAssigned()); }},
+        {"AuxNodes.ClearNodeAssignments", [] { AuxNodesFormCalls().ClearNodeAssignments(); }},
+        {"AuxNodes.AssignTouchTurn", [] { AuxNodesFormCalls().AssignTouchTurn(); }},
+        {"AuxNodes.TouchTurnOnPanel", [] { EXPECT_FALSE(AuxNodesFormCalls().TouchTurnOnPanel()); }},
+        {"AuxNodes.DisplayTouchTurn", [] { AuxNodesFormCalls().DisplayTouchTurn(); }},
+        {"AuxNodes.CheckAssignClear", [] { AuxNodesFormCalls().CheckAssignClear(); }},
+        {"AuxNodes.FollowSelection", [] { EXPECT_FALSE(AuxNodesFormCalls().FollowSelection()); }},
+        {"AuxNodes.SetLastSourceChannel", [&channel] { AuxNodesFormCalls().SetLastSourceChannel(&channel); }},
+        {"AuxNodes.SetLastAuxBussChannel", [&channel] { AuxNodesFormCalls().SetLastAuxBussChannel(&channel); }},
+        {"AuxNodes.EnableBringToSurface", [] { AuxNodesFormCalls().EnableBringToSurface(true); }},
+        {"AuxNodes.NodalProcessingFormsChanged", [] { AuxNodesFormCalls().NodalProcessingFormsChanged(); }},
         // Nor the view selectors.
         {"SurfaceForms.SelectViewSelectorAssignButton",
          [] { SurfaceFormCalls().SelectViewSelectorAssignButton(1, tRowFunctionButton{}); }},
