@@ -1,7 +1,8 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
 // them the program has the presets list, the multiband dynamics view, the aux sends form, the
-// aux node form, the effect panels and the channel outputs panel; for the others (the KLANG
-// form among them) the opener's own bodies run (nothing opens and the log says so once).
+// aux node form, the aux nodes form's grid, the effect panels and the channel outputs panel;
+// for the others (the KLANG form among them) the opener's own bodies run (nothing opens and the
+// log says so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
@@ -11,9 +12,11 @@
 #include "effects/forms/FXChannel.h"
 #include "expanded_forms/forms/AuxNodeExpanded.h"
 #include "expanded_forms/forms/AuxNodes.h"
+#include "expanded_forms/forms/AuxNodesFormCalls.h"
 #include "expanded_forms/forms/AuxNodesPanelCalls.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/AuxSends.h"
+#include "expanded_forms/forms/AuxSendsMaster.h"
 #include "expanded_forms/forms/AuxToMasters.h"
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
@@ -24,7 +27,9 @@
 #include "platform/widgets/Forms.h"
 #include "snapshots/forms/PresetsForm.h"
 #include "surfaces/forms/FaderHolderCalls.h"
+#include "surfaces/forms/TouchTurner.h"
 #include "ui/Indicators32.h"
+#include "ui/Sliders32.h"
 
 namespace zx {
 
@@ -82,25 +87,57 @@ public:
     }
 };
 
-// The aux nodes form's grid. Until the grid of its own is in, the aux sends form stands in for
-// it: the sends of one channel, without highlights or node forms.
+// The aux nodes form's grid: the aux sends master form, made for the mode and range now chosen.
 class tAuxNodesPanels : public tAuxNodesPanelCalls {
 public:
-    TAuxSendsForm* CreateAuxSendsPanel(TAuxNodesForm& Form) override {
-        auto* grid = CreateForm<TAuxSendsForm>(&Form);
-        // The grid closes and copies nothing of its own inside the form.
-        for (tPXButton32* b : {grid->CloseButton, grid->ExpCopyToButton}) {
-            b->SetVisible(false);
-            b->SetEnabled(false);
-        }
-        return grid;
+    TAuxSendsMasterForm* CreateAuxSendsPanel(TAuxNodesForm& Form) override {
+        return CreateForm<TAuxSendsMasterForm>(&Form);
     }
-    tModule* SelectedAuxModule(TAuxSendsForm& Panel) override {
-        const int32_t i = Panel.LastSelectedSendIndex;
-        const tController* gain = i >= 0 && i < Panel.SendCount
-                                      ? TChannelForm::BoundController(Panel.CellControl(i, TAuxSendsForm::csGain))
-                                      : nullptr;
-        return gain ? gain->Parent : nullptr;
+    void RefreshSendHighlights(TAuxSendsMasterForm& Panel) override { Panel.RefreshSendHighlights(); }
+    tModule* SelectedAuxModule(TAuxSendsMasterForm& Panel) override { return Panel.SelectedAuxModule(); }
+    void DisplayNodalExpanded(TAuxSendsMasterForm& Panel, tModule& AuxSendModule) override {
+        Panel.DisplayNodalExpanded(AuxSendModule);
+    }
+    void AuxNodeFormChanged(TAuxSendsMasterForm& Panel, TObject* Sender) override { Panel.AuxNodeFormChanged(Sender); }
+};
+
+// What the grid and the node forms ask of the aux nodes form: its state lives in its unit and
+// outlives it; what acts on its keys and the encoder needs it open.
+class tAuxNodesFormSide : public tAuxNodesFormCalls {
+public:
+    bool AuxNodesFormOpen() override { return AuxNodesForm() != nullptr; }
+    bool NodeAssigned(int32_t Cell) override {
+        return Cell >= 0 && Cell < AuxNodesCells && AuxNodesGlobals().AssignedNodes.test(static_cast<size_t>(Cell));
+    }
+    void SetNodeAssigned(int32_t Cell, bool Assigned) override {
+        if (Cell >= 0 && Cell < AuxNodesCells) AuxNodesGlobals().AssignedNodes.set(static_cast<size_t>(Cell), Assigned);
+    }
+    bool AnyNodeAssigned() override { return AuxNodesGlobals().AssignedNodes.any(); }
+    void ClearNodeAssignments() override {
+        if (TAuxNodesForm* f = AuxNodesForm()) f->ClearNodeAssignments();
+        else AuxNodesGlobals().AssignedNodes.reset();
+    }
+    void AssignTouchTurn() override {
+        if (TAuxNodesForm* f = AuxNodesForm()) f->AssignTouchTurn();
+    }
+    bool TouchTurnOnPanel() override {
+        const tRotary32* rotary = AuxNodesGlobals().AuxNodesTouchTurnRotary;
+        return rotary && TouchTurner().ValueControl() == rotary;
+    }
+    void DisplayTouchTurn() override {
+        if (TAuxNodesForm* f = AuxNodesForm()) f->DisplayTouchTurn();
+    }
+    void CheckAssignClear() override {
+        if (TAuxNodesForm* f = AuxNodesForm()) f->CheckAssignClear();
+    }
+    bool FollowSelection() override { return AuxNodesGlobals().AuxNodesFollowSelection; }
+    void SetLastSourceChannel(tChannel* Channel) override { AuxNodesGlobals().LastSourceChannel = Channel; }
+    void SetLastAuxBussChannel(tChannel* Channel) override { AuxNodesGlobals().LastAuxBussChannel = Channel; }
+    void EnableBringToSurface(bool Enabled) override {
+        if (TAuxNodesForm* f = AuxNodesForm()) f->BringToSurfaceButton->SetEnabled(Enabled);
+    }
+    void NodalProcessingFormsChanged() override {
+        if (TAuxNodesForm* f = AuxNodesForm()) f->NodalProcessingFormsChanged(nullptr);
     }
 };
 
@@ -204,6 +241,8 @@ void RegisterExpandedFormCalls() {
     tUpward<tAuxPanelCalls>::Register(&panels);
     static tAuxNodesPanels nodesPanels;
     tUpward<tAuxNodesPanelCalls>::Register(&nodesPanels);
+    static tAuxNodesFormSide nodesForm;
+    tUpward<tAuxNodesFormCalls>::Register(&nodesForm);
     static tFaderHolders holders;
     tUpward<tFaderHolderCalls>::Register(&holders);
     // A fader module's aux-to-masters switch shows its channel's sends on surface 0's faders.

@@ -228,10 +228,10 @@ void TAuxNodesForm::FormCreate(TObject* Sender) {
     DisplayAuxBussButton->DownNotify = false;
     DisplayInputButton->DownNotify = false;
     DisplayModeButtons = {DisplayAuxBussButton, DisplayInputButton};
-    SetDisplayModeButtons(g.SendDisplayMode);
+    SetDisplayModeButtons(SendDisplayMode());
     DisplayRangeButtons = {Display128AuxButton, Display256AuxButton, Display384AuxButton,
                            Display510AuxButton, DisplayGroups128AuxButton, DisplayGroups256AuxButton};
-    SetRangeButtons(g.RangeDisplayMode);
+    SetRangeButtons(RangeDisplayMode());
     ShowLastChannel();
 }
 
@@ -251,7 +251,7 @@ void TAuxNodesForm::CreateAuxSendsPanel(bool Restore) {
     p.SetParent(this);
     p.SetBounds(0, TitleHeight + 4, p.Width(), p.Height());
     p.nWS = 0;
-    p.CopyToFolded = g.SendDisplayMode == TSendDisplayMode::DisplayPerAuxBuss;
+    p.CopyToFolded = SendDisplayMode() == TSendDisplayMode::DisplayPerAuxBuss;
     if (Restore) {
         g.LastSourceChannel = lastSource;
         g.LastAuxBussChannel = lastAux;
@@ -305,7 +305,7 @@ void TAuxNodesForm::StyleAuxSendsPanel() {
 
 void TAuxNodesForm::UpdateRangeButtons() {
     const tAuxNodesGlobals& g = AnState();
-    if (g.SendDisplayMode == TSendDisplayMode::DisplayPerChannel) {
+    if (SendDisplayMode() == TSendDisplayMode::DisplayPerChannel) {
         const int32_t n = AnCount(ctAuxOutputs);
         SelectChannelPromptLabel->SetCaption("Please select an input or group channel");
         Display256AuxButton->SetVisible(n > AnPageSize);
@@ -333,7 +333,7 @@ void TAuxNodesForm::UpdateRangeButtons() {
         ShowLabel->SetCaption("show inputs:");
         ShowGroupsLabel->SetVisible(true);
     }
-    if (g.RangeDisplayMode >= TRangeDisplayMode::Display128Groups && !DisplayGroups128AuxButton->Visible())
+    if (RangeDisplayMode() >= TRangeDisplayMode::Display128Groups && !DisplayGroups128AuxButton->Visible())
         SetRangeButtons(TRangeDisplayMode::Display128);
     const int32_t panelBottom = AuxSendsForm ? AuxSendsForm->Top() + AuxSendsForm->Height() : TitleHeight + 4;
     SetClientHeight(panelBottom + BottomSpacerBevel->Height());
@@ -357,7 +357,7 @@ void TAuxNodesForm::SetDisplayModeButtons(TSendDisplayMode Mode) {
 }
 
 void TAuxNodesForm::SetRangeButtons(TRangeDisplayMode Range) {
-    AnState().RangeDisplayMode = Range;
+    RangeDisplayMode() = Range;
     FSettingButtons = true;
     for (tPXButton32* b : DisplayRangeButtons) b->SetValue(0);
     const auto i = static_cast<size_t>(Range);
@@ -372,7 +372,7 @@ void TAuxNodesForm::DisplayModeButtonChange(TObject* Sender) {
     FSettingButtons = false;
     const TSendDisplayMode mode =
         Sender == DisplayAuxBussButton ? TSendDisplayMode::DisplayPerAuxBuss : TSendDisplayMode::DisplayPerChannel;
-    if (mode != AnState().SendDisplayMode) SetDisplayMode(mode);
+    if (mode != SendDisplayMode()) SetDisplayMode(mode);
 }
 
 void TAuxNodesForm::DisplaySelectionChanged(TObject* Sender) {
@@ -390,7 +390,7 @@ void TAuxNodesForm::DisplaySelectionChanged(TObject* Sender) {
 void TAuxNodesForm::SetDisplayMode(TSendDisplayMode NewDisplayMode) {
     ClearNodeAssignments();
     SetRangeButtons(TRangeDisplayMode::Display128);
-    AnState().SendDisplayMode = NewDisplayMode;
+    SendDisplayMode() = NewDisplayMode;
     CreateAuxSendsPanel(true);
     UpdateRangeButtons();
     ShowLastChannel();
@@ -408,7 +408,7 @@ void TAuxNodesForm::ShowLastChannel() {
         CallMessageProc("Attempted to restore last channel when AuxSendsForm has not been created yet.");
         return;
     }
-    SetChannel(g.SendDisplayMode == TSendDisplayMode::DisplayPerChannel ? g.LastSourceChannel : g.LastAuxBussChannel);
+    SetChannel(SendDisplayMode() == TSendDisplayMode::DisplayPerChannel ? g.LastSourceChannel : g.LastAuxBussChannel);
 }
 
 void TAuxNodesForm::SetChannel(tChannel* aChannel) {
@@ -416,7 +416,7 @@ void TAuxNodesForm::SetChannel(tChannel* aChannel) {
     tAuxNodesGlobals& g = AnState();
     if (aChannel) {
         const bool aux = aChannel->ChannelGroup() == ctAuxOutputs;
-        if (g.SendDisplayMode == TSendDisplayMode::DisplayPerChannel) {
+        if (SendDisplayMode() == TSendDisplayMode::DisplayPerChannel) {
             if (aux) return;
             g.LastSourceChannel = aChannel;
         } else {
@@ -448,12 +448,12 @@ void TAuxNodesForm::SetChannel(tChannel* aChannel) {
 
 bool TAuxNodesForm::IsRangeRefreshRequired(int32_t ChannelNum, uint8_t ChannelGroup) const {
     const tAuxNodesGlobals& g = AnState();
-    const bool perAux = g.SendDisplayMode == TSendDisplayMode::DisplayPerAuxBuss;
+    const bool perAux = SendDisplayMode() == TSendDisplayMode::DisplayPerAuxBuss;
     const int32_t page = ChannelNum / AnPageSize + 1;
     switch (ChannelGroup) {
-        case ctInputs: return perAux && !(ChannelNum <= 509 && page == AnInputPage(g.RangeDisplayMode));
-        case ctGroupOutputs: return perAux && page != AnGroupPage(g.RangeDisplayMode);
-        case ctAuxOutputs: return !perAux && page != AnInputPage(g.RangeDisplayMode);
+        case ctInputs: return perAux && !(ChannelNum <= 509 && page == AnInputPage(RangeDisplayMode()));
+        case ctGroupOutputs: return perAux && page != AnGroupPage(RangeDisplayMode());
+        case ctAuxOutputs: return !perAux && page != AnInputPage(RangeDisplayMode());
         default: return true;
     }
 }
@@ -785,7 +785,7 @@ void AuxNodesPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     if (Value == 0) {
         if (TAuxNodesForm* f = g.AuxNodesForm; f && (Index == 0 || !f->OpenedManually)) f->Close();
     } else if (Value == 1) {
-        TSendDisplayMode mode = g.SendDisplayMode;
+        TSendDisplayMode mode = SendDisplayMode();
         const tConsole* console = Console();
         if (tChannel* ch = console && Index != 0 ? console->FindChannelID(static_cast<uint16_t>(Index)) : nullptr) {
             if (AnIsAuxOrAuxLeg(*ch)) {
@@ -797,16 +797,16 @@ void AuxNodesPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
             }
         }
         if (TAuxNodesForm* f = g.AuxNodesForm) {
-            if (mode != g.SendDisplayMode) f->SetDisplayMode(mode);
+            if (mode != SendDisplayMode()) f->SetDisplayMode(mode);
         } else {
-            g.SendDisplayMode = mode;
-            g.RangeDisplayMode = TRangeDisplayMode::Display128;
+            SendDisplayMode() = mode;
+            RangeDisplayMode() = TRangeDisplayMode::Display128;
             TAuxNodesForm* made = CreateForm<TAuxNodesForm>(MainUnit().MainForm);
             made->OpenedManually = Index == 0;
             made->Show();
             made->BringToFront();
         }
-        if (TAuxNodesForm* f = g.AuxNodesForm) f->SetDisplayModeButtons(g.SendDisplayMode);
+        if (TAuxNodesForm* f = g.AuxNodesForm) f->SetDisplayModeButtons(SendDisplayMode());
     } else if (Value == 2) {
         if (TAuxNodesForm* f = g.AuxNodesForm) {
             if (f->IsOnTop()) f->Close();

@@ -9,31 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "expanded_forms/forms/AuxSendsMaster.h"
 #include "ui/TouchForms.h"
 
 namespace zx {
 
-class TAuxSendsForm;
 class tChannel;
 class tController;
 class tIndicator32;
 class tRotary32;
-
-enum class TSendDisplayMode : uint8_t { DisplayPerChannel, DisplayPerAuxBuss };
-enum class TRangeDisplayMode : uint8_t {
-    Display128, Display256, Display384, Display510, Display128Groups, Display256Groups
-};
 
 inline constexpr uint16_t AuxNodesPanelCommandID = 2105;
 inline constexpr int32_t AuxNodesCells = 256;
 
 class TAuxNodesForm;
 
-// Program-wide: outlives the form.
+// Program-wide: outlives the form. The display mode and range are the grid's
+// (SendDisplayMode(), RangeDisplayMode()), which this form sets.
 struct tAuxNodesGlobals {
     TAuxNodesForm* AuxNodesForm = nullptr;   // the one instance; none while closed
-    TSendDisplayMode SendDisplayMode = TSendDisplayMode::DisplayPerChannel;
-    TRangeDisplayMode RangeDisplayMode = TRangeDisplayMode::Display128;
     tChannel* LastSourceChannel = nullptr;    // not owned
     tChannel* LastAuxBussChannel = nullptr;   // not owned
     bool AuxNodesFollowSelection = true;
@@ -52,7 +46,7 @@ public:
 
     static constexpr int32_t DesignedClientWidth = 1024, DesignedClientHeight = 304;
 
-    TAuxSendsForm* AuxSendsForm = nullptr;   // the grid, owned by the form
+    TAuxSendsMasterForm* AuxSendsForm = nullptr;   // the grid, owned by the form
     bool OpenedManually = false;
     std::vector<tPXButton32*> DisplayRangeButtons;   // in the order of TRangeDisplayMode
     std::vector<tPXButton32*> DisplayModeButtons;    // aux buss, inputs

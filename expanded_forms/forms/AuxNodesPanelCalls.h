@@ -6,7 +6,7 @@
 namespace zx {
 
 class TAuxNodesForm;
-class TAuxSendsForm;
+class TAuxSendsMasterForm;
 class TObject;
 class tModule;
 
@@ -14,23 +14,23 @@ class tAuxNodesPanelCalls {
 public:
     virtual ~tAuxNodesPanelCalls() = default;
     // A new grid owned by Form, made for the display mode and range now chosen; none.
-    virtual TAuxSendsForm* CreateAuxSendsPanel(TAuxNodesForm& /*Form*/) {
+    virtual TAuxSendsMasterForm* CreateAuxSendsPanel(TAuxNodesForm& /*Form*/) {
         NoteUnregisteredCall("AuxNodes.CreateAuxSendsPanel");
         return nullptr;
     }
     // The cells show which nodes are on the encoder.
-    virtual void RefreshSendHighlights(TAuxSendsForm& /*Panel*/) { NoteUnregisteredCall("AuxNodes.RefreshSendHighlights"); }
+    virtual void RefreshSendHighlights(TAuxSendsMasterForm& /*Panel*/) { NoteUnregisteredCall("AuxNodes.RefreshSendHighlights"); }
     // The aux send module of the selected cell; none.
-    virtual tModule* SelectedAuxModule(TAuxSendsForm& /*Panel*/) {
+    virtual tModule* SelectedAuxModule(TAuxSendsMasterForm& /*Panel*/) {
         NoteUnregisteredCall("AuxNodes.SelectedAuxModule");
         return nullptr;
     }
     // The node's expanded forms open on the surfaces that show its channel.
-    virtual void DisplayNodalExpanded(TAuxSendsForm& /*Panel*/, tModule& /*AuxSendModule*/) {
+    virtual void DisplayNodalExpanded(TAuxSendsMasterForm& /*Panel*/, tModule& /*AuxSendModule*/) {
         NoteUnregisteredCall("AuxNodes.DisplayNodalExpanded");
     }
     // A node's expanded form opened or closed.
-    virtual void AuxNodeFormChanged(TAuxSendsForm& /*Panel*/, TObject* /*Sender*/) {
+    virtual void AuxNodeFormChanged(TAuxSendsMasterForm& /*Panel*/, TObject* /*Sender*/) {
         NoteUnregisteredCall("AuxNodes.AuxNodeFormChanged");
     }
 };

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "app/WireProgram.h"
-#include "expanded_forms/forms/AuxNodesFormCalls.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
 #include "foundation/Channel.h"
@@ -232,21 +231,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Surfaces.SetAuxSendDisplaySource", [&channel] { SurfaceCalls().SetAuxSendDisplaySource(&channel); }},
         {"Surfaces.SetAuxSendDisplayAux", [&channel] { SurfaceCalls().SetAuxSendDisplayAux(&channel); }},
         {"Surfaces.FoldChannelViews", [&channel] { SurfaceCalls().FoldChannelViews(channel); }},
-        // The aux nodes panel that embeds the aux sends master form counts as closed.
-        {"AuxNodes.AuxNodesFormOpen", [] { EXPECT_FALSE(AuxNodesFormCalls().AuxNodesFormOpen()); }},
-        {"AuxNodes.NodeAssigned", [] { EXPECT_FALSE(AuxNodesFormCalls().NodeAssigned(0)); }},
-        {"AuxNodes.SetNodeAssigned", [] { AuxNodesFormCalls().SetNodeAssigned(0, true); }},
-        {"AuxNodes.AnyNodeAssigned", [] { EXPECT_FALSE(AuxNodesFormCalls().AnyNodeAssigned()); }},
-        {"AuxNodes.ClearNodeAssignments", [] { AuxNodesFormCalls().ClearNodeAssignments(); }},
-        {"AuxNodes.AssignTouchTurn", [] { AuxNodesFormCalls().AssignTouchTurn(); }},
-        {"AuxNodes.TouchTurnOnPanel", [] { EXPECT_FALSE(AuxNodesFormCalls().TouchTurnOnPanel()); }},
-        {"AuxNodes.DisplayTouchTurn", [] { AuxNodesFormCalls().DisplayTouchTurn(); }},
-        {"AuxNodes.CheckAssignClear", [] { AuxNodesFormCalls().CheckAssignClear(); }},
-        {"AuxNodes.FollowSelection", [] { EXPECT_FALSE(AuxNodesFormCalls().FollowSelection()); }},
-        {"AuxNodes.SetLastSourceChannel", [&channel] { AuxNodesFormCalls().SetLastSourceChannel(&channel); }},
-        {"AuxNodes.SetLastAuxBussChannel", [&channel] { AuxNodesFormCalls().SetLastAuxBussChannel(&channel); }},
-        {"AuxNodes.EnableBringToSurface", [] { AuxNodesFormCalls().EnableBringToSurface(true); }},
-        {"AuxNodes.NodalProcessingFormsChanged", [] { AuxNodesFormCalls().NodalProcessingFormsChanged(); }},
         // Nor the view selectors.
         {"SurfaceForms.SelectViewSelectorAssignButton",
          [] { SurfaceFormCalls().SelectViewSelectorAssignButton(1, tRowFunctionButton{}); }},

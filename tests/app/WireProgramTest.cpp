@@ -84,6 +84,7 @@
 #include "channel_forms/forms/ExternalFrameCalls.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
+#include "expanded_forms/forms/AuxNodesFormCalls.h"
 #include "expanded_forms/forms/AuxNodesPanelCalls.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/ChannelCopyCalls.h"
@@ -316,6 +317,7 @@ const tWiring kWiring[] = {
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, true},
     {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, true},
     {"tAuxNodesPanelCalls", &tUpward<tAuxNodesPanelCalls>::IsRegistered, true},
+    {"tAuxNodesFormCalls", &tUpward<tAuxNodesFormCalls>::IsRegistered, true},
     {"tFaderHolderCalls", &tUpward<tFaderHolderCalls>::IsRegistered, true},
     // Rightly unregistered: the channel copy panel is not in the tree yet; the aux sends form's
     // copy key opens nothing.

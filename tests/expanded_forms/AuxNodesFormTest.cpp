@@ -81,6 +81,11 @@ protected:
         Settle();
     }
     tChannel* Aux(int32_t N) const { return Console()->FindChannel(ctAuxOutputs, static_cast<uint16_t>(N)); }
+    // Fingers on the grid's knobs: each touched node goes onto the encoder (or off it) and is
+    // the selected node.
+    static void TouchCells(TAuxNodesForm& F, std::initializer_list<int32_t> Cells) {
+        for (int32_t c : Cells) Tap(F, *F.AuxSendsForm->CellControl(c, tSlot::csGain));
+    }
     // Nodes put on the encoder as the grid does when its cells are touched.
     static void AssignNodes(TAuxNodesForm& F, std::initializer_list<int32_t> Cells) {
         for (int32_t c : Cells) AuxNodesGlobals().AssignedNodes.set(static_cast<size_t>(c));
@@ -148,7 +153,7 @@ TEST_F(AuxNodes, ValueTwoBringsAFormUnderAnotherToTheFront) {
 TEST_F(AuxNodes, TheChannelOfTheCommandChoosesTheDisplayMode) {
     TAuxNodesForm* f = Command(Aux(2)->DataRec.ID, 1);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(AuxNodesGlobals().SendDisplayMode, TSendDisplayMode::DisplayPerAuxBuss);
+    EXPECT_EQ(SendDisplayMode(), TSendDisplayMode::DisplayPerAuxBuss);
     EXPECT_EQ(f->DisplayAuxBussButton->Value(), 1);
     EXPECT_EQ(f->DisplayInputButton->Value(), 0);
     EXPECT_EQ(f->SelectChannelPromptLabel->Caption(), "Please select an aux master channel");
@@ -156,7 +161,7 @@ TEST_F(AuxNodes, TheChannelOfTheCommandChoosesTheDisplayMode) {
 
     // An input with the form open: back to its own sends, the grid made again for them.
     EXPECT_EQ(Command(0x0100, 1), f);
-    EXPECT_EQ(AuxNodesGlobals().SendDisplayMode, TSendDisplayMode::DisplayPerChannel);
+    EXPECT_EQ(SendDisplayMode(), TSendDisplayMode::DisplayPerChannel);
     EXPECT_EQ(f->DisplayInputButton->Value(), 1);
     EXPECT_EQ(f->DisplayAuxBussButton->Value(), 0);
     EXPECT_EQ(f->ShowLabel->Caption(), "show sends:");
@@ -183,7 +188,7 @@ TEST_F(AuxNodes, FingersOnTheModeAndOptionKeys) {
     ASSERT_NE(f, nullptr);
     OnItsOwn(*f);
     Tap(*f, *f->DisplayAuxBussButton);
-    EXPECT_EQ(AuxNodesGlobals().SendDisplayMode, TSendDisplayMode::DisplayPerAuxBuss);
+    EXPECT_EQ(SendDisplayMode(), TSendDisplayMode::DisplayPerAuxBuss);
     EXPECT_EQ(f->DisplayAuxBussButton->Value(), 1);
     EXPECT_EQ(f->DisplayInputButton->Value(), 0);
     EXPECT_TRUE(f->ShowGroupsLabel->Visible());
@@ -191,12 +196,12 @@ TEST_F(AuxNodes, FingersOnTheModeAndOptionKeys) {
     EXPECT_EQ(f->DisplayGroups128AuxButton->Caption(), "1-6");
     // A group page chosen, then back per channel: the range falls back to the first page.
     Tap(*f, *f->DisplayGroups128AuxButton);
-    EXPECT_EQ(AuxNodesGlobals().RangeDisplayMode, TRangeDisplayMode::Display128Groups);
+    EXPECT_EQ(RangeDisplayMode(), TRangeDisplayMode::Display128Groups);
     EXPECT_EQ(f->DisplayGroups128AuxButton->Value(), 1);
     EXPECT_EQ(f->Display128AuxButton->Value(), 0);
     Tap(*f, *f->DisplayInputButton);
-    EXPECT_EQ(AuxNodesGlobals().SendDisplayMode, TSendDisplayMode::DisplayPerChannel);
-    EXPECT_EQ(AuxNodesGlobals().RangeDisplayMode, TRangeDisplayMode::Display128);
+    EXPECT_EQ(SendDisplayMode(), TSendDisplayMode::DisplayPerChannel);
+    EXPECT_EQ(RangeDisplayMode(), TRangeDisplayMode::Display128);
     EXPECT_EQ(f->Display128AuxButton->Value(), 1);
     EXPECT_FALSE(f->DisplayGroups128AuxButton->Visible());
 
@@ -311,7 +316,7 @@ TEST_F(AuxNodesManySources, TheSelectedSourceMovesThePage) {
         SCOPED_TRACE(s.ID);
         Console()->SetLastAssignedChannel(Console()->FindChannelID(s.ID), 0);
         Settle();
-        EXPECT_EQ(AuxNodesGlobals().RangeDisplayMode, s.Range);
+        EXPECT_EQ(RangeDisplayMode(), s.Range);
         EXPECT_EQ(f->DisplayRangeButtons[static_cast<size_t>(s.Range)]->Value(), 1);
     }
     // Per aux buss the grid keeps its aux: sources are no aux.
@@ -319,7 +324,7 @@ TEST_F(AuxNodesManySources, TheSelectedSourceMovesThePage) {
     // Past the last page nothing moves.
     EXPECT_TRUE(f->IsRangeRefreshRequired(600, ctInputs));
     f->SetActiveRangeMode(600, ctInputs);
-    EXPECT_EQ(AuxNodesGlobals().RangeDisplayMode, TRangeDisplayMode::Display128Groups);
+    EXPECT_EQ(RangeDisplayMode(), TRangeDisplayMode::Display128Groups);
     EXPECT_TRUE(f->IsRangeRefreshRequired(0, ctMatrixOutputs));
     EXPECT_FALSE(f->IsRangeRefreshRequired(3, ctAuxOutputs));
 }
@@ -364,10 +369,17 @@ TEST_F(AuxNodesEncoder, ATouchGivesTheAssignedNodesTheEncoderWithItsRingAndLCD) 
     EXPECT_EQ(TouchTurner().TouchedButton(), f->TouchTurnSwitch);
     EXPECT_EQ(TouchTurner().DrivenControl(), f->TouchTurnIndicator);
     EXPECT_TRUE(AuxNodesTouchTurnActive());
-    const std::string taken =
-        "07 37 00 46 08 00 0f 9b  04 7e 23 1d c2  06 78 23 7a 00 c8 e3  "
+    // The grid's cells show which nodes the encoder drives.
+    for (int32_t cell : {0, 1, 2}) {
+        SCOPED_TRACE(cell);
+        EXPECT_EQ(Cell(*f->AuxSendsForm, cell, tSlot::csGain)->GlyphIndex(), cell == 1 ? 0 : 1);
+    }
+    // The LCD is written, then written again as the grid's highlights are refreshed.
+    const std::string lcd =
+        "04 7e 23 1d c2  06 78 23 7a 00 c8 e3  "
         "0e 80 23 06 07 41 55 58 20 4e 4f 44 45 53 45  09 80 23 07 01 43 68 20 31 b0  "
-        "0b 80 23 09 01 4f 4e 2f 4f 46 46 5f  10 80 23 0a 01 53 45 4e 44 20 4c 45 56 45 4c 53 d3";
+        "0b 80 23 09 01 4f 4e 2f 4f 46 46 5f  10 80 23 0a 01 53 45 4e 44 20 4c 45 56 45 4c 53 d3  ";
+    const std::string taken = "07 37 00 46 08 00 0f 9b  " + lcd + lcd;
     EXPECT_EQ(Master.Wire(taken), ToHex(Hex(taken)));
     EXPECT_TRUE(Master.Quiet());
 
@@ -493,7 +505,10 @@ TEST_F(AuxNodesEncoder, ClicksOnTheGridsOnKeys) {
     ClickCell(*f->AuxSendsForm, *Cell(*f->AuxSendsForm, 1, tSlot::csOn));
     EXPECT_EQ(On(2)->OutputValue, 0.0f);
     EXPECT_EQ(On(1)->OutputValue, 1.0f);
-    AssignNodes(*f, {0, 2});
+    // Cell 0 touched last is the selected node: its frame lies over its keys.
+    TouchCells(*f, {2, 0});
+    ASSERT_TRUE(AuxNodesGlobals().AssignedNodes.test(0) && AuxNodesGlobals().AssignedNodes.test(2));
+    ASSERT_EQ(AuxNodesGlobals().AssignedNodes.count(), 2u);
     ClickCell(*f->AuxSendsForm, *Cell(*f->AuxSendsForm, 2, tSlot::csOn));
     EXPECT_EQ(On(1)->OutputValue, 0.0f);
     EXPECT_EQ(On(3)->OutputValue, 0.0f);
@@ -507,7 +522,9 @@ TEST_F(AuxNodesEncoder, ADraggedKnobOfAnAssignedCellMovesEveryAssignedNode) {
     ASSERT_NE(f, nullptr);
     for (int32_t a : {1, 2, 3}) Level(a)->SetFromSnapshot(true, -20);
     Settle();
-    AssignNodes(*f, {0, 2});
+    TouchCells(*f, {0, 2});
+    ASSERT_EQ(AuxNodesGlobals().AssignedNodes.count(), 2u);
+    EXPECT_EQ(TouchTurner().ValueControl(), f->TouchTurnRotary);
     const pResponseLUT table = Level(1)->CurrentResponseLUT;
     ASSERT_NE(table, nullptr);
     const int32_t from = Level(1)->ResponseLUTIndex(true, -20);
@@ -575,9 +592,11 @@ TEST_F(AuxNodesEncoder, BringToSurfaceGoesToTheBankOfTheSelectedNodesChannel) {
     SwitchTo(0, 2);
     Settle();
     ASSERT_EQ(BankLayoutCurrentPosition(1), 2);
-    // The grid selected aux 2's node and let the key go.
-    f->AuxSendsForm->LastSelectedSendIndex = 1;
-    f->BringToSurfaceButton->SetEnabled(true);
+    // A finger on aux 2's node selects it, which lets the key go.
+    EXPECT_FALSE(f->BringToSurfaceButton->Enabled());
+    TouchCells(*f, {1});
+    EXPECT_EQ(f->AuxSendsForm->LastSelectedSendIndex, 1);
+    EXPECT_TRUE(f->BringToSurfaceButton->Enabled());
     Tap(*f, *f->BringToSurfaceButton);
     EXPECT_EQ(BankLayoutCurrentPosition(1), 1);
     EXPECT_EQ(f->BringToSurfaceButton->Value(), 0);

@@ -4,6 +4,7 @@
 // touch-turn encoder; the cells' look follows the sends; its picture.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,8 +50,14 @@ const tMasterCase MasterCases[] = {
 
 class MasterFixture : public AuxSendsFormFixture {
 protected:
+    // The double replaces the program's aux nodes form side, which the wiring registers.
+    void SetUp() override {
+        AuxSendsFormFixture::SetUp();
+        Nodes.emplace();
+    }
     void TearDown() override {
         Master.Host.reset();
+        Nodes.reset();
         AuxSendsFormFixture::TearDown();
     }
     TAuxSendsMasterForm& Make(TSendDisplayMode Mode, TRangeDisplayMode Range, tChannel* Shown) {
@@ -59,7 +66,7 @@ protected:
     static tChannel* Of(uint8_t Group, int32_t n) { return Console()->FindChannel(Group, static_cast<uint16_t>(n)); }
     void Touch(TAuxSendsMasterForm& F, int32_t Cell) { Master.Touch(F, Cell); }
     tMasterHost Master;
-    testsupport::tAuxNodesFormCallsDouble Nodes;
+    std::optional<testsupport::tAuxNodesFormCallsDouble> Nodes;
 };
 
 class MasterCounts : public MasterFixture, public testing::WithParamInterface<tMasterCase> {
@@ -158,16 +165,16 @@ TEST_F(TwelveInputs, FingersOnCellsAssignTheNodesToTheEncoder) {
     for (const tStep& s : steps) {
         SCOPED_TRACE(s.Name);
         ConsoleMapGlobals().ConsoleRec.ExtraOptions = s.Single ? 0x80 : 0;
-        Nodes.Calls.clear();
-        if (s.EncoderElsewhere) Nodes.OnPanel = false;
+        Nodes->Calls.clear();
+        if (s.EncoderElsewhere) Nodes->OnPanel = false;
         Touch(f, s.Cell);
-        EXPECT_EQ(Nodes.Assigned, s.Assigned);
-        EXPECT_EQ(Nodes.Calls, s.Calls);
+        EXPECT_EQ(Nodes->Assigned, s.Assigned);
+        EXPECT_EQ(Nodes->Calls, s.Calls);
         EXPECT_EQ(f.CellControl(s.Cell, tSlot::csGain)->GlyphIndex(), s.Glyph);
         EXPECT_EQ(f.LastSelectedSendIndex, s.Cell);
         EXPECT_TRUE(f.AuxSendsExpFrame->NodalHighlightBevel->Visible());
-        EXPECT_EQ(Nodes.LastSource, Of(ctInputs, s.Cell + 1));
-        EXPECT_TRUE(Nodes.BringToSurface);
+        EXPECT_EQ(Nodes->LastSource, Of(ctInputs, s.Cell + 1));
+        EXPECT_TRUE(Nodes->BringToSurface);
     }
     EXPECT_EQ(f.SelectedAuxModule(), Of(ctInputs, 6)->FindModule(mtAuxSend, static_cast<uint8_t>(aux->DataRec.ID)));
 }
