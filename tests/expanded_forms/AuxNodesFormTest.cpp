@@ -5,6 +5,7 @@
 // back; typed gains; the grid's cells touched; the console session's close; the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -495,6 +496,53 @@ TEST_F(AuxNodesEncoder, TheEncoderMovesEveryAssignedNode) {
     ControllerSettings().ConsoleLockState = 0;
 }
 
+// Fingers on the grid's knobs put their nodes on the encoder and take them off; the first node
+// takes the encoder, "single" keeps one node, "clear" lets go of all. The touched node is the
+// selected one: the form remembers its aux and may bring it to the surface.
+TEST_F(AuxNodesEncoder, FingersOnTheGridsCellsPutTheirNodesOnTheEncoder) {
+    TAuxNodesForm* f = OpenOnInput();
+    ASSERT_NE(f, nullptr);
+    struct tStep {
+        const char* Name;
+        int32_t Cell;   // -1: "single" pressed, -2: "clear" pressed
+        std::vector<int32_t> Assigned;
+    };
+    const tStep steps[] = {
+        {"first node", 0, {0}},
+        {"second node", 2, {0, 2}},
+        {"first node off", 0, {2}},
+        {"single on clears", -1, {}},
+        {"single: one node", 3, {3}},
+        {"single: another replaces it", 5, {5}},
+        {"single off keeps the node", -1, {5}},
+        {"a second node", 1, {1, 5}},
+        {"and a third", 6, {1, 5, 6}},
+        {"clear", -2, {}},
+    };
+    for (const tStep& s : steps) {
+        SCOPED_TRACE(s.Name);
+        if (s.Cell == -1) Tap(*f, *f->AssignSingleButton);
+        else if (s.Cell == -2) Tap(*f, *f->AssignClearButton);
+        else TouchCells(*f, {s.Cell});
+        std::vector<int32_t> assigned;
+        for (int32_t c = 0; c < AuxNodesCells; ++c)
+            if (AuxNodesGlobals().AssignedNodes.test(static_cast<size_t>(c))) assigned.push_back(c);
+        EXPECT_EQ(assigned, s.Assigned);
+        EXPECT_EQ(f->AssignClearButton->Enabled(), !s.Assigned.empty());
+        EXPECT_EQ(TouchTurner().ValueControl(), s.Assigned.empty() ? nullptr : f->TouchTurnRotary);
+        for (int32_t c = 0; c < f->AuxSendsForm->SendCount; ++c) {
+            const bool on = std::find(s.Assigned.begin(), s.Assigned.end(), c) != s.Assigned.end();
+            EXPECT_EQ(Cell(*f->AuxSendsForm, c, tSlot::csGain)->GlyphIndex(), on ? 1 : 0) << c;
+        }
+        if (s.Cell >= 0) {
+            EXPECT_EQ(f->AuxSendsForm->LastSelectedSendIndex, s.Cell);
+            EXPECT_EQ(AuxNodesGlobals().LastAuxBussChannel, Aux(s.Cell + 1));
+            EXPECT_TRUE(f->BringToSurfaceButton->Enabled());
+        }
+    }
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.ExtraOptions & 0x80, 0);
+}
+
 // A click on an unassigned cell's on key switches that send only; on an assigned cell's, every
 // assigned send follows.
 TEST_F(AuxNodesEncoder, ClicksOnTheGridsOnKeys) {
@@ -505,7 +553,7 @@ TEST_F(AuxNodesEncoder, ClicksOnTheGridsOnKeys) {
     ClickCell(*f->AuxSendsForm, *Cell(*f->AuxSendsForm, 1, tSlot::csOn));
     EXPECT_EQ(On(2)->OutputValue, 0.0f);
     EXPECT_EQ(On(1)->OutputValue, 1.0f);
-    // Cell 0 touched last is the selected node: its frame lies over its keys.
+    // Cell 0, touched last, is the selected node, whose frame lies over its keys.
     TouchCells(*f, {2, 0});
     ASSERT_TRUE(AuxNodesGlobals().AssignedNodes.test(0) && AuxNodesGlobals().AssignedNodes.test(2));
     ASSERT_EQ(AuxNodesGlobals().AssignedNodes.count(), 2u);
