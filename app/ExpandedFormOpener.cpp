@@ -1,7 +1,8 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
 // them the program has the presets list, the multiband dynamics view, the aux sends form, the
-// effect panels and the channel outputs panel; for the others the opener's own bodies run
-// (nothing opens and the log says so once).
+// aux node form, the aux nodes form's grid, the effect panels and the channel outputs panel;
+// for the others (the KLANG form among them) the opener's own bodies run (nothing opens and the
+// log says so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
@@ -11,17 +12,26 @@
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "effects/forms/FXChannel.h"
 #include "effects/forms/FXPresets.h"
+#include "expanded_forms/forms/AuxNodeExpanded.h"
+#include "expanded_forms/forms/AuxNodes.h"
+#include "expanded_forms/forms/AuxNodesFormCalls.h"
+#include "expanded_forms/forms/AuxNodesPanelCalls.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/AuxSends.h"
+#include "expanded_forms/forms/AuxSendsMaster.h"
 #include "expanded_forms/forms/AuxToMasters.h"
+#include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "foundation/Channel.h"
 #include "foundation/Module.h"
+#include "modules/SendModules.h"
 #include "modules/FaderModule.h"
 #include "platform/widgets/Forms.h"
 #include "snapshots/forms/PresetsForm.h"
 #include "surfaces/forms/FaderHolderCalls.h"
+#include "surfaces/forms/TouchTurner.h"
 #include "ui/Indicators32.h"
+#include "ui/Sliders32.h"
 
 namespace zx {
 
@@ -50,6 +60,17 @@ public:
     void ReassignAuxSendsControllers(TTouchForm& AuxSendsForm, int32_t Row, int32_t First, int32_t Last) override {
         if (auto* f = dynamic_cast<TAuxSendsForm*>(&AuxSendsForm)) f->ReassignControllers(Row, First, Last);
     }
+    // The node's dynamics take the surface's rows again, unless its rows hold the rotaries.
+    void ReassignNodalDynamics(TTouchForm& AuxNodeForm) override {
+        auto* node = dynamic_cast<TAuxNodeExpandedForm*>(&AuxNodeForm);
+        TDynamicsForm* dynamics = node ? node->DynamicsNodalForm() : nullptr;
+        if (!dynamics || dynamics->AssignedToRotaries) return;
+        dynamics->ReassignToChannels = false;
+        dynamics->AssignModuleControllers(dynamics->nWS);
+    }
+    void AssignModules(TTouchForm& AuxNodeForm) override {
+        if (auto* node = dynamic_cast<TAuxNodeExpandedForm*>(&AuxNodeForm)) node->AssignModules();
+    }
 };
 
 // Sends on a surface's faders end when another holder takes them: the aux sends form's
@@ -72,13 +93,76 @@ TFXPresetsForm* FXPresetsFormOf(int32_t Screen) {
     return Screen >= 0 && Screen < 8 ? FXPresetsForms()[static_cast<size_t>(Screen)] : nullptr;
 }
 
+// The aux nodes form's grid: the aux sends master form, made for the mode and range now chosen.
+class tAuxNodesPanels : public tAuxNodesPanelCalls {
+public:
+    TAuxSendsMasterForm* CreateAuxSendsPanel(TAuxNodesForm& Form) override {
+        return CreateForm<TAuxSendsMasterForm>(&Form);
+    }
+    void RefreshSendHighlights(TAuxSendsMasterForm& Panel) override { Panel.RefreshSendHighlights(); }
+    tModule* SelectedAuxModule(TAuxSendsMasterForm& Panel) override { return Panel.SelectedAuxModule(); }
+    void DisplayNodalExpanded(TAuxSendsMasterForm& Panel, tModule& AuxSendModule) override {
+        Panel.DisplayNodalExpanded(AuxSendModule);
+    }
+    void AuxNodeFormChanged(TAuxSendsMasterForm& Panel, TObject* Sender) override { Panel.AuxNodeFormChanged(Sender); }
+};
+
+// What the grid and the node forms ask of the aux nodes form: its state lives in its unit and
+// outlives it; what acts on its keys and the encoder needs it open.
+class tAuxNodesFormSide : public tAuxNodesFormCalls {
+public:
+    bool AuxNodesFormOpen() override { return AuxNodesForm() != nullptr; }
+    bool NodeAssigned(int32_t Cell) override {
+        return Cell >= 0 && Cell < AuxNodesCells && AuxNodesGlobals().AssignedNodes.test(static_cast<size_t>(Cell));
+    }
+    void SetNodeAssigned(int32_t Cell, bool Assigned) override {
+        if (Cell >= 0 && Cell < AuxNodesCells) AuxNodesGlobals().AssignedNodes.set(static_cast<size_t>(Cell), Assigned);
+    }
+    bool AnyNodeAssigned() override { return AuxNodesGlobals().AssignedNodes.any(); }
+    void ClearNodeAssignments() override {
+        if (TAuxNodesForm* f = AuxNodesForm()) f->ClearNodeAssignments();
+        else AuxNodesGlobals().AssignedNodes.reset();
+    }
+    void AssignTouchTurn() override {
+        if (TAuxNodesForm* f = AuxNodesForm()) f->AssignTouchTurn();
+    }
+    bool TouchTurnOnPanel() override {
+        const tRotary32* rotary = AuxNodesGlobals().AuxNodesTouchTurnRotary;
+        return rotary && TouchTurner().ValueControl() == rotary;
+    }
+    void DisplayTouchTurn() override {
+        if (TAuxNodesForm* f = AuxNodesForm()) f->DisplayTouchTurn();
+    }
+    void CheckAssignClear() override {
+        if (TAuxNodesForm* f = AuxNodesForm()) f->CheckAssignClear();
+    }
+    bool FollowSelection() override { return AuxNodesGlobals().AuxNodesFollowSelection; }
+    void SetLastSourceChannel(tChannel* Channel) override { AuxNodesGlobals().LastSourceChannel = Channel; }
+    void SetLastAuxBussChannel(tChannel* Channel) override { AuxNodesGlobals().LastAuxBussChannel = Channel; }
+    void EnableBringToSurface(bool Enabled) override {
+        if (TAuxNodesForm* f = AuxNodesForm()) f->BringToSurfaceButton->SetEnabled(Enabled);
+    }
+    void NodalProcessingFormsChanged() override {
+        if (TAuxNodesForm* f = AuxNodesForm()) f->NodalProcessingFormsChanged(nullptr);
+    }
+};
+
 class tExpandedFormOpener : public tExpandedFormCalls {
 public:
+    bool AuxNodesOpenedByHand() override {
+        const TAuxNodesForm* f = AuxNodesForm();
+        return f && f->OpenedManually;
+    }
+    tChannel* AuxNodesSendsChannel() override {
+        const TAuxNodesForm* f = AuxNodesForm();
+        return f && f->AuxSendsForm ? f->AuxSendsForm->Channel : nullptr;
+    }
     TTouchForm* CreateExpandedForm(tExpandedPanel Kind, TComponent* Owner) override {
         if (Kind == tExpandedPanel::DynamicsMultiband) return CreateForm<TDynamicsMultibandForm>(Owner);
         if (Kind == tExpandedPanel::AuxSends) return CreateForm<TAuxSendsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelOutputs) return CreateForm<TChannelOutputsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelFeeds) return CreateForm<TChannelFeedsForm>(Owner);
+        if (Kind == tExpandedPanel::AuxNodeExpanded) return CreateForm<TAuxNodeExpandedForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
     }
     void PanelOpened(TTouchForm& Panel, tExpandedPanel Kind, TChannelForm& Strip, int32_t Value) override {
@@ -87,6 +171,9 @@ public:
             return;
         }
         if (Kind == tExpandedPanel::ChannelOutputs || Kind == tExpandedPanel::ChannelFeeds) {
+        // The aux node form learns its node and screen when it is shown.
+        if (Kind == tExpandedPanel::AuxNodeExpanded) return;
+        if (Kind == tExpandedPanel::ChannelOutputs) {
             if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) {
                 f->RouteView = static_cast<uint8_t>(std::clamp(Value, 0, 2));
                 f->OwnerChannelForm = &Strip;
@@ -105,6 +192,15 @@ public:
     }
     void SetPanelCallingButton(TTouchForm& Panel, tIndicator32* Button) override {
         if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) f->CallingButton = Button;
+    }
+    // The KLANG form is not in the program: the opener's own body runs for it.
+    void ShowAuxSend(TTouchForm& Panel, tModule& AuxSend, int32_t Screen) override {
+        auto* node = dynamic_cast<TAuxNodeExpandedForm*>(&Panel);
+        if (!node) {
+            tExpandedFormCalls::ShowAuxSend(Panel, AuxSend, Screen);
+            return;
+        }
+        node->SetAuxNode(dynamic_cast<tAuxSendModule*>(&AuxSend), Screen);
     }
     void ScrollAuxSendsRow(TTouchForm& Panel, int32_t Direction) override {
         if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) f->ScrollRow(Direction);
@@ -174,6 +270,10 @@ void RegisterExpandedFormCalls() {
     tUpward<tExpandedFormCalls>::Register(&opener);
     static tAuxPanels panels;
     tUpward<tAuxPanelCalls>::Register(&panels);
+    static tAuxNodesPanels nodesPanels;
+    tUpward<tAuxNodesPanelCalls>::Register(&nodesPanels);
+    static tAuxNodesFormSide nodesForm;
+    tUpward<tAuxNodesFormCalls>::Register(&nodesForm);
     static tFaderHolders holders;
     tUpward<tFaderHolderCalls>::Register(&holders);
     // A fader module's aux-to-masters switch shows its channel's sends on surface 0's faders.

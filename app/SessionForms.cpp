@@ -4,6 +4,7 @@
 
 #include "effects/forms/Effects.h"
 #include "effects/forms/FXPresets.h"
+#include "expanded_forms/forms/AuxNodes.h"
 #include "foundation/CommandManager.h"
 #include "io/AudioIOPanelCalls.h"
 #include "io/forms/MatrixInputsForm.h"
@@ -66,6 +67,7 @@ public:
         MonitoringPanelCommand(0, Closes, false);
 
         MatrixInputsPanelCommand(0, Closes, false);
+        AuxNodesPanelCommand(0, Closes, false);
         OptionsPanelCommand(nullptr, 0, 0, Closes, false);
         CommandList().Execute(FaderBanksCommandSection, fbFaderBanksPanel, 0, Closes, false);
         CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, Closes, false);

@@ -7,6 +7,7 @@
 #include "effects/SharcFXResources.h"
 #include "effects/forms/Effects.h"
 #include "expanded_forms/Players.h"
+#include "expanded_forms/forms/AuxNodes.h"
 #include "expanded_forms/forms/DynamicsNodal.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
 #include "foundation/SessionState.h"
@@ -343,14 +344,15 @@ private:
 
 // The touch-turn encoder and the plug-in rack host, which sits beside the surfaces: the host
 // holds the encoder until it is taken back. A released encoder goes back to the matrix inputs
-// screen while it has nodes assigned. The aux nodes form, the other holder, is not built: its
-// questions keep their unregistered answers.
+// screen while it has nodes assigned, else to the aux nodes form while it has some.
 class tProgramTouchTurnHolders : public tTouchTurnHolderCalls {
 public:
     bool MatrixInputsTouchTurnActive() override { return MatrixInputsForm() && AnyNodeAssigned(); }
     void MatrixInputsAssignTouchTurn(bool On) override {
         if (TMatrixInputsForm* f = MatrixInputsForm()) f->AssignTouchTurn(On);
     }
+    bool AuxNodesTouchTurnActive() override { return zx::AuxNodesTouchTurnActive(); }
+    void AuxNodesAssignTouchTurn() override { zx::AuxNodesAssignTouchTurn(); }
     bool PluginHostHoldsTouchTurn() override { return WavesLink().HostOwnsTouchTurn; }
     void TakeTouchTurnFromPluginHost() override {
         if (WavesLink().LinkUp && WavesLink().HostIsRemote) Waves_OwnTouchAndTurnControl();
@@ -399,6 +401,7 @@ public:
     bool ShowsGroupJoins() override { return JoinGroupsForm() != nullptr; }
     bool ShowsChannelSelection() override { return ChannelSelectForm() != nullptr; }
     void ShowExternalFrames(tChannel& Channel, bool Visible) override { ShowInputStripExternalFrames(Channel, Visible); }
+    void ShowChannelAuxNodes(tChannel& Channel) override { zx::ShowChannelAuxNodes(Channel); }
 };
 
 // The info bars' status light shows the status model's worst local item while the option is on;
@@ -502,6 +505,7 @@ void WireProgram() {
     RegisterTalkbackPanelCommand();
     RegisterAMMControlCommands();
     RegisterMatrixInputsPanelCommands();
+    RegisterAuxNodesPanelCommand();
     RegisterOvraSoloPanelCommand();
     RegisterMonitoringLabelsPanelCommand();
     RegisterRecallScopePanelCommand();
@@ -584,6 +588,7 @@ void WireProgram() {
     RegisterChannelFormsSessionClose();
     RegisterEQCopySourceSessionClose();
     RegisterDynamicsCopySourceSessionClose();
+    RegisterAuxNodesSessionClose();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);

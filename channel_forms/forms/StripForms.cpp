@@ -286,6 +286,19 @@ public:
     bool AuxSendsFormOpen(int32_t S) override {
         return S >= 0 && S < ChannelFormScreens && ChannelFormGlobals().Screens[static_cast<size_t>(S)].AuxSendsForm;
     }
+    bool DisplayNodalProcessing(int32_t S, int32_t Strip, uint16_t AuxID) override {
+        TChannelForm* form = StripFormOn(S, Strip);
+        if (!form || S < 0 || S >= ChannelFormScreens) return false;
+        form->DisplayNodalProcessing(AuxID);
+        const auto* node = dynamic_cast<const TChannelForm*>(ChannelFormGlobals().Screens[static_cast<size_t>(S)].AuxNodeForm);
+        return node && !node->Closing;
+    }
+    void CloseNodeViews(int32_t S) override {
+        if (S < 0 || S >= ChannelFormScreens) return;
+        tChannelFormScreen& screen = ChannelFormGlobals().Screens[static_cast<size_t>(S)];
+        for (TTouchForm* view : {screen.AuxNodeForm, screen.KlangForm})
+            if (view) view->Close();
+    }
     bool DisplayOwnerLCD(TControl& Control, tSurfaceLCD& LCD) override {
         TChannelForm* form = OwningStripForm(&Control);
         if (!form) return false;

@@ -169,7 +169,7 @@ public:
     void AuxOnButtonChange(TObject* Sender);
     void AuxNodalProcessingIndicatorValueChange(TObject* Sender);
     void AuxLinkPanTallyButtonValueChange(TObject* Sender);
-    void AuxSendGainTouch(TObject* Sender);
+    virtual void AuxSendGainTouch(TObject* Sender);
     void AuxSendGainRelease(TObject* Sender);
     void ProcessingButtonChange(TObject* Sender);
     void AuxSendSoloButtonChange(TObject* Sender);

@@ -117,6 +117,14 @@ public:
         NoteUnregisteredCall("StripForms.AuxSendsFormOpen");
         return false;
     }
+    // The strip form on strip 1..12 of surface S opens the node view of its send to the aux
+    // AuxID (or closes it when the send has no processing); true when the view is open.
+    virtual bool DisplayNodalProcessing(int32_t /*S*/, int32_t /*Strip*/, uint16_t /*AuxID*/) {
+        NoteUnregisteredCall("StripForms.DisplayNodalProcessing");
+        return false;
+    }
+    // The node and KLANG views open on screen S close.
+    virtual void CloseNodeViews(int32_t /*S*/) { NoteUnregisteredCall("StripForms.CloseNodeViews"); }
     // The strip form that owns Control redraws its name lines on LCD: false when Control
     // belongs to no strip form.
     virtual bool DisplayOwnerLCD(TControl& /*Control*/, tSurfaceLCD& /*LCD*/) {

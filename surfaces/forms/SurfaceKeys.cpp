@@ -58,6 +58,14 @@ public:
         if (!bank || bank->AssignedStrip < 1 || bank->AssignedStrip > BankStrips) return nullptr;
         return StripFormCalls().StripChannel(Screen, bank->AssignedStrip);
     }
+    // The strip form on the selected strip of the screen's current bank opens the node view.
+    bool DisplayNodalProcessing(int32_t Screen, uint16_t AuxID) override {
+        tChannelBanks* banks = ChannelBanks();
+        const tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(Screen)) : nullptr;
+        if (!bank || bank->AssignedStrip < 1 || bank->AssignedStrip > BankStrips) return false;
+        return StripFormCalls().DisplayNodalProcessing(Screen, bank->AssignedStrip, AuxID);
+    }
+    void CloseNodeViews(int32_t Screen) override { StripFormCalls().CloseNodeViews(Screen); }
     // The control group is named by its channel's ID.
     int32_t CGSpilled() override { return Spiller().CGSpilled() >= 0 ? ControlGroupChannelID(Spiller().CGSpilled()) : -1; }
     // Toggles the group's spill: called twice, the spill follows a changed member list.

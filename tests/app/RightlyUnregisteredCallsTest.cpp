@@ -159,10 +159,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // Nor the channel copy panel that picks the channels to copy.
         {"Forms.ShowsChannelCopy", [] { EXPECT_FALSE(ModuleFormCalls().ShowsChannelCopy()); }},
         {"Forms.SelectChannelToCopy", [&] { ModuleFormCalls().SelectChannelToCopy(channel, true); }},
-        // The aux nodes form that could hold the touch-turn encoder is not built (the plug-in
-        // windows' and the matrix inputs screen's side of the holders is).
-        {"TouchTurn.AuxNodesTouchTurnActive", [] { EXPECT_FALSE(TouchTurnHolderCalls().AuxNodesTouchTurnActive()); }},
-        {"TouchTurn.AuxNodesAssignTouchTurn", [] { TouchTurnHolderCalls().AuxNodesAssignTouchTurn(); }},
         // The converter runs no plug-in rack or transform.engine show beside a session and has no
         // remote-control clients to tell of a load.
         {"External.PluginRackActive", [] { EXPECT_FALSE(SessionExternalCalls().PluginRackActive()); }},
@@ -215,20 +211,17 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
              EXPECT_FALSE(FormCalls().BankOverviewArea(w, h));
              EXPECT_EQ(w * 1000 + h, 7009);
          }},
-        // Nor the snapshots panel's channel view, the aux nodes form, the strips' multi member
-        // panels, the multi setup form or the signals-over form.
+        // Nor the snapshots panel's channel view, the strips' multi member panels, the multi
+        // setup form or the signals-over form.
         {"Forms.SetSnapshotChannel", [&channel] { FormCalls().SetSnapshotChannel(&channel); }},
-        {"Forms.ShowChannelAuxNodes", [&channel] { FormCalls().ShowChannelAuxNodes(channel); }},
         {"Forms.StripShowsMembers", [] { EXPECT_FALSE(FormCalls().StripShowsMembers(0, 1)); }},
         {"Forms.ShowsMultiSetup", [] { EXPECT_FALSE(FormCalls().ShowsMultiSetup()); }},
         {"Forms.ShowsSignalOvers", [] { EXPECT_FALSE(FormCalls().ShowsSignalOvers()); }},
         {"Forms.ShowSignalOvers", [] { FormCalls().ShowSignalOvers(); }},
         {"Forms.UpdateSignalOver", [&channel] { FormCalls().UpdateSignalOver(channel); }},
-        // The strip forms' node and KLANG views and the master screen form are not built, nor the
+        // The strip forms' KLANG views and the master screen form are not built, nor the
         // aux-send displays or the unfolded views of a multi's members.
-        {"Surfaces.DisplayNodalProcessing", [] { EXPECT_FALSE(SurfaceCalls().DisplayNodalProcessing(1, 0x0500)); }},
         {"Surfaces.DisplayKlangProcessing", [] { EXPECT_FALSE(SurfaceCalls().DisplayKlangProcessing(1, 0x0500)); }},
-        {"Surfaces.CloseNodeViews", [] { SurfaceCalls().CloseNodeViews(1); }},
         {"Surfaces.SetAuxSendDisplaySource", [&channel] { SurfaceCalls().SetAuxSendDisplaySource(&channel); }},
         {"Surfaces.SetAuxSendDisplayAux", [&channel] { SurfaceCalls().SetAuxSendDisplayAux(&channel); }},
         {"Surfaces.FoldChannelViews", [&channel] { SurfaceCalls().FoldChannelViews(channel); }},

@@ -86,6 +86,8 @@
 #include "channel_forms/forms/ExternalControlCalls.h"
 #include "channel_forms/forms/GroupToGroupCalls.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
+#include "expanded_forms/forms/AuxNodesFormCalls.h"
+#include "expanded_forms/forms/AuxNodesPanelCalls.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/ChannelCopyCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
@@ -315,6 +317,8 @@ const tWiring kWiring[] = {
     {"tExternalFrameCalls", &tUpward<tExternalFrameCalls>::IsRegistered, true},
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, true},
     {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, true},
+    {"tAuxNodesPanelCalls", &tUpward<tAuxNodesPanelCalls>::IsRegistered, true},
+    {"tAuxNodesFormCalls", &tUpward<tAuxNodesFormCalls>::IsRegistered, true},
     {"tFaderHolderCalls", &tUpward<tFaderHolderCalls>::IsRegistered, true},
     // Rightly unregistered: the channel copy panel is not in the tree yet; the aux sends form's
     // copy key opens nothing.

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "expanded_forms/forms/AuxSends.h"
+#include "expanded_forms/forms/AuxSendsMaster.h"
 #include "foundation/ConsoleMap.h"
 #include "platform/widgets/Input.h"
 #include "tests/expanded_forms/DynamicsFormsSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
+#include "ui/ConfirmForms.h"
+#include "ui/TouchForms.h"
 
 namespace zx::auxsendsformtest {
 
@@ -78,6 +81,48 @@ protected:
     // The surface form's UP (109) or DOWN (110) key.
     void Scroll(int32_t Key) {
         Click(Key == 109 ? *Surface->ScrollUpButton : *Surface->ScrollDownButton);
+        Settle();
+    }
+};
+
+// A finger on the open confirmation's yes or no key.
+inline void AnswerConfirmation(bool Yes) {
+    tConfirmForm* box = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(box, nullptr);
+    const tPXButton32& key = Yes ? *box->YesButton : *box->NoButton;
+    const int32_t x = key.Left() + key.Width() / 2, y = key.Top() + key.Height() / 2;
+    SimulateTouch(*box, TTouchAction::Down, x, y);
+    SimulateTouch(*box, TTouchAction::Up, x, y);
+    Settle();
+    MainThreadQueue().Drain();
+}
+
+// The aux sends master form as the aux nodes panel makes it: owned and parented by a window of
+// the panel's name, on the master screen; fingers on its cells.
+struct tMasterHost {
+    TOwned<TTouchForm> Host;
+    TAuxSendsMasterForm& Make(TSendDisplayMode Mode, TRangeDisplayMode Range, tChannel* Shown) {
+        SendDisplayMode() = Mode;
+        RangeDisplayMode() = Range;
+        Host = MakeOwned<TTouchForm>(nullptr);
+        Host->SetName("AuxNodesForm");
+        Host->SetBounds(0, 0, 1024, 760);
+        Host->Show();
+        auto* f = CreateForm<TAuxSendsMasterForm>(Host.get());
+        f->SetParent(Host.get());
+        f->nWS = 0;
+        f->SetChannel(Shown);
+        f->Show();
+        Settle();
+        return *f;
+    }
+    // A finger on cell Cell's knob, in the host window.
+    void Touch(TAuxSendsMasterForm& F, int32_t Cell) {
+        const tIndicator32* gain = F.CellControl(Cell, tSlot::csGain);
+        const int32_t x = F.Left() + F.AuxSendsExpFrame->Left() + gain->Left() + gain->Width() / 2;
+        const int32_t y = F.Top() + F.AuxSendsExpFrame->Top() + gain->Top() + gain->Height() / 2;
+        SimulateTouch(*Host, TTouchAction::Down, x, y);
+        SimulateTouch(*Host, TTouchAction::Up, x, y);
         Settle();
     }
 };

@@ -50,17 +50,7 @@ protected:
         MainThreadQueue().Drain();
         AuxSendsFormFixture::TearDown();
     }
-    // A finger on the open confirmation's yes or no key.
-    static void Answer(bool Yes) {
-        tConfirmForm* box = ConfirmFormsGlobals().ConfirmForm;
-        ASSERT_NE(box, nullptr);
-        const tPXButton32& key = Yes ? *box->YesButton : *box->NoButton;
-        const int32_t x = key.Left() + key.Width() / 2, y = key.Top() + key.Height() / 2;
-        SimulateTouch(*box, TTouchAction::Down, x, y);
-        SimulateTouch(*box, TTouchAction::Up, x, y);
-        Settle();
-        MainThreadQueue().Drain();
-    }
+    static void Answer(bool Yes) { AnswerConfirmation(Yes); }
     // The warning pop-ups open now: title | line.
     static std::vector<std::string> Warnings() {
         std::vector<std::string> told;

@@ -183,10 +183,9 @@ TEST_F(DynamicEQFormTest, AssigningARowGivesTheHeldRowBackFirst) {
     EXPECT_EQ(calls, (std::vector<std::string>{"strip 1/3/3", "strip 1/4/3", "strip 1/5/3", "strip 1/6/3"}));
 }
 
-// In the wired program the aux node form is not there yet: a row given back to it goes nowhere,
-// leaves the strips alone and is logged once. A row given back to an aux sends panel reaches the
-// program's aux panel calls, which leave a panel that is no aux sends form alone.
-TEST_F(DynamicEQFormTest, ARowGivenBackToAnAuxPanelTheProgramLacksGoesNowhere) {
+// A row given back to the screen's aux node panel or aux sends panel reaches the program's aux
+// panel calls, which leave a panel of another kind alone: the strips keep their rows.
+TEST_F(DynamicEQFormTest, ARowGivenBackToAnAuxPanelOfAnotherKindGoesNowhere) {
     testsupport::tLogCapture log;
     testsupport::tStripFormCallsDouble strips;
     int32_t stripRows = 0;
@@ -204,7 +203,7 @@ TEST_F(DynamicEQFormTest, ARowGivenBackToAnAuxPanelTheProgramLacksGoesNowhere) {
     F->AssignRow(1);
     F->AssignRow(-1);
     EXPECT_EQ(stripRows, 0);
-    EXPECT_EQ(log.UnregisteredNotes("AuxPanels.ReassignNodalDynamics"), 1u);
+    EXPECT_EQ(log.UnregisteredNotes("AuxPanels.ReassignNodalDynamics"), 0u);
     EXPECT_EQ(log.UnregisteredNotes("AuxPanels.ReassignAuxSendsControllers"), 0u);
     screen.AuxNodeForm = screen.AuxSendsForm = nullptr;
 }

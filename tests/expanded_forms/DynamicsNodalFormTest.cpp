@@ -315,15 +315,17 @@ TEST_F(DynamicsNodal, AWindowChangeHandsTheAuxNodeFormItsStrips) {
     CloseNodal(unplaced);
 }
 
-// Without an aux node form in the program the call does nothing and the log says so once.
-TEST_F(DynamicsNodal, AnUnregisteredAuxNodeFormIsNotedOnce) {
+// The program's aux panel calls leave a screen's node slot holding another kind of form alone.
+TEST_F(DynamicsNodal, AFormOfAnotherKindInTheNodeSlotIsLeftAlone) {
     testsupport::tLogCapture log;
     TDynamicsNodalForm& f = Open(NodeA);
     ChannelFormGlobals().Screens[1].AuxNodeForm = &f;
     f.DisplayDynamicsForm(0);
     f.DisplayDynamicsForm(1);
     ChannelFormGlobals().Screens[1].AuxNodeForm = nullptr;
-    EXPECT_EQ(log.UnregisteredNotes("AuxPanels.AssignModules"), 1u);
+    EXPECT_EQ(log.UnregisteredNotes("AuxPanels.AssignModules"), 0u);
+    EXPECT_EQ(f.nWS, 1);
+    EXPECT_TRUE(f.Visible());
     CloseNodal(f);
 }
 

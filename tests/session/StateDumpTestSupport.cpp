@@ -517,6 +517,12 @@ const std::vector<std::string>& CoveredUnits() {
         // the open effect presets lists, the wide-screen rescaling's picture cache and the
         // open-views-changed flag: windows, which no load touches
         "FXPresets", "rescaler", "ViewsChanged",
+        // the open aux nodes form, its pages and its nodes on the encoder: a window and what it
+        // shows, forgotten when a session closes
+        "AuxNodes",
+        // the aux nodes form's display mode and range, which its grid reads: a window setting,
+        // which no load touches
+        "AuxSendsMaster",
         // the open master faders form and control groups form: windows, which go with the
         // session's forms and which no load touches
         "MasterFaders", "ControlGroupsForm",
