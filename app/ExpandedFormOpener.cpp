@@ -170,10 +170,9 @@ public:
             if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) AuxSendsOpened(*f, Strip, Value);
             return;
         }
-        if (Kind == tExpandedPanel::ChannelOutputs || Kind == tExpandedPanel::ChannelFeeds) {
         // The aux node form learns its node and screen when it is shown.
         if (Kind == tExpandedPanel::AuxNodeExpanded) return;
-        if (Kind == tExpandedPanel::ChannelOutputs) {
+        if (Kind == tExpandedPanel::ChannelOutputs || Kind == tExpandedPanel::ChannelFeeds) {
             if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) {
                 f->RouteView = static_cast<uint8_t>(std::clamp(Value, 0, 2));
                 f->OwnerChannelForm = &Strip;
