@@ -1,6 +1,7 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
 // them the program has the presets list, the multiband dynamics view, the aux sends form, the
-// aux node form, the aux nodes form's grid, the effect panels and the channel outputs panel;
+// aux node form, the aux nodes form's grid, the effect panels, the channel outputs panel and
+// the d&b channel panel;
 // for the others (the KLANG form among them) the opener's own bodies run (nothing opens and the
 // log says so once).
 #include "app/ExpandedFormOpener.h"
@@ -20,6 +21,7 @@
 #include "expanded_forms/forms/AuxSends.h"
 #include "expanded_forms/forms/AuxSendsMaster.h"
 #include "expanded_forms/forms/AuxToMasters.h"
+#include "expanded_forms/forms/ChannelExternalDnB.h"
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "foundation/Channel.h"
@@ -163,6 +165,7 @@ public:
         if (Kind == tExpandedPanel::ChannelOutputs) return CreateForm<TChannelOutputsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelFeeds) return CreateForm<TChannelFeedsForm>(Owner);
         if (Kind == tExpandedPanel::AuxNodeExpanded) return CreateForm<TAuxNodeExpandedForm>(Owner);
+        if (Kind == tExpandedPanel::ExternalDnB) return CreateForm<TChannelExternalDnBForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
     }
     void PanelOpened(TTouchForm& Panel, tExpandedPanel Kind, TChannelForm& Strip, int32_t Value) override {
@@ -170,8 +173,9 @@ public:
             if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) AuxSendsOpened(*f, Strip, Value);
             return;
         }
-        // The aux node form learns its node and screen when it is shown.
-        if (Kind == tExpandedPanel::AuxNodeExpanded) return;
+        // The aux node form learns its node and screen when it is shown; the d&b panel its
+        // channel and strip when the strip hands them over.
+        if (Kind == tExpandedPanel::AuxNodeExpanded || Kind == tExpandedPanel::ExternalDnB) return;
         if (Kind == tExpandedPanel::ChannelOutputs || Kind == tExpandedPanel::ChannelFeeds) {
             if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) {
                 f->RouteView = static_cast<uint8_t>(std::clamp(Value, 0, 2));

@@ -102,6 +102,20 @@ protected:
         Input->FindController(5, Band, Parameter)->SetFromSnapshot(true, V);
         Settle();
     }
+    // The emulator's frames since the last drain, as hex.
+    std::string Received() {
+        for (auto& m : SurfaceMessengers())
+            if (auto* link = dynamic_cast<tSurfaceClientMessenger*>(m.get()))
+                testsupport::WaitUntil([&] { return !link->ClientThread() || link->ClientThread()->OutQueueCount() == 0; });
+        std::vector<uint8_t> got;
+        uint8_t buf[4096];
+        while (Unit.Emulator.WaitReadable(50)) {
+            const int32_t n = Unit.Emulator.Receive(buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.insert(got.end(), buf, buf + n);
+        }
+        return ToHex(got);
+    }
     TChannelForm* Strip1 = nullptr;
     tChannel* Input = nullptr;
 };
@@ -144,20 +158,6 @@ protected:
     static float NodeValue(uint16_t NodeID, uint8_t Band, uint8_t Parameter) {
         const tController* k = Node(NodeID).FindController(mtDynamics, Band, Parameter);
         return k ? k->OutputValue : -999;
-    }
-    // The emulator's frames since the last drain, as hex.
-    std::string Received() {
-        for (auto& m : SurfaceMessengers())
-            if (auto* link = dynamic_cast<tSurfaceClientMessenger*>(m.get()))
-                testsupport::WaitUntil([&] { return !link->ClientThread() || link->ClientThread()->OutQueueCount() == 0; });
-        std::vector<uint8_t> got;
-        uint8_t buf[4096];
-        while (Unit.Emulator.WaitReadable(50)) {
-            const int32_t n = Unit.Emulator.Receive(buf, sizeof buf, 0);
-            if (n <= 0) break;
-            got.insert(got.end(), buf, buf + n);
-        }
-        return ToHex(got);
     }
 };
 
