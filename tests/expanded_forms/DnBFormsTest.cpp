@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "channel_forms/forms/ExternalFrame.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
+#include "expanded_forms/forms/AuxSends.h"
 #include "expanded_forms/forms/ChannelExternalDnB.h"
 #include "expanded_forms/forms/DnBExpanded.h"
 #include "expanded_forms/forms/DnBObjectNumberForm.h"
@@ -271,6 +273,31 @@ TEST_F(DnBForms, ClosingThePanelGivesRowOneBack) {
         EXPECT_EQ(RotaryControl(1, column), nullptr);
         EXPECT_EQ(SwitchControl(1, column), nullptr);
     }
+}
+
+// Beside the screen's aux sends form (a panel handed the strip as the dispatch does, without
+// closing the form), closing the panel gives row 1 of strips 7 to 12 to the form's cells.
+TEST_F(DnBForms, ClosingBesideTheAuxSendsFormGivesItRowOne) {
+    Strip1->DisplayAuxSendsForm(1);
+    Settle();
+    auto* sends = dynamic_cast<TAuxSendsForm*>(ChannelFormGlobals().Screens[1].AuxSendsForm);
+    ASSERT_NE(sends, nullptr);
+    auto* f = dynamic_cast<TChannelExternalDnBForm*>(
+        ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::ExternalDnB, Strip1->Owner()));
+    ASSERT_NE(f, nullptr);
+    f->SetParent(Strip1->Parent());
+    Strip1->AssignExternalForm(*f);
+    ASSERT_EQ(SwitchControl(1, 10), f->DelayModeButton2);
+    ASSERT_EQ(RotaryControl(1, 6), f->yPosKnob);
+    f->Close();
+    Flush();
+    for (int32_t column = 6; column <= 11; ++column) {
+        SCOPED_TRACE(column + 1);
+        EXPECT_EQ(RotaryControl(1, column), sends->CellControl(column, TAuxSendsForm::csGain));
+        EXPECT_EQ(SwitchControl(1, column), sends->CellControl(column, TAuxSendsForm::csOn));
+    }
+    sends->Close();
+    Flush();
 }
 
 // A touch on the small pad opens the large view directly above the panel, bound to the same
