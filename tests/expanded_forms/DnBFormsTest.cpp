@@ -275,6 +275,22 @@ TEST_F(DnBForms, ClosingThePanelGivesRowOneBack) {
     }
 }
 
+// A panel driven by the touch-turn encoder leaves the surface rows alone, taking and giving.
+TEST_F(DnBForms, ATouchTurnPanelLeavesRowOneAlone) {
+    TChannelExternalDnBForm* f = OpenPanel();
+    ASSERT_NE(f, nullptr);
+    f->UsesTouchTurn = true;
+    f->UnassignModuleControllers(1);
+    EXPECT_EQ(RotaryControl(1, 5), f->xPosKnob);
+    EXPECT_EQ(SwitchControl(1, 11), f->DelayModeButton3);
+    tSurfaceAssigner::AssignRotary(Section().GetChannelRotary(1, 6), nullptr);
+    f->AssignModules();
+    EXPECT_EQ(RotaryControl(1, 5), nullptr);
+    f->UsesTouchTurn = false;
+    f->AssignModules();
+    EXPECT_EQ(RotaryControl(1, 5), f->xPosKnob);
+}
+
 // Beside the screen's aux sends form (a panel handed the strip as the dispatch does, without
 // closing the form), closing the panel gives row 1 of strips 7 to 12 to the form's cells.
 TEST_F(DnBForms, ClosingBesideTheAuxSendsFormGivesItRowOne) {
