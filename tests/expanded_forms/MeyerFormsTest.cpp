@@ -140,6 +140,23 @@ TEST_F(MeyerForms, TheStripOpensThePanelOnTheSurfaceRow) {
     Turn(1, 5, 10);
     Settle();
     EXPECT_GT(Ext(*Input).LISAPanControl->OutputValue, x);
+    // The unit's play key of strip 11 starts the trajectory.
+    Press(1, 10);
+    Settle();
+    EXPECT_EQ(Rec(*Input).TrajectoryStatus.str(), "Play");
+    EXPECT_EQ(f->PlayPauseModeLabel->Caption(), "Pause");
+    Press(1, 11);
+    Settle();
+    EXPECT_EQ(Rec(*Input).TrajectoryStatus.str(), "Stop");
+    // Another panel took the row; a finger on a knob puts this panel back, one on "safe" does not.
+    f->UnassignModuleControllers(1);
+    EXPECT_EQ(f->CurrentSurface, -1);
+    OnItsOwn(*f);
+    Tap(*f, *f->SafeExpButton);
+    EXPECT_EQ(RowRotary(6), nullptr);
+    Tap(*f, *f->MeyerRateKnob);
+    EXPECT_EQ(RowRotary(6), f->xPosKnob);
+    EXPECT_EQ(f->CurrentSurface, 1);
 
     f->Close();
     Settle();
