@@ -405,6 +405,36 @@ TEST_F(MeyerForms, TouchFlagsTakeKnobsAndRotariesAway) {
     EXPECT_TRUE(f->PlayPauseButton->Enabled());
 }
 
+// In the open view too the Spacemap's touch holds the touched control until the touch ends.
+TEST_F(MeyerForms, TouchFlagsHoldTheViewsControls) {
+    TChannelExternalMeyerForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    Names("Stage", "Hall", "Orbit");
+    f->DisplayExpandedForm();
+    TMeyerExpandedForm* v = f->MeyerExpandedForm;
+    ASSERT_NE(v, nullptr);
+    const struct {
+        int32_t Index;
+        int32_t tMeyerExternalControlRec::*Field;
+        tIndicator32* Control;
+    } cases[] = {
+        {26, &tMeyerExternalControlRec::TouchXY, v->MeyerJoystick},
+        {27, &tMeyerExternalControlRec::TouchCrossFade, v->CrossFadeSlider},
+        {28, &tMeyerExternalControlRec::TouchSpread, v->SpreadPanner},
+        {29, &tMeyerExternalControlRec::TouchRate, v->RatePanner},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Index);
+        for (int32_t touched : {1, 0}) {
+            Rec(*Input).*c.Field = touched;
+            Report(c.Index);
+            EXPECT_EQ(c.Control->Enabled(), touched == 0);
+            for (const auto& other : cases)
+                if (other.Control != c.Control) EXPECT_TRUE(other.Control->Enabled()) << other.Index;
+        }
+    }
+}
+
 // A report of the object name (24) changes the label although its controller only toggles.
 TEST_F(MeyerForms, NameReportsReachTheLabels) {
     TChannelExternalMeyerForm* f = Open();
