@@ -1,9 +1,8 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
 // them the program has the presets list, the multiband dynamics view, the aux sends form, the
-// aux node form, the aux nodes form's grid, the effect panels, the channel outputs panel and
-// the d&b channel panel;
-// for the others (the KLANG form among them) the opener's own bodies run (nothing opens and the
-// log says so once).
+// aux node form, the aux nodes form's grid, the effect panels, the channel outputs panel, the
+// d&b channel panel and the Meyer object panel; for the others (the KLANG form among them) the
+// opener's own bodies run (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "expanded_forms/forms/AuxSendsMaster.h"
 #include "expanded_forms/forms/AuxToMasters.h"
 #include "expanded_forms/forms/ChannelExternalDnB.h"
+#include "expanded_forms/forms/ChannelExternalMeyer.h"
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "foundation/Channel.h"
@@ -166,6 +166,7 @@ public:
         if (Kind == tExpandedPanel::ChannelFeeds) return CreateForm<TChannelFeedsForm>(Owner);
         if (Kind == tExpandedPanel::AuxNodeExpanded) return CreateForm<TAuxNodeExpandedForm>(Owner);
         if (Kind == tExpandedPanel::ExternalDnB) return CreateForm<TChannelExternalDnBForm>(Owner);
+        if (Kind == tExpandedPanel::ExternalMeyer) return CreateForm<TChannelExternalMeyerForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
     }
     void PanelOpened(TTouchForm& Panel, tExpandedPanel Kind, TChannelForm& Strip, int32_t Value) override {
@@ -173,9 +174,11 @@ public:
             if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) AuxSendsOpened(*f, Strip, Value);
             return;
         }
-        // The aux node form learns its node and screen when it is shown; the d&b panel its
-        // channel and strip when the strip hands them over.
-        if (Kind == tExpandedPanel::AuxNodeExpanded || Kind == tExpandedPanel::ExternalDnB) return;
+        // The aux node form learns its node and screen when it is shown; the d&b and Meyer panels
+        // their channel when the strip hands it over.
+        if (Kind == tExpandedPanel::AuxNodeExpanded || Kind == tExpandedPanel::ExternalDnB ||
+            Kind == tExpandedPanel::ExternalMeyer)
+            return;
         if (Kind == tExpandedPanel::ChannelOutputs || Kind == tExpandedPanel::ChannelFeeds) {
             if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) {
                 f->RouteView = static_cast<uint8_t>(std::clamp(Value, 0, 2));
@@ -204,6 +207,9 @@ public:
             return;
         }
         node->SetAuxNode(dynamic_cast<tAuxSendModule*>(&AuxSend), Screen);
+    }
+    void UpdateMeyerControls(TTouchForm& Panel, int32_t Index) override {
+        if (auto* f = dynamic_cast<TChannelExternalMeyerForm*>(&Panel)) f->UpdateMeyerControls(Index);
     }
     void ScrollAuxSendsRow(TTouchForm& Panel, int32_t Direction) override {
         if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) f->ScrollRow(Direction);
