@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -143,6 +145,8 @@ TEST(EnvelopeGeometries, SegmentEndsAndTouchAreasForATableOfTimes) {
         // (7 - 12) div 2 truncates to -2.
         {"divisions truncate towards zero", 300, 0.0001f, 0, 1, false, 7, 7, {-14, 16, 21, 52}, {},
          {133, 16, 169, 52}},
+        // No time at all divides nothing: everything at the left end.
+        {"no time at all", 300, 0, 0, 0, false, 7, 7, {-14, 16, 21, 52}, {}, {133, 16, 169, 52}},
         {"gate times", 300, 0.01f, 0.2f, 0.2f, true, 14, 155, {-11, 16, 25, 52}, {66, 16, 102, 52},
          {207, 16, 243, 52}},
     };
@@ -388,6 +392,28 @@ TEST_F(DynamicsGraphs, WithoutHoldTheEnvelopeHasTwoSegments) {
     g->Touch(150, 30);   // where a hold point would be
     EXPECT_EQ(g->TouchedIndex, -1);
     g->Release();
+}
+
+TEST_F(DynamicsGraphs, FillsTakeTheColourOfTheOnState) {
+    tCompressorGraph* comp = CreateCompressorGraph(Container(0, 0, 260, 200), NormalPoint(), TouchedPoint());
+    tGateGraph* gate = CreateGateGraph(Container(300, 0, 240, 200), NormalPoint(), TouchedPoint());
+    tEnvelopeGraph* env = CreateEnvelopeGraph(Container(0, 300, 300, 80), false, NormalPoint(), TouchedPoint());
+    env->SetAttack(0.2f);
+    // Inside the area under the unity line (clear of the grid and the curve), inside the attack
+    // ramp (ending at x 151) and inside the release ramp.
+    const TPoint under{200, 180}, gateUnder{300 + 200, 190}, attack{149, 300 + 60}, release{160, 300 + 60};
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        comp->SetOn(on);
+        gate->SetOn(on);
+        env->SetOn(on);
+        for (tIndicator32* g : std::initializer_list<tIndicator32*>{comp, gate, env}) g->Invalidate();
+        Main->PaintNow();
+        const TColor fill = WinColor(on ? 0xFF45606F : 0xFF3F3F3F);
+        for (TPoint p : {under, gateUnder, attack, release}) EXPECT_EQ(Main->Canvas().Pixel(p.X, p.Y), fill) << p.X << "," << p.Y;
+    }
+    EXPECT_EQ(comp->LineColours, (std::array<TColor32, 2>{0xFFBFBFBF, 0xFF64D148}));
+    EXPECT_EQ(gate->LineColours, (std::array<TColor32, 2>{0xFFBFBFBF, 0xFFD38D2B}));
 }
 
 // ---- Pictures ----

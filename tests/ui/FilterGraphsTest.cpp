@@ -179,6 +179,13 @@ TEST_F(FilterGraphs, KnobsMoveToTheirFrequenciesAndRepaintOnlyWhenTheyMove) {
         EXPECT_EQ(valueChanges, st.ValueChanges);
         if (st.Index == 1) EXPECT_EQ(tint.Asked.size() - before, st.Paints);
     }
+    // There are two knobs only.
+    const auto positions = s->ValuePositions;
+    s->ChangeValue(2, 100);
+    s->ChangeValue(-1, 100);
+    EXPECT_EQ(s->ValuePositions, positions);
+    EXPECT_EQ(s->Value(), 0);
+    EXPECT_EQ(s->Value2, 200);
     // The track's tint is asked with the low-pass of knob 1 and the high-pass of knob 0.
     tint.Asked.clear();
     s->Invalidate();
