@@ -62,6 +62,9 @@ inline std::string ExpandedFormsPicturesFolder() {
     return TestFolder("ZX_EXPANDED_FORMS_PICTURES_DIR", "../tests/expanded_forms/expanded_form_pictures");
 }
 
+// The dynamics and filter graphs.
+inline std::string GraphPicturesFolder() { return TestFolder("ZX_GRAPH_PICTURES_DIR", "../tests/ui/graph_pictures"); }
+
 // The effect panels.
 inline std::string EffectsPicturesFolder() {
     return TestFolder("ZX_EFFECTS_PICTURES_DIR", "../tests/effects/effects_pictures");
