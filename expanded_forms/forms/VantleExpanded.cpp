@@ -210,6 +210,8 @@ void TVantleExpandedForm::VantleTypeTallyButtonValueChange(TObject*) {
 }
 
 void TVantleExpandedForm::GateTypeTallyButtonValueChange(TObject*) {
+    // A pre-amp view does not show the dynamics-2 model: its change leaves the view open.
+    if (ModuleType != mtTamblorDyn1 && ModuleType != mtTamblorDyn2) return;
     SwapOnModelChange(*GateTypeTallyButton, GateModelType, false);
 }
 

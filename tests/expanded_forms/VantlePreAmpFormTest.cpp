@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/VantleTypesForm.h"
 #include "expanded_forms/forms/AuxSends.h"
+#include "expanded_forms/forms/ChannelCopyCalls.h"
 #include "expanded_forms/forms/VantlePreAmpExpanded.h"
 #include "expanded_forms/forms/VantleTubesExpanded.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Upward.h"
 #include "platform/widgets/Input.h"
 #include "platform/widgets/StdCtrls.h"
 #include "surfaces/SurfaceObjects.h"
@@ -37,8 +40,9 @@ class VantlePreAmpForm : public DynamicsForms {
 protected:
     VantlePreAmpForm() {
         SessionType = 21;
-        // Inputs: two mono, one stereo, one of 4 legs, one of 6 legs; one stereo group.
-        SessionRecord = treetest::SmallRec({2, 1, 0, 1, 0, 1}, {2, 1}, {2, 1});
+        // Inputs: two mono, one stereo, one of 4 legs, one of 6 legs; twelve auxes; one stereo
+        // group.
+        SessionRecord = treetest::SmallRec({2, 1, 0, 1, 0, 1}, {8, 4}, {2, 1});
     }
     void SetUp() override {
         DynamicsForms::SetUp();
@@ -338,6 +342,77 @@ TEST_F(VantlePreAmpForm, RowOneCarriesTheViewAndGoesBackOnClose) {
         }
         MainThreadQueue().Drain();
     }
+}
+
+// With the screen's aux sends form open, closing the view hands row 1 of strips 4 to 12 back to
+// the aux sends form.
+TEST_F(VantlePreAmpForm, ClosingGivesRowOneBackToTheAuxSendsForm) {
+    Strip1->DisplayAuxSendsForm(-1);
+    Settle();
+    auto* sends = dynamic_cast<TAuxSendsForm*>(ChannelFormGlobals().Screens[1].AuxSendsForm);
+    ASSERT_NE(sends, nullptr);
+    auto* f = CreateForm<TVantlePreAmpForm>(Surface.get());
+    f->MainChannelForm = Strip1;
+    f->AssignChannelStrip(1, 1);
+    f->SetChannel(Input);
+    ASSERT_EQ(SwitchControl(1, 3), f->VantleOnButton);
+    f->Close();
+    Settle();
+    auto ownedBy = [](const TComponent* C, const TComponent* Form) {
+        for (; C; C = C->Owner())
+            if (C == Form) return true;
+        return false;
+    };
+    int32_t toSends = 0;
+    for (int32_t strip = 4; strip <= 12; ++strip)
+        for (TComponent* c : {RotaryControl(1, strip - 1), SwitchControl(1, strip - 1)}) {
+            if (!c) continue;
+            EXPECT_FALSE(ownedBy(c, f)) << strip;
+            toSends += ownedBy(c, sends) ? 1 : 0;
+        }
+    EXPECT_GT(toSends, 0);
+    sends->Close();
+    Settle();
+    MainThreadQueue().Drain();
+}
+
+// "copy to" opens the channel copy panel for the pre-amp's scope with the key as its calling
+// key, and closes the open one first; closing the view makes the panel forget the key.
+// "presets" opens the screen's presets list for the pre-amp module.
+TEST_F(VantlePreAmpForm, CopyToAndPresetsWorkOnThePreAmp) {
+    struct tRecordingCopy : tChannelCopyCalls {
+        std::vector<std::string> Calls;
+        void CloseChannelCopyForm() override { Calls.push_back("close"); }
+        void OpenChannelCopyForm(tIndicator32& Button, int32_t Scope) override {
+            Calls.push_back("open " + Button.Name() + " " + std::to_string(Scope));
+        }
+        void ForgetCallingButton(tIndicator32& Button) override { Calls.push_back("forget " + Button.Name()); }
+    } copy;
+    tUpwardOverride<tChannelCopyCalls> over(&copy);
+    TVantleExpandedForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->SetTop(0);
+    Tap(*f->ExpCopyToButton);
+    Tap(*f->ExpCopyToButton);
+    EXPECT_EQ(copy.Calls, (std::vector<std::string>{"close", "open ExpCopyToButton 26", "close"}));
+    Tap(*f->PresetsButton);
+    EXPECT_TRUE(ExpandedFormCalls().PresetsFormOpen(1));
+    copy.Calls.clear();
+    f->Close();
+    Settle();
+    EXPECT_EQ(copy.Calls, (std::vector<std::string>{"forget ExpCopyToButton"}));
+    EXPECT_FALSE(ExpandedFormCalls().PresetsFormOpen(1));
+}
+
+// A pre-amp view does not show the dynamics-2 model: a change of it leaves the view open.
+TEST_F(VantlePreAmpForm, TheDynamicsTwoModelLeavesAPreAmpViewOpen) {
+    TVantleExpandedForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->GateTypeTallyButton->TagController, nullptr);
+    f->GateTypeTallyButton->TagController->SetFromSnapshot(true, 2);
+    Settle();
+    EXPECT_EQ(Slot(), f);
+    EXPECT_EQ(f->GateTypeTallyButton->Value(), 2);
 }
 
 // The fourth tube mode, pressed on the unit (row 1, strip 9) or touched on the screen, sets
