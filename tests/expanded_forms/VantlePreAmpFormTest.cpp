@@ -415,6 +415,53 @@ TEST_F(VantlePreAmpForm, TheDynamicsTwoModelLeavesAPreAmpViewOpen) {
     EXPECT_EQ(f->GateTypeTallyButton->Value(), 2);
 }
 
+// The base as the dynamics view uses it (models of modules 29 and 30): a compressor model change
+// re-opens the dynamics view through the strip, also after the dynamics-2 list was used last; a
+// dynamics-2 model change does the same; the model the view was built for changes nothing.
+TEST_F(VantlePreAmpForm, TheBaseReopensTheDynamicsViewOnEitherModelChange) {
+    class TRecordingStrip : public TChannelForm {
+    public:
+        using TChannelForm::TChannelForm;
+        std::vector<std::string> Calls;
+        void DisplayVantlePreAmpForm() override { Calls.push_back("pre-amp"); }
+        void DisplayVantleDynamicsForm(int32_t Module) override { Calls.push_back("dynamics " + std::to_string(Module)); }
+    };
+    auto* strip = CreateForm<TRecordingStrip>(Surface.get());
+    struct tCase {
+        int32_t ModuleType;
+        int32_t ModelType, GateModelType;   // the view was built for
+        uint8_t Module;                     // whose model changes: 29 the compressor, 30 the dynamics 2
+        float Value;
+        std::vector<std::string> Calls;
+    } const cases[] = {
+        {30, 0, 0, 29, 3, {"dynamics 0"}}, {29, 0, 0, 29, 3, {"dynamics 0"}}, {29, 0, 0, 30, 1, {"dynamics 0"}},
+        {29, 3, 0, 29, 3, {}},             {29, 0, 1, 30, 1, {}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ModuleType) + " " + std::to_string(c.Module) + "=" + std::to_string(c.Value));
+        for (uint8_t m : {uint8_t{29}, uint8_t{30}}) Input->FindController(m, 0, 11)->SetFromSnapshot(true, 0);
+        Settle();
+        auto* f = CreateForm<TVantleExpandedForm>(Surface.get());
+        f->VantleTypeTallyButton->MessageHeader = 11 | 29 << 8;
+        f->ModuleType = c.ModuleType;
+        f->ModelType = c.ModelType;
+        f->GateModelType = c.GateModelType;
+        f->MainChannelForm = strip;
+        f->AssignChannelStrip(1, 1);
+        f->SetChannel(Input);
+        f->Show();
+        strip->Calls.clear();
+        Input->FindController(c.Module, 0, 11)->SetFromSnapshot(true, c.Value);
+        Settle();
+        EXPECT_EQ(strip->Calls, c.Calls);
+        EXPECT_EQ(f->Visible(), c.Calls.empty());
+        if (c.Calls.empty()) f->Close();
+        Settle();
+        MainThreadQueue().Drain();
+    }
+    strip->Free();
+}
+
 // The fourth tube mode, pressed on the unit (row 1, strip 9) or touched on the screen, sets
 // "pre-amp tube mode" to 3, lights only its button and, while the view holds the row, only the
 // lamp of strip 9.
@@ -537,6 +584,19 @@ TEST_F(VantlePreAmpForm, TheTouchTurnTextsNameTheKnobAndItsSwitch) {
         Settle();
         MainThreadQueue().Drain();
     }
+}
+
+// Without a channel neither view names a switch for a knob.
+TEST_F(VantlePreAmpForm, WithoutAChannelNoKnobHasASwitch) {
+    auto* modeller = CreateForm<TVantlePreAmpForm>(Surface.get());
+    auto* tubes = CreateForm<TVantleTubesForm>(Surface.get());
+    for (TChannelForm* f : {static_cast<TChannelForm*>(modeller), static_cast<TChannelForm*>(tubes)})
+        for (uint8_t parameter : {uint8_t{5}, uint8_t{26}, uint8_t{56}, uint8_t{60}})
+            EXPECT_EQ(f->GetAssociatedButton(PreAmpHeader(parameter)), nullptr) << f->Name() << " " << int(parameter);
+    modeller->SetChannel(Input);
+    EXPECT_EQ(modeller->GetAssociatedButton(PreAmpHeader(56)), modeller->PreAmpDriveTypeButton);
+    modeller->Free();
+    tubes->Free();
 }
 
 // With the wide-screen factor 1 the top bar's bevels stay, the two long bevels span the form
