@@ -1,8 +1,8 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
 // them the program has the presets list, the multiband dynamics view, the aux sends form, the
 // aux node form, the aux nodes form's grid, the effect panels, the channel outputs panel, the
-// d&b channel panel and the Meyer object panel; for the others (the KLANG form among them) the
-// opener's own bodies run (nothing opens and the log says so once).
+// d&b channel panel, the Meyer object panel and the Tamblor pre-amp views; for the others (the
+// KLANG form among them) the opener's own bodies run (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
@@ -24,6 +24,8 @@
 #include "expanded_forms/forms/ChannelExternalMeyer.h"
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
+#include "expanded_forms/forms/VantlePreAmpExpanded.h"
+#include "expanded_forms/forms/VantleTubesExpanded.h"
 #include "foundation/Channel.h"
 #include "foundation/Module.h"
 #include "modules/SendModules.h"
@@ -33,6 +35,7 @@
 #include "surfaces/forms/FaderHolderCalls.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "ui/Indicators32.h"
+#include "ui/Rescaler.h"
 #include "ui/Sliders32.h"
 
 namespace zx {
@@ -54,6 +57,16 @@ void AuxSendsOpened(TAuxSendsForm& Form, TChannelForm& Strip, int32_t Aux) {
     }
     if (row != 0) Form.ScrollRow(row);
     else Form.AssignModules();
+}
+
+// A pre-amp view learns its strip and takes its wide-screen layout: widened without centring,
+// its controls centred without widening, the top bar's bevels and the stereo meters after them.
+void VantlePreAmpOpened(TVantleExpandedForm& Form, TChannelForm& Strip) {
+    Form.MainChannelForm = &Strip;
+    RescaleForm(&Form, false, true, WideScreenFactor);
+    RescaleChildControls(Form, true, false, WideScreenFactor);
+    Form.RescaleBevels();
+    if (auto* parts = dynamic_cast<tVantlePreAmpParts*>(&Form)) parts->AdjustStereoMeters();
 }
 
 // The dynamic EQ pop-ups give their rows back to the aux sends form of their screen.
@@ -167,6 +180,8 @@ public:
         if (Kind == tExpandedPanel::AuxNodeExpanded) return CreateForm<TAuxNodeExpandedForm>(Owner);
         if (Kind == tExpandedPanel::ExternalDnB) return CreateForm<TChannelExternalDnBForm>(Owner);
         if (Kind == tExpandedPanel::ExternalMeyer) return CreateForm<TChannelExternalMeyerForm>(Owner);
+        if (Kind == tExpandedPanel::VantlePreAmp) return CreateForm<TVantlePreAmpForm>(Owner);
+        if (Kind == tExpandedPanel::VantleTubes) return CreateForm<TVantleTubesForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
     }
     void PanelOpened(TTouchForm& Panel, tExpandedPanel Kind, TChannelForm& Strip, int32_t Value) override {
@@ -179,6 +194,10 @@ public:
         if (Kind == tExpandedPanel::AuxNodeExpanded || Kind == tExpandedPanel::ExternalDnB ||
             Kind == tExpandedPanel::ExternalMeyer)
             return;
+        if (Kind == tExpandedPanel::VantlePreAmp || Kind == tExpandedPanel::VantleTubes) {
+            if (auto* f = dynamic_cast<TVantleExpandedForm*>(&Panel)) VantlePreAmpOpened(*f, Strip);
+            return;
+        }
         if (Kind == tExpandedPanel::ChannelOutputs || Kind == tExpandedPanel::ChannelFeeds) {
             if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) {
                 f->RouteView = static_cast<uint8_t>(std::clamp(Value, 0, 2));

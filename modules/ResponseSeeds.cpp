@@ -82,6 +82,7 @@ constexpr tSeedRow kSeedRows[] = {
     {rsLowCrossover, cv_Log2, kFrequencyUnits, {{0, 40}, {255, 250}}},
     {rsMidCrossover, cv_Log2, kFrequencyUnits, {{0, 100}, {255, 6000}}},
     {rsHighCrossover, cv_Log2, kFrequencyUnits, {{0, 1000}, {255, 15000}}},
+    {rsPreampOutputKnob, cv_Lin, "dB", {{0, -24}, {109, -6}, {145, 0}, {146, 0.0000001f}, {255, 18}}},
 };
 
 static_assert(std::size(kSeedRows) == rsCount - 1, "one row per seed reference");

@@ -68,6 +68,8 @@ enum tSeedRef : uint8_t {
     rsLowCrossover,
     rsMidCrossover,
     rsHighCrossover,
+    // "pre-amp output level" as the pre-amp views' knob reads it: just above 0 dB past the centre.
+    rsPreampOutputKnob,
     rsCount
 };
 

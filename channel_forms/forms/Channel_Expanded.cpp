@@ -129,6 +129,8 @@ void TChannelForm::DisplayVantlePreAmpForm() {
     auto* f = dynamic_cast<TChannelForm*>(panel);
     if (f) {
         TakeStripsScreenAndChannel(*f, *this);
+        // Bound to a channel of the other model, the view closed and the other one opened.
+        if (PanelScreenOf(nWS).VantlePreAmpForm != panel) return;
     }
     panel->Show();
     if (f) f->AssignChannelStrip(nWS, nStrip);

@@ -7,6 +7,8 @@
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "modules/ResponseSeeds.h"
+#include "platform/Bitmap32.h"
+#include "ui/Sliders32.h"
 
 namespace zx {
 
@@ -16,6 +18,14 @@ namespace {
 constexpr int32_t ModelClassic = 0, ModelVintageVCA = 3, ModelFETLimiter = 4, ModelOptical = 5, ModelLevelling = 8;
 
 uint32_t Dyn1(uint8_t Parameter) { return SectionHeader(Parameter, mtTamblorDyn1); }
+
+// The Tamblor threshold marks: a 3 x 3 knob in the mark's colour.
+constexpr TColor VantleCompMarkColour = 0x00D9D9, VantleGateMarkColour = 0x0F91FF;
+TGlyphStrip VantleMarkGlyph(TColor Colour) {
+    auto g = std::make_shared<TBitmap32>(3, 3);
+    g->Clear(Color32(Colour));
+    return g;
+}
 
 template <class T> void FreeField(T*& Field) {
     if (!Field) return;
@@ -76,9 +86,19 @@ TVantleCompressorFrame::TVantleCompressorFrame(TComponent* AOwner) : TCompressor
     LA2AGain->TouchRect = CompGain->TouchRect;
     LA2AGain->SetCurveType(cv_Int);
     LA2AGainReadout = readout("LA2AGainReadout", gr, 81, "25");
+    for (tRotary32* r : {CompThreshold, LimiterInputGain, CompGain, LimiterOutputGain}) r->SetCurvedTrack(true);
     if (MeterScale) MeterScale->Font().SetColor(clSilver);
     if (const tBackgroundImage* image = BackgroundsForm().Template("VantleCompressor"))
         BackgroundBevel->SetGlyphs(std::make_shared<TBitmap32>(image->Bitmap));
+    // The threshold marks take the Tamblor marks' glyphs from their carriers, which then go.
+    auto* compCarrier = PlaceControl<tVSlider32>(*this, "VantleCompIndicator", 0, 0, 3, 3, 0, false);
+    compCarrier->SetGlyphs(VantleMarkGlyph(VantleCompMarkColour));
+    auto* gateCarrier = PlaceControl<tVSlider32>(*this, "VantleGateIndicator", 0, 0, 3, 3, 0, false);
+    gateCarrier->SetGlyphs(VantleMarkGlyph(VantleGateMarkColour));
+    CompIndicator->SetGlyphs(compCarrier->Glyphs());
+    GateIndicator->SetGlyphs(gateCarrier->Glyphs());
+    compCarrier->Free();
+    gateCarrier->Free();
     // What only the standard compressor has.
     FreeField(Comp2Indicator);
     FreeField(CompSCIndicator);

@@ -17,6 +17,7 @@ TVantleFiltersFrame::TVantleFiltersFrame(TComponent* AOwner) : TFiltersFrame(AOw
     HiFilterButton->MessageHeader = SectionHeader(3, mtTamblorFilters);
     HiFilterFreq->MessageHeader = SectionHeader(5, mtTamblorFilters);
     HiFilterReadout->MessageHeader = SectionHeader(5, mtTamblorFilters);
+    for (tRotary32* r : {HiFilterFreq, LoFilterFreq}) r->SetCurvedTrack(true);
     for (tIndicator32* c : {LoFilterIndicator, HiFilterIndicator}) c->SetVisible(false);
     for (tIndicator32* c : {LoFilterWhiteIndicator, HiFilterWhiteIndicator}) c->SetVisible(true);
     if (const tBackgroundImage* image = BackgroundsForm().Template("VantleFilters"))

@@ -33,6 +33,7 @@ TVantleGateFrame::TVantleGateFrame(TComponent* AOwner) : TGateFrame(AOwner) {
     VantlePositionButton->SetNumGlyphs(6);
     VantlePositionButton->SetCurveMax(5);
     GateThreshold->TouchRect.Bottom = VantlePositionButton->Top() - 2;
+    GateThreshold->SetCurvedTrack(true);
     // The Tamblor gate has no side-chain compressor knob.
     SCCompThreshold->Free();
     SCCompThreshold = nullptr;
