@@ -69,7 +69,6 @@ public:
         if (!panel) return nullptr;
         panel->SetParent(Owner);
         if (auto* setup = dynamic_cast<TChannelSetupForm*>(panel)) {
-            setup->AssignChannelStrip(0, 0);
             // The list steps through its own channels: the panel's channel keys are its up and down.
             setup->ChannelLeftButton->OnChange = [Step = Events.OnStep](TObject*) {
                 if (Step) Step(-1);

@@ -893,7 +893,9 @@ void TChannelSetupForm::UnassignRow() {
     tChannelSection* section = surface ? surface->GetChannelSection(nWS) : nullptr;
     for (int32_t row : {0, 1}) {
         if ((row == 0 && TopRotaryAssignedTo == 0) || (row == 1 && AuxRotaryAssignedTo == 0)) continue;
-        for (int32_t s : {strip, strip + 1}) {
+        // The buss merge level (code 1) takes the panel's strip alone; the others two strips.
+        const int32_t last = row == 1 && AuxRotaryAssignedTo == 1 ? strip : strip + 1;
+        for (int32_t s = strip; s <= last; ++s) {
             if (StripFormCalls().AssignStripRow(nWS, s, row)) continue;
             if (!section) continue;
             tSurfaceAssigner::AssignSwitch(section->GetChannelSwitch(row, s), nullptr);
