@@ -1,6 +1,6 @@
 // The channel panels the channel list opens beside a row: forms of the channel windows' own
-// libraries, which the list cannot name itself. Of these panels the program has the group,
-// buss leg and matrix outputs' setup panels and the outputs panel; for any other it makes none.
+// libraries, which the list cannot name itself: the setup panel of the channel's kind and the
+// outputs panel. Kinds whose setup panel the program does not have get none.
 // The routing buttons of the channel forms open the Audio I/O windows' routing pop-up through
 // here too.
 #include "app/ChannelPanelOpener.h"
@@ -10,6 +10,8 @@
 #include "channel_forms/forms/BussChannelSetup.h"
 #include "channel_forms/forms/ChannelFeeds.h"
 #include "channel_forms/forms/ChannelOutputs.h"
+#include "channel_forms/forms/ChannelSetup.h"
+#include "channel_forms/forms/InputSetup.h"
 #include "channel_forms/forms/GroupToGroupCalls.h"
 #include "channel_forms/forms/OutputFrame.h"
 #include "foundation/Channel.h"
@@ -19,6 +21,7 @@
 #include "io/forms/MatrixOutSetupForm.h"
 #include "io/forms/RoutingForm.h"
 #include "platform/widgets/Forms.h"
+#include "snapshots/forms/AliasesForm.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 
 namespace zx {
@@ -61,24 +64,47 @@ public:
                                    const tChannelPanelEvents& Events) override {
         if (!Owner) return nullptr;
         if (Kind == tChannelPanel::Outputs) return CreateOutputsPanel(*Owner, Channel, Events);
-        if (Kind != tChannelPanel::Setup || Channel.MainChannelGroup() != ctMatrixOutputs) return nullptr;
-        auto* panel = CreateForm<TMatrixOutSetupForm>(Owner);
+        if (Kind != tChannelPanel::Setup) return nullptr;
+        TTouchForm* panel = CreateSetupForm(Owner, Channel.ChannelGroup());
+        if (!panel) return nullptr;
         panel->SetParent(Owner);
+        if (auto* setup = dynamic_cast<TChannelSetupForm*>(panel)) {
+            // The list steps through its own channels: the panel's channel keys are its up and down.
+            setup->ChannelLeftButton->OnChange = [Step = Events.OnStep](TObject*) {
+                if (Step) Step(-1);
+            };
+            setup->ChannelRightButton->OnChange = [Step = Events.OnStep](TObject*) {
+                if (Step) Step(1);
+            };
+            if (setup->CloseButton)
+                setup->CloseButton->OnChange = [Close = Events.OnClose](TObject*) {
+                    if (Close) Close();
+                };
+        }
         return panel;
     }
     TTouchForm* CreateSetupForm(TComponent* Owner, uint8_t GroupKind) override {
-        // Of the setup panels' classes (inputs, aux, group, buss leg, talkback, matrix input,
-        // matrix output, the plain one) the program has the group, buss leg and matrix
-        // outputs' so far.
+        // The aux, talkback and matrix input panels are not in the program yet; multis have none.
         switch (GroupKind) {
+            case ctInputs:
+            case 2:
+            case 3:
+            case 4: return CreateForm<TInputSetupForm>(Owner);
             case ctGroupOutputs: return CreateForm<TGroupSetupForm>(Owner);
             case ctBusses: return CreateForm<TBussLegSetupForm>(Owner);
             case ctMatrixOutputs: return CreateForm<TMatrixOutSetupForm>(Owner);
-            default: return nullptr;
+            case ctAuxOutputs:
+            case ctTalkbackOutputs:
+            case ctTalkbackInput:
+            case ctMatrixInputs:
+            case ctMultis: return nullptr;
+            default: return CreateForm<TChannelSetupForm>(Owner);
         }
     }
-    void RefreshSetupAliases(TTouchForm& /*Setup*/, tChannel* /*Channel*/) override {
-        // No setup panel of the program has an aliases list yet.
+    void RefreshSetupAliases(TTouchForm& Setup, tChannel* Channel) override {
+        auto* input = dynamic_cast<TInputSetupForm*>(&Setup);
+        auto* aliases = input ? dynamic_cast<TAliasesForm*>(input->AliasesForm) : nullptr;
+        if (aliases && (!Channel || aliases->Channel == Channel)) aliases->GetValues();
     }
     void SetPanelChannel(TTouchForm& Panel, tChannel& Channel, bool CopyToFolded, int32_t RouteView) override {
         auto* form = dynamic_cast<TChannelForm*>(&Panel);

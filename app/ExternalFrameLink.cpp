@@ -28,6 +28,9 @@ public:
     void ExternalControlModuleCommand(uint8_t Type, uint16_t ChannelID, int32_t Value) override {
         zx::ExternalControlModuleCommand(Type, ChannelID, Value);
     }
+    void RemoveExternalChannels(uint16_t Key, tChannel& Channel) override {
+        for (uint16_t k : {Key, static_cast<uint16_t>(Key + 1)}) ExternalChannels().RemoveChannel(k, Channel);
+    }
 };
 
 } // namespace

@@ -146,6 +146,7 @@
 #include "app/SessionForms.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/InputChannel.h"
+#include "channel_forms/forms/InputSetup.h"
 #include "channel_forms/forms/MasterFaders.h"
 #include "surfaces/forms/AuxToFadersForm.h"
 #include "surfaces/forms/AuxToFadersGroupsSelectionForm.h"
@@ -599,6 +600,7 @@ void WireProgram() {
     RegisterChannelNamesCalls();
     RegisterExternalFrameCalls();
     RegisterChannelPanelCalls();
+    RegisterInputSetupCommands();
     RegisterExpandedFormCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();

@@ -94,5 +94,8 @@ inline std::string OverviewPicturesFolder() {
 inline std::string OutputsPanelPicturesFolder() {
     return TestFolder("ZX_OUTPUTS_PANEL_PICTURES_DIR", "../tests/channel_forms/outputs_panel_pictures");
 }
+inline std::string SetupPanelPicturesFolder() {
+    return TestFolder("ZX_SETUP_PANEL_PICTURES_DIR", "../tests/channel_forms/setup_panel_pictures");
+}
 
 } // namespace testsupport

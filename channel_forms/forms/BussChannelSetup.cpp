@@ -1,6 +1,7 @@
 #include "channel_forms/forms/BussChannelSetup.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "channel_forms/forms/ChannelRoutingCalls.h"
@@ -55,12 +56,24 @@ T* Bound(TForm* Form, const std::string& Name, const std::string& Caption, int32
 
 } // namespace
 
-TBussChannelSetupForm::TBussChannelSetupForm(TComponent* AOwner) : TChannelForm(AOwner) {
+TBussChannelSetupForm::TBussChannelSetupForm(TComponent* AOwner) : TChannelSetupForm(AOwner) {
     // The panel's keys and controls take touches.
     AllowButtonTouch = true;
     AllowFaderTouch = true;
     SetName("BussChannelSetupForm");
     SetBounds(0, 0, 162, 600);
+    // The channel panel's sections stand below the merge and ident sections; the name and tube
+    // are the buss trim's.
+    tSetupSections at;
+    at.Delay = 154;
+    at.Tube = 238;
+    at.Name = 315;
+    at.Safes = 347;
+    at.Settings = 380;
+    at.Solo = 446;
+    at.Macros = 565;
+    PlaceSections(at);
+    SetInputModule(BussTrimModule);
 
     MergeImage = MakeControl<tPXBevel32>(this, "MergeImage", "", 4, 29, 76, 74);
     MergeGain = Bound<tRotary32>(this, "MergeGain", "", 8, 33, 44, 44, Binding(1, 1));
@@ -125,9 +138,6 @@ TBussChannelSetupForm::TBussChannelSetupForm(TComponent* AOwner) : TChannelForm(
     MakeControl<tPXLabel32>(this, "AndLabel", "&", 97, 122, 10, 12);
     NoiseButton = identButton("NoiseButton", "noise", 110);
 
-    DelayImage = MakeControl<tPXBevel32>(this, "DelayImage", "", 4, 154, 154, 80);
-    TubeBackImage = MakeControl<tPXBevel32>(this, "TubeBackImage", "", 4, 238, 154, 70);
-
     PopupTimer->OnTimer = [this](TObject* S) {
         PopupTimerEvent(S);
         // The ident's hold count runs on the same timer, which the pop-ups stop when theirs end.
@@ -148,7 +158,7 @@ void TBussChannelSetupForm::SetChannel(tChannel* aChannel) {
     }
     AuxRotaryAssignedTo = 0;
     PopupTimer->SetEnabled(false);
-    TChannelForm::SetChannel(aChannel);
+    TChannelSetupForm::SetChannel(aChannel);
     if (!Channel) return;
     AltInputRouteLabelValueChange(AltInputRouteLabel);
     LabelIdentButton();
@@ -157,7 +167,7 @@ void TBussChannelSetupForm::SetChannel(tChannel* aChannel) {
 
 void TBussChannelSetupForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (RoutingForm) RoutingForm->Close();
-    TChannelForm::FormClose(Sender, Action);
+    TChannelSetupForm::FormClose(Sender, Action);
 }
 
 void TBussChannelSetupForm::AltInputRouteLabelValueChange(TObject*) {
@@ -243,8 +253,6 @@ void TBussChannelSetupForm::IdentButtonValueChange(TObject*) {
 
 // ---- The merge level on the surface ----
 
-int32_t TBussChannelSetupForm::RotaryStrip() const { return nStrip == 12 ? 11 : nStrip <= 11 ? nStrip : 0; }
-
 void TBussChannelSetupForm::MergeGainReadoutTouch(TObject*) {
     if (UsesTouchTurn) {
         tTouchTurnerCalls& turner = TouchTurnerCalls();
@@ -281,8 +289,7 @@ void TBussChannelSetupForm::AssignRowControllers(int32_t Surface, int32_t Row) {
         }
         StripFormCalls().AssignStripRow(Surface, strip + 1, 1);
     }
-    TChannelForm::AssignRowControllers(Surface, Row);
-    DisplayRotaryAssignment();
+    TChannelSetupForm::AssignRowControllers(Surface, Row);
 }
 
 void TBussChannelSetupForm::MergeGainValueChange(TObject*) {
@@ -305,6 +312,7 @@ void TBussChannelSetupForm::DisplayRotaryAssignment() {
         held = bound && bound->TagController == merge;
     }
     MergeGain->SetGlyphIndex(held ? 1 : 0);
+    TChannelSetupForm::DisplayRotaryAssignment();
 }
 
 } // namespace zx
@@ -347,13 +355,12 @@ TGroupSetupForm::TGroupSetupForm(TComponent* AOwner) : TBussChannelSetupForm(AOw
     for (int32_t i = 0; i < ComponentCount(); ++i) {
         auto* c = dynamic_cast<TControl*>(Components(i));
         if (!c || c == TitleLabel1 || c == TitleLabel2 || c == CloseButton || c == CloseButtonSmall) continue;
+        // A drawn control's touch rectangle follows it.
         c->SetTop(c->Top() + GroupPanelShift);
-        if (auto* drawn = dynamic_cast<tIndicator32*>(c); drawn && drawn->TouchRect.Bottom > drawn->TouchRect.Top) {
-            drawn->TouchRect.Top += GroupPanelShift;
-            drawn->TouchRect.Bottom += GroupPanelShift;
-        }
     }
     MergeInputButton->OnChange = [this](TObject* S) { MergeInputButtonChange(S); };
+    // Tall enough for the channel panel's rows down to the solo keys.
+    SetHeight(GroupPanelShift + 500);
 
     GroupsBevel = MakeControl<tPXBevel32>(this, "GroupsBevel", "", 5, 29, 153, 141);
     SendRouteLabel = MakeControl<tPXLabel32>(this, "SendRouteLabel", "inputs", 9, 31, 145, 14);
@@ -537,9 +544,19 @@ TBussLegSetupForm::TBussLegSetupForm(TComponent* AOwner) : TBussChannelSetupForm
     }
     NoiseButton->SetBounds(83, 136, NoiseButton->Width(), NoiseButton->Height());
     if (auto* amp = dynamic_cast<TControl*>(FindComponent("AndLabel"))) amp->SetBounds(141, 142, amp->Width(), amp->Height());
-    // The delay section takes the ident section's place; the tube section follows it.
-    DelayImage->SetTop(131);
-    TubeBackImage->SetTop(208);
+    // No solos; the delay section takes the ident section's place, the rows below move up.
+    for (tIndicator32* c : std::initializer_list<tIndicator32*>{Solo1Bevel, Solo2Bevel, Solo1Button, Solo2Button, Solo1SafeButton,
+                                                                Solo2SafeButton, FaderStartMacroLabel, FaderStartMacroReadout}) {
+        c->SetVisible(false);
+        c->SetEnabled(false);
+    }
+    tSetupSections at = Sections();
+    at.Delay = 131;
+    at.Tube = 208;
+    at.Name = 285;
+    at.Safes = 317;
+    at.Settings = 350;
+    PlaceSections(at);
 }
 
 } // namespace zx

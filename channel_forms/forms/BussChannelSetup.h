@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/ChannelSetup.h"
 
 namespace zx {
 
@@ -15,7 +15,7 @@ class tConfirmForm;
 class TChannelListFrame;
 class TTimer;
 
-class TBussChannelSetupForm : public TChannelForm {
+class TBussChannelSetupForm : public TChannelSetupForm {
 public:
     explicit TBussChannelSetupForm(TComponent* AOwner);
     ~TBussChannelSetupForm() override;
@@ -37,13 +37,8 @@ public:
     tPXBevel32* IdentBevel = nullptr;
     tPXButton32* IdentButton = nullptr;
     tPXButton32* NoiseButton = nullptr;
-    tPXBevel32* DelayImage = nullptr;
-    tPXBevel32* TubeBackImage = nullptr;
     // Pop-up timer ticks left while an ident button is held.
     int32_t IdentTimeCount = 0;
-    // What the panel put on the aux rotary row (row 1) of its surface strip: 0 nothing, 1 the
-    // merge level.
-    uint8_t AuxRotaryAssignedTo = 0;
 
     // The routing pop-up closes with the panel.
     void FormClose(TObject* Sender, TCloseAction& Action) override;
@@ -69,19 +64,19 @@ public:
     // A touch anywhere in the merge section: the merge level goes to the touch-turn encoder (or
     // back), or on the surface to rotary row 1 of the panel's strip (or back to that strip).
     void MergeGainReadoutTouch(TObject* Sender);
-    // Row 1 with the merge level on it: the panel strip's row 1 switch and rotary drive the merge
-    // on button and the merge level; the next strip takes its own row 1 back.
+    // Row 1 with the merge level on it (aux row code 1): the panel strip's row 1 switch and rotary
+    // drive the merge on button and the merge level; the next strip takes its own row 1 back.
+    // Then the channel panel's rows.
     void AssignRowControllers(int32_t Surface, int32_t Row) override;
     // The encoder moves the knob without a change event: a knob away from its controller's
     // pending value sends it.
     void MergeGainValueChange(TObject* Sender);
-    // The merge level knob shows whether a rotary of the panel's strip drives it.
-    virtual void DisplayRotaryAssignment();
+    // The merge level knob, as the channel panel's rotaries, shows whether a rotary of the
+    // panel's strip drives it.
+    void DisplayRotaryAssignment() override;
 
 private:
     tController* IdentController() const;
-    // The panel's strip on the surface (strip 12 counts as 11); 0 for none.
-    int32_t RotaryStrip() const;
 };
 
 // The setup panel of a group buss: the buss panel over the list of the inputs and groups that

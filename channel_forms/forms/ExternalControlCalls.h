@@ -7,6 +7,8 @@
 
 namespace zx {
 
+class tChannel;
+
 class tExternalControlCalls {
 public:
     virtual ~tExternalControlCalls() = default;
@@ -14,6 +16,10 @@ public:
     // external view.
     virtual void ExternalControlModuleCommand(uint8_t /*Type*/, uint16_t /*ChannelID*/, int32_t /*Value*/) {
         NoteUnregisteredCall("ExternalControl.ExternalControlModuleCommand");
+    }
+    // The bridge's external channels Key and Key + 1 no longer point at the channel.
+    virtual void RemoveExternalChannels(uint16_t /*Key*/, tChannel& /*Channel*/) {
+        NoteUnregisteredCall("ExternalControl.RemoveExternalChannels");
     }
 };
 inline tExternalControlCalls& ExternalControlCalls() { return tUpward<tExternalControlCalls>::Get(); }

@@ -607,12 +607,12 @@ TEST_F(ChannelForm, SendsOnFadersBindTheStripToTheAuxToMastersChannelsSend) {
 }
 
 TEST_F(ChannelForm, SetupPanelsComeFromTheProgramsPanelOpener) {
-    // Of the setup panels the program has the group, buss leg and matrix outputs' ones.
+    // Of the setup panels the program has every kind's but the aux, talkback and matrix input ones.
     TTouchForm* matrix = CreateSetupForm(Form, ctMatrixOutputs);
     ASSERT_NE(matrix, nullptr);
     EXPECT_NE(dynamic_cast<TChannelForm*>(matrix), nullptr);
     EXPECT_EQ(matrix->Owner(), Form);
-    EXPECT_EQ(CreateSetupForm(Form, ctInputs), nullptr);
+    EXPECT_EQ(CreateSetupForm(Form, ctAuxOutputs), nullptr);
     matrix->Free();
     TTouchForm* group = CreateSetupForm(Form, ctGroupOutputs);
     EXPECT_NE(dynamic_cast<TGroupSetupForm*>(group), nullptr);
