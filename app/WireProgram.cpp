@@ -137,6 +137,7 @@
 #include "app/ChannelNamesOpener.h"
 #include "app/ExternalFrameLink.h"
 #include "app/ChannelPanelOpener.h"
+#include "app/ChannelCopyOpener.h"
 #include "app/ExpandedFormOpener.h"
 #include "app/OptionReactions.h"
 #include "app/PartialReloadCalls.h"
@@ -599,6 +600,7 @@ void WireProgram() {
     RegisterChannelNamesCalls();
     RegisterExternalFrameCalls();
     RegisterChannelPanelCalls();
+    RegisterChannelCopyCalls();
     RegisterExpandedFormCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
