@@ -12,9 +12,12 @@
 #include "channel_forms/forms/ChannelOutputs.h"
 #include "channel_forms/forms/GroupToGroupCalls.h"
 #include "channel_forms/forms/OutputFrame.h"
+#include "expanded_forms/forms/AuxSetup.h"
+#include "expanded_forms/forms/NoSoloSetup.h"
 #include "foundation/Channel.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
+#include "io/FeedNodeCommands.h"
 #include "io/forms/GroupToGroupForm.h"
 #include "io/forms/MatrixOutSetupForm.h"
 #include "io/forms/RoutingForm.h"
@@ -56,11 +59,24 @@ class tChannelPanelOpener : public tChannelPanelCalls {
         return panel;
     }
 
+    // The list's no-solo column: the solo channel's no-solo source panel, closed by its close key.
+    static TTouchForm* CreateNoSoloPanel(TWinControl& Owner, const tChannelPanelEvents& Events) {
+        auto* panel = CreateForm<TNoSoloSetupForm>(&Owner);
+        panel->SetParent(&Owner);
+        panel->AssignChannelStrip(0, 0);
+        if (panel->CloseButton)
+            panel->CloseButton->OnChange = [Close = Events.OnClose](TObject*) {
+                if (Close) Close();
+            };
+        return panel;
+    }
+
 public:
     TTouchForm* CreateChannelPanel(TWinControl* Owner, tChannelPanel Kind, tChannel& Channel,
                                    const tChannelPanelEvents& Events) override {
         if (!Owner) return nullptr;
         if (Kind == tChannelPanel::Outputs) return CreateOutputsPanel(*Owner, Channel, Events);
+        if (Kind == tChannelPanel::NoSoloSetup) return CreateNoSoloPanel(*Owner, Events);
         if (Kind != tChannelPanel::Setup || Channel.MainChannelGroup() != ctMatrixOutputs) return nullptr;
         auto* panel = CreateForm<TMatrixOutSetupForm>(Owner);
         panel->SetParent(Owner);
@@ -71,6 +87,7 @@ public:
         // matrix output, the plain one) the program has the group, buss leg and matrix
         // outputs' so far.
         switch (GroupKind) {
+            case ctAuxOutputs: return CreateForm<TAuxSetupForm>(Owner);
             case ctGroupOutputs: return CreateForm<TGroupSetupForm>(Owner);
             case ctBusses: return CreateForm<TBussLegSetupForm>(Owner);
             case ctMatrixOutputs: return CreateForm<TMatrixOutSetupForm>(Owner);
@@ -83,7 +100,8 @@ public:
     void SetPanelChannel(TTouchForm& Panel, tChannel& Channel, bool CopyToFolded, int32_t RouteView) override {
         auto* form = dynamic_cast<TChannelForm*>(&Panel);
         if (!form) return;
-        if (auto* outputs = dynamic_cast<TChannelOutputsForm*>(form); outputs && RouteView >= 0)
+        if (auto* outputs = dynamic_cast<TChannelOutputsForm*>(form);
+            outputs && RouteView >= 0 && !dynamic_cast<TNoSoloSetupForm*>(form))
             outputs->RouteView = static_cast<uint8_t>(std::min(RouteView, 2));
         form->CopyToFolded = CopyToFolded;
         form->SetChannel(&Channel);
@@ -130,6 +148,9 @@ public:
     void AssignGroupToGroupAdjustGain(TTouchForm& Form, int32_t Surface) override {
         auto* form = dynamic_cast<TGroupToGroupForm*>(&Form);
         if (form && form->AdjustLevelsButton && form->AdjustLevelsButton->Value() != 0) form->AssignAdjustGain(Surface, true);
+    }
+    void GroupToGroupCommand(int32_t Index, int32_t Data, int32_t Value) override {
+        zx::GroupToGroupCommand(Index, Data, Value, true);
     }
 };
 

@@ -22,6 +22,7 @@
 #include "expanded_forms/forms/AuxToMasters.h"
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
+#include "expanded_forms/forms/NoSoloSetup.h"
 #include "foundation/Channel.h"
 #include "foundation/Module.h"
 #include "modules/SendModules.h"
@@ -162,6 +163,7 @@ public:
         if (Kind == tExpandedPanel::AuxSends) return CreateForm<TAuxSendsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelOutputs) return CreateForm<TChannelOutputsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelFeeds) return CreateForm<TChannelFeedsForm>(Owner);
+        if (Kind == tExpandedPanel::NoSoloSetup) return CreateForm<TNoSoloSetupForm>(Owner);
         if (Kind == tExpandedPanel::AuxNodeExpanded) return CreateForm<TAuxNodeExpandedForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
     }
@@ -172,6 +174,11 @@ public:
         }
         // The aux node form learns its node and screen when it is shown.
         if (Kind == tExpandedPanel::AuxNodeExpanded) return;
+        // The no-solo panel keeps its own view.
+        if (Kind == tExpandedPanel::NoSoloSetup) {
+            if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) f->OwnerChannelForm = &Strip;
+            return;
+        }
         if (Kind == tExpandedPanel::ChannelOutputs || Kind == tExpandedPanel::ChannelFeeds) {
             if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) {
                 f->RouteView = static_cast<uint8_t>(std::clamp(Value, 0, 2));
