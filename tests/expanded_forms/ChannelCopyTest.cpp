@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "channel_forms/forms/ChannelCopy.h"
+#include "channel_forms/forms/GroupToGroupCalls.h"
 #include "expanded_forms/forms/AuxSends.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/Upward.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "modules/ModuleFormCalls.h"
 #include "platform/widgets/Input.h"
@@ -57,6 +60,7 @@ protected:
         if (TChannelCopyForm* f = ChannelCopyForm()) f->Close();
         Drain();
         FaderFunctionState() = tFaderFunctionState();
+        ConsoleMapGlobals().BroadcastFlag = false;
         AuxSendsFormFixture::TearDown();
     }
     static tChannel& Ch(uint16_t ID) { return *Console()->FindChannelID(ID); }
@@ -247,6 +251,55 @@ TEST_F(ChannelCopy, CopyFromTakesThePickedChannelsSettings) {
     EXPECT_EQ(Values(Ch(Input30)), Copied(Ch(Input30), false));
     EXPECT_EQ(Values(Ch(Input31)), Before[2]);
     EXPECT_EQ(Gain(Ch(Input10))->NextValue, SourceGain);
+}
+
+// Groups in a Broadcast session take the copied group's up/down mix: the group-to-group copy
+// command names the destination as its data and the source as its value, as the command
+// defines, so that the source's mix is the one copied.
+TEST_F(ChannelCopy, AGroupCopyCopiesTheUpDownMixOntoTheDestination) {
+    struct tRecorder : tGroupToGroupCalls {
+        std::vector<std::vector<int32_t>> Calls;
+        void GroupToGroupCommand(int32_t Index, int32_t Data, int32_t Value) override { Calls.push_back({Index, Data, Value}); }
+    } recorder;
+    tUpwardOverride<tGroupToGroupCalls> recording(&recorder);
+    ConsoleMapGlobals().BroadcastFlag = true;
+    tChannel* from = Console()->FindChannel(ctGroupOutputs, 1);
+    tChannel* to = Console()->FindChannel(ctGroupOutputs, 2);
+    ASSERT_TRUE(from && to && from->DataRec.StereoMode == to->DataRec.StereoMode);
+    TOwned<TChannelForm> host = MakeOwned<TChannelForm>(Form);
+    host->SetParent(Form);
+    host->SetChannel(from);
+    tPXButton32* key = MakeButton(host.get(), "Key", "copy", 10, 10, 40, 20, true);
+    TChannelCopyForm* p = OpenChannelCopyForm(*key, true);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->GroupScopeButton->Value(), 1);
+    p->SelectChannel(*to, false);
+    Settle();
+    ConsoleMapGlobals().BroadcastFlag = false;
+    const std::vector<std::vector<int32_t>> expected = {{8, to->DataRec.ID, 1}, {10, to->DataRec.ID, from->DataRec.ID}};
+    EXPECT_EQ(recorder.Calls, expected);
+}
+
+// A run picked on a stereo aux's leg channel ends with that aux's legs.
+TEST_F(ChannelCopy, ARunOntoABussLegEndsWithItsBuss) {
+    tChannel* stereo = nullptr;
+    for (tChannel* c : *Console()->FindGroup(ctAuxOutputs))
+        if (!stereo && c->DataRec.StereoMode == 2) stereo = c;
+    ASSERT_NE(stereo, nullptr);
+    tChannel& leg = *Console()->FindChannelID(stereo->DataRec.BussID);
+    TOwned<TChannelForm> host = MakeOwned<TChannelForm>(Form);
+    host->SetParent(Form);
+    host->SetChannel(Console()->FindChannel(ctAuxOutputs, 1));
+    tPXButton32* key = MakeButton(host.get(), "Key", "copy", 10, 10, 40, 20, true);
+    TChannelCopyForm* p = OpenChannelCopyForm(*key, true);
+    ASSERT_NE(p, nullptr);
+    TapPanel(*p, *p->StayOpenButton);
+    TapPanel(*p, *p->ManyButtons[5]);
+    ASSERT_EQ(p->ManyCount, 7);
+    p->SelectChannel(leg, false);
+    EXPECT_EQ(p->ManyCount, 0);
+    p->Close();
+    Drain();
 }
 
 // The panel as drawn in both modes.
