@@ -1,6 +1,7 @@
 // The channel panels the channel list opens beside a row: forms of the channel windows' own
-// libraries, which the list cannot name itself. Of these panels the program has the group,
-// buss leg and matrix outputs' setup panels and the outputs panel; for any other it makes none.
+// libraries, which the list cannot name itself. Of these panels the program has the aux, group,
+// buss leg and matrix outputs' setup panels, the outputs panel and the no-solo panel; for any
+// other it makes none.
 // The routing buttons of the channel forms open the Audio I/O windows' routing pop-up through
 // here too.
 #include "app/ChannelPanelOpener.h"
@@ -84,7 +85,7 @@ public:
     }
     TTouchForm* CreateSetupForm(TComponent* Owner, uint8_t GroupKind) override {
         // Of the setup panels' classes (inputs, aux, group, buss leg, talkback, matrix input,
-        // matrix output, the plain one) the program has the group, buss leg and matrix
+        // matrix output, the plain one) the program has the aux, group, buss leg and matrix
         // outputs' so far.
         switch (GroupKind) {
             case ctAuxOutputs: return CreateForm<TAuxSetupForm>(Owner);

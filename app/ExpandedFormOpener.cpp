@@ -1,6 +1,7 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
 // them the program has the presets list, the multiband dynamics view, the aux sends form, the
-// aux node form, the aux nodes form's grid, the effect panels and the channel outputs panel;
+// aux node form, the aux nodes form's grid, the effect panels, the channel outputs panel and
+// the solo channel's no-solo panel;
 // for the others (the KLANG form among them) the opener's own bodies run (nothing opens and the
 // log says so once).
 #include "app/ExpandedFormOpener.h"
