@@ -1,6 +1,6 @@
 // The channel panels the channel list opens beside a row: forms of the channel windows' own
-// libraries, which the list cannot name itself: the setup panel of the channel's kind and the
-// outputs panel. Kinds whose setup panel the program does not have get none.
+// libraries, which the list cannot name itself: the setup panel of the channel's kind, the
+// outputs panel and the no-solo panel. Kinds whose setup panel the program does not have get none.
 // The routing buttons of the channel forms open the Audio I/O windows' routing pop-up through
 // here too.
 #include "app/ChannelPanelOpener.h"
@@ -14,9 +14,12 @@
 #include "channel_forms/forms/InputSetup.h"
 #include "channel_forms/forms/GroupToGroupCalls.h"
 #include "channel_forms/forms/OutputFrame.h"
+#include "expanded_forms/forms/AuxSetup.h"
+#include "expanded_forms/forms/NoSoloSetup.h"
 #include "foundation/Channel.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
+#include "io/FeedNodeCommands.h"
 #include "io/forms/GroupToGroupForm.h"
 #include "io/forms/MatrixOutSetupForm.h"
 #include "io/forms/RoutingForm.h"
@@ -59,11 +62,24 @@ class tChannelPanelOpener : public tChannelPanelCalls {
         return panel;
     }
 
+    // The list's no-solo column: the solo channel's no-solo source panel, closed by its close key.
+    static TTouchForm* CreateNoSoloPanel(TWinControl& Owner, const tChannelPanelEvents& Events) {
+        auto* panel = CreateForm<TNoSoloSetupForm>(&Owner);
+        panel->SetParent(&Owner);
+        panel->AssignChannelStrip(0, 0);
+        if (panel->CloseButton)
+            panel->CloseButton->OnChange = [Close = Events.OnClose](TObject*) {
+                if (Close) Close();
+            };
+        return panel;
+    }
+
 public:
     TTouchForm* CreateChannelPanel(TWinControl* Owner, tChannelPanel Kind, tChannel& Channel,
                                    const tChannelPanelEvents& Events) override {
         if (!Owner) return nullptr;
         if (Kind == tChannelPanel::Outputs) return CreateOutputsPanel(*Owner, Channel, Events);
+        if (Kind == tChannelPanel::NoSoloSetup) return CreateNoSoloPanel(*Owner, Events);
         if (Kind != tChannelPanel::Setup) return nullptr;
         TTouchForm* panel = CreateSetupForm(Owner, Channel.ChannelGroup());
         if (!panel) return nullptr;
@@ -84,16 +100,16 @@ public:
         return panel;
     }
     TTouchForm* CreateSetupForm(TComponent* Owner, uint8_t GroupKind) override {
-        // The aux, talkback and matrix input panels are not in the program yet; multis have none.
+        // The talkback and matrix input panels are not in the program yet; multis have none.
         switch (GroupKind) {
             case ctInputs:
             case 2:
             case 3:
             case 4: return CreateForm<TInputSetupForm>(Owner);
+            case ctAuxOutputs: return CreateForm<TAuxSetupForm>(Owner);
             case ctGroupOutputs: return CreateForm<TGroupSetupForm>(Owner);
             case ctBusses: return CreateForm<TBussLegSetupForm>(Owner);
             case ctMatrixOutputs: return CreateForm<TMatrixOutSetupForm>(Owner);
-            case ctAuxOutputs:
             case ctTalkbackOutputs:
             case ctTalkbackInput:
             case ctMatrixInputs:
@@ -109,7 +125,8 @@ public:
     void SetPanelChannel(TTouchForm& Panel, tChannel& Channel, bool CopyToFolded, int32_t RouteView) override {
         auto* form = dynamic_cast<TChannelForm*>(&Panel);
         if (!form) return;
-        if (auto* outputs = dynamic_cast<TChannelOutputsForm*>(form); outputs && RouteView >= 0)
+        if (auto* outputs = dynamic_cast<TChannelOutputsForm*>(form);
+            outputs && RouteView >= 0 && !dynamic_cast<TNoSoloSetupForm*>(form))
             outputs->RouteView = static_cast<uint8_t>(std::min(RouteView, 2));
         form->CopyToFolded = CopyToFolded;
         form->SetChannel(&Channel);
@@ -156,6 +173,9 @@ public:
     void AssignGroupToGroupAdjustGain(TTouchForm& Form, int32_t Surface) override {
         auto* form = dynamic_cast<TGroupToGroupForm*>(&Form);
         if (form && form->AdjustLevelsButton && form->AdjustLevelsButton->Value() != 0) form->AssignAdjustGain(Surface, true);
+    }
+    void GroupToGroupCommand(int32_t Index, int32_t Data, int32_t Value) override {
+        zx::GroupToGroupCommand(Index, Data, Value, true);
     }
 };
 

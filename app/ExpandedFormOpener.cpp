@@ -1,8 +1,9 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
 // them the program has the presets list, the multiband dynamics view, the aux sends form, the
 // aux node form, the aux nodes form's grid, the effect panels, the channel outputs panel, the
-// d&b channel panel, the Meyer object panel and the Tamblor pre-amp views; for the others (the
-// KLANG form among them) the opener's own bodies run (nothing opens and the log says so once).
+// solo channel's no-solo panel, the d&b channel panel, the Meyer object panel and the Tamblor
+// pre-amp views; for the others (the KLANG form among them) the opener's own bodies run (nothing
+// opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "expanded_forms/forms/ChannelExternalMeyer.h"
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
+#include "expanded_forms/forms/NoSoloSetup.h"
 #include "expanded_forms/forms/VantlePreAmpExpanded.h"
 #include "expanded_forms/forms/VantleTubesExpanded.h"
 #include "foundation/Channel.h"
@@ -177,6 +179,7 @@ public:
         if (Kind == tExpandedPanel::AuxSends) return CreateForm<TAuxSendsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelOutputs) return CreateForm<TChannelOutputsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelFeeds) return CreateForm<TChannelFeedsForm>(Owner);
+        if (Kind == tExpandedPanel::NoSoloSetup) return CreateForm<TNoSoloSetupForm>(Owner);
         if (Kind == tExpandedPanel::AuxNodeExpanded) return CreateForm<TAuxNodeExpandedForm>(Owner);
         if (Kind == tExpandedPanel::ExternalDnB) return CreateForm<TChannelExternalDnBForm>(Owner);
         if (Kind == tExpandedPanel::ExternalMeyer) return CreateForm<TChannelExternalMeyerForm>(Owner);
@@ -194,6 +197,11 @@ public:
         if (Kind == tExpandedPanel::AuxNodeExpanded || Kind == tExpandedPanel::ExternalDnB ||
             Kind == tExpandedPanel::ExternalMeyer)
             return;
+        // The no-solo panel keeps its own view.
+        if (Kind == tExpandedPanel::NoSoloSetup) {
+            if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) f->OwnerChannelForm = &Strip;
+            return;
+        }
         if (Kind == tExpandedPanel::VantlePreAmp || Kind == tExpandedPanel::VantleTubes) {
             if (auto* f = dynamic_cast<TVantleExpandedForm*>(&Panel)) VantlePreAmpOpened(*f, Strip);
             return;

@@ -137,6 +137,7 @@
 #include "app/ChannelNamesOpener.h"
 #include "app/ExternalFrameLink.h"
 #include "app/ChannelPanelOpener.h"
+#include "app/ChannelCopyOpener.h"
 #include "app/ExpandedFormOpener.h"
 #include "app/OptionReactions.h"
 #include "app/PartialReloadCalls.h"
@@ -601,6 +602,7 @@ void WireProgram() {
     RegisterExternalFrameCalls();
     RegisterChannelPanelCalls();
     RegisterInputSetupCommands();
+    RegisterChannelCopyCalls();
     RegisterExpandedFormCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();

@@ -448,6 +448,18 @@ void TChannelFeedsForm::SetChannel(tChannel* aChannel) {
         if (FdInput(type)) SwitchSendGain(RouteView != 0);
         f.PostFadeInsertButton->SetVisible(type != ctGroupOutputs);
     }
+    // The solo channel's no-solo source: its buss's kind and width are the page shown.
+    if (aChannel && type == ctSolo && aChannel->DataRec.InputRoute != 0) {
+        const auto route = static_cast<uint32_t>(aChannel->DataRec.InputRoute);
+        const auto kind = static_cast<uint8_t>(route >> 24);
+        tConsole* console = Console();
+        const tChannel* buss = console ? console->FindChannelID(static_cast<uint16_t>(route >> 16)) : nullptr;
+        if (buss && (kind == ctAuxOutputs || kind == ctGroupOutputs || kind == ctMatrixOutputs)) {
+            BussType = kind;
+            BussMode = buss->DataRec.StereoMode;
+        }
+        f.PostFadeInsertButton->SetVisible(false);
+    }
     TChannelOutputsForm::SetChannel(aChannel);
     if (aChannel && FdInput(type)) ReconnectControl(*FeedsChannelLabel, FdHeader(FdParName, mtInput));
     if (aChannel && type == ctGroupOutputs) f.PostFadeInsertButton->SetVisible(false);

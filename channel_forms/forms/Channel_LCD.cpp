@@ -3,8 +3,10 @@
 // meters.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/ChannelCopy.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/StripForms.h"
 #include "foundation/Channel.h"
@@ -105,6 +107,22 @@ bool MultiSetupTakes(tChannel* Channel) {
     return setup && ExpandedFormCalls().MultiSetupCanSelectChannel(*setup, *Channel);
 }
 
+bool CopyKinds(uint8_t A, uint8_t B, std::initializer_list<uint8_t> Together) {
+    const auto in = [&Together](uint8_t k) { return std::find(Together.begin(), Together.end(), k) != Together.end(); };
+    return A == B || (in(A) && in(B));
+}
+
+// The open copy panel may pick the strip's channel: another channel of its kind.
+bool CopyPicks(const tChannel* StripChannel, const tChannel* Shown, std::initializer_list<uint8_t> Together) {
+    const TChannelCopyForm* f = ChannelCopyForm();
+    if (!f || !f->Channel || !StripChannel || StripChannel->ChannelGroup() == ctSolo) return false;
+    const tChannel* copy = f->Channel;
+    if (copy == Shown) return false;
+    if (f->CopyToFolded && copy->ChannelGroup() == ctMultis)
+        if (const tChannel* top = GetMultiMember(*copy, copy->DataRec.OnTopIndex); top && top == Shown) return false;
+    return CopyKinds(StripChannel->ChannelGroup(), copy->ChannelGroup(), Together);
+}
+
 } // namespace
 
 bool TChannelForm::ChannelLCDFunctionValid(int32_t Surface, int32_t Strip) const {
@@ -128,8 +146,9 @@ bool TChannelForm::ChannelLCDFunctionValid(int32_t Surface, int32_t Strip) const
             if (kind != ctControlGroups && ControllerTextSettings().SelectedControlGroup == 255) result = false;
             if (kind == ctMultis && Channel && GetMultiCount(*Channel) == 0) result = false;
             break;
-        // No channel copy form is open in this program.
-        case ffChannelCopy: result = false; break;
+        case ffChannelCopy:
+            if (!CopyPicks(Channel, Channel, {ctAuxOutputs, ctGroupOutputs, ctMatrixOutputs})) result = false;
+            break;
         case ffMultiSetup:
             if (!MultiSetupTakes(Channel)) result = false;
             break;
@@ -173,8 +192,11 @@ void TChannelForm::AssignChannelLCD(int32_t Surface, int32_t Strip) {
     uint8_t fn = function;
     const uint8_t kind = Channel ? Channel->ChannelGroup() : 0;
     if (Channel) {
-        if (fn == ffChannelCopy) fn = kind == ctSolo ? ffSolo : ReturnFunction(Surface);
-        else if (fn == ffMultiSetup) {
+        if (fn == ffChannelCopy) {
+            if (kind == ctSolo) fn = ffSolo;
+            else if (!CopyPicks(Channel, GetOnTopChannel(), {ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs}))
+                fn = ReturnFunction(Surface);
+        } else if (fn == ffMultiSetup) {
             if (!MultiSetupTakes(Channel)) fn = ReturnFunction(Surface);
         } else if (!ChannelLCDFunctionValid(Surface, Strip)) fn = ffSolo;
     }
@@ -413,8 +435,9 @@ void TChannelForm::DisplayChannelLCD(int32_t Surface, int32_t Strip) {
     if (Channel && (kind == 5 || kind == 6) && Channel->DataRec.StereoMode > 1 && !CopyToFolded) name += " L";
 
     uint8_t fn = SurfaceFunction(Surface);
-    if (fn == ffChannelCopy) fn = kind == ctSolo ? ffSolo : ReturnFunction(Surface);
-    else if (fn == ffMultiSetup) {
+    if (fn == ffChannelCopy) {
+        if (!CopyPicks(Channel, Channel, {ctAuxOutputs, ctGroupOutputs, ctMatrixOutputs})) fn = ReturnFunction(Surface);
+    } else if (fn == ffMultiSetup) {
         if (!MultiSetupTakes(Channel)) fn = ReturnFunction(Surface);
     } else if (!ChannelLCDFunctionValid(Surface, Strip)) fn = ffSolo;
 

@@ -30,6 +30,11 @@ public:
     virtual void AssignGroupToGroupAdjustGain(TTouchForm& /*Form*/, int32_t /*Surface*/) {
         NoteUnregisteredCall("GroupToGroup.AssignGroupToGroupAdjustGain");
     }
+    // Group-to-group command Index (section 1630) with Data and Value, passed on to the
+    // networked consoles.
+    virtual void GroupToGroupCommand(int32_t /*Index*/, int32_t /*Data*/, int32_t /*Value*/) {
+        NoteUnregisteredCall("GroupToGroup.GroupToGroupCommand");
+    }
 };
 inline tGroupToGroupCalls& GroupToGroupCalls() { return tUpward<tGroupToGroupCalls>::Get(); }
 

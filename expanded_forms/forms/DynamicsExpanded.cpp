@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "channel_forms/forms/StripForms.h"
+#include "expanded_forms/forms/ChannelCopyCalls.h"
 #include "expanded_forms/forms/ExpDynamicsFrames.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -102,6 +103,7 @@ TDynamicsForm::TDynamicsForm(TComponent* AOwner) : TChannelForm(AOwner) {
     EQChannelLabel->OnValueChange = [this](TObject* S) { ChannelLabelValueChange(S); };
     DynUndoButton = DxTopButton(this, "DynUndoButton", "undo", 270, 7, 60);
     ExpCopyToButton = DxTopButton(this, "ExpCopyToButton", "copy to", 528, 8, 60);
+    ExpCopyToButton->OnChange = [this](TObject* S) { CopyToButtonChange(S); };
     CloseButton = DxTopButton(this, "CloseButton", "CLOSE", 699, 8, 56);
     CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
 
@@ -169,7 +171,13 @@ void TDynamicsForm::FormCreate(TObject* Sender) {
     }
 }
 
+void TDynamicsForm::CopyToButtonChange(TObject*) {
+    ChannelCopyCalls().CloseChannelCopyForm();
+    if (ExpCopyToButton->Value() != 0) ChannelCopyCalls().OpenChannelCopyForm(*ExpCopyToButton, mtDynamics);
+}
+
 void TDynamicsForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    ChannelCopyCalls().ForgetCallingButton(*ExpCopyToButton);
     if (MainChannelForm) MainChannelForm->DynamicsPopupTimerCount = 0;
     // The screen's slot is free at once, so that the strip can open the other view meanwhile.
     if (TTouchForm*& slot = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].DynamicsForm; slot == this)
@@ -296,6 +304,7 @@ int32_t TDynamicsForm::SetInputMeters(const tChannel& C, int32_t L) {
 }
 
 void TDynamicsForm::SetChannel(tChannel* aChannel) {
+    if (aChannel && ExpCopyToButton->Value() != 0) ChannelCopyCalls().CloseChannelCopyForm();
     if (aChannel) {
         tChannel* mode = aChannel;
         if (CopyToFolded)

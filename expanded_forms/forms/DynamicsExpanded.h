@@ -75,6 +75,8 @@ public:
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
+    // A new copy panel in copy-to mode for the dynamics scope, the open one closed first.
+    void CopyToButtonChange(TObject* Sender);
     // Makes the row frames the channel's modes ask for, binds every control and assigns the
     // surface rows; a channel whose first section is (or stops being) multiband closes the view
     // and has the strip open the other one.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "expanded_forms/forms/ChannelCopyCalls.h"
 #include "expanded_forms/forms/DynamicEQ.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
@@ -155,6 +156,7 @@ TEQExpandedForm::TEQExpandedForm(TComponent* AOwner) : TChannelForm(AOwner) {
     DynamicsEQReadout = ExpText(this, "DynamicsEQReadout", "dyn-eq", 32, 584, 40, 12, ExpHeader(ExpParOrder, mtEQ, 0));
     EQExpSafeButton = ExpKey(this, "EQExpSafeButton", "   safe", 6, 630, 49, 22, ExpHeader(ExpParSafe, mtFader, 0));
     EQCopyToButton = ExpKey(this, "EQCopyToButton", "copy to", 59, 630, 49, 22, 0);
+    EQCopyToButton->OnChange = [this](TObject* S) { CopyToButtonChange(S); };
     EQUndoButton = ExpKey(this, "EQUndoButton", "undo", 112, 630, 49, 22, 0);
     EQUndoButton->SetLatching(false);
     EQUndoButton->OnChange = [this](TObject*) {
@@ -173,7 +175,13 @@ void TEQExpandedForm::FormCreate(TObject* Sender) {
     ChannelLabel = EQChannelLabel;
 }
 
+void TEQExpandedForm::CopyToButtonChange(TObject*) {
+    ChannelCopyCalls().CloseChannelCopyForm();
+    if (EQCopyToButton->Value() != 0) ChannelCopyCalls().OpenChannelCopyForm(*EQCopyToButton, mtEQ);
+}
+
 void TEQExpandedForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    ChannelCopyCalls().ForgetCallingButton(*EQCopyToButton);
     if (EQGraphForm) EQGraphForm->Hide();
     CloseDynamicEQForms(-1);
     TouchTurnerCalls().TouchTurnerRelease(this);

@@ -22,7 +22,6 @@
 #include "foundation/SessionCalls.h"
 #include "foundation/SurfaceCalls.h"
 #include "modules/FaderModule.h"
-#include "modules/ModuleFormCalls.h"
 #include "modules/ModuleSurfaceCalls.h"
 #include "io/AudioIOPanelCalls.h"
 #include "io/FourierLinkCalls.h"
@@ -156,9 +155,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // The master sections' previous and next keys are given no other assignment.
         {"Surfaces.SnapshotSwitchOtherActive",
          [] { EXPECT_FALSE(SnapshotSurfaceCalls().SnapshotSwitchOtherActive(tSnapshotLed::Next)); }},
-        // Nor the channel copy panel that picks the channels to copy.
-        {"Forms.ShowsChannelCopy", [] { EXPECT_FALSE(ModuleFormCalls().ShowsChannelCopy()); }},
-        {"Forms.SelectChannelToCopy", [&] { ModuleFormCalls().SelectChannelToCopy(channel, true); }},
         // The converter runs no plug-in rack or transform.engine show beside a session and has no
         // remote-control clients to tell of a load.
         {"External.PluginRackActive", [] { EXPECT_FALSE(SessionExternalCalls().PluginRackActive()); }},

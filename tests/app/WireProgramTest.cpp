@@ -252,7 +252,7 @@ const tWiring kWiring[] = {
     // that nothing is shown); the forms' calls are registered for the routing forms' socket
     // names alone, the others keep their default answers.
     {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, true},
-    {"tModuleFormCalls", &tUpward<tModuleFormCalls>::IsRegistered, false},
+    {"tModuleFormCalls", &tUpward<tModuleFormCalls>::IsRegistered, true},
     // The surfaces' fader join functions and option keys; the snapshot recall's layout and
     // spill and the master sections' snapshot lamps and LCDs.
     {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, true},
@@ -322,7 +322,7 @@ const tWiring kWiring[] = {
     {"tFaderHolderCalls", &tUpward<tFaderHolderCalls>::IsRegistered, true},
     // Rightly unregistered: the channel copy panel is not in the tree yet; the aux sends form's
     // copy key opens nothing.
-    {"tChannelCopyCalls", &tUpward<tChannelCopyCalls>::IsRegistered, false},
+    {"tChannelCopyCalls", &tUpward<tChannelCopyCalls>::IsRegistered, true},
     {"tChannelPanelCalls", &tUpward<tChannelPanelCalls>::IsRegistered, true},
     {"Audio I/O panel handlers",
      [] {
