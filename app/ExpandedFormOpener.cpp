@@ -22,6 +22,7 @@
 #include "expanded_forms/forms/AuxToMasters.h"
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
+#include "expanded_forms/forms/EQExpanded.h"
 #include "foundation/Channel.h"
 #include "foundation/Module.h"
 #include "modules/SendModules.h"
@@ -163,6 +164,7 @@ public:
         if (Kind == tExpandedPanel::ChannelOutputs) return CreateForm<TChannelOutputsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelFeeds) return CreateForm<TChannelFeedsForm>(Owner);
         if (Kind == tExpandedPanel::AuxNodeExpanded) return CreateForm<TAuxNodeExpandedForm>(Owner);
+        if (Kind == tExpandedPanel::EQExpanded) return CreateForm<TEQExpandedForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
     }
     void PanelOpened(TTouchForm& Panel, tExpandedPanel Kind, TChannelForm& Strip, int32_t Value) override {
@@ -172,6 +174,16 @@ public:
         }
         // The aux node form learns its node and screen when it is shown.
         if (Kind == tExpandedPanel::AuxNodeExpanded) return;
+        // The screen's EQ form works for the strip that shows it, on the strip's screen.
+        if (Kind == tExpandedPanel::EQExpanded) {
+            if (auto* f = dynamic_cast<TEQExpandedForm*>(&Panel)) {
+                f->MainChannelForm = &Strip;
+                f->CopyToFolded = Strip.CopyToFolded;
+                f->UsesTouchTurn = Strip.UsesTouchTurn || Strip.nWS == 0;
+                f->AssignChannelStrip(Strip.nWS, Strip.nStrip);
+            }
+            return;
+        }
         if (Kind == tExpandedPanel::ChannelOutputs || Kind == tExpandedPanel::ChannelFeeds) {
             if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) {
                 f->RouteView = static_cast<uint8_t>(std::clamp(Value, 0, 2));
