@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/StripForms.h"
@@ -19,7 +20,9 @@
 #include "snapshots/forms/PresetsForm.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/forms/SurfaceAssigner.h"
+#include "expanded_forms/forms/ChannelCopyCalls.h"
 #include "tests/PictureSupport.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/channel_forms/StripFormsSupport.h"
 #include "tests/io/PanelTestSupport.h"
@@ -36,6 +39,26 @@ using paneltest::Tap;
 using paneltest::TapAt;
 
 constexpr uint8_t kEQ = 4, kOn = 3, kCurve = 4, kFreq = 5, kGain = 7, kGR = 12, kDynamicOn = 125, kSymmQ = 124;
+
+// What the form asks of the channel copy panel.
+struct tCopyPanelRecorder : tChannelCopyCalls {
+    testsupport::tUpwardOverride<tChannelCopyCalls> Registered{this};
+    std::vector<std::string> Calls;
+    void CloseChannelCopyForm() override { Calls.push_back("close"); }
+    void OpenChannelCopyForm(tIndicator32& Button, int32_t Scope) override {
+        Calls.push_back("open " + Button.Name() + " " + std::to_string(Scope));
+    }
+};
+
+// A meter that keeps the value it was given.
+struct tRecordingMeter : tHMeter32 {
+    using tHMeter32::tHMeter32;
+    int32_t Given = -1;
+    void SetValue(int32_t aValue) override {
+        Given = aValue;
+        tHMeter32::SetValue(aValue);
+    }
+};
 
 class EQExpandedWired : public stripformstest::StripForms {
 protected:
@@ -216,6 +239,53 @@ TEST_F(EQExpandedWired, TheGainReductionMetersShowWhileABandsDynamicsIsOn) {
     Set(2, kDynamicOn, 0);
     EXPECT_FALSE(EQ->GRLeftMeter[2]->Visible());
     EXPECT_EQ(EQ->DynamicEQButton[2]->Font().Color(), uint32_t(clWhite));
+}
+
+TEST_F(EQExpandedWired, TheRightGainReductionMeterIsGivenNoMoreThanFullScale) {
+    tRecordingMeter left(nullptr), right(nullptr);
+    const struct {
+        float Gain;
+        int32_t V, Left, Right;
+    } cases[] = {{0, 0, 255, 255}, {0, 219, 255, 255}, {0, 220, 255, 255}, {0, 255, 255, 220}, {-1, 30, 30, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Gain) + " " + std::to_string(c.V));
+        Set(0, kGain, c.Gain);
+        TEQExpandedForm::TallyGRMeter(&K(0, kGain), left, right, c.V);
+        EXPECT_EQ(left.Given, c.Left);
+        EXPECT_EQ(right.Given, c.Right);
+    }
+}
+
+TEST_F(EQExpandedWired, CopyToAsksForTheCopyPanelAndRotariesNameTheirKeys) {
+    tCopyPanelRecorder copy;
+    Tap(*EQ, *EQ->EQCopyToButton);
+    Tap(*EQ, *EQ->EQCopyToButton);
+    EXPECT_EQ(copy.Calls, (std::vector<std::string>{"close", "open EQCopyToButton 4", "close"}));
+
+    const struct {
+        uint32_t Header;
+        tIndicator32* Key;
+    } keys[] = {
+        {0x000407, EQ->EQOnRoundButton},          // a gain
+        {0x020406, EQ->EQCurveButton[2]},         // band 3's Q
+        {0x011C05, EQ->EQOnRoundButton},          // a branded EQ frequency
+        {0x000705, EQ->HiFilterRoundButton},      // the hi filter
+        {0x011B05, EQ->LoFilterRoundButton},      // the branded lo filter
+        {0x000C21, nullptr},                      // no EQ
+    };
+    for (const auto& k : keys) EXPECT_EQ(EQ->GetAssociatedButton(k.Header), k.Key) << std::hex << k.Header;
+    // On this console (a ZX7) shift turns the curve keys into symmetrical-Q keys and back.
+    ASSERT_EQ(Session().ConsoleType, 14);
+    EQ->SwitchShiftIndicators(true);
+    EXPECT_EQ(EQ->EQCurveButton[0]->MessageHeader, 0x000400u | kSymmQ);
+    EXPECT_EQ(EQ->EQCurveButton[3]->TagController, &K(3, kSymmQ));
+    EXPECT_EQ(EQ->CurveReadout[1]->DisabledColour(), TColor(0x808080));
+    EXPECT_EQ(EQ->RecipQReadout[1]->DisabledColour(), TColor(clRed));
+    EXPECT_EQ(EQ->SymmQReadout[1]->DisabledColour(), TColor(clSilver));
+    EQ->SwitchShiftIndicators(false);
+    EXPECT_EQ(EQ->EQCurveButton[3]->TagController, &K(3, kCurve));
+    EXPECT_EQ(EQ->CurveReadout[1]->DisabledColour(), TColor(clYellow));
+    EXPECT_EQ(EQ->SymmQReadout[1]->DisabledColour(), TColor(0x808080));
 }
 
 TEST_F(EQExpandedWired, TheGraphWindowOpensBesideTheFormAndItsPointsAreDragged) {
