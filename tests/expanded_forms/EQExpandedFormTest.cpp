@@ -4,6 +4,7 @@
 // its dragged points, and a presets recall that arms the screen's undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "channel_forms/forms/StripForms.h"
 #include "expanded_forms/forms/EQExpanded.h"
 #include "expanded_forms/forms/EQGraphForms.h"
+#include "expanded_forms/forms/EQNodalExpanded.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Module.h"
 #include "platform/MainThread.h"
@@ -19,6 +21,7 @@
 #include "snapshots/Presets.h"
 #include "snapshots/forms/PresetsForm.h"
 #include "surfaces/SurfaceSections.h"
+#include "surfaces/forms/StripFormCalls.h"
 #include "surfaces/forms/SurfaceAssigner.h"
 #include "expanded_forms/forms/ChannelCopyCalls.h"
 #include "tests/PictureSupport.h"
@@ -347,6 +350,38 @@ TEST_F(EQExpandedWired, TheGraphWindowOpensBesideTheFormAndItsPointsAreDragged) 
     Tap(*EQ, *EQ->EQGraph);
     MainThreadQueue().Drain();
     EXPECT_EQ(EQ->EQGraphForm, nullptr);
+}
+
+TEST_F(EQExpandedWired, TheGraphWindowResizesItsGraphAndShowsNoneWithoutAChannel) {
+    EQ->EQGraphTouch(nullptr);
+    TEQGraphForm* g = EQ->EQGraphForm;
+    ASSERT_NE(g, nullptr);
+    // Sized within 211..467 x 159..527: the graph takes the window less 24 and 47.
+    for (const auto& [w, h] : {std::pair{300, 200}, {100, 100}, {600, 600}}) {
+        g->SetBounds(g->Left(), g->Top(), w, h);
+        const int32_t cw = std::clamp(w, 211, 467) - 24, ch = std::clamp(h, 159, 527) - 47;
+        ASSERT_NE(g->EQGraph, nullptr);
+        EXPECT_EQ(g->EQGraph->BoundsRect(), Rect(10, 32, 10 + cw, 32 + ch)) << w;
+        EXPECT_EQ(g->GraphRect, Rect(15, 5, cw - 11, ch - 17)) << w;
+        EXPECT_EQ(g->EQGraph->ParametricCurve->nSamples, cw - 12 - 16) << w;
+    }
+    // The EQ form without a channel: no graph, no grid.
+    EQ->SetChannel(nullptr);
+    EXPECT_EQ(g->EQGraph, nullptr);
+    EXPECT_EQ(EQ->EQGraph, nullptr);
+    EXPECT_FALSE(EQ->AssignEQ);
+    g->Close();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(EQ->EQGraphForm, nullptr);
+
+    // A nodal EQ's window is named after it.
+    auto* nodal = CreateForm<TEQNodalExpandedForm>(Surface.get());
+    nodal->nWS = 2;
+    auto* named = CreateForm<TEQGraphForm>(Surface.get(), nodal);
+    EXPECT_EQ(named->Name(), "NodalEQGraphForm2");
+    EXPECT_EQ(named->EQGraph, nullptr);
+    named->Free();
+    nodal->Free();
 }
 
 TEST_F(EQExpandedWired, APresetsRecallLightsTheScreensUndoKeyAndLamp) {
