@@ -591,7 +591,8 @@ void TEQExpandedForm::PrePostInsertEQButtonChange(TObject* Sender) {
         return;
     }
     if (button == PostInsertEQButton) PreInsertEQButton->SetValue(0);
-    else PreInsertEQButton->SetValue(1);
+    // A touch changes the key without its value-change event.
+    else PreInsertEQButtonValueChange(PreInsertEQButton);
 }
 
 void TEQExpandedForm::PreInsertEQButtonValueChange(TObject*) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "channel_forms/forms/Channel.h"
@@ -15,6 +16,7 @@
 #include "expanded_forms/forms/EQGraphForms.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
 #include "foundation/CommandManager.h"
+#include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "platform/MainThread.h"
 #include "snapshots/PresetCommands.h"
@@ -124,6 +126,11 @@ TEST_F(EQExpandedWired, AStripOpensTheScreensOneFormWhichCloseHidesAndKeeps) {
     // The small graph stands in its place.
     ASSERT_NE(EQ->EQGraph, nullptr);
     EXPECT_EQ(EQ->EQGraph->BoundsRect(), EQ->EQGraphIndicator1->BoundsRect());
+
+    // Any touch on the form keeps the strip's EQ pop-up open.
+    Strip->EQPopupTimerCount = 5;
+    Tap(*EQ, *EQ->EQGain[0]);
+    EXPECT_EQ(Strip->EQPopupTimerCount, 0);
 
     Tap(*EQ, *EQ->CloseButton);
     MainThreadQueue().Drain();
@@ -365,11 +372,16 @@ TEST_F(EQExpandedWired, TheGraphWindowResizesItsGraphAndShowsNoneWithoutAChannel
         EXPECT_EQ(g->GraphRect, Rect(15, 5, cw - 11, ch - 17)) << w;
         EXPECT_EQ(g->EQGraph->ParametricCurve->nSamples, cw - 12 - 16) << w;
     }
-    // The EQ form without a channel: no graph, no grid.
+    // The EQ form without a channel: no graph, no grid, the surface's EQ section let go.
     EQ->SetChannel(nullptr);
     EXPECT_EQ(g->EQGraph, nullptr);
     EXPECT_EQ(EQ->EQGraph, nullptr);
     EXPECT_FALSE(EQ->AssignEQ);
+    EXPECT_FALSE(EQ->AssignFilters);
+    EQ->AssignModuleControllers(1);
+    EXPECT_EQ(Section().GetEQGainRotary(0)->Bound<TControl>(), nullptr);
+    EXPECT_EQ(Section().GetEQCurveSwitch(2)->Indicator(), nullptr);
+    EXPECT_EQ(Section().GetFilterFreqRotary(1)->Bound<TControl>(), nullptr);
     g->Close();
     MainThreadQueue().Drain();
     EXPECT_EQ(EQ->EQGraphForm, nullptr);
@@ -382,6 +394,29 @@ TEST_F(EQExpandedWired, TheGraphWindowResizesItsGraphAndShowsNoneWithoutAChannel
     EXPECT_EQ(named->EQGraph, nullptr);
     named->Free();
     nodal->Free();
+}
+
+TEST_F(EQExpandedWired, AChannelWithoutFiltersShowsTheBandSetKeysAsARadioPair) {
+    // The first kind of channel with an EQ and without filters.
+    tChannel* aux = nullptr;
+    for (int32_t type = 1; type < 32 && !aux; ++type)
+        if (tGroup* g = Console()->FindGroup(uint8_t(type)); g && g->Count() > 0)
+            if (tChannel* c = g->Items(0); c->FindModule(kEQ, 0) && !EQ->FiltersVisible(c)) aux = c;
+    ASSERT_NE(aux, nullptr);
+    ASSERT_TRUE(EQ->FiltersVisible(&Ch()));
+    EQ->SetChannel(aux);
+    EXPECT_TRUE(EQ->PreInsertEQButton->Visible());
+    EXPECT_TRUE(EQ->PostInsertEQButton->Visible());
+    EXPECT_FALSE(EQ->HiFilterFreq1->Visible());
+    EXPECT_FALSE(EQ->LoFilterReadoutLabel->Visible());
+    // Pre on takes post off; a touch on the lit key leaves it lit.
+    for (const auto& [key, pre, post] : {std::tuple{EQ->PreInsertEQButton, 1, 0}, {EQ->PreInsertEQButton, 1, 0},
+                                         {EQ->PostInsertEQButton, 0, 1}, {EQ->PostInsertEQButton, 0, 1}}) {
+        Tap(*EQ, *key);
+        paneltest::Settle();
+        EXPECT_EQ(EQ->PreInsertEQButton->Value(), pre) << key->Name();
+        EXPECT_EQ(EQ->PostInsertEQButton->Value(), post) << key->Name();
+    }
 }
 
 TEST_F(EQExpandedWired, APresetsRecallLightsTheScreensUndoKeyAndLamp) {
