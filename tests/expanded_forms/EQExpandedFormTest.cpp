@@ -182,6 +182,17 @@ TEST_F(EQExpandedWired, FlatSetsEveryBandGainToZeroAtOnceAndGoesOff) {
     EXPECT_EQ(K(0, kCurve).OutputValue, 1);
     EXPECT_EQ(EQ->EQFlatButton->Value(), 0);
     EXPECT_EQ(EQ->FlatConfirmForm, nullptr);
+    // A console lock that guards the EQ leaves the gains alone; the key goes off all the same.
+    Set(1, kGain, 4.5f);
+    ControllerSettings().ConsoleLockState = 1;
+    Ch().DataRec.SecureModules[0] |= 1u << kEQ;
+    EQ->EQFlatButton->SetValue(1);
+    EQ->EQFlatButtonChange(EQ->EQFlatButton);
+    paneltest::Settle();
+    ControllerSettings().ConsoleLockState = 0;
+    Ch().DataRec.SecureModules[0] &= uint8_t(~(1u << kEQ));
+    EXPECT_EQ(K(1, kGain).OutputValue, 4.5f);
+    EXPECT_EQ(EQ->EQFlatButton->Value(), 0);
     // The gains' definition keeps its gang kind.
     EXPECT_EQ(K(0, kGain).Lib->GangFlag, Console()->FindChannelID(0x0101)->FindController(kEQ, 0, kGain)->Lib->GangFlag);
 }
