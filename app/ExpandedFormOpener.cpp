@@ -25,6 +25,7 @@
 #include "expanded_forms/forms/ChannelExternalMeyer.h"
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
+#include "expanded_forms/forms/EQExpanded.h"
 #include "expanded_forms/forms/NoSoloSetup.h"
 #include "expanded_forms/forms/VantlePreAmpExpanded.h"
 #include "expanded_forms/forms/VantleTubesExpanded.h"
@@ -185,6 +186,7 @@ public:
         if (Kind == tExpandedPanel::ExternalMeyer) return CreateForm<TChannelExternalMeyerForm>(Owner);
         if (Kind == tExpandedPanel::VantlePreAmp) return CreateForm<TVantlePreAmpForm>(Owner);
         if (Kind == tExpandedPanel::VantleTubes) return CreateForm<TVantleTubesForm>(Owner);
+        if (Kind == tExpandedPanel::EQExpanded) return CreateForm<TEQExpandedForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
     }
     void PanelOpened(TTouchForm& Panel, tExpandedPanel Kind, TChannelForm& Strip, int32_t Value) override {
@@ -204,6 +206,16 @@ public:
         }
         if (Kind == tExpandedPanel::VantlePreAmp || Kind == tExpandedPanel::VantleTubes) {
             if (auto* f = dynamic_cast<TVantleExpandedForm*>(&Panel)) VantlePreAmpOpened(*f, Strip);
+            return;
+        }
+        // The screen's EQ form works for the strip that shows it, on the strip's screen.
+        if (Kind == tExpandedPanel::EQExpanded) {
+            if (auto* f = dynamic_cast<TEQExpandedForm*>(&Panel)) {
+                f->MainChannelForm = &Strip;
+                f->CopyToFolded = Strip.CopyToFolded;
+                f->UsesTouchTurn = Strip.UsesTouchTurn || Strip.nWS == 0;
+                f->AssignChannelStrip(Strip.nWS, Strip.nStrip);
+            }
             return;
         }
         if (Kind == tExpandedPanel::ChannelOutputs || Kind == tExpandedPanel::ChannelFeeds) {

@@ -202,4 +202,21 @@ void RescaleBevelBackground(tPXBevel32& Bevel, float x) {
     Bevel.SetComponentBackgrounds();
 }
 
+void AlignGRMeterScale(TComponent& Form) {
+    auto* gain = dynamic_cast<TControl*>(Form.FindComponent("EQGain1"));
+    if (!gain) return;
+    const int32_t l = gain->Left(), d = l + 13;
+    static constexpr int32_t Offsets[7] = {-20, -10, 2, 11, 20, 27, 38};
+    const auto* first = dynamic_cast<TControl*>(Form.FindComponent("GR1LeftMeter"));
+    for (int32_t b = 1; b <= 4; ++b) {
+        const std::string n = std::to_string(b);
+        for (int32_t k = 1; k <= 7; ++k)
+            if (auto* label = dynamic_cast<TControl*>(Form.FindComponent("Band" + n + "MeterLabel" + std::to_string(k))))
+                label->SetLeft(l + Offsets[k - 1]);
+        if (auto* left = dynamic_cast<TControl*>(Form.FindComponent("GR" + n + "LeftMeter")); left && first)
+            left->SetLeft(d - first->Width());
+        if (auto* right = dynamic_cast<TControl*>(Form.FindComponent("GR" + n + "RightMeter"))) right->SetLeft(d);
+    }
+}
+
 } // namespace zx

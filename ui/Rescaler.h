@@ -51,5 +51,8 @@ std::shared_ptr<TBitmap32> StretchBitmap(const TBitmap32* Source, float x);
 // The bevel's picture stretched once per form class, frame class and bevel name, then shared;
 // the bevel lends it to the controls on it.
 void RescaleBevelBackground(tPXBevel32& Bevel, float x);
+// On an expanded EQ form (one with "EQGain1"): every band's gain-reduction scale labels and
+// meters stand around the first band's gain knob.
+void AlignGRMeterScale(TComponent& Form);
 
 } // namespace zx

@@ -84,11 +84,25 @@ int32_t PanelFirstTransformRack() {
 // ---- EQ and dynamics ----
 
 void TChannelForm::DisplayEQForm() {
-    TTouchForm* eq = PanelScreenOf(nWS).EQForm;
+    TTouchForm*& slot = PanelScreenOf(nWS).EQForm;
+    // The screen's EQ form is made once, then hidden and shown again.
+    const bool made = !slot;
+    if (made) {
+        if (TTouchForm* f = ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::EQExpanded, Owner())) {
+            RegisterScreenForm(slot, f);
+            f->SetParent(Parent());
+        }
+    }
+    TTouchForm* eq = slot;
     if (!eq) return;
+    ExpandedFormCalls().PanelOpened(*eq, tExpandedPanel::EQExpanded, *this, 0);
     CloseExpandedForms(nWS, eq);
     PlaceCentredOver(*eq, *this);
-    if (auto* f = dynamic_cast<TChannelForm*>(eq)) f->SetChannel(Channel);
+    if (auto* f = dynamic_cast<TChannelForm*>(eq)) {
+        f->SetChannel(Channel);
+        // A new form takes the surface's EQ section, as the strips give it to the form later.
+        if (made) f->AssignModules();
+    }
     eq->Show();
 }
 

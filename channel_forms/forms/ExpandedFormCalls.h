@@ -37,6 +37,7 @@ enum class tExpandedPanel : uint8_t {
     ChannelFeeds,
     ChannelOutputs,
     NoSoloSetup,
+    EQExpanded,
 };
 
 class tExpandedFormCalls {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "expanded_forms/forms/DynamicEQ.h"
+#include "expanded_forms/forms/EQGraphForms.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -123,6 +124,7 @@ tChannel* NodeCopySourceChannel(uint32_t anID) {
 
 TEQNodalExpandedForm::TEQNodalExpandedForm(TComponent* AOwner) : TEQExpandedForm(AOwner) {
     SetName("EQNodalExpandedForm");
+    FreedOnClose = true;
     for (tIndicator32* c : std::initializer_list<tIndicator32*>{
              EQChannelLabel, HiFilterExpIndicator, LoFilterExpIndicator, HiFilterRoundButton, LoFilterRoundButton,
              HiFilterFreq1, LoFilterFreq1, HiFilterReadout, LoFilterReadout, HiFilterReadoutLabel, LoFilterReadoutLabel,

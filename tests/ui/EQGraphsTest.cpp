@@ -15,6 +15,7 @@
 #include "foundation/SharedState.h"
 #include "platform/MainThread.h"
 #include "platform/MessageProc.h"
+#include "tests/ui/EQGraphTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/DefinitionCallsDouble.h"
 #include "ui/EQGraphs.h"
@@ -175,34 +176,6 @@ TEST(EQCurves, ReGenerateYieldsToWaitingCalls) {
 
 // Parameters of a band.
 constexpr uint8_t pIn = 2, pOn = 3, pCurve = 4, pFrequency = 5, pQ = 6, pGain = 7, pSymmetric = 124;
-
-// Module definitions with the band controllers of the given bands (and the in switch on band
-// 0), built here so that the graph reads exactly these.
-class tBandDefinitions {
-public:
-    tModuleLibrary* Add(uint8_t Type, std::vector<uint8_t> Bands) {
-        auto lib = std::make_unique<tModuleLibrary>();
-        lib->TypeID = Type;
-        auto add = [&](uint8_t Band, uint8_t Parameter) {
-            auto def = std::make_unique<tControllerLibrary>();
-            def->DataType = 1;
-            def->BandID = Band;
-            def->ControllerID = Parameter;
-            lib->Controllers.push_back(def.get());
-            FEntries.push_back(std::move(def));
-        };
-        add(Bands.front(), pIn);
-        for (uint8_t b : Bands)
-            for (uint8_t p : {pOn, pCurve, pFrequency, pQ, pGain, pSymmetric}) add(b, p);
-        lib->nControllers = uint16_t(lib->Controllers.size());
-        FLibraries.push_back(std::move(lib));
-        return FLibraries.back().get();
-    }
-
-private:
-    std::vector<std::unique_ptr<tControllerLibrary>> FEntries;
-    std::vector<std::unique_ptr<tModuleLibrary>> FLibraries;
-};
 
 class EQGraphs : public TouchFixture {
 protected:
