@@ -76,7 +76,8 @@ tMultibandCompGraphicsForm::tMultibandCompGraphicsForm(TComponent* AOwner) : TCh
                                          GraphicsHeader(MgParReduction, b), true);
         InputMeters[k] = MakeInputMeter(*this, "DynInput" + n + "HMeter130", x + 45, 158, 132, 5);
         MakeGraphicsLabel(*this, "", "gain", x + 212, 221, 24, 12, labels, false);
-        MakeGraphicsLabel(*this, "", "GR", x + 229, 134, 16, 12, labels, false);
+        // Right-aligned under the meter, so that the high band's stays inside the form.
+        MakeGraphicsLabel(*this, "", "GR", x + 220, 134, 18, 12, labels, false)->SetAlignment(taRightJustify);
         MakeGraphicsLabel(*this, "", "on", x + 2, 194, 20, 12, labels, false);
     }
     for (int32_t x : {248, 502}) {
