@@ -40,6 +40,7 @@ const std::set<tKey> UnmarkedChanges = {
     {1770, 0},    // Snapshots Overview: the list's OverviewVisible follows the panel, unmarked
     {1800, 0},    // Snapshots panel: the list's Visible follows the panel, unmarked
     {1805, 3},    // Snapshot background brightness: a display level that marks nothing
+    {4072, 1000}, // Send Snapshot Markers: a console option, console settings as the options commands
 };
 // Values past the range taken:
 const std::set<tKey> TakenPastTheRange = {
