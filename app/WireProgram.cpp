@@ -8,6 +8,7 @@
 #include "effects/forms/Effects.h"
 #include "expanded_forms/Players.h"
 #include "expanded_forms/forms/AuxNodes.h"
+#include "expanded_forms/forms/DynamicsGraphs.h"
 #include "expanded_forms/forms/DynamicsNodal.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
 #include "foundation/SessionState.h"
@@ -508,6 +509,7 @@ void WireProgram() {
     RegisterAMMControlCommands();
     RegisterMatrixInputsPanelCommands();
     RegisterAuxNodesPanelCommand();
+    RegisterDynamicsGraphCommands();
     RegisterOvraSoloPanelCommand();
     RegisterMonitoringLabelsPanelCommand();
     RegisterRecallScopePanelCommand();

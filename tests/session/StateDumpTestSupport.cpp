@@ -573,6 +573,8 @@ const std::vector<std::string>& CoveredUnits() {
         "Sv8SerialPorts",
         // the open up-mix presets form, which no load touches
         "UpMixPresetsForm",
+        // the screens that want the dynamics graph window, which no load touches
+        "DynamicsGraphs",
         // the open solo up/down-mix form, which no load touches
         "SoloMatrixForm",
         // the open recall scope panel and the folded channel types, which no load touches
