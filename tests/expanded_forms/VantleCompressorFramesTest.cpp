@@ -9,6 +9,7 @@
 
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "expanded_forms/forms/VantleExpCompRMSFram.h"
+#include "expanded_forms/forms/VantleExpFETLimiterFram.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -230,6 +231,83 @@ TEST_F(VantleCompressorFrames, TheMeterLabelsAndUnitLabelsMove) {
     f.MoveReadoutLabels(7);
     for (size_t i = 0; i < moved.size(); ++i) EXPECT_EQ(moved[i]->Left(), before[i] + 7) << moved[i]->Name();
     EXPECT_EQ(f.LoFilterReadoutLabel->Left(), kHz);
+}
+
+TEST_F(VantleCompressorFrames, TheFETLimiterFrameBindsItsControlsAndHasNoFilters) {
+    auto* h = Host<TVantleExpCompLimiterFrame>();
+    TVantleExpCompLimiterFrame& f = *h->Row;
+    EXPECT_EQ(f.CompressorType, 4);
+    EXPECT_EQ(f.FiltersGraph, nullptr);
+    EXPECT_EQ(f.StereoLinkButton, f.CompLinkButton);
+    EXPECT_EQ(f.VantleCompTypeLabel->Caption(), "FET LIMITER");
+    const struct {
+        const TControl* Control;
+        uint8_t Parameter;
+    } bindings[] = {{f.Amp76InputGain, 65}, {f.CompThreshReadout, 65}, {f.VantleCompExpIndicator, 65},
+                    {f.CompAttack, 17},     {f.CompRelease, 18},       {f.CompressorGain, 77},
+                    {f.CompGainReadout, 77}, {f.LimiterRatioButton, 74}, {f.LimiterRatio0Readout, 74},
+                    {f.CompMix, 71},        {f.VantleOnButton, 2}};
+    for (const auto& b : bindings)
+        EXPECT_EQ(TChannelForm::BoundController(b.Control), Dyn1(b.Parameter)) << b.Control->Name();
+    EXPECT_FLOAT_EQ(f.CompAttack->CurveMin(), 0.00035f);
+    EXPECT_FLOAT_EQ(f.CompAttack->CurveMax(), 0.005f);
+    EXPECT_FLOAT_EQ(f.CompRelease->CurveMin(), 0.04f);
+    EXPECT_FLOAT_EQ(f.CompRelease->CurveMax(), 1.05f);
+    // The output knob follows the limiter gain's curve: flat at 0 dB across raw 145 and 146.
+    const tResponseLUT& lut = *f.CompressorGain->ResponseLUT();
+    const std::pair<int, float> points[] = {{0, -24}, {145, 0}, {146, 0}, {255, 18}};
+    for (const auto& [raw, dB] : points) EXPECT_FLOAT_EQ(lut[raw], dB) << raw;
+    EXPECT_TRUE(f.CompressorGain->CurvedTrack());
+}
+
+// The ratio set: "ALL" at 0 to "20" at 4, the marker beside the chosen text; touches step and wrap.
+TEST_F(VantleCompressorFrames, TheLimiterRatioStepsThroughItsFiveTexts) {
+    auto* h = Host<TVantleExpCompLimiterFrame>();
+    h->Show();
+    TVantleExpCompLimiterFrame& f = *h->Row;
+    tPXLabel32* texts[] = {f.LimiterRatio0Readout, f.LimiterRatio1Readout, f.LimiterRatio2Readout,
+                           f.LimiterRatio3Readout, f.LimiterRatio4Readout};
+    const char* captions[] = {"ALL", "4", "8", "12", "20"};
+    RecallDyn1(74, 0);
+    const TPoint key = Middle(*f.LimiterRatioButton);
+    for (int v = 0; v < 6; ++v) {
+        const int want = v % 5;
+        SCOPED_TRACE(v);
+        EXPECT_FLOAT_EQ(Dyn1(74)->NextValue, float(want));
+        RecallDyn1(74, float(want));
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(texts[i]->Caption(), captions[i]);
+            EXPECT_EQ(texts[i]->DisabledColour(), i == want ? 0x0000FF : 0xC0C0C0) << i;
+        }
+        EXPECT_EQ(f.LimiterRatioIndicator->Top(), texts[want]->Top() + 1);
+        SimulateTouch(*h, TTouchAction::Down, key.X, key.Y);
+        SimulateTouch(*h, TTouchAction::Up, key.X, key.Y);
+        Settle();
+    }
+}
+
+TEST_F(VantleCompressorFrames, TheFETLimiterFramesRowAndSwitches) {
+    auto* h = Host<TVantleExpCompLimiterFrame>();
+    TVantleExpCompLimiterFrame& f = *h->Row;
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link);
+        f.CompLinkButton->SetVisible(link);
+        f.AssignRow(1, 1, 4);
+        const std::pair<const TComponent*, const TComponent*> columns[] = {
+            {nullptr, f.VantleOnButton}, {f.CompMix, nullptr}, {f.Amp76InputGain, link ? f.CompLinkButton : nullptr},
+            {f.CompAttack, nullptr},     {f.CompRelease, nullptr}, {nullptr, f.LimiterRatioButton},
+            {f.CompressorGain, nullptr}, {nullptr, nullptr},    {nullptr, nullptr}};
+        for (int32_t p = 0; p < 9; ++p) {
+            EXPECT_EQ(RotaryControl(1, 3 + p), columns[p].first) << "rotary " << p;
+            EXPECT_EQ(SwitchControl(1, 3 + p), columns[p].second) << "switch " << p;
+        }
+    }
+    const std::pair<uint8_t, const tIndicator32*> switches[] = {
+        {17, f.LimiterRatioButton}, {18, f.LimiterRatioButton}, {65, f.VantleOnButton}, {77, f.VantleOnButton},
+        {71, f.VantleOnButton}};
+    for (const auto& [parameter, key] : switches)
+        EXPECT_EQ(f.GetAssociatedButton(static_cast<int32_t>(SectionHeader(parameter, mtTamblorDyn1))), key)
+            << int(parameter);
 }
 
 } // namespace zx::test_VantleCompressorFramesTest
