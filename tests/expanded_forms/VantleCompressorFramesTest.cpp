@@ -311,3 +311,22 @@ TEST_F(VantleCompressorFrames, TheFETLimiterFramesRowAndSwitches) {
 }
 
 } // namespace zx::test_VantleCompressorFramesTest
+
+namespace zx::test_VantleCompressorFramesTest {
+
+// The Classic and FET limiter frames bound to the input with a few recalled values, against their
+// reviewed pictures.
+TEST_F(VantleCompressorFrames, TheFramesMatchTheirPictures) {
+    RecallDyn1(3, 1);
+    RecallDyn1(15, 0);
+    RecallDyn1(70, 1);
+    RecallDyn1(74, 2);
+    RecallDyn1(14, -20);
+    auto* classic = Host<TVantleExpCompRMSFrame>();
+    auto* limiter = Host<TVantleExpCompLimiterFrame>();
+    Settle();
+    ExpectDynamicsPicture(*classic, "vantle_comp_classic");
+    ExpectDynamicsPicture(*limiter, "vantle_comp_fet_limiter");
+}
+
+} // namespace zx::test_VantleCompressorFramesTest
