@@ -1,0 +1,96 @@
+#pragma once
+// The Classic compressor model's frame of the Tamblor dynamics view (also shown for any model
+// without a frame of its own), and the multi-text readout its switches' labels use.
+#include <cstdint>
+#include <initializer_list>
+
+#include "channel_forms/forms/VantleFrames.h"
+#include "ui/Indicators32.h"
+#include "ui/Meters32.h"
+#include "ui/Sliders32.h"
+
+namespace zx {
+
+// Of the text labels for values 0, 1, ... (the first is bound to the controller), the one for the
+// controller's rounded value draws red and the others in Other; the marker, when given, stands
+// 1 pixel below the chosen label's top. A value without a label, or no controller, changes nothing.
+void SetMultipleTextReadout(std::initializer_list<tPXLabel32*> Labels, tIndicator32* Marker,
+                            TColor Other = clSilver);
+
+class TVantleExpCompRMSFrame : public TVantleExpCompressorFrame {
+public:
+    explicit TVantleExpCompRMSFrame(TComponent* AOwner);
+
+    tPXBevel32* BackgroundImage = nullptr;
+    tPXButton32* VantleOnButton = nullptr;
+    tVMeter32* DynamicsInMeter51 = nullptr;
+    tVMeter32* LeftDynamicsInMeter51 = nullptr;
+    tVMeter32* RightDynamicsInMeter51 = nullptr;
+    tVMeter32* SurroundDynamicsInMeter = nullptr;
+    tPXLabel32* InputLabel = nullptr;
+    tVMeter32* DynamicsGRMeter38 = nullptr;
+    tVMeter32* SurroundGRMeter38x4 = nullptr;
+    tPXLabel32* GRMeterLabel1 = nullptr;
+    tPXLabel32* GRMeterLabel2 = nullptr;
+    tPXLabel32* GRMeterLabel3 = nullptr;
+    tPXLabel32* GRMeterLabel4 = nullptr;
+    tVSlider32* VantleCompExpIndicator = nullptr;
+    tVSlider32* VantleGateExpIndicator = nullptr;
+    tRotary32* CompMix = nullptr;
+    tPXLabel32* CompMixReadout = nullptr;
+    tPXLabel32* MixReadoutLabel = nullptr;
+    tPXLabel32* VantleCompTypeLabel = nullptr;
+    tRotary32* CompThreshold = nullptr;
+    tPXLabel32* CompThreshReadout = nullptr;
+    tPXLabel32* ThreshReadoutLabel = nullptr;
+    tRotary32* CompAttack = nullptr;
+    tPXLabel32* CompAttackReadout = nullptr;
+    tPXLabel32* AttackReadoutLabel = nullptr;
+    tRotary32* CompRelease = nullptr;
+    tPXLabel32* CompReleaseReadout = nullptr;
+    tPXLabel32* ReleaseReadoutLabel = nullptr;
+    tRotary32* CompRatio = nullptr;
+    tPXLabel32* CompRatioReadout = nullptr;
+    tPXLabel32* RatioReadoutLabel = nullptr;
+    tRotary32* CompressorGain = nullptr;
+    tPXLabel32* CompGainReadout = nullptr;
+    tPXLabel32* GainReadoutLabel = nullptr;
+    tPXButton32* VantleKneeButton = nullptr;
+    tPXLabel32* HardKneeReadout = nullptr;
+    tPXLabel32* SoftKneeReadout = nullptr;
+    tPXButton32* RMSButton = nullptr;
+    tPXLabel32* RMSManualReadout = nullptr;
+    tPXLabel32* RMSPeakReadout = nullptr;
+    tRotary32* HiFilterFreq = nullptr;
+    tPXLabel32* HiFilterReadout = nullptr;
+    tPXLabel32* HiFilterReadoutLabel = nullptr;
+    tRotary32* LoFilterFreq = nullptr;
+    tPXLabel32* LoFilterReadout = nullptr;
+    tPXLabel32* LoFilterReadoutLabel = nullptr;
+    tPXButton32* FiltersOnButton = nullptr;
+    tPXLabel32* FiltersOffReadout = nullptr;
+    tPXLabel32* FiltersOnReadout = nullptr;
+    tIndicator32* FiltersGraphVantleIndicator = nullptr;
+    tPXButton32* CompSCListenButton = nullptr;
+    tPXButton32* CompLinkButton = nullptr;
+    tPXLabel32* CompLinkButtonLabel = nullptr;
+
+    tIndicator32* GetAssociatedButton(int32_t aRotaryMessageHeader) override;
+    void AssignRow(int32_t aWS, int32_t aRow, int32_t aStrip) override;
+    void GetMeters(tVMeter32*& MonoInputMeter, tVMeter32*& LeftInputMeter, tVMeter32*& RightInputMeter,
+                   tVMeter32*& SurroundInputMeter) override;
+    void GetGRMeters(tVMeter32*& MonoGRMeter, tVMeter32*& SurroundGRMeter) override;
+    void GetThresholdIndicators(tVSlider32*& CompIndicator, tVSlider32*& GateIndicator) override;
+    void MoveMeterLabels(int32_t GRPos) override;
+    void MoveReadoutLabels(int32_t GRPos) override;
+
+    void HiFilterReadoutValueChange(TObject* Sender);
+    void LoFilterReadoutValueChange(TObject* Sender);
+    void CompAttackReadoutValueChange(TObject* Sender);
+    void CompReleaseReadoutValueChange(TObject* Sender);
+    void FiltersOnReadoutValueChange(TObject* Sender);
+    void CompKneeReadoutValueChange(TObject* Sender);
+    void RMSManualReadoutValueChange(TObject* Sender);
+};
+
+} // namespace zx
