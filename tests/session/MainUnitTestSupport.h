@@ -23,6 +23,7 @@
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/foundation/TreeTestSupport.h"
+#include "tests/session/MadeSessionsSupport.h"
 #include "tests/session/SessionBuilder.h"
 
 namespace zx::mainunittest {
@@ -97,13 +98,20 @@ protected:
         cg.TheatreFlag = Rec.ExtensionsUsed & extTheatre;
         cg.BroadcastFlag = Rec.ExtensionsUsed & extBroadcast;
         cg.ModelExtensionFlag = Rec.ExtensionsUsed & extModelExtension;
-        sessiontest::BuildConsole(Type, Rec);
-        sessiontest::tSessionBuilder b;
-        b.ConsoleType = Type;
-        b.SessionTitle = Title;
-        b.ConsoleRec = Rec;
-        b.AddRunningSession();
-        const std::string file = b.Write(Folder + "/" + Name);
+        const std::string file = Folder + "/" + Name;
+        const std::string key =
+            "session " + std::to_string(Type) + " " + sessiontest::KeyOfBytes(Rec.ToBytes()) + " " + Title;
+        sessiontest::tMadeSession made(key, file, Console() == nullptr);
+        if (!made.Copied()) {
+            sessiontest::BuildConsole(Type, Rec);
+            sessiontest::tSessionBuilder b;
+            b.ConsoleType = Type;
+            b.SessionTitle = Title;
+            b.ConsoleRec = Rec;
+            b.AddRunningSession();
+            b.Write(file);
+            made.Keep();
+        }
         ResetSession();
         ResetSnapshotGlobals();
         Session().ConsoleType = 0;

@@ -34,6 +34,7 @@
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/automation/Locates.h"
+#include "tests/session/MadeSessionsSupport.h"
 #include "tests/session/SessionBuilder.h"
 #include "tests/TestConsole.h"
 
@@ -435,6 +436,15 @@ inline std::string WriteShow(const tHead& H, const std::string& Path) {
     cg.TheatreFlag = rec.ExtensionsUsed & extTheatre;
     cg.BroadcastFlag = rec.ExtensionsUsed & extBroadcast;
     cg.ModelExtensionFlag = rec.ExtensionsUsed & extModelExtension;
+    const std::string key = "show " + std::to_string(H.Type) + " " + std::to_string(H.Extension) + " " +
+                            std::to_string(H.At96);
+    sessiontest::tMadeSession made(key, Path, true);
+    if (made.Copied()) {
+        ResetSession();
+        ResetSnapshotGlobals();
+        Session().ConsoleType = 0;
+        return Path;
+    }
     tConsole& c = sessiontest::BuildConsole(H.Type, rec);
     for (int t = ctInternalSocketInputs; t <= ctLocalSocketOutputs + 48; ++t)
         if (t != ctLocalSocketInputs && t != ctLocalSocketOutputs)
@@ -488,6 +498,7 @@ inline std::string WriteShow(const tHead& H, const std::string& Path) {
     if (automation)
         std::erase_if(b.Sections, [](const sessiontest::tBuiltSection& S) { return S.ID >= 111 && S.ID <= 114; });
     const std::string file = b.Write(Path);
+    made.Keep();
     ResetSession();
     ResetSnapshotGlobals();
     Session().ConsoleType = 0;
