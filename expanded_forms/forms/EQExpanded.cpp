@@ -304,11 +304,6 @@ std::shared_ptr<TBitmap32> EnlargeBackgroundImage(const TBitmap32& Source) {
     return result;
 }
 
-void TEQExpandedForm::CopyToButtonChange(TObject*) {
-    ChannelCopyCalls().CloseChannelCopyForm();
-    if (EQCopyToButton->Value() != 0) ChannelCopyCalls().OpenChannelCopyForm(*EQCopyToButton, mtEQ);
-}
-
 void TEQExpandedForm::FormClose(TObject* Sender, TCloseAction& Action) {
     ChannelCopyCalls().ForgetCallingButton(*EQCopyToButton);
     if (EQGraphForm) EQGraphForm->Hide();

@@ -90,8 +90,6 @@ public:
     void FormCreate(TObject* Sender) override;
     // The pop-ups close with the form, which is hidden, not freed.
     void FormClose(TObject* Sender, TCloseAction& Action) override;
-    // A new copy panel in copy-to mode for the EQ scope, the open one closed first.
-    void CopyToButtonChange(TObject* Sender);
     void SetChannel(tChannel* aChannel) override;
     // A panel only notes its screen and strip.
     void AssignChannelStrip(int32_t Surface, int32_t Strip) override;
@@ -124,6 +122,7 @@ public:
     void EQFlatButtonChange(TObject* Sender);
     void EQFlatConfirm(TObject* Sender, bool Confirmed);
     void EQPresetsButtonChange(TObject* Sender);
+    // A new copy panel in copy-to mode for the EQ scope, the open one closed first.
     void CopyToButtonChange(TObject* Sender);
     void EQUndoButtonChange(TObject* Sender);
     // "precision" and "classic" are a radio pair over the four bands' symmetrical Q.
