@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/ChannelCopy.h"
 #include "channel_forms/forms/ChannelNamesCalls.h"
 #include "channel_forms/forms/ChannelSafes.h"
 #include "channel_forms/forms/ValueTexts.h"
@@ -383,6 +384,7 @@ void TChannelSetupForm::SetChannel(tChannel* aChannel) {
     AuxRotaryAssignedTo = 0;
     LabelListButton->SetValue(0);
     CloseNames();
+    if (CopyPanelCalledHere()) ChannelCopyForm()->Close();
     if (ChannelSafesForm)
         if (auto* safes = dynamic_cast<TChannelForm*>(ChannelSafesForm)) safes->SetChannel(aChannel);
     TChannelForm::SetChannel(aChannel);
@@ -755,8 +757,15 @@ void TChannelSetupForm::ChannelSafesButtonChange(TObject*) {
 }
 
 void TChannelSetupForm::CopyButtonChange(TObject* Sender) {
-    // The copy panel opens from the program's channel copy panel; until then the key goes back.
-    if (auto* b = dynamic_cast<tPXButton32*>(Sender)) b->SetValue(0);
+    if (TChannelCopyForm* open = ChannelCopyForm()) open->Close();
+    auto* b = dynamic_cast<tPXButton32*>(Sender);
+    if (b && b->Value() != 0) OpenChannelCopyForm(*b, b == CopyToButton);
+}
+
+bool TChannelSetupForm::CopyPanelCalledHere() const {
+    const TChannelCopyForm* open = ChannelCopyForm();
+    return open && open->CallingButton &&
+           (open->CallingButton == CopyFromButton || open->CallingButton == CopyToButton);
 }
 
 void TChannelSetupForm::PresetsButton1Change(TObject*) {
@@ -785,6 +794,8 @@ void TChannelSetupForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (slot == this) slot = nullptr;
     CloseNames();
     CloseSafes();
+    // The copy panel stays open on its own.
+    if (CopyPanelCalledHere()) ChannelCopyForm()->CallingButton = nullptr;
     TChannelForm::FormClose(Sender, Action);
 }
 

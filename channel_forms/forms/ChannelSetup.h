@@ -125,6 +125,8 @@ public:
     void CloseButtonChange(TObject* Sender);
     void PresetsButton1Change(TObject* Sender);
     void CopyButtonChange(TObject* Sender);
+    // The open copy panel was opened by one of this panel's copy keys.
+    bool CopyPanelCalledHere() const;
     void LabelListButtonChange(TObject* Sender);
     void ChannelNamesCloseButtonChange(TObject* Sender);
     void KeyboardButtonChange(TObject* Sender);

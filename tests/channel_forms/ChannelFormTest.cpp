@@ -607,13 +607,16 @@ TEST_F(ChannelForm, SendsOnFadersBindTheStripToTheAuxToMastersChannelsSend) {
 }
 
 TEST_F(ChannelForm, SetupPanelsComeFromTheProgramsPanelOpener) {
-    // Of the setup panels the program has every kind's but the aux, talkback and matrix input ones.
+    // Of the setup panels the program has every kind's but the talkback and matrix input ones.
     TTouchForm* matrix = CreateSetupForm(Form, ctMatrixOutputs);
     ASSERT_NE(matrix, nullptr);
     EXPECT_NE(dynamic_cast<TChannelForm*>(matrix), nullptr);
     EXPECT_EQ(matrix->Owner(), Form);
-    EXPECT_EQ(CreateSetupForm(Form, ctAuxOutputs), nullptr);
+    EXPECT_EQ(CreateSetupForm(Form, ctMatrixInputs), nullptr);
     matrix->Free();
+    TTouchForm* aux = CreateSetupForm(Form, ctAuxOutputs);
+    EXPECT_NE(dynamic_cast<TBussChannelSetupForm*>(aux), nullptr);
+    if (aux) aux->Free();
     TTouchForm* group = CreateSetupForm(Form, ctGroupOutputs);
     EXPECT_NE(dynamic_cast<TGroupSetupForm*>(group), nullptr);
     TTouchForm* leg = CreateSetupForm(Form, ctBusses);

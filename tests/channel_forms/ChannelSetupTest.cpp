@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "channel_forms/forms/BussChannelSetup.h"
+#include "channel_forms/forms/ChannelCopy.h"
 #include "channel_forms/forms/ChannelSetup.h"
 #include "channel_forms/forms/InputSetup.h"
 #include "channel_forms/forms/StripForms.h"
@@ -122,29 +123,26 @@ std::string Title(const TTouchForm& P) { return P.TitleLabel1 ? P.TitleLabel1->C
 } // namespace
 
 TEST_F(ChannelSetup, TheStripAndTheChannelListOpenThePanelOfTheChannelsKind) {
-    enum class tKind { Input, Group, MatrixOut, Plain, None };
+    enum class tKind { Input, Aux, Group, MatrixOut, Plain };
     const struct {
         uint16_t ID;
         tKind Kind;
         const char* Title;
     } cases[] = {{MonoInput, tKind::Input, "Ch01 Setup"},      {StereoInput, tKind::Input, "Ch03 Setup"},
                  {FirstGroup, tKind::Group, "Grp01 Setup"},    {MatrixOut, tKind::MatrixOut, "Matrix01 Setup"},
-                 {GraphicEQ, tKind::Plain, "Graphic01 Setup"}, {FirstAux, tKind::None, ""}};
+                 {GraphicEQ, tKind::Plain, "Graphic01 Setup"}, {FirstAux, tKind::Aux, "Aux01 Setup"}};
     for (const auto& c : cases)
         for (bool list : {false, true}) {
             SCOPED_TRACE(std::to_string(c.ID) + (list ? " list" : " strip"));
             TTouchForm* p = list ? FromList(c.ID) : OpenFromStrip(c.ID);
-            if (c.Kind == tKind::None) {
-                EXPECT_EQ(p, nullptr);
-                continue;
-            }
             ASSERT_NE(p, nullptr);
             auto* setup = dynamic_cast<TChannelSetupForm*>(p);
             ASSERT_NE(setup, nullptr);
             EXPECT_EQ(setup->Channel, &Ch(c.ID));
             EXPECT_EQ(dynamic_cast<TInputSetupForm*>(p) != nullptr, c.Kind == tKind::Input);
             EXPECT_EQ(dynamic_cast<TGroupSetupForm*>(p) != nullptr, c.Kind == tKind::Group);
-            EXPECT_EQ(dynamic_cast<TBussChannelSetupForm*>(p) != nullptr, c.Kind == tKind::Group || c.Kind == tKind::MatrixOut);
+            EXPECT_EQ(dynamic_cast<TBussChannelSetupForm*>(p) != nullptr,
+                      c.Kind == tKind::Aux || c.Kind == tKind::Group || c.Kind == tKind::MatrixOut);
             EXPECT_EQ(Title(*p), c.Title);
             if (!list) {
                 EXPECT_EQ(setup->nWS, 1);
@@ -157,6 +155,30 @@ TEST_F(ChannelSetup, TheStripAndTheChannelListOpenThePanelOfTheChannelsKind) {
                 p->Hide();
             }
         }
+}
+
+TEST_F(ChannelSetup, TheCopyKeysOpenTheCopyPanelWhichOutlivesThePanel) {
+    TInputSetupForm& p = InputPanel(MonoInput);
+    Tap(p, *p.CopyToButton);
+    TChannelCopyForm* to = ChannelCopyForm();
+    ASSERT_NE(to, nullptr);
+    EXPECT_TRUE(to->CopyTo);
+    EXPECT_EQ(to->CallingButton, p.CopyToButton);
+    // The other key closes that panel and opens one copying from.
+    Tap(p, *p.CopyFromButton);
+    MainThreadQueue().Drain();
+    TChannelCopyForm* from = ChannelCopyForm();
+    ASSERT_NE(from, nullptr);
+    EXPECT_FALSE(from->CopyTo);
+    EXPECT_EQ(from->CallingButton, p.CopyFromButton);
+    EXPECT_EQ(p.CopyToButton->Value(), 0);
+    // Closed, the setup panel leaves the copy panel open and no longer its caller.
+    p.Close();
+    MainThreadQueue().Drain();
+    ASSERT_EQ(ChannelCopyForm(), from);
+    EXPECT_EQ(from->CallingButton, nullptr);
+    from->Close();
+    MainThreadQueue().Drain();
 }
 
 TEST_F(ChannelSetup, ABussLegIsTitledWithItsBussAndItsLegName) {
