@@ -523,6 +523,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the aux nodes form's display mode and range, which its grid reads: a window setting,
         // which no load touches
         "AuxSendsMaster",
+        // the d&b and Meyer views' shared absolute or relative positioning and the screens whose
+        // d&b view was open: window settings, which no load touches
+        "DnBExpanded", "ChannelExternalDnB", "MeyerExpanded",
         // the open master faders form and control groups form: windows, which go with the
         // session's forms and which no load touches
         "MasterFaders", "ControlGroupsForm",
