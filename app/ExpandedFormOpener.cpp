@@ -1,8 +1,8 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
 // them the program has the presets list, the multiband dynamics view, the aux sends form, the
-// aux node form, the aux nodes form's grid, the effect panels and the channel outputs panel;
-// for the others (the KLANG form among them) the opener's own bodies run (nothing opens and the
-// log says so once).
+// aux node form, the KLANG form, the aux nodes form's grid, the effect panels and the channel
+// outputs panel; for the others the opener's own bodies run (nothing opens and the log says so
+// once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "expanded_forms/forms/AuxToMasters.h"
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
+#include "expanded_forms/forms/KlangExpanded.h"
 #include "foundation/Channel.h"
 #include "foundation/Module.h"
 #include "modules/SendModules.h"
@@ -163,6 +164,7 @@ public:
         if (Kind == tExpandedPanel::ChannelOutputs) return CreateForm<TChannelOutputsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelFeeds) return CreateForm<TChannelFeedsForm>(Owner);
         if (Kind == tExpandedPanel::AuxNodeExpanded) return CreateForm<TAuxNodeExpandedForm>(Owner);
+        if (Kind == tExpandedPanel::KlangExpanded) return CreateForm<TKlangExpandedForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
     }
     void PanelOpened(TTouchForm& Panel, tExpandedPanel Kind, TChannelForm& Strip, int32_t Value) override {
@@ -172,6 +174,14 @@ public:
         }
         // The aux node form learns its node and screen when it is shown.
         if (Kind == tExpandedPanel::AuxNodeExpanded) return;
+        // The KLANG form stands on the strip's screen, at its bottom.
+        if (Kind == tExpandedPanel::KlangExpanded) {
+            if (auto* f = dynamic_cast<TKlangExpandedForm*>(&Panel)) {
+                f->SetParent(Strip.Parent());
+                f->SetTopPosition();
+            }
+            return;
+        }
         if (Kind == tExpandedPanel::ChannelOutputs || Kind == tExpandedPanel::ChannelFeeds) {
             if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) {
                 f->RouteView = static_cast<uint8_t>(std::clamp(Value, 0, 2));
@@ -192,8 +202,11 @@ public:
     void SetPanelCallingButton(TTouchForm& Panel, tIndicator32* Button) override {
         if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) f->CallingButton = Button;
     }
-    // The KLANG form is not in the program: the opener's own body runs for it.
     void ShowAuxSend(TTouchForm& Panel, tModule& AuxSend, int32_t Screen) override {
+        if (auto* klang = dynamic_cast<TKlangExpandedForm*>(&Panel)) {
+            klang->SetAuxSend(dynamic_cast<tAuxSendModule*>(&AuxSend));
+            return;
+        }
         auto* node = dynamic_cast<TAuxNodeExpandedForm*>(&Panel);
         if (!node) {
             tExpandedFormCalls::ShowAuxSend(Panel, AuxSend, Screen);

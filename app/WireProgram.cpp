@@ -10,6 +10,7 @@
 #include "expanded_forms/forms/AuxNodes.h"
 #include "expanded_forms/forms/DynamicsNodal.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
+#include "expanded_forms/forms/KlangExpanded.h"
 #include "foundation/SessionState.h"
 #include "io/IOCalls.h"
 #include "io/FeedNodeCommands.h"
@@ -588,6 +589,7 @@ void WireProgram() {
     RegisterChannelFormsSessionClose();
     RegisterEQCopySourceSessionClose();
     RegisterDynamicsCopySourceSessionClose();
+    RegisterKlangCopySourceSessionClose();
     RegisterAuxNodesSessionClose();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
