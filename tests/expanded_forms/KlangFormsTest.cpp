@@ -15,6 +15,7 @@
 #include "expanded_forms/forms/KlangExpanded.h"
 #include "expanded_forms/forms/KlangJoystick.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/SurfaceCalls.h"
 #include "modules/SendModules.h"
 #include "platform/Graphics.h"
@@ -510,6 +511,18 @@ TEST_F(KlangForms, TheWaitingCallersOpenThePanel) {
     EXPECT_EQ(Klang()->AuxSendModule, &first);
     Hold(first, 11, 0);
     EXPECT_FALSE(SurfaceCalls().DisplayKlangProcessing(1, auxID));
+    Flush();
+    EXPECT_EQ(Klang(), nullptr);
+
+    // A soloed aux, with solo showing KLANG: the selected strip's send opens, and goes with the
+    // solo.
+    ConsoleMapGlobals().ConsoleOptions.SoloDisplaysAuxNode = 2;
+    Hold(first, 11, KlangMode3D);
+    ShowAuxNodeProcessing(auxID);
+    Flush();
+    ASSERT_NE(Klang(), nullptr);
+    EXPECT_EQ(Klang()->AuxSendModule, &first);
+    CloseAuxNodeProcessing();
     Flush();
     EXPECT_EQ(Klang(), nullptr);
 }
