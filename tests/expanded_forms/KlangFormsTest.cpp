@@ -528,7 +528,8 @@ TEST_F(KlangForms, TheWaitingCallersOpenThePanel) {
 }
 
 // The panel with a mono channel's send in 3D, a stereo channel's in stereo (width shown) and the
-// head of a stereo source in 3D with its width handles, against their reviewed pictures.
+// head of a stereo source in 3D with its width handles, in stereo and in mono, against their
+// reviewed pictures.
 TEST_F(KlangForms, ThePanelAndTheHeadAsDrawn) {
     tAuxSendModule& mono = *SendOf(MonoInput, 1);
     Hold(mono, 14, 45);
@@ -555,6 +556,17 @@ TEST_F(KlangForms, ThePanelAndTheHeadAsDrawn) {
     TKlangHeadForm* head = OpenHead(*f);
     ASSERT_NE(head, nullptr);
     ExpectPicture(*head, "klang_head_3d_width");
+    // Stereo: the source on the line across the head, no handles, the bar grey; mono: the middle.
+    const struct {
+        float Mode;
+        const char* Picture;
+    } modes[] = {{KlangModeStereo, "klang_head_stereo"}, {KlangModeMono, "klang_head_mono"}};
+    for (const auto& m : modes) {
+        Hold(stereo, 11, m.Mode);
+        Hold(stereo, 14, -30);
+        Hold(stereo, 15, 0);
+        ExpectPicture(*head, m.Picture);
+    }
 }
 
 } // namespace
