@@ -296,7 +296,7 @@ TKlangExpandedForm::TKlangExpandedForm(TComponent* AOwner) : TChannelForm(AOwner
 }
 
 TKlangExpandedForm::~TKlangExpandedForm() {
-    if (TKlangHeadForm* head = ExpandedHeadForm) {
+    if (TKlangHeadForm* head = Head()) {
         ExpandedHeadForm = nullptr;
         head->SetVarPointer<TKlangHeadForm>(nullptr);
         head->Close();
@@ -382,7 +382,7 @@ void TKlangExpandedForm::SetAuxSend(tAuxSendModule* Module) {
     AssignModules();
     Show();
     if (nWS < ChannelFormScreens && KlangHeadShown()[nWS]) {
-        if (ExpandedHeadForm) ExpandedHeadForm->SetAuxSend(Module);
+        if (TKlangHeadForm* head = Head()) head->SetAuxSend(Module);
         else DisplayExpandedHead();
     }
 }
@@ -517,12 +517,13 @@ void TKlangExpandedForm::GetControllerLCDText(uint32_t ControlID, std::array<std
 // ---- The head ----
 
 void TKlangExpandedForm::DisplayExpandedHead() {
-    if (TKlangHeadForm* head = ExpandedHeadForm) {
+    if (TKlangHeadForm* head = Head()) {
         head->Close();
         ExpandedHeadForm = nullptr;
     } else if (IsScreensKlangForm()) {
         head = CreateForm<TKlangHeadForm>(Owner());
         ExpandedHeadForm = head;
+        FHeadAlive = head->AliveToken();
         head->SetVarPointer(&ExpandedHeadForm);
         head->SetParent(Parent());
         head->nWS = nWS;
@@ -531,7 +532,7 @@ void TKlangExpandedForm::DisplayExpandedHead() {
         head->SetAuxSend(AuxSendModule);
         head->Show();
     }
-    if (IsScreensKlangForm()) KlangHeadShown()[nWS] = ExpandedHeadForm != nullptr;
+    if (IsScreensKlangForm()) KlangHeadShown()[nWS] = Head() != nullptr;
 }
 
 // ---- Copying ----
@@ -600,7 +601,7 @@ void TKlangExpandedForm::CloseButtonChange(TObject*) { Close(); }
 void TKlangExpandedForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (Closing) return;
     Closing = true;
-    if (TKlangHeadForm* head = ExpandedHeadForm) {
+    if (TKlangHeadForm* head = Head()) {
         ExpandedHeadForm = nullptr;
         head->Close();
     }

@@ -5,6 +5,7 @@
 // by where it lands and places the source.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "channel_forms/forms/Channel.h"
@@ -98,6 +99,9 @@ public:
 private:
     // The screen's KLANG form is this one.
     bool IsScreensKlangForm() const;
+    // The head while it is shown and alive (its owner may free it first).
+    TKlangHeadForm* Head() const { return FHeadAlive.expired() ? nullptr : ExpandedHeadForm; }
+    std::weak_ptr<bool> FHeadAlive;
 };
 
 class TKlangHeadForm : public TChannelForm {

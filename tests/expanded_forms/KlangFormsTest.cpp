@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -291,6 +292,21 @@ TEST_F(KlangForms, TheSmallJoystickTogglesTheHeadWhichTheScreenRemembers) {
     f = Open(send);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->ExpandedHeadForm, nullptr);
+
+    // A head its owner frees without closing it is not reached again: the next finger opens a
+    // new one, and the panel closes cleanly.
+    OnItsOwn(*f);
+    Finger(*f, *f->KlangJoystick);
+    ASSERT_NE(f->ExpandedHeadForm, nullptr);
+    std::weak_ptr<bool> freed = f->ExpandedHeadForm->AliveToken();
+    f->ExpandedHeadForm->Free();
+    ASSERT_TRUE(freed.expired());
+    Finger(*f, *f->KlangJoystick);
+    ASSERT_NE(f->ExpandedHeadForm, nullptr);
+    EXPECT_FALSE(f->ExpandedHeadForm->AliveToken().expired());
+    f->Close();
+    Flush();
+    EXPECT_EQ(Klang(), nullptr);
 }
 
 // A finger on the head chooses the mode by where it lands (the joystick's centre is 137, 122):
