@@ -1,9 +1,9 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
 // them the program has the presets list, the multiband dynamics view, the aux sends form, the
-// aux node form, the aux nodes form's grid, the effect panels, the channel outputs panel, the
-// solo channel's no-solo panel, the d&b channel panel, the Meyer object panel and the Tamblor
-// pre-amp views; for the others (the KLANG form among them) the opener's own bodies run (nothing
-// opens and the log says so once).
+// aux node form, the KLANG form, the aux nodes form's grid, the effect panels, the channel
+// outputs panel, the solo channel's no-solo panel, the d&b channel panel, the Meyer object panel,
+// the expanded EQ form and the Tamblor pre-amp views; for the others the opener's own bodies run
+// (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "expanded_forms/forms/EQExpanded.h"
+#include "expanded_forms/forms/KlangExpanded.h"
 #include "expanded_forms/forms/NoSoloSetup.h"
 #include "expanded_forms/forms/VantlePreAmpExpanded.h"
 #include "expanded_forms/forms/VantleTubesExpanded.h"
@@ -187,6 +188,7 @@ public:
         if (Kind == tExpandedPanel::VantlePreAmp) return CreateForm<TVantlePreAmpForm>(Owner);
         if (Kind == tExpandedPanel::VantleTubes) return CreateForm<TVantleTubesForm>(Owner);
         if (Kind == tExpandedPanel::EQExpanded) return CreateForm<TEQExpandedForm>(Owner);
+        if (Kind == tExpandedPanel::KlangExpanded) return CreateForm<TKlangExpandedForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
     }
     void PanelOpened(TTouchForm& Panel, tExpandedPanel Kind, TChannelForm& Strip, int32_t Value) override {
@@ -218,6 +220,14 @@ public:
             }
             return;
         }
+        // The KLANG form stands on the strip's screen, at its bottom.
+        if (Kind == tExpandedPanel::KlangExpanded) {
+            if (auto* f = dynamic_cast<TKlangExpandedForm*>(&Panel)) {
+                f->SetParent(Strip.Parent());
+                f->SetTopPosition();
+            }
+            return;
+        }
         if (Kind == tExpandedPanel::ChannelOutputs || Kind == tExpandedPanel::ChannelFeeds) {
             if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) {
                 f->RouteView = static_cast<uint8_t>(std::clamp(Value, 0, 2));
@@ -238,8 +248,11 @@ public:
     void SetPanelCallingButton(TTouchForm& Panel, tIndicator32* Button) override {
         if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) f->CallingButton = Button;
     }
-    // The KLANG form is not in the program: the opener's own body runs for it.
     void ShowAuxSend(TTouchForm& Panel, tModule& AuxSend, int32_t Screen) override {
+        if (auto* klang = dynamic_cast<TKlangExpandedForm*>(&Panel)) {
+            klang->SetAuxSend(dynamic_cast<tAuxSendModule*>(&AuxSend));
+            return;
+        }
         auto* node = dynamic_cast<TAuxNodeExpandedForm*>(&Panel);
         if (!node) {
             tExpandedFormCalls::ShowAuxSend(Panel, AuxSend, Screen);

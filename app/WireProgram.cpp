@@ -11,6 +11,7 @@
 #include "expanded_forms/forms/DynamicsGraphs.h"
 #include "expanded_forms/forms/DynamicsNodal.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
+#include "expanded_forms/forms/KlangExpanded.h"
 #include "foundation/SessionState.h"
 #include "io/IOCalls.h"
 #include "io/FeedNodeCommands.h"
@@ -592,6 +593,7 @@ void WireProgram() {
     RegisterChannelFormsSessionClose();
     RegisterEQCopySourceSessionClose();
     RegisterDynamicsCopySourceSessionClose();
+    RegisterKlangCopySourceSessionClose();
     RegisterAuxNodesSessionClose();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;

@@ -293,6 +293,13 @@ public:
         const auto* node = dynamic_cast<const TChannelForm*>(ChannelFormGlobals().Screens[static_cast<size_t>(S)].AuxNodeForm);
         return node && !node->Closing;
     }
+    bool DisplayKlangProcessing(int32_t S, int32_t Strip, uint16_t AuxID) override {
+        TChannelForm* form = StripFormOn(S, Strip);
+        if (!form || S < 0 || S >= ChannelFormScreens) return false;
+        form->DisplayKlangProcessing(AuxID);
+        const auto* klang = dynamic_cast<const TChannelForm*>(ChannelFormGlobals().Screens[static_cast<size_t>(S)].KlangForm);
+        return klang && !klang->Closing;
+    }
     void CloseNodeViews(int32_t S) override {
         if (S < 0 || S >= ChannelFormScreens) return;
         tChannelFormScreen& screen = ChannelFormGlobals().Screens[static_cast<size_t>(S)];

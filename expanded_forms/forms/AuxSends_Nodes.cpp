@@ -11,6 +11,7 @@
 #include "ui/FaderFrame.h"
 #include "expanded_forms/forms/AuxSends.h"
 #include "expanded_forms/forms/AuxToMasters.h"
+#include "expanded_forms/forms/KlangExpanded.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
@@ -164,8 +165,14 @@ void TAuxSendsForm::AuxSendGainTouch(TObject* Sender) {
     } else if (KlangSelectButton->Value() != 0) {
         tController* mode = BoundController(CellControl(k, csKlang));
         if (!mode) return;
-        // A send with KLANG loses it; one without gets the 3D mode.
-        UpdateController(*mode, NodeRounded(mode->NextValue) != NodeKlangOff ? NodeKlangOff : NodeKlang3D);
+        // A send with KLANG loses it (and can no longer be copied from); one without gets the 3D
+        // mode.
+        if (NodeRounded(mode->NextValue) != NodeKlangOff) {
+            UpdateController(*mode, NodeKlangOff);
+            RefreshKlangCopyFromButtons();
+        } else {
+            UpdateController(*mode, NodeKlang3D);
+        }
     }
 }
 

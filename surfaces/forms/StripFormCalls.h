@@ -123,6 +123,11 @@ public:
         NoteUnregisteredCall("StripForms.DisplayNodalProcessing");
         return false;
     }
+    // The same for the KLANG view (closed when the send has no KLANG mode).
+    virtual bool DisplayKlangProcessing(int32_t /*S*/, int32_t /*Strip*/, uint16_t /*AuxID*/) {
+        NoteUnregisteredCall("StripForms.DisplayKlangProcessing");
+        return false;
+    }
     // The node and KLANG views open on screen S close.
     virtual void CloseNodeViews(int32_t /*S*/) { NoteUnregisteredCall("StripForms.CloseNodeViews"); }
     // The strip form that owns Control redraws its name lines on LCD: false when Control

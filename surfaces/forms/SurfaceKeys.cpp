@@ -65,6 +65,13 @@ public:
         if (!bank || bank->AssignedStrip < 1 || bank->AssignedStrip > BankStrips) return false;
         return StripFormCalls().DisplayNodalProcessing(Screen, bank->AssignedStrip, AuxID);
     }
+    // The same strip opens the KLANG view.
+    bool DisplayKlangProcessing(int32_t Screen, uint16_t AuxID) override {
+        tChannelBanks* banks = ChannelBanks();
+        const tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(Screen)) : nullptr;
+        if (!bank || bank->AssignedStrip < 1 || bank->AssignedStrip > BankStrips) return false;
+        return StripFormCalls().DisplayKlangProcessing(Screen, bank->AssignedStrip, AuxID);
+    }
     void CloseNodeViews(int32_t Screen) override { StripFormCalls().CloseNodeViews(Screen); }
     // The control group is named by its channel's ID.
     int32_t CGSpilled() override { return Spiller().CGSpilled() >= 0 ? ControlGroupChannelID(Spiller().CGSpilled()) : -1; }

@@ -215,9 +215,8 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Forms.ShowsSignalOvers", [] { EXPECT_FALSE(FormCalls().ShowsSignalOvers()); }},
         {"Forms.ShowSignalOvers", [] { FormCalls().ShowSignalOvers(); }},
         {"Forms.UpdateSignalOver", [&channel] { FormCalls().UpdateSignalOver(channel); }},
-        // The strip forms' KLANG views and the master screen form are not built, nor the
-        // aux-send displays or the unfolded views of a multi's members.
-        {"Surfaces.DisplayKlangProcessing", [] { EXPECT_FALSE(SurfaceCalls().DisplayKlangProcessing(1, 0x0500)); }},
+        // The master screen form is not built, nor the aux-send displays or the unfolded views
+        // of a multi's members.
         {"Surfaces.SetAuxSendDisplaySource", [&channel] { SurfaceCalls().SetAuxSendDisplaySource(&channel); }},
         {"Surfaces.SetAuxSendDisplayAux", [&channel] { SurfaceCalls().SetAuxSendDisplayAux(&channel); }},
         {"Surfaces.FoldChannelViews", [&channel] { SurfaceCalls().FoldChannelViews(channel); }},

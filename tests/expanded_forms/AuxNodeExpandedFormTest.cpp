@@ -15,6 +15,7 @@
 #include "expanded_forms/forms/DynamicsMultibandNodal.h"
 #include "expanded_forms/forms/DynamicsNodal.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
+#include "expanded_forms/forms/KlangExpanded.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/SurfaceCalls.h"
 #include "modules/SendModules.h"
@@ -318,7 +319,7 @@ TEST_F(AuxNodeForm, AnotherNodeKeepsOrEndsTheSolosAndPicksTheDynamicsKind) {
 
 // The remote clients' 2800/5 and 2800/6: the send to the aux of the channel on surface 1's
 // selected strip opens as a node (or, asked for KLANG, the screen's other forms close for the
-// KLANG form, which the program does not have); an ID that is no aux opens nothing.
+// KLANG form on that send); an ID that is no aux opens nothing.
 TEST_F(AuxNodeForm, TheBankAuxNodeOfTheSelectedStrip) {
     ChannelBanks()->Bank(BankA)->AssignedStrip = 3;
     DisplayBankAuxNode(1, 0x0601, false);
@@ -334,6 +335,15 @@ TEST_F(AuxNodeForm, TheBankAuxNodeOfTheSelectedStrip) {
     MainThreadQueue().Drain();
     EXPECT_EQ(Shown(), nullptr);
     EXPECT_TRUE(alive.expired());
+    auto* klang = dynamic_cast<TKlangExpandedForm*>(ChannelFormGlobals().Screens[1].KlangForm);
+    ASSERT_NE(klang, nullptr);
+    EXPECT_EQ(klang->AuxSendModule, SendOf(0x0101, kAuxA));
+    EXPECT_EQ(Remote.back(), std::make_tuple(2800, 6, LogicalOf(kAuxA), 1));
+    klang->Close();
+    ProcessInputQueue();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(ChannelFormGlobals().Screens[1].KlangForm, nullptr);
+    EXPECT_EQ(Remote.back(), std::make_tuple(2800, 6, -1, 1));
 }
 
 // The aux nodes panel's grid per aux buss: a touch on a node with processing opens its node

@@ -504,6 +504,9 @@ const std::vector<std::string>& CoveredUnits() {
         "EQNodalExpanded",
         // the node the nodal dynamics forms remember to copy from, forgotten when a session closes
         "DynamicsNodal",
+        // the send the KLANG panels copy from (forgotten when a session closes) and which screens
+        // show the KLANG head: window settings, which no load touches
+        "KlangExpanded",
         // whether the aux sends forms open in their expanded layout: a window setting, which no
         // load touches
         "AuxSends",
