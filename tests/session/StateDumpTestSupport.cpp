@@ -529,6 +529,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the d&b and Meyer views' shared absolute or relative positioning and the screens whose
         // d&b view was open: window settings, which no load touches
         "DnBExpanded", "ChannelExternalDnB", "MeyerExpanded",
+        // the last copy's undo, which outlives the copy panel, and the aux setup panels' shared
+        // destination set: what the operator did in the windows, which no load touches
+        "ChannelCopy", "AuxSetup",
         // the open master faders form and control groups form: windows, which go with the
         // session's forms and which no load touches
         "MasterFaders", "ControlGroupsForm",
