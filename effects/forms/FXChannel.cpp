@@ -7,6 +7,9 @@
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/StripForms.h"
 #include "effects/FXPrograms.h"
+#include "effects/forms/FXChorus.h"
+#include "effects/forms/FXEnhancer.h"
+#include "effects/forms/FXPitchShift.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -80,7 +83,12 @@ tFXRoute FXRouteOf(float Value) {
 // The panel of a class. The program panels derive from the base; a class the program does not
 // have yet shows as the base.
 TFXChannelForm* MakeFXPanel(tFXPanelClass Class, TComponent* Owner) {
-    (void)Class;
+    switch (Class) {
+    case tFXPanelClass::Chorus: return CreateForm<TFXChorusForm>(Owner);
+    case tFXPanelClass::PitchShift: return CreateForm<TFXPitchShiftForm>(Owner);
+    case tFXPanelClass::Enhancer: return CreateForm<TFXEnhancerForm>(Owner);
+    default: break;
+    }
     return CreateForm<TFXChannelForm>(Owner);
 }
 
@@ -337,6 +345,75 @@ void TFXChannelForm::FXPresetsButtonChange(TObject*) {
         owner = this;
     }
     ExpandedFormCalls().ToggleFXPresetsForm(owner, OwnerModuleID.ID32(), nullptr);
+}
+
+// ==== The program panels' controls ====
+
+namespace {
+constexpr TColor FXRotaryColour = 0x0000A0FF;
+}
+
+int32_t TFXChannelForm::ColumnLeft(int32_t Column) { return (FirstControlColumn + Column) * RotaryColumn; }
+
+void TFXChannelForm::SetControlColumns(int32_t Columns) {
+    SetBounds(Left(), Top(), ColumnLeft(Columns) + 1, DesignedClientHeight);
+    BackgroundImage->SetWidth(Width() - 6);
+}
+
+tRotary32* TFXChannelForm::FXRotary(const std::string& Name, int32_t Column, uint8_t Parameter, uint8_t Band,
+                                    float Min, float Max, tCurveType Curve) {
+    auto* r = MakeControl<tRotary32>(this, Name, "", ColumnLeft(Column) + 6, 32, 30, 30);
+    r->MessageHeader = uint32_t{Band} << 16 | FXHeader(Parameter);
+    // The range first: a curve type is only taken over a range.
+    r->SetCurveMin(Min);
+    r->SetCurveMax(Max);
+    r->SetCurveType(Curve);
+    r->SetColor(FXRotaryColour);
+    r->OnChange = [this](TObject* S) { ControllerChange(S); };
+    return r;
+}
+
+tPXLabel32* TFXChannelForm::FXReadout(const std::string& Name, int32_t Column, uint8_t Parameter, uint8_t Band) {
+    tPXLabel32* l = FXText(this, Name, "", ColumnLeft(Column) + 38, 38, 44, 14, 8, clWhite);
+    l->MessageHeader = uint32_t{Band} << 16 | FXHeader(Parameter);
+    l->SetAlignment(taCenter);
+    l->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
+    return l;
+}
+
+tPXLabel32* TFXChannelForm::FXUnitLabel(const std::string& Name, int32_t Column, const std::string& Caption) {
+    tPXLabel32* l = FXText(this, Name, Caption, ColumnLeft(Column) + 38, 52, 44, 12, 7, FXCaptionColour);
+    l->SetAlignment(taCenter);
+    return l;
+}
+
+tPXLabel32* TFXChannelForm::FXCaption(const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
+                                      int32_t Width) {
+    return FXText(this, Name, Caption, Left, Top, Width, 12, 7, FXCaptionColour);
+}
+
+tVMeter32* TFXChannelForm::FXMeter(const std::string& Name, int32_t Left, uint8_t Parameter) {
+    auto* m = MakeControl<tVMeter32>(this, Name, "", Left, 34, 6, 52);
+    m->MessageHeader = FXHeader(Parameter);
+    m->TouchRect = {};
+    return m;
+}
+
+void TFXChannelForm::AssignSurfaceRow1(int32_t Surface,
+                                       const std::vector<std::pair<tRotary32*, tPXButton32*>>& Strips) {
+    if (UsesTouchTurn || !OwnerChannelForm) return;
+    tSurface* surface = GlobalSurface();
+    tChannelSection* section = surface ? surface->GetChannelSection(Surface) : nullptr;
+    if (!section) return;
+    for (size_t k = 0; k < Strips.size(); ++k) {
+        const int32_t strip = nStrip + static_cast<int32_t>(k);
+        if (strip < 1 || strip > SurfaceStrips) continue;
+        const auto& [rotary, button] = Strips[k];
+        tSurfaceAssigner::AssignRotary(section->GetChannelRotary(1, strip), rotary);
+        tSurfaceSwitch* sw = section->GetChannelSwitch(1, strip);
+        if (button) tSurfaceAssigner::AssignSwitch(sw, button);
+        else tSurfaceAssigner::UnassignSwitch(sw);
+    }
 }
 
 // ==== Making a panel ====

@@ -6,14 +6,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "channel_forms/forms/Channel.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/ResponseCurves.h"
 
 namespace zx {
 
 class tMeterScale;
 class tRotary32;
+class tVMeter32;
 class TWinControl;
 
 // The panel classes by the program an FX channel holds; the program Parts of the delay,
@@ -89,6 +93,26 @@ public:
     // Gives the surface rows back to the strips (or lets them go), releases the touch-turn
     // encoder and leaves the owner's list of panels.
     void FormClose(TObject* Sender, TCloseAction& Action) override;
+
+protected:
+    // The program panels' controls: each rotary stands in its touch column Column (0 the first
+    // right of the base's keys) with its readout below it, bound to the FX module's Parameter.
+    static constexpr int32_t FirstControlColumn = 5;
+    // The FX module's input meters.
+    static constexpr uint8_t ParInputMeter = 48, ParRightInputMeter = 52;
+    // The panel widens to hold Columns control columns and the background follows.
+    void SetControlColumns(int32_t Columns);
+    static int32_t ColumnLeft(int32_t Column);
+    tRotary32* FXRotary(const std::string& Name, int32_t Column, uint8_t Parameter, uint8_t Band, float Min,
+                        float Max, tCurveType Curve);
+    tPXLabel32* FXReadout(const std::string& Name, int32_t Column, uint8_t Parameter, uint8_t Band);
+    tPXLabel32* FXUnitLabel(const std::string& Name, int32_t Column, const std::string& Caption);
+    tPXLabel32* FXCaption(const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
+                          int32_t Width);
+    tVMeter32* FXMeter(const std::string& Name, int32_t Left, uint8_t Parameter);
+    // Row 1 of the surface section from strip nStrip on takes the rotaries and switches (none
+    // lets go), when the panel belongs to a strip and is not on the touch-turn encoder.
+    void AssignSurfaceRow1(int32_t Surface, const std::vector<std::pair<tRotary32*, tPXButton32*>>& Strips);
 
 private:
     friend TFXChannelForm* CreateFXChannelForm(TWinControl* Container, tChannel& FXChannel,
