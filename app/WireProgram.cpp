@@ -6,6 +6,7 @@
 #include "effects/EffectsWiring.h"
 #include "effects/SharcFXResources.h"
 #include "effects/forms/Effects.h"
+#include "effects/forms/ReverbGraphics.h"
 #include "expanded_forms/Players.h"
 #include "expanded_forms/forms/AuxNodes.h"
 #include "expanded_forms/forms/DynamicsGraphs.h"
@@ -468,6 +469,7 @@ void WireProgram() {
     RegisterProcessingModules();
     RegisterEffects();
     RegisterEffectsCommands();
+    RegisterReverbGraphicsCommands();
     RegisterPlayersList();
     static tWavesProgressForm wavesProgress;
     tUpward<tWavesProgressCalls>::Register(&wavesProgress);

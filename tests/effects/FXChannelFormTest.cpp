@@ -261,7 +261,7 @@ TEST_F(FXPanels, ThePanelStandsBesideItsStripOrRightAlignedAtTheScreenEdge) {
         {300, 2000, 0, 2},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.StripLeft << " " << c.StripWidth);
+        SCOPED_TRACE(::testing::Message() << c.StripLeft << " " << c.StripWidth);
         Strip1->SetBounds(c.StripLeft, Strip1->Top(), c.StripWidth, Strip1->Height());
         TFXChannelForm* f = CreateFXChannelForm(Strip1, *FX, tControlID{});
         ASSERT_NE(f, nullptr);
@@ -289,7 +289,7 @@ TEST_F(FXPanels, TheLabelsNameTheFeedingChannelAndItsRoute) {
     TFXChannelForm* f = CreateFXChannelForm(rack.get(), *FX, tControlID{});
     ASSERT_NE(f, nullptr);
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.Route);
+        SCOPED_TRACE(::testing::Message() << std::hex << c.Route);
         Ctl(*FX, 0)->SetFromSurfaceNow(false, BitsSingle(static_cast<int32_t>(c.Route)));
         Settle();
         EXPECT_EQ(f->ChannelNumberLabel->Caption(), c.Number);

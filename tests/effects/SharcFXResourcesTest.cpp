@@ -166,7 +166,7 @@ TEST_F(FXResourceLines, TheTotalsFollowTheEngineTypeAndTheUsedLineAddsWhatIsPlac
     // Neither engine offers a chorus.
     for (auto& set : FXAccounts().EngineAvailable) set.reset(etChorus);
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "engine type " << c.EngineType << ", DSP " << int(c.DSP));
+        SCOPED_TRACE(::testing::Message() << "engine type " << c.EngineType << ", DSP " << int(c.DSP));
         EngineState().EngineType = c.EngineType;
         tSharcFXResourceManager m(c.DSP, c.EngineType);
         ASSERT_TRUE(m.AllocateResources(etChorus, 2));
