@@ -184,7 +184,7 @@ void TMatrixInputChannelForm::CreateSends() {
         r.SendDelay->SetSelectionColour(DelayedColour);
         r.SendDelay->TouchRect = r.SendGain->TouchRect;
         r.SendDelay->SetVisible(false);
-        r.DelayLabel = RowControl<tPXLabel32>(f, "SendDelayLabel" + k, "delay", 2, y + 2, 30, 11);
+        r.DelayLabel = RowControl<tPXLabel32>(f, "SendDelayLabel" + k, "delay", 36, y + 37, 22, 10);
         r.DelayLabel->SetVisible(false);
         r.DelaySwitch = RowControl<tPXButton32>(f, "SendDelayButton" + k, "on", 38, y + 2, 18, 14,
                                                 SectionHeader(ParamDelaySwitch, mtMatrixSend, band), n);

@@ -16,8 +16,11 @@
 #include "foundation/Module.h"
 #include "io/MatrixInputs.h"
 #include "io/forms/MatrixInputsForm.h"
+#include "platform/Bitmap32.h"
 #include "platform/widgets/Input.h"
 #include "surfaces/forms/TouchTurner.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/Indicators32.h"
@@ -233,6 +236,36 @@ TEST_F(MatrixInputStrip, AFreedEncoderGoesBackToTheAssignedSendsAndATouchKeepsIt
     TapRow(*s.Rows[3].SendGain);
     EXPECT_FALSE(MatrixSendsTouchTurnActive());
     EXPECT_EQ(TouchTurner().ValueControl(), nullptr);
+}
+
+TEST_F(MatrixInputStrip, PicturesOfBothPages) {
+    Load(4, true);
+    TMatrixInputChannelForm& s = Make(0);
+    ConsoleMapGlobals().ConsoleRec.LCDoptions |= 0x20;
+    // Send 1 open, send 2 delayed, send 3 touched onto the encoder.
+    SendOf(1, 36)->SetFromSurfaceNow(false, -10);
+    SendOf(1, 37)->SetFromSurfaceNow(false, 1);
+    SendOf(2, 7)->SetFromSurfaceNow(false, 1);
+    SendOf(2, 8)->SetFromSurfaceNow(false, 0.5f);
+    Settle();
+    TapRow(*s.Rows[3].SendGain);
+    struct tCase {
+        bool Delays;
+        const char* File;
+    } cases[] = {{false, "MatrixInputStripSends.png"}, {true, "MatrixInputStripDelays.png"}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        s.SwitchPage(c.Delays);
+        // On its own at the screen's top left, as the strip pictures are taken.
+        s.SetParent(nullptr);
+        s.SetBounds(0, 0, s.Width(), s.Height());
+        s.Show();
+        s.Invalidate();
+        s.PaintNow();
+        const TBitmap32 picture = s.Snapshot();
+        testsupport::ExpectMatchesReference(picture, testsupport::ExpandedFormsPicturesFolder() + c.File,
+                                            picture.Width() * picture.Height() / 200, "ZX_WRITE_EXPANDED_FORMS_PICTURES");
+    }
 }
 
 } // namespace
