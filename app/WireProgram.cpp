@@ -13,6 +13,7 @@
 #include "expanded_forms/forms/DynamicsNodal.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
 #include "expanded_forms/forms/KlangExpanded.h"
+#include "expanded_forms/forms/MatrixInputChannel.h"
 #include "foundation/SessionState.h"
 #include "io/IOCalls.h"
 #include "io/FeedNodeCommands.h"
@@ -352,15 +353,39 @@ private:
 // screen while it has nodes assigned, else to the aux nodes form while it has some.
 class tProgramTouchTurnHolders : public tTouchTurnHolderCalls {
 public:
-    bool MatrixInputsTouchTurnActive() override { return MatrixInputsForm() && AnyNodeAssigned(); }
-    void MatrixInputsAssignTouchTurn(bool On) override {
-        if (TMatrixInputsForm* f = MatrixInputsForm()) f->AssignTouchTurn(On);
-    }
+    bool MatrixInputsTouchTurnActive() override { return MatrixSendsTouchTurnActive(); }
+    void MatrixInputsAssignTouchTurn(bool On) override { AssignMatrixTouchTurn(On); }
     bool AuxNodesTouchTurnActive() override { return zx::AuxNodesTouchTurnActive(); }
     void AuxNodesAssignTouchTurn() override { zx::AuxNodesAssignTouchTurn(); }
     bool PluginHostHoldsTouchTurn() override { return WavesLink().HostOwnsTouchTurn; }
     void TakeTouchTurnFromPluginHost() override {
         if (WavesLink().LinkUp && WavesLink().HostIsRemote) Waves_OwnTouchAndTurnControl();
+    }
+};
+
+// The matrix input strips' view of the matrix inputs screen beside them.
+class tProgramMatrixInputsScreen : public tMatrixInputsScreenCalls {
+public:
+    TComponent* Screen() override { return MatrixInputsForm(); }
+    TControl* TouchTurnRotary() override {
+        TMatrixInputsForm* f = MatrixInputsForm();
+        return f ? f->TouchTurnRotary : nullptr;
+    }
+    TControl* TouchTurnSwitch() override {
+        TMatrixInputsForm* f = MatrixInputsForm();
+        return f ? f->TouchTurnSwitch : nullptr;
+    }
+    bool DelaysPage() override { return MatrixInputsForm() && MatrixInputsForm()->DelaysPage; }
+    bool AssignSingle() override { return MatrixInputsForm() && MatrixInputsForm()->AssignSingleButton->Value() != 0; }
+    void RefreshSendHighlights() override {
+        TMatrixInputsForm* f = MatrixInputsForm();
+        if (!f) return;
+        f->RefreshNodes();
+        for (int32_t i = 0; i < f->ComponentCount(); ++i)
+            if (auto* strip = dynamic_cast<TMatrixInputChannelForm*>(f->Components(i))) strip->SetSendHighlights();
+    }
+    void CheckAssignClear() override {
+        if (TMatrixInputsForm* f = MatrixInputsForm()) f->CheckAssignClear();
     }
 };
 
@@ -600,6 +625,8 @@ void WireProgram() {
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);
+    static tProgramMatrixInputsScreen matrixInputsScreen;
+    tUpward<tMatrixInputsScreenCalls>::Register(&matrixInputsScreen);
     RegisterLCDScreenCalls();
     RegisterSurfaceFormCalls();
     RegisterStripFormCalls();

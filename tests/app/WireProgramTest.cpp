@@ -89,6 +89,7 @@
 #include "expanded_forms/forms/AuxNodesFormCalls.h"
 #include "expanded_forms/forms/AuxNodesPanelCalls.h"
 #include "expanded_forms/forms/AuxPanelCalls.h"
+#include "expanded_forms/forms/MatrixInputChannel.h"
 #include "expanded_forms/forms/ChannelCopyCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
@@ -297,6 +298,7 @@ const tWiring kWiring[] = {
     {"tTouchTurnerCalls", &tUpward<tTouchTurnerCalls>::IsRegistered, true},
     // The plug-in rack host's side; the matrix inputs and aux nodes forms keep the base answers.
     {"tTouchTurnHolderCalls", &tUpward<tTouchTurnHolderCalls>::IsRegistered, true},
+    {"tMatrixInputsScreenCalls", &tUpward<tMatrixInputsScreenCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
     {"tWavesProgressCalls", &tUpward<tWavesProgressCalls>::IsRegistered, true},
     {"tMeterDisplayCalls", &tUpward<tMeterDisplayCalls>::IsRegistered, true},

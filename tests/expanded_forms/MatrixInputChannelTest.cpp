@@ -1,0 +1,273 @@
+// The matrix input strip on the matrix inputs screen of a session loaded by the wired program:
+// a row per matrix output, the open and delayed marks, the delays page, the millisecond
+// readout, and sends touched into the screen's touch-turn set, which take and free the encoder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expanded_forms/forms/MatrixInputChannel.h"
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Group.h"
+#include "foundation/Module.h"
+#include "io/MatrixInputs.h"
+#include "io/forms/MatrixInputsForm.h"
+#include "platform/Bitmap32.h"
+#include "platform/widgets/Input.h"
+#include "surfaces/forms/TouchTurner.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
+#include "tests/io/PanelTestSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "ui/Indicators32.h"
+#include "ui/Meters32.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchFram.h"
+
+namespace zx::test_MatrixInputChannelTest {
+
+namespace {
+
+using paneltest::Settle;
+
+class MatrixInputStrip : public mainunittest::MainFormFixture {
+protected:
+    void Load(uint8_t Outputs, bool Theatre = false) {
+        tConsoleRec rec = treetest::SmallRec();
+        rec.nMatrixOutputs = Outputs;
+        MakeForm().LoadSession(WriteSession("matrix.ses", 14, rec));
+        ASSERT_NE(Console(), nullptr);
+        ConsoleMapGlobals().TheatreFlag = Theatre;
+        CommandList().Execute(MatrixInputsCommandSection, MatrixInputsPanelSubID, 0, 1, false);
+        ASSERT_NE(MatrixInputsForm(), nullptr);
+    }
+    void TearDown() override {
+        if (Strip) Strip->Free();
+        ConsoleMapGlobals().TheatreFlag = false;
+        MainFormFixture::TearDown();
+    }
+    // The strip of matrix input In (0-based) on the screen, as the screen places it.
+    TMatrixInputChannelForm& Make(int32_t In = 0) {
+        Strip = CreateForm<TMatrixInputChannelForm>(MatrixInputsForm());
+        Strip->SetParent(MatrixInputsForm());
+        Strip->SetBounds(40, 40, Strip->Width(), Strip->Height());
+        Strip->Show();
+        Strip->SetChannel(Console()->FindGroup(ctMatrixInputs)->Items(In));
+        Settle();
+        return *Strip;
+    }
+    tController* SendOf(int32_t Output, uint8_t Parameter) const {
+        tModule* m = Strip->Channel->FindModule(mtMatrixSend, static_cast<uint8_t>(Output));
+        return m ? m->FindController(static_cast<uint8_t>(Output), Parameter) : nullptr;
+    }
+    // A finger on a control of the sends frame.
+    void TapRow(const TControl& C) {
+        paneltest::TapAt(*Strip, C.Left() + C.Width() / 2 + Strip->MatrixInSendsFrame->Left(),
+                         C.Top() + C.Height() / 2 + Strip->MatrixInSendsFrame->Top());
+        Settle();
+    }
+    TMatrixInputChannelForm* Strip = nullptr;
+};
+
+TEST_F(MatrixInputStrip, OneRowPerMatrixOutputSixtyPixelsApart) {
+    struct tCase {
+        uint8_t Outputs;
+        int32_t Bevel;
+    } cases[] = {{4, 480}, {8, 480}, {12, 720}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Outputs);
+        TearDown();
+        SetUp();
+        Load(c.Outputs);
+        TMatrixInputChannelForm& s = Make();
+        ASSERT_EQ(s.SendCount, c.Outputs);
+        EXPECT_EQ(s.Width(), 58);
+        EXPECT_EQ(s.BackgroundBevel->Height(), c.Bevel);
+        for (int32_t n = 0; n < c.Outputs; ++n) {
+            const tMatrixSendRow& r = s.Rows[static_cast<size_t>(n)];
+            EXPECT_EQ(r.SendGain->Name(), "MatrixSendGain" + std::to_string(n));
+            EXPECT_EQ(r.OnButton->Name(), "MatrixOnButton" + std::to_string(n));
+            EXPECT_EQ(r.SendGain->Top() - s.Rows[0].SendGain->Top(), 60 * n);
+            EXPECT_EQ(r.SendGain->TouchRect, (TRect{0, 60 * n, 58, 60 * (n + 1)}));
+            EXPECT_EQ(r.SendGain->TagController, SendOf(n, 36));
+            EXPECT_EQ(r.OnButton->TagController, SendOf(n, 37));
+            // Without the theatre flag a row has no delay.
+            EXPECT_EQ(r.SendDelay, nullptr);
+        }
+        EXPECT_EQ(s.InputNumberLabel->Caption(), "01");
+        Strip->Free();
+        Strip = nullptr;
+    }
+}
+
+TEST_F(MatrixInputStrip, ASendIsOpenAboveMinus150WithItsOnButtonOn) {
+    Load(4);
+    TMatrixInputChannelForm& s = Make();
+    const tMatrixSendRow& r = s.Rows[1];
+    struct tCase {
+        float Level;
+        float On;
+        bool Open;
+    } cases[] = {{-150.0f, 1, false}, {-149.9f, 1, true}, {-149.9f, 0, false}, {0.0f, 1, true}, {-150.0f, 0, false}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Level);
+        SCOPED_TRACE(c.On);
+        SendOf(1, 36)->SetFromSurfaceNow(false, c.Level);
+        SendOf(1, 37)->SetFromSurfaceNow(false, c.On);
+        Settle();
+        EXPECT_EQ(r.SendReadout->Font().Color(), c.Open ? clWhite : clSilver);
+        EXPECT_EQ(r.SendGain->GradColour(), c.Open ? TColor(0xB9FF1E) : TColor(0x808080));
+        EXPECT_EQ(r.SendGain->SelectionColour(), TColor(0xB9FF1E));
+        EXPECT_EQ(r.SendLabel->Font().Color(), c.Open ? clWhite : TColor(0x808080));
+    }
+}
+
+TEST_F(MatrixInputStrip, TheatreRowsSwitchToTheDelaysPageAndShowMilliseconds) {
+    Load(4, true);
+    TMatrixInputChannelForm& s = Make();
+    const tMatrixSendRow& r = s.Rows[2];
+    ASSERT_NE(r.SendDelay, nullptr);
+    EXPECT_EQ(r.SendDelay->TagController, SendOf(2, 8));
+    EXPECT_EQ(r.DelaySwitch->TagController, SendOf(2, 7));
+    EXPECT_FALSE(r.SendDelay->Visible());
+    s.SwitchPage(true);
+    for (const TControl* c : std::vector<const TControl*>{r.SendDelay, r.DelaySwitch, r.DelayReadout, r.DelayLabel})
+        EXPECT_TRUE(c->Visible());
+    for (const TControl* c : std::vector<const TControl*>{r.SendGain, r.OnButton, r.SendReadout, r.ReadoutdB})
+        EXPECT_FALSE(c->Visible());
+    EXPECT_TRUE(r.DelayLabel->Enabled());
+
+    ConsoleMapGlobals().ConsoleRec.LCDoptions |= 0x20;
+    SendOf(2, 7)->SetFromSurfaceNow(false, 1);
+    SendOf(2, 8)->SetFromSurfaceNow(false, 0.0204f);
+    Settle();
+    EXPECT_EQ(r.DelayReadout->Caption(), "20");
+    EXPECT_EQ(r.DelayReadoutLabel->Caption(), "mS");
+    EXPECT_TRUE(r.DelayMeter->Visible());
+    EXPECT_EQ(r.DelayReadout->Font().Color(), clWhite);
+    EXPECT_EQ(r.SendDelay->GradColour(), TColor(0xEFCD0A));
+    // Back on the sends page the switched-on delay keeps its label, disabled.
+    s.SwitchPage(false);
+    EXPECT_TRUE(r.SendGain->Visible());
+    EXPECT_FALSE(r.SendDelay->Visible());
+    EXPECT_TRUE(r.DelayLabel->Visible());
+    EXPECT_FALSE(r.DelayLabel->Enabled());
+    SendOf(2, 7)->SetFromSurfaceNow(false, 0);
+    Settle();
+    EXPECT_FALSE(r.DelayMeter->Visible());
+    EXPECT_FALSE(r.DelayLabel->Visible());
+    EXPECT_EQ(r.DelayReadout->Font().Color(), clSilver);
+}
+
+TEST_F(MatrixInputStrip, TouchedSendsFollowTheEncoderAndTheLastOneRemovedReleasesIt) {
+    Load(4);
+    TMatrixInputChannelForm& s = Make(1);
+    TMatrixInputsForm& screen = *MatrixInputsForm();
+    EXPECT_FALSE(MatrixSendsTouchTurnActive());
+    TapRow(*s.Rows[0].SendGain);
+    EXPECT_TRUE(NodeAssigned(1, 0));
+    EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
+    EXPECT_TRUE(MatrixTouchTurnOwned());
+    EXPECT_TRUE(MatrixSendsTouchTurnActive());
+    EXPECT_EQ(s.Rows[0].SendGain->GlyphIndex(), 1);
+    EXPECT_TRUE(screen.AssignClearButton->Enabled());
+
+    TapRow(*s.Rows[2].SendGain);
+    EXPECT_TRUE(NodeAssigned(1, 2));
+    // Both assigned sends move with the encoder.
+    const float before0 = SendOf(0, 36)->NextValue, before2 = SendOf(2, 36)->NextValue;
+    // The encoder turns the screen's rotary as a surface turn does.
+    screen.TouchTurnRotary->SetValue(127 + 5);
+    screen.TouchTurnRotary->OnChange(screen.TouchTurnRotary);
+    Settle();
+    EXPECT_GT(SendOf(0, 36)->NextValue, before0);
+    EXPECT_GT(SendOf(2, 36)->NextValue, before2);
+    EXPECT_EQ(SendOf(1, 36)->NextValue, SendOf(3, 36)->NextValue);
+
+    // A second touch takes a send out; the last one out frees the encoder.
+    TapRow(*s.Rows[0].SendGain);
+    EXPECT_FALSE(NodeAssigned(1, 0));
+    EXPECT_EQ(s.Rows[0].SendGain->GlyphIndex(), 0);
+    EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
+    TapRow(*s.Rows[2].SendGain);
+    EXPECT_FALSE(AnyNodeAssigned());
+    EXPECT_EQ(TouchTurner().ValueControl(), nullptr);
+    EXPECT_FALSE(screen.AssignClearButton->Enabled());
+}
+
+TEST_F(MatrixInputStrip, WithSingleOnAnAssignedSendClearsTheOthersAndTheDelaysPageNamesDelays) {
+    Load(4, true);
+    TMatrixInputChannelForm& s = Make(0);
+    TMatrixInputsForm& screen = *MatrixInputsForm();
+    paneltest::Tap(screen, *screen.AssignSingleButton);
+    paneltest::Tap(screen, *screen.DelaysPageButton);
+    Settle();
+    ASSERT_TRUE(screen.DelaysPage);
+    ASSERT_NE(screen.AssignSingleButton->Value(), 0);
+    SetNodeAssigned(3, 1, true);
+    s.SwitchPage(true);
+    TapRow(*s.Rows[1].SendDelay);
+    EXPECT_FALSE(NodeAssigned(3, 1));
+    EXPECT_TRUE(NodeAssigned(0, 1));
+    EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
+    EXPECT_EQ(s.Rows[1].SendDelay->GlyphIndex(), 1);
+}
+
+TEST_F(MatrixInputStrip, AFreedEncoderGoesBackToTheAssignedSendsAndATouchKeepsItThere) {
+    Load(4);
+    TMatrixInputChannelForm& s = Make(0);
+    TMatrixInputsForm& screen = *MatrixInputsForm();
+    TapRow(*s.Rows[3].SendGain);
+    ASSERT_TRUE(MatrixTouchTurnOwned());
+    // Let go elsewhere, the encoder returns to the screen while sends are assigned.
+    TouchTurner().Release(nullptr);
+    EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
+    EXPECT_EQ(s.Rows[3].SendGain->GlyphIndex(), 1);
+    // A touch on the strip outside the rows leaves the set and the encoder as they are.
+    paneltest::TapAt(s, 20, 8);
+    Settle();
+    EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
+    EXPECT_TRUE(NodeAssigned(0, 3));
+    // Nothing assigned: a freed encoder stays free.
+    TapRow(*s.Rows[3].SendGain);
+    EXPECT_FALSE(MatrixSendsTouchTurnActive());
+    EXPECT_EQ(TouchTurner().ValueControl(), nullptr);
+}
+
+TEST_F(MatrixInputStrip, PicturesOfBothPages) {
+    Load(4, true);
+    TMatrixInputChannelForm& s = Make(0);
+    ConsoleMapGlobals().ConsoleRec.LCDoptions |= 0x20;
+    // Send 1 open, send 2 delayed, send 3 touched onto the encoder.
+    SendOf(1, 36)->SetFromSurfaceNow(false, -10);
+    SendOf(1, 37)->SetFromSurfaceNow(false, 1);
+    SendOf(2, 7)->SetFromSurfaceNow(false, 1);
+    SendOf(2, 8)->SetFromSurfaceNow(false, 0.5f);
+    Settle();
+    TapRow(*s.Rows[3].SendGain);
+    struct tCase {
+        bool Delays;
+        const char* File;
+    } cases[] = {{false, "MatrixInputStripSends.png"}, {true, "MatrixInputStripDelays.png"}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        s.SwitchPage(c.Delays);
+        // On its own at the screen's top left, as the strip pictures are taken.
+        s.SetParent(nullptr);
+        s.SetBounds(0, 0, s.Width(), s.Height());
+        s.Show();
+        s.Invalidate();
+        s.PaintNow();
+        const TBitmap32 picture = s.Snapshot();
+        testsupport::ExpectMatchesReference(picture, testsupport::ExpandedFormsPicturesFolder() + c.File,
+                                            picture.Width() * picture.Height() / 200, "ZX_WRITE_EXPANDED_FORMS_PICTURES");
+    }
+}
+
+} // namespace
+
+} // namespace zx::test_MatrixInputChannelTest
