@@ -49,4 +49,30 @@ tCompCommonControls CompCommonControls(TVantleExpCompressorFrame& Frame, const c
     return c;
 }
 
+void TVantleExpCompModelFrame::GetMeters(tVMeter32*& MonoInputMeter, tVMeter32*& LeftInputMeter,
+                                         tVMeter32*& RightInputMeter, tVMeter32*& SurroundInputMeter) {
+    MonoInputMeter = DynamicsInMeter51;
+    LeftInputMeter = LeftDynamicsInMeter51;
+    RightInputMeter = RightDynamicsInMeter51;
+    SurroundInputMeter = SurroundDynamicsInMeter;
+}
+
+void TVantleExpCompModelFrame::GetGRMeters(tVMeter32*& MonoGRMeter, tVMeter32*& SurroundGRMeter) {
+    MonoGRMeter = DynamicsGRMeter38;
+    SurroundGRMeter = SurroundGRMeter38x4;
+}
+
+void TVantleExpCompModelFrame::GetThresholdIndicators(tVSlider32*& CompIndicator, tVSlider32*& GateIndicator) {
+    CompIndicator = VantleCompExpIndicator;
+    GateIndicator = VantleGateExpIndicator;
+}
+
+void TVantleExpCompModelFrame::MoveMeterLabels(int32_t GRPos) {
+    if (SurroundDynamicsInMeter->Visible()) InputLabel->SetLeft(SurroundDynamicsInMeter->Left() - 32);
+    GRMeterLabel1->SetLeft(GRPos);
+    GRMeterLabel2->SetLeft(GRPos);
+    GRMeterLabel3->SetLeft(GRPos - 1);
+    GRMeterLabel4->SetLeft(GRPos - 1);
+}
+
 } // namespace zx

@@ -101,4 +101,23 @@ struct tCompCommonControls {
 };
 tCompCommonControls CompCommonControls(TVantleExpCompressorFrame& Frame, const char* TypeCaption, uint32_t ThresholdMark);
 
+// A model's frame: the controls every model's frame has, and the meters, marks and meter labels
+// the view asks of it, which are the same for every model.
+class TVantleExpCompModelFrame : public TVantleExpCompressorFrame, public tCompCommonControls {
+public:
+    explicit TVantleExpCompModelFrame(TComponent* AOwner) : TVantleExpCompressorFrame(AOwner), tCompCommonControls{} {}
+
+    void GetMeters(tVMeter32*& MonoInputMeter, tVMeter32*& LeftInputMeter, tVMeter32*& RightInputMeter,
+                   tVMeter32*& SurroundInputMeter) override;
+    void GetGRMeters(tVMeter32*& MonoGRMeter, tVMeter32*& SurroundGRMeter) override;
+    void GetThresholdIndicators(tVSlider32*& CompIndicator, tVSlider32*& GateIndicator) override;
+    void MoveMeterLabels(int32_t GRPos) override;
+
+protected:
+    // Builds the shared controls; the frame's name and size are set first.
+    void TakeCommonControls(const char* TypeCaption, uint32_t ThresholdMark) {
+        static_cast<tCompCommonControls&>(*this) = CompCommonControls(*this, TypeCaption, ThresholdMark);
+    }
+};
+
 } // namespace zx

@@ -26,24 +26,12 @@ void SetMultipleTextReadout(std::initializer_list<tPXLabel32*> Labels, tIndicato
     if (Marker) Marker->SetTop(labels[static_cast<size_t>(v)]->Top() + 1);
 }
 
-TVantleExpCompRMSFrame::TVantleExpCompRMSFrame(TComponent* AOwner) : TVantleExpCompressorFrame(AOwner) {
+TVantleExpCompRMSFrame::TVantleExpCompRMSFrame(TComponent* AOwner) : TVantleExpCompModelFrame(AOwner) {
     SetName("VantleExpCompRMSFrame");
     SetBounds(0, 0, CompFrameWidth, CompFrameHeight);
     HelpContext = mtTamblorDyn1;
     CompressorType = 0;
-    const tCompCommonControls c = CompCommonControls(*this, "CLASSIC", CompDyn1(14));
-    BackgroundImage = c.BackgroundImage;
-    VantleOnButton = c.VantleOnButton;
-    DynamicsInMeter51 = c.DynamicsInMeter51, LeftDynamicsInMeter51 = c.LeftDynamicsInMeter51;
-    RightDynamicsInMeter51 = c.RightDynamicsInMeter51, SurroundDynamicsInMeter = c.SurroundDynamicsInMeter;
-    InputLabel = c.InputLabel;
-    DynamicsGRMeter38 = c.DynamicsGRMeter38, SurroundGRMeter38x4 = c.SurroundGRMeter38x4;
-    GRMeterLabel1 = c.GRMeterLabel1, GRMeterLabel2 = c.GRMeterLabel2;
-    GRMeterLabel3 = c.GRMeterLabel3, GRMeterLabel4 = c.GRMeterLabel4;
-    VantleCompExpIndicator = c.VantleCompExpIndicator, VantleGateExpIndicator = c.VantleGateExpIndicator;
-    CompMix = c.CompMix, CompMixReadout = c.CompMixReadout, MixReadoutLabel = c.MixReadoutLabel;
-    VantleCompTypeLabel = c.VantleCompTypeLabel;
-    CompLinkButton = c.CompLinkButton, CompLinkButtonLabel = c.CompLinkButtonLabel;
+    TakeCommonControls("CLASSIC", CompDyn1(14));
 
     // The knob columns: knob, readout right of it, unit label after the readout, caption below.
     struct tColumnDef {
@@ -135,32 +123,6 @@ void TVantleExpCompRMSFrame::AssignRow(int32_t aWS, int32_t aRow, int32_t aStrip
                                   {HiFilterFreq, FiltersOnButton},
                                   {LoFilterFreq, nullptr}};
     AssignRowColumns(aWS, aRow, aStrip - 1, columns);
-}
-
-void TVantleExpCompRMSFrame::GetMeters(tVMeter32*& MonoInputMeter, tVMeter32*& LeftInputMeter,
-                                       tVMeter32*& RightInputMeter, tVMeter32*& SurroundInputMeter) {
-    MonoInputMeter = DynamicsInMeter51;
-    LeftInputMeter = LeftDynamicsInMeter51;
-    RightInputMeter = RightDynamicsInMeter51;
-    SurroundInputMeter = SurroundDynamicsInMeter;
-}
-
-void TVantleExpCompRMSFrame::GetGRMeters(tVMeter32*& MonoGRMeter, tVMeter32*& SurroundGRMeter) {
-    MonoGRMeter = DynamicsGRMeter38;
-    SurroundGRMeter = SurroundGRMeter38x4;
-}
-
-void TVantleExpCompRMSFrame::GetThresholdIndicators(tVSlider32*& CompIndicator, tVSlider32*& GateIndicator) {
-    CompIndicator = VantleCompExpIndicator;
-    GateIndicator = VantleGateExpIndicator;
-}
-
-void TVantleExpCompRMSFrame::MoveMeterLabels(int32_t GRPos) {
-    if (SurroundDynamicsInMeter->Visible()) InputLabel->SetLeft(SurroundDynamicsInMeter->Left() - 32);
-    GRMeterLabel1->SetLeft(GRPos);
-    GRMeterLabel2->SetLeft(GRPos);
-    GRMeterLabel3->SetLeft(GRPos - 1);
-    GRMeterLabel4->SetLeft(GRPos - 1);
 }
 
 void TVantleExpCompRMSFrame::MoveReadoutLabels(int32_t GRPos) {

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "channel_forms/forms/VantleFrames.h"
+#include "expanded_forms/forms/VantleExpCompParts.h"
 #include "ui/Indicators32.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
@@ -17,29 +18,10 @@ namespace zx {
 void SetMultipleTextReadout(std::initializer_list<tPXLabel32*> Labels, tIndicator32* Marker,
                             TColor Other = clSilver);
 
-class TVantleExpCompRMSFrame : public TVantleExpCompressorFrame {
+class TVantleExpCompRMSFrame : public TVantleExpCompModelFrame {
 public:
     explicit TVantleExpCompRMSFrame(TComponent* AOwner);
 
-    tPXBevel32* BackgroundImage = nullptr;
-    tPXButton32* VantleOnButton = nullptr;
-    tVMeter32* DynamicsInMeter51 = nullptr;
-    tVMeter32* LeftDynamicsInMeter51 = nullptr;
-    tVMeter32* RightDynamicsInMeter51 = nullptr;
-    tVMeter32* SurroundDynamicsInMeter = nullptr;
-    tPXLabel32* InputLabel = nullptr;
-    tVMeter32* DynamicsGRMeter38 = nullptr;
-    tVMeter32* SurroundGRMeter38x4 = nullptr;
-    tPXLabel32* GRMeterLabel1 = nullptr;
-    tPXLabel32* GRMeterLabel2 = nullptr;
-    tPXLabel32* GRMeterLabel3 = nullptr;
-    tPXLabel32* GRMeterLabel4 = nullptr;
-    tVSlider32* VantleCompExpIndicator = nullptr;
-    tVSlider32* VantleGateExpIndicator = nullptr;
-    tRotary32* CompMix = nullptr;
-    tPXLabel32* CompMixReadout = nullptr;
-    tPXLabel32* MixReadoutLabel = nullptr;
-    tPXLabel32* VantleCompTypeLabel = nullptr;
     tRotary32* CompThreshold = nullptr;
     tPXLabel32* CompThreshReadout = nullptr;
     tPXLabel32* ThreshReadoutLabel = nullptr;
@@ -72,16 +54,9 @@ public:
     tPXLabel32* FiltersOnReadout = nullptr;
     tIndicator32* FiltersGraphVantleIndicator = nullptr;
     tPXButton32* CompSCListenButton = nullptr;
-    tPXButton32* CompLinkButton = nullptr;
-    tPXLabel32* CompLinkButtonLabel = nullptr;
 
     tIndicator32* GetAssociatedButton(int32_t aRotaryMessageHeader) override;
     void AssignRow(int32_t aWS, int32_t aRow, int32_t aStrip) override;
-    void GetMeters(tVMeter32*& MonoInputMeter, tVMeter32*& LeftInputMeter, tVMeter32*& RightInputMeter,
-                   tVMeter32*& SurroundInputMeter) override;
-    void GetGRMeters(tVMeter32*& MonoGRMeter, tVMeter32*& SurroundGRMeter) override;
-    void GetThresholdIndicators(tVSlider32*& CompIndicator, tVSlider32*& GateIndicator) override;
-    void MoveMeterLabels(int32_t GRPos) override;
     void MoveReadoutLabels(int32_t GRPos) override;
 
     void HiFilterReadoutValueChange(TObject* Sender);

@@ -7,25 +7,13 @@
 
 namespace zx {
 
-TVantleExpCompLimiterFrame::TVantleExpCompLimiterFrame(TComponent* AOwner) : TVantleExpCompressorFrame(AOwner) {
+TVantleExpCompLimiterFrame::TVantleExpCompLimiterFrame(TComponent* AOwner) : TVantleExpCompModelFrame(AOwner) {
     SetName("VantleExpCompLimiterFrame");
     SetBounds(0, 0, CompFrameWidth, CompFrameHeight);
     HelpContext = mtTamblorDyn1;
     CompressorType = 4;
     // The threshold mark shows the limiter's input level here.
-    const tCompCommonControls c = CompCommonControls(*this, "FET LIMITER", CompDyn1(65));
-    BackgroundImage = c.BackgroundImage;
-    VantleOnButton = c.VantleOnButton;
-    DynamicsInMeter51 = c.DynamicsInMeter51, LeftDynamicsInMeter51 = c.LeftDynamicsInMeter51;
-    RightDynamicsInMeter51 = c.RightDynamicsInMeter51, SurroundDynamicsInMeter = c.SurroundDynamicsInMeter;
-    InputLabel = c.InputLabel;
-    DynamicsGRMeter38 = c.DynamicsGRMeter38, SurroundGRMeter38x4 = c.SurroundGRMeter38x4;
-    GRMeterLabel1 = c.GRMeterLabel1, GRMeterLabel2 = c.GRMeterLabel2;
-    GRMeterLabel3 = c.GRMeterLabel3, GRMeterLabel4 = c.GRMeterLabel4;
-    VantleCompExpIndicator = c.VantleCompExpIndicator, VantleGateExpIndicator = c.VantleGateExpIndicator;
-    CompMix = c.CompMix, CompMixReadout = c.CompMixReadout, MixReadoutLabel = c.MixReadoutLabel;
-    VantleCompTypeLabel = c.VantleCompTypeLabel;
-    CompLinkButton = c.CompLinkButton, CompLinkButtonLabel = c.CompLinkButtonLabel;
+    TakeCommonControls("FET LIMITER", CompDyn1(65));
 
     struct tColumnDef {
         tRotary32** Knob;
@@ -101,32 +89,6 @@ void TVantleExpCompLimiterFrame::AssignRow(int32_t aWS, int32_t aRow, int32_t aS
                                   {nullptr, nullptr},
                                   {nullptr, nullptr}};
     AssignRowColumns(aWS, aRow, aStrip - 1, columns);
-}
-
-void TVantleExpCompLimiterFrame::GetMeters(tVMeter32*& MonoInputMeter, tVMeter32*& LeftInputMeter,
-                                           tVMeter32*& RightInputMeter, tVMeter32*& SurroundInputMeter) {
-    MonoInputMeter = DynamicsInMeter51;
-    LeftInputMeter = LeftDynamicsInMeter51;
-    RightInputMeter = RightDynamicsInMeter51;
-    SurroundInputMeter = SurroundDynamicsInMeter;
-}
-
-void TVantleExpCompLimiterFrame::GetGRMeters(tVMeter32*& MonoGRMeter, tVMeter32*& SurroundGRMeter) {
-    MonoGRMeter = DynamicsGRMeter38;
-    SurroundGRMeter = SurroundGRMeter38x4;
-}
-
-void TVantleExpCompLimiterFrame::GetThresholdIndicators(tVSlider32*& CompIndicator, tVSlider32*& GateIndicator) {
-    CompIndicator = VantleCompExpIndicator;
-    GateIndicator = VantleGateExpIndicator;
-}
-
-void TVantleExpCompLimiterFrame::MoveMeterLabels(int32_t GRPos) {
-    if (SurroundDynamicsInMeter->Visible()) InputLabel->SetLeft(SurroundDynamicsInMeter->Left() - 32);
-    GRMeterLabel1->SetLeft(GRPos);
-    GRMeterLabel2->SetLeft(GRPos);
-    GRMeterLabel3->SetLeft(GRPos - 1);
-    GRMeterLabel4->SetLeft(GRPos - 1);
 }
 
 void TVantleExpCompLimiterFrame::MoveReadoutLabels(int32_t GRPos) {

@@ -4,35 +4,17 @@
 #include <cstdint>
 
 #include "channel_forms/forms/VantleFrames.h"
+#include "expanded_forms/forms/VantleExpCompParts.h"
 #include "ui/Indicators32.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
 
 namespace zx {
 
-class TVantleExpCompLimiterFrame : public TVantleExpCompressorFrame {
+class TVantleExpCompLimiterFrame : public TVantleExpCompModelFrame {
 public:
     explicit TVantleExpCompLimiterFrame(TComponent* AOwner);
 
-    tPXBevel32* BackgroundImage = nullptr;
-    tPXButton32* VantleOnButton = nullptr;
-    tVMeter32* DynamicsInMeter51 = nullptr;
-    tVMeter32* LeftDynamicsInMeter51 = nullptr;
-    tVMeter32* RightDynamicsInMeter51 = nullptr;
-    tVMeter32* SurroundDynamicsInMeter = nullptr;
-    tPXLabel32* InputLabel = nullptr;
-    tVMeter32* DynamicsGRMeter38 = nullptr;
-    tVMeter32* SurroundGRMeter38x4 = nullptr;
-    tPXLabel32* GRMeterLabel1 = nullptr;
-    tPXLabel32* GRMeterLabel2 = nullptr;
-    tPXLabel32* GRMeterLabel3 = nullptr;
-    tPXLabel32* GRMeterLabel4 = nullptr;
-    tVSlider32* VantleCompExpIndicator = nullptr;
-    tVSlider32* VantleGateExpIndicator = nullptr;
-    tRotary32* CompMix = nullptr;
-    tPXLabel32* CompMixReadout = nullptr;
-    tPXLabel32* MixReadoutLabel = nullptr;
-    tPXLabel32* VantleCompTypeLabel = nullptr;
     tRotary32* Amp76InputGain = nullptr;
     tPXLabel32* CompThreshReadout = nullptr;
     tPXLabel32* InputReadoutLabel = nullptr;
@@ -52,16 +34,9 @@ public:
     tPXLabel32* LimiterRatio3Readout = nullptr;
     tPXLabel32* LimiterRatio4Readout = nullptr;
     tIndicator32* LimiterRatioIndicator = nullptr;
-    tPXButton32* CompLinkButton = nullptr;
-    tPXLabel32* CompLinkButtonLabel = nullptr;
 
     tIndicator32* GetAssociatedButton(int32_t aRotaryMessageHeader) override;
     void AssignRow(int32_t aWS, int32_t aRow, int32_t aStrip) override;
-    void GetMeters(tVMeter32*& MonoInputMeter, tVMeter32*& LeftInputMeter, tVMeter32*& RightInputMeter,
-                   tVMeter32*& SurroundInputMeter) override;
-    void GetGRMeters(tVMeter32*& MonoGRMeter, tVMeter32*& SurroundGRMeter) override;
-    void GetThresholdIndicators(tVSlider32*& CompIndicator, tVSlider32*& GateIndicator) override;
-    void MoveMeterLabels(int32_t GRPos) override;
     void MoveReadoutLabels(int32_t GRPos) override;
 
     void CompAttackReadoutValueChange(TObject* Sender);
