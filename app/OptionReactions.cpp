@@ -21,6 +21,7 @@
 #include "io/forms/MatrixInputsForm.h"
 #include "io/forms/SoloChannelForm.h"
 #include "io/forms/SpeakersForm.h"
+#include "macros/MacroCommands.h"
 #include "macros/MacroSurfaceCalls.h"
 #include "snapshots/SnapshotsPanel.h"
 #include "surfaces/FaderBanks.h"
@@ -91,6 +92,7 @@ void SwitchMeterScales() {
     const tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
     MeterScalesGlobals().CurrentMeterStandard = rec.MeterStandard;
     MeterScalesGlobals().MeterOperatingLevel = OptionValues().OperatingLevel;
+    MacroCommandsGlobals().MeterReferenceLevel = OptionValues().OperatingLevel;
     ForEachChannelForm([&](TChannelForm& f) { f.SetMeterStandard(rec.MeterStandard); });
 }
 
@@ -337,6 +339,7 @@ void RegisterOptionReactions() {
     settingsRead = ConsoleSettingsRead().Subscribe([] {
         FillStripOptions();
         MeterScalesGlobals().MeterOperatingLevel = OptionValues().OperatingLevel;
+        MacroCommandsGlobals().MeterReferenceLevel = OptionValues().OperatingLevel;
     });
     // A loaded session's disabled controls reach the snapshots panel before it takes them up.
     sessionBuilding = ConsoleSessionBuilding().Subscribe([] {

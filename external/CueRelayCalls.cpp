@@ -1,5 +1,7 @@
 #include "external/CueRelayCalls.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -7,6 +9,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/ModuleLibrary.h"
 #include "platform/SharedLibraries.h"
+#include "platform/TextCodec.h"
 #include "platform/UnitState.h"
 #include "platform/Version.h"
 #include "snapshots/BridgeCalls.h"
@@ -156,6 +159,18 @@ void WriteOSCCommandFromConsoleToConnection(const tControlID& ID, int32_t Group,
 void SendOSCToConnection(int32_t Connection, std::span<const uint8_t> Message) {
     if (auto* f = Entry<cuerelay::tSendOSCToConnection>("SendOSCToConnection"))
         f(Connection, Message.data(), static_cast<int32_t>(Message.size()));
+}
+
+void WriteMacroOSCCommand(int32_t DeviceID, const std::string& Address, const std::string& TypeTag,
+                          const std::string& Arguments) {
+    auto* f = Entry<cuerelay::tWriteMacroOSCCommand>("WriteMacroOSCCommand");
+    if (!f) return;
+    const size_t n = std::min<size_t>(TypeTag.size(), 255);
+    std::array<uint8_t, 256> tag{};
+    tag[0] = static_cast<uint8_t>(n);
+    std::copy_n(TypeTag.begin(), n, tag.begin() + 1);
+    const std::u16string wide = Win1252ToUtf16(Arguments);
+    f(DeviceID, Address.c_str(), tag.data(), wide.c_str());
 }
 
 bool IsZurozuTLSSystemEnabled() {

@@ -35,6 +35,9 @@ using tWriteOSCCommandFromConsole = int32_t(const uint8_t* ID, int32_t Group, in
 using tWriteOSCCommandFromConsoleToConnection =
     int32_t(const uint8_t* ID, int32_t Group, int32_t Index, const char* TypeTags, int32_t TypeTagLength,
             const uint8_t* Arguments, int32_t ArgumentLength, int32_t Connection);
+// The type tag as a length byte and its characters; the arguments zero-terminated UTF-16.
+using tWriteMacroOSCCommand = int32_t(int32_t DeviceID, const char* Address, const uint8_t* TypeTag,
+                                      const char16_t* Arguments);
 // A finished OSC message holds zero bytes: it goes with its length.
 using tSendOSCToConnection = int32_t(int32_t Connection, const uint8_t* Message, int32_t Length);
 } // namespace cuerelay
@@ -76,6 +79,10 @@ void WriteOSCCommandFromConsoleToConnection(const tControlID& ID, int32_t Group,
                                             int32_t Connection);
 // A finished OSC message's bytes, zero bytes included, to the connection at Connection.
 void SendOSCToConnection(int32_t Connection, std::span<const uint8_t> Message);
+// A macro's OSC message to the device DeviceID; the type tag is cut to 255 characters and the
+// 8-bit arguments go as UTF-16.
+void WriteMacroOSCCommand(int32_t DeviceID, const std::string& Address, const std::string& TypeTag,
+                          const std::string& Arguments);
 // False while the library is absent.
 bool IsZurozuTLSSystemEnabled();
 bool IsSSLLibraryLoaded();

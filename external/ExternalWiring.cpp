@@ -115,6 +115,15 @@ public:
         zx::WriteCommandFromConsole(ID, Group, bytes, Text, FromExternal ? 1 : 0);
     }
     int32_t RecorderConnection() override { return FindMurrenConnection(OSCConnectionsList()); }
+    void WriteMacroOSCCommand(int32_t DeviceID, const std::string& Address, const std::string& TypeTag,
+                              const std::string& Arguments) override {
+        zx::WriteMacroOSCCommand(DeviceID, Address, TypeTag, Arguments);
+    }
+    int32_t MacroOSCDeviceID() override {
+        if (!CueRelayPresent()) return -1;
+        const tConnectionRec* r = FindConnectionWithFlag(OSCConnectionsList(), 0, cfMacroOSC);
+        return r ? r->DeviceID : -1;
+    }
     void SendOSCToConnection(int32_t Connection, std::span<const uint8_t> Message) override {
         zx::SendOSCToConnection(Connection, Message);
     }

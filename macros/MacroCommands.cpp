@@ -10,11 +10,13 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MacroCalls.h"
+#include "foundation/ModuleLibrary.h"
 #include "macros/MacroData.h"
 #include "macros/MacroFormCalls.h"
 #include "snapshots/BridgeCalls.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotsPanel.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -297,6 +299,8 @@ void MacroCommandListCommand(uint16_t SubID, int32_t Index, const tMacroCommandR
             if (Record) commands.CreateItem(row, Record);
             break;
         case mcEditCommand:
+            // A row not there is refused, not passed on.
+            if (row >= commands.Count()) return;
             if (!Record) break;
             if (tMacroCommandRec* old = row < commands.Count() ? commands.Items(row) : nullptr;
                 old && old->Size() == Record->Size()) {
@@ -308,7 +312,8 @@ void MacroCommandListCommand(uint16_t SubID, int32_t Index, const tMacroCommandR
             }
             break;
         case mcRemoveCommand:
-            if (row < commands.Count()) commands.Delete(row);
+            if (row >= commands.Count()) return;
+            commands.Delete(row);
             break;
         default: return;
     }
@@ -350,6 +355,254 @@ void MacroTriggerListCommand(uint16_t SubID, int32_t Index, const tMacroTriggerR
     } else {
         LinkCalls().NetBroadcastCommand(MacroEditorCommandSection, SubID, Index, 0);
     }
+}
+
+namespace {
+
+tMacroCommandsGlobals& CommandsGlobals() {
+    static tMacroCommandsGlobals g;
+    return g;
+}
+const bool CommandsResetRegistered =
+    RegisterUnitReset("MacroCommandsGlobals", [] { CommandsGlobals() = tMacroCommandsGlobals{}; });
+
+// A macro's condition addressed by (macro << 16) + row; null for either not there.
+tMacroTriggerRec* ConditionAt(int32_t Index, tMacroRec*& Macro) {
+    Macro = MacrosList().Macro(Index >> 16);
+    if (!Macro || !Macro->TriggerList) return nullptr;
+    const int32_t row = Index & 0xFFFF;
+    return row < Macro->TriggerList->Count() ? Macro->TriggerList->Items(row) : nullptr;
+}
+
+void BroadcastCondition(uint16_t SubID, int32_t Index, const tMacroTriggerRec* Record) {
+    if (Record) {
+        const auto bytes = Record->ToBytes();
+        LinkCalls().NetBroadcastCommandData(MacroEditorCommandSection, SubID, Index, bytes);
+    } else {
+        LinkCalls().NetBroadcastCommand(MacroEditorCommandSection, SubID, Index, 0);
+    }
+}
+
+// The output side's level modules of busses and the solo channel, the control groups' fader.
+void RemapConditionModule(tControlID& ID, uint8_t RowChannelType) {
+    const bool level = ID.Module == mtInput && ID.Parameter >= 32 && ID.Parameter <= 55;
+    switch (RowChannelType) {
+        case ctAuxOutputs:
+        case ctGroupOutputs:
+        case ctBusses:
+        case ctMatrixOutputs:
+            if (level) ID.Module = mtBussTrim;
+            break;
+        case ctControlGroups:
+        case ctMultis:
+            if (ID.Module == mtFader) ID.Module = mtControlGroup;
+            break;
+        case ctSolo:
+            if (level) ID.Module = mtSolo;
+            break;
+        default: break;
+    }
+}
+
+const tController* ConditionController(const tControlID& ID) {
+    const tConsole* console = Console();
+    return console ? console->FindControllerID(ID) : nullptr;
+}
+
+// The meter standard's top offset and bottom position.
+constexpr std::array<int32_t, 9> MeterTopOffsets = {0, -4, 4, 8, 4, 4, 14, -4, -4};
+constexpr std::array<int32_t, 9> MeterBottoms = {136, 140, 142, 140, 196, 196, 164, 211, 211};
+
+bool IsMeterCondition(const tControlID& ID) {
+    return ID.Parameter == 32 || ID.Parameter == 48 || (ID.Parameter == 64 && ID.Module == mtOutputRouting);
+}
+
+// A meter's value held inside its standard's range; any other value laid on its controller's
+// value grid.
+float CheckedConditionValue(const tMacroTriggerRec& Record) {
+    float v = Record.ConditionalValue;
+    if (IsMeterCondition(Record.ControlID)) {
+        const size_t standard = ConsoleMapGlobals().ConsoleRec.MeterStandard;
+        if (standard >= MeterTopOffsets.size()) return v;
+        int32_t top = MeterTopOffsets[standard];
+        if (standard != 0) top += 2 * (CommandsGlobals().MeterReferenceLevel - 16);
+        if (v > 255.0f - static_cast<float>(top)) v = 255.0f - static_cast<float>(top);
+        if (v < static_cast<float>(MeterBottoms[standard] - top - 1)) v = 1.0f;
+        return v;
+    }
+    const tController* c = ConditionController(Record.ControlID);
+    if (!c || !c->Lib || c->Lib->DataType == 2 || !c->Lib->ResponseLUT) return v;
+    if (c->ID.Module == mtFader && c->ID.Parameter == 4) return v;
+    return (*c->Lib->ResponseLUT)[static_cast<size_t>(c->ResponseLUTIndex(false, v))];
+}
+
+// Splits "address,tag,arguments": no comma, all is the address; one comma, no tag either.
+struct tOSCParts {
+    std::string Address, Tag, Arguments;
+};
+tOSCParts SplitOSCText(const std::string& Text) {
+    tOSCParts p;
+    const size_t first = Text.find(',');
+    if (first == std::string::npos) {
+        p.Address = Text;
+        return p;
+    }
+    p.Address = Text.substr(0, first);
+    const std::string rest = Text.substr(first + 1);
+    const size_t second = rest.find(',');
+    if (second == std::string::npos) return p;
+    p.Tag = rest.substr(0, std::min<size_t>(second, 255));
+    p.Arguments = rest.substr(second + 1);
+    return p;
+}
+
+const char* OSCTagOf(uint16_t SubID) {
+    switch (SubID) {
+        case mcStringOSC: return "s";
+        case mcIntegerOSC: return "i";
+        case mcFloatOSC: return "f";
+        default: return nullptr;
+    }
+}
+
+constexpr size_t OSCTextLength = 255;
+
+} // namespace
+
+tMacroCommandsGlobals& MacroCommandsGlobals() { return CommandsGlobals(); }
+
+void MacroEditorPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
+    tMacroFormCalls& form = MacroFormCalls();
+    const bool open = form.MacroEditorOpen();
+    if (Value < 0) Value = open ? 0 : 1;
+    switch (Value) {
+        case 0:
+            if (open) form.CloseMacroEditorForm();
+            break;
+        case 1: form.OpenMacroEditor(Index); break;
+        case 2:
+            if (open && form.MacroEditorOnTop()) form.CloseMacroEditorForm();
+            else if (open) form.BringMacroEditorToFront();
+            break;
+        default: return;
+    }
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(MacroEditorCommandSection, mcMacroEditorPanel, Index, false, Value);
+}
+
+void ConditionControlCommand(int32_t Index, const tMacroTriggerRec* Record, bool ToNetwork) {
+    tMacroRec* m = nullptr;
+    tMacroTriggerRec* row = ConditionAt(Index, m);
+    if (!row) return;
+    if (Record) {
+        tControlID id = Record->ControlID;
+        RemapConditionModule(id, row->ControlID.ChannelType);
+        row->ControlID.Module = id.Module;
+        row->ControlID.Band = id.Band;
+        row->ControlID.Parameter = id.Parameter;
+        row->AssignedType = Record->AssignedType;
+        row->ConditionalValue = Record->ConditionalValue;
+    }
+    if (const tController* c = ConditionController(row->ControlID); c && c->Lib && c->Lib->DataType == 3)
+        row->ConditionalValue = 1.0f;
+    tMacroFormCalls& form = MacroFormCalls();
+    if (form.MacroEditorOpen()) form.ConditionsChanged(Index & 0xFFFF, false, true);
+    SetSessionModified(true);
+    if (ToNetwork) BroadcastCondition(mcConditionControl, Index, Record);
+}
+
+void ConditionTypeCommand(int32_t Index, const tMacroTriggerRec* Record, bool ToNetwork) {
+    tMacroRec* m = nullptr;
+    tMacroTriggerRec* row = ConditionAt(Index, m);
+    if (!row) return;
+    if (Record) {
+        row->AssignedType = Record->AssignedType;
+        row->ConditionalValue = Record->ConditionalValue;
+    }
+    row->Condition = false;
+    tMacroFormCalls& form = MacroFormCalls();
+    if (form.MacroEditorOpen()) {
+        if (form.ConditionalTriggerEnabled() && IsChannelCondition(row->AssignedType)) AddToMacroTriggerList(m, *row);
+        form.ConditionsChanged(-1, true, true);
+    }
+    SetSessionModified(true);
+    if (ToNetwork) BroadcastCondition(mcConditionType, Index, Record);
+}
+
+void ConditionValueCommand(int32_t Index, const tMacroTriggerRec* Record, bool ToNetwork) {
+    tMacroRec* m = nullptr;
+    tMacroTriggerRec* row = ConditionAt(Index, m);
+    if (!row) return;
+    row->Condition = false;
+    if (Record) row->ConditionalValue = CheckedConditionValue(*Record);
+    tMacroFormCalls& form = MacroFormCalls();
+    if (form.MacroEditorOpen()) form.ConditionsChanged(-1, false, false);
+    SetSessionModified(true);
+    if (ToNetwork) BroadcastCondition(mcConditionValue, Index, Record);
+}
+
+void ConditionRemoveCommand(int32_t Index, bool ToNetwork) {
+    tMacroRec* m = nullptr;
+    if (!ConditionAt(Index, m)) return;
+    MacroTriggerListCommand(mcRemoveCondition, Index, nullptr, false);
+    tMacroFormCalls& form = MacroFormCalls();
+    if (form.MacroEditorOpen()) form.ConditionsChanged(0, false, false);
+    if (ToNetwork) LinkCalls().NetBroadcastCommand(MacroEditorCommandSection, mcRemoveCondition, Index, 0);
+}
+
+void ConditionRowCommand(int32_t Index, bool ToNetwork) {
+    if (Index < 0) return;
+    tMacroFormCalls& form = MacroFormCalls();
+    if (form.MacroEditorOpen()) {
+        // Row 0 is the list's heading: rows 0..conditions of the edited macro.
+        const tMacroRec* m = MacrosList().Macro(form.EditedMacro());
+        const int32_t conditions = m && m->TriggerList ? m->TriggerList->Count() : 0;
+        if (Index > conditions) return;
+        form.SelectConditionRow(Index);
+    }
+    if (ToNetwork) LinkCalls().NetBroadcastCommand(MacroEditorCommandSection, mcConditionRow, Index, 0);
+}
+
+void TriggerPageCommand(int32_t Index, bool ToNetwork) {
+    if (Index < 0 || Index > 4) return;
+    tMacroFormCalls& form = MacroFormCalls();
+    if (form.MacroEditorOpen()) form.ShowTriggerPage(Index);
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(MacroEditorCommandSection, mcTriggerPage, Index, false, 0);
+}
+
+void MacroOSCCommand(uint16_t SubID, int32_t DeviceID, const std::string& Text, bool ToNetwork) {
+    const tOSCParts parts = SplitOSCText(Text);
+    if (!parts.Address.empty()) BridgeCalls().WriteMacroOSCCommand(DeviceID, parts.Address, parts.Tag, parts.Arguments);
+    if (ToNetwork) LinkCalls().NetBroadcastCommandText(MacroOSCSection, SubID, DeviceID, Text);
+}
+
+int32_t MacroOSCDeviceID() { return BridgeCalls().MacroOSCDeviceID(); }
+
+std::string ReplaceOSCAddress(const std::string& OldText, const std::string& NewAddress, uint16_t SubID) {
+    if (const size_t comma = OldText.find(','); comma != std::string::npos) return NewAddress + OldText.substr(comma);
+    const char* tag = OSCTagOf(SubID);
+    return tag ? NewAddress + "," + tag + "," : NewAddress;
+}
+
+std::string OSCAddressPart(const std::string& Text) { return Text.substr(0, std::min(Text.find(','), OSCTextLength)); }
+
+std::string OSCArgumentPart(const std::string& Text) {
+    const size_t first = Text.find(',');
+    if (first == std::string::npos) return {};
+    const size_t second = Text.find(',', first + 1);
+    return second == std::string::npos ? std::string() : Text.substr(second + 1);
+}
+
+std::string ComposeOSCText(const std::string& OldText, uint16_t SubID, const std::string& Argument) {
+    std::string text = OldText.substr(0, OldText.find(','));
+    if (const char* tag = OSCTagOf(SubID)) text += std::string(",") + tag;
+    text += "," + Argument;
+    return text.substr(0, OSCTextLength);
+}
+
+int CompareSnapshotOrder(const tConsoleSnapshot* A, const tConsoleSnapshot* B) {
+    const tSnapshotList& list = SnapshotList();
+    const int a = list.IndexOf(A), b = list.IndexOf(B);
+    return a < b ? -1 : a > b ? 1 : 0;
 }
 
 void RegisterMacroCommands() {
@@ -403,20 +656,78 @@ void RegisterMacroCommands() {
     list.CreateHiddenItem(MacroCommandSection, mcButtonPress, "Buttons/press", MacroCommandSection,
                           [](tCommandList*, uint16_t, int32_t, int32_t Value, bool) { ButtonPressCommand(Value); }, 0,
                           255);
-    // Without a record (a plain command from a peer or a macro) only a removal changes the list.
+    RegisterMacroEditorCommands();
+}
+
+void RegisterMacroEditorCommands() {
+    EnsureCommandList();
+    tCommandList& list = CommandList();
+    list.CreateItem(MacroEditorCommandSection, mcMacroEditorPanel, "Macro Editor panel", 0,
+                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                        MacroEditorPanelCommand(Index, Value, ToNetwork);
+                    }, 0, 1);
+    // A plain command (from a peer or a macro) brings no record: only a removal changes the
+    // list then. A record arrives as the command's data and is taken within its stated size.
     auto rowCommand = [](tCommandList*, uint16_t SubID, int32_t Index, int32_t, bool ToNetwork) {
         MacroCommandListCommand(SubID, Index, nullptr, ToNetwork);
     };
-    list.CreateItem(MacroEditorCommandSection, mcInsertCommand, "Insert Macro command", 0, rowCommand, 0, 0);
-    list.CreateItem(MacroEditorCommandSection, mcCaptureCommand, "Capture Macro command", 0, rowCommand, 0, 0);
-    list.CreateItem(MacroEditorCommandSection, mcEditCommand, "Edit Macro command", 0, rowCommand, 0, 0);
-    list.CreateItem(MacroEditorCommandSection, mcRemoveCommand, "Remove Macro command", 0, rowCommand, 0, 0);
+    auto rowData = [](tCommandList*, uint16_t SubID, int32_t Index, const std::string& Data, bool ToNetwork) {
+        const auto record = tMacroCommandRec::FromReceived(
+            {reinterpret_cast<const uint8_t*>(Data.data()), Data.size()});
+        if (record) MacroCommandListCommand(SubID, Index, record.get(), ToNetwork);
+    };
+    for (const auto& [subID, name] : {std::pair{mcInsertCommand, "Insert Macro command"},
+                                      std::pair{mcCaptureCommand, "Capture Macro command"},
+                                      std::pair{mcEditCommand, "Edit Macro command"},
+                                      std::pair{mcRemoveCommand, "Remove Macro command"}})
+        list.CreateItem(MacroEditorCommandSection, subID, name, 0, rowCommand, 0, 0)->ProcessText = rowData;
     // Without a record a condition comes in empty.
     auto conditionCommand = [](tCommandList*, uint16_t SubID, int32_t Index, int32_t, bool ToNetwork) {
         MacroTriggerListCommand(SubID, Index, nullptr, ToNetwork);
     };
-    list.CreateItem(MacroEditorCommandSection, mcInsertCondition, "Insert Macro command", 0, conditionCommand, 0, 0);
+    list.CreateItem(MacroEditorCommandSection, mcInsertCondition, "Insert Macro command", 0, conditionCommand, 0, 0)
+        ->ProcessText = [](tCommandList*, uint16_t SubID, int32_t Index, const std::string& Data, bool ToNetwork) {
+        if (const auto record = tMacroTriggerRec::FromReceived({reinterpret_cast<const uint8_t*>(Data.data()), Data.size()}))
+            MacroTriggerListCommand(SubID, Index, &*record, ToNetwork);
+    };
     list.CreateItem(MacroEditorCommandSection, mcRemoveCondition, "Remove Macro command", 0, conditionCommand, 0, 0);
+    auto osc = [](tCommandList*, uint16_t SubID, int32_t Index, const std::string& Text, bool ToNetwork) {
+        MacroOSCCommand(SubID, Index, Text, ToNetwork);
+    };
+    for (const auto& [subID, name] : {std::pair{mcStringOSC, "String OSC"}, std::pair{mcIntegerOSC, "Integer OSC"},
+                                      std::pair{mcFloatOSC, "Float OSC"},
+                                      std::pair{mcAddressOnlyOSC, "Address Only OSC"}})
+        list.CreateTextItem(MacroOSCSection, subID, name, MacroOSCGroup, osc);
+    // The condition commands: a record as the command's data, or none with a plain command.
+    using tConditionHandler = void (*)(int32_t, const tMacroTriggerRec*, bool);
+    auto condition = [&list](uint16_t SubID, const char* Name, tConditionHandler Handler) {
+        tCommandRec* r = list.CreateHiddenItem(
+            MacroEditorCommandSection, SubID, Name, MacroEditorCommandSection,
+            [Handler](tCommandList*, uint16_t, int32_t Index, int32_t, bool ToNetwork) { Handler(Index, nullptr, ToNetwork); },
+            0, 0);
+        r->ProcessText = [Handler](tCommandList*, uint16_t, int32_t Index, const std::string& Data, bool ToNetwork) {
+            if (const auto record =
+                    tMacroTriggerRec::FromReceived({reinterpret_cast<const uint8_t*>(Data.data()), Data.size()}))
+                Handler(Index, &*record, ToNetwork);
+        };
+    };
+    condition(mcConditionControl, "Conditional Macro Trigger", &ConditionControlCommand);
+    condition(mcConditionType, "Conditional Macro Trigger", &ConditionTypeCommand);
+    condition(mcConditionValue, "Conditional Macro Trigger", &ConditionValueCommand);
+    // Registered after the visible removal, so every look-up of 511/208 finds this one.
+    list.CreateHiddenItem(MacroEditorCommandSection, mcRemoveCondition, "Conditional Macro Trigger",
+                          MacroEditorCommandSection,
+                          [](tCommandList*, uint16_t, int32_t Index, int32_t, bool ToNetwork) {
+                              ConditionRemoveCommand(Index, ToNetwork);
+                          }, 0, 0);
+    list.CreateHiddenItem(MacroEditorCommandSection, mcConditionRow, "Set Condtional Row", MacroEditorCommandSection,
+                          [](tCommandList*, uint16_t, int32_t Index, int32_t, bool ToNetwork) {
+                              ConditionRowCommand(Index, ToNetwork);
+                          }, 0, 0);
+    list.CreateHiddenItem(MacroEditorCommandSection, mcTriggerPage, "Active Trigger Page", MacroEditorCommandSection,
+                          [](tCommandList*, uint16_t, int32_t Index, int32_t, bool ToNetwork) {
+                              TriggerPageCommand(Index, ToNetwork);
+                          }, 0, 0);
 }
 
 } // namespace zx

@@ -10,6 +10,7 @@
 
 namespace zx {
 
+class tConsoleSnapshot;
 class tMacroCommandRec;
 struct tMacroTriggerRec;
 
@@ -29,6 +30,15 @@ inline constexpr uint16_t mcInsertCommand = 201, mcCaptureCommand = 202, mcEditC
                           mcRemoveCommand = 204;
 // Section 511: a macro's conditions.
 inline constexpr uint16_t mcInsertCondition = 205, mcRemoveCondition = 208;
+// Section 511: the editor panel and the hidden commands that edit conditions and steer the
+// editor's trigger pages.
+inline constexpr uint16_t mcMacroEditorPanel = 0, mcConditionValue = 206, mcConditionControl = 207,
+                          mcConditionType = 209, mcConditionRow = 212, mcTriggerPage = 213;
+// Section 1090: a macro's OSC message to an outside device (Index: the device ID).
+inline constexpr uint16_t MacroOSCSection = 1090;
+inline constexpr uint16_t mcIntegerOSC = 0, mcFloatOSC = 1, mcStringOSC = 4, mcAddressOnlyOSC = 5;
+// The editor's catalogue group of the OSC commands.
+inline constexpr uint16_t MacroOSCGroup = 209;
 
 // A macro name is cut to this many characters.
 inline constexpr size_t MacroNameLength = 31;
@@ -76,7 +86,53 @@ void MacroCommandListCommand(uint16_t SubID, int32_t Index, const tMacroCommandR
 // macro (Index >> 16); 511/208 removes that row. A macro or row not there changes nothing.
 void MacroTriggerListCommand(uint16_t SubID, int32_t Index, const tMacroTriggerRec* Record, bool ToNetwork);
 
+// 511/0: the macro editor on macro Index opened (1), closed (0), toggled (-1), or closed when it
+// is the front window and else brought to the front (2). Mirrored to the peers.
+void MacroEditorPanelCommand(int32_t Index, int32_t Value, bool ToNetwork);
+// The hidden condition commands on macro (Index >> 16), condition (Index & $FFFF); without a
+// record the condition stays as it is. A macro or condition not there: nothing, nothing sent.
+// 207: the condition takes the record's controller (remapped by the row's channel type), kind
+// and value; a meter's value becomes 1.0.
+void ConditionControlCommand(int32_t Index, const tMacroTriggerRec* Record, bool ToNetwork);
+// 209: the condition takes the record's kind and value and is armed again.
+void ConditionTypeCommand(int32_t Index, const tMacroTriggerRec* Record, bool ToNetwork);
+// 206: the condition takes the record's value, held to the meter range or laid on its
+// controller's value grid, and is armed again.
+void ConditionValueCommand(int32_t Index, const tMacroTriggerRec* Record, bool ToNetwork);
+// 208 (as received or run by a macro): the condition and its trigger key go.
+void ConditionRemoveCommand(int32_t Index, bool ToNetwork);
+// 212: the editor's condition list selects row Index (0 is its heading; 0..conditions).
+void ConditionRowCommand(int32_t Index, bool ToNetwork);
+// 213: the editor shows trigger page Index (0..4).
+void TriggerPageCommand(int32_t Index, bool ToNetwork);
+// 1090/0, 1, 4, 5: the text "address,tag,arguments" (or a bare address) to the bridge's device
+// DeviceID; nothing goes to the bridge without an address.
+void MacroOSCCommand(uint16_t SubID, int32_t DeviceID, const std::string& Text, bool ToNetwork);
+// The device a new macro OSC command is sent to: the bridge's last macro OSC device, or -1.
+int32_t MacroOSCDeviceID();
+
+// A macro OSC command's text, in its three parts: "address,tag,arguments".
+// The new address with the old tag and arguments; without them the tag of SubID (4 s, 0 i, 1 f).
+std::string ReplaceOSCAddress(const std::string& OldText, const std::string& NewAddress, uint16_t SubID);
+// What stands before the first comma (the whole text without one), at most 255 characters.
+std::string OSCAddressPart(const std::string& Text);
+// What stands after the second comma; empty without it.
+std::string OSCArgumentPart(const std::string& Text);
+// The old address, SubID's tag and the new argument, at most 255 characters.
+std::string ComposeOSCText(const std::string& OldText, uint16_t SubID, const std::string& Argument);
+
+// -1, 0 or 1 by the two snapshots' places in the session's snapshot list.
+int CompareSnapshotOrder(const tConsoleSnapshot* A, const tConsoleSnapshot* B);
+
+// The operating level the meters are read at (the option), for meter conditions.
+struct tMacroCommandsGlobals {
+    int32_t MeterReferenceLevel = 22;
+};
+tMacroCommandsGlobals& MacroCommandsGlobals();
+
 // Registers the commands above; runs once at start-up (WireProgram).
 void RegisterMacroCommands();
+// The editor's commands (sections 511 and 1090), in their order; part of RegisterMacroCommands.
+void RegisterMacroEditorCommands();
 
 } // namespace zx

@@ -130,6 +130,15 @@ std::unique_ptr<tMacroCommandRec> tMacroCommandRec::Read(tPXStream& S) {
     return rec;
 }
 
+std::unique_ptr<tMacroCommandRec> tMacroCommandRec::FromReceived(std::span<const uint8_t> Bytes) {
+    if (Bytes.size() < 2) return nullptr;
+    const uint16_t size = tPXStream::FromLE<uint16_t>(Bytes.data());
+    if (size < HeaderSize || size > Bytes.size()) return nullptr;
+    std::vector<uint8_t> block(std::max(size, MinSize), 0);
+    std::copy_n(Bytes.begin(), size, block.begin());
+    return std::unique_ptr<tMacroCommandRec>(new tMacroCommandRec(std::move(block)));
+}
+
 void tMacroCommandRec::SetStringValue(const std::string& v) {
     SetDataType(mdtString);
     SetTextAt(14, v);
@@ -194,6 +203,13 @@ tMacroTriggerRec tMacroTriggerRec::FromBytes(const uint8_t* b) {
     r.Condition = b[12] != 0;
     r.Met = b[13] != 0;
     return r;
+}
+
+std::optional<tMacroTriggerRec> tMacroTriggerRec::FromReceived(std::span<const uint8_t> Bytes) {
+    if (Bytes.size() < StoredSize) return std::nullopt;
+    const uint16_t size = tPXStream::FromLE<uint16_t>(Bytes.data());
+    if (size < StoredSize || size > Bytes.size()) return std::nullopt;
+    return FromBytes(Bytes.data());
 }
 
 std::unique_ptr<tMacroTriggerRec> tMacroTriggerRec::Read(tPXStream& S) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,8 @@ public:
     // A zero-filled record of Size bytes (at least 20).
     explicit tMacroCommandRec(uint16_t aSize = MinSize) : tCommandBlock(MinSize, aSize) {}
     static std::unique_ptr<tMacroCommandRec> Read(tPXStream& S);
+    // A record received as bytes: null when its size is below the header or beyond the bytes.
+    static std::unique_ptr<tMacroCommandRec> FromReceived(std::span<const uint8_t> Bytes);
 
     int32_t Index() const { return I32(9); }
     void SetIndex(int32_t v) { SetI32(9, v); }
@@ -163,6 +166,8 @@ struct tMacroTriggerRec {
     uint16_t ChannelID() const { return ControlID.IDhi(); }
     std::array<uint8_t, StoredSize> ToBytes() const;
     static tMacroTriggerRec FromBytes(const uint8_t* b);
+    // A condition received as bytes: none when its size is below 14 or beyond the bytes.
+    static std::optional<tMacroTriggerRec> FromReceived(std::span<const uint8_t> Bytes);
     // Reads one condition: its size, then the rest (a longer stored record's tail is skipped).
     static std::unique_ptr<tMacroTriggerRec> Read(tPXStream& S);
 };

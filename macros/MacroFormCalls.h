@@ -41,6 +41,40 @@ public:
     virtual void CloseMacroEditor(int32_t /*Index*/) { NoteUnregisteredCall("MacroForms.CloseMacroEditor"); }
     // An FX channel changed its effect: the macro editor lists its FX commands again.
     virtual void FXChanged() { NoteUnregisteredCall("MacroForms.FXChanged"); }
+
+    // The macro editor: whether it is open, and which macro it edits (-1 for none).
+    virtual bool MacroEditorOpen() {
+        NoteUnregisteredCall("MacroForms.MacroEditorOpen");
+        return false;
+    }
+    virtual int32_t EditedMacro() {
+        NoteUnregisteredCall("MacroForms.EditedMacro");
+        return -1;
+    }
+    virtual bool MacroEditorOnTop() {
+        NoteUnregisteredCall("MacroForms.MacroEditorOnTop");
+        return false;
+    }
+    // Made when there is none; the list form's row follows, the editor loads macro Index, shows
+    // the trigger page of its kind of trigger and its rows take the keyboard.
+    virtual void OpenMacroEditor(int32_t /*Index*/) { NoteUnregisteredCall("MacroForms.OpenMacroEditor"); }
+    virtual void CloseMacroEditorForm() { NoteUnregisteredCall("MacroForms.CloseMacroEditorForm"); }
+    virtual void BringMacroEditorToFront() { NoteUnregisteredCall("MacroForms.BringMacroEditorToFront"); }
+    // The editor's conditional trigger is switched on.
+    virtual bool ConditionalTriggerEnabled() {
+        NoteUnregisteredCall("MacroForms.ConditionalTriggerEnabled");
+        return false;
+    }
+    // A condition of the edited macro changed: the trigger pages show it again; with
+    // CurrentRow >= 0 that condition becomes the current one (0: none); ShowValue shows its
+    // value again; RefillList fills the condition list again.
+    virtual void ConditionsChanged(int32_t /*CurrentRow*/, bool /*ShowValue*/, bool /*RefillList*/) {
+        NoteUnregisteredCall("MacroForms.ConditionsChanged");
+    }
+    // The condition list selects Row (0 is its heading) and holds Row + 1 rows.
+    virtual void SelectConditionRow(int32_t /*Row*/) { NoteUnregisteredCall("MacroForms.SelectConditionRow"); }
+    // The trigger pages show page Page (0..4) with its number labels.
+    virtual void ShowTriggerPage(int32_t /*Page*/) { NoteUnregisteredCall("MacroForms.ShowTriggerPage"); }
 };
 inline tMacroFormCalls& MacroFormCalls() { return tUpward<tMacroFormCalls>::Get(); }
 

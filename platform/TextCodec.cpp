@@ -48,6 +48,13 @@ std::string Win1252ToUtf8(std::string_view Text) {
     return out;
 }
 
+std::u16string Win1252ToUtf16(std::string_view Text) {
+    std::u16string out;
+    out.reserve(Text.size());
+    for (char c : Text) out += static_cast<char16_t>(CodePointOf(uint8_t(c)));
+    return out;
+}
+
 std::string Utf8ToWin1252(std::string_view Text) {
     std::string out;
     out.reserve(Text.size());

@@ -6,6 +6,8 @@
 namespace zx {
 
 std::string Win1252ToUtf8(std::string_view Text);
+// For libraries that take wide text.
+std::u16string Win1252ToUtf16(std::string_view Text);
 // Characters without a Windows-1252 code become "?"; invalid UTF-8 bytes are taken as Latin-1.
 std::string Utf8ToWin1252(std::string_view Text);
 

@@ -56,6 +56,18 @@ public:
     virtual void SendOSCToConnection(int32_t /*Connection*/, std::span<const uint8_t> /*Message*/) {
         NoteUnregisteredCall("Bridge.SendOSCToConnection");
     }
+    // A macro's OSC message to the outside device DeviceID: its address, type tag (at most 255
+    // characters) and argument text (8-bit; the bridge takes it as UTF-16).
+    virtual void WriteMacroOSCCommand(int32_t /*DeviceID*/, const std::string& /*Address*/,
+                                      const std::string& /*TypeTag*/, const std::string& /*Arguments*/) {
+        NoteUnregisteredCall("Bridge.WriteMacroOSCCommand");
+    }
+    // The device ID of the last macro OSC device among the bridge's connections; -1 without the
+    // bridge or such a device.
+    virtual int32_t MacroOSCDeviceID() {
+        NoteUnregisteredCall("Bridge.MacroOSCDeviceID");
+        return -1;
+    }
     // A bridge command's protocol entry (flags 16 bits).
     virtual void StoreBridgeCommand(const tControlID& /*ID*/, int32_t /*Group*/, int32_t /*StartChannel*/,
                                     int32_t /*ChannelCount*/, int32_t /*DataType*/, float /*Min*/, float /*Max*/,

@@ -88,6 +88,10 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
              MacrosList().CreateItem(0);
              CommandList().Execute(MacroCommandSection, mcDeleteMacro, 0, 0, false);
          }},
+        // Its panel command finds no editor open, so it opens it, and its condition commands
+        // find no editor to show the change.
+        {"MacroForms.MacroEditorOpen", [] { CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 0, false); }},
+        {"MacroForms.OpenMacroEditor", [] { CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false); }},
         // Nor does it list the FX commands that an effect's change would refresh.
         {"MacroForms.FXChanged", [] { FXListeners().EffectChanged.Announce(); }},
         {"Macros.SetEncoderChannel", [] { MacroCalls().SetEncoderChannel(nullptr); }},

@@ -8,6 +8,7 @@
 
 #include "app/WireProgram.h"
 #include "external/CueRelayCalls.h"
+#include "external/ProtocolLists.h"
 #include "foundation/CommandManager.h"
 #include "foundation/MacroCalls.h"
 #include "macros/MacroCommands.h"
@@ -119,6 +120,35 @@ TEST_F(MacroCommandsWired, TheAssignKeyTogglesTheMacroListForm) {
     EXPECT_EQ(form.Calls, (std::vector<std::string>{"open", "close"}));
     // The panel is the console's own: the bridge hears nothing.
     EXPECT_EQ(Calls(), "");
+}
+
+// A macro's OSC message reaches the library as the device, the address, the tag with its
+// length byte and the arguments as UTF-16 (the 8-bit text's euro sign is U+20AC); the device a
+// new one goes to is the last macro OSC device in the connection list.
+TEST_F(MacroCommandsWired, AMacroOSCMessageReachesTheBridgeLibraryInItsThreeParts) {
+    CommandList().ExecuteText(MacroOSCSection, mcFloatOSC, 7, "/fx/1,f,0.5", false);
+    CommandList().ExecuteText(MacroOSCSection, mcStringOSC, 3, "/t,s,\x80 \xe9", false);
+    CommandList().ExecuteText(MacroOSCSection, mcAddressOnlyOSC, 2, "/go", false);
+    CommandList().ExecuteText(MacroOSCSection, mcIntegerOSC, 2, ",i,1", false);
+    EXPECT_EQ(Calls(), "WriteMacroOSCCommand 7 \"/fx/1\" 1:f [0030 002e 0035]\n"
+                       "WriteMacroOSCCommand 3 \"/t\" 1:s [20ac 0020 00e9]\n"
+                       "WriteMacroOSCCommand 2 \"/go\" 0: []\n");
+
+    tConnectionList& list = OSCConnectionsList();
+    const struct {
+        uint16_t Flags;
+        uint8_t Protocol;
+        int32_t ID;
+    } devices[] = {{1u << cfMacroOSC, 0, 4}, {1u << cfMacroOSC, 0, 9}, {1u << cfMacroOSC, 1, 11}, {1u << cfKLANG, 0, 12}};
+    EXPECT_EQ(MacroOSCDeviceID(), -1);
+    for (const auto& d : devices) {
+        tConnectionRec* r = AddConnection(list);
+        r->Flags = d.Flags;
+        r->ProtocolType = d.Protocol;
+        r->DeviceID = d.ID;
+    }
+    EXPECT_EQ(MacroOSCDeviceID(), 9);
+    list.Items.clear();
 }
 
 } // namespace

@@ -182,7 +182,7 @@ TEST_F(MacrosFormTest, ATouchedRowFiresAndNewAndDuplicateMakeMacrosToEdit) {
     // New: at the end, highlighted, to be edited.
     Sent.clear();
     Tap(f, f.NewButton);
-    EXPECT_EQ(Sent, Msgs{"510/201 3 0"});
+    EXPECT_EQ(Sent, (Msgs{"510/201 3 0", "511/0 3 1"}));
     EXPECT_EQ(MacrosList().Count(), 4);
     EXPECT_EQ(f.Grid->Cells(0, 4), MacrosList().Macro(3)->Name.str());
     EXPECT_EQ(f.Action, maEdit);
@@ -204,7 +204,8 @@ TEST_F(MacrosFormTest, ATouchedRowFiresAndNewAndDuplicateMakeMacrosToEdit) {
     EXPECT_EQ(f.ActiveRow, 0);
     EXPECT_EQ(f.MessageLabel->Caption(), "touch macro_to duplicate");
     TouchRow(f, 1);
-    EXPECT_EQ(Sent, Msgs{"510/202 0 0"});
+    // The copy goes to the editor, whose panel command the peers follow.
+    EXPECT_EQ(Sent, (Msgs{"510/202 0 0", "511/0 1 1", "511/0 1 1"}));
     EXPECT_EQ(MacroNames()[0], "A");
     EXPECT_EQ(MacroNames()[1], "A");
     EXPECT_EQ(f.ActiveRow, 2);

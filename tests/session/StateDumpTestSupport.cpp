@@ -557,8 +557,9 @@ const std::vector<std::string>& CoveredUnits() {
         // whether the embedded board's library is bound, which no load touches
         "BoardInterface",
         "MixEditorForm",
-        // the macro flags of the console settings, which no session section holds
-        "MacroGlobals",
+        // the macro flags of the console settings, which no session section holds, and the
+        // meters' operating level the condition commands read (an option)
+        "MacroGlobals", "MacroCommandsGlobals",
         // the board's live relays, GPI map and GPIO settings, which no load touches
         "Relays",
         // the bridge's recall scope mode and who shows the presets, which no load touches

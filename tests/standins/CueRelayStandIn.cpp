@@ -84,6 +84,18 @@ extern "C" int32_t WriteOSCCommandFromConsoleToConnection(const uint8_t* ID5, in
 extern "C" int32_t SendOSCToConnection(int32_t Connection, const uint8_t* Message, int32_t Length) {
     return Note("SendOSCToConnection " + Num(Connection) + " " + Num(Length) + " " + Bytes(Message, Length));
 }
+// The tag as its length byte and characters, the arguments' UTF-16 units as hex.
+extern "C" int32_t WriteMacroOSCCommand(int32_t DeviceID, const char* Address, const uint8_t* Tag,
+                                        const char16_t* Arguments) {
+    std::string wide;
+    for (const char16_t* a = Arguments; *a; ++a) {
+        char t[8];
+        std::snprintf(t, sizeof t, "%s%04x", wide.empty() ? "" : " ", static_cast<unsigned>(*a));
+        wide += t;
+    }
+    return Note("WriteMacroOSCCommand " + Num(DeviceID) + " " + Text(Address) + " " + Num(Tag[0]) + ":" +
+                std::string(reinterpret_cast<const char*>(Tag + 1), Tag[0]) + " [" + wide + "]");
+}
 extern "C" int32_t IsZurozuTLSSystemEnabled() { return Note("IsZurozuTLSSystemEnabled"); }
 extern "C" int32_t IsSSLLibraryLoaded() { return Note("IsSSLLibraryLoaded"); }
 
