@@ -27,6 +27,7 @@
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/ChannelSetsForm.h"
+#include "surfaces/forms/MacroLabelText.h"
 #include "surfaces/forms/PanelCommands.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
@@ -630,7 +631,7 @@ void TSpillSetsForm::SetMacroSmartKeys() {
         const tMacroRec* on = index < 256 ? list.FindAssignedMacro(matSmartKeyOn, uint8_t(index)) : nullptr;
         if (!on && index < 256) on = list.FindAssignedMacro(matSmartKeyOff, uint8_t(index));
         key.SetColor(on ? on->Colour : clBlack);
-        key.SetCaption(on ? on->Name.str() : "");
+        DrawMacroLabelText(key, on ? on->Name.str() : "");
     }
 }
 

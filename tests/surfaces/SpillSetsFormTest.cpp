@@ -304,7 +304,8 @@ TEST_F(SpillSetsFormControlGroups, ASmartKeyOnTheMacroPanelMakesAndPlacesTheSets
     EXPECT_EQ(f.SetMacros[1], 1);
     EXPECT_TRUE(f.SmartKeyFrames[2]->Visible());
     EXPECT_FALSE(f.SmartKeyFrames[1]->Visible());
-    EXPECT_EQ(f.SmartKeys[2]->Caption(), "Spill,Drums");
+    // The name in lines that fit the 35-pixel key.
+    EXPECT_EQ(f.SmartKeys[2]->Caption(), "Spill,Drum,s");
     EXPECT_EQ(f.SmartKeys[2]->Color(), 0x0059C800u);
     EXPECT_EQ(f.SmartKeys[1]->Caption(), "");
     EXPECT_EQ(f.HeadingGrid->Cells(2, 3), MacrosList().GetAssignedString(&m).substr(0, 4));
