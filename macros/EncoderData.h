@@ -35,6 +35,14 @@ public:
     static std::unique_ptr<tEncoderCommandList> Load(tPXStream& S);
 
     tEncoderCommandRec* CreateItem(int32_t AfterIndex, const tEncoderCommandRec* CommandRec);
+    // Steps command Index's target by Change on behalf of surface ToSurface (0..3; -1 for the
+    // infinity rotary): a controller by table positions, a console command by its value.
+    void Recall(int32_t ToSurface, int32_t Index, int32_t Change) const;
+    // Toggles the switch that belongs to the first command's control.
+    void RecallSwitch(int32_t ToSurface) const;
+    // The switch of a rotary's control; Module 0 (all of Parameter, Module, Band and Channel 0)
+    // for none.
+    static tControlID GetAssociatedSwitchID(const tControlID& aControlID);
     std::unique_ptr<tEncoderCommandRec> LoadItem(tPXStream& S) override;
     void StoreItem(tPXStream& S, const tEncoderCommandRec& Item) const override;
     int32_t GetHashTotal() const;
@@ -90,6 +98,26 @@ public:
     // the list), for every channel.
     void SetChannelEncoderMacros();
     int32_t GetHashTotal() const;
+
+    // Every command of the encoder in order; nothing for none.
+    void RecallEncoder(const tEncoderRec* anEncoder, int32_t ToSurface, int32_t Change) const;
+    void RecallSwitch(const tEncoderRec* anEncoder, int32_t ToSurface) const;
+    // The selected channel's encoder on the rotary, else the surface's default one.
+    pEncoderRec GetAssignedEncoder(int32_t SurfaceIndex, int32_t RotaryIndex) const;
+    // The surfaces' events: a rotary turned, a switch pressed, the infinity rotary turned.
+    void ReceiveEncoderRotary(int32_t SurfaceIndex, int32_t RotaryIndex, int32_t TurnedBy) const;
+    void ReceiveEncoderSwitch(int32_t SurfaceIndex, int32_t SwitchIndex, bool Pressed) const;
+    void ReceiveInfinityRotary(int32_t TurnedBy) const;
+    // The surface's rotary rings, encoder LCD names and switch LEDs show what is assigned.
+    void RefreshSurfaceEncoders(int32_t SurfaceIndex);
+    // The rings of every rotary the encoder at EncoderIndex is assigned to.
+    void RefreshRotaryRing(int32_t EncoderIndex) const;
+    void ClearSwitchController(int32_t SurfaceIndex, int32_t SwitchIndex);
+    void SetSwitchController(int32_t SurfaceIndex, int32_t SwitchIndex, const tEncoderCommandRec& Command);
+    // Before the console goes: no switch stays in a controller's tally list.
+    void ClearSwitchControllers();
+    // Where the encoder is assigned, as "L1 C4 R2 A2 oo " (at most 31 characters).
+    std::string GetAssignedString(const tEncoderRec* anEncoder) const;
 
 private:
     struct tEmpty {};

@@ -101,6 +101,13 @@ public:
     }
 
     void ClearDefaultEncoderAssignments() override { EncodersList().ClearDefaultAssignment(nullptr); }
+    void ReceiveEncoderRotary(int32_t Surface, int32_t Index, int32_t Steps) override {
+        EncodersList().ReceiveEncoderRotary(Surface, Index, Steps);
+    }
+    void ReceiveEncoderSwitch(int32_t Surface, int32_t Index, bool Down) override {
+        EncodersList().ReceiveEncoderSwitch(Surface, Index, Down);
+    }
+    void ReceiveInfinityRotary(int32_t Steps) override { EncodersList().ReceiveInfinityRotary(Steps); }
 
     std::vector<int32_t> MacrosOfCommand(uint16_t CommandGroup, uint16_t Command, uint16_t SubID,
                                          int32_t Count) override {

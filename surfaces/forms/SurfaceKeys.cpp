@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "foundation/Banks.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/SessionListeners.h"
 #include "foundation/SurfaceCalls.h"
+#include "macros/EncoderData.h"
 #include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
 #include "macros/MacroSurfaceCalls.h"
@@ -15,6 +17,11 @@
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/Spiller.h"
+#include "surfaces/SurfaceCommands.h"
+#include "surfaces/SurfaceFormCalls.h"
+#include "surfaces/SurfaceObjects.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
 #include "session/ConsoleSession.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/SurfaceLCDImages.h"
@@ -207,6 +214,12 @@ void TallyMacroButtons() {
 
 namespace {
 
+// The channel section whose encoders surface Surface has; surface 0's are the centre section's.
+tChannelSection* EncoderSection(int32_t Surface) {
+    tSurface* surface = GlobalSurface();
+    return surface ? surface->GetChannelSection(Surface == 0 ? CentreSectionNumber : Surface) : nullptr;
+}
+
 // The macros' side: the smart keys of every master section.
 class tMacroSurfaceServices : public tMacroSurfaceCalls {
 public:
@@ -223,6 +236,32 @@ public:
         for (const auto& surface : Surfaces())
             if (tMasterSection* m = surface->MasterSection()) zx::TallyButton(*m, *macro);
     }
+    int32_t EncoderSurfaceCount() override {
+        const tSurface* surface = GlobalSurface();
+        return surface ? surface->ChannelSectionCount() : 0;
+    }
+    bool SurfaceFormShown(int32_t Surface) override { return SurfaceFormCalls().SurfaceFormVisible(Surface); }
+    void SetEncoderRingColour(int32_t Surface, int32_t Rotary, TColor Colour) override {
+        if (tChannelSection* section = EncoderSection(Surface))
+            if (tSurfaceRotary* rotary = section->GetEncoderRotary(Rotary); rotary && rotary->RGBLed())
+                rotary->RGBLed()->SetColour(Colour);
+    }
+    void SetEncoderLabel(int32_t Surface, int32_t Rotary, const std::string& Name) override {
+        static constexpr int32_t Slots[] = {6, 7, 9, 10};
+        tChannelSection* section = EncoderSection(Surface);
+        tSurfaceLCD* lcd = section ? section->GetEncoderLCD() : nullptr;
+        if (lcd && Rotary >= 0 && Rotary < 4) lcd->SendText(Slots[Rotary], 1, Name);
+    }
+    bool BindEncoderSwitch(int32_t Surface, int32_t Switch, tController* Controller) override {
+        tChannelSection* section = EncoderSection(Surface);
+        tSurfaceSwitch* key = section ? section->GetEncoderSwitch(Switch) : nullptr;
+        if (!key) return false;
+        key->LeaveAllTallys();
+        key->LED = Controller && Controller->OutputValue != 0;
+        if (Controller) key->JoinTallys(*Controller);
+        if (key->Led()) key->Led()->SetOn(key->LED);
+        return true;
+    }
     void ToggleTallyButton(int32_t ButtonID, bool IsOn, TColor Colour) override {
         for (const auto& surface : Surfaces())
             if (tMasterSection* m = surface->MasterSection())
@@ -238,6 +277,12 @@ void RegisterSurfaceCalls() {
     tUpward<tSurfaceCalls>::Register(&services);
     static tMacroSurfaceServices macroServices;
     tUpward<tMacroSurfaceCalls>::Register(&macroServices);
+    // The encoders follow the selected channel and their assignments.
+    static tSubscription encoders;
+    encoders = SurfaceEncodersChanged().Subscribe([](int32_t Surface) { EncodersList().RefreshSurfaceEncoders(Surface); });
+    // No switch stays in the tally list of a console about to go.
+    static tSubscription encoderSwitches;
+    encoderSwitches = ConsoleSessionClosing().Subscribe([] { EncodersList().ClearSwitchControllers(); });
     static tSubscription writeTimes;
     writeTimes = WriteTimesChanged().Subscribe([] { DisplayAutomationWriteTimes(); });
     static tSubscription macros;

@@ -96,11 +96,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"MacroForms.FXChanged", [] { FXListeners().EffectChanged.Announce(); }},
         {"Macros.SetEncoderChannel", [] { MacroCalls().SetEncoderChannel(nullptr); }},
         {"Macros.SetChannelMacroChannel", [] { MacroCalls().SetChannelMacroChannel(1); }},
-        // The encoder engine that turns a surface encoder into its assigned commands is not
-        // built (the encoder list is).
-        {"Macros.ReceiveEncoderRotary", [] { MacroCalls().ReceiveEncoderRotary(1, 2, -3); }},
-        {"Macros.ReceiveEncoderSwitch", [] { MacroCalls().ReceiveEncoderSwitch(1, 2, true); }},
-        {"Macros.ReceiveInfinityRotary", [] { MacroCalls().ReceiveInfinityRotary(4); }},
         // The rack link's rate value, clock-input set-up and clock message: the rack link that
         // defines them is not built.
         {"Links.RackRateSetting", [] { EXPECT_EQ(LinkCalls().RackRateSetting(3, true), 0u); }},
