@@ -122,6 +122,7 @@ TTalkbackForm::TTalkbackForm(TComponent* AOwner) : TChannelForm(AOwner) {
         };
     TalkGain->OnChange = [this](TObject* S) { ControllerChange(S); };
     TalkInputLabel->OnValueChange = [this](TObject* S) { TalkInputLabelValueChange(S); };
+    TalkInputLabel->OnTouch = [this](TObject* S) { TalkInputLabelTouch(S); };
     TBAltTallyButton->OnValueChange = [this](TObject* S) { TBAltTallyButtonValueChange(S); };
     if (broadcast) {
         // The readout takes the touches of the dim, from the rotary's left edge.
@@ -284,7 +285,42 @@ void TTalkbackForm::TalkLabelTouch(TObject* Sender) {
 
 TTouchForm* TTalkbackForm::OutputsForm() const { return FOutputsAlive.expired() ? nullptr : FOutputsForm; }
 
+TTouchForm* TTalkbackForm::SetupForm() const { return FSetupAlive.expired() ? nullptr : FSetupForm; }
+
+void TTalkbackForm::TalkInputLabelTouch(TObject*) {
+    ClosePopups();
+    tConsole* console = Console();
+    tChannel* input = console ? console->FindChannelID(TalkbackInputID) : nullptr;
+    if (!input) return;
+    TTouchForm* panel = CreateSetupForm(Owner(), ctTalkbackInput);
+    if (!panel) return;
+    TTouchForm*& slot = ChannelFormGlobals().Screens[static_cast<size_t>(nWS) % ChannelFormScreens].SetupForm;
+    if (slot) slot->Close();
+    RegisterScreenForm(slot, panel);
+    FSetupForm = panel;
+    FSetupAlive = panel->AliveToken();
+    panel->SetParent(Parent());
+    if (auto* f = dynamic_cast<TChannelForm*>(panel)) {
+        f->AssignChannelStrip(nWS, 0);
+        f->SetChannel(input);
+    }
+    const int32_t x = Left() + Width() - panel->Width();
+    int32_t y = Top() + Height() - 4;
+    if (y + panel->Height() > 2048) {
+        y = Top() - 18 - panel->Height();
+        if (y < 0) y = 2048 - panel->Height();
+    }
+    panel->SetBounds(x, y, panel->Width(), panel->Height());
+    panel->Show();
+    panel->BringToFront();
+}
+
 void TTalkbackForm::ClosePopups() {
+    if (TTouchForm* setup = SetupForm()) {
+        FSetupForm = nullptr;
+        FSetupAlive.reset();
+        if (setup->Visible()) setup->Close();
+    }
     if (TTouchForm* outputs = OutputsForm()) {
         FOutputsForm = nullptr;
         FOutputsAlive.reset();
@@ -306,6 +342,14 @@ void TTalkbackForm::FormClose(TObject* Sender, TCloseAction& Action) {
     ClosePopups();
     TChannelForm::FormClose(Sender, Action);
     if (TalkbackFormPanelForm() == this) TalkbackFormPanelForm() = nullptr;
+}
+
+// ==== The talkback input's setup panel ====
+
+TTalkbackSetupForm::TTalkbackSetupForm(TComponent* AOwner) : TInputSetupForm(AOwner) {
+    SetName("TalkbackSetupForm");
+    SetTitle("Talkback Setup");
+    for (tRotary32* r : {TubeBias, TubeDrive, CoarseDelay, FineDelay}) r->OnValueChange = [](TObject*) {};
 }
 
 // ==== The talk-to editor ====

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/InputSetup.h"
 #include "io/Talkback.h"
 
 namespace zx {
@@ -58,6 +59,11 @@ public:
     // A talk buss's name opens the outputs panel of that buss below the panel; the same name
     // again closes it.
     void TalkLabelTouch(TObject* Sender);
+    // The talk input's name opens the setup panel of the talkback input on the panel's screen,
+    // right-aligned with the panel, below it (above it where it would pass the screens' foot).
+    void TalkInputLabelTouch(TObject* Sender);
+    // The setup panel the talk input's name opened; null when it closed.
+    TTouchForm* SetupForm() const;
     // The outputs panel a talk buss's name opened; null when it closed.
     TTouchForm* OutputsForm() const;
     void ClosePopups();
@@ -67,6 +73,15 @@ public:
 private:
     TTouchForm* FOutputsForm = nullptr;
     std::weak_ptr<bool> FOutputsAlive;
+    TTouchForm* FSetupForm = nullptr;
+    std::weak_ptr<bool> FSetupAlive;
+};
+
+// "Talkback Setup": the input setup panel of the talkback input. Its delay and tube knobs are
+// not moved by their controllers' changes on this panel.
+class TTalkbackSetupForm : public TInputSetupForm {
+public:
+    explicit TTalkbackSetupForm(TComponent* AOwner);
 };
 
 // The auxes (and on broadcast consoles the groups and matrix outputs) one talk buss talks to.
