@@ -14,10 +14,14 @@
 #include "foundation/SharedState.h"
 #include "io/Talkback.h"
 #include "io/forms/TalkbackForm.h"
+#include "platform/Bitmap32.h"
+#include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceAssigner.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/Sliders32.h"
@@ -184,6 +188,39 @@ TEST_F(TalkbackFormTest, TouchingATalkToLabelOpensAndClosesItsEditor) {
     MainThreadQueue().Drain();
     EXPECT_EQ(f.TalkToAuxForm, nullptr);
     EXPECT_EQ(f.RoutingChannelID, 0);
+}
+
+TEST_F(TalkbackFormTest, TheTalkInputsNameOpensTheTalkbackSetupPanelBelowThePanel) {
+    Form->SetBounds(0, 0, 1536, 2048);
+    Form->Show();
+    TTalkbackForm& f = Panel();
+    Touch(f, *f.TalkInputLabel, TTouchAction::Down);
+    Touch(f, *f.TalkInputLabel, TTouchAction::Up);
+    Settle();
+    auto* setup = dynamic_cast<TTalkbackSetupForm*>(f.SetupForm());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(ChannelFormGlobals().Screens[f.nWS].SetupForm, setup);
+    ASSERT_NE(setup->Channel, nullptr);
+    EXPECT_EQ(setup->Channel->DataRec.ID, TalkbackInputID);
+    EXPECT_EQ(setup->TitleLabel1->Caption(), "Talkback Setup");
+    EXPECT_TRUE(setup->Visible());
+    // Right-aligned with the panel, just below it.
+    EXPECT_EQ(setup->Left() + setup->Width(), f.Left() + f.Width());
+    EXPECT_EQ(setup->Top(), f.Top() + f.Height() - 4);
+    setup->Invalidate();
+    Settle();
+    const TBitmap32 picture = setup->Snapshot();
+    testsupport::ExpectMatchesReference(picture, testsupport::SetupPanelPicturesFolder() + "talkback_setup.png",
+                                        picture.Width() * picture.Height() / 100, "ZX_WRITE_SETUP_PANEL_PICTURES");
+    // Another popup of the panel closes it.
+    Touch(f, *f.TalkToAuxLabels[0], TTouchAction::Down);
+    Touch(f, *f.TalkToAuxLabels[0], TTouchAction::Up);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.SetupForm(), nullptr);
+    EXPECT_EQ(ChannelFormGlobals().Screens[f.nWS].SetupForm, nullptr);
+    ASSERT_NE(f.TalkToAuxForm, nullptr);
+    f.ClosePopups();
+    MainThreadQueue().Drain();
 }
 
 TEST_F(TalkbackFormTest, TheTalkDimShowsOnBroadcastConsolesWhereOnlyBussDKeepsAutoTalk) {
