@@ -13,6 +13,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
 #include "foundation/SharedState.h"
+#include "io/AudioIOCommands.h"
 #include "io/Talkback.h"
 #include "io/forms/TalkbackForm.h"
 #include "platform/Bitmap32.h"
@@ -230,6 +231,16 @@ TEST_F(TalkbackFormTest, TheTalkInputsNameOpensTheTalkbackSetupPanelBelowThePane
     ASSERT_NE(f.TalkToAuxForm, nullptr);
     f.ClosePopups();
     MainThreadQueue().Drain();
+    // The audio I/O commands that change sockets close it as every setup panel.
+    for (uint16_t sub : {aioAudioRackCard, aioChangeSocketType, aioChangeSocketTypes}) {
+        SCOPED_TRACE(sub);
+        Touch(f, *f.TalkInputLabel, TTouchAction::Down);
+        Touch(f, *f.TalkInputLabel, TTouchAction::Up);
+        ASSERT_NE(f.SetupForm(), nullptr);
+        CommandList().Execute(AudioIOCommandSection, sub, 0x1C00, 0, false);
+        MainThreadQueue().Drain();
+        EXPECT_EQ(f.SetupForm(), nullptr);
+    }
 }
 
 TEST_F(TalkbackFormTest, OnBroadcastConsolesTheTalkToEditorOpensOnTheBussTalkedTo) {
