@@ -36,6 +36,7 @@
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Indicators32.h"
 #include "ui/Scrollers32.h"
+#include "ui/TouchServices.h"
 
 namespace zx::test_MatrixInSetupTest {
 
@@ -67,6 +68,7 @@ protected:
         MainThreadQueue().Drain();
         FreeMade();
         ConsoleMapGlobals().TheatreFlag = false;
+        ControllerSettings().ConsoleLockState = 0;
         MainFormFixture::TearDown();
     }
     void FreeMade() {
@@ -239,6 +241,23 @@ TEST_F(MatrixInSetup, ACopyButtonTakesTheOtherInputsSendsAndOffResetsThem) {
         // The source keeps its own.
         EXPECT_FLOAT_EQ(Send(0, b, SendLevel).OutputValue, -6.0f - b);
     }
+}
+
+TEST_F(MatrixInSetup, UnderLiveSecurityASecuredInputKeepsItsSends) {
+    Load(3);
+    for (int32_t b = 0; b < Outputs(); ++b) Send(1, b, SendLevel).SetOutputValue(true, false, -10.0f);
+    TMatrixInSetupForm& p = FromList(1);
+    Input(1).DataRec.SetSecureModule(SendModule, true);
+    ControllerSettings().ConsoleLockState = LockLiveSecurity;
+    Tap(p, *p.CopyButtons[0]);
+    ControllerSettings().ConsoleLockState = 0;
+    for (int32_t b = 0; b < Outputs(); ++b) EXPECT_FLOAT_EQ(Send(1, b, SendLevel).OutputValue, -10.0f) << b;
+    EXPECT_EQ(paneltest::TakePopups(true),
+              Msgs{"Live Security|Return to Setup state to enable this operation"});
+    // Unsecured, the same key resets them.
+    Input(1).DataRec.SetSecureModule(SendModule, false);
+    Tap(p, *p.CopyButtons[0]);
+    for (int32_t b = 0; b < Outputs(); ++b) EXPECT_FLOAT_EQ(Send(1, b, SendLevel).OutputValue, -150.0f) << b;
 }
 
 TEST_F(MatrixInSetup, TheatreSessionsShowTheAliasesKeyWhichOpensTheMatrixAliases) {
