@@ -15,6 +15,8 @@
 #include "channel_forms/forms/GroupToGroupCalls.h"
 #include "channel_forms/forms/OutputFrame.h"
 #include "expanded_forms/forms/AuxSetup.h"
+#include "expanded_forms/forms/MatrixAliases.h"
+#include "expanded_forms/forms/MatrixInSetup.h"
 #include "expanded_forms/forms/NoSoloSetup.h"
 #include "foundation/Channel.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -23,6 +25,7 @@
 #include "io/forms/GroupToGroupForm.h"
 #include "io/forms/MatrixOutSetupForm.h"
 #include "io/forms/RoutingForm.h"
+#include "io/forms/TalkbackForm.h"
 #include "platform/widgets/Forms.h"
 #include "snapshots/forms/AliasesForm.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
@@ -100,7 +103,7 @@ public:
         return panel;
     }
     TTouchForm* CreateSetupForm(TComponent* Owner, uint8_t GroupKind) override {
-        // The talkback and matrix input panels are not in the program yet; multis have none.
+        // Talk busses and multis have no setup panel.
         switch (GroupKind) {
             case ctInputs:
             case 2:
@@ -110,16 +113,18 @@ public:
             case ctGroupOutputs: return CreateForm<TGroupSetupForm>(Owner);
             case ctBusses: return CreateForm<TBussLegSetupForm>(Owner);
             case ctMatrixOutputs: return CreateForm<TMatrixOutSetupForm>(Owner);
+            case ctMatrixInputs: return CreateForm<TMatrixInSetupForm>(Owner);
+            case ctTalkbackInput: return CreateForm<TTalkbackSetupForm>(Owner);
             case ctTalkbackOutputs:
-            case ctTalkbackInput:
-            case ctMatrixInputs:
             case ctMultis: return nullptr;
             default: return CreateForm<TChannelSetupForm>(Owner);
         }
     }
     void RefreshSetupAliases(TTouchForm& Setup, tChannel* Channel) override {
-        auto* input = dynamic_cast<TInputSetupForm*>(&Setup);
-        auto* aliases = input ? dynamic_cast<TAliasesForm*>(input->AliasesForm) : nullptr;
+        TTouchForm* open = nullptr;
+        if (auto* input = dynamic_cast<TInputSetupForm*>(&Setup)) open = input->AliasesForm;
+        else if (auto* matrix = dynamic_cast<TMatrixInSetupForm*>(&Setup)) open = matrix->AliasesForm;
+        auto* aliases = dynamic_cast<TAliasesForm*>(open);
         if (aliases && (!Channel || aliases->Channel == Channel)) aliases->GetValues();
     }
     void SetPanelChannel(TTouchForm& Panel, tChannel& Channel, bool CopyToFolded, int32_t RouteView) override {

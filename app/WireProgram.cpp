@@ -367,6 +367,7 @@ public:
 class tProgramMatrixInputsScreen : public tMatrixInputsScreenCalls {
 public:
     TComponent* Screen() override { return MatrixInputsForm(); }
+    TControl* InputScroller() override { return MatrixInputsForm() ? MatrixInputsForm()->InputScroller : nullptr; }
     TControl* TouchTurnRotary() override {
         TMatrixInputsForm* f = MatrixInputsForm();
         return f ? f->TouchTurnRotary : nullptr;

@@ -123,7 +123,7 @@ public:
     void ChannelLeftButtonChange(TObject* Sender);
     void ChannelRightButtonChange(TObject* Sender);
     void CloseButtonChange(TObject* Sender);
-    void PresetsButton1Change(TObject* Sender);
+    virtual void PresetsButton1Change(TObject* Sender);
     void CopyButtonChange(TObject* Sender);
     // The open copy panel was opened by one of this panel's copy keys.
     bool CopyPanelCalledHere() const;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "channel_forms/forms/SectionFrameParts.h"
+#include "expanded_forms/forms/MatrixInSetup.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -208,6 +209,20 @@ void TMatrixInputChannelForm::CreateSends() {
         Sends[static_cast<size_t>(n)].SendComponents[2] = r.SendDelay;
         Sends[static_cast<size_t>(n)].SendComponents[3] = r.DelaySwitch;
     }
+}
+
+void TMatrixInputChannelForm::AssignModules() {
+    const TTouchForm* panel = ChannelFormGlobals().Screens[static_cast<size_t>(nWS) % ChannelFormScreens].SetupForm;
+    if (panel && panel->Owner() == Owner()) AssignSetupForm();
+    else DisplaySetupForm();
+}
+
+void TMatrixInputChannelForm::AssignSetupForm() {
+    TChannelForm::AssignSetupForm();
+    auto* panel = dynamic_cast<TMatrixInSetupForm*>(ChannelFormGlobals().Screens[static_cast<size_t>(nWS) % ChannelFormScreens].SetupForm);
+    if (!panel || panel->MainRoutingButton->Value() == 0) return;
+    panel->RoutingButtonChange(panel->MainRoutingButton);
+    panel->MainRoutingButton->SetValue(1);
 }
 
 void TMatrixInputChannelForm::SetChannel(tChannel* aChannel) {

@@ -25,6 +25,8 @@ public:
         NoteUnregisteredCall("MatrixInputs.Screen");
         return nullptr;
     }
+    // The screen's input scroller, which the setup panel's presets stand level with.
+    virtual TControl* InputScroller() { return nullptr; }
     virtual TControl* TouchTurnRotary() { return nullptr; }
     virtual TControl* TouchTurnSwitch() { return nullptr; }
     virtual bool DelaysPage() { return false; }
@@ -74,6 +76,11 @@ public:
     void CheckOpen(int32_t n);
     void CheckDelayed(int32_t n);
     void SetAssignedSend(int32_t n) override;
+    // The strip's touch opens or closes the setup panel of its screen; an open panel of the
+    // same owner takes the strip's channel instead.
+    void AssignModules() override;
+    // An open route pop-up of the panel follows the new channel.
+    void AssignSetupForm() override;
     void SwitchPage(bool d);
 
     void MatrixInSendsFrameMatrixSendReadoutValueChange(TObject* Sender);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "channel_forms/forms/ExpandedFormCalls.h"
+#include "channel_forms/forms/OutputFrame.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
@@ -122,6 +123,7 @@ TTalkbackForm::TTalkbackForm(TComponent* AOwner) : TChannelForm(AOwner) {
         };
     TalkGain->OnChange = [this](TObject* S) { ControllerChange(S); };
     TalkInputLabel->OnValueChange = [this](TObject* S) { TalkInputLabelValueChange(S); };
+    TalkInputLabel->OnTouch = [this](TObject* S) { TalkInputLabelTouch(S); };
     TBAltTallyButton->OnValueChange = [this](TObject* S) { TBAltTallyButtonValueChange(S); };
     if (broadcast) {
         // The readout takes the touches of the dim, from the rotary's left edge.
@@ -284,7 +286,42 @@ void TTalkbackForm::TalkLabelTouch(TObject* Sender) {
 
 TTouchForm* TTalkbackForm::OutputsForm() const { return FOutputsAlive.expired() ? nullptr : FOutputsForm; }
 
+TTouchForm* TTalkbackForm::SetupForm() const { return FSetupAlive.expired() ? nullptr : FSetupForm; }
+
+void TTalkbackForm::TalkInputLabelTouch(TObject*) {
+    ClosePopups();
+    tConsole* console = Console();
+    tChannel* input = console ? console->FindChannelID(TalkbackInputID) : nullptr;
+    if (!input) return;
+    TTouchForm* panel = CreateSetupForm(Owner(), ctTalkbackInput);
+    if (!panel) return;
+    TTouchForm*& slot = ChannelFormGlobals().Screens[static_cast<size_t>(nWS) % ChannelFormScreens].SetupForm;
+    if (slot) slot->Close();
+    RegisterScreenForm(slot, panel);
+    FSetupForm = panel;
+    FSetupAlive = panel->AliveToken();
+    panel->SetParent(Parent());
+    if (auto* f = dynamic_cast<TChannelForm*>(panel)) {
+        f->AssignChannelStrip(nWS, 0);
+        f->SetChannel(input);
+    }
+    const int32_t x = Left() + Width() - panel->Width();
+    int32_t y = Top() + Height() - 4;
+    if (y + panel->Height() > 2048) {
+        y = Top() - 18 - panel->Height();
+        if (y < 0) y = 2048 - panel->Height();
+    }
+    panel->SetBounds(x, y, panel->Width(), panel->Height());
+    panel->Show();
+    panel->BringToFront();
+}
+
 void TTalkbackForm::ClosePopups() {
+    if (TTouchForm* setup = SetupForm()) {
+        FSetupForm = nullptr;
+        FSetupAlive.reset();
+        if (setup->Visible()) setup->Close();
+    }
     if (TTouchForm* outputs = OutputsForm()) {
         FOutputsForm = nullptr;
         FOutputsAlive.reset();
@@ -308,31 +345,76 @@ void TTalkbackForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (TalkbackFormPanelForm() == this) TalkbackFormPanelForm() = nullptr;
 }
 
+// ==== The talkback input's setup panel ====
+
+TTalkbackSetupForm::TTalkbackSetupForm(TComponent* AOwner) : TInputSetupForm(AOwner) {
+    SetName("TalkbackSetupForm");
+    SetTitle("Talkback Setup");
+    for (tRotary32* r : {TubeBias, TubeDrive, CoarseDelay, FineDelay}) r->OnValueChange = [](TObject*) {};
+}
+
 // ==== The talk-to editor ====
 
-TTalkToAuxSetupForm::TTalkToAuxSetupForm(TComponent* AOwner) : TChannelForm(AOwner) {
-    // The panel's keys and controls take touches.
-    AllowButtonTouch = true;
-    AllowFaderTouch = true;
+TTalkToAuxSetupForm::TTalkToAuxSetupForm(TComponent* AOwner) : TChannelFeedsForm(AOwner) {
     SetName("TalkToAuxSetupForm");
     const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
-    SetTitle(broadcast ? "Talk to Bus Setup" : "Talk to Aux Setup");
-    SetBounds(0, 0, 420, 200);
-    AuxesLabel = MakeControl<tPXLabel32>(this, "AuxesLabel", "auxes", 6, 40, 60, 14);
-    StereoGroupsLabel = MakeControl<tPXLabel32>(this, "StereoGroupsLabel", "groups", 6, 40, 60, 14);
-    MatrixLabel = MakeControl<tPXLabel32>(this, "MatrixLabel", "matrix", 6, 40, 60, 14);
-    StereoGroupsLabel->SetVisible(false);
+    TTouchForm::SetTitle(broadcast ? "Talk to Bus Setup" : "Talk to Aux Setup");
+    auto label = [this](const char* Name, const char* Caption) {
+        auto* l = MakeControl<tPXLabel32>(this, Name, Caption, StereoGroupsLabel->Left(), StereoGroupsLabel->Top(),
+                                          StereoGroupsLabel->Width(), StereoGroupsLabel->Height());
+        l->SetColor(clNone);
+        l->SetBorderSize(0);
+        l->Font().SetColor(clWhite);
+        l->Font().SetSize(8);
+        l->TouchRect = TRect{};
+        return l;
+    };
+    AuxesLabel = label("AuxesLabel", "auxes");
+    MatrixLabel = label("MatrixLabel", "matrix");
     MatrixLabel->SetVisible(false);
 }
 
 TTalkToAuxSetupForm::~TTalkToAuxSetupForm() = default;
 
-void TTalkToAuxSetupForm::FormClose(TObject* Sender, TCloseAction& Action) {
-    if (TTalkbackForm* panel = TalkbackFormPanelForm(); panel && panel->TalkToAuxForm == this) panel->RoutingChannelID = 0;
-    TChannelForm::FormClose(Sender, Action);
+void TTalkToAuxSetupForm::FormCreate(TObject* Sender) {
+    BussMode = LastBussMode();
+    const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
+    // The type keys are laid out in the order they are made, a row left for each label.
+    OrigHeight = Height();
+    ButtonGap = OutputFrame->SRCButton->Top() - OutputFrame->PadButton->Top();
+    if (broadcast) {
+        CreateBussButtons(ctGroupOutputs);
+        CreateBussButtons(ctAuxOutputs);
+        if (ConsoleMapGlobals().ConsoleRec.nMatrixInputs < 32) CreateBussButtons(ctMatrixOutputs);
+    } else {
+        BussType = ctAuxOutputs;
+        CreateBussButtons(ctAuxOutputs);
+    }
+    TChannelFeedsForm::FormCreate(Sender);
+    const auto firstKey = [this](uint8_t Kind) -> const tPXButton32* {
+        const tPXButton32* first = nullptr;
+        for (const auto& [key, b] : BussTypeButtons)
+            if (key.first == Kind && (!first || b->Top() < first->Top())) first = b;
+        return first;
+    };
+    const tPXButton32* group = firstKey(ctGroupOutputs);
+    const tPXButton32* aux = firstKey(ctAuxOutputs);
+    const tPXButton32* matrix = firstKey(7);
+    StereoGroupsLabel->SetVisible(broadcast && group);
+    AuxesLabel->SetVisible(aux != nullptr);
+    if (aux && group) AuxesLabel->SetTop(aux->Top() - ButtonGap);
+    MatrixLabel->SetVisible(matrix != nullptr);
+    if (matrix) MatrixLabel->SetTop(matrix->Top() - ButtonGap);
 }
 
-uint32_t TTalkToAuxSetupForm::GetButtonMessage(const tChannel& Buss) {
+void TTalkToAuxSetupForm::SetTitle() {}
+
+void TTalkToAuxSetupForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    if (TTalkbackForm* panel = TalkbackFormPanelForm(); panel && panel->TalkToAuxForm == this) panel->RoutingChannelID = 0;
+    TChannelFeedsForm::FormClose(Sender, Action);
+}
+
+uint32_t TTalkToAuxSetupForm::GetButtonMessage(const tChannel& Buss) const {
     const auto type = static_cast<uint8_t>(Buss.DataRec.ID >> 8);
     const uint8_t param = type == ctAuxOutputs ? ParamAuxTalk : type == ctGroupOutputs ? ParamGroupTalk
                         : type == ctMatrixOutputs                                      ? ParamMatrixTalk
@@ -341,37 +423,23 @@ uint32_t TTalkToAuxSetupForm::GetButtonMessage(const tChannel& Buss) {
 }
 
 void TTalkToAuxSetupForm::SetChannel(tChannel* aChannel) {
-    for (tPXButton32* b : BussButtons) b->Free();
-    BussButtons.clear();
+    // The first buss the talk buss talks to (its TB Trim from the fifth controller on).
+    tModule* trim = aChannel && aChannel->Count() > 0 ? aChannel->Items(0) : nullptr;
     tConsole* console = Console();
-    std::vector<uint8_t> types;
-    if (ConsoleMapGlobals().BroadcastFlag) {
-        types = {ctGroupOutputs, ctAuxOutputs};
-        if (ConsoleMapGlobals().ConsoleRec.nMatrixInputs < 32) types.push_back(ctMatrixOutputs);
-    } else {
-        types = {ctAuxOutputs};
+    for (int32_t i = 4; trim && console && i < trim->Count(); ++i) {
+        const tController* c = trim->Items(i);
+        if (!c || c->OutputValue == 0) continue;
+        const uint8_t type = c->ID.Parameter == ParamMatrixTalk  ? ctMatrixOutputs
+                             : c->ID.Parameter == ParamGroupTalk ? ctGroupOutputs
+                             : c->ID.Parameter == ParamAuxTalk   ? ctAuxOutputs
+                                                                 : 0;
+        const tChannel* buss = type ? console->FindChannelID(static_cast<uint16_t>(type << 8 | c->ID.Band)) : nullptr;
+        if (!buss || !GetBussTypeButton(type == ctMatrixOutputs ? 7 : type, buss->DataRec.StereoMode)) continue;
+        BussType = type;
+        BussMode = buss->DataRec.StereoMode;
+        break;
     }
-    int32_t top = 40;
-    for (uint8_t type : types) {
-        tGroup* g = console ? console->FindGroup(type) : nullptr;
-        tPXLabel32* label = type == ctAuxOutputs ? AuxesLabel : type == ctGroupOutputs ? StereoGroupsLabel : MatrixLabel;
-        const bool any = g && g->Count() > 0;
-        label->SetVisible(any);
-        if (!any) continue;
-        label->SetTop(top);
-        int32_t i = 0;
-        for (tChannel* buss : *g) {
-            auto* b = MakeControl<tPXButton32>(this, "", buss->DataRec.Title.str(), 70 + (i % 8) * 42, top + (i / 8) * 30,
-                                               40, 26, GetButtonMessage(*buss));
-            b->SetLatching(true);
-            b->OnChange = [this](TObject* S) { ControllerChange(S); };
-            BussButtons.push_back(b);
-            ++i;
-        }
-        top += ((i + 7) / 8) * 30 + 6;
-    }
-    SetBounds(Left(), Top(), Width(), std::max(top + 10, 100));
-    TChannelForm::SetChannel(aChannel);
+    TChannelFeedsForm::SetChannel(aChannel);
 }
 
 // ==== The command ====

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/ChannelFeeds.h"
+#include "channel_forms/forms/InputSetup.h"
 #include "io/Talkback.h"
 
 namespace zx {
@@ -58,6 +60,11 @@ public:
     // A talk buss's name opens the outputs panel of that buss below the panel; the same name
     // again closes it.
     void TalkLabelTouch(TObject* Sender);
+    // The talk input's name opens the setup panel of the talkback input on the panel's screen,
+    // right-aligned with the panel, below it (above it where it would pass the screens' foot).
+    void TalkInputLabelTouch(TObject* Sender);
+    // The setup panel the talk input's name opened; null when it closed.
+    TTouchForm* SetupForm() const;
     // The outputs panel a talk buss's name opened; null when it closed.
     TTouchForm* OutputsForm() const;
     void ClosePopups();
@@ -67,25 +74,37 @@ public:
 private:
     TTouchForm* FOutputsForm = nullptr;
     std::weak_ptr<bool> FOutputsAlive;
+    TTouchForm* FSetupForm = nullptr;
+    std::weak_ptr<bool> FSetupAlive;
 };
 
-// The auxes (and on broadcast consoles the groups and matrix outputs) one talk buss talks to.
-class TTalkToAuxSetupForm : public TChannelForm {
+// "Talkback Setup": the input setup panel of the talkback input. Its delay and tube knobs are
+// not moved by their controllers' changes on this panel.
+class TTalkbackSetupForm : public TInputSetupForm {
+public:
+    explicit TTalkbackSetupForm(TComponent* AOwner);
+};
+
+// The auxes (and on broadcast consoles the groups and matrix outputs) one talk buss talks to:
+// the feeds panel of the talk buss, its keys bound to the buss's TB Trim.
+class TTalkToAuxSetupForm : public TChannelFeedsForm {
 public:
     explicit TTalkToAuxSetupForm(TComponent* AOwner);
     ~TTalkToAuxSetupForm() override;
 
     tPXLabel32* AuxesLabel = nullptr;         // "auxes"
-    tPXLabel32* StereoGroupsLabel = nullptr;  // "groups"
     tPXLabel32* MatrixLabel = nullptr;        // "matrix"
-    std::vector<tPXButton32*> BussButtons;    // one per buss, bound to the talk buss's TB Trim
 
+    void FormCreate(TObject* Sender) override;
+    // The buss the talk buss talks to now picks the kind and width of the keys shown.
     void SetChannel(tChannel* aChannel) override;
+    // The editor keeps its own title.
+    void SetTitle() override;
     // Closing lets the talkback panel know no editor is open.
     void FormClose(TObject* Sender, TCloseAction& Action) override;
-    // The control address of a buss's button: 234 aux, 230 group, 229 matrix output (0 other),
+    // The control address of a buss's key: 234 aux, 230 group, 229 matrix output (0 other),
     // TB Trim, the buss's index as the band, this form's channel.
-    static uint32_t GetButtonMessage(const tChannel& Buss);
+    uint32_t GetButtonMessage(const tChannel& Buss) const override;
 };
 
 // The panel (null when not made).

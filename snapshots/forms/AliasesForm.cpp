@@ -485,7 +485,11 @@ void TAliasesForm::SetCustomAliasPanel() {
     const int32_t height = inheritOnly ? CustomAliasPanelHeight - 20 : CustomAliasPanelHeight;
     const int32_t top = inheritOnly ? ViewInheritanceButton->Top() - height : NewButton->Top() + NewButton->Height();
     CustomAliasPanel->SetBounds(ClientWidth() - width - 5, top, width, height);
-    for (tPXButton32* b : KeepButtons) b->SetVisible(!inheritOnly);
+    for (int32_t r = 0; r < ModuleRows; ++r) {
+        KeepButtons[r]->SetVisible(!inheritOnly && r < UsedRows);
+        InheritButtons[r]->SetVisible(r < UsedRows);
+        RowLabels[r]->SetVisible(r < UsedRows);
+    }
     CopyHeading->SetVisible(!inheritOnly);
     KeepAllButton->SetVisible(!inheritOnly);
     InheritAllButton->SetVisible(!inheritOnly);

@@ -55,6 +55,8 @@ public:
     tPXButton32* KeepAllButton = nullptr;
     tPXButton32* InheritAllButton = nullptr;
     int32_t CustomAliasPanelHeight = 0;
+    // The rows of the custom panel in use, from the first; the others stay hidden.
+    int32_t UsedRows = ModuleRows;
 
     // The module types of a row: what its button stands for in the keep and inherit sets.
     static uint32_t RowKeepModules(int32_t Row);
@@ -75,15 +77,15 @@ public:
     void SetSelectList(int32_t FirstIndex, int32_t LastIndex, bool ToNetwork, bool Include) override;
     void EditorExit(int32_t ACol, int32_t ARow) override;
     // The sets from the columns' buttons, and the buttons from the sets.
-    void SetKeepModules();
-    void SetInheritModules();
+    virtual void SetKeepModules();
+    virtual void SetInheritModules();
     // Modules not kept take their defaults; a new unused alias (Reference < 0) likewise.
-    void ApplyKeepSettings(int32_t NewAliasReference);
+    virtual void ApplyKeepSettings(int32_t NewAliasReference);
     // The modules of the alias not inherited leave its update scope (Reference: the alias, or
     // with no alias (0 and !HasAlias) the current cue's channel snapshot).
-    void ApplyInheritance(bool HasAlias, int32_t Reference);
+    virtual void ApplyInheritance(bool HasAlias, int32_t Reference);
     // The inherit column shows which modules of the alias follow later changes.
-    void SetInheritButtons(const tChannelSnapshot* Alias);
+    virtual void SetInheritButtons(const tChannelSnapshot* Alias);
     void SetCustomAliasPanel();
 
     // The alias reference of a row's channel snapshot: its cue, or the complement of its place
@@ -96,8 +98,11 @@ public:
     void AllButtonChange(TObject* Sender);
     void DeleteConfirmButtonChange(TObject* Sender);
 
-private:
+protected:
+    // The buttons are being set by the form, not by a touch.
     bool FSetting = false;
+
+private:
     // The row typed into is new (action 2): not yet an alias of its own.
     std::string FEditedName;
     tSubscription FAliasesChanged, FValuesRefreshed;

@@ -607,13 +607,18 @@ TEST_F(ChannelForm, SendsOnFadersBindTheStripToTheAuxToMastersChannelsSend) {
 }
 
 TEST_F(ChannelForm, SetupPanelsComeFromTheProgramsPanelOpener) {
-    // Of the setup panels the program has every kind's but the talkback and matrix input ones.
+    // Every kind but the talk busses and multis has a setup panel.
     TTouchForm* matrix = CreateSetupForm(Form, ctMatrixOutputs);
     ASSERT_NE(matrix, nullptr);
     EXPECT_NE(dynamic_cast<TChannelForm*>(matrix), nullptr);
     EXPECT_EQ(matrix->Owner(), Form);
-    EXPECT_EQ(CreateSetupForm(Form, ctMatrixInputs), nullptr);
     matrix->Free();
+    for (uint8_t kind : {ctMatrixInputs, ctTalkbackInput}) {
+        TTouchForm* panel = CreateSetupForm(Form, kind);
+        EXPECT_NE(dynamic_cast<TChannelSetupForm*>(panel), nullptr) << int(kind);
+        if (panel) panel->Free();
+    }
+    EXPECT_EQ(CreateSetupForm(Form, ctTalkbackOutputs), nullptr);
     TTouchForm* aux = CreateSetupForm(Form, ctAuxOutputs);
     EXPECT_NE(dynamic_cast<TBussChannelSetupForm*>(aux), nullptr);
     if (aux) aux->Free();

@@ -27,6 +27,8 @@
 #include "platform/Bitmap32.h"
 #include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
+#include "snapshots/SnapshotData.h"
+#include "snapshots/forms/AliasesForm.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 #include "links/NetMessages.h"
 #include "tests/NetConsolesSupport.h"
@@ -68,6 +70,7 @@ protected:
         MainThreadQueue().Drain();
         for (TComponent* c : Made) c->Free();
         MainThreadQueue().Drain();
+        ConsoleMapGlobals().TheatreFlag = false;
         MainFormFixture::TearDown();
     }
     static tChannel& Ch(uint16_t ID) {
@@ -481,6 +484,29 @@ TEST_F(ChannelSetup, TheSurfacesAuxRowTakesTheDelayOrTheTubeFromATouch) {
     EXPECT_EQ(p.AuxRotaryAssignedTo, 8);
     p.SetChannel(&Ch(SecondInput));
     EXPECT_EQ(p.AuxRotaryAssignedTo, 0);
+}
+
+TEST_F(ChannelSetup, InTheatreSessionsTheAliasesKeyOpensTheChannelsAliasesList) {
+    ConsoleMapGlobals().TheatreFlag = true;
+    TInputSetupForm& p = InputPanel(MonoInput);
+    ASSERT_TRUE(p.AliasesButton->Visible());
+    Tap(p, *p.AliasesButton);
+    auto* aliases = dynamic_cast<TAliasesForm*>(p.AliasesForm);
+    ASSERT_NE(aliases, nullptr);
+    EXPECT_EQ(aliases->Channel, &Ch(MonoInput));
+    EXPECT_TRUE(aliases->Visible());
+    // A cue made later reaches the open list through the setup panels' refresh.
+    EXPECT_TRUE(aliases->NamesList.empty());
+    TSnapshotDetail fromConsole;
+    SnapshotList().CreateSnapshot(0, fromConsole);
+    RefreshSetupAliasForms(&Ch(MonoInput));
+    EXPECT_EQ(aliases->NamesList.size(), 1u);
+    // The panel's next channel is the list's; the key again closes it.
+    p.SetChannel(&Ch(SecondInput));
+    EXPECT_EQ(aliases->Channel, &Ch(SecondInput));
+    Tap(p, *p.AliasesButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(p.AliasesForm, nullptr);
 }
 
 TEST_F(ChannelSetup, TheAudioIOCommandsCloseTheOpenSetupPanels) {

@@ -3,6 +3,7 @@
 // momentary when held, the gain that follows the talk input's socket, and the talk-to editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,17 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
 #include "foundation/SharedState.h"
+#include "io/AudioIOCommands.h"
 #include "io/Talkback.h"
 #include "io/forms/TalkbackForm.h"
+#include "platform/Bitmap32.h"
+#include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceAssigner.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/Sliders32.h"
@@ -160,11 +166,19 @@ TEST_F(TalkbackFormTest, TouchingATalkToLabelOpensAndClosesItsEditor) {
     EXPECT_EQ(f.RoutingChannelID, FirstTalkBussID + 1);
     TTalkToAuxSetupForm& editor = *f.TalkToAuxForm;
     EXPECT_EQ(editor.TitleLabel1->Caption(), "Talk to Aux Setup");
-    tGroup* auxes = Console()->FindGroup(ctAuxOutputs);
-    ASSERT_EQ(static_cast<int32_t>(editor.BussButtons.size()), auxes->Count());
+    // The keys list the auxes of the width shown.
+    EXPECT_EQ(editor.BussType, ctAuxOutputs);
+    std::vector<const tChannel*> listed;
+    for (const tChannel* a : *Console()->FindGroup(ctAuxOutputs))
+        if (a->DataRec.StereoMode == editor.BussMode) listed.push_back(a);
+    ASSERT_GE(listed.size(), 2u);
+    size_t shown = 0;
+    for (const tPXButton32* b : editor.BussButtons) shown += b && b->Visible() ? 1 : 0;
+    EXPECT_EQ(shown, std::min<size_t>(listed.size(), 12));
+    EXPECT_EQ(editor.BussButtons[1]->Caption(), listed[1]->DataRec.Title.str());
     // An aux button switches the buss's talk to that aux (TB Trim 234, band = the aux).
     tPXButton32& second = *editor.BussButtons[1];
-    EXPECT_EQ(second.MessageHeader, 0x000021EAu | (uint32_t(auxes->Items(1)->DataRec.ID & 0xFF) << 16));
+    EXPECT_EQ(second.MessageHeader, 0x000021EAu | (uint32_t(listed[1]->DataRec.ID & 0xFF) << 16));
     ASSERT_NE(second.TagController, nullptr);
     Touch(editor, second, TTouchAction::Down);
     Touch(editor, second, TTouchAction::Up);
@@ -184,6 +198,95 @@ TEST_F(TalkbackFormTest, TouchingATalkToLabelOpensAndClosesItsEditor) {
     MainThreadQueue().Drain();
     EXPECT_EQ(f.TalkToAuxForm, nullptr);
     EXPECT_EQ(f.RoutingChannelID, 0);
+}
+
+TEST_F(TalkbackFormTest, TheTalkInputsNameOpensTheTalkbackSetupPanelBelowThePanel) {
+    Form->SetBounds(0, 0, 1536, 2048);
+    Form->Show();
+    TTalkbackForm& f = Panel();
+    Touch(f, *f.TalkInputLabel, TTouchAction::Down);
+    Touch(f, *f.TalkInputLabel, TTouchAction::Up);
+    Settle();
+    auto* setup = dynamic_cast<TTalkbackSetupForm*>(f.SetupForm());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(ChannelFormGlobals().Screens[f.nWS].SetupForm, setup);
+    ASSERT_NE(setup->Channel, nullptr);
+    EXPECT_EQ(setup->Channel->DataRec.ID, TalkbackInputID);
+    EXPECT_EQ(setup->TitleLabel1->Caption(), "Talkback Setup");
+    EXPECT_TRUE(setup->Visible());
+    // Right-aligned with the panel, just below it.
+    EXPECT_EQ(setup->Left() + setup->Width(), f.Left() + f.Width());
+    EXPECT_EQ(setup->Top(), f.Top() + f.Height() - 4);
+    setup->Invalidate();
+    Settle();
+    const TBitmap32 picture = setup->Snapshot();
+    testsupport::ExpectMatchesReference(picture, testsupport::SetupPanelPicturesFolder() + "talkback_setup.png",
+                                        picture.Width() * picture.Height() / 100, "ZX_WRITE_SETUP_PANEL_PICTURES");
+    // Another popup of the panel closes it.
+    Touch(f, *f.TalkToAuxLabels[0], TTouchAction::Down);
+    Touch(f, *f.TalkToAuxLabels[0], TTouchAction::Up);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.SetupForm(), nullptr);
+    EXPECT_EQ(ChannelFormGlobals().Screens[f.nWS].SetupForm, nullptr);
+    ASSERT_NE(f.TalkToAuxForm, nullptr);
+    f.ClosePopups();
+    MainThreadQueue().Drain();
+    // The audio I/O commands that change sockets close it as every setup panel.
+    for (uint16_t sub : {aioAudioRackCard, aioChangeSocketType, aioChangeSocketTypes}) {
+        SCOPED_TRACE(sub);
+        Touch(f, *f.TalkInputLabel, TTouchAction::Down);
+        Touch(f, *f.TalkInputLabel, TTouchAction::Up);
+        ASSERT_NE(f.SetupForm(), nullptr);
+        CommandList().Execute(AudioIOCommandSection, sub, 0x1C00, 0, false);
+        MainThreadQueue().Drain();
+        EXPECT_EQ(f.SetupForm(), nullptr);
+    }
+}
+
+TEST_F(TalkbackFormTest, OnBroadcastConsolesTheTalkToEditorOpensOnTheBussTalkedTo) {
+    MakeForm().LoadSession(WriteSession("talk_broadcast.ses", 14, extBroadcast));
+    ASSERT_TRUE(ConsoleMapGlobals().BroadcastFlag);
+    Form->SetBounds(0, 0, 1536, 2048);
+    Form->Show();
+    TTalkbackForm& f = Panel();
+    // Talk buss B talks to the widest group.
+    const tChannel* group = nullptr;
+    for (const tChannel* g : *Console()->FindGroup(ctGroupOutputs))
+        if (!group || g->DataRec.StereoMode > group->DataRec.StereoMode) group = g;
+    ASSERT_NE(group, nullptr);
+    tChannel* buss = Console()->FindChannelID(FirstTalkBussID + 1);
+    tController* talk = buss->FindController(33, static_cast<uint8_t>(group->DataRec.ID), 230);
+    ASSERT_NE(talk, nullptr);
+    talk->SetOutputValue(true, false, 1);
+    Touch(f, *f.TalkToAuxLabels[1], TTouchAction::Down);
+    Touch(f, *f.TalkToAuxLabels[1], TTouchAction::Up);
+    Settle();
+    ASSERT_NE(f.TalkToAuxForm, nullptr);
+    TTalkToAuxSetupForm& editor = *f.TalkToAuxForm;
+    EXPECT_EQ(editor.TitleLabel1->Caption(), "Talk to Bus Setup");
+    EXPECT_EQ(editor.BussType, ctGroupOutputs);
+    EXPECT_EQ(editor.BussMode, group->DataRec.StereoMode);
+    tPXButton32* key = editor.GetBussTypeButton(ctGroupOutputs, group->DataRec.StereoMode);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->Value(), 1);
+    // The group keys come first under "groups", the aux keys below under "auxes".
+    EXPECT_TRUE(editor.StereoGroupsLabel->Visible());
+    const tPXButton32* aux = editor.GetBussTypeButton(ctAuxOutputs, 1);
+    ASSERT_NE(aux, nullptr);
+    EXPECT_GT(aux->Top(), key->Top());
+    EXPECT_EQ(editor.AuxesLabel->Top(), aux->Top() - editor.ButtonGap);
+    // The group's key is lit.
+    bool lit = false;
+    for (const tPXButton32* b : editor.BussButtons)
+        if (b && b->Visible() && b->MessageHeader == editor.GetButtonMessage(*group)) lit = b->Value() != 0;
+    EXPECT_TRUE(lit);
+    editor.Invalidate();
+    Settle();
+    const TBitmap32 picture = editor.Snapshot();
+    testsupport::ExpectMatchesReference(picture, testsupport::SetupPanelPicturesFolder() + "talk_to_bus_setup.png",
+                                        picture.Width() * picture.Height() / 100, "ZX_WRITE_SETUP_PANEL_PICTURES");
+    f.ClosePopups();
+    MainThreadQueue().Drain();
 }
 
 TEST_F(TalkbackFormTest, TheTalkDimShowsOnBroadcastConsolesWhereOnlyBussDKeepsAutoTalk) {
