@@ -8,6 +8,7 @@
 #include "channel_forms/forms/StripForms.h"
 #include "effects/FXPrograms.h"
 #include "effects/forms/FXChorus.h"
+#include "effects/forms/FXDelays.h"
 #include "effects/forms/FXEnhancer.h"
 #include "effects/forms/FXPitchShift.h"
 #include "foundation/Channel.h"
@@ -85,6 +86,9 @@ tFXRoute FXRouteOf(float Value) {
 TFXChannelForm* MakeFXPanel(tFXPanelClass Class, TComponent* Owner) {
     switch (Class) {
     case tFXPanelClass::Chorus: return CreateForm<TFXChorusForm>(Owner);
+    case tFXPanelClass::SimpleDelay: return CreateForm<TFXSimpleDelayForm>(Owner);
+    case tFXPanelClass::StudioDelay: return CreateForm<TFXStudioDelayForm>(Owner);
+    case tFXPanelClass::TenTapDelay: return CreateForm<TFXTenTapDelayForm>(Owner);
     case tFXPanelClass::PitchShift: return CreateForm<TFXPitchShiftForm>(Owner);
     case tFXPanelClass::Enhancer: return CreateForm<TFXEnhancerForm>(Owner);
     default: break;
