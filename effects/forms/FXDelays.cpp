@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "channel_forms/forms/ValueTexts.h"
+#include "effects/FXPrograms.h"
 #include "effects/forms/Effects.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
