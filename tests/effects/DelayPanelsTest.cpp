@@ -142,23 +142,25 @@ TEST_F(DelayPanels, AUnitKeyOnTheKeypadSetsTheFXDelayUnits) {
 }
 
 // Two touches of the tempo key half a second apart on the console's clock set the delay to half a
-// second; under the console lock a touch only shows the key again.
+// second; with the FX module secured under live security a touch only shows the key again.
 TEST_F(DelayPanels, TwoTapsOnTheTempoKeySetTheDelayFromTheirInterval) {
     const struct {
         uint8_t Lock;
         float Seconds;
-    } cases[] = {{0, 0.5f}, {2, 0.3f}};
+    } cases[] = {{0, 0.5f}, {1, 0.3f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int{c.Lock});
         auto* f = Loose(Open<TFXStudioDelayForm>("Studio delay"));
         ASSERT_NE(f, nullptr);
         ControllerSettings().ConsoleLockState = c.Lock;
+        FX->DataRec.SetSecureModule(kModFX, c.Lock != 0);
         for (const uint32_t at : {100000u, 100050u}) {
             Shared().ConsoleTickCounter = at;
             TouchCentre(*f, *f->FXDelayTempoButton);
             EXPECT_EQ(f->FXDelayTempoButton->Value(), 0);
         }
         ControllerSettings().ConsoleLockState = 0;
+        FX->DataRec.SetSecureModule(kModFX, false);
         EXPECT_FLOAT_EQ(Ctl(2)->OutputValue, c.Seconds);
         Shut(f);
     }

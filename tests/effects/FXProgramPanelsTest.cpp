@@ -1,4 +1,4 @@
-// The chorus, pitch, enhancer and delay panels, made through CreateFXChannelForm for FX channels that a
+// The chorus, pitch, enhancer, delay and reverb panels, made through CreateFXChannelForm for FX channels that a
 // preset recall filled, wired as the program is with the surface emulator: their pictures, real
 // touches on their controls, row 1 of the surface beside the owner strip, the touch-turn texts
 // and the enhancer's listen keys.
@@ -18,6 +18,7 @@
 #include "effects/forms/FXDelays.h"
 #include "effects/forms/FXEnhancer.h"
 #include "effects/forms/FXPitchShift.h"
+#include "effects/forms/FXReverbs.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Upward.h"
@@ -56,6 +57,12 @@ TEST_F(ProgramPanels, EachProgramShowsItsOwnPanelAsItsPicture) {
         {"Simple delay", typeid(TFXSimpleDelayForm), "delay", 4, "FXSimpleDelayForm.png"},
         {"Studio delay", typeid(TFXStudioDelayForm), "delay", 7, "FXStudioDelayForm.png"},
         {"TenTap delay", typeid(TFXTenTapDelayForm), "delay", 7, "FXTenTapDelayForm.png"},
+        {"Stage hall", typeid(TFXfReverbForm), "reverb", 7, "FXfReverbForm.png"},
+        {"Non-Linear", typeid(TFXfNonLinForm), "reverb", 7, "FXfNonLinForm.png"},
+        {"Non-Linear Thick", typeid(TFXfNonLinThickForm), "reverb", 7, "FXfNonLinThickForm.png"},
+        {"Non-Linear Ambience", typeid(TFXfNonLinAmbienceForm), "reverb", 4, "FXfNonLinAmbienceForm.png"},
+        {"Reverse Ambience", typeid(TFXfNonLinReverseForm), "reverb", 7, "FXfNonLinReverseForm.png"},
+        {"Kick Ambience", typeid(TFXfNonLinKickForm), "reverb", 4, "FXfNonLinKickForm.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Preset);
@@ -95,6 +102,13 @@ TEST_F(ProgramPanels, DraggingARotaryUpRaisesItsController) {
         {"TenTap delay", "FXDelay", 2, 0},          {"TenTap delay", "FXTenTapEchoes", 90, 0},
         {"TenTap delay", "FXTenTapRamp", 91, 0},    {"TenTap delay", "FXTenTapSpread", 92, 0},
         {"TenTap delay", "FXLoPassFreq", 9, 0},
+        {"Stage hall", "FXERlevel", 46, 0},         {"Stage hall", "FXPreDelay", 15, 0},
+        {"Stage hall", "FXHiPassFreq", 20, 1},      {"Stage hall", "FXLoPassFreq", 20, 0},
+        {"Stage hall", "FXHiDampFreq", 55, 0},      {"Stage hall", "FXReverbDecay", 18, 0},
+        {"Stage hall", "FXMix", 1, 0},              {"Non-Linear", "FXNonLinSize", 27, 0},
+        {"Non-Linear Thick", "FXNonLinSize", 16, 0}, {"Non-Linear Ambience", "FXNonLinSize", 27, 0},
+        {"Non-Linear Ambience", "FXERlevel", 46, 0}, {"Reverse Ambience", "FXModDepth", 38, 0},
+        {"Kick Ambience", "FXNonLinSize", 12, 0},   {"Kick Ambience", "FXPreDelay", 15, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Preset) + " " + c.Rotary);
@@ -169,6 +183,47 @@ TEST_F(ProgramPanels, Row1OfTheSurfaceTakesThePanelsControls) {
           {"FXTenTapSpread", nullptr},
           {"FXMix", nullptr}},
          7, 92, 0},
+        {"Stage hall",
+         {{"FXERlevel", nullptr},
+          {"FXPreDelay", nullptr},
+          {"FXHiPassFreq", nullptr},
+          {"FXLoPassFreq", nullptr},
+          {"FXHiDampFreq", nullptr},
+          {"FXReverbDecay", nullptr},
+          {"FXMix", nullptr}},
+         7, 18, 0},
+        // The non-linear reverbs leave the early reflections' and the decay's strips empty.
+        {"Non-Linear",
+         {{nullptr, nullptr},
+          {"FXPreDelay", nullptr},
+          {"FXHiPassFreq", nullptr},
+          {"FXLoPassFreq", nullptr},
+          {"FXNonLinSize", nullptr},
+          {nullptr, nullptr},
+          {"FXMix", nullptr}},
+         6, 27, 0},
+        {"Non-Linear Thick",
+         {{nullptr, nullptr},
+          {"FXPreDelay", nullptr},
+          {"FXHiPassFreq", nullptr},
+          {"FXLoPassFreq", nullptr},
+          {"FXNonLinSize", nullptr},
+          {nullptr, nullptr},
+          {"FXMix", nullptr}},
+         4, 20, 1},
+        {"Reverse Ambience",
+         {{nullptr, nullptr},
+          {"FXPreDelay", nullptr},
+          {"FXHiPassFreq", nullptr},
+          {"FXLoPassFreq", nullptr},
+          {"FXModDepth", nullptr},
+          {"FXReverbDecay", nullptr},
+          {"FXMix", nullptr}},
+         6, 38, 0},
+        {"Kick Ambience", {{nullptr, nullptr}, {"FXPreDelay", nullptr}, {"FXNonLinSize", nullptr}, {"FXMix", nullptr}},
+         4, 12, 0},
+        {"Non-Linear Ambience",
+         {{"FXERlevel", nullptr}, {"FXPreDelay", nullptr}, {"FXNonLinSize", nullptr}, {"FXMix", nullptr}}, 4, 27, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Preset);
@@ -243,6 +298,26 @@ TEST_F(ProgramPanels, TouchTurnTextsNameTheControlAndItsSwitch) {
         {"TenTap delay", 91, 0, "RAMP", "", "FXTenTapRamp"},
         {"TenTap delay", 92, 0, "SPREAD", "", "FXTenTapSpread"},
         {"TenTap delay", 1, 0, "DRY WET", "", "FXMix"},
+        {"Stage hall", 1, 0, "DRY WET", "", "FXMix"},
+        {"Stage hall", 15, 0, "PRE-DELAY", "", "FXPreDelay"},
+        {"Stage hall", 18, 0, "DECAY", "", "FXReverbDecay"},
+        {"Stage hall", 20, 0, "HI FILTER", "", "FXLoPassFreq"},
+        {"Stage hall", 20, 1, "LO FILTER", "", "FXHiPassFreq"},
+        {"Stage hall", 46, 0, "EARLY REFLECT", "", "FXERlevel"},
+        {"Stage hall", 27, 0, "caller", "", nullptr},
+        {"Non-Linear", 27, 0, "SIZE", "", "FXNonLinSize"},
+        {"Non-Linear", 15, 0, "PRE-DELAY", "", "FXPreDelay"},
+        {"Non-Linear Thick", 16, 0, "SIZE", "", "FXNonLinSize"},
+        {"Non-Linear Thick", 20, 1, "LO FILTER", "", "FXHiPassFreq"},
+        {"Reverse Ambience", 38, 0, "SWIRL", "", "FXModDepth"},
+        {"Reverse Ambience", 18, 0, "DECAY", "", "FXReverbDecay"},
+        {"Kick Ambience", 12, 0, "SIZE", "", "FXNonLinSize"},
+        {"Kick Ambience", 15, 0, "PRE-DELAY", "", "FXPreDelay"},
+        {"Kick Ambience", 1, 0, "DRY WET", "", "FXMix"},
+        {"Kick Ambience", 46, 0, "caller", "", nullptr},
+        {"Non-Linear Ambience", 27, 0, "SIZE", "", "FXNonLinSize"},
+        {"Non-Linear Ambience", 46, 0, "EARLY REFLECT", "", "FXERlevel"},
+        {"Non-Linear Ambience", 15, 0, "PRE-DELAY", "", "FXPreDelay"},
     };
     std::string shown;
     TFXChannelForm* f = nullptr;
