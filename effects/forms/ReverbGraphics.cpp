@@ -242,6 +242,8 @@ void TReverbGraphicsForm::FormCreate(TObject* Sender) {
     const int32_t type = Session().ConsoleType;
     SetBounds(Left(), Top(), ReverbForm ? ReverbForm->Width() : DesignedWidth,
               DesignedHeight - (type == rw::Solvane1 ? 2 : 0));
+    // The outer bevel fills the window.
+    tPXBevel321->SetBounds(2, 2, Width() - 4, Height() - 4);
     if (type == rw::Solvane8 || type == rw::Solvane1) Rescale();
     TTouchForm::FormCreate(Sender);
     if (ReverbForm) {
@@ -279,7 +281,7 @@ void TReverbGraphicsForm::Rescale() {
     tPXBevel324->SetBounds(ReverbFilterBevel->Left() - 2, tPXBevel324->Top(), outerRight - ReverbFilterBevel->Left(),
                            tPXBevel324->Height());
     const int32_t graphLeft = ERSlider->Left() + ERSlider->Width();
-    const int32_t graphWidth = ReverbFilterBevel->Left() - 5 - graphLeft;
+    const int32_t graphWidth = ReverbFilterBevel->Left() - graphLeft;
     ReverbGraphPanel->SetBounds(graphLeft, ReverbGraphPanel->Top(), graphWidth, ReverbGraphPanel->Height());
     ReverbGraphBevel->SetBounds(0, 0, graphWidth, ReverbGraphBevel->Height());
     // The dry/wet group to the right edge.

@@ -19,6 +19,7 @@
 #include "effects/forms/ReverbGraphs.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
+#include "foundation/SessionState.h"
 #include "platform/widgets/StdCtrls.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
@@ -373,6 +374,41 @@ TEST_F(ReverbPanels, TheProgramsParameterBlockReachesTheGraph) {
     Shut(f);
 }
 
+// On the wide consoles the graph fills the room between the early-reflection slider and the
+// filter slider, which stands at the outer bevel's right edge with its readouts beside it; the
+// dry/wet group moves to the right edge. The single-screen console's window is 2 pixels lower.
+TEST_F(ReverbPanels, OnTheWideConsolesTheGraphFillsTheWindow) {
+    const int32_t type = Session().ConsoleType;
+    const struct {
+        int32_t Type, Height;
+    } cases[] = {{26, 279}, {27, 277}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Type);
+        Session().ConsoleType = c.Type;
+        auto* f = Below<TFXfReverbForm>("Stage hall");
+        ASSERT_NE(f, nullptr);
+        f->CreateGraphicsForm();
+        TReverbGraphicsForm* w = f->GraphicsForm;
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Height(), c.Height);
+        const TRect outer = w->tPXBevel321->BoundsRect(), filter = w->ReverbFilterBevel->BoundsRect();
+        EXPECT_EQ(outer.Right, w->Width() - 2);
+        EXPECT_EQ(filter.Width(), 36);
+        EXPECT_EQ(filter.Right, outer.Right - w->HiFilterFreqReadout->Width());
+        EXPECT_EQ(w->HiFilterFreqReadout->Left(), filter.Right - 2);
+        EXPECT_EQ(w->LoFilterFreqReadout->Left(), filter.Right - 2);
+        EXPECT_EQ(w->ReverbGraphPanel->Left(), w->ERSlider->Left() + w->ERSlider->Width());
+        EXPECT_EQ(w->ReverbGraphPanel->Left() + w->ReverbGraphPanel->Width(), filter.Left);
+        EXPECT_EQ(w->ReverbGraph->Width(), w->ReverbGraphPanel->Width());
+        EXPECT_EQ(w->WetLabel->Left() + w->WetLabel->Width(), outer.Right - 4);
+        EXPECT_EQ(w->DryLabel->Left(), w->tPXBevel323->Left());
+        EXPECT_EQ(w->DryWetSlider->Left(), w->DryLabel->Left() + w->DryLabel->Width());
+        EXPECT_EQ(w->HzLabel->Left(), filter.Left);
+        Shut(f);
+    }
+    Session().ConsoleType = type;
+}
+
 // The window drawn over a hall with a 1 s pre-delay-free decay of 2.9 s on a 5 s span.
 TEST_F(ReverbPanels, TheGraphWindowAsItsPicture) {
     auto* f = Below<TFXfReverbForm>("Large hall");
@@ -425,6 +461,11 @@ TEST_F(ReverbPanels, TheRacksGraphRowsOpenTheWindowAboveThePanel) {
             EXPECT_EQ(s->Height(), 3 * h + 1);
         }
     EXPECT_EQ(fillers, 2);
+    // The rack's panels are on the touch-turn encoder: a decay change reaches the graph that way.
+    Console()->FindChannelID(FXID(2))->FindController(kModFX, 0, 18)->SetFromSurfaceNow(false, 4);
+    Done();
+    EXPECT_FLOAT_EQ(hall->GraphicsForm->ReverbGraph->Curve->DecayTime, hall->FXReverbDecay->CurveValue());
+    EXPECT_NEAR(hall->GraphicsForm->ReverbGraph->Curve->DecayTime, 4.0f, 0.05f);
 
     TouchCentre(*rack, *hall->ViewGraphButton);
     EXPECT_FALSE(GlobalTapTempoState().GraphRows.test(size_t(hall->Channel->ChannelNumber())));
