@@ -304,6 +304,36 @@ TEST_F(ReverbPanels, FilterKnobsAndSlidersReachTheirControllers) {
     Shut(f);
 }
 
+// A finger on the window slides the handles and the filter knobs as the mouse does: the window
+// hands the slides on to the graph and the filter slider.
+TEST_F(ReverbPanels, FingerSlidesOnTheWindowMoveTheHandlesAndKnobs) {
+    auto* f = Below<TFXfReverbForm>("Stage hall");
+    ASSERT_NE(f, nullptr);
+    f->CreateGraphicsForm();
+    TReverbGraphicsForm* w = f->GraphicsForm;
+    ASSERT_NE(w, nullptr);
+    w->SetParent(nullptr);
+    w->Show();
+    Ctl(15)->SetFromSurfaceNow(false, 0);
+    Ctl(20, 1)->SetFromSurfaceNow(false, 100);
+    Done();
+    const int32_t preRaw = f->FXPreDelay->Value();
+    const float highPass = Ctl(20, 1)->OutputValue;
+    auto slide = [&](int32_t X, int32_t Y, int32_t Dx, int32_t Dy) {
+        SimulateTouch(*w, TTouchAction::Down, X, Y);
+        for (int32_t k = 1; k <= 4; ++k) SimulateTouch(*w, TTouchAction::Move, X + Dx * k / 4, Y + Dy * k / 4);
+        SimulateTouch(*w, TTouchAction::Up, X + Dx, Y + Dy);
+        Done();
+    };
+    // The pre-delay handle at the graph's left, in the window's co-ordinates.
+    slide(w->ReverbGraphPanel->Left() + 4, w->ReverbGraphPanel->Top() + 20, 12, 0);
+    EXPECT_EQ(f->FXPreDelay->Value(), preRaw + 12);
+    const tFilterSlider& slider = *w->ReverbFilter;
+    slide(slider.Left() + 5, slider.Top() + slider.ValuePositions[0] + slider.ControlPointWidth / 2, 0, -12);
+    EXPECT_GT(Ctl(20, 1)->OutputValue, highPass);
+    Shut(f);
+}
+
 // The readouts beside the filter knobs: kHz with a "k", Hz plain.
 TEST_F(ReverbPanels, TheFilterReadoutsShowKiloHertzWithAK) {
     auto* f = Below<TFXfReverbForm>("Stage hall");
