@@ -166,6 +166,29 @@ TEST_F(DelayPanels, TwoTapsOnTheTempoKeySetTheDelayFromTheirInterval) {
     }
 }
 
+// The global tap key, shown while the join ratio is on, taps the console's global tempo: taps 50
+// hundredths apart give every joined delay half a second at its ratio, tap after tap.
+TEST_F(DelayPanels, TheGlobalTapKeyTapsTheConsolesTempo) {
+    auto* f = Loose(Open<TFXSimpleDelayForm>("Simple delay"));
+    ASSERT_NE(f, nullptr);
+    // Joined at delay x 1.
+    Ctl(86)->SetFromSurfaceNow(false, 3);
+    Done();
+    ASSERT_TRUE(f->GlobalTapButton->Visible());
+    const struct {
+        uint32_t At;
+        float Tempo;
+    } taps[] = {{200000, 0.0f}, {200050, 0.5f}, {200120, 0.7f}, {200160, 0.4f}};
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.At);
+        Shared().ConsoleTickCounter = t.At;
+        TouchCentre(*f, *f->GlobalTapButton);
+        EXPECT_FLOAT_EQ(GlobalTapTempoState().GlobalTapTempo, t.Tempo);
+        if (t.Tempo != 0) EXPECT_FLOAT_EQ(Ctl(2)->OutputValue, t.Tempo);
+    }
+    Shut(f);
+}
+
 // Below a strip: joining the global tap shows its key, label and keypad key and puts the key on
 // strip +3's switch; the global tempo editor opens empty while no tempo was tapped; the ratio
 // going off closes it, hides the global tap again and frees strip +3's switch.
