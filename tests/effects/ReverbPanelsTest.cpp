@@ -505,6 +505,31 @@ TEST_F(ReverbPanels, TheRacksGraphRowsOpenTheWindowAboveThePanel) {
     EXPECT_EQ(rack->RackSupports.size(), supports);
 }
 
+// A graph opened in rack row 5 pushes the panels below it three rows down and scrolls the rack so
+// that the graph rows start at the top of the view.
+TEST_F(ReverbPanels, AGraphOpenedLowInTheRackScrollsItToTheTop) {
+    for (uint8_t k = 1; k <= 5; ++k) AddEffect(k, "Simple delay");
+    AddEffect(6, "Stage hall");
+    // Enough rows below for the view to start at row 5.
+    for (uint8_t k = 7; k <= 9; ++k) AddEffect(k, "Wide String chorus");
+    TEffectsForm* rack = OpenRack();
+    ASSERT_NE(rack, nullptr);
+    ASSERT_EQ(rack->FXForms.size(), 9u);
+    auto* hall = dynamic_cast<TFXfReverbForm*>(rack->FXForms[5]);
+    ASSERT_NE(hall, nullptr);
+    const int32_t h = rack->LeftRackSupport->Height();
+    ASSERT_EQ(hall->Top(), 5 * h);
+    TouchCentre(*rack, *hall->ViewGraphButton);
+    ASSERT_NE(hall->GraphicsForm, nullptr);
+    EXPECT_EQ(rack->ScrollIndex, 5);
+    EXPECT_EQ(rack->Scroller->Value(), 5);
+    // Rows 5..7 hold the graph, the hall is in row 8 and the chorus in row 9, seen from row 5.
+    EXPECT_EQ(hall->Top(), 3 * h);
+    EXPECT_EQ(rack->FXForms[6]->Top(), 4 * h);
+    EXPECT_EQ(hall->GraphicsForm->Top(), 3 * h + 2 * hall->GraphicsForm->BorderWidth() - hall->GraphicsForm->Height());
+    EXPECT_EQ(rack->FXForms[0]->Top(), -5 * h);
+}
+
 } // namespace
 
 } // namespace zx::test_ReverbPanelsTest
