@@ -7,6 +7,7 @@
 #include "effects/SharcFXResources.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
@@ -26,6 +27,8 @@ constexpr uint8_t ctlMix = 1;
 constexpr uint8_t ctlGang = 5;
 constexpr uint8_t ctlTempo = 84;
 constexpr uint8_t ctlGlobalTempo = 85;
+// The effects list's "Global Tap Tempo" command.
+constexpr uint16_t GlobalTapCommandSection = 750;
 constexpr uint8_t ctlResource = 128;
 constexpr uint8_t ctlFullSafe = 240;
 
@@ -318,8 +321,11 @@ void tFXSimpleDelayModule::ProcessOutput(tController& Controller) {
             c.SetOutputValue(true, false, 0);
             break;
         }
-        // The global tap tempo itself is kept by the effects list.
-        case ctlGlobalTempo: c.SetOutputValue(true, false, 1); break;
+        // One tap of the global tap tempo, which the effects list keeps ("Global Tap Tempo").
+        case ctlGlobalTempo:
+            CommandList().Execute(GlobalTapCommandSection, 0, 0, 0, false);
+            c.SetOutputValue(true, false, 1);
+            break;
         case ctlResource: {
             tFXModule::ProcessOutput(c);
             if (EngineFXtype == etMonoSimpleDelay || EngineFXtype == etStereoSimpleDelay)

@@ -9,6 +9,8 @@
 #include "effects/FXModules.h"
 #include "effects/FXPrograms.h"
 #include "effects/forms/FXChannel.h"
+#include "effects/forms/FXReverbs.h"
+#include "effects/forms/ReverbGraphics.h"
 #include "effects/forms/FXPresets.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
@@ -253,8 +255,7 @@ void TEffectsForm::ClearEffects() {
     if (RackPanel->Visible()) {
         RackPanel->SetVisible(false);
         RackBevel->Invalidate();
-        for (tIndicator32* s : RackSupports) MoveVertically(*s, ScrollIndex * SupportHeight());
-        for (TFXChannelForm* f : FXForms) MoveVertically(*f, ScrollIndex * SupportHeight());
+        MoveRack(ScrollIndex * SupportHeight());
         ScrollIndex = 0;
     }
     for (TFXChannelForm* f : FXForms) f->Close();
@@ -286,12 +287,25 @@ void TEffectsForm::DisplayEffects() {
         FXForms.push_back(panel);
         // A panel is one rack row high.
         panel->SetBounds(w, y, panel->Width(), h);
-        // No panel here shows a reverb graph: the graph rows are forgotten.
-        if (ch->ChannelNumber() < 256) GlobalTapTempoState().GraphRows.reset(ch->ChannelNumber());
+        const int32_t y1 = y;
+        const int32_t number = ch->ChannelNumber();
+        auto& rows = GlobalTapTempoState().GraphRows;
+        if (auto* reverb = dynamic_cast<TFXfReverbForm*>(panel); reverb && reverb->ViewGraphButton->Visible()) {
+            // The graph window takes three rack rows above its panel.
+            if (number >= 0 && number < 256 && rows.test(size_t(number))) {
+                y += 3 * panel->Height();
+                panel->SetTop(y);
+                reverb->CreateGraphicsForm();
+            }
+            reverb->ViewGraphButton->OnChange = [this](TObject* S) { ViewGraphButtonChange(S); };
+        } else if (number >= 0 && number < 256) {
+            rows.reset(size_t(number));
+        }
         const tController* resource = ch->FindController(mtFX, 0, FXResourceParameter);
         const uint16_t glyph = RackSupportGlyph(static_cast<uint16_t>(resource ? std::lround(resource->NextValue) : 0));
         AddSupport(*LeftRackSupport, LeftRackSupport->Left(), y, glyph);
         AddSupport(*RightRackSupport, RackPanel->Width() - w, y, glyph);
+        if (y1 < y) CreateGraphRackSupports(y1, y);
         const int32_t room = RackPanel->Width() - 2 * RightRackSupport->Width();
         if (panel->Width() < room) {
             auto* filler = Make<tPXBevel32>(panel);
@@ -333,22 +347,79 @@ void TEffectsForm::FinishDisplay(int32_t Y) {
 
 void TEffectsForm::RedisplayEffects() {
     RackPanel->SetVisible(false);
-    for (tIndicator32* s : RackSupports) MoveVertically(*s, ScrollIndex * SupportHeight());
-    for (TFXChannelForm* f : FXForms) MoveVertically(*f, ScrollIndex * SupportHeight());
+    MoveRack(ScrollIndex * SupportHeight());
+    ScrollIndex = 0;
+    const int32_t rows3 = 3 * SupportHeight();
+    auto shiftSupports = [this](int32_t From, int32_t By) {
+        for (tIndicator32* s : RackSupports)
+            if (s->Top() >= From) MoveVertically(*s, By);
+    };
+    auto freeFillersAt = [this](int32_t Y) {
+        std::erase_if(RackSupports, [Y](tIndicator32* s) {
+            if (!dynamic_cast<tPXBevel32*>(s) || s->Top() != Y) return false;
+            s->Free();
+            return true;
+        });
+    };
     int32_t y = 0;
     for (TFXChannelForm* f : FXForms) {
         f->SetTop(y);
+        auto* reverb = dynamic_cast<TFXfReverbForm*>(f);
+        const int32_t number = f->Channel ? f->Channel->ChannelNumber() : -1;
+        const bool graph = reverb && reverb->ViewGraphButton->Visible() && number >= 0 && number < 256 &&
+                           GlobalTapTempoState().GraphRows.test(size_t(number));
+        if (graph && reverb->GraphicsForm) {
+            reverb->GraphicsForm->SetTop(y);
+            y += rows3;
+            f->SetTop(y);
+        } else if (graph) {
+            shiftSupports(y, rows3);
+            CreateGraphRackSupports(y, y + rows3);
+            y += rows3;
+            f->SetTop(y);
+            reverb->CreateGraphicsForm();
+        } else if (reverb && reverb->GraphicsForm) {
+            freeFillersAt(y);
+            shiftSupports(y, -rows3);
+            reverb->CloseGraphicsForm();
+        }
         y += f->Height();
     }
     FinishDisplay(y);
 }
 
+void TEffectsForm::MoveRack(int32_t By) {
+    if (By == 0) return;
+    for (tIndicator32* s : RackSupports) MoveVertically(*s, By);
+    for (TFXChannelForm* f : FXForms) {
+        MoveVertically(*f, By);
+        if (auto* reverb = dynamic_cast<TFXfReverbForm*>(f); reverb && reverb->GraphicsForm)
+            MoveVertically(*reverb->GraphicsForm, By);
+    }
+}
+
+void TEffectsForm::ViewGraphButtonChange(TObject* Sender) {
+    TFXfReverbForm* panel = nullptr;
+    for (TFXChannelForm* f : FXForms)
+        if (auto* reverb = dynamic_cast<TFXfReverbForm*>(f); reverb && reverb->ViewGraphButton == Sender) panel = reverb;
+    if (!panel) return;
+    const int32_t h = SupportHeight();
+    const int32_t r = h > 0 ? panel->Top() / h : 0;
+    const int32_t old = ScrollIndex;
+    const int32_t number = panel->Channel ? panel->Channel->ChannelNumber() : -1;
+    const bool on = panel->ViewGraphButton->Value() != 0;
+    if (number >= 0 && number < 256) GlobalTapTempoState().GraphRows.set(size_t(number), on);
+    RedisplayEffects();
+    // A graph opened low in the view starts at its top.
+    if (on && number >= 0 && number < 256 && r + old >= ScrollIndex + 3) {
+        Scroller->SetValue(r + old);
+        ScrollerChange(Scroller);
+    }
+}
+
 void TEffectsForm::ScrollerChange(TObject*) {
     const int32_t by = (ScrollIndex - Scroller->Value()) * SupportHeight();
-    if (by != 0) {
-        for (tIndicator32* s : RackSupports) MoveVertically(*s, by);
-        for (TFXChannelForm* f : FXForms) MoveVertically(*f, by);
-    }
+    MoveRack(by);
     ScrollIndex = Scroller->Value();
 }
 

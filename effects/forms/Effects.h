@@ -80,6 +80,8 @@ public:
     void ScrollerChange(TObject* Sender);
     void EffectsCloseButtonChange(TObject* Sender);
     void NewEffectButtonChange(TObject* Sender);
+    // An fReverb panel's graph key in the rack: its graph rows open or close.
+    void ViewGraphButtonChange(TObject* Sender);
 
 private:
     // A copy of a support template at Top showing Glyph.
@@ -87,6 +89,8 @@ private:
     int32_t SupportHeight() const;
     int32_t SupportWidth() const;
     void FinishDisplay(int32_t Y);
+    // Supports, panels and graph windows move together.
+    void MoveRack(int32_t By);
     tSubscription FChanging, FChanged;
 };
 

@@ -8,8 +8,10 @@
 #include "channel_forms/forms/StripForms.h"
 #include "effects/FXPrograms.h"
 #include "effects/forms/FXChorus.h"
+#include "effects/forms/FXDelays.h"
 #include "effects/forms/FXEnhancer.h"
 #include "effects/forms/FXPitchShift.h"
+#include "effects/forms/FXReverbs.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -85,6 +87,15 @@ tFXRoute FXRouteOf(float Value) {
 TFXChannelForm* MakeFXPanel(tFXPanelClass Class, TComponent* Owner) {
     switch (Class) {
     case tFXPanelClass::Chorus: return CreateForm<TFXChorusForm>(Owner);
+    case tFXPanelClass::SimpleDelay: return CreateForm<TFXSimpleDelayForm>(Owner);
+    case tFXPanelClass::StudioDelay: return CreateForm<TFXStudioDelayForm>(Owner);
+    case tFXPanelClass::TenTapDelay: return CreateForm<TFXTenTapDelayForm>(Owner);
+    case tFXPanelClass::fReverb: return CreateForm<TFXfReverbForm>(Owner);
+    case tFXPanelClass::fNonLin: return CreateForm<TFXfNonLinForm>(Owner);
+    case tFXPanelClass::fNonLinThick: return CreateForm<TFXfNonLinThickForm>(Owner);
+    case tFXPanelClass::fNonLinAmbience: return CreateForm<TFXfNonLinAmbienceForm>(Owner);
+    case tFXPanelClass::fNonLinReverse: return CreateForm<TFXfNonLinReverseForm>(Owner);
+    case tFXPanelClass::fNonLinKick: return CreateForm<TFXfNonLinKickForm>(Owner);
     case tFXPanelClass::PitchShift: return CreateForm<TFXPitchShiftForm>(Owner);
     case tFXPanelClass::Enhancer: return CreateForm<TFXEnhancerForm>(Owner);
     default: break;

@@ -123,7 +123,8 @@ TEST_F(EffectsRack, ViewFXAutoClosesOnlyWhatASoloOpened) {
 }
 
 // Three effects fill rack rows 0-2 between supports showing their kind, their panels widened
-// over the room between the supports with a black filler; rows 3-6 show empty units.
+// over the room between the supports with a black filler (wider panels keep their width); rows
+// 3-6 show empty units.
 TEST_F(EffectsRack, EachEffectTakesARackRowWithSupportsOfItsKind) {
     AddEffect(1, "Simple delay");
     AddEffect(2, "Stage hall");
@@ -138,7 +139,9 @@ TEST_F(EffectsRack, EachEffectTakesARackRowWithSupportsOfItsKind) {
         EXPECT_EQ(p.Channel, Console()->FindChannelID(FXID(static_cast<uint8_t>(i + 1))));
         EXPECT_EQ(p.Top(), static_cast<int32_t>(i) * h);
         EXPECT_EQ(p.Left(), rack->LeftRackSupport->Width());
-        EXPECT_EQ(p.Width(), room);
+        // Narrower panels widen to the room; wider ones keep their own width.
+        EXPECT_GE(p.Width(), room);
+        if (i == 2) EXPECT_EQ(p.Width(), room);
         EXPECT_TRUE(p.Visible());
         EXPECT_EQ(p.Parent(), rack->RackPanel);
     }

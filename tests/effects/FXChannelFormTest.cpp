@@ -14,6 +14,8 @@
 #include "channel_forms/forms/StripForms.h"
 #include "effects/FXPrograms.h"
 #include "effects/forms/FXChannel.h"
+#include "effects/forms/FXDelays.h"
+#include "effects/forms/FXReverbs.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
@@ -46,7 +48,7 @@ namespace {
 constexpr uint16_t kFX = 0x0E01;
 constexpr uint16_t kInput = 0x0100;
 
-// A simple delay on FX channel 0E01 fed from input 0100's insert A; the strips of bank A shown
+// A simple delay's module under a program without a panel of its own on FX channel 0E01 fed from input 0100's insert A; the strips of bank A shown
 // on surface 1.
 class FXPanels : public StripForms {
 protected:
@@ -65,7 +67,8 @@ protected:
         ASSERT_NE(m, nullptr);
         FX->Add(std::move(m));
         FX->DataRec.Title = "Slap 120ms";
-        Ctl(*FX, 128)->NextValue = 20255;
+        // A program without a panel of its own: the base panel shows.
+        Ctl(*FX, 128)->NextValue = 20001;
         Input = Console()->FindChannelID(kInput);
         // Insert A of the input sends to the effect; the effect's source is that insert.
         Input->FindController(8, 0, 254)->OutputValue = BitsSingle(int32_t{kFX} << 16);
@@ -236,11 +239,15 @@ TEST_F(FXPanels, TheProgramChoosesThePanelClassAndUnbuiltClassesShowAsTheBase) {
     };
     for (const auto& c : cases) EXPECT_STREQ(FXPanelClassName(FXPanelClassOf(c.Program)), c.Class) << c.Program;
     TOwned<TTouchForm> rack = MakeOwned<TTouchForm>(nullptr);
-    for (const uint16_t program : {20255, 20151, 20001}) {
+    const struct {
+        uint16_t Program;
+        const std::type_info& Class;
+    } made[] = {{20255, typeid(TFXSimpleDelayForm)}, {20151, typeid(TFXfReverbForm)}, {20001, typeid(TFXChannelForm)}};
+    for (const auto& [program, type] : made) {
         Ctl(*FX, 128)->NextValue = program;
         TFXChannelForm* f = CreateFXChannelForm(rack.get(), *FX, tControlID{});
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(typeid(*f), typeid(TFXChannelForm)) << program;
+        EXPECT_EQ(typeid(*f), type) << program;
         f->Close();
         MainThreadQueue().Drain();
     }

@@ -1,4 +1,4 @@
-// The chorus, pitch and enhancer panels, made through CreateFXChannelForm for FX channels that a
+// The chorus, pitch, enhancer, delay and reverb panels, made through CreateFXChannelForm for FX channels that a
 // preset recall filled, wired as the program is with the surface emulator: their pictures, real
 // touches on their controls, row 1 of the surface beside the owner strip, the touch-turn texts
 // and the enhancer's listen keys.
@@ -15,8 +15,10 @@
 
 #include "effects/forms/FXChannel.h"
 #include "effects/forms/FXChorus.h"
+#include "effects/forms/FXDelays.h"
 #include "effects/forms/FXEnhancer.h"
 #include "effects/forms/FXPitchShift.h"
+#include "effects/forms/FXReverbs.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Upward.h"
@@ -28,6 +30,7 @@
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/effects/EffectsFormsSupport.h"
+#include "tests/effects/ProgramPanelsSupport.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
@@ -38,63 +41,6 @@ using namespace zx::effectsformstest;
 using namespace zx::stripformstest;
 
 namespace {
-
-constexpr uint8_t kModFX = 21;
-
-class ProgramPanels : public EffectsForms {
-protected:
-    void SetUp() override {
-        EffectsForms::SetUp();
-        AssignSurfaceFormSwitches(1);
-        SwitchTo(0, 1);
-        Drain();
-        MotorsArrived();
-        Strip1 = BankStripForm(BankA, 1);
-        ASSERT_NE(Strip1, nullptr);
-    }
-    // The panel of FX channel 1 holding the preset, below strip 1 (or in a rack panel).
-    template <class F> F* Open(const std::string& Preset, bool OnStrip = true, uint8_t Legs = 2) {
-        FX = AddEffect(1, Preset, Legs);
-        EXPECT_NE(FX, nullptr);
-        if (!FX) return nullptr;
-        if (!OnStrip) Rack = MakeOwned<TTouchForm>(nullptr);
-        TFXChannelForm* f = OnStrip ? CreateFXChannelForm(Strip1, *FX, MakeControlID(1, 0, 0, 8, 0))
-                                    : CreateFXChannelForm(Rack.get(), *FX, tControlID{});
-        Done();
-        auto* panel = dynamic_cast<F*>(f);
-        EXPECT_NE(panel, nullptr) << Preset << " gave " << (f ? typeid(*f).name() : "nothing");
-        return panel;
-    }
-    static void Shut(TFXChannelForm* Panel) {
-        if (Panel) Panel->Close();
-        Done();
-        MainThreadQueue().Drain();
-    }
-    tController* Ctl(uint8_t Parameter, uint8_t Band = 0) const { return FX->FindController(kModFX, Band, Parameter); }
-    tChannelSection& Section() { return *S->GetChannelSection(1); }
-    // The unit turns row 1's rotary of the strip by Steps.
-    void TurnRow1(int32_t Strip, int8_t Steps) {
-        const auto key = static_cast<uint8_t>(Section().GetChannelRotary(1, Strip)->Key());
-        const auto step = static_cast<uint8_t>(Steps);
-        char hex[32];
-        std::snprintf(hex, sizeof hex, "04 37 %02x %02x %02x", key, step,
-                      static_cast<uint8_t>(0x04 + 0x37 + key + step));
-        UnitSends(hex);
-        Settle();
-    }
-    // The mouse on the control, dragged up by Pixels and let go, on the panel's own window.
-    static void Drag(TFXChannelForm& Panel, const TControl& Control, int32_t Pixels) {
-        const int32_t x = Control.Left() + Control.Width() / 2, y = Control.Top() + Control.Height() / 2;
-        SimulateMouse(Panel, TMouseAction::Down, mbLeft, x, y);
-        for (int32_t k = 1; k <= 10; ++k) SimulateMouse(Panel, TMouseAction::Move, mbLeft, x, y - Pixels * k / 10);
-        SimulateMouse(Panel, TMouseAction::Up, mbLeft, x, y - Pixels);
-        Done();
-    }
-
-    TChannelForm* Strip1 = nullptr;
-    tChannel* FX = nullptr;
-    TOwned<TTouchForm> Rack;
-};
 
 // Each panel by its program, its type caption and strips, drawn as its reviewed picture.
 TEST_F(ProgramPanels, EachProgramShowsItsOwnPanelAsItsPicture) {
@@ -108,6 +54,15 @@ TEST_F(ProgramPanels, EachProgramShowsItsOwnPanelAsItsPicture) {
         {"Wide String chorus", typeid(TFXChorusForm), "chorus", 4, "FXChorusForm.png"},
         {"Octave Down", typeid(TFXPitchShiftForm), "pitch shifter", 4, "FXPitchShiftForm.png"},
         {"Audio Enhancer", typeid(TFXEnhancerForm), "enhancer", 7, "FXEnhancerForm.png"},
+        {"Simple delay", typeid(TFXSimpleDelayForm), "delay", 4, "FXSimpleDelayForm.png"},
+        {"Studio delay", typeid(TFXStudioDelayForm), "delay", 7, "FXStudioDelayForm.png"},
+        {"TenTap delay", typeid(TFXTenTapDelayForm), "delay", 7, "FXTenTapDelayForm.png"},
+        {"Stage hall", typeid(TFXfReverbForm), "reverb", 7, "FXfReverbForm.png"},
+        {"Non-Linear", typeid(TFXfNonLinForm), "reverb", 7, "FXfNonLinForm.png"},
+        {"Non-Linear Thick", typeid(TFXfNonLinThickForm), "reverb", 7, "FXfNonLinThickForm.png"},
+        {"Non-Linear Ambience", typeid(TFXfNonLinAmbienceForm), "reverb", 4, "FXfNonLinAmbienceForm.png"},
+        {"Reverse Ambience", typeid(TFXfNonLinReverseForm), "reverb", 7, "FXfNonLinReverseForm.png"},
+        {"Kick Ambience", typeid(TFXfNonLinKickForm), "reverb", 4, "FXfNonLinKickForm.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Preset);
@@ -140,6 +95,20 @@ TEST_F(ProgramPanels, DraggingARotaryUpRaisesItsController) {
         {"Audio Enhancer", "EnMidFreq", 12, 0},     {"Audio Enhancer", "EnMidDrive", 17, 0},
         {"Audio Enhancer", "EnCrossFreq", 13, 0},   {"Audio Enhancer", "EnHiDrive", 11, 0},
         {"Audio Enhancer", "EnHiBoost", 6, 0},
+        {"Simple delay", "FXDelay", 2, 0},          {"Simple delay", "FXFeedback", 3, 0},
+        {"Simple delay", "FXLoPassFreq", 6, 0},     {"Simple delay", "FXMix", 1, 0},
+        {"Studio delay", "FXHiPassFreq", 6, 0},     {"Studio delay", "FXLoPassFreq", 6, 16},
+        {"Studio delay", "FXModRate", 12, 0},       {"Studio delay", "FXModDepth", 13, 0},
+        {"TenTap delay", "FXDelay", 2, 0},          {"TenTap delay", "FXTenTapEchoes", 90, 0},
+        {"TenTap delay", "FXTenTapRamp", 91, 0},    {"TenTap delay", "FXTenTapSpread", 92, 0},
+        {"TenTap delay", "FXLoPassFreq", 9, 0},
+        {"Stage hall", "FXERlevel", 46, 0},         {"Stage hall", "FXPreDelay", 15, 0},
+        {"Stage hall", "FXHiPassFreq", 20, 1},      {"Stage hall", "FXLoPassFreq", 20, 0},
+        {"Stage hall", "FXHiDampFreq", 55, 0},      {"Stage hall", "FXReverbDecay", 18, 0},
+        {"Stage hall", "FXMix", 1, 0},              {"Non-Linear", "FXNonLinSize", 27, 0},
+        {"Non-Linear Thick", "FXNonLinSize", 16, 0}, {"Non-Linear Ambience", "FXNonLinSize", 27, 0},
+        {"Non-Linear Ambience", "FXERlevel", 46, 0}, {"Reverse Ambience", "FXModDepth", 38, 0},
+        {"Kick Ambience", "FXNonLinSize", 12, 0},   {"Kick Ambience", "FXPreDelay", 15, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Preset) + " " + c.Rotary);
@@ -186,6 +155,75 @@ TEST_F(ProgramPanels, Row1OfTheSurfaceTakesThePanelsControls) {
           {"EnHiDrive", "EnHiListenButton"},
           {"EnHiBoost", nullptr}},
          7, 11, 0},
+        // The global tap key is hidden while the join ratio is off: strip +3 has no switch.
+        {"Simple delay",
+         {{"FXDelay", "FXDelayTempoButton"},
+          {"FXFeedback", nullptr},
+          {"FXLoPassFreq", nullptr},
+          {nullptr, nullptr},
+          {"FXMix", nullptr},
+          {nullptr, nullptr},
+          {nullptr, nullptr}},
+         3, 3, 0},
+        {"Studio delay",
+         {{"FXDelay", "FXDelayTempoButton"},
+          {"FXFeedback", "FXCrossFBButton"},
+          {"FXHiPassFreq", nullptr},
+          {"FXLoPassFreq", nullptr},
+          {"FXModRate", "FXModWaveButton"},
+          {"FXModDepth", nullptr},
+          {"FXMix", nullptr}},
+         6, 12, 0},
+        {"TenTap delay",
+         {{"FXDelay", "FXDelayTempoButton"},
+          {"FXTenTapEchoes", nullptr},
+          {"FXTenTapRamp", nullptr},
+          {"FXHiPassFreq", nullptr},
+          {"FXLoPassFreq", nullptr},
+          {"FXTenTapSpread", nullptr},
+          {"FXMix", nullptr}},
+         7, 92, 0},
+        {"Stage hall",
+         {{"FXERlevel", nullptr},
+          {"FXPreDelay", nullptr},
+          {"FXHiPassFreq", nullptr},
+          {"FXLoPassFreq", nullptr},
+          {"FXHiDampFreq", nullptr},
+          {"FXReverbDecay", nullptr},
+          {"FXMix", nullptr}},
+         7, 18, 0},
+        // The non-linear reverbs leave the early reflections' and the decay's strips empty.
+        {"Non-Linear",
+         {{nullptr, nullptr},
+          {"FXPreDelay", nullptr},
+          {"FXHiPassFreq", nullptr},
+          {"FXLoPassFreq", nullptr},
+          {"FXNonLinSize", nullptr},
+          {nullptr, nullptr},
+          {"FXMix", nullptr}},
+         6, 27, 0},
+        {"Non-Linear Thick",
+         {{nullptr, nullptr},
+          {"FXPreDelay", nullptr},
+          {"FXHiPassFreq", nullptr},
+          {"FXLoPassFreq", nullptr},
+          {"FXNonLinSize", nullptr},
+          {nullptr, nullptr},
+          {"FXMix", nullptr}},
+         4, 20, 1},
+        {"Reverse Ambience",
+         {{nullptr, nullptr},
+          {"FXPreDelay", nullptr},
+          {"FXHiPassFreq", nullptr},
+          {"FXLoPassFreq", nullptr},
+          {"FXModDepth", nullptr},
+          {"FXReverbDecay", nullptr},
+          {"FXMix", nullptr}},
+         6, 38, 0},
+        {"Kick Ambience", {{nullptr, nullptr}, {"FXPreDelay", nullptr}, {"FXNonLinSize", nullptr}, {"FXMix", nullptr}},
+         4, 12, 0},
+        {"Non-Linear Ambience",
+         {{"FXERlevel", nullptr}, {"FXPreDelay", nullptr}, {"FXNonLinSize", nullptr}, {"FXMix", nullptr}}, 4, 27, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Preset);
@@ -242,6 +280,44 @@ TEST_F(ProgramPanels, TouchTurnTextsNameTheControlAndItsSwitch) {
         {"Audio Enhancer", 11, 0, "HIGH DRIVE", "LISTEN", "EnHiDrive"},
         {"Audio Enhancer", 6, 0, "HIGH BOOST", "LISTEN", "EnHiBoost"},
         {"Audio Enhancer", 1, 0, "caller", "LISTEN", nullptr},
+        // The delays' switch text is the global tap's, empty while the join ratio is off.
+        {"Simple delay", 1, 0, "DRY WET", "", "FXMix"},
+        {"Simple delay", 2, 0, "DELAY", "TEMPO", "FXDelay"},
+        {"Simple delay", 3, 0, "FEEDBACK", "", "FXFeedback"},
+        {"Simple delay", 6, 0, "LO PASS FILTER", "", "FXLoPassFreq"},
+        {"Simple delay", 90, 0, "caller", "", nullptr},
+        {"Studio delay", 3, 0, "FEEDBACK", "CROSS FB", "FXFeedback"},
+        {"Studio delay", 6, 0, "HI PASS FILTER", "", "FXHiPassFreq"},
+        {"Studio delay", 6, 16, "LO PASS FILTER", "", "FXLoPassFreq"},
+        {"Studio delay", 12, 0, "MODULATOR RATE", "WAVE SHAPE", "FXModRate"},
+        {"Studio delay", 13, 0, "MODULATOR DEPTH", "WAVE SHAPE", "FXModDepth"},
+        {"Studio delay", 2, 0, "DELAY", "TEMPO", "FXDelay"},
+        {"TenTap delay", 6, 0, "HI PASS FILTER", "", "FXHiPassFreq"},
+        {"TenTap delay", 9, 0, "LO PASS FILTER", "", "FXLoPassFreq"},
+        {"TenTap delay", 90, 0, "ECHOES", "", "FXTenTapEchoes"},
+        {"TenTap delay", 91, 0, "RAMP", "", "FXTenTapRamp"},
+        {"TenTap delay", 92, 0, "SPREAD", "", "FXTenTapSpread"},
+        {"TenTap delay", 1, 0, "DRY WET", "", "FXMix"},
+        {"Stage hall", 1, 0, "DRY WET", "", "FXMix"},
+        {"Stage hall", 15, 0, "PRE-DELAY", "", "FXPreDelay"},
+        {"Stage hall", 18, 0, "DECAY", "", "FXReverbDecay"},
+        {"Stage hall", 20, 0, "HI FILTER", "", "FXLoPassFreq"},
+        {"Stage hall", 20, 1, "LO FILTER", "", "FXHiPassFreq"},
+        {"Stage hall", 46, 0, "EARLY REFLECT", "", "FXERlevel"},
+        {"Stage hall", 27, 0, "caller", "", nullptr},
+        {"Non-Linear", 27, 0, "SIZE", "", "FXNonLinSize"},
+        {"Non-Linear", 15, 0, "PRE-DELAY", "", "FXPreDelay"},
+        {"Non-Linear Thick", 16, 0, "SIZE", "", "FXNonLinSize"},
+        {"Non-Linear Thick", 20, 1, "LO FILTER", "", "FXHiPassFreq"},
+        {"Reverse Ambience", 38, 0, "SWIRL", "", "FXModDepth"},
+        {"Reverse Ambience", 18, 0, "DECAY", "", "FXReverbDecay"},
+        {"Kick Ambience", 12, 0, "SIZE", "", "FXNonLinSize"},
+        {"Kick Ambience", 15, 0, "PRE-DELAY", "", "FXPreDelay"},
+        {"Kick Ambience", 1, 0, "DRY WET", "", "FXMix"},
+        {"Kick Ambience", 46, 0, "caller", "", nullptr},
+        {"Non-Linear Ambience", 27, 0, "SIZE", "", "FXNonLinSize"},
+        {"Non-Linear Ambience", 46, 0, "EARLY REFLECT", "", "FXERlevel"},
+        {"Non-Linear Ambience", 15, 0, "PRE-DELAY", "", "FXPreDelay"},
     };
     std::string shown;
     TFXChannelForm* f = nullptr;

@@ -576,8 +576,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the open monitoring windows, and the brief-dims option and floating controls' option
         // bit, which no load touches
         "MonitoringForm", "MonitoringLabelsForm", "SourcesForm", "SpeakersForm", "SpeakerCheckForm",
-        // the global tap tempo and its last tap, and the reverb graphs' view and spans, which no
-        // load touches
+        // the global tap tempo and its last tap, and the reverb graphs' view, spans and open
+        // windows, which no load touches
         "Effects", "ReverbGraphics",
         // the serial ports and console slot read from the file beside the program, which no
         // load touches
