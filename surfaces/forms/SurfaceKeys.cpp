@@ -8,6 +8,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/SessionListeners.h"
+#include "foundation/SessionState.h"
 #include "foundation/SurfaceCalls.h"
 #include "macros/EncoderData.h"
 #include "macros/MacroCommands.h"
@@ -282,7 +283,10 @@ void RegisterSurfaceCalls() {
     encoders = SurfaceEncodersChanged().Subscribe([](int32_t Surface) { EncodersList().RefreshSurfaceEncoders(Surface); });
     // No switch stays in the tally list of a console about to go.
     static tSubscription encoderSwitches;
-    encoderSwitches = ConsoleSessionClosing().Subscribe([] { EncodersList().ClearSwitchControllers(); });
+    encoderSwitches = ConsoleSessionClosing().Subscribe([] {
+        if (tEncoderData* encoders = Session().FindPart<tEncoderData>(); encoders && encoders->EncodersList)
+            encoders->EncodersList->ClearSwitchControllers();
+    });
     static tSubscription writeTimes;
     writeTimes = WriteTimesChanged().Subscribe([] { DisplayAutomationWriteTimes(); });
     static tSubscription macros;
