@@ -1,8 +1,27 @@
 #include "expanded_forms/forms/VantleExpCompParts.h"
 
+#include <cmath>
+#include <vector>
+
+#include "foundation/Controller.h"
+
 namespace zx {
 
-tCompCommonControls CompCommonControls(TVantleExpCompressorFrame& Frame, const char* TypeCaption, uint32_t ThresholdMark) {
+void SetMultipleTextReadout(std::initializer_list<tPXLabel32*> Labels, tIndicator32* Marker, TColor Other) {
+    const std::vector<tPXLabel32*> labels(Labels);
+    if (labels.empty() || !labels.front()) return;
+    const tController* c = TChannelForm::BoundController(labels.front());
+    if (!c) return;
+    const long v = std::lround(c->OutputValue);
+    if (v < 0 || v > 4 || static_cast<size_t>(v) >= labels.size() || !labels[static_cast<size_t>(v)]) return;
+    for (size_t i = 0; i < labels.size(); ++i)
+        if (labels[i]) labels[i]->SetDisabledColour(i == static_cast<size_t>(v) ? CompChosenTextColour : Other);
+    if (Marker) Marker->SetTop(labels[static_cast<size_t>(v)]->Top() + 1);
+}
+
+
+tCompCommonControls CompCommonControls(TVantleExpCompressorFrame& Frame, const char* TypeCaption, uint32_t ThresholdMark,
+                                       bool WithLink) {
     tCompCommonControls c{};
     c.BackgroundImage = PlaceBackground(Frame, CompFrameWidth, CompFrameHeight);
     c.BackgroundImage->SetName("BackgroundImage");
@@ -39,6 +58,7 @@ tCompCommonControls CompCommonControls(TVantleExpCompressorFrame& Frame, const c
     c.MixReadoutLabel = PlaceLabel(Frame, "MixReadoutLabel", 159, 10, 18, 10, "%");
     PlaceLabel(Frame, "", 128, 22, 40, 10, "mix");
 
+    if (!WithLink) return c;
     // Shown by the dynamics view for stereo busses only.
     c.CompLinkButton = CompSwitch(Frame, "CompLinkButton", 175, 38, CompDyn1(63));
     c.CompLinkButton->SetVisible(false);
@@ -47,6 +67,16 @@ tCompCommonControls CompCommonControls(TVantleExpCompressorFrame& Frame, const c
     c.CompLinkButtonLabel->SetVisible(false);
     c.CompLinkButtonLabel->SetEnabled(false);
     return c;
+}
+
+void tCompFilterSection::HiFilterReadoutValueChange(TObject*) {
+    if (FFrame) CompForwardSetReadout(*FFrame, HiFilterReadout, HiFilterReadoutLabel);
+}
+void tCompFilterSection::LoFilterReadoutValueChange(TObject*) {
+    if (FFrame) CompForwardSetReadout(*FFrame, LoFilterReadout, LoFilterReadoutLabel);
+}
+void tCompFilterSection::FiltersOnReadoutValueChange(TObject*) {
+    SetMultipleTextReadout({FiltersOffReadout, FiltersOnReadout}, nullptr, FOtherText);
 }
 
 void TVantleExpCompModelFrame::GetMeters(tVMeter32*& MonoInputMeter, tVMeter32*& LeftInputMeter,
