@@ -1,9 +1,12 @@
 #include "expanded_forms/forms/VantleExpCompParts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "foundation/Controller.h"
+#include "platform/Bitmap32.h"
 
 namespace zx {
 
@@ -19,6 +22,21 @@ void SetMultipleTextReadout(std::initializer_list<tPXLabel32*> Labels, tIndicato
     if (Marker) Marker->SetTop(labels[static_cast<size_t>(v)]->Top() + 1);
 }
 
+
+void DrawChoiceMarker(tIndicator32& Marker) {
+    const int32_t w = Marker.Width(), h = Marker.Height();
+    auto g = std::make_shared<TBitmap32>(w, h);
+    g->Clear(clTransparent32);
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t half = std::min(y, h - 1 - y);
+        g->FillRect({0, y, std::min(w, 1 + 2 * half), y + 1}, Color32(CompChosenTextColour));
+    }
+    Marker.SetColor(clNone);
+    Marker.SetBorderSize(0);
+    Marker.SetGlyphShared(false);
+    Marker.SetNumGlyphs(1);
+    Marker.SetGlyphs(g);
+}
 
 tCompCommonControls CompCommonControls(TVantleExpCompressorFrame& Frame, const char* TypeCaption, uint32_t ThresholdMark,
                                        bool WithLink) {

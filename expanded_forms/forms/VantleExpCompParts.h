@@ -135,6 +135,9 @@ inline TNotifyEvent CompFormattedReadout(const TComponent& Frame, tPXLabel32* co
     return [&Frame, &Readout, &Unit](TObject*) { CompForwardSetReadout(Frame, Readout, Unit); };
 }
 
+// The marker beside a chosen text: a small red arrow pointing right at it.
+void DrawChoiceMarker(tIndicator32& Marker);
+
 // A three-step switch with its "slow", "medium", "fast" texts and the marker beside the chosen
 // one, laid out from Left; the first text is bound to TextHeader.
 struct tCompSpeedSet {
@@ -157,8 +160,8 @@ tCompSpeedSet CompSpeedSet(TFrame& Frame, const char* ButtonName, const char* co
     }
     s.Texts[0]->MessageHeader = TextHeader;
     s.Texts[0]->OnValueChange = std::move(OnText);
-    s.Marker = PlaceControl<tIndicator32>(Frame, MarkerName, Left + 28, 9, 6, 6);
-    s.Marker->SetColor(CompChosenTextColour);
+    s.Marker = PlaceControl<tIndicator32>(Frame, MarkerName, Left + 29, 9, 6, 7);
+    DrawChoiceMarker(*s.Marker);
     return s;
 }
 

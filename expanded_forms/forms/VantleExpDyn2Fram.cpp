@@ -58,7 +58,7 @@ tRotary32* TVantleExpDyn2ModelFrame::MakeCommonControls(const char* ThresholdNam
 
     // The key section along the foot: where the key comes from, the compressor's side-chain
     // switch, the key switch and its listen.
-    ExternalKeyLabel = PlaceLabel(*this, "ExternalKeyLabel", 100, 44, 96, 10, "external key/side-chain");
+    ExternalKeyLabel = PlaceLabel(*this, "ExternalKeyLabel", 106, 44, 92, 10, "external key/side-chain");
     SCBevel = D2Connector(*this, "SCBevel", 140, 3);
     CompSCButton = CompSwitch(*this, "CompSCButton", 236, 38, CompDyn1(55));
     CompSCLabel = PlaceLabel(*this, "CompSCLabel", 256, 44, 40, 10, "comp s/c");

@@ -74,7 +74,7 @@ TVantleExpGateFrame::TVantleExpGateFrame(TComponent* AOwner) : TVantleExpDyn2Mod
     GateYellowInd = GtLamp(*this, "GateYellowInd", 18, GtYellowSteps());
     GateRedInd = GtLamp(*this, "GateRedInd", 30, {0x000040, 0x0000FF}, Dyn2Header(13));
     GateRedInd->OnValueChange = [this](TObject* S) { GateRedIndValueChange(S); };
-    GateModeReadout = PlaceTitle(*this, "GateModeReadout", 62, 46, 36, 12, "GATE");
+    GateModeReadout = PlaceTitle(*this, "GateModeReadout", 60, 46, 46, 12, "GATE");
     GateModeReadout->SetAlignment(taLeftJustify);
     GateModeReadout->MessageHeader = Dyn2Header(11);
     GateModeReadout->ValueAltersText = false;
