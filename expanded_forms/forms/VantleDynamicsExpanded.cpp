@@ -301,6 +301,12 @@ void TVantleDynamicsForm::FormCreate(TObject* Sender) {
     VdGrowTouch(*GateTypeButton, 20, 10);
 }
 
+void TVantleDynamicsForm::BeforeDestruction() {
+    // The screen's list of enlarged readouts must not keep the frames' readouts past them.
+    RemoveEnlargedReadouts(this);
+    TVantleExpandedForm::BeforeDestruction();
+}
+
 void TVantleDynamicsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (MainChannelForm) MainChannelForm->DynamicsPopupTimerCount = 0;
     if (TTouchForm*& slot = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].VantleDynamicsForm; slot == this)
@@ -348,6 +354,7 @@ void TVantleDynamicsForm::FreeCompFrame() {
     MonoInputMeter = LeftInputMeter = RightInputMeter = MonoGRMeter = nullptr;
     MeterScale = nullptr;
     CompIndicator = GateIndicator = nullptr;
+    RemoveEnlargedReadouts(f);
     f->Free();
 }
 
@@ -361,6 +368,7 @@ void TVantleDynamicsForm::FreeGateFrame() {
     GateMeterScale = nullptr;
     ExpIndicator = nullptr;
     if (KeyButtonPressed == f->SCButton || KeyButtonPressed == f->GateButton) KeyButtonPressed = nullptr;
+    RemoveEnlargedReadouts(f);
     f->Free();
 }
 
@@ -765,6 +773,8 @@ void TVantleDynamicsForm::RouteLabelValueChange(TObject*) {
     if (auto* routing = dynamic_cast<TRoutingForm*>(RoutingForm); routing && RoutingController == route)
         routing->SetRoute(static_cast<int32_t>(bits));
     GateFrame->RouteLabel->SetCaption(GetStringValue(*route, false, route->OutputValue).str());
+    // A route seeded while the view binds its controls changes no key switch.
+    if ((route->Changes & chDisplayEcho) != 0) return;
     if (bits > 0) {
         if (tPXButton32* pressed = KeyButtonPressed) {
             KeyButtonPressed = nullptr;

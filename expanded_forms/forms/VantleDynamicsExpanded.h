@@ -55,6 +55,7 @@ public:
     tPXButton32* KeyButtonPressed = nullptr;
 
     void FormCreate(TObject* Sender) override;
+    void BeforeDestruction() override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void SetChannel(tChannel* aChannel) override;
     tIndicator32* GetAssociatedButton(uint32_t aRotaryMessageHeader) override;

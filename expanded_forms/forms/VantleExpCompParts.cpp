@@ -45,30 +45,30 @@ tCompCommonControls CompCommonControls(TVantleExpCompressorFrame& Frame, const c
     c.BackgroundImage->SetName("BackgroundImage");
 
     // Input meters with the threshold marks over them, then the gain reduction.
-    c.DynamicsInMeter51 = CompMeter(Frame, "DynamicsInMeter51", 8, 8, CompDyn1(48), true);
-    c.LeftDynamicsInMeter51 = CompMeter(Frame, "LeftDynamicsInMeter51", 6, 5, CompDyn1(48), false);
-    c.RightDynamicsInMeter51 = CompMeter(Frame, "RightDynamicsInMeter51", 13, 5, CompDyn1(52), false);
-    c.SurroundDynamicsInMeter = CompMeter(Frame, "SurroundDynamicsInMeter", 20, 4, 0, false);
-    c.InputLabel = PlaceLabel(Frame, "InputLabel", 2, 48, 30, 10, "input");
+    c.DynamicsInMeter51 = CompMeter(Frame, "DynamicsInMeter51", CompInMeterLeft, 8, CompDyn1(48), true);
+    c.LeftDynamicsInMeter51 = CompMeter(Frame, "LeftDynamicsInMeter51", CompInMeterLeft - 2, 5, CompDyn1(48), false);
+    c.RightDynamicsInMeter51 = CompMeter(Frame, "RightDynamicsInMeter51", CompInMeterLeft + 5, 5, CompDyn1(52), false);
+    c.SurroundDynamicsInMeter = CompMeter(Frame, "SurroundDynamicsInMeter", CompInMeterLeft, 4, 0, false);
+    c.InputLabel = PlaceLabel(Frame, "InputLabel", CompInMeterLeft - 10, 48, 30, 10, "input");
     c.VantleCompExpIndicator = CompThresholdMark(Frame, "VantleCompExpIndicator", ThresholdMark);
     c.VantleGateExpIndicator = CompThresholdMark(Frame, "VantleGateExpIndicator", SectionHeader(14, mtTamblorDyn2));
-    c.DynamicsGRMeter38 = CompMeter(Frame, "DynamicsGRMeter38", 34, 7, CompDyn1(12), true);
+    c.DynamicsGRMeter38 = CompMeter(Frame, "DynamicsGRMeter38", CompGRMeterLeft, 7, CompDyn1(12), true);
     c.DynamicsGRMeter38->SetInverted(true);
     c.DynamicsGRMeter38->SetColour(0, CompGRColour);
-    c.SurroundGRMeter38x4 = CompMeter(Frame, "SurroundGRMeter38x4", 44, 4, CompDyn1(12), false);
+    c.SurroundGRMeter38x4 = CompMeter(Frame, "SurroundGRMeter38x4", CompGRMeterLeft, 4, CompDyn1(12), false);
     c.SurroundGRMeter38x4->SetInverted(true);
     const char* scale[] = {"0", "6", "12", "18"};
     tPXLabel32** scaleLabels[] = {&c.GRMeterLabel1, &c.GRMeterLabel2, &c.GRMeterLabel3, &c.GRMeterLabel4};
     const char* scaleNames[] = {"GRMeterLabel1", "GRMeterLabel2", "GRMeterLabel3", "GRMeterLabel4"};
     for (int32_t i = 0; i < 4; ++i) {
-        *scaleLabels[i] = PlaceLabel(Frame, scaleNames[i], i < 2 ? 42 : 41, 4 + 11 * i, 12, 9, scale[i]);
+        *scaleLabels[i] = PlaceLabel(Frame, scaleNames[i], CompGRMeterLeft + (i < 2 ? 8 : 7), 4 + 11 * i, 12, 9, scale[i]);
         (*scaleLabels[i])->Font().SetSize(5);
     }
-    PlaceLabel(Frame, "GRLabel", 34, 48, 16, 10, "GR");
+    PlaceLabel(Frame, "GRLabel", CompGRMeterLeft, 48, 16, 10, "GR");
 
-    c.VantleOnButton = CompSwitch(Frame, "VantleOnButton", 62, 10, CompDyn1(2));
-    PlaceLabel(Frame, "OnLabel", 64, 32, 20, 10, "on");
-    c.VantleCompTypeLabel = PlaceTitle(Frame, "VantleCompTypeLabel", 62, 46, 96, 12, TypeCaption);
+    c.VantleOnButton = CompSwitch(Frame, "VantleOnButton", CompOnLeft, 10, CompDyn1(2));
+    PlaceLabel(Frame, "OnLabel", CompOnLeft + 2, 30, 20, 10, "on");
+    c.VantleCompTypeLabel = PlaceTitle(Frame, "VantleCompTypeLabel", CompOnLeft, 46, 96, 12, TypeCaption);
     c.VantleCompTypeLabel->SetAlignment(taLeftJustify);
 
     c.CompMix = CompKnob(Frame, "CompMix", 100, CompDyn1(71), cv_Lin, 0, 1);

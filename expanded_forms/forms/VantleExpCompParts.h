@@ -17,6 +17,9 @@
 namespace zx {
 
 inline constexpr int32_t CompFrameWidth = 765, CompFrameHeight = 60, CompKnobSize = 27, CompButtonSize = 18;
+// The meters' places leave room for six legs, their scales and the gain-reduction scale left of
+// the on switch.
+inline constexpr int32_t CompInMeterLeft = 28, CompGRMeterLeft = 44, CompOnLeft = 78;
 inline constexpr TColor CompChosenTextColour = 0x0000FF;
 inline constexpr TColor CompGRColour = 0x00A5FF;
 
@@ -78,7 +81,7 @@ inline tVMeter32* CompMeter(TTouchFrame& Frame, const char* Name, int32_t L, int
 }
 
 inline tVSlider32* CompThresholdMark(TTouchFrame& Frame, const char* Name, uint32_t Header) {
-    auto* s = PlaceControl<tVSlider32>(Frame, Name, 4, 4, 16, 44, Header);
+    auto* s = PlaceControl<tVSlider32>(Frame, Name, CompInMeterLeft - 4, 4, 16, 44, Header);
     s->TouchRect = {};
     s->SetCurveMin(-60);
     s->SetCurveMax(0);

@@ -42,14 +42,14 @@ tRotary32* TVantleExpDyn2ModelFrame::MakeCommonControls(const char* ThresholdNam
                                                         const char* KeyCaption, TColor OtherText) {
     BackgroundImage = PlaceBackground(*this, CompFrameWidth, CompFrameHeight);
     BackgroundImage->SetName("BackgroundImage");
-    GateDynamicsInMeter = CompMeter(*this, "GateDynamicsInMeter", 8, 8, Dyn2Header(48), true);
-    LeftGateDynamicsInMeter = CompMeter(*this, "LeftGateDynamicsInMeter", 6, 5, Dyn2Header(48), false);
-    RightGateDynamicsInMeter = CompMeter(*this, "RightGateDynamicsInMeter", 13, 5, Dyn2Header(52), false);
-    SurroundGateDynamicsInMeter = CompMeter(*this, "SurroundGateDynamicsInMeter", 20, 4, 0, false);
-    InputLabel = PlaceLabel(*this, "InputLabel", 2, 48, 30, 10, "input");
+    GateDynamicsInMeter = CompMeter(*this, "GateDynamicsInMeter", CompInMeterLeft, 8, Dyn2Header(48), true);
+    LeftGateDynamicsInMeter = CompMeter(*this, "LeftGateDynamicsInMeter", CompInMeterLeft - 2, 5, Dyn2Header(48), false);
+    RightGateDynamicsInMeter = CompMeter(*this, "RightGateDynamicsInMeter", CompInMeterLeft + 5, 5, Dyn2Header(52), false);
+    SurroundGateDynamicsInMeter = CompMeter(*this, "SurroundGateDynamicsInMeter", CompInMeterLeft, 4, 0, false);
+    InputLabel = PlaceLabel(*this, "InputLabel", CompInMeterLeft - 10, 48, 30, 10, "input");
     Mark = CompThresholdMark(*this, MarkName, Dyn2Header(14));
-    VantleOnButton = CompSwitch(*this, "VantleOnButton", 62, 10, Dyn2Header(2));
-    PlaceLabel(*this, "OnLabel", 64, 32, 20, 10, "on");
+    VantleOnButton = CompSwitch(*this, "VantleOnButton", CompOnLeft, 10, Dyn2Header(2));
+    PlaceLabel(*this, "OnLabel", CompOnLeft + 2, 30, 20, 10, "on");
 
     const tCompColumn thresh = CompKnobColumn(*this, ThresholdName, "ThreshReadout", "ThreshReadoutLabel", 100,
                                               Dyn2Header(14), cv_Lin, -60, 0, "dB", "thresh");
@@ -58,16 +58,16 @@ tRotary32* TVantleExpDyn2ModelFrame::MakeCommonControls(const char* ThresholdNam
 
     // The key section along the foot: where the key comes from, the compressor's side-chain
     // switch, the key switch and its listen.
-    ExternalKeyLabel = PlaceLabel(*this, "ExternalKeyLabel", 106, 44, 92, 10, "external key/side-chain");
-    SCBevel = D2Connector(*this, "SCBevel", 140, 3);
-    CompSCButton = CompSwitch(*this, "CompSCButton", 236, 38, CompDyn1(55));
-    CompSCLabel = PlaceLabel(*this, "CompSCLabel", 256, 44, 40, 10, "comp s/c");
-    SCBevel2 = D2Connector(*this, "SCBevel2", 238, 5);
-    GateKeyButton = CompSwitch(*this, "GateKeyButton", 324, 38, Dyn2Header(55));
-    PlaceLabel(*this, "GateKeyLabel", 344, 44, 40, 10, KeyCaption);
-    GateKeySoloButton = CompSwitch(*this, "GateKeySoloButton", 400, 38, Dyn2Header(23));
-    PlaceLabel(*this, "GateKeySoloLabel", 420, 44, 46, 10, "key listen");
-    KeyRouteLabel = PlaceLabel(*this, "KeyRouteLabel", 478, 40, 74, 14, "self", Dyn2Header(22));
+    ExternalKeyLabel = PlaceLabel(*this, "ExternalKeyLabel", 134, 44, 94, 10, "external key/side-chain");
+    SCBevel = D2Connector(*this, "SCBevel", 176, 3);
+    CompSCButton = CompSwitch(*this, "CompSCButton", 266, 38, CompDyn1(55));
+    CompSCLabel = PlaceLabel(*this, "CompSCLabel", 286, 44, 40, 10, "comp s/c");
+    SCBevel2 = D2Connector(*this, "SCBevel2", 251, 5);
+    GateKeyButton = CompSwitch(*this, "GateKeyButton", 354, 38, Dyn2Header(55));
+    PlaceLabel(*this, "GateKeyLabel", 374, 44, 40, 10, KeyCaption);
+    GateKeySoloButton = CompSwitch(*this, "GateKeySoloButton", 430, 38, Dyn2Header(23));
+    PlaceLabel(*this, "GateKeySoloLabel", 450, 44, 46, 10, "key listen");
+    KeyRouteLabel = PlaceLabel(*this, "KeyRouteLabel", 500, 40, 54, 14, "self", Dyn2Header(22));
     KeyRouteLabel->SetColor(clBlack);
     KeyRouteLabel->SetBorderSize(1);
     KeyRouteLabel->SetAlignment(taCenter);

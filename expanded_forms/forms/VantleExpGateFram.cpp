@@ -16,7 +16,7 @@ namespace zx {
 namespace {
 
 tIndicator32* GtLamp(TTouchFrame& Frame, const char* Name, int32_t T_, const std::vector<TColor>& Steps, uint32_t Header = 0) {
-    auto* i = PlaceControl<tIndicator32>(Frame, Name, 36, T_, 10, 10, Header);
+    auto* i = PlaceControl<tIndicator32>(Frame, Name, CompGRMeterLeft, T_, 10, 10, Header);
     i->SetColor(clNone);
     i->SetBorderSize(0);
     auto g = std::make_shared<TBitmap32>(10 * static_cast<int32_t>(Steps.size()), 10);
@@ -74,7 +74,7 @@ TVantleExpGateFrame::TVantleExpGateFrame(TComponent* AOwner) : TVantleExpDyn2Mod
     GateYellowInd = GtLamp(*this, "GateYellowInd", 18, GtYellowSteps());
     GateRedInd = GtLamp(*this, "GateRedInd", 30, {0x000040, 0x0000FF}, Dyn2Header(13));
     GateRedInd->OnValueChange = [this](TObject* S) { GateRedIndValueChange(S); };
-    GateModeReadout = PlaceTitle(*this, "GateModeReadout", 60, 46, 46, 12, "GATE");
+    GateModeReadout = PlaceTitle(*this, "GateModeReadout", CompOnLeft + 12, 46, 42, 12, "GATE");
     GateModeReadout->SetAlignment(taLeftJustify);
     GateModeReadout->MessageHeader = Dyn2Header(11);
     GateModeReadout->ValueAltersText = false;

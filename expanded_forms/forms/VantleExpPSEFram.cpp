@@ -42,22 +42,22 @@ TVantleExpPSEFrame::TVantleExpPSEFrame(TComponent* AOwner) : TVantleExpDyn2Model
     ReleaseModeTallyButton->ValueAltersText = false;
     MakeRange(250, 40, "depth");
 
-    DynamicsGRMeterExp = CompMeter(*this, "DynamicsGRMeterExp", 34, 7, Dyn2Header(13), true);
+    DynamicsGRMeterExp = CompMeter(*this, "DynamicsGRMeterExp", CompGRMeterLeft, 7, Dyn2Header(13), true);
     DynamicsGRMeterExp->SetInverted(true);
     DynamicsGRMeterExp->SetColour(0, CompGRColour);
-    SurroundGRMeterExp = CompMeter(*this, "SurroundGRMeterExp", 44, 4, Dyn2Header(13), false);
+    SurroundGRMeterExp = CompMeter(*this, "SurroundGRMeterExp", CompGRMeterLeft, 4, Dyn2Header(13), false);
     SurroundGRMeterExp->SetInverted(true);
     // Drawn for a scale to 60 dB; the expander's reaches 40.
     const char* designed[] = {"0", "15", "30", "45", "60", "GR"};
     const char* names[] = {"GRMeterLabel1", "GRMeterLabel2", "GRMeterLabel3", "GRMeterLabel4", "GRMeterLabel5", "GRLabel"};
     for (int32_t i = 0; i < 6; ++i) {
-        GRScaleLabels[i] = i < 5 ? PlaceLabel(*this, names[i], 42, 2 + 9 * i, 12, 9, designed[i])
-                                 : PlaceLabel(*this, names[i], 34, 48, 16, 10, designed[i]);
+        GRScaleLabels[i] = i < 5 ? PlaceLabel(*this, names[i], CompGRMeterLeft + 8, 2 + 9 * i, 12, 9, designed[i])
+                                 : PlaceLabel(*this, names[i], CompGRMeterLeft, 48, 16, 10, designed[i]);
         if (i < 5) GRScaleLabels[i]->Font().SetSize(5);
     }
     const char* scale[] = {"0", "10", "20", "30", "40"};
     for (int32_t i = 1; i < 5; ++i) GRScaleLabels[i]->SetCaption(scale[i]);
-    ExpanderLabel = PlaceTitle(*this, "ExpanderLabel", 62, 46, 36, 12, "MSE");
+    ExpanderLabel = PlaceTitle(*this, "ExpanderLabel", CompOnLeft + 12, 46, 36, 12, "MSE");
     ExpanderLabel->SetAlignment(taLeftJustify);
 
     // Dark texts on the light ground.
