@@ -244,6 +244,19 @@ TEST_F(VantleDynamicsForm, OnlyARealModelChangeSwapsTheView) {
     EXPECT_EQ(optical->GateFrame, gate);
     EXPECT_EQ(optical->CompFrame, comp);
 
+    // From the surface: the Vintage VCA, then back to the Optical (by a recall) for what follows.
+    Input->FindController(29, 0, ParModel)->SetFromSurface(false, 3);
+    Settle();
+    auto* vintage = dynamic_cast<TVantleDynamicsForm*>(Slot());
+    ASSERT_NE(vintage, nullptr);
+    EXPECT_NE(vintage, optical);
+    EXPECT_NE(dynamic_cast<TVantleExpCompVintageFrame*>(vintage->CompFrame), nullptr);
+    MainThreadQueue().Drain();
+    Models(*Input, 5, 0);
+    optical = dynamic_cast<TVantleDynamicsForm*>(Slot());
+    ASSERT_NE(optical, nullptr);
+    MainThreadQueue().Drain();
+    gate = optical->GateFrame;
     // Another channel with the FET limiter and a gate: only the compressor frame is rebuilt.
     tChannel* other = Console()->FindChannelID(0x0101);
     ASSERT_NE(other, nullptr);
@@ -605,18 +618,19 @@ TEST_F(VantleDynamicsForm, ATouchedKnobTakesTheEncoderWithItsTexts) {
     auto* gate = dynamic_cast<TVantleExpGateFrame*>(f->GateFrame);
     ASSERT_TRUE(classic && gate);
     tSurfaceLCD* display = TouchTurner().TurnLCD();
+    ASSERT_NE(display, nullptr);
     const struct {
         TControl* Knob;
         TControl* Switch;
-        const char *Rotary, *Key;
-    } cases[] = {{classic->CompAttack, classic->VantleKneeButton, "ATTACK", "KNEE"},
-                 {gate->GateHold, gate->CompSCButton, "HOLD", "S/C ON/OFF"}};
+        const char *Title, *Rotary, *Key;
+    } cases[] = {{classic->CompAttack, classic->VantleKneeButton, "T DYN 1 CLASSIC", "ATTACK", "KNEE"},
+                 {gate->GateHold, gate->CompSCButton, "T DYN 2 GATE", "HOLD", "S/C ON/OFF"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Rotary);
         TapAt(*f, *c.Knob);
         EXPECT_EQ(TouchTurner().ValueControl(), c.Knob);
         EXPECT_EQ(TouchTurner().TouchedButton(), c.Switch);
-        if (!display) continue;
+        EXPECT_EQ(display->GetText(7), c.Title);
         EXPECT_EQ(display->GetText(9), c.Rotary);
         EXPECT_EQ(display->GetText(10), c.Key);
     }
