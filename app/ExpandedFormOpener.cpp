@@ -2,7 +2,7 @@
 // them the program has the presets list, the multiband dynamics view, the aux sends form, the
 // aux node form, the KLANG form, the aux nodes form's grid, the effect panels, the channel
 // outputs panel, the solo channel's no-solo panel, the d&b channel panel, the Meyer object panel,
-// the expanded EQ form and the Tamblor pre-amp views; for the others the opener's own bodies run
+// the expanded EQ form, the Tamblor pre-amp views and the Tamblor dynamics view; for the others the opener's own bodies run
 // (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
 
@@ -28,6 +28,7 @@
 #include "expanded_forms/forms/EQExpanded.h"
 #include "expanded_forms/forms/KlangExpanded.h"
 #include "expanded_forms/forms/NoSoloSetup.h"
+#include "expanded_forms/forms/VantleDynamicsExpanded.h"
 #include "expanded_forms/forms/VantlePreAmpExpanded.h"
 #include "expanded_forms/forms/VantleTubesExpanded.h"
 #include "foundation/Channel.h"
@@ -71,6 +72,16 @@ void VantlePreAmpOpened(TVantleExpandedForm& Form, TChannelForm& Strip) {
     RescaleChildControls(Form, true, false, WideScreenFactor);
     Form.RescaleBevels();
     if (auto* parts = dynamic_cast<tVantlePreAmpParts*>(&Form)) parts->AdjustStereoMeters();
+}
+
+// The dynamics view learns its strip and takes its wide-screen layout like a pre-amp view, with
+// its middle bevel after the top bar's.
+void VantleDynamicsOpened(TVantleDynamicsForm& Form, TChannelForm& Strip) {
+    Form.MainChannelForm = &Strip;
+    RescaleForm(&Form, false, true, WideScreenFactor);
+    RescaleChildControls(Form, true, false, WideScreenFactor);
+    Form.TVantleExpandedForm::RescaleBevels();
+    Form.RescaleBevels();
 }
 
 // The dynamic EQ pop-ups give their rows back to the aux sends form of their screen.
@@ -187,6 +198,7 @@ public:
         if (Kind == tExpandedPanel::ExternalMeyer) return CreateForm<TChannelExternalMeyerForm>(Owner);
         if (Kind == tExpandedPanel::VantlePreAmp) return CreateForm<TVantlePreAmpForm>(Owner);
         if (Kind == tExpandedPanel::VantleTubes) return CreateForm<TVantleTubesForm>(Owner);
+        if (Kind == tExpandedPanel::VantleDynamics) return CreateForm<TVantleDynamicsForm>(Owner);
         if (Kind == tExpandedPanel::EQExpanded) return CreateForm<TEQExpandedForm>(Owner);
         if (Kind == tExpandedPanel::KlangExpanded) return CreateForm<TKlangExpandedForm>(Owner);
         return tExpandedFormCalls::CreateExpandedForm(Kind, Owner);
@@ -208,6 +220,10 @@ public:
         }
         if (Kind == tExpandedPanel::VantlePreAmp || Kind == tExpandedPanel::VantleTubes) {
             if (auto* f = dynamic_cast<TVantleExpandedForm*>(&Panel)) VantlePreAmpOpened(*f, Strip);
+            return;
+        }
+        if (Kind == tExpandedPanel::VantleDynamics) {
+            if (auto* f = dynamic_cast<TVantleDynamicsForm*>(&Panel)) VantleDynamicsOpened(*f, Strip);
             return;
         }
         // The screen's EQ form works for the strip that shows it, on the strip's screen.

@@ -14,18 +14,6 @@
 namespace zx {
 
 
-void SetMultipleTextReadout(std::initializer_list<tPXLabel32*> Labels, tIndicator32* Marker, TColor Other) {
-    const std::vector<tPXLabel32*> labels(Labels);
-    if (labels.empty() || !labels.front()) return;
-    const tController* c = TChannelForm::BoundController(labels.front());
-    if (!c) return;
-    const long v = std::lround(c->OutputValue);
-    if (v < 0 || v > 4 || static_cast<size_t>(v) >= labels.size() || !labels[static_cast<size_t>(v)]) return;
-    for (size_t i = 0; i < labels.size(); ++i)
-        if (labels[i]) labels[i]->SetDisabledColour(i == static_cast<size_t>(v) ? CompChosenTextColour : Other);
-    if (Marker) Marker->SetTop(labels[static_cast<size_t>(v)]->Top() + 1);
-}
-
 TVantleExpCompRMSFrame::TVantleExpCompRMSFrame(TComponent* AOwner) : TVantleExpCompModelFrame(AOwner) {
     SetName("VantleExpCompRMSFrame");
     SetBounds(0, 0, CompFrameWidth, CompFrameHeight);

@@ -1,6 +1,6 @@
 #pragma once
 // The Classic compressor model's frame of the Tamblor dynamics view (also shown for any model
-// without a frame of its own), and the multi-text readout its switches' labels use.
+// without a frame of its own).
 #include <cstdint>
 #include <initializer_list>
 
@@ -11,12 +11,6 @@
 #include "ui/Sliders32.h"
 
 namespace zx {
-
-// Of the text labels for values 0, 1, ... (the first is bound to the controller), the one for the
-// controller's rounded value draws red and the others in Other; the marker, when given, stands
-// 1 pixel below the chosen label's top. A value without a label, or no controller, changes nothing.
-void SetMultipleTextReadout(std::initializer_list<tPXLabel32*> Labels, tIndicator32* Marker,
-                            TColor Other = clSilver);
 
 class TVantleExpCompRMSFrame : public TVantleExpCompModelFrame {
 public:

@@ -63,8 +63,8 @@ TVantleExpCompLimiterFrame::TVantleExpCompLimiterFrame(TComponent* AOwner) : TVa
         *texts[i] = CompChoice(*this, names[i], 436, 2 + 11 * i, captions[i]);
     LimiterRatio0Readout->MessageHeader = CompDyn1(74);
     LimiterRatio0Readout->OnValueChange = [this](TObject* S) { LimiterRatioReadoutValueChange(S); };
-    LimiterRatioIndicator = PlaceControl<tIndicator32>(*this, "LimiterRatioIndicator", 428, 3, 6, 6);
-    LimiterRatioIndicator->SetColor(0x0000FF);
+    LimiterRatioIndicator = PlaceControl<tIndicator32>(*this, "LimiterRatioIndicator", 429, 3, 6, 7);
+    DrawChoiceMarker(*LimiterRatioIndicator);
 
     StereoLinkButton = CompLinkButton;
     StereoLinkLabel = CompLinkButtonLabel;

@@ -60,7 +60,7 @@ public:
     void VantleTypeChange(TObject* Sender);
     void GateTypeChange(TObject* Sender);
     void CloseButtonChange(TObject* Sender);
-    void VantleTypesFormCloseButtonChange(TObject* Sender);
+    virtual void VantleTypesFormCloseButtonChange(TObject* Sender);
     void VantleTypeTallyButtonValueChange(TObject* Sender);
     void GateTypeTallyButtonValueChange(TObject* Sender);
     virtual void VantleUndoButtonChange(TObject* Sender);
@@ -68,8 +68,9 @@ public:
     void ExpCopyToButtonChange(TObject* Sender);
     // The top bar spans a widened form; its bevels widen about their centres.
     void RescaleBevels();
-    // Row 1 of strips 4 to 12 goes back to the aux sends form or the strips, or is cleared.
-    void UnassignModuleControllers(int32_t aWS);
+    // Row 1 of strips 4 to 12 goes back to the aux sends form or the strips, or is cleared (the
+    // dynamics view: rows 1 to 3).
+    virtual void UnassignModuleControllers(int32_t aWS);
 
 private:
     // The model controller behind a tally changed to a model other than Built: the view closes

@@ -181,6 +181,39 @@ TEST_F(InputStripView, TheBankCommandRebuildsTheSectionsOfEachView) {
     EXPECT_EQ(f.VantleViewFrame->ZXProcViewButton->Value(), 1);
 }
 
+// The branded compressor section of the strip for the compressor models 0 (Classic), 1 (no
+// section of its own), 4 (FET limiter) and 8 (Levelling Amp), recalled on the strip's channel:
+// the knobs of the model shown, against the reviewed pictures.
+TEST_F(InputStripView, TheBrandedCompressorSectionShowsEachModel) {
+    TInputChannelForm& f = Show();
+    SwitchView(true);
+    auto* comp = dynamic_cast<TVantleCompressorFrame*>(f.CompressorFrame);
+    ASSERT_NE(comp, nullptr);
+    tChannel* ch = Console()->FindChannelID(0x0100);
+    ASSERT_NE(ch, nullptr);
+    const struct {
+        float Model;
+        const tRotary32* Shown;   // the threshold-place knob shown; none
+        const char* Name;
+    } cases[] = {{0, comp->CompThreshold, "vantle_comp_section_classic"},
+                 {1, nullptr, "vantle_comp_section_model_1"},
+                 {4, comp->LimiterInputGain, "vantle_comp_section_fet_limiter"},
+                 {8, comp->PeakReduction, "vantle_comp_section_levelling_amp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ch->FindController(mtTamblorDyn1, 0, 11)->SetFromSnapshot(true, c.Model);
+        Settle();
+        for (const tRotary32* k : {static_cast<const tRotary32*>(comp->CompThreshold), static_cast<const tRotary32*>(comp->LimiterInputGain),
+                                   static_cast<const tRotary32*>(comp->PeakReduction)})
+            EXPECT_EQ(k->Visible(), k == c.Shown) << k->Name();
+        comp->Invalidate();
+        comp->PaintNow();
+        const TBitmap32 picture = comp->Snapshot();
+        testsupport::ExpectMatchesReference(picture, testsupport::InputStripPicturesFolder() + c.Name + ".png",
+                                            picture.Width() * picture.Height() / 200, "ZX_WRITE_INPUT_STRIP_PICTURES");
+    }
+}
+
 // The view keys by real touches: the branded key switches to the branded view, pressed again it
 // stays on and only takes the surface; the standard key switches back.
 TEST_F(InputStripView, TheViewKeysSwitchTheViewThroughTheBank) {

@@ -10,6 +10,9 @@
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "expanded_forms/forms/VantleExpCompRMSFram.h"
 #include "expanded_forms/forms/VantleExpFETLimiterFram.h"
+#include "expanded_forms/forms/VantleExpLA2AFram.h"
+#include "expanded_forms/forms/VantleExpOpticalFram.h"
+#include "expanded_forms/forms/VantleExpVintageFram.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -314,19 +317,247 @@ TEST_F(VantleCompressorFrames, TheFETLimiterFramesRowAndSwitches) {
 
 namespace zx::test_VantleCompressorFramesTest {
 
-// The Classic and FET limiter frames bound to the input with a few recalled values, against their
-// reviewed pictures.
+// The frames bound to the input with a few recalled values, against their reviewed pictures.
 TEST_F(VantleCompressorFrames, TheFramesMatchTheirPictures) {
     RecallDyn1(3, 1);
     RecallDyn1(15, 0);
     RecallDyn1(70, 1);
     RecallDyn1(74, 2);
     RecallDyn1(14, -20);
+    RecallDyn1(72, 1);
+    RecallDyn1(73, 2);
+    RecallDyn1(80, 1);
     auto* classic = Host<TVantleExpCompRMSFrame>();
     auto* limiter = Host<TVantleExpCompLimiterFrame>();
+    auto* vintage = Host<TVantleExpCompVintageFrame>();
+    auto* optical = Host<TVantleExpCompOpticalFrame>();
+    auto* la2a = Host<TVantleExpCompLA2AFrame>();
     Settle();
     ExpectDynamicsPicture(*classic, "vantle_comp_classic");
     ExpectDynamicsPicture(*limiter, "vantle_comp_fet_limiter");
+    ExpectDynamicsPicture(*vintage, "vantle_comp_vintage_vca");
+    ExpectDynamicsPicture(*optical, "vantle_comp_optical");
+    ExpectDynamicsPicture(*la2a, "vantle_comp_levelling_amp");
+}
+
+// What each of the other three models' frames is: its type, caption, link switch and filter
+// curve place, and the controller behind each control.
+TEST_F(VantleCompressorFrames, TheOtherModelsFramesBindTheirControls) {
+    auto* vintage = Host<TVantleExpCompVintageFrame>();
+    auto* optical = Host<TVantleExpCompOpticalFrame>();
+    auto* la2a = Host<TVantleExpCompLA2AFrame>();
+    TVantleExpCompVintageFrame& v = *vintage->Row;
+    TVantleExpCompOpticalFrame& o = *optical->Row;
+    TVantleExpCompLA2AFrame& l = *la2a->Row;
+    struct tFrameCase {
+        TVantleExpCompModelFrame* Frame;
+        int32_t Type;
+        const char* Caption;
+        bool Link;
+    } const frames[] = {{&v, 3, "VINTAGE VCA", true}, {&o, 5, "OPTICAL", true}, {&l, 8, "LEVELLING AMP", false}};
+    for (const tFrameCase& c : frames) {
+        SCOPED_TRACE(c.Caption);
+        EXPECT_EQ(c.Frame->CompressorType, c.Type);
+        EXPECT_EQ(c.Frame->HelpContext, 29);
+        EXPECT_EQ((TPoint{c.Frame->Width(), c.Frame->Height()}), (TPoint{765, 60}));
+        EXPECT_EQ(c.Frame->VantleCompTypeLabel->Caption(), c.Caption);
+        EXPECT_EQ(c.Frame->StereoLinkButton != nullptr, c.Link);
+        EXPECT_EQ(c.Frame->StereoLinkButton, c.Frame->CompLinkButton);
+        EXPECT_EQ(c.Frame->StereoLinkLabel, c.Frame->CompLinkButtonLabel);
+        EXPECT_NE(c.Frame->FiltersGraph, nullptr);
+    }
+    EXPECT_EQ(v.FiltersGraph, v.FiltersGraphVantleIndicator);
+    EXPECT_FALSE(l.VantleCompExpIndicator->Visible());
+    EXPECT_TRUE(o.VantleCompExpIndicator->Visible());
+    const struct {
+        const TControl* Control;
+        uint8_t Band, Parameter;
+    } bindings[] = {
+        {v.CompThreshold, 0, 14},     {v.CompRatio, 0, 16},        {v.CompressorGain, 0, 9},  {v.CompSCListenButton, 0, 23},
+        {v.HiFilterFreq, 1, 5},       {v.LoFilterFreq, 0, 5},      {v.FiltersOnButton, 0, 3}, {v.CompLinkButton, 0, 63},
+        {o.CompThreshold, 0, 14},     {o.CompRatio, 0, 76},        {o.CompRatioReadout, 0, 16}, {o.CompressorGain, 0, 9},
+        {o.OptoAttackButton, 0, 72},  {o.Attack1Readout, 0, 72},   {o.OptoRecoveryButton, 0, 73},
+        {o.Recovery1Readout, 0, 73},  {o.CompSCListenButton, 0, 23}, {o.HiFilterFreq, 1, 5},
+        {l.CompPeakReduction, 0, 82}, {l.CompThreshReadout, 0, 82}, {l.CompressorGain, 0, 81}, {l.CompGainReadout, 0, 81},
+        {l.LimitSwitchButton, 0, 80}, {l.CompressManualReadout, 0, 80}, {l.CompSCListenButton, 0, 23},
+        {l.FiltersOnButton, 0, 3},    {l.LoFilterFreq, 0, 5},      {l.CompMix, 0, 71},        {l.VantleOnButton, 0, 2},
+    };
+    for (const auto& b : bindings)
+        EXPECT_EQ(TChannelForm::BoundController(b.Control), Dyn1(b.Parameter, b.Band)) << b.Control->Name();
+    const struct {
+        const tRotary32* Knob;
+        float Min, Max;
+        tCurveType Curve;
+    } curves[] = {{v.CompRatio, 1, 50, cv_Log2},     {o.CompRatio, 0, 6, cv_Int},        {o.CompThreshold, -60, 0, cv_Lin},
+                  {l.CompPeakReduction, 0, 100, cv_Int}, {l.CompressorGain, 0, 100, cv_Int}, {l.HiFilterFreq, 20, 20000, cv_Log2}};
+    for (const auto& c : curves) {
+        SCOPED_TRACE(c.Knob->Name());
+        EXPECT_FLOAT_EQ(c.Knob->CurveMin(), c.Min);
+        EXPECT_FLOAT_EQ(c.Knob->CurveMax(), c.Max);
+        EXPECT_EQ(c.Knob->CurveType(), c.Curve);
+        EXPECT_TRUE(c.Knob->CurvedTrack());
+    }
+    // The Levelling Amp's peak reduction shows no unit.
+    EXPECT_FALSE(l.ThreshReadoutLabel->Visible());
+}
+
+// Each frame's row of nine columns from the first strip, with the link switch hidden and shown
+// where the frame has one.
+TEST_F(VantleCompressorFrames, TheOtherModelsFramesTakeTheirRows) {
+    auto* vintage = Host<TVantleExpCompVintageFrame>();
+    auto* optical = Host<TVantleExpCompOpticalFrame>();
+    auto* la2a = Host<TVantleExpCompLA2AFrame>();
+    TVantleExpCompVintageFrame& v = *vintage->Row;
+    TVantleExpCompOpticalFrame& o = *optical->Row;
+    TVantleExpCompLA2AFrame& l = *la2a->Row;
+    using tColumns = std::vector<std::pair<const TComponent*, const TComponent*>>;
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link);
+        v.CompLinkButton->SetVisible(link);
+        o.CompLinkButton->SetVisible(link);
+        const TComponent* vLink = link ? v.CompLinkButton : nullptr;
+        const TComponent* oLink = link ? o.CompLinkButton : nullptr;
+        const struct {
+            TVantleExpCompModelFrame* Frame;
+            tColumns Columns;
+        } cases[] = {
+            {&v, {{nullptr, v.VantleOnButton}, {v.CompMix, nullptr}, {v.CompThreshold, vLink}, {nullptr, nullptr},
+                  {v.CompRatio, nullptr}, {nullptr, nullptr}, {v.CompressorGain, v.CompSCListenButton},
+                  {v.HiFilterFreq, v.FiltersOnButton}, {v.LoFilterFreq, nullptr}}},
+            {&o, {{nullptr, o.VantleOnButton}, {o.CompMix, nullptr}, {o.CompThreshold, oLink}, {nullptr, o.OptoAttackButton},
+                  {nullptr, o.OptoRecoveryButton}, {o.CompRatio, nullptr}, {o.CompressorGain, o.CompSCListenButton},
+                  {o.HiFilterFreq, o.FiltersOnButton}, {o.LoFilterFreq, nullptr}}},
+            {&l, {{nullptr, l.VantleOnButton}, {l.CompMix, nullptr}, {l.CompPeakReduction, nullptr},
+                  {nullptr, l.LimitSwitchButton}, {nullptr, nullptr}, {nullptr, nullptr},
+                  {l.CompressorGain, l.CompSCListenButton}, {l.HiFilterFreq, l.FiltersOnButton}, {l.LoFilterFreq, nullptr}}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Frame->Name());
+            c.Frame->AssignRow(1, 1, 4);
+            for (int32_t p = 0; p < 9; ++p) {
+                EXPECT_EQ(RotaryControl(1, 3 + p), c.Columns[size_t(p)].first) << "rotary " << p;
+                EXPECT_EQ(SwitchControl(1, 3 + p), c.Columns[size_t(p)].second) << "switch " << p;
+            }
+        }
+    }
+    // The row's rotary turned on the unit reaches the Levelling Amp's peak reduction.
+    const float peak = Dyn1(82)->NextValue;
+    Turn(1, 5, 10);
+    EXPECT_NE(Dyn1(82)->NextValue, peak);
+}
+
+// The touch-turn switch of each rotary, with the link switch hidden and shown.
+TEST_F(VantleCompressorFrames, EachRotaryOfTheOtherModelsHasItsSwitch) {
+    auto* vintage = Host<TVantleExpCompVintageFrame>();
+    auto* optical = Host<TVantleExpCompOpticalFrame>();
+    auto* la2a = Host<TVantleExpCompLA2AFrame>();
+    TVantleExpCompVintageFrame& v = *vintage->Row;
+    TVantleExpCompOpticalFrame& o = *optical->Row;
+    TVantleExpCompLA2AFrame& l = *la2a->Row;
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link);
+        v.CompLinkButton->SetVisible(link);
+        o.CompLinkButton->SetVisible(link);
+        const struct {
+            TVantleExpCompModelFrame* Frame;
+            uint8_t Parameter;
+            const tIndicator32* Switch;
+        } cases[] = {
+            {&v, 5, v.FiltersOnButton},  {&v, 9, v.CompSCListenButton},
+            {&v, 14, link ? static_cast<tIndicator32*>(v.CompLinkButton) : v.VantleOnButton},
+            {&v, 16, v.VantleOnButton},  {&v, 71, v.VantleOnButton},
+            {&o, 5, o.FiltersOnButton},  {&o, 9, o.CompSCListenButton}, {&o, 14, o.OptoAttackButton},
+            {&o, 71, o.VantleOnButton},  {&o, 76, o.OptoRecoveryButton}, {&o, 16, nullptr},
+            {&l, 5, l.FiltersOnButton},  {&l, 71, l.VantleOnButton},     {&l, 81, l.CompSCListenButton},
+            {&l, 82, l.LimitSwitchButton}, {&l, 9, nullptr},             {&l, 14, nullptr},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(c.Frame->GetAssociatedButton(static_cast<int32_t>(SectionHeader(c.Parameter, mtTamblorDyn1))), c.Switch)
+                << c.Frame->Name() << " " << int(c.Parameter);
+    }
+}
+
+// The optical ratio knob steps "comp opto ratio" 0..6 while its readout shows "comp ratio 1"; the
+// attack and recovery switches step through slow, medium and fast by touches, the chosen text red
+// and its marker beside it; the Levelling Amp's texts not chosen are black on its light ground.
+TEST_F(VantleCompressorFrames, TheOpticalAndLevellingAmpSwitchesShowTheirTexts) {
+    auto* optical = Host<TVantleExpCompOpticalFrame>();
+    optical->Show();
+    TVantleExpCompOpticalFrame& o = *optical->Row;
+    EXPECT_EQ(TChannelForm::BoundController(o.CompRatio), Dyn1(76));
+    EXPECT_EQ(TChannelForm::BoundController(o.CompRatioReadout), Dyn1(16));
+    const struct {
+        tPXButton32* Button;
+        uint8_t Parameter;
+        tPXLabel32* Texts[3];
+        tIndicator32* Marker;
+    } sets[] = {{o.OptoAttackButton, 72, {o.Attack1Readout, o.Attack2Readout, o.Attack3Readout}, o.OptoAttackIndicator},
+                {o.OptoRecoveryButton, 73, {o.Recovery1Readout, o.Recovery2Readout, o.Recovery3Readout},
+                 o.OptoRecoveryIndicator}};
+    const char* captions[] = {"slow", "medium", "fast"};
+    for (const auto& set : sets) {
+        SCOPED_TRACE(set.Button->Name());
+        RecallDyn1(set.Parameter, 0);
+        const TPoint key = Middle(*set.Button);
+        for (int step = 0; step < 4; ++step) {
+            const int want = step % 3;
+            SCOPED_TRACE(step);
+            EXPECT_FLOAT_EQ(Dyn1(set.Parameter)->NextValue, float(want));
+            RecallDyn1(set.Parameter, float(want));
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(set.Texts[i]->Caption(), captions[i]);
+                EXPECT_EQ(set.Texts[i]->DisabledColour(), i == want ? 0x0000FF : 0xC0C0C0) << i;
+            }
+            EXPECT_EQ(set.Marker->Top(), set.Texts[want]->Top() + 1);
+            SimulateTouch(*optical, TTouchAction::Down, key.X, key.Y);
+            SimulateTouch(*optical, TTouchAction::Up, key.X, key.Y);
+            Settle();
+        }
+    }
+    auto* la2a = Host<TVantleExpCompLA2AFrame>();
+    TVantleExpCompLA2AFrame& l = *la2a->Row;
+    const struct {
+        uint8_t Parameter;
+        tPXLabel32 *Zero, *One;
+    } pairs[] = {{80, l.CompressManualReadout, l.LimitManualReadout}, {3, l.FiltersOffReadout, l.FiltersOnReadout}};
+    for (const auto& p : pairs)
+        for (const float value : {1.0f, 0.0f}) {
+            SCOPED_TRACE(std::to_string(p.Parameter) + "=" + std::to_string(value));
+            RecallDyn1(p.Parameter, value);
+            EXPECT_EQ(p.Zero->DisabledColour(), value == 0 ? 0x0000FF : clBlack);
+            EXPECT_EQ(p.One->DisabledColour(), value == 1 ? 0x0000FF : clBlack);
+        }
+    EXPECT_EQ(l.CompressManualReadout->Caption(), "compress");
+    EXPECT_EQ(l.LimitManualReadout->Caption(), "limit");
+}
+
+// The unit labels the view shifts, per frame; the "kHz" label never moves.
+TEST_F(VantleCompressorFrames, TheOtherModelsMoveTheirUnitLabels) {
+    auto* vintage = Host<TVantleExpCompVintageFrame>();
+    auto* optical = Host<TVantleExpCompOpticalFrame>();
+    auto* la2a = Host<TVantleExpCompLA2AFrame>();
+    TVantleExpCompVintageFrame& v = *vintage->Row;
+    TVantleExpCompOpticalFrame& o = *optical->Row;
+    TVantleExpCompLA2AFrame& l = *la2a->Row;
+    const struct {
+        TVantleExpCompModelFrame* Frame;
+        std::vector<tPXLabel32*> Moved, Kept;
+    } cases[] = {
+        {&v, {v.MixReadoutLabel, v.ThreshReadoutLabel, v.RatioReadoutLabel, v.GainReadoutLabel, v.HiFilterReadoutLabel},
+         {v.LoFilterReadoutLabel}},
+        {&o, {o.MixReadoutLabel, o.ThreshReadoutLabel, o.RatioReadoutLabel, o.GainReadoutLabel, o.HiFilterReadoutLabel},
+         {o.LoFilterReadoutLabel}},
+        {&l, {l.MixReadoutLabel, l.HiFilterReadoutLabel}, {l.ThreshReadoutLabel, l.LoFilterReadoutLabel}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Frame->Name());
+        std::vector<int32_t> moved, kept;
+        for (auto* x : c.Moved) moved.push_back(x->Left());
+        for (auto* x : c.Kept) kept.push_back(x->Left());
+        c.Frame->MoveReadoutLabels(-4);
+        for (size_t i = 0; i < c.Moved.size(); ++i) EXPECT_EQ(c.Moved[i]->Left(), moved[i] - 4) << c.Moved[i]->Name();
+        for (size_t i = 0; i < c.Kept.size(); ++i) EXPECT_EQ(c.Kept[i]->Left(), kept[i]) << c.Kept[i]->Name();
+    }
 }
 
 } // namespace zx::test_VantleCompressorFramesTest
