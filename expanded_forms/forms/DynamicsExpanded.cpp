@@ -105,6 +105,7 @@ tPXButton32* DxTopButton(TForm* Form, const char* Name, const char* Caption, int
 tPXLabel32* DxModeReadout(TForm* Form, const char* Name, const char* Caption, int32_t T_, uint32_t Header) {
     auto* l = MakeControl<tPXLabel32>(Form, Name, Caption, 49, T_, 36, 11);
     l->SetColor(clNone);
+    l->SetBorderSize(0);
     l->SetEnabled(false);
     l->SetDisabledColour(OtherModeColour);
     l->Font().SetSize(7);
@@ -154,6 +155,7 @@ TDynamicsForm::TDynamicsForm(TComponent* AOwner) : TChannelForm(AOwner) {
     Label1 = MakeControl<tPXLabel32>(this, "Label1", "dynamics", 70, 9, 90, 14);
     for (tPXLabel32* l : {ZXLabel, Label1}) {
         l->SetColor(clNone);
+        l->SetBorderSize(0);
         l->Font().SetColor(clWhite);
         l->TouchRect = {};
     }
@@ -186,6 +188,7 @@ TDynamicsForm::TDynamicsForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SurroundDynamicsInMeter->SetVisible(false);
     InputLabel = MakeControl<tPXLabel32>(this, "InputLabel", "INPUT", 104, 103, 34, 10);
     InputLabel->SetColor(clNone);
+    InputLabel->SetBorderSize(0);
     InputLabel->Font().SetColor(clSilver);
     InputLabel->Font().SetSize(6);
     CompExpIndicator = DxThresholdMark(this, "CompExpIndicator", DxDyn(14), true);
@@ -235,6 +238,7 @@ TDynamicsForm::TDynamicsForm(TComponent* AOwner) : TChannelForm(AOwner) {
     CompLinkButtonLabel = MakeControl<tPXLabel32>(this, "CompLinkButtonLabel", "link", 123, 133, 30, 12);
     for (tPXLabel32* l : {LinkRouteLabel, CompLinkButtonLabel}) {
         l->SetColor(clNone);
+        l->SetBorderSize(0);
         l->Font().SetColor(clSilver);
         l->Font().SetSize(7);
     }
@@ -245,6 +249,14 @@ TDynamicsForm::~TDynamicsForm() = default;
 
 void TDynamicsForm::FormCreate(TObject* Sender) {
     TChannelForm::FormCreate(Sender);
+    // The touch form's own title and close key: this view has its top bar instead.
+    for (TControl* c : std::initializer_list<TControl*>{TTouchForm::CloseButton, TitleLabel1, TitleLabel2}) {
+        if (!c) continue;
+        c->SetVisible(false);
+        c->SetEnabled(false);
+    }
+    // The close key is a caption key, without the touch form's close glyph of the same name.
+    CloseButton->SetGlyphs(nullptr);
     SetLeft(1536 - Width());
     SetTop(2048 - Height());
     StartStrip = 4;

@@ -207,6 +207,22 @@ TEST_F(DynamicsView, ModeChangesSwapTheRowsAsTheModesNeed) {
     EXPECT_EQ(back->MainChannelForm, Strip1);
 }
 
+// Binding the view to a channel whose first section is multiband closes it and has the strip
+// open its view again.
+TEST_F(DynamicsView, AMultibandChannelClosesTheViewAndTheStripOpensAnother) {
+    TDynamicsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    tChannel* other = Console()->FindChannelID(0x0101);
+    ASSERT_NE(other, nullptr);
+    Set(*other, 0, 58, 1);
+    f->SetChannel(other);
+    Settle();
+    EXPECT_FALSE(f->Visible());
+    ASSERT_NE(Slot(), nullptr);
+    EXPECT_NE(Slot(), f);
+    EXPECT_EQ(Slot()->Channel, Input);
+}
+
 // The meters of one to six legs: mono, the stereo pair, or surround legs 0, 2, 1, 5, 3, 4 from
 // left to right bound to the channel and its leg channels, with gain-reduction legs per row
 // in the same order; the threshold marks beside the rightmost input leg, the scale 9 pixels
