@@ -21,6 +21,7 @@
 #include "links/NetCon.h"
 #include "platform/MainThread.h"
 #include "platform/Timers.h"
+#include "snapshots/forms/PresetsForm.h"
 #include "tests/NetConsolesSupport.h"
 #include "tests/expanded_forms/DynamicsFormsSupport.h"
 #include "ui/EQCurve.h"
@@ -53,6 +54,9 @@ protected:
     }
     void TearDown() override {
         if (TDynamicsForm* f = Slot()) CloseNow(*f);
+        for (TPresetsForm* p : PresetsForms())
+            if (p) p->Free();
+        MainThreadQueue().Drain();
         Host.reset();
         DynamicsForms::TearDown();
     }
@@ -540,6 +544,32 @@ TEST_F(DynamicsView, TheAutoCloseCountdownRunsOutUnlessTheViewIsTouched) {
     for (int32_t tick = 0; tick < full + 1 && Slot(); ++tick) Strip1->PopupTimerEvent(Strip1->PopupTimer);
     MainThreadQueue().Drain();
     EXPECT_EQ(Slot(), nullptr);
+}
+
+// The presets key opens the dynamics presets list of the screen above the view; the undo key
+// takes the dynamics back to the screen's undo point, and again to the edit.
+TEST_F(DynamicsView, PresetsOpenAboveTheViewAndUndoAlternatesTheDynamics) {
+    // The screen's EQ view shows the channel, so that its edits arm the undo.
+    Strip1->DisplayEQForm();
+    Settle();
+    TDynamicsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    Tap(*f, *f->PresetsButton);
+    TPresetsForm* p = PresetsForms()[1];
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(f->PresetsButton->Value(), 0);
+    EXPECT_LE(p->Top() + p->Height(), f->Top());
+    p->Close();
+    MainThreadQueue().Drain();
+
+    Recall(0, 14, -30);
+    ResetProcessingUndo(1, Input, false);
+    Recall(0, 14, -12);
+    ArmProcessingUndo(1, Input, false);
+    Tap(*f, *f->DynUndoButton);
+    EXPECT_EQ(Value(0, 14), -30.0f);
+    Tap(*f, *f->DynUndoButton);
+    EXPECT_EQ(Value(0, 14), -12.0f);
 }
 
 // On the centre screen (0) the view leaves the surface alone.
