@@ -642,4 +642,28 @@ TEST_F(DynamicsView, TheViewsMatchTheirPictures) {
     }
 }
 
+// On a nodal processor the view shows the node's title, binds its safe key to the node's own
+// dynamics safe, hides the link switch and the key source, and keeps the rows' other controls.
+TEST_F(NodalDynamicsForms, ANodalChannelHidesTheLinkAndTheKeySource) {
+    TDynamicsForm& f = OpenNodal<TDynamicsForm>(NodeA);
+    tChannel& node = Node(NodeA);
+    EXPECT_EQ(f.Channel, &node);
+    EXPECT_EQ(f.EQChannelLabel->Caption(), node.DataRec.Title.str());
+    EXPECT_EQ(f.SafeExpButton->MessageHeader, 245u | 5u << 8);
+    EXPECT_EQ(f.SafeExpButton->TagController, node.FindController(5, 0, 245));
+    for (tIndicator32* c : std::initializer_list<tIndicator32*>{f.CompLinkButton, f.CompLinkButtonLabel, f.LinkRouteLabel})
+        EXPECT_FALSE(c->Visible()) << c->Name();
+    EXPECT_FALSE(f.CompLinkButton->Enabled());
+    ASSERT_NE(f.GateFrame, nullptr);
+    EXPECT_FALSE(f.GateFrame->GateKeyButton->Visible());
+    EXPECT_FALSE(f.GateFrame->KeyRouteLabel->Visible());
+    EXPECT_TRUE(f.GateFrame->GateThreshold->Visible());
+    // A plain input afterwards gets its link switch back and its safe on the channel's safe.
+    f.SetChannel(&Ch(0x0100));
+    EXPECT_TRUE(f.CompLinkButton->Visible());
+    EXPECT_TRUE(f.CompLinkButton->Enabled());
+    EXPECT_EQ(f.SafeExpButton->MessageHeader, 245u | 12u << 8);
+    CloseNodal(f);
+}
+
 } // namespace zx::test_DynamicsViewTest
