@@ -285,14 +285,8 @@ void TDynamicsForm::CopyToButtonChange(TObject*) {
 
 void TDynamicsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     ChannelCopyCalls().ForgetCallingButton(*ExpCopyToButton);
-    if (DynamicsGraphForm) {
-        TDynamicsGraphForm* graph = DynamicsGraphForm;
-        DynamicsGraphForm = nullptr;
-        graph->SetVarPointer<TDynamicsGraphForm>(nullptr);
-        // The window's key stays as it is: the screen still wants the window next time.
-        graph->CallingButton = nullptr;
-        graph->Close();
-    }
+    // The window's key stays as it is: the screen still wants the window next time.
+    CloseGraphWindow();
     if (MainChannelForm) MainChannelForm->DynamicsPopupTimerCount = 0;
     // The screen's slot is free at once, so that the strip can open the other view meanwhile.
     if (TTouchForm*& slot = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].DynamicsForm; slot == this)
@@ -304,6 +298,15 @@ void TDynamicsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TChannelForm::FormClose(Sender, Action);
 }
 
+void TDynamicsForm::CloseGraphWindow() {
+    if (!DynamicsGraphForm) return;
+    TDynamicsGraphForm* graph = DynamicsGraphForm;
+    DynamicsGraphForm = nullptr;
+    graph->SetVarPointer<TDynamicsGraphForm>(nullptr);
+    graph->CallingButton = nullptr;
+    graph->Close();
+}
+
 void TDynamicsForm::CloseButtonChange(TObject*) { Close(); }
 
 void TDynamicsForm::DynUndoButtonChange(TObject*) {
@@ -313,13 +316,7 @@ void TDynamicsForm::DynUndoButtonChange(TObject*) {
 void TDynamicsForm::PresetsButtonChange(TObject*) { DisplayPresetsForm(Top(), mtDynamics, PresetsButton); }
 
 void TDynamicsForm::ViewGraphButtonChange(TObject*) {
-    if (DynamicsGraphForm) {
-        TDynamicsGraphForm* graph = DynamicsGraphForm;
-        DynamicsGraphForm = nullptr;
-        graph->SetVarPointer<TDynamicsGraphForm>(nullptr);
-        graph->CallingButton = nullptr;
-        graph->Close();
-    }
+    CloseGraphWindow();
     const int32_t on = ViewGraphButton->Value();
     if (on != 0) {
         DynamicsGraphForm = CreateForm<TDynamicsGraphForm>(Parent(), this, ViewGraphButton);

@@ -157,6 +157,7 @@ protected:
     // The routing form open on the view edits the controller of the same address on the channel.
     void PointRoutingFormAt(tChannel& C);
     void CloseRoutingForm();
+    void CloseGraphWindow();
 
 private:
     // The second section's key switch and route label work through the form.
