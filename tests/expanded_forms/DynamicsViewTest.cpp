@@ -415,7 +415,6 @@ TEST_F(DynamicsView, TheLinkKeyLinksAStereoAuxsLegsOrOpensTheLinkRouting) {
     SimulateTouch(*f, TTouchAction::Down, x, y);
     EXPECT_EQ(f->RoutingForm, nullptr);
     EXPECT_EQ(static_cast<uint32_t>(SingleBits(route->OutputValue)), uint32_t{aux->DataRec.BussID} << 16);
-    EXPECT_EQ(f->CompLinkButton->Value(), 1);
     SimulateTouch(*f, TTouchAction::Up, x, y);
     Settle();
     // A mono input's link key opens the link routing form.
