@@ -227,6 +227,27 @@ TEST_F(DynamicsView, AMultibandChannelClosesTheViewAndTheStripOpensAnother) {
     EXPECT_EQ(Slot()->Channel, Input);
 }
 
+// Showing another channel ends the listening of the one left: its compressor listens and its
+// key solo go off; the new channel's stay.
+TEST_F(DynamicsView, LeavingAChannelEndsItsListening) {
+    TDynamicsForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    tChannel* other = Console()->FindChannelID(0x0101);
+    ASSERT_NE(other, nullptr);
+    for (tChannel* c : {Input, other}) {
+        Set(*c, 0, 24, 1);
+        Set(*c, 0, 23, 1);
+    }
+    ASSERT_EQ(Value(0, 24), 1.0f);
+    ASSERT_EQ(Value(0, 23), 1.0f);
+    f->SetChannel(other);
+    Settle();
+    EXPECT_EQ(Value(0, 24), 0.0f);
+    EXPECT_EQ(Value(0, 23), 0.0f);
+    EXPECT_EQ(other->FindController(5, 0, 24)->NextValue, 1.0f);
+    EXPECT_EQ(other->FindController(5, 0, 23)->NextValue, 1.0f);
+}
+
 // The meters of one to six legs: mono, the stereo pair, or surround legs 0, 2, 1, 5, 3, 4 from
 // left to right bound to the channel and its leg channels, with gain-reduction legs per row
 // in the same order; the threshold marks beside the rightmost input leg, the scale 9 pixels
