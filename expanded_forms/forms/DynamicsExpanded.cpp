@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "channel_forms/forms/ChannelRoutingCalls.h"
@@ -21,17 +22,17 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "modules/DynamicsModules.h"
 #include "platform/Timers.h"
-#include "ui/EQCurve.h"
-#include "ui/Rescaler.h"
-#include "ui/EQGraphs.h"
-#include "ui/TouchTurnerCalls.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceAssigner.h"
+#include "ui/EQCurve.h"
+#include "ui/EQGraphs.h"
 #include "ui/FormControls.h"
 #include "ui/MeterScales.h"
 #include "ui/Meters32.h"
+#include "ui/Rescaler.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
@@ -42,8 +43,6 @@ constexpr uint32_t DxDyn(uint8_t Parameter, uint8_t Band = 0) {
 }
 constexpr uint8_t ParMultiband = 58, ParGateMode = 11, ParInputLeft = 48, ParInputRight = 52, ParGR = 12;
 constexpr uint8_t ParLink = 20, ParSafe = 245;
-constexpr uint8_t DxKindMulti = 18, GroupNodal = 20, DxKindBussLeg = 7, DxKindTalkbackInput = 12;
-constexpr uint8_t DxModSafe = 12;
 constexpr uint16_t DxFirstBussID = 1280, DxLastBussID = 1791, LastBussLegID = 2047;
 // Where the row frames stand: the first section's, the second's (lower in the multiband view).
 constexpr int32_t FrameLeft = 150, Dynamics1Top = 34, Dynamics2Top = 96, MultibandDynamics2Top = 220;
@@ -168,7 +167,7 @@ TDynamicsForm::TDynamicsForm(TComponent* AOwner) : TChannelForm(AOwner) {
     DynUndoButton->OnChange = [this](TObject* S) { DynUndoButtonChange(S); };
     SafeExpButton = DxTopButton(this, "SafeExpButton", "   safe", 357, 7, 60);
     SafeExpButton->SetLatching(true);
-    SafeExpButton->MessageHeader = uint32_t{ParSafe} | uint32_t{DxModSafe} << 8;
+    SafeExpButton->MessageHeader = uint32_t{ParSafe} | uint32_t{mtFader} << 8;
     SafeExpButton->OnChange = [this](TObject* S) { ControllerChange(S); };
     PresetsButton = DxTopButton(this, "PresetsButton", "presets", 443, 7, 60);
     PresetsButton->OnChange = [this](TObject* S) { PresetsButtonChange(S); };
@@ -584,10 +583,10 @@ void TDynamicsForm::SetChannel(tChannel* aChannel) {
         tChannel* mode = aChannel;
         if (CopyToFolded)
             if (tChannel* m = GetMultiMember(*aChannel, aChannel->DataRec.OnTopIndex)) mode = m;
-        if (ChannelTypeOf(*aChannel) == DxKindMulti) shown = mode;
+        if (ChannelTypeOf(*aChannel) == ctMultis) shown = mode;
         tChannel& c = *shown;
         multiband = ModeOf(*mode, ParMultiband, 0) == 1;
-        const bool nodal = c.ChannelGroup() == GroupNodal;
+        const bool nodal = c.ChannelGroup() == ctNodal;
         RemoveEnlargedReadouts(this);
         ReassignToChannels = false;
         UnassignModuleControllers(nWS);
@@ -600,11 +599,11 @@ void TDynamicsForm::SetChannel(tChannel* aChannel) {
         SetDynamics2Frame(ModeOf(*mode, ParGateMode, 3), multiband, nodal);
         LinkRouteLabel->SetCaption("none");
         if (nodal) EQChannelLabel->SetCaption(c.DataRec.Title.str());
-        SafeExpButton->MessageHeader = uint32_t{ParSafe} | uint32_t{nodal ? mtDynamics : DxModSafe} << 8;
+        SafeExpButton->MessageHeader = uint32_t{ParSafe} | uint32_t{nodal ? mtDynamics : mtFader} << 8;
         // The name controller of the channel's first module.
         EQChannelLabel->MessageHeader = 255 | uint32_t{c.Count() > 0 ? c.Items(0)->ID.Module : uint8_t{1}} << 8;
         EQGraphIndicator = nullptr;
-        PresetsButton->SetVisible(ChannelTypeOf(c) != DxKindTalkbackInput);
+        PresetsButton->SetVisible(ChannelTypeOf(c) != ctTalkbackInput);
         if (!nodal) ExpCopyToButton->SetVisible(PresetsButton->Visible());
         const int32_t scale = SetInputMeters(c, legs, multiband);
         if (nodal) {
@@ -946,7 +945,7 @@ void TDynamicsForm::RoutingButtonChange(TObject* Sender) {
         CloseRoutingForm();
     } else if (route && Channel) {
         TTouchForm* made = nullptr;
-        tChannel* main = ChannelTypeOf(*Channel) == DxKindBussLeg ? GetMainChannel(*Channel) : nullptr;
+        tChannel* main = ChannelTypeOf(*Channel) == ctBusses ? GetMainChannel(*Channel) : nullptr;
         const bool pair = Channel->DataRec.StereoMode == 2 || (main && main->DataRec.StereoMode == 2);
         if (!link) {
             made = ChannelRoutingCalls().CreateRoutingForm(Parent());
