@@ -6,6 +6,8 @@
 #include "app/ChannelPanelOpener.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "channel_forms/forms/BussChannelSetup.h"
 #include "channel_forms/forms/ChannelFeeds.h"
@@ -160,6 +162,23 @@ public:
     }
     void SetRoutingFormRoute(TTouchForm& Form, int32_t Route) override {
         if (auto* form = dynamic_cast<TRoutingForm*>(&Form)) form->SetRoute(Route);
+    }
+    TTouchForm* CreateLinkRoutingForm(TComponent* Owner) override {
+        auto* host = dynamic_cast<TWinControl*>(Owner);
+        if (!host) return nullptr;
+        auto* form = CreateForm<TLinkRoutingForm>(host);
+        form->SetParent(host);
+        return form;
+    }
+    void SetRoutingFormSurface(TTouchForm& Form, int32_t Screen) override {
+        if (auto* form = dynamic_cast<TRoutingForm*>(&Form)) form->Routing.nSurface = static_cast<uint8_t>(Screen);
+    }
+    void SetRoutingFormOnRouteChange(TTouchForm& Form, std::function<void()> OnRouteChange) override {
+        if (auto* form = dynamic_cast<TRoutingForm*>(&Form)) form->Routing.fOnRouteChange = std::move(OnRouteChange);
+    }
+    tController* RoutingFormRouteController(TTouchForm& Form) override {
+        auto* form = dynamic_cast<TRoutingForm*>(&Form);
+        return form ? form->Routing.RouteController : nullptr;
     }
 };
 

@@ -1,5 +1,5 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
-// them the program has the presets list, the multiband dynamics view, the aux sends form, the
+// them the program has the presets list, the dynamics views, the aux sends form, the
 // aux node form, the KLANG form, the aux nodes form's grid, the effect panels, the channel
 // outputs panel, the solo channel's no-solo panel, the d&b channel panel, the Meyer object panel,
 // the expanded EQ form, the Tamblor pre-amp views and the Tamblor dynamics view; for the others the opener's own bodies run
@@ -189,6 +189,7 @@ public:
     }
     TTouchForm* CreateExpandedForm(tExpandedPanel Kind, TComponent* Owner) override {
         if (Kind == tExpandedPanel::DynamicsMultiband) return CreateForm<TDynamicsMultibandForm>(Owner);
+        if (Kind == tExpandedPanel::Dynamics) return CreateForm<TDynamicsForm>(Owner);
         if (Kind == tExpandedPanel::AuxSends) return CreateForm<TAuxSendsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelOutputs) return CreateForm<TChannelOutputsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelFeeds) return CreateForm<TChannelFeedsForm>(Owner);
@@ -249,6 +250,11 @@ public:
                 f->RouteView = static_cast<uint8_t>(std::clamp(Value, 0, 2));
                 f->OwnerChannelForm = &Strip;
             }
+            return;
+        }
+        // The dynamics view works for the strip that opened it.
+        if (Kind == tExpandedPanel::Dynamics) {
+            if (auto* f = dynamic_cast<TDynamicsForm*>(&Panel)) f->MainChannelForm = &Strip;
             return;
         }
         if (Kind != tExpandedPanel::DynamicsMultiband) {

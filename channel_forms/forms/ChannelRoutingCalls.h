@@ -2,6 +2,7 @@
 // The channel forms' calls into the routing pop-up of the Audio I/O windows, which they cannot
 // name. Unregistered, they do nothing and the log says so once.
 #include <cstdint>
+#include <functional>
 
 #include "foundation/Upward.h"
 
@@ -32,6 +33,25 @@ public:
     // The pop-up shows the socket of Route.
     virtual void SetRoutingFormRoute(TTouchForm& /*Form*/, int32_t /*Route*/) {
         NoteUnregisteredCall("ChannelRouting.SetRoutingFormRoute");
+    }
+    // The routing pop-up laid out for a dynamics link, owned by Owner and shown on it; none
+    // without an owner.
+    virtual TTouchForm* CreateLinkRoutingForm(TComponent* /*Owner*/) {
+        NoteUnregisteredCall("ChannelRouting.CreateLinkRoutingForm");
+        return nullptr;
+    }
+    // The screen whose surface the pop-up's ripple and notices follow.
+    virtual void SetRoutingFormSurface(TTouchForm& /*Form*/, int32_t /*Screen*/) {
+        NoteUnregisteredCall("ChannelRouting.SetRoutingFormSurface");
+    }
+    // Called after each route the user makes on the pop-up (none: nothing).
+    virtual void SetRoutingFormOnRouteChange(TTouchForm& /*Form*/, std::function<void()> /*OnRouteChange*/) {
+        NoteUnregisteredCall("ChannelRouting.SetRoutingFormOnRouteChange");
+    }
+    // The route controller the pop-up patches; none.
+    virtual tController* RoutingFormRouteController(TTouchForm& /*Form*/) {
+        NoteUnregisteredCall("ChannelRouting.RoutingFormRouteController");
+        return nullptr;
     }
 };
 inline tChannelRoutingCalls& ChannelRoutingCalls() { return tUpward<tChannelRoutingCalls>::Get(); }

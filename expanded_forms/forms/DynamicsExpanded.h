@@ -11,6 +11,7 @@
 
 namespace zx {
 
+class tEQGraph;
 class tMeterScale;
 class tVMeter32;
 class tVSlider32;
@@ -18,6 +19,7 @@ class TExpCompressorFrame;
 class TExpDesserFrame;
 class TExpGateFrame;
 class TExpSCCompressorFrame;
+class TDynamicsGraphForm;
 
 class TDynamicsForm : public TChannelForm {
 public:
@@ -30,7 +32,10 @@ public:
     tPXLabel32* EQChannelLabel = nullptr;
     tPXButton32* CloseButton = nullptr;
     tPXButton32* DynUndoButton = nullptr;
+    tPXButton32* SafeExpButton = nullptr;
+    tPXButton32* PresetsButton = nullptr;
     tPXButton32* ExpCopyToButton = nullptr;
+    tPXButton32* ViewGraphButton = nullptr;
     tVMeter32* DynamicsInMeter51 = nullptr;
     tVMeter32* LeftDynamicsInMeter51 = nullptr;
     tVMeter32* RightDynamicsInMeter51 = nullptr;
@@ -41,8 +46,17 @@ public:
     tVSlider32* GateExpIndicator = nullptr;
     tVSlider32* CompSCExpIndicator = nullptr;
     tPXButton32* CompTypeButton = nullptr;
+    tPXLabel32* CompTypeReadout = nullptr;
+    tPXLabel32* MultiTypeReadout = nullptr;
+    tPXLabel32* DesserTypeReadout = nullptr;
+    tIndicator32* CompTypeIndicator = nullptr;
     tPXButton32* CompTypeTallyButton = nullptr;
     tPXButton32* GateModeButton = nullptr;
+    tPXLabel32* GateModeReadout = nullptr;
+    tPXLabel32* DuckModeReadout = nullptr;
+    tPXLabel32* CompModeReadout = nullptr;
+    tPXLabel32* ExpModeReadout = nullptr;
+    tIndicator32* GateModeIndicator = nullptr;
     tPXButton32* GateModeTallyButton = nullptr;
     tPXLabel32* LinkRouteLabel = nullptr;
     tPXButton32* CompLinkButton = nullptr;
@@ -50,6 +64,8 @@ public:
 
     // The strip form that opened the view; none.
     TChannelForm* MainChannelForm = nullptr;
+    // The graph window while it is open (cleared when it closes).
+    TDynamicsGraphForm* DynamicsGraphForm = nullptr;
     tVMeter32* MonoInputMeter = nullptr;
     tVMeter32* LeftInputMeter = nullptr;
     tVMeter32* RightInputMeter = nullptr;
@@ -68,6 +84,10 @@ public:
     TExpDesserFrame* DesserFrame = nullptr;
     TExpGateFrame* GateFrame = nullptr;
     TExpSCCompressorFrame* CompSCFrame = nullptr;
+    // The second section's key filter curve and the de-esser's band curve, in their rows'
+    // filter indicators; none.
+    tEQGraph* GateEQGraph = nullptr;
+    tEQGraph* DesserEQGraph = nullptr;
     bool IsMultiBand = false;
     bool AssignedToRotaries = false;
     // Releasing the rows gives them back to the strips (not while the view rebinds).
@@ -93,17 +113,55 @@ public:
     void DisplayDynamicsForm(int32_t Band) override;
     tIndicator32* GetAssociatedButton(uint32_t aRotaryMessageHeader) override;
     void GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts, uint32_t& Colour) override;
+    // Parameter 12 with a band 0..3 in bits 8-15 names a gain-reduction meter: of the channel
+    // in bits 16-31 when the top byte is set, else of the form's channel.
+    tController* GetMessageHeaderController(uint32_t aMessageHeader) const override;
+    // A dynamics control moved while the strip's pop-up runs: the auto-close countdown starts again.
+    void CheckAutoExpandFunctions(int32_t Module, int32_t Band) override;
+    // A touch on the view cancels the strip's auto-close countdown.
+    void umTouchScreen(TMessage& Message);
     void CloseButtonChange(TObject* Sender);
+    void DynUndoButtonChange(TObject* Sender);
+    void PresetsButtonChange(TObject* Sender);
+    // The graph window opens or closes with the key; the screen's wish follows, also on mirrored
+    // consoles.
+    void ViewGraphButtonChange(TObject* Sender);
+
+    // The mode selectors step the section's mode; the readouts follow the mode controllers.
+    void CompTypeButtonChange(TObject* Sender);
+    void GateModeButtonChange(TObject* Sender);
+    void SetCompTypeReadouts();
+    void CompTypeReadoutValueChange(TObject* Sender);
+    void GateModeReadoutValueChange(TObject* Sender);
+
+    // The link key and the second section's route label: a routing form for the link or the key
+    // source, opened and closed by the same control; a stereo pair's legs link directly.
+    void RoutingButtonChange(TObject* Sender);
+    // The key switch works only with a key source routed; else it opens the key routing form.
+    void KeyButtonChange(TObject* Sender);
+    void RouteLabelValueChange(TObject* Sender);
+    // A route made on a routing form of the view reaches the linked channels and arms the undo.
+    void RouteChange();
+    // The link key and its lamp on every surface follow the link route.
+    void CheckLinkButton();
 
 protected:
     // The first section's frame for mode Mode (0 compressor, 2 de-esser; others keep it).
     void SetDynamics1Frame(int32_t Mode);
     // The second section's frame for mode Mode (above 1 a side-chain compressor, else a gate).
     void SetDynamics2Frame(int32_t Mode, bool Multiband, bool Nodal);
-    // Input meters for L legs: where the scale stands.
-    int32_t SetInputMeters(const tChannel& C, int32_t L);
+    // Input and gain-reduction meters for L legs: where the scale stands.
+    int32_t SetInputMeters(const tChannel& C, int32_t L, bool Multiband);
+    // The surround gain-reduction legs of every row for L (3 to 6) legs of C.
+    void SetGRLegs(const tChannel& C, int32_t L, bool Multiband);
+    // The routing form open on the view edits the controller of the same address on the channel.
+    void PointRoutingFormAt(tChannel& C);
+    void CloseRoutingForm();
+    void CloseGraphWindow();
 
 private:
+    // The second section's key switch and route label work through the form.
+    void WireKeyControls(tPXButton32& KeyButton, tPXLabel32& RouteLabel);
     template <class TFrameKind> TFrameKind* MakeFrame(int32_t Top, const char* Name);
 };
 

@@ -199,7 +199,9 @@ TDynamicsMultibandForm::TDynamicsMultibandForm(TComponent* AOwner) : TDynamicsFo
     Label5 = MbText(this, "Label5", "multi-band", 70, 22, 80, 12);
     Label5->Font().SetColor(clWhite);
     // The second section's mode and link controls stand beside its row, at the bottom.
-    for (TControl* c : std::initializer_list<TControl*>{GateModeButton, LinkRouteLabel, CompLinkButton, CompLinkButtonLabel})
+    for (TControl* c : std::initializer_list<TControl*>{GateModeButton, GateModeReadout, DuckModeReadout, CompModeReadout,
+                                                        ExpModeReadout, GateModeIndicator, LinkRouteLabel, CompLinkButton,
+                                                        CompLinkButtonLabel})
         c->SetTop(c->Top() + MultibandSecondRowDrop);
     InputLabel->SetTop(149);
 

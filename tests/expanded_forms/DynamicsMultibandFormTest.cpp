@@ -212,8 +212,8 @@ TEST_F(DynamicsMultiband, LeavingMultibandClosesTheViewAndAsksForTheOther) {
         }
     } asked;
     tUpwardOverride<tExpandedFormCalls> registered(&asked);
+    // The view's mode readout hears the recall and hands over at once.
     Recall(0, 58, 0);
-    f->SetChannel(Input);
     EXPECT_EQ(asked.Made, std::vector<tExpandedPanel>{tExpandedPanel::Dynamics});
     EXPECT_EQ(ChannelFormGlobals().Screens[1].DynamicsForm, nullptr);
     EXPECT_FALSE(f->Visible());
