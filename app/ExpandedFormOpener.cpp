@@ -1,9 +1,9 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
-// them the program has the presets list, the multiband dynamics view, the aux sends form, the
-// aux node form, the KLANG form, the aux nodes form's grid, the effect panels, the channel
-// outputs panel, the solo channel's no-solo panel, the d&b channel panel, the Meyer object panel,
-// the expanded EQ form and the Tamblor pre-amp views; for the others the opener's own bodies run
-// (nothing opens and the log says so once).
+// them the program has the presets list, the dynamics and multiband dynamics views, the aux
+// sends form, the aux node form, the KLANG form, the aux nodes form's grid, the effect panels,
+// the channel outputs panel, the solo channel's no-solo panel, the d&b channel panel, the Meyer
+// object panel, the expanded EQ form and the Tamblor pre-amp views; for the others the opener's
+// own bodies run (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
@@ -178,6 +178,7 @@ public:
     }
     TTouchForm* CreateExpandedForm(tExpandedPanel Kind, TComponent* Owner) override {
         if (Kind == tExpandedPanel::DynamicsMultiband) return CreateForm<TDynamicsMultibandForm>(Owner);
+        if (Kind == tExpandedPanel::Dynamics) return CreateForm<TDynamicsForm>(Owner);
         if (Kind == tExpandedPanel::AuxSends) return CreateForm<TAuxSendsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelOutputs) return CreateForm<TChannelOutputsForm>(Owner);
         if (Kind == tExpandedPanel::ChannelFeeds) return CreateForm<TChannelFeedsForm>(Owner);
@@ -208,6 +209,10 @@ public:
         }
         if (Kind == tExpandedPanel::VantlePreAmp || Kind == tExpandedPanel::VantleTubes) {
             if (auto* f = dynamic_cast<TVantleExpandedForm*>(&Panel)) VantlePreAmpOpened(*f, Strip);
+            return;
+        }
+        if (Kind == tExpandedPanel::Dynamics) {
+            if (auto* f = dynamic_cast<TDynamicsForm*>(&Panel)) f->MainChannelForm = &Strip;
             return;
         }
         // The screen's EQ form works for the strip that shows it, on the strip's screen.
@@ -259,6 +264,45 @@ public:
             return;
         }
         node->SetAuxNode(dynamic_cast<tAuxSendModule*>(&AuxSend), Screen);
+    }
+    void SetPanelMainChannelForm(TTouchForm& Panel, TChannelForm* Strip) override {
+        if (auto* f = dynamic_cast<TEQExpandedForm*>(&Panel)) f->MainChannelForm = Strip;
+        else if (auto* f = dynamic_cast<TDynamicsForm*>(&Panel)) f->MainChannelForm = Strip;
+        else if (auto* f = dynamic_cast<TVantleExpandedForm*>(&Panel)) f->MainChannelForm = Strip;
+        else if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) f->MainChannelForm = Strip;
+    }
+    uint8_t ReleaseEQFormAssignments(TTouchForm& Panel) override {
+        auto* f = dynamic_cast<TEQExpandedForm*>(&Panel);
+        if (!f) return 0;
+        uint8_t bands = 0;
+        for (size_t b = 0; b < f->DynamicEQForms.size(); ++b)
+            if (f->DynamicEQForms[b]) bands |= static_cast<uint8_t>(1u << b);
+        f->AssignFilters = false;
+        f->AssignEQ = false;
+        return bands;
+    }
+    void ReopenDynamicEQForms(TTouchForm& Panel, uint8_t Bands) override {
+        auto* f = dynamic_cast<TEQExpandedForm*>(&Panel);
+        if (!f || f->PreInsertBandsAssigned) return;
+        for (int32_t b = 0; b < 4; ++b)
+            if (Bands & 1u << b) f->CreateDynamicEQForm(b, true);
+    }
+    tModule* PanelAuxSend(TTouchForm& Panel) override {
+        if (auto* f = dynamic_cast<TAuxNodeExpandedForm*>(&Panel)) return f->AuxSendModule;
+        if (auto* f = dynamic_cast<TKlangExpandedForm*>(&Panel)) return f->AuxSendModule;
+        return nullptr;
+    }
+    tChannel* PresetsFormChannel(int32_t Screen) override {
+        return PresetsFormOpen(Screen) ? PresetsForms()[static_cast<size_t>(Screen)]->Channel() : nullptr;
+    }
+    void SetPresetsFormChannel(int32_t Screen, tChannel& Channel, bool CopyToFolded) override {
+        if (PresetsFormOpen(Screen)) PresetsForms()[static_cast<size_t>(Screen)]->SetChannel(Channel, CopyToFolded);
+    }
+    void ReshowFXPresetsForm(int32_t Screen, TChannelForm& Strip) override {
+        const TFXPresetsForm* f = FXPresetsFormOf(Screen);
+        if (!f) return;
+        if (f->ModuleID.ID32() != 0) ShowFXPresetsForm(Screen, nullptr, &Strip);
+        else CloseFXPresetsForm(Screen);
     }
     void UpdateMeyerControls(TTouchForm& Panel, int32_t Index) override {
         if (auto* f = dynamic_cast<TChannelExternalMeyerForm*>(&Panel)) f->UpdateMeyerControls(Index);
