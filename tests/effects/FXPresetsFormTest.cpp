@@ -23,6 +23,7 @@
 #include "foundation/Module.h"
 #include "links/NetMessages.h"
 #include "platform/Timers.h"
+#include "snapshots/SnapshotData.h"
 #include "tests/NetConsolesSupport.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
@@ -30,6 +31,7 @@
 #include "tests/upward/LinkCallsDouble.h"
 #include "tests/upward/SnapshotCallsDouble.h"
 #include "ui/ConfirmForms.h"
+#include "ui/KeyPad.h"
 
 namespace zx::test_FXPresetsFormTest {
 
@@ -94,6 +96,17 @@ protected:
         return c ? static_cast<uint32_t>(SingleBits(c->OutputValue)) : 0xFFFFFFFFu;
     }
     static tConfirmForm* Confirmation() { return ConfirmFormsGlobals().ConfirmForm; }
+    // The keypads of ended edits go at their timer's next ticks.
+    static void KeypadsGo() {
+        for (int tick = 0; tick < 8 && !KeyPadGlobals().KeyPads.empty(); ++tick) {
+            const std::vector<TKeyPadForm*> pads = KeyPadGlobals().KeyPads;
+            for (TKeyPadForm* pad : pads)
+                if (std::find(KeyPadGlobals().KeyPads.begin(), KeyPadGlobals().KeyPads.end(), pad) !=
+                    KeyPadGlobals().KeyPads.end())
+                    pad->RepeatTimer->Fire();
+            Done();
+        }
+    }
 
     TChannelForm* Strip = nullptr;
     tChannel* Input = nullptr;
@@ -295,6 +308,34 @@ TEST_F(FXPresetsList, AStereoGroupsInsertConnectsWithTheUnfoldedFlag) {
     Strip->Channel = Input;
 }
 
+// In the snapshot auto-update mode the current snapshot takes the new effect's channel, with its
+// title and preset; without it the snapshot stays as it was.
+TEST_F(FXPresetsList, TheCurrentSnapshotTakesANewEffectInAutoUpdate) {
+    for (const bool autoUpdate : {false, true}) {
+        SCOPED_TRACE(autoUpdate ? "auto-update" : "no auto-update");
+        SnapshotList().Clear();
+        SnapshotList().Add(std::make_unique<tConsoleSnapshot>(&SnapshotList()));
+        SnapshotList().CurrentSnapshotIndex = 0;
+        SnapshotGlobals().SnapshotAutoUpdate = autoUpdate;
+        ASSERT_EQ(Touch("Delays", "Simple delay"), nullptr);
+        const tChannel* fx = Console()->FindChannelID(FXID(0));
+        ASSERT_NE(fx, nullptr);
+        const tConsoleSnapshot& current = *SnapshotList().Snapshot(0);
+        const int i = current.FindChannelIndex(FXID(0));
+        EXPECT_EQ(i >= 0, autoUpdate);
+        if (i >= 0) {
+            EXPECT_EQ(current.Items(i)->ChannelTitle.str(), "Simple delay");
+            EXPECT_EQ(current.Items(i)->ChannelPreset, fx->DataRec.Preset.Item);
+        }
+        // Touched again and confirmed, the effect goes before the next case.
+        SnapshotGlobals().SnapshotAutoUpdate = false;
+        Touch("Delays", "Simple delay");
+        ASSERT_NE(Confirmation(), nullptr);
+        TouchCentre(*Confirmation(), *Confirmation()->YesButton);
+        ASSERT_EQ(Console()->FindChannelID(FXID(0)), nullptr);
+    }
+}
+
 // Presets that do not fit the engine are grey and deaf to touches; the list is drawn again at
 // the first tick after the engine's availability changes.
 TEST_F(FXPresetsList, PresetsThatDoNotFitAreGreyAndIgnoreTouches) {
@@ -361,12 +402,76 @@ TEST_F(FXPresetsList, ANewGroupTakesTheNextFreeName) {
         if (c.Existing) CommandList().ExecuteText(438, 201, FXID(0), c.Existing, false);
         f->FillGrid();
         if (f->Action != fxpRecall) f->SetAction(fxpRecall);
+        KeypadsGo();
         TouchCentre(*f, *f->NewGroupButton);
         EXPECT_EQ(f->CurrentGroupName, c.Made);
         EXPECT_EQ(f->Action, fxpNewGroup);
         EXPECT_EQ(f->GroupsList.back(), c.Made);
         EXPECT_EQ(f->MessageMemo->Text(), "enter new\r\ngroup name\r\n");
     }
+}
+
+// A new group's name opens for editing at once; typed over and ended with Enter it renames the
+// group, Escape keeps the name it was given. In the edit action a touch opens a group's name.
+TEST_F(FXPresetsList, ANewGroupsNameIsEditedInTheGroupsGrid) {
+    AddEffect(0, "Simple delay");
+    TFXPresetsForm* f = Loose(OpenForInsert());
+    f->SetChannel(Console()->FindChannelID(FXID(0)));
+    const struct {
+        uint16_t Key;
+        const char* Group;
+    } cases[] = {{VK_RETURN, "Echoes"}, {VK_ESCAPE, "group 10"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Group);
+        KeypadsGo();
+        TouchCentre(*f, *f->NewGroupButton);
+        ASSERT_EQ(f->Action, fxpNewGroup);
+        const int32_t row = static_cast<int32_t>(f->GroupsList.size());
+        EXPECT_EQ(f->GroupsGrid->Row(), row);
+        EXPECT_TRUE(f->GroupsGrid->Options() & goEditing);
+        TEdit* editor = f->GroupsGrid->InplaceEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->Visible());
+        EXPECT_EQ(editor->Text(), f->GroupsList.back());
+        SimulateKey(*editor, VK_END);
+        for (int i = 0; i < 8; ++i) SimulateKey(*editor, VK_BACK);
+        for (const char ch : std::string("Echoes")) SimulateKey(*editor, 0, ch);
+        Done();
+        EXPECT_EQ(f->GroupsGrid->Cells(0, row), "Echoes");
+        SimulateKey(*f->GroupsGrid, c.Key);
+        Done();
+        EXPECT_EQ(f->Action, fxpRecall);
+        EXPECT_FALSE(f->GroupsGrid->Options() & goEditing);
+        EXPECT_EQ(f->GroupsList.back(), c.Group);
+        EXPECT_EQ(f->GroupsGrid->Cells(0, row), c.Group);
+    }
+    // In the edit action a touch on a group of one's own opens its name.
+    KeypadsGo();
+    TouchCentre(*f, *f->EditButton);
+    ASSERT_EQ(f->Action, fxpEdit);
+    const auto echoes = std::find(f->GroupsList.begin(), f->GroupsList.end(), "Echoes");
+    ASSERT_NE(echoes, f->GroupsList.end());
+    const int32_t row = static_cast<int32_t>(echoes - f->GroupsList.begin()) + 1;
+    const TRect r = f->GroupsGrid->CellRect(0, row);
+    const TPoint at = f->GroupsGrid->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    const TPoint on = f->ScreenToClient(at);
+    SimulateTouch(*f, TTouchAction::Down, on.X, on.Y);
+    SimulateTouch(*f, TTouchAction::Up, on.X, on.Y);
+    Done();
+    EXPECT_EQ(f->CurrentGroupName, "Echoes");
+    TEdit* editor = f->GroupsGrid->InplaceEditor();
+    ASSERT_TRUE(editor && editor->Visible());
+    EXPECT_EQ(editor->Text(), "Echoes");
+    SimulateKey(*editor, VK_END);
+    for (int i = 0; i < 8; ++i) SimulateKey(*editor, VK_BACK);
+    for (const char ch : std::string("Echoes 2")) SimulateKey(*editor, 0, ch);
+    Done();
+    EXPECT_EQ(f->GroupsGrid->Cells(0, row), "Echoes 2");
+    SimulateKey(*f->GroupsGrid, VK_RETURN);
+    Done();
+    EXPECT_EQ(f->Action, fxpRecall);
+    EXPECT_NE(std::find(f->GroupsList.begin(), f->GroupsList.end(), "Echoes 2"), f->GroupsList.end());
+    EXPECT_EQ(std::find(f->GroupsList.begin(), f->GroupsList.end(), "Echoes"), f->GroupsList.end());
 }
 
 // In the edit action a touch on a group chooses it; a factory group's name is not opened for
