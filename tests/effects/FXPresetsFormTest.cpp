@@ -6,6 +6,7 @@
 // step; the edit and delete actions leave locked presets alone; its picture.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <algorithm>
 #include <cstdio>
@@ -21,10 +22,15 @@
 #include "foundation/ConsoleLimits.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
+#include "foundation/EngineServices.h"
+#include "links/EngineMessages.h"
+#include "links/EngineMessenger.h"
 #include "links/NetMessages.h"
+#include "platform/Sockets.h"
 #include "platform/Timers.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/NetConsolesSupport.h"
+#include "tests/links/LinkTestSupport.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/effects/EffectsFormsSupport.h"
@@ -553,6 +559,152 @@ TEST_F(FXPresetsOnTheNetwork, TheOtherConsoleHearsTheRecallAndTheRemoval) {
     });
     EXPECT_TRUE(heard(deleteFX));
     EXPECT_EQ(Console()->FindChannelID(FXID(0)), nullptr);
+}
+
+// The recall's messages to the engine, on an engine link to a peer on 127.0.0.1: each message is
+// checked for its marker and checksum and shown by its fields, "module.parameter sS aA cC:" then
+// its data word; a route (two words, a signal) shows as "on" or "off", and an effect program's
+// own values (module 18 but its type) by their address alone: the values are the preset's.
+class FXPresetsOnTheEngine : public FXPresetsList {
+protected:
+    void SetUp() override {
+        FXPresetsList::SetUp();
+        OldServices = tUpward<tEngineServices>::Register(&Services);
+        Engine = testsupport::ConnectEnginePeer(Peer);
+        ASSERT_TRUE(Engine.Active());
+        Heard();
+    }
+    void TearDown() override {
+        FreeEngineMessenger();
+        tUpward<tEngineServices>::Register(OldServices);
+        FXPresetsList::TearDown();
+    }
+    // Every message the engine got since the last call.
+    std::vector<std::string> Heard() {
+        std::vector<uint8_t> bytes;
+        uint8_t buf[8192];
+        for (int quiet = 0; quiet < 10;) {
+            const int32_t n = Engine.WaitReadable(20) ? Engine.Receive(buf, sizeof buf, 0) : 0;
+            if (n > 0) bytes.insert(bytes.end(), buf, buf + n);
+            quiet = n > 0 ? 0 : quiet + 1;
+        }
+        const auto word = [&](size_t At) {
+            return uint32_t(bytes[At]) | uint32_t(bytes[At + 1]) << 8 | uint32_t(bytes[At + 2]) << 16 |
+                   uint32_t(bytes[At + 3]) << 24;
+        };
+        std::vector<std::string> out;
+        for (size_t at = 0; at + 4 <= bytes.size();) {
+            const uint32_t w0 = word(at);
+            const size_t n = w0 & 0xFF;
+            EXPECT_EQ(w0 >> 16, 0xFFA5u);
+            if (n < 4 || at + (n + 1) * 4 > bytes.size()) {
+                ADD_FAILURE() << "a broken message at byte " << at;
+                break;
+            }
+            uint32_t sum = 0;
+            for (size_t i = 0; i < n; ++i) sum += word(at + i * 4);
+            EXPECT_EQ(word(at + n * 4), sum);
+            const uint32_t w1 = word(at + 4), w2 = word(at + 8);
+            char text[64];
+            std::snprintf(text, sizeof text, "%u.%u s%u a%u c%u:", w1 >> 24, (w1 >> 16) & 0xFF, (w2 >> 12) & 0xF,
+                          w2 & 0xFFF, w2 >> 16);
+            std::string m = text;
+            const bool route = n == 5, programValue = (w1 >> 24) == 18 && ((w1 >> 16) & 0xFF) != 0;
+            if (route) {
+                m += word(at + 12) != 0 || word(at + 16) != 0 ? " on" : " off";
+            } else if (programValue) {
+                m.pop_back();
+            } else {
+                std::snprintf(text, sizeof text, " %08x", word(at + 12));
+                m += text;
+            }
+            out.push_back(m);
+            at += (n + 1) * 4;
+        }
+        return out;
+    }
+    tTcpListener Peer;
+    tTcpSocket Engine;
+    tEngineMessageServices Services;
+    tEngineServices* OldServices = nullptr;
+};
+
+// Input 1's insert A feeds the effect on FX engine channel 0 (the first SHARC channel, selector 5;
+// the effect's input is engine module 5 there) and its return path (module 10, address 1) takes
+// the effect back. A new effect: the sends connect, the effect is silenced, given its type and its
+// program, and sounds again; the same program only disconnects and connects the sends; another
+// program silences the old effect, clears its type and takes the new one on both legs; a removal
+// does the same without a new one; without a free range nothing reaches the engine.
+TEST_F(FXPresetsOnTheEngine, EachRecallCaseSendsTheEngineItsMessages) {
+    using tList = std::vector<std::string>;
+    const tList connect{"5.0 s5 a0 c0: on", "10.0 s0 a1 c0: on", "10.0 s0 a1 c0: on"};
+    const tList disconnect{"5.0 s5 a0 c0: off", "10.0 s0 a1 c0: off", "10.0 s0 a1 c0: off"};
+    const auto join = [](std::initializer_list<tList> Parts) {
+        tList all;
+        for (const tList& p : Parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const tList silenceMono{"0.25 s0 a0 c0: 00000000", "5.60 s5 a0 c0: 00000000", "5.1 s5 a0 c0: 00000000"};
+    const tList soundMono{"0.25 s0 a0 c0: 00000001", "5.60 s5 a0 c0: 3f800000", "5.1 s5 a0 c0: 3f800000"};
+    const tList silenceStereo{"0.25 s0 a0 c0: 00000000", "5.60 s5 a0 c0: 00000000", "5.1 s5 a0 c0: 00000000",
+                              "5.60 s5 a0 c1: 00000000", "5.1 s5 a0 c1: 00000000"};
+    const tList soundStereo{"0.25 s0 a0 c0: 00000001", "5.60 s5 a0 c0: 3f800000", "5.1 s5 a0 c0: 3f800000",
+                            "5.60 s5 a0 c1: 3f800000", "5.1 s5 a0 c1: 3f800000"};
+    // The type cleared, and the engine mode back to 1 once no program is loaded.
+    const tList cleared{"18.0 s5 a0 c0: 00000000", "0.25 s0 a0 c0: 00000001"};
+    // The simple delay: type 7 (mono); its input route, delay, feedback, filter and mix (10 and
+    // 11), and after the program the type-7 extra on parameter 5.
+    const tList delay = join({silenceMono,
+                              {"18.0 s5 a0 c0: 00000007", "5.0 s5 a0 c0: on", "18.2 s5 a0 c0", "18.3 s5 a0 c0",
+                               "18.6 s5 a0 c0", "18.10 s5 a0 c0", "18.11 s5 a0 c0"},
+                              soundMono,
+                              {"18.5 s5 a0 c0"}});
+    // The chorus on two legs: type 12; the right input has no source from a mono send.
+    const tList chorus = join({{"5.0 s5 a0 c0: on", "18.1 s5 a0 c0", "18.1 s5 a0 c1", "10.0 s0 a1 c0: on",
+                                "10.0 s0 a1 c0: on"},
+                               silenceStereo,
+                               {"18.0 s5 a0 c0: 0000000c", "5.0 s5 a0 c0: on", "5.0 s5 a0 c1: off", "18.4 s5 a0 c0",
+                                "18.5 s5 a0 c0", "18.6 s5 a0 c0", "18.7 s5 a0 c0", "18.8 s5 a0 c0", "18.9 s5 a0 c0",
+                                "18.10 s5 a0 c0", "18.11 s5 a0 c0", "18.12 s5 a0 c0", "18.13 s5 a0 c0",
+                                "18.14 s5 a0 c0", "18.16 s5 a0 c0", "18.17 s5 a0 c0", "18.18 s5 a0 c0",
+                                "18.1 s5 a0 c0", "18.1 s5 a0 c1"},
+                               soundStereo});
+    const struct {
+        const char* Name;
+        std::function<void()> Touches;
+        tList Engine;
+    } cases[] = {
+        {"a new effect", [&] { Touch("Delays", "Simple delay"); }, join({connect, delay})},
+        {"the same program",
+         [&] {
+             CommandList().ExecuteText(438, 201, FXID(0), "Delays", false);
+             Done();
+             Touch("Delays", "Simple delay");
+         },
+         join({disconnect, connect})},
+        {"another program", [&] { Touch("Choruses", "Wide String chorus"); },
+         join({disconnect, silenceMono, cleared, chorus})},
+        {"removed",
+         [&] {
+             Touch("Choruses", "Wide String chorus");
+             ASSERT_NE(Confirmation(), nullptr);
+             TouchCentre(*Confirmation(), *Confirmation()->YesButton);
+         },
+         join({{"5.0 s5 a0 c0: off", "18.1 s5 a0 c0", "18.1 s5 a0 c1", "10.0 s0 a1 c0: off", "10.0 s0 a1 c0: off"},
+               silenceStereo,
+               cleared})},
+        {"no free range",
+         [&] {
+             FXResources().Used.fill(true);
+             Touch("Delays", "Simple delay");
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Touches();
+        EXPECT_EQ(Heard(), c.Engine);
+    }
 }
 
 TEST_F(FXPresetsList, TheListMatchesItsPicture) {
