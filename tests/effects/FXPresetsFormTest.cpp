@@ -20,6 +20,7 @@
 #include "effects/forms/FXChannel.h"
 #include "effects/forms/FXPresets.h"
 #include "foundation/ConsoleLimits.h"
+#include "foundation/Gangs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/EngineServices.h"
@@ -634,7 +635,9 @@ protected:
 // the effect back. A new effect: the sends connect, the effect is silenced, given its type and its
 // program, and sounds again; the same program only disconnects and connects the sends; another
 // program silences the old effect, clears its type and takes the new one on both legs; a removal
-// does the same without a new one; without a free range nothing reaches the engine.
+// does the same without a new one, and takes the input of another channel fed by the effect off
+// (input 2's input route, engine module 1 channel 1); without a free range nothing reaches the
+// engine.
 TEST_F(FXPresetsOnTheEngine, EachRecallCaseSendsTheEngineItsMessages) {
     using tList = std::vector<std::string>;
     const tList connect{"5.0 s5 a0 c0: on", "10.0 s0 a1 c0: on", "10.0 s0 a1 c0: on"};
@@ -693,6 +696,21 @@ TEST_F(FXPresetsOnTheEngine, EachRecallCaseSendsTheEngineItsMessages) {
          join({{"5.0 s5 a0 c0: off", "18.1 s5 a0 c0", "18.1 s5 a0 c1", "10.0 s0 a1 c0: off", "10.0 s0 a1 c0: off"},
                silenceStereo,
                cleared})},
+        {"new again", [&] { Touch("Delays", "Simple delay"); }, join({connect, delay})},
+        {"removed, another input takes it as its input",
+         [&] {
+             tChannel* other = Console()->FindChannelID(0x0101);
+             tController* input = other->FindController(1, 0, 0);
+             ASSERT_NE(input, nullptr);
+             input->SetFromSurfaceNow(false, BitsSingle(int32_t{FXID(0)} << 16));
+             Done();
+             ASSERT_EQ(Heard(), tList{"1.0 s0 a0 c1: on"});
+             Touch("Delays", "Simple delay");
+             ASSERT_NE(Confirmation(), nullptr);
+             TouchCentre(*Confirmation(), *Confirmation()->YesButton);
+             EXPECT_EQ(other->DataRec.InputRoute, 0);
+         },
+         join({disconnect, {"1.0 s0 a0 c1: off"}, silenceMono, cleared})},
         {"no free range",
          [&] {
              FXResources().Used.fill(true);
