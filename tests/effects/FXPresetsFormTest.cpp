@@ -507,8 +507,8 @@ TEST_F(FXPresetsList, TheGroupsGridChoosesGroupsAndItsKeysEndTheEditAction) {
 }
 
 // The networked console hears the recall and the removal as the wire carries them: "Recall
-// Preset" and "Recall FX Preset" (FX channel 0E00, one leg) for the new effect, "Delete FX" when
-// it goes.
+// Preset" and "Recall FX Preset" (FX channel 0E00, one leg) for the new effect, the same on two
+// legs for another program, "Delete FX" when it goes.
 class FXPresetsOnTheNetwork : public FXPresetsList {
 protected:
     void SetUp() override {
@@ -551,10 +551,17 @@ TEST_F(FXPresetsOnTheNetwork, TheOtherConsoleHearsTheRecallAndTheRemoval) {
     EXPECT_LT(at(recall), at(recallFX));
     EXPECT_EQ(std::count(net.ReceivedB.begin(), net.ReceivedB.end(), deleteFX), 0);
     ASSERT_NE(Console()->FindChannelID(FXID(0)), nullptr);
+    // Another program: the other console hears the new preset on two legs, and no "Delete FX".
+    net.ReceivedB.clear();
+    const int32_t chorus = PresetNamed("Wide String chorus");
+    net.On(net.A, [&] { Touch("Choruses", "Wide String chorus"); });
+    EXPECT_TRUE(heard(Command("c8 00 00 b6 01", chorus, 0x0E00)));
+    EXPECT_TRUE(heard(Command("c8 00 00 b7 01", chorus, 0x0E00 + (2 << 16))));
+    EXPECT_EQ(std::count(net.ReceivedB.begin(), net.ReceivedB.end(), deleteFX), 0);
     // Touched again and confirmed, the effect goes: the other console hears "Delete FX".
     net.ReceivedB.clear();
     net.On(net.A, [&] {
-        Touch("Delays", "Simple delay");
+        Touch("Choruses", "Wide String chorus");
         ASSERT_NE(Confirmation(), nullptr);
         TouchCentre(*Confirmation(), *Confirmation()->YesButton);
     });
