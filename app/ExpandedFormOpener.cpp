@@ -1,9 +1,9 @@
 // The panels the channel strips open on their screens, of the libraries above the strips. Of
-// them the program has the presets list, the dynamics views, the aux sends form, the
-// aux node form, the KLANG form, the aux nodes form's grid, the effect panels, the channel
-// outputs panel, the solo channel's no-solo panel, the d&b channel panel, the Meyer object panel,
-// the expanded EQ form, the Tamblor pre-amp views and the Tamblor dynamics view; for the others the opener's own bodies run
-// (nothing opens and the log says so once).
+// them the program has the presets list, the dynamics and multiband dynamics views, the aux
+// sends form, the aux node form, the KLANG form, the aux nodes form's grid, the effect panels,
+// the channel outputs panel, the solo channel's no-solo panel, the d&b channel panel, the Meyer
+// object panel, the expanded EQ form, the Tamblor pre-amp views and the Tamblor dynamics view;
+// for the others the opener's own bodies run (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
 
 #include <algorithm>
@@ -281,6 +281,45 @@ public:
             return;
         }
         node->SetAuxNode(dynamic_cast<tAuxSendModule*>(&AuxSend), Screen);
+    }
+    void SetPanelMainChannelForm(TTouchForm& Panel, TChannelForm* Strip) override {
+        if (auto* f = dynamic_cast<TEQExpandedForm*>(&Panel)) f->MainChannelForm = Strip;
+        else if (auto* f = dynamic_cast<TDynamicsForm*>(&Panel)) f->MainChannelForm = Strip;
+        else if (auto* f = dynamic_cast<TVantleExpandedForm*>(&Panel)) f->MainChannelForm = Strip;
+        else if (auto* f = dynamic_cast<TAuxSendsForm*>(&Panel)) f->MainChannelForm = Strip;
+    }
+    uint8_t ReleaseEQFormAssignments(TTouchForm& Panel) override {
+        auto* f = dynamic_cast<TEQExpandedForm*>(&Panel);
+        if (!f) return 0;
+        uint8_t bands = 0;
+        for (size_t b = 0; b < f->DynamicEQForms.size(); ++b)
+            if (f->DynamicEQForms[b]) bands |= static_cast<uint8_t>(1u << b);
+        f->AssignFilters = false;
+        f->AssignEQ = false;
+        return bands;
+    }
+    void ReopenDynamicEQForms(TTouchForm& Panel, uint8_t Bands) override {
+        auto* f = dynamic_cast<TEQExpandedForm*>(&Panel);
+        if (!f || f->PreInsertBandsAssigned) return;
+        for (int32_t b = 0; b < 4; ++b)
+            if (Bands & 1u << b) f->CreateDynamicEQForm(b, true);
+    }
+    tModule* PanelAuxSend(TTouchForm& Panel) override {
+        if (auto* f = dynamic_cast<TAuxNodeExpandedForm*>(&Panel)) return f->AuxSendModule;
+        if (auto* f = dynamic_cast<TKlangExpandedForm*>(&Panel)) return f->AuxSendModule;
+        return nullptr;
+    }
+    tChannel* PresetsFormChannel(int32_t Screen) override {
+        return PresetsFormOpen(Screen) ? PresetsForms()[static_cast<size_t>(Screen)]->Channel() : nullptr;
+    }
+    void SetPresetsFormChannel(int32_t Screen, tChannel& Channel, bool CopyToFolded) override {
+        if (PresetsFormOpen(Screen)) PresetsForms()[static_cast<size_t>(Screen)]->SetChannel(Channel, CopyToFolded);
+    }
+    void ReshowFXPresetsForm(int32_t Screen, TChannelForm& Strip) override {
+        const TFXPresetsForm* f = FXPresetsFormOf(Screen);
+        if (!f) return;
+        if (f->ModuleID.ID32() != 0) ShowFXPresetsForm(Screen, nullptr, &Strip);
+        else CloseFXPresetsForm(Screen);
     }
     void UpdateMeyerControls(TTouchForm& Panel, int32_t Index) override {
         if (auto* f = dynamic_cast<TChannelExternalMeyerForm*>(&Panel)) f->UpdateMeyerControls(Index);

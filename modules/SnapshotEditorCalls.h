@@ -49,6 +49,15 @@ public:
     virtual void AddChannelToSnapshots(tChannel& /*Channel*/) {
         NoteUnregisteredCall("Snapshots.AddChannelToSnapshots");
     }
+    // The snapshot auto-update mode is on.
+    virtual bool SnapshotAutoUpdate() {
+        NoteUnregisteredCall("Snapshots.SnapshotAutoUpdate");
+        return false;
+    }
+    // The current snapshot gets a channel snapshot of the channel when it has none.
+    virtual void AddChannelToCurrentSnapshot(tChannel& /*Channel*/) {
+        NoteUnregisteredCall("Snapshots.AddChannelToCurrentSnapshot");
+    }
     // In the range-edit action: every snapshot drops the channel, and the editor stores its
     // edit-undo copies.
     virtual void RemoveChannelFromSnapshots(uint16_t /*ChannelID*/) {

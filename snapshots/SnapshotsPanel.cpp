@@ -271,6 +271,14 @@ void tSnapshotsPanel::AddChannelToSnapshots(tChannel& Channel) {
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
 }
 
+void tSnapshotsPanel::AddChannelToCurrentSnapshot(tChannel& Channel) {
+    tSnapshotList& l = SnapshotsPanelL();
+    tConsoleSnapshot* s = l.GetSnapshot(l.GetCurrentSnapshotIndex());
+    if (!s || s->FindChannelIndex(Channel.DataRec.ID) >= 0) return;
+    s->Add(tChannelSnapshot::Create(&l, s, Channel, false, false, false));
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
+}
+
 void tSnapshotsPanel::RemoveChannelFromSnapshots(uint16_t ChannelID) {
     for (tConsoleSnapshot* s : SelectList) {
         const int i = s->FindChannelIndex(ChannelID);
@@ -498,6 +506,8 @@ public:
     }
     void MergeNodalAllocations(std::vector<int32_t>& Map) override { SnapshotsPanel().MergeNodalAllocations(Map); }
     void AddChannelToSnapshots(tChannel& Channel) override { SnapshotsPanel().AddChannelToSnapshots(Channel); }
+    bool SnapshotAutoUpdate() override { return SnapshotGlobals().SnapshotAutoUpdate; }
+    void AddChannelToCurrentSnapshot(tChannel& Channel) override { SnapshotsPanel().AddChannelToCurrentSnapshot(Channel); }
     void RemoveChannelFromSnapshots(uint16_t ChannelID) override {
         SnapshotsPanel().RemoveChannelFromSnapshots(ChannelID);
     }

@@ -72,6 +72,9 @@ public:
     // Every snapshot without a channel snapshot of the channel gets a copy of the last one seen
     // before it, else the channel's values now.
     void AddChannelToSnapshots(tChannel& Channel);
+    // The current snapshot, without one, gets a channel snapshot of the channel's values now (its
+    // title and preset the channel's).
+    void AddChannelToCurrentSnapshot(tChannel& Channel);
     // The selected snapshots drop their channel snapshot of the channel.
     void RemoveChannelFromSnapshots(uint16_t ChannelID);
     // Every non-zero entry of any snapshot's nodal allocation into Map (entries past its end

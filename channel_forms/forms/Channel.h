@@ -553,6 +553,9 @@ struct tStripOptions {
     // The console's automation status lamps are off: the master strips' red and green lamps
     // show group and gang touch instead.
     bool AutomationIndicatorsOff = false;
+    // An aux's processing panels follow the selected strip: 0 no, 1 the aux node panels, 2 the
+    // KLANG panels.
+    uint8_t AuxSendExpansion = 0;
 };
 struct tChannelFormGlobals {
     std::array<tChannelFormScreen, ChannelFormScreens> Screens;
@@ -561,6 +564,8 @@ struct tChannelFormGlobals {
     tStripOptions Options;
     // The two surfaces whose strips mirror each other's unfold keys; 255 none.
     std::array<uint8_t, 2> LinkedSurfaces{255, 255};
+    // The aux (channel ID, 0 none) whose node or KLANG panels follow the selected strips.
+    uint16_t AuxFollowID = 0;
     // Readout labels enlarged by a change, not owned; they stay enlarged until their form goes.
     std::vector<tPXLabel32*> EnlargedReadouts;
 };

@@ -158,6 +158,38 @@ public:
     // The input setup panel's routing list follows its new channel: a main or alternative
     // routing key that is on runs its change again and stays on.
     virtual void RefreshSetupRouting(TTouchForm& /*Panel*/) { NoteUnregisteredCall("ExpandedForms.RefreshSetupRouting"); }
+    // The strip a processing panel (EQ, dynamics, branded views, aux sends) now works for.
+    virtual void SetPanelMainChannelForm(TTouchForm& /*Panel*/, TChannelForm* /*Strip*/) {
+        NoteUnregisteredCall("ExpandedForms.SetPanelMainChannelForm");
+    }
+    // The expanded EQ form lets go of its filter and EQ assignments before it takes another
+    // strip; answers the bands (bit b) whose dynamic-EQ pop-ups are open.
+    virtual uint8_t ReleaseEQFormAssignments(TTouchForm& /*Panel*/) {
+        NoteUnregisteredCall("ExpandedForms.ReleaseEQFormAssignments");
+        return 0;
+    }
+    // The pop-ups of Bands open again on the EQ form, unless its pre-insert bands hold the rows.
+    virtual void ReopenDynamicEQForms(TTouchForm& /*Panel*/, uint8_t /*Bands*/) {
+        NoteUnregisteredCall("ExpandedForms.ReopenDynamicEQForms");
+    }
+    // The aux send an aux node or KLANG panel shows; null for none.
+    virtual tModule* PanelAuxSend(TTouchForm& /*Panel*/) {
+        NoteUnregisteredCall("ExpandedForms.PanelAuxSend");
+        return nullptr;
+    }
+    // The channel the presets list of Screen shows; null when it is closed.
+    virtual tChannel* PresetsFormChannel(int32_t /*Screen*/) {
+        NoteUnregisteredCall("ExpandedForms.PresetsFormChannel");
+        return nullptr;
+    }
+    virtual void SetPresetsFormChannel(int32_t /*Screen*/, tChannel& /*Channel*/, bool /*CopyToFolded*/) {
+        NoteUnregisteredCall("ExpandedForms.SetPresetsFormChannel");
+    }
+    // The open effect presets list of Screen shows again for Strip when it was opened for a
+    // module, else it closes.
+    virtual void ReshowFXPresetsForm(int32_t /*Screen*/, TChannelForm& /*Strip*/) {
+        NoteUnregisteredCall("ExpandedForms.ReshowFXPresetsForm");
+    }
 };
 
 inline tExpandedFormCalls& ExpandedFormCalls() { return tUpward<tExpandedFormCalls>::Get(); }

@@ -272,12 +272,135 @@ void TInputChannelForm::ConditionallyAssignRowSwitch(int32_t Surface, int32_t Ro
     else tSurfaceAssigner::AssignSwitch(key, shift && Second ? Second : First);
 }
 
+namespace {
+
+tChannel* InPanelChannel(TTouchForm* Panel) {
+    auto* f = dynamic_cast<TChannelForm*>(Panel);
+    return f ? f->Channel : nullptr;
+}
+
+// An aux node panel that is open and not on its way out.
+bool InNodePanelOpen(TTouchForm* Panel) {
+    if (!Panel) return false;
+    auto* f = dynamic_cast<TChannelForm*>(Panel);
+    return !f || !f->Closing;
+}
+
+} // namespace
+
 void TInputChannelForm::AssignModules() {
     SwitchAssignedStrip();
     ResetProcessingUndo(nWS, Channel, CopyToFolded);
+    tChannelFormScreen& screen = ChannelFormGlobals().Screens[nWS % ChannelFormScreens];
+    tExpandedFormCalls& panels = ExpandedFormCalls();
+    const bool folded = InStripIsMulti(Channel) && !UnfoldedMulti;
+    const uint32_t onTop = folded ? Channel->DataRec.MultiModulesOnTop : 0xFFFFFFFFu;
+    const bool nodeOpen = InNodePanelOpen(screen.AuxNodeForm);
+    // A processing panel takes this strip and the channel it shows of it.
+    auto follow = [&](TTouchForm* Panel, tChannel* Shown) {
+        auto* f = dynamic_cast<TChannelForm*>(Panel);
+        if (!f) return;
+        panels.SetPanelMainChannelForm(*Panel, this);
+        f->CopyToFolded = CopyToFolded;
+        f->SetChannel(Shown);
+        f->AssignChannelStrip(nWS, nStrip);
+        f->AssignModules();
+    };
+    // The EQ panels: the pop-ups of the dynamic bands open again over the new channel; the panel
+    // of the view not shown gives way to the other.
+    tChannel* eqChannel = folded && !(onTop & (InTopEQ | 1u << 7)) ? nullptr : Channel;
+    if (screen.EQForm && !nodeOpen) {
+        const tChannel* before = InPanelChannel(screen.EQForm);
+        const uint8_t bands = panels.ReleaseEQFormAssignments(*screen.EQForm);
+        panels.SetPanelMainChannelForm(*screen.EQForm, this);
+        auto* eq = dynamic_cast<TChannelForm*>(screen.EQForm);
+        if (eq) {
+            eq->CopyToFolded = CopyToFolded;
+            eq->AssignModules();
+            eq->SetChannel(eqChannel);
+            eq->AssignChannelStrip(nWS, nStrip);
+        }
+        if (auto* vantle = dynamic_cast<TChannelForm*>(screen.VantleEQForm)) {
+            vantle->CopyToFolded = CopyToFolded;
+            vantle->SetChannel(eqChannel);
+            vantle->AssignChannelStrip(nWS, nStrip);
+        }
+        if (eq && !ViewingVantle) eq->AssignModules();
+        screen.EQForm->SetParent(Parent());
+        const bool wasNodal = before && before->ChannelGroup() >= ctNodal && before->ChannelGroup() <= ctNodal + 3;
+        if (screen.EQForm->Visible() && eqChannel && !wasNodal) {
+            if (ViewingVantle) {
+                screen.EQForm->Close();
+                DisplayVantleEQForm();
+            } else {
+                DisplayEQForm();
+                panels.ReopenDynamicEQForms(*screen.EQForm, bands);
+            }
+        }
+    }
+    if (screen.VantleEQForm && !nodeOpen) {
+        panels.SetPanelMainChannelForm(*screen.VantleEQForm, this);
+        if (ViewingVantle)
+            if (auto* f = dynamic_cast<TChannelForm*>(screen.VantleEQForm)) f->AssignModules();
+        screen.VantleEQForm->SetParent(Parent());
+        if (screen.VantleEQForm->Visible() && InPanelChannel(screen.VantleEQForm)) {
+            if (ViewingVantle) {
+                DisplayVantleEQForm();
+            } else {
+                screen.VantleEQForm->Close();
+                DisplayEQForm();
+            }
+        }
+    }
+    // The dynamics panels: the one of the view shown follows, the other gives way to it.
+    tChannel* dynChannel = folded && !(onTop & InTopDynamics) ? nullptr : Channel;
+    if (screen.DynamicsForm) {
+        if (ViewingVantle) {
+            DisplayDynamicsForm(0);
+            DisplayVantleDynamicsForm(0);
+        } else if (InPanelChannel(screen.DynamicsForm) != dynChannel) {
+            follow(screen.DynamicsForm, dynChannel);
+        }
+    }
+    if (screen.VantleDynamicsForm) {
+        if (!ViewingVantle) {
+            DisplayVantleDynamicsForm(0);
+            DisplayDynamicsForm(0);
+        } else if (InPanelChannel(screen.VantleDynamicsForm) != dynChannel) {
+            follow(screen.VantleDynamicsForm, dynChannel);
+        }
+    }
+    if (screen.VantlePreAmpForm && InPanelChannel(screen.VantlePreAmpForm) != Channel)
+        follow(screen.VantlePreAmpForm, Channel);
+    // The aux sends panel shows the sends of the channel on top of a folded multi.
+    if (screen.AuxSendsForm) {
+        tChannel* shown = !folded ? Channel : (onTop & InTopSends) ? GetOnTopChannel() : nullptr;
+        panels.SetPanelMainChannelForm(*screen.AuxSendsForm, this);
+        if (auto* f = dynamic_cast<TChannelForm*>(screen.AuxSendsForm)) {
+            f->CopyToFolded = false;
+            f->SetChannel(shown);
+            f->AssignModules();
+        }
+    }
+    // An aux's node and KLANG panels stay on their aux, or take up the followed aux.
+    const tStripOptions& options = ChannelFormGlobals().Options;
+    const uint16_t followed = ChannelFormGlobals().AuxFollowID;
+    const tModule* nodeSend = screen.AuxNodeForm ? panels.PanelAuxSend(*screen.AuxNodeForm) : nullptr;
+    if (screen.AuxNodeForm) {
+        if (nodeSend) DisplayNodalProcessing(nodeSend->ID.Band);
+    } else if (options.AuxSendExpansion == 1 && followed != 0) {
+        DisplayNodalProcessing(static_cast<uint8_t>(followed));
+    }
+    const tConsole* console = Console();
+    const tModule* klangSend = screen.KlangForm ? panels.PanelAuxSend(*screen.KlangForm) : nullptr;
+    if (screen.KlangForm) {
+        if (klangSend) DisplayKlangProcessing(klangSend->ID.Band);
+    } else if (options.AuxSendExpansion == 2 && followed != 0 && console && console->IsKlangEnabled()) {
+        DisplayKlangProcessing(static_cast<uint8_t>(followed));
+    }
     // The outside panel follows while it suits the channel (the stereo L-ISA and AFM panels only
     // a stereo channel); it opens again for another kind, and closes without outside control.
-    if (TTouchForm* external = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].ExternalForm) {
+    if (TTouchForm* external = screen.ExternalForm) {
         const auto* shown = dynamic_cast<const TChannelForm*>(external);
         if (!Channel || (Channel->DataRec.ExternalControllers & 1) == 0) {
             external->Close();
@@ -287,6 +410,36 @@ void TInputChannelForm::AssignModules() {
             external->Close();
             DisplayExternalForm();
         }
+    }
+    // The setup and feeds panels stay for a channel of the same group and open again for
+    // another; the presets list stays or closes.
+    auto sameGroup = [this](const tChannel* Shown) {
+        return Shown && Channel && Shown->ChannelGroup() == Channel->ChannelGroup();
+    };
+    if (screen.SetupForm && Channel) {
+        if (sameGroup(InPanelChannel(screen.SetupForm))) {
+            AssignSetupForm();
+        } else {
+            DisplaySetupForm();
+            DisplaySetupForm();
+        }
+    }
+    if (screen.FeedsForm && Channel) {
+        if (sameGroup(InPanelChannel(screen.FeedsForm))) {
+            AssignFeedsForm();
+        } else {
+            const int32_t view = screen.FeedsRouteView;
+            DisplayFeedsForm(view);
+            DisplayFeedsForm(view);
+        }
+    }
+    if (Channel && panels.PresetsFormOpen(nWS)) {
+        if (sameGroup(panels.PresetsFormChannel(nWS))) panels.SetPresetsFormChannel(nWS, *Channel, CopyToFolded);
+        else panels.ClosePresetsForm(nWS);
+    }
+    if (TChannelForm* owner = panels.FXPresetsFormOwner(nWS); owner && CheckedSingleFXOutput(nullptr)) {
+        if (!sameGroup(owner->Channel)) panels.CloseFXPresetsForm(nWS);
+        else panels.ReshowFXPresetsForm(nWS, *this);
     }
     tChannelBanks* banks = ChannelBanks();
     const tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(nWS)) : nullptr;

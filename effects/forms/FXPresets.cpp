@@ -413,6 +413,11 @@ void TFXPresetsForm::SetAction(int32_t Mode) {
             if (FXChannel && FXChannel->DataRec.Preset.Item == FShown.Items(r - 1)) row = r;
         SetActiveRow(row);
     }
+    // The new group's name opens for editing.
+    if (Action == fxpNewGroup) {
+        const auto at = std::find(GroupsList.begin(), GroupsList.end(), CurrentGroupName);
+        if (at != GroupsList.end()) ActivateGroupsEditor(static_cast<int32_t>(at - GroupsList.begin()) + 1);
+    }
     NewButton->SetValue(Action == fxpNew ? 1 : 0);
     NewGroupButton->SetValue(Action == fxpNewGroup ? 1 : 0);
     UpdateButton->SetValue(Action == fxpUpdate ? 1 : 0);

@@ -245,6 +245,8 @@ void TFXPresetsForm::RecallPreset(tPreset* Preset) {
             ProcessInputQueue();
             SnapshotEditorCalls().AddChannelToSnapshots(*FXChannel);
         }
+        tSnapshotEditorCalls& editor = SnapshotEditorCalls();
+        if (editor.SnapshotEditorOpen() && editor.SnapshotAutoUpdate()) editor.AddChannelToCurrentSnapshot(*FXChannel);
     } else if (id >= 0 && RangeEdit()) {
         SnapshotEditorCalls().RemoveChannelFromSnapshots(static_cast<uint16_t>(id));
     }

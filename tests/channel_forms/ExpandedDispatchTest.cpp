@@ -453,9 +453,9 @@ TEST_F(StripForms, APanelTheProgramLacksOpensNothingAndIsLoggedOnce) {
     Drain();
     TChannelForm* strip = BankStripForm(BankA, 1);
     ASSERT_NE(strip, nullptr);
-    strip->DisplayDynamicsForm(0);
-    strip->DisplayDynamicsForm(0);
-    EXPECT_EQ(ChannelFormGlobals().Screens[1].DynamicsForm, nullptr);
+    strip->DisplayVantleDynamicsForm(0);
+    strip->DisplayVantleDynamicsForm(0);
+    EXPECT_EQ(ChannelFormGlobals().Screens[1].VantleDynamicsForm, nullptr);
     EXPECT_EQ(log.LinesEndingWith("ExpandedForms.CreateExpandedForm").size(), 1u);
 }
 

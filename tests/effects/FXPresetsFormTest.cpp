@@ -6,6 +6,7 @@
 // step; the edit and delete actions leave locked presets alone; its picture.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <algorithm>
 #include <cstdio>
@@ -19,17 +20,25 @@
 #include "effects/forms/FXChannel.h"
 #include "effects/forms/FXPresets.h"
 #include "foundation/ConsoleLimits.h"
+#include "foundation/Gangs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
+#include "foundation/EngineServices.h"
+#include "links/EngineMessages.h"
+#include "links/EngineMessenger.h"
 #include "links/NetMessages.h"
+#include "platform/Sockets.h"
 #include "platform/Timers.h"
+#include "snapshots/SnapshotData.h"
 #include "tests/NetConsolesSupport.h"
+#include "tests/links/LinkTestSupport.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/effects/EffectsFormsSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "tests/upward/SnapshotCallsDouble.h"
 #include "ui/ConfirmForms.h"
+#include "ui/KeyPad.h"
 
 namespace zx::test_FXPresetsFormTest {
 
@@ -94,6 +103,17 @@ protected:
         return c ? static_cast<uint32_t>(SingleBits(c->OutputValue)) : 0xFFFFFFFFu;
     }
     static tConfirmForm* Confirmation() { return ConfirmFormsGlobals().ConfirmForm; }
+    // The keypads of ended edits go at their timer's next ticks.
+    static void KeypadsGo() {
+        for (int tick = 0; tick < 8 && !KeyPadGlobals().KeyPads.empty(); ++tick) {
+            const std::vector<TKeyPadForm*> pads = KeyPadGlobals().KeyPads;
+            for (TKeyPadForm* pad : pads)
+                if (std::find(KeyPadGlobals().KeyPads.begin(), KeyPadGlobals().KeyPads.end(), pad) !=
+                    KeyPadGlobals().KeyPads.end())
+                    pad->RepeatTimer->Fire();
+            Done();
+        }
+    }
 
     TChannelForm* Strip = nullptr;
     tChannel* Input = nullptr;
@@ -295,6 +315,34 @@ TEST_F(FXPresetsList, AStereoGroupsInsertConnectsWithTheUnfoldedFlag) {
     Strip->Channel = Input;
 }
 
+// In the snapshot auto-update mode the current snapshot takes the new effect's channel, with its
+// title and preset; without it the snapshot stays as it was.
+TEST_F(FXPresetsList, TheCurrentSnapshotTakesANewEffectInAutoUpdate) {
+    for (const bool autoUpdate : {false, true}) {
+        SCOPED_TRACE(autoUpdate ? "auto-update" : "no auto-update");
+        SnapshotList().Clear();
+        SnapshotList().Add(std::make_unique<tConsoleSnapshot>(&SnapshotList()));
+        SnapshotList().CurrentSnapshotIndex = 0;
+        SnapshotGlobals().SnapshotAutoUpdate = autoUpdate;
+        ASSERT_EQ(Touch("Delays", "Simple delay"), nullptr);
+        const tChannel* fx = Console()->FindChannelID(FXID(0));
+        ASSERT_NE(fx, nullptr);
+        const tConsoleSnapshot& current = *SnapshotList().Snapshot(0);
+        const int i = current.FindChannelIndex(FXID(0));
+        EXPECT_EQ(i >= 0, autoUpdate);
+        if (i >= 0) {
+            EXPECT_EQ(current.Items(i)->ChannelTitle.str(), "Simple delay");
+            EXPECT_EQ(current.Items(i)->ChannelPreset, fx->DataRec.Preset.Item);
+        }
+        // Touched again and confirmed, the effect goes before the next case.
+        SnapshotGlobals().SnapshotAutoUpdate = false;
+        Touch("Delays", "Simple delay");
+        ASSERT_NE(Confirmation(), nullptr);
+        TouchCentre(*Confirmation(), *Confirmation()->YesButton);
+        ASSERT_EQ(Console()->FindChannelID(FXID(0)), nullptr);
+    }
+}
+
 // Presets that do not fit the engine are grey and deaf to touches; the list is drawn again at
 // the first tick after the engine's availability changes.
 TEST_F(FXPresetsList, PresetsThatDoNotFitAreGreyAndIgnoreTouches) {
@@ -361,12 +409,76 @@ TEST_F(FXPresetsList, ANewGroupTakesTheNextFreeName) {
         if (c.Existing) CommandList().ExecuteText(438, 201, FXID(0), c.Existing, false);
         f->FillGrid();
         if (f->Action != fxpRecall) f->SetAction(fxpRecall);
+        KeypadsGo();
         TouchCentre(*f, *f->NewGroupButton);
         EXPECT_EQ(f->CurrentGroupName, c.Made);
         EXPECT_EQ(f->Action, fxpNewGroup);
         EXPECT_EQ(f->GroupsList.back(), c.Made);
         EXPECT_EQ(f->MessageMemo->Text(), "enter new\r\ngroup name\r\n");
     }
+}
+
+// A new group's name opens for editing at once; typed over and ended with Enter it renames the
+// group, Escape keeps the name it was given. In the edit action a touch opens a group's name.
+TEST_F(FXPresetsList, ANewGroupsNameIsEditedInTheGroupsGrid) {
+    AddEffect(0, "Simple delay");
+    TFXPresetsForm* f = Loose(OpenForInsert());
+    f->SetChannel(Console()->FindChannelID(FXID(0)));
+    const struct {
+        uint16_t Key;
+        const char* Group;
+    } cases[] = {{VK_RETURN, "Echoes"}, {VK_ESCAPE, "group 10"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Group);
+        KeypadsGo();
+        TouchCentre(*f, *f->NewGroupButton);
+        ASSERT_EQ(f->Action, fxpNewGroup);
+        const int32_t row = static_cast<int32_t>(f->GroupsList.size());
+        EXPECT_EQ(f->GroupsGrid->Row(), row);
+        EXPECT_TRUE(f->GroupsGrid->Options() & goEditing);
+        TEdit* editor = f->GroupsGrid->InplaceEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->Visible());
+        EXPECT_EQ(editor->Text(), f->GroupsList.back());
+        SimulateKey(*editor, VK_END);
+        for (int i = 0; i < 8; ++i) SimulateKey(*editor, VK_BACK);
+        for (const char ch : std::string("Echoes")) SimulateKey(*editor, 0, ch);
+        Done();
+        EXPECT_EQ(f->GroupsGrid->Cells(0, row), "Echoes");
+        SimulateKey(*f->GroupsGrid, c.Key);
+        Done();
+        EXPECT_EQ(f->Action, fxpRecall);
+        EXPECT_FALSE(f->GroupsGrid->Options() & goEditing);
+        EXPECT_EQ(f->GroupsList.back(), c.Group);
+        EXPECT_EQ(f->GroupsGrid->Cells(0, row), c.Group);
+    }
+    // In the edit action a touch on a group of one's own opens its name.
+    KeypadsGo();
+    TouchCentre(*f, *f->EditButton);
+    ASSERT_EQ(f->Action, fxpEdit);
+    const auto echoes = std::find(f->GroupsList.begin(), f->GroupsList.end(), "Echoes");
+    ASSERT_NE(echoes, f->GroupsList.end());
+    const int32_t row = static_cast<int32_t>(echoes - f->GroupsList.begin()) + 1;
+    const TRect r = f->GroupsGrid->CellRect(0, row);
+    const TPoint at = f->GroupsGrid->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    const TPoint on = f->ScreenToClient(at);
+    SimulateTouch(*f, TTouchAction::Down, on.X, on.Y);
+    SimulateTouch(*f, TTouchAction::Up, on.X, on.Y);
+    Done();
+    EXPECT_EQ(f->CurrentGroupName, "Echoes");
+    TEdit* editor = f->GroupsGrid->InplaceEditor();
+    ASSERT_TRUE(editor && editor->Visible());
+    EXPECT_EQ(editor->Text(), "Echoes");
+    SimulateKey(*editor, VK_END);
+    for (int i = 0; i < 8; ++i) SimulateKey(*editor, VK_BACK);
+    for (const char ch : std::string("Echoes 2")) SimulateKey(*editor, 0, ch);
+    Done();
+    EXPECT_EQ(f->GroupsGrid->Cells(0, row), "Echoes 2");
+    SimulateKey(*f->GroupsGrid, VK_RETURN);
+    Done();
+    EXPECT_EQ(f->Action, fxpRecall);
+    EXPECT_NE(std::find(f->GroupsList.begin(), f->GroupsList.end(), "Echoes 2"), f->GroupsList.end());
+    EXPECT_EQ(std::find(f->GroupsList.begin(), f->GroupsList.end(), "Echoes"), f->GroupsList.end());
 }
 
 // In the edit action a touch on a group chooses it; a factory group's name is not opened for
@@ -395,8 +507,8 @@ TEST_F(FXPresetsList, TheGroupsGridChoosesGroupsAndItsKeysEndTheEditAction) {
 }
 
 // The networked console hears the recall and the removal as the wire carries them: "Recall
-// Preset" and "Recall FX Preset" (FX channel 0E00, one leg) for the new effect, "Delete FX" when
-// it goes.
+// Preset" and "Recall FX Preset" (FX channel 0E00, one leg) for the new effect, the same on two
+// legs for another program, "Delete FX" when it goes.
 class FXPresetsOnTheNetwork : public FXPresetsList {
 protected:
     void SetUp() override {
@@ -439,15 +551,185 @@ TEST_F(FXPresetsOnTheNetwork, TheOtherConsoleHearsTheRecallAndTheRemoval) {
     EXPECT_LT(at(recall), at(recallFX));
     EXPECT_EQ(std::count(net.ReceivedB.begin(), net.ReceivedB.end(), deleteFX), 0);
     ASSERT_NE(Console()->FindChannelID(FXID(0)), nullptr);
+    // Another program: the other console hears the new preset on two legs, and no "Delete FX".
+    net.ReceivedB.clear();
+    const int32_t chorus = PresetNamed("Wide String chorus");
+    net.On(net.A, [&] { Touch("Choruses", "Wide String chorus"); });
+    EXPECT_TRUE(heard(Command("c8 00 00 b6 01", chorus, 0x0E00)));
+    EXPECT_TRUE(heard(Command("c8 00 00 b7 01", chorus, 0x0E00 + (2 << 16))));
+    EXPECT_EQ(std::count(net.ReceivedB.begin(), net.ReceivedB.end(), deleteFX), 0);
     // Touched again and confirmed, the effect goes: the other console hears "Delete FX".
     net.ReceivedB.clear();
     net.On(net.A, [&] {
-        Touch("Delays", "Simple delay");
+        Touch("Choruses", "Wide String chorus");
         ASSERT_NE(Confirmation(), nullptr);
         TouchCentre(*Confirmation(), *Confirmation()->YesButton);
     });
     EXPECT_TRUE(heard(deleteFX));
     EXPECT_EQ(Console()->FindChannelID(FXID(0)), nullptr);
+}
+
+// The recall's messages to the engine, on an engine link to a peer on 127.0.0.1: each message is
+// checked for its marker and checksum and shown by its fields, "module.parameter sS aA cC:" then
+// its data word; a route (two words, a signal) shows as "on" or "off", and an effect program's
+// own values (module 18 but its type) by their address alone: the values are the preset's.
+class FXPresetsOnTheEngine : public FXPresetsList {
+protected:
+    void SetUp() override {
+        FXPresetsList::SetUp();
+        OldServices = tUpward<tEngineServices>::Register(&Services);
+        Engine = testsupport::ConnectEnginePeer(Peer);
+        ASSERT_TRUE(Engine.Active());
+        Heard();
+    }
+    void TearDown() override {
+        FreeEngineMessenger();
+        tUpward<tEngineServices>::Register(OldServices);
+        FXPresetsList::TearDown();
+    }
+    // Every message the engine got since the last call.
+    std::vector<std::string> Heard() {
+        std::vector<uint8_t> bytes;
+        uint8_t buf[8192];
+        for (int quiet = 0; quiet < 10;) {
+            const int32_t n = Engine.WaitReadable(20) ? Engine.Receive(buf, sizeof buf, 0) : 0;
+            if (n > 0) bytes.insert(bytes.end(), buf, buf + n);
+            quiet = n > 0 ? 0 : quiet + 1;
+        }
+        const auto word = [&](size_t At) {
+            return uint32_t(bytes[At]) | uint32_t(bytes[At + 1]) << 8 | uint32_t(bytes[At + 2]) << 16 |
+                   uint32_t(bytes[At + 3]) << 24;
+        };
+        std::vector<std::string> out;
+        for (size_t at = 0; at + 4 <= bytes.size();) {
+            const uint32_t w0 = word(at);
+            const size_t n = w0 & 0xFF;
+            EXPECT_EQ(w0 >> 16, 0xFFA5u);
+            if (n < 4 || at + (n + 1) * 4 > bytes.size()) {
+                ADD_FAILURE() << "a broken message at byte " << at;
+                break;
+            }
+            uint32_t sum = 0;
+            for (size_t i = 0; i < n; ++i) sum += word(at + i * 4);
+            EXPECT_EQ(word(at + n * 4), sum);
+            const uint32_t w1 = word(at + 4), w2 = word(at + 8);
+            char text[64];
+            std::snprintf(text, sizeof text, "%u.%u s%u a%u c%u:", w1 >> 24, (w1 >> 16) & 0xFF, (w2 >> 12) & 0xF,
+                          w2 & 0xFFF, w2 >> 16);
+            std::string m = text;
+            const bool route = n == 5, programValue = (w1 >> 24) == 18 && ((w1 >> 16) & 0xFF) != 0;
+            if (route) {
+                m += word(at + 12) != 0 || word(at + 16) != 0 ? " on" : " off";
+            } else if (programValue) {
+                m.pop_back();
+            } else {
+                std::snprintf(text, sizeof text, " %08x", word(at + 12));
+                m += text;
+            }
+            out.push_back(m);
+            at += (n + 1) * 4;
+        }
+        return out;
+    }
+    tTcpListener Peer;
+    tTcpSocket Engine;
+    tEngineMessageServices Services;
+    tEngineServices* OldServices = nullptr;
+};
+
+// Input 1's insert A feeds the effect on FX engine channel 0 (the first SHARC channel, selector 5;
+// the effect's input is engine module 5 there) and its return path (module 10, address 1) takes
+// the effect back. A new effect: the sends connect, the effect is silenced, given its type and its
+// program, and sounds again; the same program only disconnects and connects the sends; another
+// program silences the old effect, clears its type and takes the new one on both legs; a removal
+// does the same without a new one, and takes the input of another channel fed by the effect off
+// (input 2's input route, engine module 1 channel 1); without a free range nothing reaches the
+// engine.
+TEST_F(FXPresetsOnTheEngine, EachRecallCaseSendsTheEngineItsMessages) {
+    using tList = std::vector<std::string>;
+    const tList connect{"5.0 s5 a0 c0: on", "10.0 s0 a1 c0: on", "10.0 s0 a1 c0: on"};
+    const tList disconnect{"5.0 s5 a0 c0: off", "10.0 s0 a1 c0: off", "10.0 s0 a1 c0: off"};
+    const auto join = [](std::initializer_list<tList> Parts) {
+        tList all;
+        for (const tList& p : Parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const tList silenceMono{"0.25 s0 a0 c0: 00000000", "5.60 s5 a0 c0: 00000000", "5.1 s5 a0 c0: 00000000"};
+    const tList soundMono{"0.25 s0 a0 c0: 00000001", "5.60 s5 a0 c0: 3f800000", "5.1 s5 a0 c0: 3f800000"};
+    const tList silenceStereo{"0.25 s0 a0 c0: 00000000", "5.60 s5 a0 c0: 00000000", "5.1 s5 a0 c0: 00000000",
+                              "5.60 s5 a0 c1: 00000000", "5.1 s5 a0 c1: 00000000"};
+    const tList soundStereo{"0.25 s0 a0 c0: 00000001", "5.60 s5 a0 c0: 3f800000", "5.1 s5 a0 c0: 3f800000",
+                            "5.60 s5 a0 c1: 3f800000", "5.1 s5 a0 c1: 3f800000"};
+    // The type cleared, and the engine mode back to 1 once no program is loaded.
+    const tList cleared{"18.0 s5 a0 c0: 00000000", "0.25 s0 a0 c0: 00000001"};
+    // The simple delay: type 7 (mono); its input route, delay, feedback, filter and mix (10 and
+    // 11), and after the program the type-7 extra on parameter 5.
+    const tList delay = join({silenceMono,
+                              {"18.0 s5 a0 c0: 00000007", "5.0 s5 a0 c0: on", "18.2 s5 a0 c0", "18.3 s5 a0 c0",
+                               "18.6 s5 a0 c0", "18.10 s5 a0 c0", "18.11 s5 a0 c0"},
+                              soundMono,
+                              {"18.5 s5 a0 c0"}});
+    // The chorus on two legs: type 12; the right input has no source from a mono send.
+    const tList chorus = join({{"5.0 s5 a0 c0: on", "18.1 s5 a0 c0", "18.1 s5 a0 c1", "10.0 s0 a1 c0: on",
+                                "10.0 s0 a1 c0: on"},
+                               silenceStereo,
+                               {"18.0 s5 a0 c0: 0000000c", "5.0 s5 a0 c0: on", "5.0 s5 a0 c1: off", "18.4 s5 a0 c0",
+                                "18.5 s5 a0 c0", "18.6 s5 a0 c0", "18.7 s5 a0 c0", "18.8 s5 a0 c0", "18.9 s5 a0 c0",
+                                "18.10 s5 a0 c0", "18.11 s5 a0 c0", "18.12 s5 a0 c0", "18.13 s5 a0 c0",
+                                "18.14 s5 a0 c0", "18.16 s5 a0 c0", "18.17 s5 a0 c0", "18.18 s5 a0 c0",
+                                "18.1 s5 a0 c0", "18.1 s5 a0 c1"},
+                               soundStereo});
+    const struct {
+        const char* Name;
+        std::function<void()> Touches;
+        tList Engine;
+    } cases[] = {
+        {"a new effect", [&] { Touch("Delays", "Simple delay"); }, join({connect, delay})},
+        {"the same program",
+         [&] {
+             CommandList().ExecuteText(438, 201, FXID(0), "Delays", false);
+             Done();
+             Touch("Delays", "Simple delay");
+         },
+         join({disconnect, connect})},
+        {"another program", [&] { Touch("Choruses", "Wide String chorus"); },
+         join({disconnect, silenceMono, cleared, chorus})},
+        {"removed",
+         [&] {
+             Touch("Choruses", "Wide String chorus");
+             ASSERT_NE(Confirmation(), nullptr);
+             TouchCentre(*Confirmation(), *Confirmation()->YesButton);
+         },
+         join({{"5.0 s5 a0 c0: off", "18.1 s5 a0 c0", "18.1 s5 a0 c1", "10.0 s0 a1 c0: off", "10.0 s0 a1 c0: off"},
+               silenceStereo,
+               cleared})},
+        {"new again", [&] { Touch("Delays", "Simple delay"); }, join({connect, delay})},
+        {"removed, another input takes it as its input",
+         [&] {
+             tChannel* other = Console()->FindChannelID(0x0101);
+             tController* input = other->FindController(1, 0, 0);
+             ASSERT_NE(input, nullptr);
+             input->SetFromSurfaceNow(false, BitsSingle(int32_t{FXID(0)} << 16));
+             Done();
+             ASSERT_EQ(Heard(), tList{"1.0 s0 a0 c1: on"});
+             Touch("Delays", "Simple delay");
+             ASSERT_NE(Confirmation(), nullptr);
+             TouchCentre(*Confirmation(), *Confirmation()->YesButton);
+             EXPECT_EQ(other->DataRec.InputRoute, 0);
+         },
+         join({disconnect, {"1.0 s0 a0 c1: off"}, silenceMono, cleared})},
+        {"no free range",
+         [&] {
+             FXResources().Used.fill(true);
+             Touch("Delays", "Simple delay");
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Touches();
+        EXPECT_EQ(Heard(), c.Engine);
+    }
 }
 
 TEST_F(FXPresetsList, TheListMatchesItsPicture) {

@@ -68,6 +68,10 @@ struct tSnapshotCallsDouble : tSnapshotCalls, tSnapshotRecallCalls, tSnapshotFor
     void AddChannelToSnapshots(tChannel& Channel) override { Call(OnAddChannelToSnapshots, Channel); }
     std::function<void(uint16_t)> OnRemoveChannelFromSnapshots;
     void RemoveChannelFromSnapshots(uint16_t ChannelID) override { Call(OnRemoveChannelFromSnapshots, ChannelID); }
+    std::function<bool()> OnSnapshotAutoUpdate;
+    bool SnapshotAutoUpdate() override { return Answer<bool>(OnSnapshotAutoUpdate, false); }
+    std::function<void(tChannel&)> OnAddChannelToCurrentSnapshot;
+    void AddChannelToCurrentSnapshot(tChannel& Channel) override { Call(OnAddChannelToCurrentSnapshot, Channel); }
 };
 
 } // namespace testsupport
