@@ -453,9 +453,9 @@ TEST_F(StripForms, APanelTheProgramLacksOpensNothingAndIsLoggedOnce) {
     Drain();
     TChannelForm* strip = BankStripForm(BankA, 1);
     ASSERT_NE(strip, nullptr);
-    strip->DisplayVantleDynamicsForm(0);
-    strip->DisplayVantleDynamicsForm(0);
-    EXPECT_EQ(ChannelFormGlobals().Screens[1].VantleDynamicsForm, nullptr);
+    // The L-ISA object panel is not built yet.
+    EXPECT_EQ(ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::ExternalLISA, strip), nullptr);
+    EXPECT_EQ(ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::ExternalLISA, strip), nullptr);
     EXPECT_EQ(log.LinesEndingWith("ExpandedForms.CreateExpandedForm").size(), 1u);
 }
 
