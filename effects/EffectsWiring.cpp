@@ -31,7 +31,7 @@ public:
     void CreateFactoryFXPresets(tGroup& Group, bool OnCreation) override { zx::CreateFactoryFXPresets(Group, OnCreation); }
     void UpdateFactoryRackPresets(tGroup& Group) override { MergeCargoRackFactoryPresets(Group); }
     void RecallCargoRack(tChannel& Channel, uint8_t Source, uint8_t RackCode) override {
-        zx::RecallCargoRack(Source, Channel.ChannelNumber(), false, RackCode);
+        zx::RecallCargoRack(Source, Channel.ChannelNumber(), false, RackCode, true);
     }
     // The dynamic EQ rack (type 1) draws each of its six bands in a colour of its own; the
     // band LEDs take the same one.
@@ -60,6 +60,7 @@ void RegisterEffects() {
     tUpward<tFXPresetList>::Register(&SessionFXPresetList());
     RegisterFXPresetCommands();
     RegisterCargoRackPresetCommand();
+    RegisterCargoRackTypeCommands();
 }
 
 } // namespace zx
