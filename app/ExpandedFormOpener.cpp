@@ -5,6 +5,7 @@
 // the expanded EQ form and the Tamblor pre-amp views; for the others the opener's own bodies run
 // (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
+#include "effects/forms/GraphicEQ.h"
 
 #include <algorithm>
 
@@ -105,6 +106,9 @@ public:
         const tChannelFormScreen& screen = ChannelFormGlobals().Screens[static_cast<size_t>(S)];
         auto* sends = dynamic_cast<TAuxSendsForm*>(screen.AuxSendsForm);
         if (screen.AuxToMastersForm && Except != screen.AuxToMastersForm && sends) sends->AuxNodesToFaders->SetValue(0);
+    }
+    void ReleaseBandsOnFaders(int32_t S, const TForm* Except) override {
+        if (const TGraphicEQForm* geq = GraphicEQForm(); geq && geq->nWS == S) ReleaseGraphicEQFaders(Except);
     }
 };
 

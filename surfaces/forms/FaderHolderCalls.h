@@ -1,5 +1,5 @@
 #pragma once
-// What a surface form asks of the forms above it that borrow its faders for aux sends: before
+// What a surface form asks of the forms above it that borrow its faders (aux sends, bands): before
 // another holder takes the faders they let go. Unregistered, nothing happens and the log says
 // so once.
 #include <cstdint>
@@ -18,6 +18,11 @@ public:
     // fader module's aux-to-masters switch) end, unless Except is the form that holds them.
     virtual void ReleaseAuxSendsOnFaders(int32_t /*S*/, const TForm* /*Except*/) {
         NoteUnregisteredCall("FaderHolders.ReleaseAuxSendsOnFaders");
+    }
+    // The graphic EQ and insert-rack forms of screen S take their bands off the faders, unless
+    // Except is the form that holds them.
+    virtual void ReleaseBandsOnFaders(int32_t /*S*/, const TForm* /*Except*/) {
+        NoteUnregisteredCall("FaderHolders.ReleaseBandsOnFaders");
     }
 };
 
