@@ -20,6 +20,7 @@
 #include "foundation/LiveSecurity.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/LinkCalls.h"
+#include "links/NetMessages.h"
 #include "platform/Timers.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceObjects.h"
@@ -345,6 +346,58 @@ TEST_F(GraphicEQs, AHeldScrollKeyRepeatsFasterAndAMiniTouchSelects) {
     EXPECT_EQ(w->Scroller->Value(), 14);
     EXPECT_TRUE(mini.Current);
     EXPECT_FALSE(w->MiniEQForms[8]->Current);
+}
+
+
+// The three commands done on one console with the send flag run on the mirrored one.
+class GraphicEQsMirrored : public GraphicEQs {
+protected:
+    void SetUp() override {
+        GraphicEQs::SetUp();
+        ASSERT_TRUE(Net.Connect());
+        Net.On(Net.A, [] { NetEnableTallies(0, true); });
+        Net.On(Net.B, [] { NetEnableTallies(0, true); });
+        ASSERT_FALSE(Net.Next(Net.ReceivedA).empty());
+        ASSERT_FALSE(Net.Next(Net.ReceivedB).empty());
+        // A mirrors B.
+        Net.A.NetMirrored = true;
+        Net.A.MirroringMode = 2;
+    }
+    // Console A runs the command and then forgets what it did (both consoles share one
+    // process and one window); B receives it and runs it.
+    template <class F, class D> void RunOnA(uint16_t SubID, int32_t Index, int32_t Value, F Undo, D Ran) {
+        Net.On(Net.A, [&] {
+            // Nothing drained in between: B's run would come before the undo.
+            CommandList().Execute(GraphicEQsCommandSection, SubID, Index, Value, true);
+            Undo();
+        });
+        ASSERT_FALSE(Ran());
+        EXPECT_TRUE(testsupport::tNetConsoles::Wait([&] {
+            Done();
+            return Ran();
+        }));
+    }
+    testsupport::tNetConsoles Net;
+};
+
+TEST_F(GraphicEQsMirrored, OpenPointAndExpandReachTheMirroredConsole) {
+    RunOnA(geqView, 0, 1, [] { ViewGraphicEQsCommand(geqView, 0, false, 0); }, [] { return GraphicEQsForm() != nullptr; });
+    ASSERT_NE(GraphicEQsForm(), nullptr);
+    RunOnA(
+        geqDisplay, 0, 7,
+        [] {
+            GraphicEQsForm()->Scroller->SetValue(1);
+            GraphicEQsForm()->SetMainChannel();
+        },
+        [] { return GraphicEQForm()->Channel == GEQ(7); });
+    EXPECT_EQ(GraphicEQsForm()->Scroller->Value(), 7);
+    const int32_t page = GraphicEQsExpandedPage() == 0 ? 1 : 0;
+    RunOnA(
+        geqExpand, 0, page, [&] { GraphicEQsForm()->ExpandView(1 - page, false); },
+        [&] { return GraphicEQsExpandedPage() == page; });
+    RunOnA(geqView, 0, 0, [] { ViewGraphicEQsCommand(geqView, 0, false, 1); }, [] { return GraphicEQsForm() == nullptr; });
+    // B runs them without passing them back.
+    EXPECT_FALSE(testsupport::tNetConsoles::Wait([&] { return !Net.ReceivedA.empty(); }, 100));
 }
 
 } // namespace
