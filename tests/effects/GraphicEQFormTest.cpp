@@ -50,6 +50,7 @@ protected:
         // Sixteen graphic EQs; the master section's strips on surface port 0.
         SessionType = 16;
         SessionRecord = RecFor(16, 0, 1);
+        if (Record48) SessionRecord.nGraphicEQs = 48;
         ASSERT_TRUE(Masters.Connect(0));
         EffectsForms::SetUp();
         Surface0 = MakeOwned<TSurfaceForm>(nullptr, 0);
@@ -106,6 +107,7 @@ protected:
 
     testsupport::tSurfaceEmulator Masters;
     TOwned<TSurfaceForm> Surface0;
+    bool Record48 = false;
 };
 
 TEST_F(GraphicEQs, TheViewCommandOpensTheWindowOnTheFirstGraphicEQ) {
@@ -348,6 +350,75 @@ TEST_F(GraphicEQs, AHeldScrollKeyRepeatsFasterAndAMiniTouchSelects) {
     EXPECT_FALSE(w->MiniEQForms[8]->Current);
 }
 
+
+// A held band label inside the fader window lights the mute key of the band's strip, and the
+// label turns red until it is let go.
+TEST_F(GraphicEQs, AHeldBandLabelLightsItsStripsMuteKey) {
+    TGraphicEQsForm* w = Open(0);
+    ASSERT_NE(w, nullptr);
+    TGraphicEQForm& f = *w->EQForm;
+    Tap(f, *f.Faders[10]);
+    ASSERT_EQ(f.AssignedFader, 5);
+    tPXButton32& label = *f.Buttons[8];
+    const tSurfaceLed* led = Master().GetMuteSwitch(3)->Led();
+    ASSERT_NE(led, nullptr);
+    Touch(f, label, TTouchAction::Down);
+    EXPECT_TRUE(f.HeldBands.test(8));
+    EXPECT_EQ(label.Font().Color(), clRed);
+    EXPECT_EQ(led->Brightness(), 15);
+    Touch(f, label, TTouchAction::Up);
+    EXPECT_FALSE(f.HeldBands.test(8));
+    EXPECT_EQ(label.Font().Color(), TColor{0x00FFFED7});
+    EXPECT_EQ(led->Brightness(), 0);
+    // A label outside the window lights nothing.
+    Touch(f, *f.Buttons[30], TTouchAction::Down);
+    EXPECT_TRUE(f.HeldBands.test(30));
+    for (int32_t i = 0; i < GEQWindowBands; ++i) EXPECT_EQ(Master().GetMuteSwitch(i)->Led()->Brightness(), 0) << i;
+    Touch(f, *f.Buttons[30], TTouchAction::Up);
+}
+
+// A console of 48 graphic EQs: two overview keys, 24 minis in four columns of six, and a
+// graphic EQ of the other half selected switches the page.
+class GraphicEQs48 : public GraphicEQs {
+protected:
+    void SetUp() override {
+        Record48 = true;
+        GraphicEQs::SetUp();
+    }
+};
+
+TEST_F(GraphicEQs48, SelectingAGraphicEQOfTheOtherHalfSwitchesThePage) {
+    TGraphicEQsForm* w = Open(1);
+    ASSERT_NE(w, nullptr);
+    TGraphicEQForm& f = *w->EQForm;
+    ASSERT_NE(f.GEQExpand2Button, nullptr);
+    EXPECT_EQ(f.GEQExpandButton->Caption(), "1-24  ");
+    EXPECT_EQ(f.GEQExpand2Button->Caption(), "25-48 ");
+    EXPECT_EQ(f.GEQExpand2Button->Left(), f.GEQExpandButton->Left() + 94);
+    EXPECT_EQ(w->MiniEQCount, 24);
+    EXPECT_EQ(w->MiniEQForms[6]->Left(), w->MiniEQForms[0]->Left() + w->MiniEQForms[0]->Width() + 2);
+    EXPECT_EQ(w->MiniEQForms[6]->Top(), w->MiniEQForms[0]->Top());
+    EXPECT_EQ(w->MiniEQForms[24], nullptr);
+    EXPECT_EQ(f.GEQExpandButton->Value(), 1);
+
+    CommandList().Execute(GraphicEQsCommandSection, geqDisplay, 0, 30, false);
+    Done();
+    EXPECT_EQ(GraphicEQsExpandedPage(), 2);
+    EXPECT_EQ(w->MiniEQForms[0]->Channel, GEQ(25));
+    EXPECT_EQ(w->MiniEQForms[23]->Channel, GEQ(48));
+    EXPECT_TRUE(w->MiniEQForms[5]->Current);
+    EXPECT_EQ(f.GEQExpandButton->Value(), 0);
+    EXPECT_EQ(f.GEQExpand2Button->Value(), 1);
+    // The first key takes the first half back; collapsing keeps the bottom edge.
+    Tap(f, *f.GEQExpandButton);
+    EXPECT_EQ(GraphicEQsExpandedPage(), 1);
+    EXPECT_EQ(w->MiniEQForms[0]->Channel, GEQ(1));
+    const int32_t bottom = w->Top() + w->Height();
+    Tap(f, *f.GEQExpandButton);
+    EXPECT_EQ(GraphicEQsExpandedPage(), 0);
+    EXPECT_EQ(w->Top() + w->Height(), bottom);
+    EXPECT_FALSE(w->MiniEQForms[0]->Visible());
+}
 
 // The three commands done on one console with the send flag run on the mirrored one.
 class GraphicEQsMirrored : public GraphicEQs {
