@@ -1,0 +1,208 @@
+// The insert-rack band column and the graph the rack views share: the band number in the
+// controls' headers, the response curves of the knobs and the fader, solo, bypass and meter
+// levels of the bands, and the control point a finger or the mouse takes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/forms/CargoRackBand.h"
+#include "effects/forms/CargoRackGraph.h"
+#include "modules/ResponseSeeds.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Input.h"
+#include "tests/ui/TouchTestSupport.h"
+#include "ui/EQCurve.h"
+#include "ui/Indicators32.h"
+#include "ui/Meters32.h"
+#include "ui/Sliders32.h"
+
+namespace zx::test_CargoRackGraphTest {
+
+using namespace zx::testing;
+
+namespace {
+
+constexpr uint32_t H(uint8_t Parameter, uint8_t Band) { return uint32_t{Parameter} | 31u << 8 | uint32_t{Band} << 16; }
+
+class CargoRackBand : public TouchFixture {};
+
+TEST_F(CargoRackBand, TheBandNumberGoesIntoTheHeadersAndTheLabel) {
+    auto* f = Make<TCargoRackBandFrame>(Main);
+    f->SetParent(Main);
+    EXPECT_EQ(f->Width(), 81);
+    EXPECT_EQ(f->Height(), 332);
+    const struct {
+        int32_t Band;
+        const char* Label;
+    } cases[] = {{0, "1"}, {3, "4"}, {4, "P1"}, {5, "P2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Band);
+        f->SetBandNumber(c.Band);
+        const auto b = static_cast<uint8_t>(c.Band);
+        EXPECT_EQ(f->Band, c.Band);
+        EXPECT_EQ(f->BandNumberLabel->Caption(), c.Label);
+        EXPECT_EQ(f->BandGainKnob->MessageHeader, H(7, b));
+        EXPECT_EQ(f->BandRangeKnob->MessageHeader, H(10, b));
+        EXPECT_EQ(f->BandAttackKnob->MessageHeader, H(17, b));
+        EXPECT_EQ(f->BandReleaseKnob->MessageHeader, H(18, b));
+        EXPECT_EQ(f->BandThresholdFader->MessageHeader, H(14, b));
+        EXPECT_EQ(f->BandLevelMeter->MessageHeader, H(48, b));
+        EXPECT_EQ(f->BandBypassButton->MessageHeader, H(3, b));
+        EXPECT_EQ(f->BandSoloButton->MessageHeader, H(24, b));
+        EXPECT_EQ(f->ExternalSCButton->MessageHeader, H(23, b));
+        EXPECT_EQ(f->SplitSCButton->MessageHeader, H(78, b));
+        // Readouts and labels carry their control's header.
+        EXPECT_EQ(f->BandGainReadout->MessageHeader, f->BandGainKnob->MessageHeader);
+        EXPECT_EQ(f->BandAttackReadoutLabel->MessageHeader, f->BandAttackKnob->MessageHeader);
+        EXPECT_EQ(f->BandThresholdReadout->MessageHeader, f->BandThresholdFader->MessageHeader);
+        EXPECT_EQ(f->BandSoloLabel->MessageHeader, f->BandSoloButton->MessageHeader);
+        // The Int and Wide keys bind to nothing.
+        EXPECT_EQ(f->InternalSCButton->MessageHeader, 0u);
+        EXPECT_EQ(f->WideSCButton->MessageHeader, 0u);
+    }
+    // The fader-assignment rows of the knobs and the meter.
+    EXPECT_EQ(f->BandGainKnob->HelpContext, 3);
+    EXPECT_EQ(f->BandReleaseKnob->HelpContext, 6);
+    EXPECT_EQ(f->BandLevelMeter->HelpContext, 1);
+}
+
+TEST_F(CargoRackBand, TheKnobsAndTheFaderTakeTheirResponseCurves) {
+    auto* f = Make<TCargoRackBandFrame>(Main);
+    const struct {
+        const char* Name;
+        tIndicator32* Control;
+        int32_t Raw;
+        float Value;
+    } cases[] = {
+        {"range", f->BandRangeKnob, 0, -24.0f},        {"range", f->BandRangeKnob, 145, 0.0f},
+        {"range", f->BandRangeKnob, 255, 18.0f},       {"threshold", f->BandThresholdFader, 0, -80.0f},
+        {"threshold", f->BandThresholdFader, 191, -20.0f}, {"threshold", f->BandThresholdFader, 255, 0.0f},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.Control->ResponseLUT(), nullptr) << c.Name;
+        EXPECT_NEAR((*c.Control->ResponseLUT())[static_cast<size_t>(c.Raw)], c.Value, 1e-5f) << c.Name << " " << c.Raw;
+    }
+    // Attack and release move as the rack module's time controllers do.
+    EXPECT_EQ(*f->BandAttackKnob->ResponseLUT(), *ResponseLUTOf(rsCargoAttack));
+    EXPECT_EQ(*f->BandReleaseKnob->ResponseLUT(), *ResponseLUTOf(rsCargoRelease));
+    EXPECT_FLOAT_EQ(f->BandGainKnob->CurveMin(), -18.0f);
+    EXPECT_FLOAT_EQ(f->BandGainKnob->CurveMax(), 18.0f);
+}
+
+// A graph of three bands whose points the test places; it counts its redraws of the curves.
+class tTestRackGraph : public tCargoRackGraph {
+public:
+    using tCargoRackGraph::tCargoRackGraph;
+    void Start() { Initialise(); }
+    int32_t Updates = 0, TotalCurves = 0;
+    std::vector<TPoint> Drags;
+    void UpdateChanges() override {
+        ++Updates;
+        tCargoRackGraph::UpdateChanges();
+    }
+
+protected:
+    void InitialiseBands() override {
+        const float f[] = {100.0f, 1000.0f, 1000.0f};
+        for (size_t b = 0; b < FilterBands.size(); ++b) {
+            FilterBands[b].CentreFrequency = f[b];
+            FilterBands[b].Colour = 0x0000FF;
+        }
+        ParametricBands = 0b110;
+        FirstParametricBand = 1;
+    }
+    void GenerateTotalCurve(bool) override { ++TotalCurves; }
+    void DragBand(int32_t X, int32_t Y) override { Drags.push_back({X, Y}); }
+};
+
+class CargoRackGraph : public TouchFixture {
+protected:
+    tTestRackGraph& Make3() {
+        auto* container = Make<tPXBevel32>(Main);
+        container->SetParent(Main);
+        container->SetBounds(20, 30, 400, 200);
+        container->SetColor(clBlack);
+        TBitmap32 mask(14, 14);
+        mask.Clear(0xFFFFFFFF);
+        auto* g = Make<tTestRackGraph>(Main, 3, mask, mask, mask, *container);
+        g->Start();
+        EXPECT_FALSE(container->Visible());
+        return *g;
+    }
+};
+
+TEST_F(CargoRackGraph, SolosAndBypassesRedrawOnlyOnChange) {
+    tTestRackGraph& g = Make3();
+    EXPECT_EQ(g.Name(), "CargoRackGraph");
+    EXPECT_EQ(g.ControlType, ctlGraph);
+    EXPECT_EQ(g.BoundsRect(), Bounds(20, 30, 400, 200));
+    EXPECT_EQ(g.ControlPointDiameter, 14);
+    EXPECT_EQ(g.SoloedBand, -1);
+    g.SetBandSoloed(1, true);
+    g.SetBandSoloed(2, true);
+    EXPECT_FALSE(g.FilterBands[1].Soloed);
+    EXPECT_TRUE(g.FilterBands[2].Soloed);
+    EXPECT_EQ(g.SoloedBand, 2);
+    EXPECT_EQ(g.Updates, 2);
+    g.SetBandSoloed(2, true);
+    EXPECT_EQ(g.Updates, 2);
+    g.SetBandSoloed(2, false);
+    EXPECT_EQ(g.SoloedBand, -1);
+    EXPECT_EQ(g.Updates, 3);
+
+    // A parametric band's bypass switches its section of the parametric curve.
+    g.SetBandBypassed(2, true);
+    EXPECT_EQ(g.ParametricCurve->EQCoeffs[1][0], 0.0f);
+    g.SetBandBypassed(2, true);
+    EXPECT_EQ(g.Updates, 4);
+    g.SetBandBypassed(2, false);
+    EXPECT_EQ(g.ParametricCurve->EQCoeffs[1][0], 1.0f);
+
+    // Meter levels only mark the graph; one refresh draws them, the next does nothing.
+    const int32_t updates = g.Updates, totals = g.TotalCurves;
+    g.FilterBands[1].Gain = 3.0f;
+    g.SetAudioControlLevel(1, -4.0f);
+    g.SetAudioControlLevel(1, -4.0f);
+    EXPECT_TRUE(g.RefreshRequired);
+    EXPECT_EQ(g.ParametricCurve->EQCoeffs[0][4], -1.0f);
+    EXPECT_EQ(g.TotalCurves, totals);
+    g.RefreshAudio();
+    g.RefreshAudio();
+    EXPECT_FALSE(g.RefreshRequired);
+    EXPECT_EQ(g.TotalCurves, totals + 1);
+    EXPECT_EQ(g.Updates, updates);
+}
+
+// The points stand at their bands' frequencies and gains; the lower band takes a touch where two
+// overlap, a touch beside every point takes none, and drags go to the touched band only.
+TEST_F(CargoRackGraph, APointTakesTheTouchAndItsDrags) {
+    tTestRackGraph& g = Make3();
+    g.UpdateChanges();
+    const int32_t x100 = g.FrequencyToX(100.0f), x1k = g.FrequencyToX(1000.0f);
+    const int32_t y0 = g.ParametricCurve->YtoView(0);
+    EXPECT_EQ(g.FilterBands[0].TouchRect, Bounds(x100 - 19, y0 - 19, 38, 38));
+    EXPECT_EQ(g.FilterBands[1].TouchRect, g.FilterBands[2].TouchRect);
+    EXPECT_EQ(g.FilterBands[1].TouchRect, Bounds(x1k - 19, y0 - 19, 38, 38));
+
+    // Beside every point: nothing is touched, and slides change nothing.
+    SimulateMouse(g, TMouseAction::Down, mbLeft, (x100 + x1k) / 2, 5);
+    SimulateMouse(g, TMouseAction::Move, mbLeft, (x100 + x1k) / 2, 9);
+    SimulateMouse(g, TMouseAction::Up, mbLeft, (x100 + x1k) / 2, 9);
+    EXPECT_EQ(g.TouchedBand, -1);
+    EXPECT_TRUE(g.Drags.empty());
+
+    SimulateMouse(g, TMouseAction::Down, mbLeft, x1k + 3, y0 + 1);
+    EXPECT_EQ(g.TouchedBand, 1);
+    EXPECT_EQ(g.TouchPoint, (TPoint{3, 1 - 2}));
+    SimulateMouse(g, TMouseAction::Move, mbLeft, x1k + 20, y0 - 30);
+    SimulateMouse(g, TMouseAction::Up, mbLeft, x1k + 20, y0 - 30);
+    EXPECT_EQ(g.TouchedBand, -1);
+    ASSERT_FALSE(g.Drags.empty());
+    EXPECT_EQ(g.Drags.back(), (TPoint{x1k + 20, y0 - 30}));
+}
+
+} // namespace
+
+} // namespace zx::test_CargoRackGraphTest
