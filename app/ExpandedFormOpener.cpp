@@ -107,8 +107,13 @@ public:
         auto* sends = dynamic_cast<TAuxSendsForm*>(screen.AuxSendsForm);
         if (screen.AuxToMastersForm && Except != screen.AuxToMastersForm && sends) sends->AuxNodesToFaders->SetValue(0);
     }
-    void ReleaseBandsOnFaders(int32_t S, const TForm* Except) override {
-        if (const TGraphicEQForm* geq = GraphicEQForm(); geq && geq->nWS == S) ReleaseGraphicEQFaders(Except);
+    bool ReleaseBandsOnFaders(int32_t S, const TComponent* Except) override {
+        const TGraphicEQForm* geq = GraphicEQForm();
+        return geq && geq->nWS == S && ReleaseGraphicEQFaders(Except);
+    }
+    bool BandsOnFaders(int32_t S) override {
+        const TGraphicEQForm* geq = GraphicEQForm();
+        return geq && geq->nWS == S && GraphicEQFadersAssigned();
     }
 };
 

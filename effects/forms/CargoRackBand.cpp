@@ -101,12 +101,15 @@ TCargoRackBandFrame::TCargoRackBandFrame(TComponent* AOwner) : TTouchFrame(AOwne
     BandRangeKnob->SetResponseCurve(RangeSeed());
     BandRangeReadout = Text(this, "BandRangeReadout", "0.0", 35, 39, 26, 15, RackHeader(crParRange));
     BandAttackKnob = Knob(this, "BandAttackKnob", 62, crParAttack, 5);
-    // The attack and release times take the rack module's own custom time curves.
+    // The attack and release times take the rack module's own custom time curves; a custom
+    // curve's table is not worked out from its ends, so the module's table fills it.
     BandAttackKnob->SetResponseCurve(*ResponseSeedOf(rsCargoAttack));
+    if (pResponseLUT t = BandAttackKnob->ResponseLUT()) *t = *ResponseLUTOf(rsCargoAttack);
     BandAttackReadout = Text(this, "BandAttackReadout", "5.0", 35, 67, 26, 15, RackHeader(crParAttack));
     BandAttackReadoutLabel = Text(this, "BandAttackReadoutLabel", "mS", 62, 67, 18, 15, RackHeader(crParAttack));
     BandReleaseKnob = Knob(this, "BandReleaseKnob", 90, crParRelease, 6);
     BandReleaseKnob->SetResponseCurve(*ResponseSeedOf(rsCargoRelease));
+    if (pResponseLUT t = BandReleaseKnob->ResponseLUT()) *t = *ResponseLUTOf(rsCargoRelease);
     BandReleaseReadout = Text(this, "BandReleaseReadout", "250", 35, 95, 26, 15, RackHeader(crParRelease));
     BandReleaseReadoutLabel = Text(this, "BandReleaseReadoutLabel", "mS", 62, 95, 18, 15, RackHeader(crParRelease));
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "channel_forms/forms/MasterFaders.h"
 #include "effects/forms/GraphicEQs.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -144,9 +145,11 @@ bool& GEQTouchModeAdjust() { return TouchModeAdjust(); }
 
 bool GraphicEQFadersAssigned() { return GraphicEQForm() && GraphicEQForm()->AssignedFader >= 0; }
 
-void ReleaseGraphicEQFaders(const TForm* Except) {
+bool ReleaseGraphicEQFaders(const TComponent* Except) {
     TGraphicEQForm* f = GraphicEQForm();
-    if (f && f != Except && f->AssignedFader >= 0) f->AssignFaders(-1, false, false);
+    if (!f || f == Except || f->AssignedFader < 0) return false;
+    f->AssignFaders(-1, false, false);
+    return true;
 }
 
 // ==== The graphic EQ form ====
@@ -392,7 +395,8 @@ void TGraphicEQForm::umTouchScreen(TMessage& Message) {
 
 void TGraphicEQForm::ClearOtherAssignment() {
     if (AssignedFader < 0) {
-        if (TSurfaceForm* surface = SurfaceFormOf(0)) surface->ReleaseSurfaceFaderOverrides(this);
+        if (TMasterFadersForm* masters = MasterFadersForm()) masters->ReleaseMasterFaderOverrides(Owner());
+        else if (TSurfaceForm* surface = SurfaceFormOf(0)) surface->ReleaseSurfaceFaderOverrides(this);
     }
     if (TComponent* owner = Owner())
         for (int32_t i = 0; i < owner->ComponentCount(); ++i)

@@ -102,8 +102,9 @@ private:
 TGraphicEQForm*& GraphicEQForm();
 // True while the graphic EQ form has a fader window on the surface faders.
 bool GraphicEQFadersAssigned();
-// A surface takes its faders back: the graphic EQ form drops its window unless it is Except.
-void ReleaseGraphicEQFaders(const TForm* Except);
+// A surface takes its faders back: the graphic EQ form drops its window unless it is Except;
+// true when it had one.
+bool ReleaseGraphicEQFaders(const TComponent* Except);
 
 // The touch mode of every graphic EQ form: true to adjust (faders move), false to assign.
 bool& GEQTouchModeAdjust();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "channel_forms/forms/MasterFaders.h"
 #include "effects/forms/GraphicEQ.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
@@ -271,9 +272,14 @@ void TGraphicEQsForm::GEQsCloseButtonChange(TObject*) {
 }
 
 void TGraphicEQsForm::FormClose(TObject* Sender, TCloseAction& Action) {
-    if (EQForm && EQForm->AssignedFader >= 0) EQForm->AssignFaders(-1, false, false);
+    // The faders go back to surface 0's current bank.
+    if (TMasterFadersForm* masters = MasterFadersForm()) {
+        masters->ReleaseMasterFaderOverrides(nullptr);
+    } else if (EQForm && EQForm->AssignedFader >= 0) {
+        EQForm->AssignFaders(-1, false, false);
+        if (TSurfaceForm* surface = SurfaceFormOf(0)) surface->RefreshBankStripForms();
+    }
     TTouchForm::FormClose(Sender, Action);
-    if (TSurfaceForm* surface = SurfaceFormOf(0)) surface->RefreshBankStripForms();
     for (TMiniGraphicEQForm* m : MiniEQForms)
         if (m) m->SetChannel(nullptr);
     if (EQForm) {

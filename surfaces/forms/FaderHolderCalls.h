@@ -8,6 +8,7 @@
 
 namespace zx {
 
+class TComponent;
 class TForm;
 
 class tFaderHolderCalls {
@@ -20,9 +21,15 @@ public:
         NoteUnregisteredCall("FaderHolders.ReleaseAuxSendsOnFaders");
     }
     // The graphic EQ and insert-rack forms of screen S take their bands off the faders, unless
-    // Except is the form that holds them.
-    virtual void ReleaseBandsOnFaders(int32_t /*S*/, const TForm* /*Except*/) {
+    // Except is the form that holds them; true when one did.
+    virtual bool ReleaseBandsOnFaders(int32_t /*S*/, const TComponent* /*Except*/) {
         NoteUnregisteredCall("FaderHolders.ReleaseBandsOnFaders");
+        return false;
+    }
+    // A graphic EQ or insert-rack form of screen S holds the faders with its bands.
+    virtual bool BandsOnFaders(int32_t /*S*/) {
+        NoteUnregisteredCall("FaderHolders.BandsOnFaders");
+        return false;
     }
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/MasterFaders.h"
 #include "effects/forms/GraphicEQ.h"
 #include "effects/forms/GraphicEQs.h"
 #include "foundation/Channel.h"
@@ -418,6 +419,36 @@ TEST_F(GraphicEQs48, SelectingAGraphicEQOfTheOtherHalfSwitchesThePage) {
     EXPECT_EQ(GraphicEQsExpandedPage(), 0);
     EXPECT_EQ(w->Top() + w->Height(), bottom);
     EXPECT_FALSE(w->MiniEQForms[0]->Visible());
+}
+
+// With the master faders form, its bank switch takes the faders back from the graphic EQ and
+// puts the current bank on them again; no bank key is marked while the bands hold them.
+TEST_F(GraphicEQs, TheMasterFadersFormsBankSwitchTakesTheFadersBack) {
+    // Surface 0's first bank holds input 0100 on strip 1.
+    tChannelBankRec* bank = ChannelBanks()->CreateBank(nullptr);
+    bank->ChannelIDs[0] = 0x0100;
+    *tFaderBanks::Slot(0, 0, 1) = static_cast<int16_t>(bank->Key);
+    TOwned<TMasterFadersForm> masters = MakeOwned<TMasterFadersForm>(nullptr);
+    ASSERT_EQ(MasterFadersForm(), masters.get());
+    TGraphicEQsForm* w = Open(0);
+    ASSERT_NE(w, nullptr);
+    TGraphicEQForm& f = *w->EQForm;
+    Tap(f, *f.Faders[20]);
+    ASSERT_EQ(f.AssignedFader, 15);
+    EXPECT_EQ(FaderWindow(f), Window(15));
+    masters->DrawCurrentBankLCD(0);
+    EXPECT_EQ(masters->MarkedBankNumbers[1], 0);
+
+    masters->SwitchMasterFadersBank(0, 1);
+    Done();
+    EXPECT_EQ(f.AssignedFader, -1);
+    EXPECT_FALSE(GraphicEQFadersAssigned());
+    // The bank's strip has its fader again.
+    const TChannelForm* strip = masters->StripForm(0, 1);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->Channel, Console()->FindChannelID(0x0100));
+    ASSERT_NE(strip->MainFaderFrame, nullptr);
+    EXPECT_EQ(Master().GetFader(0)->Bound<TControl>(), strip->MainFaderFrame->Fader);
 }
 
 // The three commands done on one console with the send flag run on the mirrored one.
