@@ -257,6 +257,13 @@ void TGraphicEQForm::FormCreate(TObject* Sender) {
     // gang key takes no mouse or touch of its own (the gang changes by "build gang").
     for (uint32_t m : {WM_POINTERUPDATE, WM_POINTERDOWN, WM_POINTERUP, WM_POINTERACTIVATE})
         BackgroundImage->SetMessageHandler(m, [this](TMessage& M) { wmPointer(M); });
+    // The right button (or the left one with left-button touch) touches through the background.
+    BackgroundImage->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
+        BackgroundImageMouseDown(S, B, Sh, X, Y);
+    };
+    BackgroundImage->OnMouseUp = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
+        BackgroundImageMouseUp(S, B, Sh, X, Y);
+    };
     for (uint32_t m = 513; m <= 518; ++m) GEQgangButton->SetMessageHandler(m, [](TMessage& M) { M.Result = 1; });
     GEQgangButton->SetMessageHandler(576, [](TMessage& M) { M.Result = 1; });
     GEQgangButton->TouchRect = {};
@@ -665,6 +672,12 @@ void TMiniGraphicEQForm::FormCreate(TObject* Sender) {
     TChannelForm::FormCreate(Sender);
     for (uint32_t m : {WM_POINTERUPDATE, WM_POINTERDOWN, WM_POINTERUP, WM_POINTERACTIVATE})
         BackgroundImage->SetMessageHandler(m, [this](TMessage& M) { wmPointer(M); });
+    BackgroundImage->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
+        BackgroundImageMouseDown(S, B, Sh, X, Y);
+    };
+    BackgroundImage->OnMouseUp = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
+        BackgroundImageMouseUp(S, B, Sh, X, Y);
+    };
     for (uint32_t m = 513; m <= 515; ++m) GEQGangButton12->SetMessageHandler(m, [](TMessage& M) { M.Result = 1; });
     GEQGangButton12->SetMessageHandler(576, [](TMessage& M) { M.Result = 1; });
     AllowButtonTouch = true;

@@ -349,6 +349,16 @@ TEST_F(GraphicEQs, AHeldScrollKeyRepeatsFasterAndAMiniTouchSelects) {
     EXPECT_EQ(w->Scroller->Value(), 14);
     EXPECT_TRUE(mini.Current);
     EXPECT_FALSE(w->MiniEQForms[8]->Current);
+    // The right mouse button on a mini's background touches it too; the left one does not.
+    TMiniGraphicEQForm& third = *w->MiniEQForms[2];
+    SimulateMouse(*third.BackgroundImage, TMouseAction::Down, mbLeft, 30, 95);
+    SimulateMouse(*third.BackgroundImage, TMouseAction::Up, mbLeft, 30, 95);
+    Done();
+    EXPECT_EQ(GraphicEQForm()->Channel, GEQ(14));
+    SimulateMouse(*third.BackgroundImage, TMouseAction::Down, mbRight, 30, 95);
+    SimulateMouse(*third.BackgroundImage, TMouseAction::Up, mbRight, 30, 95);
+    Done();
+    EXPECT_EQ(GraphicEQForm()->Channel, GEQ(3));
 }
 
 
