@@ -321,6 +321,12 @@ public:
         f = nullptr;
         form->Close();
     }
+    void PresetsFormFollowChannel(int32_t Screen, uint8_t ChannelType, tChannel& Channel) override {
+        if (!PresetsFormOpen(Screen)) return;
+        TPresetsForm* f = PresetsForms()[static_cast<size_t>(Screen)];
+        const tChannel* shown = f->Channel();
+        if (shown && (shown->DataRec.ID >> 8) == ChannelType) f->SetChannel(Channel, false);
+    }
     void OpenPresetsForm(TComponent* Owner, int32_t Screen, tChannel& Channel, uint8_t ModuleType, bool CopyToFolded,
                          int32_t Bottom, tIndicator32* CallingButton) override {
         TPresetsForm* f = zx::OpenPresetsForm(Owner, static_cast<int16_t>(Screen), Channel, ModuleType, CopyToFolded);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/MasterFaders.h"
 #include "effects/forms/GraphicEQ.h"
 #include "foundation/Channel.h"
@@ -197,6 +198,7 @@ void TGraphicEQsForm::SetMainChannel() {
     if (page != 0 && ((n > MiniEQCount && page == 1) || (n <= MiniEQCount && page == 2)))
         ExpandView(n > MiniEQCount ? 2 : 1, true);
     HighlightMini(n, true);
+    if (EQForm->Channel) ExpandedFormCalls().PresetsFormFollowChannel(EQForm->nWS, ctGraphicEQs, *EQForm->Channel);
 }
 
 void TGraphicEQsForm::HighlightMini(int32_t ChannelNumber, bool IsCurrent) {
@@ -272,6 +274,7 @@ void TGraphicEQsForm::GEQsCloseButtonChange(TObject*) {
 }
 
 void TGraphicEQsForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    if (EQForm) ExpandedFormCalls().ClosePresetsForm(EQForm->nWS);
     // The faders go back to surface 0's current bank.
     if (TMasterFadersForm* masters = MasterFadersForm()) {
         masters->ReleaseMasterFaderOverrides(nullptr);

@@ -23,6 +23,7 @@
 #include "foundation/LinkCalls.h"
 #include "links/NetMessages.h"
 #include "platform/Timers.h"
+#include "snapshots/forms/PresetsForm.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
@@ -459,6 +460,25 @@ TEST_F(GraphicEQs, TheMasterFadersFormsBankSwitchTakesTheFadersBack) {
     EXPECT_EQ(strip->Channel, Console()->FindChannelID(0x0100));
     ASSERT_NE(strip->MainFaderFrame, nullptr);
     EXPECT_EQ(Master().GetFader(0)->Bound<TControl>(), strip->MainFaderFrame->Fader);
+}
+
+// The presets key opens screen 0's presets list on the graphic EQ; it follows the graphic EQ
+// selected next and closes with the window.
+TEST_F(GraphicEQs, ThePresetsListFollowsTheSelectedGraphicEQAndClosesWithTheWindow) {
+    TGraphicEQsForm* w = Open(0);
+    ASSERT_NE(w, nullptr);
+    TGraphicEQForm& f = *w->EQForm;
+    Tap(f, *f.PresetsButton);
+    TPresetsForm* presets = PresetsForms()[0];
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(presets->Channel(), GEQ(1));
+    CommandList().Execute(GraphicEQsCommandSection, geqDisplay, 0, 4, false);
+    Done();
+    ASSERT_EQ(PresetsForms()[0], presets);
+    EXPECT_EQ(presets->Channel(), GEQ(4));
+    ViewGraphicEQsCommand(geqView, 0, false, 0);
+    Done();
+    EXPECT_EQ(PresetsForms()[0], nullptr);
 }
 
 // The three commands done on one console with the send flag run on the mirrored one.
