@@ -610,7 +610,8 @@ void TGraphicEQForm::GEQCloseButtonChange(TObject*) {
 
 void TGraphicEQForm::AssignTouchTurn() {
     TouchTurnerCalls().TouchTurnerAssignRotary(GEQTrimGain, EQOnRoundButton, GEQTrimGain->GradColour());
-    TouchTurnerCalls().TouchTurnerSetLCD(Channel ? Channel->DataRec.Title.str() : "", "TRIM", "", "ON/OFF");
+    TouchTurnerCalls().TouchTurnerSetLCDColour(Channel ? Channel->DataRec.Title.str() : "", "TRIM", "", "ON/OFF",
+                                               GEQTrimGain->GradColour());
 }
 
 // ==== The mini graphic EQ ====

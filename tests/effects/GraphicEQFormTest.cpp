@@ -35,6 +35,7 @@
 #include "tests/effects/EffectsFormsSupport.h"
 #include "ui/ConfirmForms.h"
 #include "ui/TouchServices.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/Scrollers32.h"
 #include "ui/Sliders32.h"
 #include "ui/WarningForms.h"
@@ -139,6 +140,9 @@ TEST_F(GraphicEQs, TheViewCommandOpensTheWindowOnTheFirstGraphicEQ) {
                                                 "100", "125", "163",  "200", "250", "315",  "400", "500",
                                                 "630", "800", "1k",   "1.25", "1.6", "2k",  "2.5", "3.15",
                                                 "4k",  "5k",  "6.3",  "8k",  "10k", "12.5", "16k", "20k"}));
+    // The trim goes to the touch-turn encoder with the on key as its switch.
+    Tap(*w->EQForm, *w->EQForm->GEQTrimGain);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), w->EQForm->GEQTrimGain);
     // The close key of the form closes the window.
     Tap(*w->EQForm, *w->EQForm->CloseButton);
     EXPECT_EQ(GraphicEQsForm(), nullptr);
