@@ -25,6 +25,7 @@
 #include "platform/Timers.h"
 #include "snapshots/forms/PresetsForm.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
@@ -354,12 +355,22 @@ TEST_F(GraphicEQs, AHeldScrollKeyRepeatsFasterAndAMiniTouchSelects) {
     EXPECT_EQ(w->Scroller->Value(), 14);
     EXPECT_TRUE(mini.Current);
     EXPECT_FALSE(w->MiniEQForms[8]->Current);
+    // The surface's scroll keys step one graphic EQ per press; their release does nothing.
+    const uint32_t down = SwitchObjectType << 16 | 110, up = SwitchObjectType << 16 | 109;
+    w->Perform(umWSController, down, 1 << 16);
+    w->Perform(umWSController, down, 0);
+    Done();
+    EXPECT_EQ(GraphicEQForm()->Channel, GEQ(15));
+    w->Perform(umWSController, up, 1 << 16);
+    w->Perform(umWSController, up, 1 << 16);
+    Done();
+    EXPECT_EQ(GraphicEQForm()->Channel, GEQ(13));
     // The right mouse button on a mini's background touches it too; the left one does not.
     TMiniGraphicEQForm& third = *w->MiniEQForms[2];
     SimulateMouse(*third.BackgroundImage, TMouseAction::Down, mbLeft, 30, 95);
     SimulateMouse(*third.BackgroundImage, TMouseAction::Up, mbLeft, 30, 95);
     Done();
-    EXPECT_EQ(GraphicEQForm()->Channel, GEQ(14));
+    EXPECT_EQ(GraphicEQForm()->Channel, GEQ(13));
     SimulateMouse(*third.BackgroundImage, TMouseAction::Down, mbRight, 30, 95);
     SimulateMouse(*third.BackgroundImage, TMouseAction::Up, mbRight, 30, 95);
     Done();
