@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "effects/forms/CargoRackBand.h"
+#include "effects/forms/CargoRackC6Graph.h"
 #include "effects/forms/CargoRackGraph.h"
 #include "modules/ResponseSeeds.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Input.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/EQCurve.h"
 #include "ui/Indicators32.h"
@@ -201,6 +204,104 @@ TEST_F(CargoRackGraph, APointTakesTheTouchAndItsDrags) {
     EXPECT_EQ(g.TouchedBand, -1);
     ASSERT_FALSE(g.Drags.empty());
     EXPECT_EQ(g.Drags.back(), (TPoint{x1k + 20, y0 - 30}));
+}
+
+// ---- The six-band compressor's graph ----
+
+class CargoRackC6Graph : public TouchFixture {
+protected:
+    tCargoRackC6Graph& Make6() {
+        auto* container = Make<tPXBevel32>(Main);
+        container->SetParent(Main);
+        container->SetBounds(10, 10, 500, 180);
+        container->SetColor(0x00181818);
+        // Round points: the intensity of a disc is their shape.
+        TBitmap32 point(14, 14), touched(14, 14), colour(14, 14);
+        point.Clear(0xFF000000);
+        touched.Clear(0xFF000000);
+        colour.Clear(0xFFFFFFFF);
+        for (int32_t y = 0; y < 14; ++y)
+            for (int32_t x = 0; x < 14; ++x)
+                if ((x - 6.5) * (x - 6.5) + (y - 6.5) * (y - 6.5) <= 42) {
+                    point.SetPixel(x, y, 0xFFFFFFFF);
+                    touched.SetPixel(x, y, 0xFFFFFFFF);
+                }
+        return *Make<tCargoRackC6Graph>(Main, touched, point, colour, *container);
+    }
+    static int32_t Column(const tCargoRackBandRec& B) { return (B.TouchRect.Left + B.TouchRect.Right) / 2; }
+};
+
+TEST_F(CargoRackC6Graph, TheCrossoverBandsShareTheResponseAndTheirPointsSitBetweenTheCrossovers) {
+    tCargoRackC6Graph& g = Make6();
+    EXPECT_EQ(g.TotalCurveColour, TColor{0x00FF40});
+    EXPECT_EQ(g.FilterBands[1].CentreFrequency, g.MidFrequency(100.0f, 600.0f));
+    EXPECT_EQ(Column(g.FilterBands[1]), (g.FrequencyToX(100.0f) + g.FrequencyToX(600.0f)) / 2);
+    EXPECT_EQ(Column(g.FilterBands[0]), (g.FrequencyToX(20.0f) + g.FrequencyToX(100.0f)) / 2);
+    // The four weights share each sample; the lowest band has the low end, the highest the top.
+    for (int32_t i = 0; i < 500; i += 7) {
+        const auto w = g.Weights(i);
+        EXPECT_NEAR(w[0] + w[1] + w[2] + w[3], 1.0f, 1e-5f) << i;
+    }
+    EXPECT_GT(g.Weights(0)[0], 0.95f);
+    EXPECT_GT(g.Weights(499)[3], 0.95f);
+    EXPECT_NEAR(g.Weights(g.FrequencyToX(100.0f))[0], 0.5f, 0.05f);
+    // Band 0's gain raises the low end only; a range shows as the area above it.
+    g.SetBandGain(0, 6.0f);
+    g.SetBandRange(0, 6.0f);
+    EXPECT_NEAR(g.TotalCurve->Data[0], 60, 3);
+    EXPECT_NEAR(g.TotalCurve->Data[499], 0, 3);
+    EXPECT_NEAR(g.UpperRangeCurve->Data[0], 120, 3);
+    EXPECT_NEAR(g.LowerRangeCurve->Data[0], 60, 3);
+    // Soloed, band 0 shows its own filter: nothing of it is left at the top.
+    g.SetBandSoloed(0, true);
+    EXPECT_LT(g.TotalCurve->Data[499], -100);
+}
+
+// A drag of band 1's point to the right moves the mid crossover two columns per column of the
+// mouse, and never past the high crossover; the height sets the band's gain within +-18 dB.
+TEST_F(CargoRackC6Graph, DraggingACrossoverBandMovesItsCrossoverWithinItsNeighbours) {
+    tCargoRackC6Graph& g = Make6();
+    std::vector<std::string> reported;
+    g.OnEQControlChange = [&](int32_t Band, float Gain, float) {
+        reported.push_back(std::to_string(Band) + " " + std::to_string(static_cast<int32_t>(Gain)));
+    };
+    const int32_t x0 = Column(g.FilterBands[1]), y0 = (g.FilterBands[1].TouchRect.Top + g.FilterBands[1].TouchRect.Bottom) / 2;
+    const int32_t mid = g.FrequencyToX(600.0f);
+    SimulateMouse(g, TMouseAction::Down, mbLeft, x0, y0 + 2);
+    ASSERT_EQ(g.TouchedBand, 1);
+    SimulateMouse(g, TMouseAction::Move, mbLeft, x0 + 5, y0 + 2);
+    EXPECT_EQ(g.CrossoverFrequencies[0], 100.0f);
+    EXPECT_NEAR(g.FrequencyToX(g.CrossoverFrequencies[1]), mid + 10, 1);
+    // Far to the right and far up: the crossover stops at the high one, the gain at +18 dB.
+    SimulateMouse(g, TMouseAction::Move, mbLeft, x0 + 400, -500);
+    SimulateMouse(g, TMouseAction::Move, mbLeft, x0 + 450, -500);
+    SimulateMouse(g, TMouseAction::Up, mbLeft, x0 + 450, -500);
+    EXPECT_EQ(g.CrossoverFrequencies[1], g.CrossoverFrequencies[2]);
+    EXPECT_EQ(g.CrossoverFrequencies[2], 4000.0f);
+    EXPECT_EQ(g.FilterBands[1].Gain, 18.0f);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), "1 18");
+    EXPECT_EQ(g.TouchedBand, -1);
+}
+
+// A bell band's point moves its frequency; its range and a bypass show on the range curves.
+TEST_F(CargoRackC6Graph, TheGraphAsItsPicture) {
+    tCargoRackC6Graph& g = Make6();
+    g.SetParametricFrequency(4, 250.0f);
+    g.SetParametricQ(4, 2.0f);
+    g.SetBandGain(4, 5.0f);
+    g.SetBandRange(4, -8.0f);
+    g.SetParametricFrequency(5, 8000.0f);
+    g.SetBandGain(5, -4.0f);
+    g.SetBandGain(2, 3.0f);
+    g.SetBandRange(2, 6.0f);
+    g.SetBandGain(3, -6.0f);
+    g.SetCrossoverFrequency(0, 150.0f);
+    TBitmap32 picture = Main->Snapshot();
+    TBitmap32 graph(500, 180);
+    CopyRect(graph, 0, 0, picture, Bounds(10, 10, 500, 180));
+    testsupport::ExpectMatchesReference(graph, testsupport::EffectsPicturesFolder() + "CargoRackC6Graph.png",
+                                        graph.Width() * graph.Height() / 200, "ZX_WRITE_EFFECTS_PICTURES");
 }
 
 } // namespace
