@@ -3,12 +3,14 @@
 // levels of the bands, and the control point a finger or the mouse takes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "effects/forms/CargoRackBand.h"
 #include "effects/forms/CargoRackC6Graph.h"
+#include "effects/forms/CargoRackF6Graph.h"
 #include "effects/forms/CargoRackGraph.h"
 #include "modules/ResponseSeeds.h"
 #include "platform/widgets/Forms.h"
@@ -301,6 +303,117 @@ TEST_F(CargoRackC6Graph, TheGraphAsItsPicture) {
     TBitmap32 graph(500, 180);
     CopyRect(graph, 0, 0, picture, Bounds(10, 10, 500, 180));
     testsupport::ExpectMatchesReference(graph, testsupport::EffectsPicturesFolder() + "CargoRackC6Graph.png",
+                                        graph.Width() * graph.Height() / 200, "ZX_WRITE_EFFECTS_PICTURES");
+}
+
+// ---- The dynamic equaliser's column and graph ----
+
+TEST_F(CargoRackBand, TheEqualisersColumnAddsQAndFrequencyAboveTheCommonControls) {
+    auto* f = Make<TCargoRackF6BandFrame>(Main);
+    EXPECT_EQ(f->Height(), 380);
+    EXPECT_EQ(f->BandGainKnob->Top(), 6 + 48);
+    EXPECT_EQ(f->BandSoloButton->Top(), 299 + 48);
+    EXPECT_EQ(f->BackgroundImage->Height(), 380);
+    EXPECT_EQ(f->BandQKnob->Top(), 5);
+    for (int32_t band : {0, 4, 5}) {
+        SCOPED_TRACE(band);
+        f->SetBandNumber(band);
+        const auto b = static_cast<uint8_t>(band);
+        EXPECT_EQ(f->BandNumberLabel->Caption(), std::to_string(band + 1));
+        EXPECT_EQ(f->BandQKnob->MessageHeader, H(6, b));
+        EXPECT_EQ(f->BandFrequencyKnob->MessageHeader, H(5, b));
+        EXPECT_EQ(f->BandQReadout->MessageHeader, H(6, b));
+        EXPECT_EQ(f->BandFrequencyReadoutLabel->MessageHeader, H(5, b));
+        EXPECT_EQ(f->BandGainKnob->MessageHeader, H(7, b));
+    }
+}
+
+class CargoRackF6Graph : public CargoRackC6Graph {
+protected:
+    tCargoRackF6Graph& Make6F() {
+        auto* container = Make<tPXBevel32>(Main);
+        container->SetParent(Main);
+        container->SetBounds(10, 10, 500, 180);
+        container->SetColor(0x00181818);
+        TBitmap32 point(14, 14), colour(14, 14);
+        point.Clear(0xFF000000);
+        colour.Clear(0xFFFFFFFF);
+        for (int32_t y = 0; y < 14; ++y)
+            for (int32_t x = 0; x < 14; ++x)
+                if ((x - 6.5) * (x - 6.5) + (y - 6.5) * (y - 6.5) <= 42) point.SetPixel(x, y, 0xFFFFFFFF);
+        return *Make<tCargoRackF6Graph>(Main, point, point, colour, *container);
+    }
+};
+
+// A band's bell and its side chain follow its frequency and Q; a shelf's side chain stays open
+// towards the shelf; a soloed band shows its side chain only while it is split or listened to.
+TEST_F(CargoRackF6Graph, BandsSideChainsAndSolos) {
+    tCargoRackF6Graph& g = Make6F();
+    EXPECT_EQ(g.TotalCurveColour, TColor{0x60C060});
+    g.SetBandFrequency(1, 1000.0f);
+    g.SetBandQ(1, 2.0f);
+    g.SetBandGain(1, 9.0f);
+    const tEQCurve& sc = *g.SideChainFilters[1].EQCurve;
+    const float d = std::pow(2.0f, 1.0f / 4.0f + 1.1f);
+    EXPECT_NEAR(sc.EQCoeffs[0][2], 1000.0f / d, 0.01f);
+    EXPECT_NEAR(sc.EQCoeffs[1][2], 1000.0f * d, 0.1f);
+    EXPECT_NEAR(g.TotalCurve->Data[g.FrequencyToX(1000.0f) - g.ParametricCurve->rView.Left], 90, 3);
+    EXPECT_EQ(Column(g.FilterBands[1]), g.FrequencyToX(1000.0f));
+    g.SetBandType(0, 3);
+    EXPECT_EQ(g.SideChainFilters[0].EQCurve->EQCoeffs[0][2], 10.0f);
+    g.SetBandType(5, 4);
+    EXPECT_EQ(g.SideChainFilters[5].EQCurve->EQCoeffs[1][2], 18000.0f);
+
+    const int32_t at = g.FrequencyToX(1000.0f);
+    g.SetBandSoloed(1, true);
+    EXPECT_EQ(g.TotalCurve->Data[static_cast<size_t>(at)], 0);
+    g.FilterBands[1].Split = true;
+    g.UpdateChanges();
+    EXPECT_NEAR(g.TotalCurve->Data[static_cast<size_t>(at)], 0, 5);
+    EXPECT_LT(g.TotalCurve->Data[0], -100);
+    g.BandListen = true;
+    g.UpdateChanges();
+    EXPECT_NEAR(g.TotalCurve->Data[static_cast<size_t>(at)], 90, 5);
+}
+
+// A drag moves the band's frequency with the finger and its gain within +-18 dB.
+TEST_F(CargoRackF6Graph, ADragMovesTheBandsFrequencyAndGain) {
+    tCargoRackF6Graph& g = Make6F();
+    g.SetBandFrequency(2, 500.0f);
+    std::vector<int32_t> bands;
+    g.OnEQControlChange = [&](int32_t Band, float, float) { bands.push_back(Band); };
+    const TRect r = g.FilterBands[2].TouchRect;
+    const int32_t x0 = (r.Left + r.Right) / 2, y0 = (r.Top + r.Bottom) / 2;
+    SimulateMouse(g, TMouseAction::Down, mbLeft, x0, y0 + 2);
+    ASSERT_EQ(g.TouchedBand, 2);
+    SimulateMouse(g, TMouseAction::Move, mbLeft, x0 + 60, y0 + 2);
+    EXPECT_EQ(g.FrequencyToX(g.FilterBands[2].CentreFrequency), x0 + 60);
+    // The point is taken 2 pixels below the finger's first spot: a little under 0 dB.
+    EXPECT_LT(g.FilterBands[2].Gain, 0.0f);
+    EXPECT_GT(g.FilterBands[2].Gain, -1.0f);
+    SimulateMouse(g, TMouseAction::Move, mbLeft, x0 + 60, 900);
+    SimulateMouse(g, TMouseAction::Up, mbLeft, x0 + 60, 900);
+    EXPECT_EQ(g.FilterBands[2].Gain, -18.0f);
+    EXPECT_EQ(bands, (std::vector<int32_t>{2, 2}));
+}
+
+TEST_F(CargoRackF6Graph, TheGraphAsItsPicture) {
+    tCargoRackF6Graph& g = Make6F();
+    g.DrawSideChains_user = g.DrawBandGain_user = g.DrawRange_user = true;
+    const float f[] = {60.0f, 180.0f, 700.0f, 2000.0f, 6000.0f, 14000.0f};
+    const float gain[] = {4.0f, -6.0f, 3.0f, 8.0f, -3.0f, 5.0f};
+    const float range[] = {-6.0f, 4.0f, -5.0f, -8.0f, 6.0f, -4.0f};
+    for (int32_t b = 0; b < 6; ++b) {
+        g.SetBandFrequency(b, f[b]);
+        g.SetBandGain(b, gain[b]);
+        g.SetBandRange(b, range[b]);
+    }
+    g.SetBandType(0, 3);
+    g.SetBandBypassed(4, true);
+    TBitmap32 picture = Main->Snapshot();
+    TBitmap32 graph(500, 180);
+    CopyRect(graph, 0, 0, picture, Bounds(10, 10, 500, 180));
+    testsupport::ExpectMatchesReference(graph, testsupport::EffectsPicturesFolder() + "CargoRackF6Graph.png",
                                         graph.Width() * graph.Height() / 200, "ZX_WRITE_EFFECTS_PICTURES");
 }
 
