@@ -5,6 +5,7 @@
 // object panel, the expanded EQ form, the Tamblor pre-amp views and the Tamblor dynamics view;
 // for the others the opener's own bodies run (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
+#include "effects/forms/GraphicEQ.h"
 
 #include <algorithm>
 
@@ -116,6 +117,14 @@ public:
         const tChannelFormScreen& screen = ChannelFormGlobals().Screens[static_cast<size_t>(S)];
         auto* sends = dynamic_cast<TAuxSendsForm*>(screen.AuxSendsForm);
         if (screen.AuxToMastersForm && Except != screen.AuxToMastersForm && sends) sends->AuxNodesToFaders->SetValue(0);
+    }
+    bool ReleaseBandsOnFaders(int32_t S, const TComponent* Except) override {
+        const TGraphicEQForm* geq = GraphicEQForm();
+        return geq && geq->nWS == S && ReleaseGraphicEQFaders(Except);
+    }
+    bool BandsOnFaders(int32_t S) override {
+        const TGraphicEQForm* geq = GraphicEQForm();
+        return geq && geq->nWS == S && GraphicEQFadersAssigned();
     }
 };
 
@@ -372,6 +381,12 @@ public:
         TPresetsForm* form = f;
         f = nullptr;
         form->Close();
+    }
+    void PresetsFormFollowChannel(int32_t Screen, uint8_t ChannelType, tChannel& Channel) override {
+        if (!PresetsFormOpen(Screen)) return;
+        TPresetsForm* f = PresetsForms()[static_cast<size_t>(Screen)];
+        const tChannel* shown = f->Channel();
+        if (shown && (shown->DataRec.ID >> 8) == ChannelType) f->SetChannel(Channel, false);
     }
     void OpenPresetsForm(TComponent* Owner, int32_t Screen, tChannel& Channel, uint8_t ModuleType, bool CopyToFolded,
                          int32_t Bottom, tIndicator32* CallingButton) override {

@@ -4,6 +4,7 @@
 
 #include "effects/forms/Effects.h"
 #include "effects/forms/FXPresets.h"
+#include "effects/forms/GraphicEQs.h"
 #include "expanded_forms/forms/AuxNodes.h"
 #include "foundation/CommandManager.h"
 #include "io/AudioIOPanelCalls.h"
@@ -96,6 +97,7 @@ public:
         AudioIOFormCalls().ClosePanel();
         // The effects rack (with screen 0's presets list) and the strips' presets lists.
         ViewFXCommand(Closes, 0, false);
+        ViewGraphicEQsCommand(geqView, 0, false, Closes);
         for (TFXPresetsForm*& presets : FXPresetsForms())
             if (TFXPresetsForm* f = std::exchange(presets, nullptr)) f->Close();
         // The notes style panel belongs to the snapshot notes view, which itself stays.

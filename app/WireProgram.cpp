@@ -6,6 +6,7 @@
 #include "effects/EffectsWiring.h"
 #include "effects/SharcFXResources.h"
 #include "effects/forms/Effects.h"
+#include "effects/forms/GraphicEQs.h"
 #include "effects/forms/ReverbGraphics.h"
 #include "expanded_forms/Players.h"
 #include "expanded_forms/forms/AuxNodes.h"
@@ -495,6 +496,7 @@ void WireProgram() {
     RegisterProcessingModules();
     RegisterEffects();
     RegisterEffectsCommands();
+    RegisterGraphicEQCommands();
     RegisterReverbGraphicsCommands();
     RegisterPlayersList();
     static tWavesProgressForm wavesProgress;

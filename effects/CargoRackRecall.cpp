@@ -5,6 +5,7 @@
 #include "effects/CargoRackAllocator.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
@@ -12,6 +13,8 @@
 #include "foundation/Gangs.h"
 #include "foundation/Globals.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/ModuleLibrary.h"
+#include "foundation/SnapshotFormCalls.h"
 #include "modules/CargoRackModule.h"
 
 namespace zx {
@@ -45,7 +48,7 @@ tEngineHeader WithParameter(tEngineHeader ID, uint8_t Parameter) {
 
 } // namespace
 
-void RecallCargoRack(uint16_t SubID, int32_t Index, bool Local, int32_t Value) {
+void RecallCargoRack(uint16_t SubID, int32_t Index, bool Local, int32_t Value, bool FromSnapshot) {
     tConsole* console = Console();
     tChannel* ch = console ? RackChannel(*console, Index) : nullptr;
     if (!ch) return;
@@ -56,6 +59,19 @@ void RecallCargoRack(uint16_t SubID, int32_t Index, bool Local, int32_t Value) {
     if (CargoRackAllocator().ObtainEngineChannels(ch, stereo, type) < 0) return;
     const bool hadDefaultName = ch->DataRec.Title.str() == ch->GetDefaultChannelName();
     const bool odd = (ch->ChannelNumber() & 1) != 0;
+
+    // The host's rack form of this channel goes while the module is rebuilt and comes back
+    // for the new type, on the faders again when it held them.
+    int32_t restoreRow = -1;
+    bool wasShowing = false;
+    if (tCargoRackHost* host = CargoRackForm()) {
+        host->BindListButtonTallies(ch->ChannelNumber(), false);
+        if (host->ShownChannel() == ch) {
+            restoreRow = host->FadersRow();
+            wasShowing = true;
+            host->ShowRackChannelForm(nullptr);
+        }
+    }
 
     if (type == 0 || type == 1) {
         // An even pair member leaves its pair first; a stereo odd one joins it again below.
@@ -99,9 +115,43 @@ void RecallCargoRack(uint16_t SubID, int32_t Index, bool Local, int32_t Value) {
                 SetStereoLink(fresh, 1.0f, true);
             }
         }
+        if (tCargoRackHost* host = CargoRackForm()) host->BindListButtonTallies(ch->ChannelNumber(), true);
         if (hadDefaultName) SetChannelName(*ch, ch->GetDefaultChannelName(), SubID == 3, SubID == 4);
     }
+    if (tCargoRackHost* host = CargoRackForm(); host && wasShowing) {
+        host->ShowRackChannelForm(ch);
+        if (restoreRow >= 0) host->RestoreFaders(restoreRow);
+    }
+    if (!FromSnapshot) ApplyCargoRackToSelectedSnapshots(*ch, SubID);
     if (Local) LinkCalls().NetBroadcastCommand(cmdCargoRackRecallCargoRackType, SubID, Index, Value);
+}
+
+bool CargoRackFadersAssigned() {
+    const tCargoRackHost* host = CargoRackForm();
+    return host && host->FadersRow() >= 0;
+}
+
+void ApplyCargoRackToSelectedSnapshots(tChannel& Channel, uint16_t SubID) {
+    if (Channel.Count() == 0) return;
+    tModule* first = Channel.Items(0);
+    for (int i = 0; i < first->Count(); ++i) {
+        tController* c = first->Items(i);
+        if (!c->Lib || c->Lib->SnapshotType != 1) continue;
+        if (SubID == 4) c->Changes |= chgOptionAll;
+        SnapshotFormCalls().SnapshotControllerChanged(*c, c->OutputValue);
+    }
+}
+
+void RegisterCargoRackTypeCommands() {
+    tCommandList& commands = CommandList();
+    for (uint16_t sub = 2; sub <= 4; ++sub) {
+        if (commands.Find(cmdCargoRackRecallCargoRackType, sub)) continue;
+        commands.CreateHiddenItem(cmdCargoRackRecallCargoRackType, sub, "CargoRack Type", 0,
+                                  [](tCommandList*, uint16_t Sub, int32_t Index, int32_t Value, bool Local) {
+                                      RecallCargoRack(Sub, Index, Local, Value);
+                                  },
+                                  0, 255);
+    }
 }
 
 } // namespace zx

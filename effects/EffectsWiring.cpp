@@ -1,5 +1,6 @@
 #include "effects/EffectsWiring.h"
 
+#include <array>
 #include <iterator>
 #include <optional>
 
@@ -13,13 +14,25 @@
 #include "foundation/Channel.h"
 #include "foundation/EffectCalls.h"
 #include "foundation/Module.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
 namespace {
 
+// Per surface, the gang that the graphic EQ form's "build gang" adds channels to (0 none); the
+// console's gang build is surface 0's entry.
+std::array<uint8_t, 8>& GangBuildTable() {
+    static std::array<uint8_t, 8> table{};
+    return table;
+}
+[[maybe_unused]] const bool GangBuildTableResetRegistered =
+    RegisterUnitReset("GangBuildTable", [] { GangBuildTable().fill(0); });
+
 class tEffects : public tEffectCalls {
 public:
+    uint8_t GEQGangBuilding() override { return GangBuildTable()[0]; }
+    void SetGEQGangBuilding(uint8_t Gang) override { GangBuildTable()[0] = Gang; }
     int32_t EffectDSP(uint16_t EffectType, int32_t Count) override { return EffectDSPOfProgram(EffectType, Count); }
     void ReprocessOtherInputs(tModule& FXModule) override {
         if (auto* fx = dynamic_cast<tFXModule*>(&FXModule)) fx->ReprocessOtherInputs();
@@ -31,7 +44,7 @@ public:
     void CreateFactoryFXPresets(tGroup& Group, bool OnCreation) override { zx::CreateFactoryFXPresets(Group, OnCreation); }
     void UpdateFactoryRackPresets(tGroup& Group) override { MergeCargoRackFactoryPresets(Group); }
     void RecallCargoRack(tChannel& Channel, uint8_t Source, uint8_t RackCode) override {
-        zx::RecallCargoRack(Source, Channel.ChannelNumber(), false, RackCode);
+        zx::RecallCargoRack(Source, Channel.ChannelNumber(), false, RackCode, true);
     }
     // The dynamic EQ rack (type 1) draws each of its six bands in a colour of its own; the
     // band LEDs take the same one.
@@ -60,6 +73,7 @@ void RegisterEffects() {
     tUpward<tFXPresetList>::Register(&SessionFXPresetList());
     RegisterFXPresetCommands();
     RegisterCargoRackPresetCommand();
+    RegisterCargoRackTypeCommands();
 }
 
 } // namespace zx

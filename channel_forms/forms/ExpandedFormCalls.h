@@ -111,6 +111,10 @@ public:
         return false;
     }
     virtual void ClosePresetsForm(int32_t /*Screen*/) { NoteUnregisteredCall("ExpandedForms.ClosePresetsForm"); }
+    // An open presets list of Screen that shows a channel of ChannelType shows Channel instead.
+    virtual void PresetsFormFollowChannel(int32_t /*Screen*/, uint8_t /*ChannelType*/, tChannel& /*Channel*/) {
+        NoteUnregisteredCall("ExpandedForms.PresetsFormFollowChannel");
+    }
     // The presets list of Screen for the channel's module type ModuleType, its bottom edge at
     // Bottom, owned by Owner; CallingButton goes to 0 when it has opened.
     virtual void OpenPresetsForm(TComponent* /*Owner*/, int32_t /*Screen*/, tChannel& /*Channel*/,

@@ -25,6 +25,7 @@
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/FaderHolderCalls.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/MasterFadersCalls.h"
 #include "surfaces/forms/SurfaceAssigner.h"
@@ -264,6 +265,7 @@ void TMasterFadersForm::SwitchMasterFadersBank(int32_t S, int32_t N) {
     const int32_t h = HalfOf(S);
     tBankLayoutRec& layout = Session().ConsoleLayout.Layout(h);
     if (N < 1 || N > MaxBanksPerLayer || layout.CurrentLayer >= BankLayoutRows) return;
+    if (S == 0) ReleaseMasterFaderOverrides(this);
     tSurfaceAssigner::DisableFaderInput(S);
     int32_t sends = 0;
     tChannel* aux = AuxOnFaders(S, sends);
@@ -377,6 +379,12 @@ void TMasterFadersForm::DisplaySurfaceBankLCDs(int32_t S) {
     }
 }
 
+void TMasterFadersForm::ReleaseMasterFaderOverrides(const TComponent* Caller) {
+    if (!FaderHolderCalls().ReleaseBandsOnFaders(0, Caller)) return;
+    const int32_t current = BankLayoutCurrentPosition(0);
+    if (current >= 1 && current <= MasterBankKeys) SwitchMasterFadersBank(0, current);
+}
+
 void TMasterFadersForm::DrawCurrentBankLCD(int32_t S) {
     const int32_t h = HalfOf(S);
     uint8_t& marked = MarkedBankNumbers[HalfSlot(h)];
@@ -392,6 +400,8 @@ void TMasterFadersForm::DrawCurrentBankLCD(int32_t S) {
     }
     const int32_t current = BankLayoutCurrentPosition(h);
     if (current < 1 || current > MasterBankKeys || !UsableBank(BankLayoutChannel(h, current))) return;
+    // No current-bank mark while graphic EQ or insert-rack bands hold the master faders.
+    if (S == 0 && FaderHolderCalls().BandsOnFaders(0)) return;
     DrawBankKey(S, current, true);
     marked = static_cast<uint8_t>(current);
 }
@@ -494,6 +504,7 @@ void TMasterFadersForm::RefreshMasterFaders() {
 int32_t TMasterFadersForm::ApplySurfaceFaderFunction(int32_t S, uint8_t Code) {
     if (S < 0 || S >= FaderFunctionSurfaces || Code >= FaderFunctionCount) return S;
     if (!ConsoleLockCalls().CheckLiveSecurity(nullptr, FaderFunctionSecurity[Code], S)) return S;
+    if (S == 0) ReleaseMasterFaderOverrides(this);
     tFaderFunctionState& f = FaderFunctionState();
     const auto s = static_cast<size_t>(S);
     const uint8_t old = f.FaderFunction[s];

@@ -70,6 +70,9 @@ public:
     void RefreshMasterFaders();
     // The fader function of surface S's half; returns S. A refused console lock changes nothing.
     int32_t ApplySurfaceFaderFunction(int32_t S, uint8_t Code);
+    // The graphic EQ or insert-rack bands on the master faders (unless Caller holds them) go,
+    // and the current bank comes back onto the faders.
+    void ReleaseMasterFaderOverrides(const TComponent* Caller);
     // A recalled layout's flip and both halves' first bank sets.
     void ApplyConsoleLayout(const tConsoleLayoutRec& Layout);
 

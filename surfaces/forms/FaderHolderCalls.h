@@ -1,5 +1,5 @@
 #pragma once
-// What a surface form asks of the forms above it that borrow its faders for aux sends: before
+// What a surface form asks of the forms above it that borrow its faders (aux sends, bands): before
 // another holder takes the faders they let go. Unregistered, nothing happens and the log says
 // so once.
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 namespace zx {
 
+class TComponent;
 class TForm;
 
 class tFaderHolderCalls {
@@ -18,6 +19,17 @@ public:
     // fader module's aux-to-masters switch) end, unless Except is the form that holds them.
     virtual void ReleaseAuxSendsOnFaders(int32_t /*S*/, const TForm* /*Except*/) {
         NoteUnregisteredCall("FaderHolders.ReleaseAuxSendsOnFaders");
+    }
+    // The graphic EQ and insert-rack forms of screen S take their bands off the faders, unless
+    // Except is the form that holds them; true when one did.
+    virtual bool ReleaseBandsOnFaders(int32_t /*S*/, const TComponent* /*Except*/) {
+        NoteUnregisteredCall("FaderHolders.ReleaseBandsOnFaders");
+        return false;
+    }
+    // A graphic EQ or insert-rack form of screen S holds the faders with its bands.
+    virtual bool BandsOnFaders(int32_t /*S*/) {
+        NoteUnregisteredCall("FaderHolders.BandsOnFaders");
+        return false;
     }
 };
 

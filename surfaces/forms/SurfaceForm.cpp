@@ -300,11 +300,11 @@ void TSurfaceForm::ClearSurfaceBank() {
 }
 
 void TSurfaceForm::ReleaseSurfaceFaderOverrides(const TForm* Except) {
-    // The graphic-EQ and insert-rack forms, which would borrow the faders too, are not among
-    // the program's windows; the aux sends leave the faders through their mode's controller.
+    // The aux sends leave the faders through their mode's controller.
     if (tController* auxOnFaders = ModuleRefs().AuxSendsToFadersController)
         auxOnFaders->DirectInput(TransportState().Timecode.load(), 0.0f);
     FaderHolderCalls().ReleaseAuxSendsOnFaders(SurfaceNumber, Except);
+    FaderHolderCalls().ReleaseBandsOnFaders(SurfaceNumber, Except);
 }
 
 void TSurfaceForm::RefreshBankStripForms() {

@@ -79,8 +79,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Racks.IOBoxStateChanged", [] { IOBoxStateChanged().Announce(3); }},
         // The graphic EQ window whose "build gang" sets the gang is not built: no gang is ever
         // being built.
-        {"Effects.GEQGangBuilding", [] { EXPECT_EQ(EffectCalls().GEQGangBuilding(), 0); }},
-        {"Effects.SetGEQGangBuilding", [] { EffectCalls().SetGEQGangBuilding(0); }},
         // The macro editor is not built: a deleted macro finds no editor to close. Nor is the
         // encoder and channel-macro editing that follows the selected channel.
         {"MacroForms.CloseMacroEditor",

@@ -17,6 +17,7 @@
 #include "io/forms/MonitoringForm.h"
 #include "io/forms/OscillatorForm.h"
 #include "io/forms/RelaysForm.h"
+#include "effects/forms/GraphicEQs.h"
 #include "io/forms/SoloChannelForm.h"
 #include "links/NetCon.h"
 #include "links/forms/ConsoleNetwork.h"
@@ -95,6 +96,7 @@ protected:
             {"oscillator", OscillatorCommandSection, OscillatorPanelSubID, [] { return OscillatorForm(); }},
             {"matrix", MatrixInputsCommandSection, MatrixInputsPanelSubID, [] { return MatrixInputsForm(); }},
             {"session notes", SessionNotesCommandSection, snPanel, [] { return SessionNotesForm(); }},
+            {"graphic EQs", GraphicEQsCommandSection, geqView, [] { return GraphicEQsForm(); }},
             {"solo", SoloPanelCommandSection, ViewSolosSubID, [] { return SoloChannelForm(0); }, true},
             {"monitoring", MonitoringCommandSection, mcPanel, [] { return MonitoringForm(); }, true},
             {"templates", cmTemplatesPanel, 0, [] { return TemplatesForm(); }, false, true},

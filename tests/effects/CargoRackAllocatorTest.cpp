@@ -2,6 +2,8 @@
 // stereo pairs giving theirs back.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "effects/CargoRackAllocator.h"
 #include "tests/effects/EffectsTestSupport.h"
 
@@ -119,6 +121,7 @@ TEST_F(CargoRackAllocatorTest, AnotherChannelsEngineChannelIsNotFreed) {
 #include "platform/Exceptions.h"
 #include "tests/upward/FormCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/SnapshotCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_CargoRackAllocatorTest {
@@ -336,6 +339,98 @@ TEST_F(CargoRackTypeChangeTest, AStereoTypeUnlinksThePairAndTheOddChannelLinksIt
     EXPECT_EQ(Link(6), 1.0f);
     EXPECT_EQ(Link(7), 1.0f);
     EXPECT_EQ(RackCh(6).DataRec.Title.str(), CargoRackTypeNameOf(1));
+}
+
+
+// A host window that records what the type change asks of it.
+class tRecordingRackHost : public tCargoRackHost {
+public:
+    tChannel* Shown = nullptr;
+    int32_t Row = -1;
+    std::vector<std::string> Calls;
+    void BindListButtonTallies(int32_t RackChannel, bool On) override {
+        Calls.push_back("tallies " + std::to_string(RackChannel) + (On ? " on" : " off"));
+    }
+    tChannel* ShownChannel() const override { return Shown; }
+    int32_t FadersRow() const override { return Shown ? Row : -1; }
+    void ShowRackChannelForm(tChannel* Channel) override {
+        Shown = Channel;
+        Calls.push_back(Channel ? "show " + std::to_string(Channel->ChannelNumber()) + " type " +
+                                      std::to_string(Channel->CargoRackType())
+                                : "show none");
+        if (!Channel) Row = -1;
+    }
+    void RestoreFaders(int32_t R) override {
+        Row = R;
+        Calls.push_back("faders " + std::to_string(R));
+    }
+};
+
+// The host's rack form of the channel closes while the module is rebuilt and opens for the
+// new type, its bands back on the faders from the row they held; a form of another channel
+// stays.
+TEST_F(CargoRackTypeChangeTest, TheHostsRackFormFollowsTheNewType) {
+    EXPECT_FALSE(CargoRackFadersAssigned());
+    tRecordingRackHost host;
+    tUpwardOverride<tCargoRackHost> over(&host);
+    host.Shown = &RackCh(3);
+    host.Row = 4;
+    EXPECT_TRUE(CargoRackFadersAssigned());
+    RecallCargoRack(2, 3, false, 1);
+    EXPECT_EQ(host.Calls, (std::vector<std::string>{"tallies 3 off", "show none", "tallies 3 on", "show 3 type 1",
+                                                    "faders 4"}));
+    EXPECT_TRUE(CargoRackFadersAssigned());
+
+    host.Calls.clear();
+    RecallCargoRack(2, 5, false, 1);
+    EXPECT_EQ(host.Calls, (std::vector<std::string>{"tallies 5 off", "tallies 5 on"}));
+
+    // A type the racks do not have finds no engine channel: the host is not troubled.
+    host.Calls.clear();
+    RecallCargoRack(2, 3, false, 2);
+    EXPECT_TRUE(host.Calls.empty());
+    host.Shown = nullptr;
+    EXPECT_FALSE(CargoRackFadersAssigned());
+}
+
+// The registered type commands: every snapshot-typed controller of the new rack reaches the
+// selected snapshots with its value (marked as an option-all change for sub-ID 4), not only
+// those whose change told them anyway; a snapshot's own recall does not hand them back.
+TEST_F(CargoRackTypeChangeTest, TheTypeCommandsTellTheSelectedSnapshots) {
+    testsupport::tSnapshotCallsDouble snapshots;
+    std::map<const tController*, float> told;
+    snapshots.OnSnapshotControllerChanged = [&](tController& c, float v) {
+        told[&c] = v;
+        return true;
+    };
+    // Told with its value: every typed controller of rack 3; the count of them.
+    auto allTold = [&](bool OptionAll) {
+        tCargoRackModule& rack = RackOf(3);
+        int32_t typed = 0;
+        for (int i = 0; i < rack.Count(); ++i) {
+            const tController* c = rack.Items(i);
+            if (!c->Lib || c->Lib->SnapshotType != 1) continue;
+            ++typed;
+            EXPECT_TRUE(told.contains(c) && told[c] == c->OutputValue) << i;
+            EXPECT_EQ((c->Changes & chgOptionAll) != 0, OptionAll) << i;
+        }
+        EXPECT_LT(typed, rack.Count());
+        return typed;
+    };
+    CommandList().Execute(CargoRackTypeCommandSection, 4, 3, 1, false);
+    ASSERT_EQ(RackCh(3).CargoRackType(), 1);
+    EXPECT_GT(allTold(true), 0);
+
+    told.clear();
+    CommandList().Execute(CargoRackTypeCommandSection, 3, 3, 0, true);
+    ASSERT_EQ(RackCh(3).CargoRackType(), 0);
+    const int32_t typed = allTold(false);
+    EXPECT_EQ(Sent, std::vector<std::string>{"445 3 3 0"});
+
+    told.clear();
+    EffectCalls().RecallCargoRack(RackCh(3), 3, 1);
+    EXPECT_EQ(RackCh(3).CargoRackType(), 1);
+    EXPECT_LT(static_cast<int32_t>(told.size()), typed);
 }
 
 } // namespace

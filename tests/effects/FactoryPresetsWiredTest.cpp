@@ -399,6 +399,24 @@ TEST_F(RackFactoryMergeTest, ARecalledRackTypeRebuildsTheRackModule) {
     EXPECT_EQ(ch.Count(), 1);
 }
 
+
+// A rack preset of the other type recalled onto a rack channel changes the channel's rack
+// type before the preset's values land on it.
+TEST_F(RackFactoryMergeTest, ARackPresetOfTheOtherTypeChangesTheRackFirst) {
+    EffectCalls().RecallCargoRack(RackChannel(1), 3, 1);
+    tPreset& dyn = RackPreset("Dyn", 0);
+    int32_t index = -1;
+    for (int32_t i = 0; i < PresetsList().Count(); ++i)
+        if (PresetsList().Preset(i) == &dyn) index = i;
+    ASSERT_GE(index, 0);
+    tChannel& two = RackChannel(2);
+    ASSERT_EQ(two.CargoRackType(), 0);
+    CommandList().Execute(438, 212, index, two.DataRec.ID, false);
+    EXPECT_EQ(two.CargoRackType(), 1);
+    EXPECT_EQ(two.nAudioChannel, 18);
+    ASSERT_EQ(two.Count(), 1);
+}
+
 } // namespace
 
 }  // namespace zx::test_FactoryPresetsWiredTest

@@ -468,6 +468,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the load commands' bookkeeping and the drives' configuration (see the resets)
         "SessionLoad", "ConsoleDrives",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
+        // the console's gang build, the open graphic EQ windows, their touch mode, page and
+        // scroll position: console state and windows, which no load touches
+        "GangBuildTable", "GraphicEQ", "GraphicEQs",
         // who listens to a deleted player, and to a closed warning pop-up: receivers, not state
         "PlayerDeleted", "WarningPopUps",
         // which unregistered calls were logged already
