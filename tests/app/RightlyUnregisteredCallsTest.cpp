@@ -211,7 +211,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // setup form or the signals-over form.
         {"Forms.SetSnapshotChannel", [&channel] { FormCalls().SetSnapshotChannel(&channel); }},
         {"Forms.StripShowsMembers", [] { EXPECT_FALSE(FormCalls().StripShowsMembers(0, 1)); }},
-        {"Forms.ShowsMultiSetup", [] { EXPECT_FALSE(FormCalls().ShowsMultiSetup()); }},
         {"Forms.ShowsSignalOvers", [] { EXPECT_FALSE(FormCalls().ShowsSignalOvers()); }},
         {"Forms.ShowSignalOvers", [] { FormCalls().ShowSignalOvers(); }},
         {"Forms.UpdateSignalOver", [&channel] { FormCalls().UpdateSignalOver(channel); }},
