@@ -27,6 +27,7 @@
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "expanded_forms/forms/EQExpanded.h"
 #include "expanded_forms/forms/KlangExpanded.h"
+#include "expanded_forms/forms/MultiChannel.h"
 #include "expanded_forms/forms/MultiSetup.h"
 #include "expanded_forms/forms/NoSoloSetup.h"
 #include "expanded_forms/forms/VantlePreAmpExpanded.h"
@@ -178,6 +179,7 @@ public:
         if (auto* p = dynamic_cast<TMultiSetupForm*>(&Panel)) p->SelectChannelForm(Strip);
     }
     TTouchForm* OpenMultiSetupForm(TChannelForm& Strip) override { return OpenMultiSetup(Strip); }
+    TChannelForm* CreateMultiStripForm(TComponent* Owner) override { return CreateForm<TMultiChannelForm>(Owner); }
     bool AuxNodesOpenedByHand() override {
         const TAuxNodesForm* f = AuxNodesForm();
         return f && f->OpenedManually;

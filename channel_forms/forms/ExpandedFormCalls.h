@@ -137,6 +137,12 @@ public:
         NoteUnregisteredCall("ExpandedForms.OpenMultiSetupForm");
         return nullptr;
     }
+    // The folded strip of a multi-channel, owned by Owner (its channel not yet set); null when
+    // the program has none.
+    virtual TChannelForm* CreateMultiStripForm(TComponent* /*Owner*/) {
+        NoteUnregisteredCall("ExpandedForms.CreateMultiStripForm");
+        return nullptr;
+    }
     // Whether the aux nodes form is open because someone opened it by hand (not by a solo).
     virtual bool AuxNodesOpenedByHand() {
         NoteUnregisteredCall("ExpandedForms.AuxNodesOpenedByHand");

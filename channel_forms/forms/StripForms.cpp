@@ -2,6 +2,7 @@
 #include "channel_forms/forms/AuxChannel.h"
 #include "channel_forms/forms/AuxChannelVantle.h"
 #include "channel_forms/forms/CGChannel.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/MatrixChannel.h"
 #include "channel_forms/forms/MatrixChannelVantle.h"
 #include "channel_forms/forms/SoloChanstrip.h"
@@ -441,7 +442,6 @@ void TFaderStripForm::SetChannel(tChannel* aChannel) {
 #define ZX_STRIP_KIND(Kind, Name) \
     Kind::Kind(TComponent* AOwner) : TFaderStripForm(AOwner) { SetName(Name); }
 ZX_STRIP_KIND(TSoftChannelForm, "SoftChannelForm")
-ZX_STRIP_KIND(TMultiChannelForm, "MultiChannelForm")
 ZX_STRIP_KIND(TUnfoldChannelForm, "UnfoldChannelForm")
 #undef ZX_STRIP_KIND
 
@@ -469,7 +469,11 @@ TChannelForm* CreateStripForm(TComponent* Owner, tChannel* Channel, uint8_t Chan
             return talkback;
         }
         case cgSoft: form = CreateForm<TSoftChannelForm>(Owner); break;
-        case cgMultis: form = CreateForm<TMultiChannelForm>(Owner); break;
+        case cgMultis: {
+            // The folded multi strip belongs to the expanded forms.
+            if (TChannelForm* multi = ExpandedFormCalls().CreateMultiStripForm(Owner)) return multi;
+            return CreateForm<TBlankChannelForm>(Owner);
+        }
         default: return CreateForm<TBlankChannelForm>(Owner);
     }
     return form;

@@ -53,10 +53,6 @@ class TSoftChannelForm : public TFaderStripForm {
 public:
     explicit TSoftChannelForm(TComponent* AOwner);
 };
-class TMultiChannelForm : public TFaderStripForm {
-public:
-    explicit TMultiChannelForm(TComponent* AOwner);
-};
 // The strip in front of an unfolded multi-channel's members.
 class TUnfoldChannelForm : public TFaderStripForm {
 public:

@@ -10,6 +10,7 @@
 #include "channel_forms/forms/ChannelNamesCalls.h"
 #include "channel_forms/forms/InputSetup.h"
 #include "channel_forms/forms/StripForms.h"
+#include "expanded_forms/forms/MultiChannel.h"
 #include "foundation/AutomationServices.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -215,7 +216,8 @@ void SetMultiChannelMode(uint16_t SubID, int32_t ChannelID, bool Send, int32_t V
     tChannel* multi = FindChannel(ChannelID);
     if (!multi || Value < 0 || Value > 10) return;
     multi->DataRec.StereoMode = static_cast<uint8_t>(Value);
-    for (TChannelForm* f : FormsShowing(*multi)) f->SwitchMulti();
+    for (TChannelForm* f : FormsShowing(*multi))
+        if (auto* folded = dynamic_cast<TMultiChannelForm*>(f)) folded->RefreshMembers();
     if (multi->DataRec.OnTopIndex >= GetMultiCount(*multi)) multi->DataRec.OnTopIndex = 0;
     SelectMultiOnTop(SubID, ChannelID, false, multi->DataRec.OnTopIndex);
     if (Send) LinkCalls().NetBroadcastCommand(MultiCommandSection, SubID, ChannelID, Value);
@@ -415,8 +417,7 @@ TMultiSetupForm::~TMultiSetupForm() {
 }
 
 bool TMultiSetupForm::OpenedFromFoldedStrip() const {
-    const TChannelForm* from = FSetupAlive.expired() ? nullptr : SetupForm;
-    return from && from->Channel && from->Channel->ChannelGroup() == ctMultis && from->MainFaderFrame;
+    return !FSetupAlive.expired() && dynamic_cast<const TMultiChannelForm*>(SetupForm) != nullptr;
 }
 
 bool TMultiSetupForm::OpenedFromInputSetup() const {
@@ -886,6 +887,7 @@ void TMultiSetupForm::FormClose(TObject* Sender, TCloseAction& Action) {
             setup->MultiButton->SetValue(multi ? 2 : 0);
             if (setup->MultiSetupForm == this) setup->MultiSetupForm = nullptr;
         }
+        if (auto* folded = dynamic_cast<TMultiChannelForm*>(from)) folded->MultiGroupFrame->EditMultiButton->SetValue(0);
     }
     if (SelectingIndex >= 0) ActivateChannelSelection(-1);
     if (State().Active == this) State().Active = nullptr;
