@@ -29,6 +29,7 @@
 #include "expanded_forms/forms/KlangExpanded.h"
 #include "expanded_forms/forms/MultiChannel.h"
 #include "expanded_forms/forms/MultiSetup.h"
+#include "expanded_forms/forms/UnfoldChannel.h"
 #include "expanded_forms/forms/NoSoloSetup.h"
 #include "expanded_forms/forms/VantlePreAmpExpanded.h"
 #include "expanded_forms/forms/VantleTubesExpanded.h"
@@ -180,6 +181,7 @@ public:
     }
     TTouchForm* OpenMultiSetupForm(TChannelForm& Strip) override { return OpenMultiSetup(Strip); }
     TChannelForm* CreateMultiStripForm(TComponent* Owner) override { return CreateForm<TMultiChannelForm>(Owner); }
+    TChannelForm* CreateUnfoldStripForm(TComponent* Owner) override { return CreateForm<TUnfoldChannelForm>(Owner); }
     bool AuxNodesOpenedByHand() override {
         const TAuxNodesForm* f = AuxNodesForm();
         return f && f->OpenedManually;

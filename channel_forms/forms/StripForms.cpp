@@ -216,8 +216,17 @@ public:
         if (form) form->SwitchProcessingView(View);
         return form != nullptr;
     }
-    void SwitchMemberProcessingView(tChannel&, tChannel& Member, bool View) override {
-        SwitchUnfoldedMemberProcessingView(Member, View);
+    // The unfold strips of the multi pass it to the member strips right of them.
+    void SwitchMemberProcessingView(tChannel& Main, tChannel& Member, bool View) override {
+        for (int32_t s = 0; s < ChannelFormScreens; ++s) {
+            TSurfaceForm* surface = SurfaceFormOf(s);
+            if (!surface || !surface->Unfolded()) continue;
+            for (int32_t j = 1; j <= BankStrips; ++j) {
+                auto* form = dynamic_cast<TChannelForm*>(surface->UnfoldForm(j));
+                if (auto* unfold = dynamic_cast<tUnfoldStrip*>(form); unfold && form->Channel == &Main)
+                    unfold->SwitchMemberProcessingView(Member, View);
+            }
+        }
     }
     bool SurfaceKey(int32_t BankIndex, int32_t Strip, uint32_t WParam, int32_t LParam) override {
         TChannelForm* form = BankStripForm(BankIndex, Strip);
@@ -442,7 +451,6 @@ void TFaderStripForm::SetChannel(tChannel* aChannel) {
 #define ZX_STRIP_KIND(Kind, Name) \
     Kind::Kind(TComponent* AOwner) : TFaderStripForm(AOwner) { SetName(Name); }
 ZX_STRIP_KIND(TSoftChannelForm, "SoftChannelForm")
-ZX_STRIP_KIND(TUnfoldChannelForm, "UnfoldChannelForm")
 #undef ZX_STRIP_KIND
 
 TChannelForm* CreateStripForm(TComponent* Owner, tChannel* Channel, uint8_t ChannelViewOptions) {
@@ -511,9 +519,12 @@ bool SetSurfaceChannelForm(TSurfaceForm& Surface, TChannelForm& Form, bool On, t
     for (int32_t j = 1; j <= BankStrips; ++j) {
         TChannelForm* form = nullptr;
         if (j == first) {
-            auto* unfold = CreateForm<TUnfoldChannelForm>(&Surface);
-            unfold->SetChannel(multi);
-            form = unfold;
+            // The unfold strip belongs to the expanded forms.
+            form = ExpandedFormCalls().CreateUnfoldStripForm(&Surface);
+            if (!form) form = CreateForm<TBlankChannelForm>(&Surface);
+            form->nWS = static_cast<uint8_t>(S);
+            form->nStrip = static_cast<uint8_t>(j);
+            form->SetChannel(multi);
         } else if (j > first && j <= first + members) {
             const int32_t n = j - first - 1;
             tChannel* member = GetMultiMember(*multi, n);

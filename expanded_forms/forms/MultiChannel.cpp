@@ -38,24 +38,24 @@ namespace {
 
 // The group frame replaces the routing section at the foot of the processing; the member list
 // lies under the processing sections.
-constexpr int32_t GroupFrameTop = 637, GroupFrameHeight = 132, BlankFrameHeight = 637;
-constexpr uint8_t ParFaderTotal = 8, ParMultiModules = 20, ParMembersTally = 31, ParMemberMutesTally = 28;
-constexpr uint8_t ParGroupFader = 33, ParGroupMute = 34, ParGroupSolo = 3, ParGroupStatus = 253, ParName = 255;
-constexpr uint8_t ParGang = 5, ParFullSafe = 240;
-constexpr TColor OnTopNumberColour = clBlue;
-constexpr uint32_t ChangePassedOver = 0x20;
+constexpr int32_t McGroupFrameTop = 637, McGroupFrameHeight = 132, McBlankFrameHeight = 637;
+constexpr uint8_t McParFaderTotal = 8, McParMultiModules = 20, McParMembersTally = 31, McParMemberMutesTally = 28;
+constexpr uint8_t McParGroupFader = 33, McParGroupMute = 34, McParGroupSolo = 3, McParGroupStatus = 253, McParName = 255;
+constexpr uint8_t McParGang = 5, McParFullSafe = 240;
+constexpr TColor McOnTopNumberColour = clBlue;
+constexpr uint32_t McChangePassedOver = 0x20;
 
-struct tFoldedChoice {
+struct MctFoldedChoice {
     const char* Caption;
     int32_t Module;
     uint32_t Bits;
 };
-constexpr tFoldedChoice FoldedChoices[] = {{"Input", mtInput, MultiInputOnTop},
+constexpr MctFoldedChoice McFoldedChoices[] = {{"Input", mtInput, MultiInputOnTop},
                                            {"EQ", mtEQ, MultiEQOnTop},
                                            {"Dynamics", mtDynamics, MultiDynamicsOnTop},
                                            {"Aux Sends", mtAuxSend, MultiAuxSendsOnTop}};
 
-tControlGroup* GroupOf(const tChannel* Multi) {
+tControlGroup* McGroupOf(const tChannel* Multi) {
     return Multi ? dynamic_cast<tControlGroup*>(Multi->FindFirstModule(mtControlGroup)) : nullptr;
 }
 
@@ -63,18 +63,18 @@ tControlGroup* GroupOf(const tChannel* Multi) {
 
 TMultiChannelFrame::TMultiChannelFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     SetName("MultiGroupFrame");
-    SetBounds(0, 0, SectionFrameWidth, GroupFrameHeight);
-    BackgroundBevel = PlaceBackground(*this, SectionFrameWidth, GroupFrameHeight);
+    SetBounds(0, 0, SectionFrameWidth, McGroupFrameHeight);
+    BackgroundBevel = PlaceBackground(*this, SectionFrameWidth, McGroupFrameHeight);
     UnfoldMultiButton = PlaceKey(*this, "UnfoldMultiButton", 6, 4, 73, 14, 0, "UNFOLD", 0x00D0FF);
     UnfoldMultiButton->SetLatching(true);
-    MuteButton = PlaceKey(*this, "MuteButton", 6, 38, 33, 12, SectionHeader(ParMemberMutesTally, mtControlGroup), "MUTE", 0x0000FF);
+    MuteButton = PlaceKey(*this, "MuteButton", 6, 38, 33, 12, SectionHeader(McParMemberMutesTally, mtControlGroup), "MUTE", 0x0000FF);
     MembersLabel = PlaceLabel(*this, "MembersLabel", 6, 51, 33, 9, "members");
     KillButton = PlaceKey(*this, "KillButton", 45, 38, 33, 12, 0, "HARD", 0x0000C0);
     CGMuteButton = PlaceKey(*this, "CGMuteButton", 45, 52, 33, 12, 0, "CG", 0x0080FF);
-    FaderTotReadout = PlaceLabel(*this, "FaderTotReadout", 6, 64, 55, 12, "0.0", SectionHeader(ParFaderTotal, mtControlGroup));
+    FaderTotReadout = PlaceLabel(*this, "FaderTotReadout", 6, 64, 55, 12, "0.0", SectionHeader(McParFaderTotal, mtControlGroup));
     FaderTotReadout->SetAlignment(taRightJustify);
     FaderTotReadoutLabel = PlaceLabel(*this, "FaderTotReadoutLabel", 63, 65, 14, 10, "dB");
-    ChannelLabel = PlaceLabel(*this, "ChannelLabel", 4, 78, 76, 20, "", SectionHeader(ParName, mtControlGroup));
+    ChannelLabel = PlaceLabel(*this, "ChannelLabel", 4, 78, 76, 20, "", SectionHeader(McParName, mtControlGroup));
     ChannelLabel->SetColor(clWhite);
     ChannelLabel->Font().SetColor(clBlack);
     ChannelLabel->Font().SetSize(9);
@@ -82,7 +82,7 @@ TMultiChannelFrame::TMultiChannelFrame(TComponent* AOwner) : TTouchFrame(AOwner)
     GangButton = PlaceKey(*this, "GangButton", 6, 102, 33, 12, 0, "GANG", 0x00D0FF);
     GangButton->SetNumGlyphs(16);
     GangButton->ValueAltersText = false;
-    SafeButton = PlaceKey(*this, "SafeButton", 45, 102, 33, 12, SectionHeader(ParFullSafe, mtControlGroup), "SAFE|SAFED", 0x0000D8);
+    SafeButton = PlaceKey(*this, "SafeButton", 45, 102, 33, 12, SectionHeader(McParFullSafe, mtControlGroup), "SAFE|SAFED", 0x0000D8);
     EditMultiButton = PlaceKey(*this, "EditMultiButton", 6, 117, 73, 12, 0, "EDIT MULTI", 0x00FF80);
     EditMultiButton->SetLatching(true);
     FoldedControlsButton = PlaceKey(*this, "FoldedControlsButton", 6, 21, 73, 13, 0, "FOLDED_CONTROLS", 0x00FF80);
@@ -92,8 +92,8 @@ TMultiChannelFrame::TMultiChannelFrame(TComponent* AOwner) : TTouchFrame(AOwner)
 
 TMultiBlankFrame::TMultiBlankFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     SetName("MultiBlankFrame");
-    SetBounds(0, 0, SectionFrameWidth, BlankFrameHeight);
-    BackgroundBevel = PlaceBackground(*this, SectionFrameWidth, BlankFrameHeight);
+    SetBounds(0, 0, SectionFrameWidth, McBlankFrameHeight);
+    BackgroundBevel = PlaceBackground(*this, SectionFrameWidth, McBlankFrameHeight);
     BackgroundBevel->SetColor(0x302820);
     MembersLabel = PlaceTitle(*this, "MembersLabel", 4, 150, 77, 14, "MEMBERS");
     MembersLabel->SetAlignment(taCenter);
@@ -112,31 +112,31 @@ TMultiChannelForm::TMultiChannelForm(TComponent* AOwner) : TInputChannelForm(AOw
     SetName("MultiChannelForm");
     MultiBlankFrame = Make<TMultiBlankFrame>(this);
     MultiBlankFrame->SetParent(this);
-    MultiBlankFrame->SetBounds(0, 0, SectionFrameWidth, BlankFrameHeight);
+    MultiBlankFrame->SetBounds(0, 0, SectionFrameWidth, McBlankFrameHeight);
     MultiBlankFrame->SendToBack();
     MultiGroupFrame = Make<TMultiChannelFrame>(this);
     MultiGroupFrame->SetParent(this);
-    MultiGroupFrame->SetBounds(0, GroupFrameTop, SectionFrameWidth, GroupFrameHeight);
+    MultiGroupFrame->SetBounds(0, McGroupFrameTop, SectionFrameWidth, McGroupFrameHeight);
     BussRoutingFrame->SetVisible(false);
     // The group frame's keys and the choice list take touches themselves.
     MultiGroupFrame->HelpType = htKeyword;
     FoldedViewButtonListFrame = Make<TButtonListFrame>(this);
     FoldedViewButtonListFrame->SetName("FoldedViewButtonListFrame");
     FoldedViewButtonListFrame->SetParent(this);
-    FoldedViewButtonListFrame->SetBounds(0, GroupFrameTop - 102, 80, 102);
+    FoldedViewButtonListFrame->SetBounds(0, McGroupFrameTop - 102, 80, 102);
     FoldedViewButtonListFrame->SetVisible(false);
     FoldedViewButtonListFrame->HelpType = htKeyword;
-    FoldedViewTallyButton = PlaceTally(*MultiGroupFrame, "FoldedViewTallyButton", 0, SectionHeader(ParMultiModules, mtControlGroup),
+    FoldedViewTallyButton = PlaceTally(*MultiGroupFrame, "FoldedViewTallyButton", 0, SectionHeader(McParMultiModules, mtControlGroup),
                                        [this](TObject* S) { FoldedViewTallyButtonValueChange(S); });
-    MGMembersTallyButton = PlaceTally(*MultiGroupFrame, "MGMembersTallyButton", 1, SectionHeader(ParMembersTally, mtControlGroup),
+    MGMembersTallyButton = PlaceTally(*MultiGroupFrame, "MGMembersTallyButton", 1, SectionHeader(McParMembersTally, mtControlGroup),
                                       [this](TObject* S) { MGMembersTallyButtonValueChange(S); });
 
     // The fader frame works on the group.
     TFaderMuteFrame& f = *FaderMuteFrame;
-    f.Fader->MessageHeader = SectionHeader(ParGroupFader, mtControlGroup);
-    f.MuteButton1->MessageHeader = SectionHeader(ParGroupMute, mtControlGroup);
-    f.LCDButton->MessageHeader = SectionHeader(ParGroupSolo, mtControlGroup);
-    f.StatusLabel->MessageHeader = SectionHeader(ParGroupStatus, mtControlGroup);
+    f.Fader->MessageHeader = SectionHeader(McParGroupFader, mtControlGroup);
+    f.MuteButton1->MessageHeader = SectionHeader(McParGroupMute, mtControlGroup);
+    f.LCDButton->MessageHeader = SectionHeader(McParGroupSolo, mtControlGroup);
+    f.StatusLabel->MessageHeader = SectionHeader(McParGroupStatus, mtControlGroup);
 
     TMultiChannelFrame& g = *MultiGroupFrame;
     g.UnfoldMultiButton->OnChange = [this](TObject* S) { UnfoldButtonChange(S); };
@@ -161,7 +161,7 @@ void TMultiChannelForm::FormCreate(TObject* Sender) {
         for (tPXLabel32* l : {MultiBlankFrame->MembersLabel, MemberNumbers[0], MemberTitles[0]})
             l->SetTop(l->Top() + VantleViewFrame->Height());
     // A touch anywhere from "MUTE" down edits the multi.
-    g.EditMultiButton->TouchRect = {0, g.MuteButton->Top(), SectionFrameWidth, GroupFrameHeight};
+    g.EditMultiButton->TouchRect = {0, g.MuteButton->Top(), SectionFrameWidth, McGroupFrameHeight};
     for (tIndicator32* c : std::initializer_list<tIndicator32*>{g.MuteButton, g.FaderTotReadout, g.FaderTotReadoutLabel,
                                                                 g.ChannelLabel, g.GangButton, g.SafeButton})
         c->TouchRect = {};
@@ -182,7 +182,7 @@ void TMultiChannelForm::SetChannel(tChannel* aChannel) {
     ClearMembersList();
     tChannel* top = aChannel ? GetMultiMember(*aChannel, aChannel->DataRec.OnTopIndex) : nullptr;
     tPXButton32& gang = *MultiGroupFrame->GangButton;
-    if (top) ReconnectControl(gang, uint32_t{top->DataRec.ID} << 16 | uint32_t{mtFader} << 8 | ParGang);
+    if (top) ReconnectControl(gang, uint32_t{top->DataRec.ID} << 16 | uint32_t{mtFader} << 8 | McParGang);
     else {
         DisconnectControl(gang);
         gang.MessageHeader = 0;
@@ -197,7 +197,7 @@ void TMultiChannelForm::SetChannel(tChannel* aChannel) {
     TButtonListFrame& list = *FoldedViewButtonListFrame;
     list.ClearList();
     list.MultiSelect = true;
-    for (const tFoldedChoice& c : FoldedChoices) list.AddToList(c.Caption, c.Module);
+    for (const MctFoldedChoice& c : McFoldedChoices) list.AddToList(c.Caption, c.Module);
     list.SetList(-1, [this](TObject* S) { FoldedViewButtonChange(S); });
     SetFoldedView();
     RefreshMembers();
@@ -242,7 +242,7 @@ void TMultiChannelForm::FillMembersList() {
         }
         ConnectMemberLabels(i, GetMultiMember(*Channel, i));
         const bool onTop = FoldedControlsActive() && i == Channel->DataRec.OnTopIndex;
-        number->Font().SetColor(onTop ? OnTopNumberColour : clBlack);
+        number->Font().SetColor(onTop ? McOnTopNumberColour : clBlack);
     }
     for (int32_t i = count; i < 12; ++i)
         if (MemberTitles[static_cast<size_t>(i)]) ConnectMemberLabels(i, nullptr);
@@ -271,7 +271,7 @@ void TMultiChannelForm::ConnectMemberLabels(int32_t Index, tChannel* Member) {
         return;
     }
     const bool input = Member->ChannelGroup() == ctInputs;
-    ReconnectControl(*title, uint32_t{Member->DataRec.ID} << 16 | uint32_t{input ? mtInput : mtBussTrim} << 8 | ParName);
+    ReconnectControl(*title, uint32_t{Member->DataRec.ID} << 16 | uint32_t{input ? mtInput : mtBussTrim} << 8 | McParName);
     title->SetCaption(Member->DataRec.Title.str());
     number->SetCaption(std::to_string(Member->DataRec.nLogicalChannel));
     MemberTitleValueChange(title);
@@ -311,8 +311,8 @@ void TMultiChannelForm::RefreshMemberMutes() {
 void TMultiChannelForm::SetFoldedView() {
     const uint32_t top = Channel ? Channel->DataRec.MultiModulesOnTop : 0;
     TButtonListFrame& list = *FoldedViewButtonListFrame;
-    for (size_t i = 0; i < std::size(FoldedChoices); ++i) {
-        const bool on = (top & FoldedChoices[i].Bits) != 0;
+    for (size_t i = 0; i < std::size(McFoldedChoices); ++i) {
+        const bool on = (top & McFoldedChoices[i].Bits) != 0;
         list.MultiSelectSet.set(i, on);
         if (tPXButton32* b = list.SelectButtons[i]) b->SetValue(on ? 1 : 0);
     }
@@ -337,12 +337,12 @@ void TMultiChannelForm::FoldedViewButtonChange(TObject* Sender) {
     auto* b = dynamic_cast<tPXButton32*>(Sender);
     if (!b) return;
     const auto row = static_cast<size_t>(b->MessageHeader) + static_cast<size_t>(FoldedViewButtonListFrame->SelectScroller->Value());
-    if (row >= std::size(FoldedChoices)) return;
+    if (row >= std::size(McFoldedChoices)) return;
     tController& modules = *FoldedViewTallyButton->TagController;
     auto bits = static_cast<uint32_t>(std::bit_cast<int32_t>(modules.OutputValue));
     CloseExpandedForms(nWS, nullptr);
-    if (b->Value() != 0) bits |= FoldedChoices[row].Bits;
-    else bits &= ~FoldedChoices[row].Bits;
+    if (b->Value() != 0) bits |= McFoldedChoices[row].Bits;
+    else bits &= ~McFoldedChoices[row].Bits;
     modules.SetFromSurface(false, std::bit_cast<float>(static_cast<int32_t>(bits)));
     Channel->DataRec.MultiModulesOnTop = bits;
     SwitchFoldedView();
@@ -369,7 +369,7 @@ void TMultiChannelForm::SwitchFoldedView() {
 
 void TMultiChannelForm::FoldedViewTallyButtonValueChange(TObject*) {
     const tController* c = FoldedViewTallyButton->TagController;
-    if (c && (c->Changes & ChangePassedOver)) return;
+    if (c && (c->Changes & McChangePassedOver)) return;
     if (Channel && c) Channel->DataRec.MultiModulesOnTop = static_cast<uint32_t>(std::bit_cast<int32_t>(c->OutputValue));
     SwitchFoldedView();
 }

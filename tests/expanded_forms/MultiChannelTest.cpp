@@ -13,6 +13,14 @@
 #include "channel_forms/forms/StripForms.h"
 #include "expanded_forms/forms/MultiChannel.h"
 #include "expanded_forms/forms/MultiSetup.h"
+#include "expanded_forms/forms/UnfoldChannel.h"
+#include "foundation/ExternalCalls.h"
+#include "foundation/Upward.h"
+#include "platform/Timers.h"
+#include "snapshots/Presets.h"
+#include "surfaces/forms/SurfaceForm.h"
+#include "tests/LogCaptureSupport.h"
+#include "ui/WarningForms.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
@@ -194,6 +202,164 @@ TEST_F(MultiStrip, TheFoldedStripsMatchTheirPictures) {
         testsupport::ExpectMatchesReference(picture, testsupport::ExpandedFormsPicturesFolder() + c.File,
                                             picture.Width() * picture.Height() / 200, "ZX_WRITE_EXPANDED_FORMS_PICTURES");
     }
+}
+
+
+// ---- The unfolded view ----
+
+// The remote interface's notices, recorded.
+struct tRemoteNotices : tExternalCalls {
+    std::vector<int32_t> Folded;
+    void RemoteSwitchActiveBankFold(int32_t Surface) override { Folded.push_back(Surface); }
+    void RemoteSwitchActiveBank(int32_t) override {}
+};
+
+class UnfoldStrip : public MultiStrip {
+protected:
+    // The multi's folded strip unfolds by a touch on its "UNFOLD" key.
+    TUnfoldChannelForm& Unfold(uint8_t Mode, int32_t Members, uint32_t OnTop = 0) {
+        TMultiChannelForm& f = Make(Mode, Members, OnTop);
+        TapGroup(f, *f.MultiGroupFrame->UnfoldMultiButton);
+        EXPECT_TRUE(Surface->Unfolded());
+        auto* u = dynamic_cast<TUnfoldChannelForm*>(StripFormOn(1, zx::UnfoldStrip(Members)));
+        EXPECT_NE(u, nullptr);
+        return *u;
+    }
+    uint8_t LinkOf(uint16_t ID) { return static_cast<uint8_t>(Ch(ID).FindController(mtFader, 0, 12)->OutputValue); }
+    // A touch on the member strip right of the unfold strip.
+    void TouchMember(const TUnfoldChannelForm& U, int32_t Index) {
+        TChannelForm* m = StripFormOn(1, U.nStrip + 1 + Index);
+        ASSERT_NE(m, nullptr);
+        paneltest::TapAt(*m, 40, 700);
+        Settle();
+    }
+};
+
+TEST_F(UnfoldStrip, TheUnfoldStripListsTheMembersAndPicksTheOnTopOneOnlyWithFoldedControls) {
+    TUnfoldChannelForm& u = Unfold(3, 3);
+    EXPECT_EQ(u.TypeLabel->Caption(), "LCR inputs");
+    std::vector<std::string> shown;
+    for (tPXButton32* b : u.MemberButtons)
+        if (b->Visible()) shown.push_back(b->Caption());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Ch 1", "Ch 2", "Ch 3"}));
+    EXPECT_FALSE(u.UnfoldGangButton->Visible());
+    EXPECT_EQ(u.MemberLinks[2]->TagController, Ch(0x0102).FindController(mtFader, 0, 12));
+    // Folded controls off: the pick is refused with the warning.
+    (void)paneltest::TakePopups();
+    paneltest::Tap(u, *u.MemberButtons[2]);
+    Settle();
+    EXPECT_EQ(Ch(FirstMultiID).DataRec.OnTopIndex, 0);
+    EXPECT_EQ(u.MemberButtons[2]->Value(), 0);
+    const std::vector<std::string> told = paneltest::TakePopups(true);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].substr(0, 21), "Multi Channel Group|N");
+    // With them on, member 3 goes on top.
+    Ch(FirstMultiID).DataRec.MultiModulesOnTop = MultiEQOnTop;
+    auto* again = dynamic_cast<TUnfoldChannelForm*>(StripFormOn(1, u.nStrip));
+    ASSERT_NE(again, nullptr);
+    paneltest::Tap(*again, *again->MemberButtons[2]);
+    Settle();
+    EXPECT_EQ(Ch(FirstMultiID).DataRec.OnTopIndex, 2);
+}
+
+TEST_F(UnfoldStrip, SetLinksPicksMembersByTheirStripsAndALoneLinkGoes) {
+    TUnfoldChannelForm& u = Unfold(3, 3);
+    for (uint16_t id : {0x0100, 0x0101, 0x0102}) Ch(id).FindController(mtFader, 0, 12)->SetFromSurfaceNow(false, 0);
+    Settle();
+    paneltest::Tap(u, *u.SetLinksButton);
+    Settle();
+    ASSERT_TRUE(u.SelectingLinks());
+    const uint8_t link = static_cast<uint8_t>(u.SelectingLink);
+    ASSERT_NE(link, 0);
+    struct tStep {
+        int32_t Member;
+        std::vector<uint8_t> Links;
+    } steps[] = {{0, {link, 0, 0}}, {1, {link, link, 0}}, {2, {link, link, link}},
+                 // One of three out: the other two stay linked ...
+                 {2, {link, link, 0}},
+                 // ... one of two out: the last one's link means nothing and goes too.
+                 {0, {0, 0, 0}}};
+    for (const tStep& s : steps) {
+        SCOPED_TRACE(s.Member);
+        TouchMember(u, s.Member);
+        EXPECT_EQ((std::vector<uint8_t>{LinkOf(0x0100), LinkOf(0x0101), LinkOf(0x0102)}), s.Links);
+    }
+    paneltest::Tap(u, *u.SetAllLinksButton);
+    Settle();
+    EXPECT_EQ((std::vector<uint8_t>{LinkOf(0x0100), LinkOf(0x0101), LinkOf(0x0102)}), (std::vector<uint8_t>(3, link)));
+    paneltest::Tap(u, *u.ClearAllLinksButton);
+    Settle();
+    EXPECT_EQ((std::vector<uint8_t>{LinkOf(0x0100), LinkOf(0x0101), LinkOf(0x0102)}), (std::vector<uint8_t>(3, 0)));
+    paneltest::Tap(u, *u.SetLinksButton);
+    Settle();
+    EXPECT_EQ(u.SelectingLink, 0);
+}
+
+TEST_F(UnfoldStrip, WithEveryLinkNumberTakenTheMembersStayUnlinked) {
+    testsupport::tLogCapture log;
+    TUnfoldChannelForm& u = Unfold(3, 3);
+    for (uint16_t id : {0x0100, 0x0101, 0x0102}) Ch(id).FindController(mtFader, 0, 12)->SetFromSurfaceNow(false, 0);
+    // 254 more multis hold the link numbers 1 to 255 with the first.
+    for (int32_t n = 1; n <= 254; ++n) {
+        CommandList().Execute(MultiCommandSection, mcCreateMultiChannel, FirstMultiID + n, 1, false);
+        Ch(static_cast<uint16_t>(FirstMultiID + n)).DataRec.MultiLinked = static_cast<uint8_t>(n + 1);
+    }
+    Ch(FirstMultiID).DataRec.MultiLinked = 1;
+    Settle();
+    paneltest::Tap(u, *u.SetLinksButton);
+    Settle();
+    EXPECT_EQ(u.SelectingLink, 0);
+    TouchMember(u, 0);
+    paneltest::Tap(u, *u.SetAllLinksButton);
+    Settle();
+    EXPECT_EQ((std::vector<uint8_t>{LinkOf(0x0100), LinkOf(0x0101), LinkOf(0x0102)}), (std::vector<uint8_t>(3, 0)));
+    EXPECT_FALSE(log.LinesEndingWith("every link number is in use; the members stay unlinked").empty());
+}
+
+TEST_F(UnfoldStrip, MatchingCopiesTheOnTopMembersCategoryAndLeavesItsScope) {
+    TUnfoldChannelForm& u = Unfold(3, 3, MultiEQOnTop);
+    tController* threshold = Ch(0x0100).FindController(mtDynamics, 0, 57);
+    ASSERT_NE(threshold, nullptr);
+    threshold->SetFromSurfaceNow(false, -30);
+    Settle();
+    paneltest::Tap(u, *u.MatchDynamicsButton);
+    Settle();
+    std::bitset<256> expected;
+    for (int m : {5, 29, 30}) expected.set(static_cast<size_t>(m));
+    EXPECT_EQ(PresetsGlobals().PresetRecallScope, expected);
+    for (uint16_t id : {0x0101, 0x0102}) EXPECT_EQ(Ch(id).FindController(mtDynamics, 0, 57)->OutputValue, -30.0f) << id;
+}
+
+TEST_F(UnfoldStrip, FoldFlashesWithTheTimerAndATouchPutsTheBankBack) {
+    tRemoteNotices remote;
+    tUpwardOverride<tExternalCalls> above(&remote);
+    TUnfoldChannelForm& u = Unfold(3, 3);
+    const int32_t before = u.FoldButton->Value();
+    u.PopupTimer->Fire();
+    EXPECT_NE(u.FoldButton->Value(), before);
+    u.PopupTimer->Fire();
+    EXPECT_EQ(u.FoldButton->Value(), before);
+    EXPECT_EQ(u.PopupTimer->Interval(), 500u);
+    paneltest::Tap(u, *u.FoldButton);
+    Settle();
+    MainThreadQueue().Drain();
+    EXPECT_FALSE(Surface->Unfolded());
+    EXPECT_EQ(remote.Folded, (std::vector<int32_t>{1}));
+    EXPECT_NE(dynamic_cast<TMultiChannelForm*>(StripFormOn(1, StripOfMulti)), nullptr);
+}
+
+TEST_F(UnfoldStrip, TheUnfoldStripMatchesItsPicture) {
+    TUnfoldChannelForm& u = Unfold(6, 6);
+    u.SetParent(nullptr);
+    u.SetBounds(0, 0, u.Width(), u.Height());
+    u.PopupTimer->SetEnabled(false);
+    u.FoldButton->SetValue(0);
+    u.Show();
+    u.Invalidate();
+    u.PaintNow();
+    const TBitmap32 picture = u.Snapshot();
+    testsupport::ExpectMatchesReference(picture, testsupport::ExpandedFormsPicturesFolder() + "UnfoldStrip51.png",
+                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_EXPANDED_FORMS_PICTURES");
 }
 
 } // namespace
