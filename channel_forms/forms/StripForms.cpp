@@ -218,15 +218,20 @@ public:
     }
     // The unfold strips of the multi pass it to the member strips right of them.
     void SwitchMemberProcessingView(tChannel& Main, tChannel& Member, bool View) override {
+        bool reached = false;
         for (int32_t s = 0; s < ChannelFormScreens; ++s) {
             TSurfaceForm* surface = SurfaceFormOf(s);
             if (!surface || !surface->Unfolded()) continue;
             for (int32_t j = 1; j <= BankStrips; ++j) {
                 auto* form = dynamic_cast<TChannelForm*>(surface->UnfoldForm(j));
-                if (auto* unfold = dynamic_cast<tUnfoldStrip*>(form); unfold && form->Channel == &Main)
+                if (auto* unfold = dynamic_cast<tUnfoldStrip*>(form); unfold && form->Channel == &Main) {
                     unfold->SwitchMemberProcessingView(Member, View);
+                    reached = true;
+                }
             }
         }
+        // Member strips shown without an unfold strip of their multi switch on their own.
+        if (!reached) SwitchUnfoldedMemberProcessingView(Member, View);
     }
     bool SurfaceKey(int32_t BankIndex, int32_t Strip, uint32_t WParam, int32_t LParam) override {
         TChannelForm* form = BankStripForm(BankIndex, Strip);

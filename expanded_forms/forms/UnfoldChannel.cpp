@@ -88,6 +88,7 @@ TUnfoldChannelForm::TUnfoldChannelForm(TComponent* AOwner) : TChannelForm(AOwner
         b->OnChange = [this](TObject* S) { MemberButtonChange(S); };
         MemberButtons[static_cast<size_t>(i)] = b;
     }
+    MemberButtons[0]->OnValueChange = [this](TObject*) { FirstMemberCaption(); };
     const int32_t lower = UfMemberButtonTop + 11 * UfMemberButtonPitch + 4;
     SetLinksMessage = MakeControl<tPXLabel32>(this, "SetLinksMessage", "Folded View_channel", 2, lower, 81, 22);
     SetLinksButton = UfKey(this, "SetLinksButton", "set links", lower + 24);
@@ -158,12 +159,12 @@ TUnfoldChannelForm::TUnfoldChannelForm(TComponent* AOwner) : TChannelForm(AOwner
     KillButton->MessageHeader = SectionHeader(UfParHardMute, mtFader);
     SafeButton = MakeButton(this, "SafeButton", "SAFE|SAFED", 0, 0, 4, 4, true);
     SafeButton->MessageHeader = SectionHeader(UfParFullSafe, mtFader);
-    ChannelLabel = MakeControl<tPXLabel32>(this, "ChannelLabel", "", 0, 0, 4, 4);
-    ChannelLabel->MessageHeader = SectionHeader(UfParName, mtBussTrim);
+    NameLabel = MakeControl<tPXLabel32>(this, "ChannelLabel", "", 0, 0, 4, 4);
+    NameLabel->MessageHeader = SectionHeader(UfParName, mtBussTrim);
     for (tIndicator32* c : std::initializer_list<tIndicator32*>{CompOnButton, GateOnButton, CompThreshold, CompGain, GateThreshold,
-                                                                KillButton, SafeButton, ChannelLabel}) {
+                                                                KillButton, SafeButton, NameLabel}) {
         c->SetVisible(false);
-        if (c != ChannelLabel) c->OnChange = [this](TObject* S) { ControllerChange(S); };
+        if (c != NameLabel) c->OnChange = [this](TObject* S) { ControllerChange(S); };
     }
 
     FaderMuteFrame = Make<TFaderMuteFrame>(this);
@@ -184,6 +185,8 @@ void TUnfoldChannelForm::FormCreate(TObject* Sender) {
     SetWidth(UfUnfoldWidth);
     FaderMuteFrame->Fader->Mark2Pos = 17;
     MainFaderFrame = FaderMuteFrame;
+    // The strip's LCD names the first member.
+    ChannelLabel = MemberButtons[0];
     AllowButtonTouch = true;
     for (tPXButton32* b : MemberButtons) {
         b->TouchRect = b->BoundsRect();
@@ -457,7 +460,7 @@ void TUnfoldChannelForm::AssignModuleControllers(int32_t Surface) {
     if (ConsoleMapGlobals().ConsoleRec.DisableOptions & UfNoLinkDisable) tSurfaceAssigner::UnassignSwitch(section->GetHardMuteSwitch());
     else tSurfaceAssigner::AssignSwitch(section->GetHardMuteSwitch(), KillButton);
     tSurfaceAssigner::AssignSwitch(section->GetFullSafeSwitch(), SafeButton);
-    tSurfaceAssigner::AssignLCD(section->GetDynamicsLCD(), 2, ChannelLabel);
+    tSurfaceAssigner::AssignLCD(section->GetDynamicsLCD(), 2, NameLabel);
 }
 
 void TUnfoldChannelForm::SwitchShiftIndicators(bool ShiftPressed) {

@@ -42,6 +42,8 @@ public:
     tRotary32* GateThreshold = nullptr;
     tPXButton32* KillButton = nullptr;
     tPXButton32* SafeButton = nullptr;
+    // Hidden: the buss's name for the surface's dynamics LCD.
+    tPXLabel32* NameLabel = nullptr;
 
     // The link number "set links" hands out; 0 when not selecting.
     int32_t SelectingLink = 0;

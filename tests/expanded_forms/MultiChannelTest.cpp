@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "channel_forms/forms/ChannelMeterFrame.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/DynamicsFrames.h"
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/StripForms.h"
@@ -346,6 +347,38 @@ TEST_F(UnfoldStrip, FoldFlashesWithTheTimerAndATouchPutsTheBankBack) {
     EXPECT_FALSE(Surface->Unfolded());
     EXPECT_EQ(remote.Folded, (std::vector<int32_t>{1}));
     EXPECT_NE(dynamic_cast<TMultiChannelForm*>(StripFormOn(1, StripOfMulti)), nullptr);
+}
+
+TEST_F(UnfoldStrip, AProcessingViewSwitchReachesTheMemberStripsRightOfTheUnfoldStrip) {
+    TUnfoldChannelForm& u = Unfold(3, 3);
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchUnfoldedProcessingView, 0x0101, 1, false);
+    Settle();
+    TChannelForm* member = StripFormOn(1, u.nStrip + 2);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->Channel, &Ch(0x0101));
+    EXPECT_TRUE(member->ViewingVantle);
+    EXPECT_FALSE(StripFormOn(1, u.nStrip + 1)->ViewingVantle);
+    EXPECT_EQ(Ch(FirstMultiID).DataRec.MultiMemberVantleViews, 2);
+    // The bank's own strip of that input is no member strip of the unfold.
+    ASSERT_NE(BankStripForm(BankA, 3), nullptr);
+    EXPECT_FALSE(BankStripForm(BankA, 3)->ViewingVantle);
+}
+
+TEST_F(UnfoldStrip, AMultisUnfoldStripLeavesTheScreensEQFormWithoutAChannel) {
+    TUnfoldChannelForm& u = Unfold(3, 3);
+    TTouchForm* eq = ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::EQExpanded, Surface.get());
+    auto* form = dynamic_cast<TChannelForm*>(eq);
+    ASSERT_NE(form, nullptr);
+    form->SetChannel(&Ch(0x0100));
+    ChannelFormGlobals().Screens[1].EQForm = eq;
+    u.AssignModules();
+    Settle();
+    EXPECT_EQ(form->Channel, nullptr);
+    EXPECT_TRUE(form->CopyToFolded);
+    EXPECT_EQ(ChannelBanks()->Bank(tFaderBanks::CurrentBankIndex(1))->AssignedStrip, 0);
+    ChannelFormGlobals().Screens[1].EQForm = nullptr;
+    eq->Close();
+    MainThreadQueue().Drain();
 }
 
 TEST_F(UnfoldStrip, TheUnfoldStripMatchesItsPicture) {
