@@ -121,6 +121,7 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"NetConsole.SendRemoteCommand", [] { NetConsoleCalls().SendRemoteCommand(1500, 2, 0, 48000); }},
         {"NetConsole.ReportRemoteAB", [] { NetConsoleCalls().ReportRemoteAB(true, "test"); }},
         {"External.RemoteSwitchActiveBank", [] { ExternalCalls().RemoteSwitchActiveBank(0); }},
+        {"External.RemoteSwitchActiveBankFold", [] { ExternalCalls().RemoteSwitchActiveBankFold(0); }},
         {"External.MarkRemoteLayoutChanged", [] { ExternalCalls().MarkRemoteLayoutChanged("OmitLayer"); }},
         {"External.ReportRemoteMeter", [&] { ExternalCalls().ReportRemoteMeter(control); }},
         // Nothing registers a handler of an input socket's external integration.
