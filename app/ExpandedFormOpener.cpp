@@ -28,6 +28,9 @@
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "expanded_forms/forms/EQExpanded.h"
 #include "expanded_forms/forms/KlangExpanded.h"
+#include "expanded_forms/forms/MultiChannel.h"
+#include "expanded_forms/forms/MultiSetup.h"
+#include "expanded_forms/forms/UnfoldChannel.h"
 #include "expanded_forms/forms/NoSoloSetup.h"
 #include "expanded_forms/forms/VantleDynamicsExpanded.h"
 #include "expanded_forms/forms/VantlePreAmpExpanded.h"
@@ -188,6 +191,17 @@ public:
 
 class tExpandedFormOpener : public tExpandedFormCalls {
 public:
+    TTouchForm* MultiSetupForm() override { return ActiveMultiSetupForm(); }
+    bool MultiSetupCanSelectChannel(TTouchForm& Panel, tChannel& Channel) override {
+        auto* p = dynamic_cast<TMultiSetupForm*>(&Panel);
+        return p && p->CanSelectChannel(Channel);
+    }
+    void MultiSetupSelectChannelForm(TTouchForm& Panel, TChannelForm& Strip) override {
+        if (auto* p = dynamic_cast<TMultiSetupForm*>(&Panel)) p->SelectChannelForm(Strip);
+    }
+    TTouchForm* OpenMultiSetupForm(TChannelForm& Strip) override { return OpenMultiSetup(Strip); }
+    TChannelForm* CreateMultiStripForm(TComponent* Owner) override { return CreateForm<TMultiChannelForm>(Owner); }
+    TChannelForm* CreateUnfoldStripForm(TComponent* Owner) override { return CreateForm<TUnfoldChannelForm>(Owner); }
     bool AuxNodesOpenedByHand() override {
         const TAuxNodesForm* f = AuxNodesForm();
         return f && f->OpenedManually;

@@ -6,6 +6,7 @@
 #include "effects/forms/FXPresets.h"
 #include "effects/forms/GraphicEQs.h"
 #include "expanded_forms/forms/AuxNodes.h"
+#include "expanded_forms/forms/MultiSetup.h"
 #include "foundation/CommandManager.h"
 #include "io/AudioIOPanelCalls.h"
 #include "io/forms/MatrixInputsForm.h"
@@ -68,6 +69,7 @@ public:
         MonitoringPanelCommand(0, Closes, false);
 
         MatrixInputsPanelCommand(0, Closes, false);
+        if (TMultiSetupForm* multi = ActiveMultiSetupForm()) multi->Close();
         AuxNodesPanelCommand(0, Closes, false);
         OptionsPanelCommand(nullptr, 0, 0, Closes, false);
         CommandList().Execute(FaderBanksCommandSection, fbFaderBanksPanel, 0, Closes, false);

@@ -15,6 +15,7 @@
 #include "expanded_forms/forms/EQNodalExpanded.h"
 #include "expanded_forms/forms/KlangExpanded.h"
 #include "expanded_forms/forms/MatrixInputChannel.h"
+#include "expanded_forms/forms/MultiSetup.h"
 #include "foundation/SessionState.h"
 #include "io/IOCalls.h"
 #include "io/FeedNodeCommands.h"
@@ -432,6 +433,7 @@ public:
     bool ShowsSpillSets() override { return SpillSetsForm() != nullptr; }
     bool ShowsGroupJoins() override { return JoinGroupsForm() != nullptr; }
     bool ShowsChannelSelection() override { return ChannelSelectForm() != nullptr; }
+    bool ShowsMultiSetup() override { return ActiveMultiSetupForm() != nullptr; }
     void ShowExternalFrames(tChannel& Channel, bool Visible) override { ShowInputStripExternalFrames(Channel, Visible); }
     void ShowChannelAuxNodes(tChannel& Channel) override { zx::ShowChannelAuxNodes(Channel); }
 };
@@ -638,6 +640,7 @@ void WireProgram() {
     RegisterExternalFrameCalls();
     RegisterChannelPanelCalls();
     RegisterInputSetupCommands();
+    RegisterMultiSetupCommands();
     RegisterChannelCopyCalls();
     RegisterExpandedFormCalls();
     RegisterSurfaceLinkCalls();

@@ -97,6 +97,10 @@ public:
     }
     // The remote-control interface, when loaded, switches the active bank of a surface.
     virtual void RemoteSwitchActiveBank(int32_t /*Surface*/) { NoteUnregisteredCall("External.RemoteSwitchActiveBank"); }
+    // The remote-control interface, when loaded, hears that the surface's unfolded view folded.
+    virtual void RemoteSwitchActiveBankFold(int32_t /*Surface*/) {
+        NoteUnregisteredCall("External.RemoteSwitchActiveBankFold");
+    }
     // The remote-control interface hears that the surface layout changed, and why.
     virtual void MarkRemoteLayoutChanged(const std::string& /*Reason*/) {
         NoteUnregisteredCall("External.MarkRemoteLayoutChanged");

@@ -679,7 +679,7 @@ void TChannelForm::CopyToOtherStrips(const tController& aController, float aValu
     tChannel* top = Channel->ChannelGroup() == GroupMulti ? GetMultiMember(*Channel, Channel->DataRec.OnTopIndex) : Channel;
     const uint8_t g = Channel->ChannelGroup();
     if (!top || top->DataRec.GangMember != 0 || ChannelFormGlobals().Options.TheatreOptionAll ||
-        dynamic_cast<const TUnfoldChannelForm*>(this) || !(OptionActive(surface) || CtrlKeyDown()) || g == ctBusses ||
+        dynamic_cast<const tUnfoldStrip*>(this) || !(OptionActive(surface) || CtrlKeyDown()) || g == ctBusses ||
         Channel->DataRec.MultiChannelID != 0 ||
         ((g == ctAuxOutputs || g == ctGroupOutputs) && Channel->DataRec.StereoMode > 1 && !CopyToFolded))
         return;
@@ -697,7 +697,7 @@ void TChannelForm::ApplyOptionAll(const tController& aController, bool Relative,
     for (int32_t j = 1; j <= 12; ++j) strips[static_cast<size_t>(j - 1)] = StripFormOn(nWS, j);
     for (size_t j = 0; j < strips.size(); ++j) {
         TChannelForm* e = strips[j];
-        if (!e || !e->Channel || dynamic_cast<const TUnfoldChannelForm*>(e)) continue;
+        if (!e || !e->Channel || dynamic_cast<const tUnfoldStrip*>(e)) continue;
         // A channel on two strips is copied to once.
         if (std::any_of(strips.begin(), strips.begin() + static_cast<std::ptrdiff_t>(j),
                         [&](const TChannelForm* f) { return f && f->Channel == e->Channel; }))

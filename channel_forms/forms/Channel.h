@@ -52,6 +52,18 @@ inline constexpr int32_t ChannelFormScreens = 8;
 // back through the control's change handler and must not change the model.
 inline constexpr uint16_t chDisplayEcho = 0x0020;
 
+// The strip in front of an unfolded multi-channel's members, as the member strips and the
+// strip layer reach it: its link selection and its members' processing views.
+class tUnfoldStrip {
+public:
+    virtual ~tUnfoldStrip() = default;
+    // "set links" is on: a touch on a member's link picks it.
+    virtual bool SelectingLinks() const = 0;
+    virtual void SetLink(int32_t MemberIndex) = 0;
+    // The strips right of this one that show Member switch their processing view.
+    virtual void SwitchMemberProcessingView(tChannel& Member, bool View) = 0;
+};
+
 class TChannelForm : public TTouchForm, public tChannelView {
 public:
     explicit TChannelForm(TComponent* AOwner);

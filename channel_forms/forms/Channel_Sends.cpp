@@ -209,7 +209,7 @@ void TChannelForm::CheckAutoAssignFunctions(tController& aController) {
         (module != mtFader && module != 10 && module != 18))
         return;
     const uint8_t options = ConsoleMapGlobals().ConsoleRec.InputAssignment;
-    const bool strip = !dynamic_cast<TOverviewChannelForm*>(this) && !dynamic_cast<TUnfoldChannelForm*>(this);
+    const bool strip = !dynamic_cast<TOverviewChannelForm*>(this) && !dynamic_cast<tUnfoldStrip*>(this);
     if ((options & 0x02) && strip && aController.NextValue != 0) {
         ManualAssignment();
         if ((ConsoleMapGlobals().ConsoleRec.MiscOptions & 0x10) && (nWS == 0 || nWS == 3)) {

@@ -141,6 +141,18 @@ public:
         NoteUnregisteredCall("ExpandedForms.OpenMultiSetupForm");
         return nullptr;
     }
+    // The folded strip of a multi-channel, owned by Owner (its channel not yet set); null when
+    // the program has none.
+    virtual TChannelForm* CreateMultiStripForm(TComponent* /*Owner*/) {
+        NoteUnregisteredCall("ExpandedForms.CreateMultiStripForm");
+        return nullptr;
+    }
+    // The strip in front of an unfolded multi-channel's members, owned by Owner; null when the
+    // program has none.
+    virtual TChannelForm* CreateUnfoldStripForm(TComponent* /*Owner*/) {
+        NoteUnregisteredCall("ExpandedForms.CreateUnfoldStripForm");
+        return nullptr;
+    }
     // Whether the aux nodes form is open because someone opened it by hand (not by a solo).
     virtual bool AuxNodesOpenedByHand() {
         NoteUnregisteredCall("ExpandedForms.AuxNodesOpenedByHand");

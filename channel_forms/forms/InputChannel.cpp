@@ -263,6 +263,8 @@ TInputChannelForm::~TInputChannelForm() { ConnectBussRouteTallies(false); }
 
 void TInputChannelForm::FormCreate(TObject* Sender) {
     TChannelForm::FormCreate(Sender);
+    // An unfolded member's touch may pick its link first.
+    SetMessageHandler(zx::umTouchScreen, [this](TMessage& M) { umTouchScreen(M); });
     ConnectSendRowHandlers();
     // Inside its owner first: a window of its own may not be that narrow.
     if (!Parent())

@@ -27,6 +27,7 @@
 #include "foundation/Module.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
+#include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
@@ -534,9 +535,23 @@ void TInputChannelForm::BussRoutingFrameLinkButtonValueChange(TObject* /*Sender*
 }
 
 bool TInputChannelForm::MultiLinkSelected() {
-    // Only the unfold strip left of an unfolded input member picks links; it has no link
-    // selection yet, so a member is never picked.
+    const tFaderBanksState& banks = FaderBanksState();
+    if (!Channel || nWS < banks.FirstSurface || nWS > banks.LastSurface || CopyToFolded) return false;
+    // The nearest unfold strip to the left, when it picks links, takes this member.
+    for (int32_t b = nStrip - 1; b >= 1; --b) {
+        auto* unfold = dynamic_cast<tUnfoldStrip*>(StripFormOn(nWS, b));
+        if (!unfold) continue;
+        if (!unfold->SelectingLinks()) return false;
+        unfold->SetLink(nStrip - b - 1);
+        return true;
+    }
     return false;
+}
+
+void TInputChannelForm::umTouchScreen(TMessage& Message) {
+    // A touch-down that picks this member's link is used up.
+    if (Message.WParam == 1 && UnfoldedMulti && MultiLinkSelected()) return;
+    TChannelForm::umTouchScreen(Message);
 }
 
 } // namespace zx

@@ -2,6 +2,7 @@
 #include "channel_forms/forms/AuxChannel.h"
 #include "channel_forms/forms/AuxChannelVantle.h"
 #include "channel_forms/forms/CGChannel.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/MatrixChannel.h"
 #include "channel_forms/forms/MatrixChannelVantle.h"
 #include "channel_forms/forms/SoloChanstrip.h"
@@ -215,8 +216,22 @@ public:
         if (form) form->SwitchProcessingView(View);
         return form != nullptr;
     }
-    void SwitchMemberProcessingView(tChannel&, tChannel& Member, bool View) override {
-        SwitchUnfoldedMemberProcessingView(Member, View);
+    // The unfold strips of the multi pass it to the member strips right of them.
+    void SwitchMemberProcessingView(tChannel& Main, tChannel& Member, bool View) override {
+        bool reached = false;
+        for (int32_t s = 0; s < ChannelFormScreens; ++s) {
+            TSurfaceForm* surface = SurfaceFormOf(s);
+            if (!surface || !surface->Unfolded()) continue;
+            for (int32_t j = 1; j <= BankStrips; ++j) {
+                auto* form = dynamic_cast<TChannelForm*>(surface->UnfoldForm(j));
+                if (auto* unfold = dynamic_cast<tUnfoldStrip*>(form); unfold && form->Channel == &Main) {
+                    unfold->SwitchMemberProcessingView(Member, View);
+                    reached = true;
+                }
+            }
+        }
+        // Member strips shown without an unfold strip of their multi switch on their own.
+        if (!reached) SwitchUnfoldedMemberProcessingView(Member, View);
     }
     bool SurfaceKey(int32_t BankIndex, int32_t Strip, uint32_t WParam, int32_t LParam) override {
         TChannelForm* form = BankStripForm(BankIndex, Strip);
@@ -441,8 +456,6 @@ void TFaderStripForm::SetChannel(tChannel* aChannel) {
 #define ZX_STRIP_KIND(Kind, Name) \
     Kind::Kind(TComponent* AOwner) : TFaderStripForm(AOwner) { SetName(Name); }
 ZX_STRIP_KIND(TSoftChannelForm, "SoftChannelForm")
-ZX_STRIP_KIND(TMultiChannelForm, "MultiChannelForm")
-ZX_STRIP_KIND(TUnfoldChannelForm, "UnfoldChannelForm")
 #undef ZX_STRIP_KIND
 
 TChannelForm* CreateStripForm(TComponent* Owner, tChannel* Channel, uint8_t ChannelViewOptions) {
@@ -469,7 +482,11 @@ TChannelForm* CreateStripForm(TComponent* Owner, tChannel* Channel, uint8_t Chan
             return talkback;
         }
         case cgSoft: form = CreateForm<TSoftChannelForm>(Owner); break;
-        case cgMultis: form = CreateForm<TMultiChannelForm>(Owner); break;
+        case cgMultis: {
+            // The folded multi strip belongs to the expanded forms.
+            if (TChannelForm* multi = ExpandedFormCalls().CreateMultiStripForm(Owner)) return multi;
+            return CreateForm<TBlankChannelForm>(Owner);
+        }
         default: return CreateForm<TBlankChannelForm>(Owner);
     }
     return form;
@@ -507,9 +524,12 @@ bool SetSurfaceChannelForm(TSurfaceForm& Surface, TChannelForm& Form, bool On, t
     for (int32_t j = 1; j <= BankStrips; ++j) {
         TChannelForm* form = nullptr;
         if (j == first) {
-            auto* unfold = CreateForm<TUnfoldChannelForm>(&Surface);
-            unfold->SetChannel(multi);
-            form = unfold;
+            // The unfold strip belongs to the expanded forms.
+            form = ExpandedFormCalls().CreateUnfoldStripForm(&Surface);
+            if (!form) form = CreateForm<TBlankChannelForm>(&Surface);
+            form->nWS = static_cast<uint8_t>(S);
+            form->nStrip = static_cast<uint8_t>(j);
+            form->SetChannel(multi);
         } else if (j > first && j <= first + members) {
             const int32_t n = j - first - 1;
             tChannel* member = GetMultiMember(*multi, n);

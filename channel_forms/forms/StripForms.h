@@ -53,15 +53,6 @@ class TSoftChannelForm : public TFaderStripForm {
 public:
     explicit TSoftChannelForm(TComponent* AOwner);
 };
-class TMultiChannelForm : public TFaderStripForm {
-public:
-    explicit TMultiChannelForm(TComponent* AOwner);
-};
-// The strip in front of an unfolded multi-channel's members.
-class TUnfoldChannelForm : public TFaderStripForm {
-public:
-    explicit TUnfoldChannelForm(TComponent* AOwner);
-};
 
 // The strip form of the channel's group, owned by Owner, with the settings its kind takes from
 // the channel and the strip's view options; a blank form for no channel or a group without a

@@ -118,6 +118,7 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"NetConsole.SendRemoteCommand", [] { NetConsoleCalls().SendRemoteCommand(1500, 2, 0, 48000); }},
         {"NetConsole.ReportRemoteAB", [] { NetConsoleCalls().ReportRemoteAB(true, "test"); }},
         {"External.RemoteSwitchActiveBank", [] { ExternalCalls().RemoteSwitchActiveBank(0); }},
+        {"External.RemoteSwitchActiveBankFold", [] { ExternalCalls().RemoteSwitchActiveBankFold(0); }},
         {"External.MarkRemoteLayoutChanged", [] { ExternalCalls().MarkRemoteLayoutChanged("OmitLayer"); }},
         {"External.ReportRemoteMeter", [&] { ExternalCalls().ReportRemoteMeter(control); }},
         // Nothing registers a handler of an input socket's external integration.
@@ -208,7 +209,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // setup form or the signals-over form.
         {"Forms.SetSnapshotChannel", [&channel] { FormCalls().SetSnapshotChannel(&channel); }},
         {"Forms.StripShowsMembers", [] { EXPECT_FALSE(FormCalls().StripShowsMembers(0, 1)); }},
-        {"Forms.ShowsMultiSetup", [] { EXPECT_FALSE(FormCalls().ShowsMultiSetup()); }},
         {"Forms.ShowsSignalOvers", [] { EXPECT_FALSE(FormCalls().ShowsSignalOvers()); }},
         {"Forms.ShowSignalOvers", [] { FormCalls().ShowSignalOvers(); }},
         {"Forms.UpdateSignalOver", [&channel] { FormCalls().UpdateSignalOver(channel); }},

@@ -104,7 +104,8 @@ const std::string BankABlankLCDs = LCD01Cleared + " " + LCD04To0bCleared;
 // their LCDs (strip 1 input "Ch 1" and strip 3 "Ch 2" in colour 20 with PFL1 on their keys, strip 4
 // the folded aux strip "A5" tagged "St", "Aux 5"; empty strips cleared twice, by the release and by
 // the drawing). Then the unfold: strips 1, 3 and 4 go down (blank, cleared; the aux strip's row
-// knobs, rotaries 12 and 24, let go), the unfold strip 5 and leg 1 on strip 6 show
+// knobs, rotaries 12 and 24, let go), the unfold strip 5 (its LCD in colour 25, "St", "A5",
+// "Aux 5") and leg 1 on strip 6 show
 // the output's fader (0x30), leg 2 on strip 7 its own (0x31), each with its LCD; strips 8..12 are
 // down already. The inputs of strips 1 and 3 let their aux rows go (rings dark); the legs are
 // outputs, so the aux-row LCDs stay cleared.
@@ -128,7 +129,7 @@ const std::string UnfoldBytes =
     RingsDark3 +
     "04 32 03 00 39 06 78 03 00 00 00 81 04 7e 03 12 97 06 78 03 00 00 00 81 04 7e 03 12 97 05 80 03 04 01 8d "
     "07 37 00 0c 00 00 00 4a 07 37 00 18 00 00 00 56 "
-    "04 32 04 30 6a 04 7e 04 00 86 06 80 04 01 00 4c d7 0f 80 04 00 00 41 35 20 20 53 74 20 2d 2d 20 aa 0c 80 04 02 06 41 75 78 20 35 20 4c 87 09 80 04 0c 00 50 46 4c 31 ac 06 78 04 7a 00 c8 c4 06 7a 04 00 00 00 84 06 78 04 7a 00 c8 c4 05 80 04 04 01 8e "
+    "04 32 04 30 6a 04 7e 04 00 86 07 80 04 01 00 53 74 53 09 80 04 00 00 41 35 20 20 43 0a 80 04 02 06 41 75 78 20 35 19 09 80 04 0c 00 50 46 4c 31 ac 06 78 04 80 80 80 02 06 7a 04 00 00 00 84 06 78 04 80 80 80 02 05 80 04 04 01 8e "
     "04 32 05 30 6b 04 7e 05 00 87 06 80 05 01 00 4c d8 0f 80 05 00 00 41 35 20 20 53 74 20 2d 2d 20 ab 0c 80 05 02 06 41 75 78 20 35 20 4c 88 09 80 05 0c 00 50 46 4c 31 ad 06 78 05 7a 00 c8 c5 06 7a 05 00 00 00 85 06 78 05 7a 00 c8 c5 05 80 05 04 01 8f "
     "04 32 06 31 6d 04 7e 06 00 88 08 80 06 01 00 52 49 47 71 0f 80 06 00 00 41 31 20 20 53 74 20 2d 2d 20 a8 0c 80 06 02 06 41 75 78 20 35 20 52 8f 09 80 06 0c 00 50 46 4c 31 ae 06 78 06 7a 00 c8 c6 06 7a 06 00 00 00 86 06 78 06 7a 00 c8 c6 05 80 06 04 01 90 "
     "06 78 07 00 00 00 85 04 7e 07 12 9b 06 78 07 00 00 00 85 04 7e 07 12 9b 05 80 07 04 01 91 "

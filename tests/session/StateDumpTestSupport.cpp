@@ -575,7 +575,7 @@ const std::vector<std::string>& CoveredUnits() {
         // the oscillator's open screen, the matrix inputs' node assignments and
         // view state, the solo and talkback panels and the mic mixer weights assigned to the touch-turn,
         // which no load touches
-        "OscillatorForm", "MatrixInputs", "SoloChannelForm", "TalkbackForm", "AMMControl", "AMMControlForm", "MatrixInputsForm", "OvraSoloForm",
+        "OscillatorForm", "MatrixInputs", "SoloChannelForm", "TalkbackForm", "AMMControl", "AMMControlForm", "MatrixInputsForm", "MultiSetup", "OvraSoloForm",
         // the open monitoring windows, and the brief-dims option and floating controls' option
         // bit, which no load touches
         "MonitoringForm", "MonitoringLabelsForm", "SourcesForm", "SpeakersForm", "SpeakerCheckForm",
