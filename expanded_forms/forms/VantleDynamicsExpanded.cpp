@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/StripForms.h"
 #include "channel_forms/forms/VantleFrames.h"
@@ -27,7 +28,6 @@
 #include "foundation/Gangs.h"
 #include "foundation/Globals.h"
 #include "foundation/Globals_ControlIDs.h"
-#include "io/forms/RoutingForm.h"
 #include "platform/Timers.h"
 #include "platform/widgets/StdCtrls.h"
 #include "ui/EQGraphs.h"
@@ -537,13 +537,14 @@ void TVantleDynamicsForm::SetChannel(tChannel* aChannel) {
         if (GateFrame && GateFrame->FiltersGraph)
             GateEQGraph = zx::CreateEQGraph(shown->FindModule(mtTamblorDyn2, 0), nullptr, *GateFrame->FiltersGraph,
                                         TRect{10, 1, 128, 7});
-        if (auto* routing = dynamic_cast<TRoutingForm*>(RoutingForm); routing && RoutingController) {
+        if (RoutingForm && RoutingController) {
             tController* same = shown->FindController(RoutingController->ID.Module, RoutingController->ID.Band,
                                                       RoutingController->ID.Parameter);
             if (same) {
                 const uint8_t type = static_cast<uint8_t>(same->GetChannel() ? same->GetChannel()->DataRec.ID >> 8 : 0);
                 RoutingController = same;
-                routing->SetRouteController(same, (type == VdGroupAux || type == VdGroupGroup) && !CopyToFolded);
+                ChannelRoutingCalls().SetRoutingFormController(
+                    *RoutingForm, *same, (type == VdGroupAux || type == VdGroupGroup) && !CopyToFolded, nullptr);
             }
         }
         // 8. Thin stereo bars, each keeping its outer edge.
@@ -745,16 +746,17 @@ void TVantleDynamicsForm::RoutingButtonChange(TObject*) {
         return;
     }
     if (!route) return;
-    auto* f = CreateForm<TRoutingForm>(Parent() ? static_cast<TComponent*>(Parent()) : this);
+    TTouchForm* f = ChannelRoutingCalls().CreateRoutingForm(Parent() ? static_cast<TComponent*>(Parent()) : this);
+    if (!f) return;
     RoutingForm = f;
     RoutingController = route;
     f->SetVarPointer(&RoutingForm);
-    f->SetParent(Parent());
-    f->Routing.nSurface = nWS;
-    f->Routing.fOnRouteChange = [this] { RouteChange(); };
+    ChannelRoutingCalls().SetRoutingFormSurface(*f, nWS);
+    ChannelRoutingCalls().SetRoutingFormOnRouteChange(*f, [this] { RouteChange(); });
     const tChannel* owner = route->GetChannel();
     const uint8_t type = static_cast<uint8_t>(owner ? owner->DataRec.ID >> 8 : 0);
-    f->SetRouteController(route, (type == VdGroupAux || type == VdGroupGroup) && !CopyToFolded);
+    ChannelRoutingCalls().SetRoutingFormController(*f, *route, (type == VdGroupAux || type == VdGroupGroup) && !CopyToFolded,
+                                                   nullptr);
     f->SetBounds(Left(), std::max(0, Top() - f->Height()), f->Width(), f->Height());
     f->Show();
 }
@@ -770,8 +772,7 @@ void TVantleDynamicsForm::RouteLabelValueChange(TObject*) {
     tController* route = RouteController();
     if (!route || !GateFrame) return;
     const auto bits = static_cast<uint32_t>(SingleBits(route->OutputValue));
-    if (auto* routing = dynamic_cast<TRoutingForm*>(RoutingForm); routing && RoutingController == route)
-        routing->SetRoute(static_cast<int32_t>(bits));
+    if (RoutingForm && RoutingController == route) ChannelRoutingCalls().SetRoutingFormRoute(*RoutingForm, static_cast<int32_t>(bits));
     GateFrame->RouteLabel->SetCaption(GetStringValue(*route, false, route->OutputValue).str());
     // A route seeded while the view binds its controls changes no key switch.
     if ((route->Changes & chDisplayEcho) != 0) return;
