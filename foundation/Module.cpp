@@ -156,7 +156,12 @@ tModule::~tModule() {
     // No member of the gang may keep this module or one of its controllers.
     LeaveGangList(*this);
     // The controllers go while this is still a module: they reach their channel through it.
-    Clear();
+    // Last first, each off the end of the list: taking the first moved every other one down
+    // a place (a module holds up to some hundred), and left a hole in the list while it went.
+    while (!FItems.empty()) {
+        FItems.pop_back();
+        MarkChanged();
+    }
     if (released) ForgetReleasedModule(*this);
 }
 

@@ -162,6 +162,36 @@ TEST_F(ModuleTest, ControlRoomModuleClearsTheConsoleReferencesWhenFreed) {
     EXPECT_EQ(ModuleRefs().ControlRoomModule, nullptr);
 }
 
+TEST_F(ModuleTest, AFreedModulesControllersGoOneByOneWithOnlyLiveOnesLeftInItsList) {
+    auto& a = Defs.Controller(33);
+    auto& b = Defs.Controller(12, 2);
+    auto& c = Defs.Controller(7, 0);
+    auto& d = Defs.Controller(8, 0);
+    Defs.Module(4, 0, {&a, &b, &c, &d});
+    Factory.Types[1] = "";
+    auto ch = MakeChannel(256 + 9, 2);
+    auto m = std::make_unique<tModule>(ch.get(), MakeControlID(1, 9, 0, 4, 0));
+    ASSERT_EQ(m->Count(), 4);
+    const tModule* module = m.get();   // the holder lets go of it before it is freed
+    std::vector<const tController*> live(m->begin(), m->end());
+    std::vector<int> left;
+    tSubscription going = ControllersGoing().Subscribe([&](tController& C) {
+        ASSERT_EQ(C.Parent, module);
+        std::erase(live, &C);
+        left.push_back(module->Count());
+        // The list holds exactly the controllers still to go: no gap, not the one going.
+        EXPECT_EQ(static_cast<size_t>(module->Count()), live.size());
+        for (tController* other : *module) {
+            EXPECT_NE(other, nullptr);
+            EXPECT_NE(other, &C);
+            EXPECT_NE(std::find(live.begin(), live.end(), other), live.end());
+        }
+    });
+    m.reset();
+    EXPECT_EQ(left, (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_TRUE(live.empty());
+}
+
 // ---- Engine output ----
 
 class ModuleOutputTest : public ModuleFixture {
