@@ -132,6 +132,7 @@
 #include "surfaces/LayerSelect.h"
 #include "surfaces/ModuleSurfaces.h"
 #include "macros/MacroCommands.h"
+#include "macros/EncoderCommands.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
@@ -603,6 +604,7 @@ void WireProgram() {
     RegisterKeyboardHelpCommand();
     RegisterSpillSetCommands();
     RegisterMacroCommands();
+    RegisterEncoderCommands();
     RegisterSurfaceCommands();
     RegisterFaderBanksCommands();
     RegisterConsoleStateCommands();
