@@ -5,6 +5,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
+#include "macros/MacroSurfaceCalls.h"
 
 namespace zx {
 
@@ -203,7 +204,9 @@ void tEncodersList::AssignToChannel(int32_t EncoderIndex, tChannel* aChannel, in
     slots[static_cast<size_t>(RotaryIndex)] = tItemRef{e, std::nullopt};
     for (size_t r = 0; r < slots.size(); ++r)
         if (static_cast<int32_t>(r) != RotaryIndex && slots[r].Item == e) slots[r] = tItemRef{};
-    // The surfaces showing the channel would refresh their rotaries; the converter has none.
+    // Every channel section may show the channel.
+    const int32_t sections = MacroSurfaceCalls().EncoderSurfaceCount();
+    for (int32_t s = 0; s <= sections; ++s) SurfaceEncodersChanged().Announce(s);
 }
 
 void tEncodersList::SetChannelEncoderMacros() {

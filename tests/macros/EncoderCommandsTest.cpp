@@ -289,8 +289,12 @@ TEST_F(EncoderCommands, ChannelAssignmentsRenamesAndThePanel) {
     ASSERT_NE(input, nullptr);
     const int32_t id = input->DataRec.ID;
     Editor.Open = true;
+    std::vector<int32_t> shown;
+    const tSubscription sections = SurfaceEncodersChanged().Subscribe([&](int32_t S) { shown.push_back(S); });
     Run(ecAssignChannel, 1, id * 65536 + 2);
     EXPECT_EQ(input->DataRec.EncoderMacros[2].Item, EncodersList().Encoder(1));
+    // Every channel section (0 and the surfaces' two) shows its encoders again.
+    EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2}));
     Run(ecAssignChannel, -1, id * 65536 + 2);
     EXPECT_EQ(input->DataRec.EncoderMacros[2].Item, nullptr);
     // A channel ID without a channel: nothing done, nothing sent.
