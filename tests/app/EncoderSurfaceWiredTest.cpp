@@ -14,6 +14,10 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
+#include "foundation/Banks.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/SurfaceCalls.h"
+#include <functional>
 #include "macros/EncoderCommands.h"
 #include "macros/EncoderData.h"
 #include "platform/MainThread.h"
@@ -135,6 +139,66 @@ TEST_F(EncoderSurfaceWired, TurnsAndPressesActOnTheControlAndTheEncoderDisplaysF
     Unit.UnitSends(*S, "04 35 3c 01 76");
     Settle();
     UnitWire();
+}
+
+TEST_F(EncoderSurfaceWired, EncoderTurnsFromTheEmulatorMoveTheirTargetsForATableOfCommands) {
+    // Strip 2 of bank 1 (input 2) is surface 1's selected channel.
+    SurfaceFormOf(1)->SwitchSurfaceBank(1, 1);
+    tChannelBankRec* bank = ChannelBanks()->Bank(BankLayoutCurrentChannel(1));
+    ASSERT_NE(bank, nullptr);
+    bank->AssignedStrip = 2;
+    Settle();
+    tChannel* selected = SurfaceCalls().SelectedStripChannel(1);
+    ASSERT_NE(selected, nullptr);
+    ASSERT_EQ(selected, Console()->FindChannel(ctInputs, 2));
+    tChannel* input1 = Console()->FindChannel(ctInputs, 1);
+    auto send = [](tChannel* Ch, int32_t Aux) {
+        return Ch->FindController(mtAuxSend, static_cast<uint8_t>(Console()->FindChannel(ctAuxOutputs, static_cast<uint16_t>(Aux))->DataRec.ID), 1);
+    };
+    for (tController* c : {send(selected, 1), send(selected, 3), send(input1, 1)}) ASSERT_NE(c, nullptr);
+    const tResponseLUT& lut = *send(selected, 1)->CurrentResponseLUT;
+    auto at = [&](tController* C) { return static_cast<int32_t>(ResponseLUTIndex(*C->CurrentResponseLUT, 255, C->Value)); };
+    tEncodersList& list = EncodersList();
+    const tEncoderCommandRec aux1 = *list.Encoder(0)->CommandList->Items(0);
+    tEncoderCommandRec inputs1To2 = aux1;
+    tControlID id = aux1.ControlID();
+    id.SetIDhi(ChannelIDOfIndex(ctInputs, 1));
+    inputs1To2.SetControlID(id);
+    inputs1To2.SetCommandGroup(ctInputs);
+    inputs1To2.SetChannelCount(1);
+    tEncoderCommandRec keyboard;
+    tControlID command;
+    command.SetIDhi(600);
+    command.SetIDlo(141);
+    keyboard.SetControlID(command);
+    keyboard.SetCommandGroup(600);
+    struct tCase {
+        const char* Name;
+        const tEncoderCommandRec* Command;   // encoder 0's command
+        bool InSlot;                         // encoder 2 (aux 3) in the selected channel's slot 0
+        std::function<bool()> Moved;
+    };
+    const tCase cases[] = {
+        {"the default encoder on the selected channel", &aux1, false,
+         [&] { return at(send(selected, 1)) == 102 && at(send(input1, 1)) == 100; }},
+        {"the selected channel's own encoder", &aux1, true,
+         [&] { return at(send(selected, 3)) == 102 && at(send(selected, 1)) == 100; }},
+        {"inputs 1 and 2", &inputs1To2, false, [&] { return at(send(selected, 1)) == 102 && at(send(input1, 1)) == 102; }},
+        {"a console command", &keyboard, false,
+         [&] { return ConsoleMapGlobals().ConsoleOptions.KeyboardBrightness == 12 && at(send(selected, 1)) == 100; }},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (tController* k : {send(selected, 1), send(selected, 3), send(input1, 1)}) k->SetFromSurfaceNow(false, lut[100]);
+        ConsoleMapGlobals().ConsoleOptions.KeyboardBrightness = 10;
+        EncoderCommandListCommand(ecEditCommand, EncoderCommandIndex(0, 0), c.Command, false);
+        AssignChannelEncoderCommand(c.InSlot ? 2 : -1, selected->DataRec.ID * 65536 + 0, false);
+        Settle();
+        Unit.UnitSends(*S, "04 37 4b 02 88");
+        Settle();
+        EXPECT_TRUE(c.Moved());
+        UnitWire();
+    }
 }
 
 } // namespace
