@@ -1,7 +1,9 @@
 // The encoders on a running console's surface, wired as the program is, against a surface
-// emulator on 127.0.0.1 (channel section 1 on port 1): a turn of an encoder moves its control,
-// a press of its key toggles the control's switch and lights the key, and the rings and names
-// of the four encoders are sent again after a bank switch.
+// emulator on 127.0.0.1 (channel section 1 on port 1): a turn of an encoder moves what its
+// command names (the selected channel, the channel's own encoder, a run of inputs, a console
+// command), a press of its key toggles the control's switch and lights the key, the names of the
+// four encoders are sent again after a bank switch, and a new load leaves no key on a freed
+// control.
 #include <gtest/gtest.h>
 
 #include <memory>
