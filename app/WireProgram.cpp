@@ -134,6 +134,7 @@
 #include "surfaces/LayerSelect.h"
 #include "surfaces/ModuleSurfaces.h"
 #include "macros/MacroCommands.h"
+#include "macros/EncoderCommands.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
@@ -607,6 +608,7 @@ void WireProgram() {
     RegisterKeyboardHelpCommand();
     RegisterSpillSetCommands();
     RegisterMacroCommands();
+    RegisterEncoderCommands();
     RegisterSurfaceCommands();
     RegisterFaderBanksCommands();
     RegisterConsoleStateCommands();

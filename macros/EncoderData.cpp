@@ -5,6 +5,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
+#include "macros/MacroSurfaceCalls.h"
 
 namespace zx {
 
@@ -26,6 +27,15 @@ template <class F> void EncoderDataForEachChannel(F f) {
 std::unique_ptr<tEncoderCommandRec> tEncoderCommandRec::Read(tPXStream& S) {
     return std::unique_ptr<tEncoderCommandRec>(
         new tEncoderCommandRec(ReadBlock(S, HeaderSize, MinSize, "encoder command")));
+}
+
+std::unique_ptr<tEncoderCommandRec> tEncoderCommandRec::FromReceived(std::span<const uint8_t> Bytes) {
+    if (Bytes.size() < 2) return nullptr;
+    const uint16_t size = tPXStream::FromLE<uint16_t>(Bytes.data());
+    if (size < HeaderSize || size > Bytes.size()) return nullptr;
+    std::vector<uint8_t> block(std::max(size, MinSize), 0);
+    std::copy_n(Bytes.begin(), size, block.begin());
+    return std::unique_ptr<tEncoderCommandRec>(new tEncoderCommandRec(std::move(block)));
 }
 
 std::unique_ptr<tEncoderCommandList> tEncoderCommandList::Load(tPXStream& S) { return LoadRecordList<tEncoderCommandList>(S, "EncoderCommands"); }
@@ -194,7 +204,9 @@ void tEncodersList::AssignToChannel(int32_t EncoderIndex, tChannel* aChannel, in
     slots[static_cast<size_t>(RotaryIndex)] = tItemRef{e, std::nullopt};
     for (size_t r = 0; r < slots.size(); ++r)
         if (static_cast<int32_t>(r) != RotaryIndex && slots[r].Item == e) slots[r] = tItemRef{};
-    // The surfaces showing the channel would refresh their rotaries; the converter has none.
+    // Every channel section may show the channel.
+    const int32_t sections = MacroSurfaceCalls().EncoderSurfaceCount();
+    for (int32_t s = 0; s <= sections; ++s) SurfaceEncodersChanged().Announce(s);
 }
 
 void tEncodersList::SetChannelEncoderMacros() {

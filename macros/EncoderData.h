@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "macros/MacroData.h"
@@ -23,6 +24,9 @@ public:
 
     explicit tEncoderCommandRec(uint16_t aSize = MinSize) : tChannelCommandBlock(MinSize, aSize) {}
     static std::unique_ptr<tEncoderCommandRec> Read(tPXStream& S);
+    // A record received as a command's data: null when its size word is below the fixed
+    // fields or claims more bytes than came.
+    static std::unique_ptr<tEncoderCommandRec> FromReceived(std::span<const uint8_t> Bytes);
 
 private:
     explicit tEncoderCommandRec(std::vector<uint8_t> Block) : tChannelCommandBlock(std::move(Block)) {}

@@ -12,6 +12,7 @@
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceAssigner.h"
+#include "foundation/ConsoleMap.h"
 #include "surfaces/forms/StripFormCalls.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
@@ -337,6 +338,8 @@ void tSurfaceAssigner::UnassignChannelProcessing(int32_t SurfaceNumber) {
     UnassignSwitch(c->GetInsertSwitch(1));
     UnassignSwitch(c->GetHardMuteSwitch());
     UnassignSwitch(c->GetFullSafeSwitch());
+    // The encoders' switches may have held the released channel's controls.
+    SurfaceEncodersChanged().Announce(SurfaceNumber);
     if (tSurfaceLCD* lcd = c->GetDynamicsLCD()) {
         AssignLCD(lcd, 2, nullptr);
         lcd->Clear();

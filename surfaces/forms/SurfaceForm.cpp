@@ -215,6 +215,8 @@ void TSurfaceForm::SwitchSurfaceBank(int32_t S, int32_t N) {
     tSurface* surface = GlobalSurface();
     if (tChannelSection* section = surface ? surface->GetChannelSection(S) : nullptr)
         if (tSurfaceLCD* encoders = section->GetEncoderLCD()) encoders->SetContext(EncoderBankContext);
+    // The encoders follow the new bank; surface 0's are the centre surface's while its form shows.
+    SurfaceEncodersChanged().Announce(S == 0 && SurfaceFormCalls().SurfaceFormVisible(3) ? 3 : S);
     // A fader held through the switch holds the new bank's control from the start.
     if (tChannelSection* section = bank && surface ? surface->GetChannelSection(S) : nullptr)
         for (int32_t i = 0; i < section->GetFaderCount(); ++i)

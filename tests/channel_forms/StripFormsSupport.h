@@ -17,6 +17,7 @@
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/SessionState.h"
+#include "macros/EncoderData.h"
 #include "platform/widgets/Input.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/Surfaces.h"
@@ -67,6 +68,8 @@ protected:
         Fader2->SetFromSnapshot(true, (*probe.ResponseLUT())[7]);
         Lut = *probe.ResponseLUT();
         Settle();
+        // The encoder rings have their colours from the start: a switch sends only the names.
+        EncodersList().RefreshSurfaceEncoders(1);
         Drain();
     }
     void TearDown() override {

@@ -150,10 +150,14 @@ const std::string UnfoldBytes =
 // it (context 33, border in the inputs' colour 20 (c6 cd ff), meter types 0/1/2, "Ch 2" in slot 2,
 // the compressor's "comp" in slot 7 with text colour 0 and the gate's "gate" in slot 9); then the
 // encoder LCD's context 30.
+// The four default encoders' names in the encoder LCD's (37) slots 6, 7, 9 and 10: shown again
+// when the processing section lets go and after every bank switch.
+const std::string EncoderNames = "0a 80 25 06 01 41 75 78 20 31 35 0a 80 25 07 01 41 75 78 20 32 37 "
+                                 "0a 80 25 09 01 41 75 78 20 33 3a 0a 80 25 0a 01 41 75 78 20 34 3c ";
 const std::string ProcessingRingsDark = "07 37 00 4f 00 00 00 8d 07 37 00 3d 00 00 00 7b 07 37 00 43 00 00 00 81 ";
 const std::string ProcessingRingsLit = "07 37 00 4f 0f 0f 0f ba 07 37 00 3d 0f 0f 0f a8 07 37 00 43 0f 0f 0f ae ";
 const std::string FoldBytes =
-    ProcessingRingsDark +
+    ProcessingRingsDark + EncoderNames +
     "06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 24 12 b8 "
     "04 32 00 c8 fe "
     "04 32 02 07 3f "
@@ -178,7 +182,7 @@ const std::string FoldBytes =
     RowLCDsNameAux1And2 + " " + ProcessingRingsLit +
     "04 7e 24 21 c7 06 78 24 c6 cd ff 34 06 96 24 00 01 02 c3 09 80 24 02 06 43 68 20 32 b2 "
     "09 80 24 07 00 63 6f 6d 70 63 07 7f 24 07 00 00 00 b1 09 80 24 09 00 67 61 74 65 57 "
-    "04 7e 25 1e c5 ";
+    "04 7e 25 1e c5 " + EncoderNames;
 
 // Bank 2 of layer 0 on the master side: bank LCD 19 (key 1, no bank) cleared (border 0,
 // context 18); LCD 20 (key 2, the current bank "Drums") in context 1, border colour 21
@@ -190,9 +194,11 @@ const std::string MasterSideBytes = "06 78 13 00 00 00 91 04 7e 13 12 a7 "
                                     "06 78 15 00 00 00 93 04 7e 15 12 a9 06 78 16 00 00 00 94 04 7e 16 12 aa "
                                     "04 32 00 c8 fe";
 
-// No strip is selected: the dynamics LCD (36) is cleared (border, background, context 18) and
-// the encoder LCD (37) takes context 30.
-const std::string ProcessingLetGo = "06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 24 12 b8 04 7e 25 1e c5";
+// No strip is selected: the encoders are shown again, the dynamics LCD (36) is cleared (border,
+// background, context 18) and the encoder LCD (37) takes context 30 and the names once more.
+const std::string ProcessingLetGo =
+    EncoderNames + "06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 24 12 b8 04 7e 25 1e c5 " +
+    EncoderNames.substr(0, EncoderNames.size() - 1);
 
 TEST_F(StripForms, ABankSwitchSendsTheFadersOfItsChannelsForATableOfBanks) {
     auto ClearedFrom = [](size_t First) {

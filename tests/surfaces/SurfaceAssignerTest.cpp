@@ -322,9 +322,16 @@ TEST_F(SurfaceAssigner, AChannelSectionsProcessingIsUnboundWholeAndItsDynamicsLC
     EXPECT_TRUE(MuteCtl.Tallys->Count() == 2);
 
     tSurfaceAssigner::UnassignChannelProcessing(3);
-    // The ring and the lamp go out, then the LCD: border, background, context 18.
+    // The ring and the lamp go out; the four encoders show their default encoders again (ring
+    // colour $FF0F4B, the name in encoder LCD 37's slots 6, 7, 9 and 10); then the LCD: border,
+    // background, context 18.
     const std::string wire =
-        "07 37 00 44 00 00 00 82  05 35 00 2f 00 69  06 78 24 00 00 00 a2  06 7a 24 00 00 00 a4  04 7e 24 12 b8";
+        "07 37 00 44 00 00 00 82  05 35 00 2f 00 69"
+        "  07 37 00 4b 04 00 0f 9c  0a 80 25 06 01 41 75 78 20 31 35"
+        "  07 37 00 4c 04 00 0f 9d  0a 80 25 07 01 41 75 78 20 32 37"
+        "  07 37 00 4d 04 00 0f 9e  0a 80 25 09 01 41 75 78 20 33 3a"
+        "  07 37 00 4e 04 00 0f 9f  0a 80 25 0a 01 41 75 78 20 34 3c"
+        "  06 78 24 00 00 00 a2  06 7a 24 00 00 00 a4  04 7e 24 12 b8";
     EXPECT_EQ(Unit.Wire(wire), ToHex(Hex(wire)));
     EXPECT_TRUE(Unit.Quiet());
     EXPECT_EQ(MuteCtl.Tallys->Count(), 0);

@@ -17,6 +17,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionState.h"
+#include "macros/EncoderData.h"
 #include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "surfaces/FaderBanks.h"
@@ -94,6 +95,8 @@ protected:
             return s != nullptr;
         };
         Strips.OnBankActivated = [this](int32_t Bank) { Activated.push_back(Bank); };
+        // The encoder rings have their colours from the start: a switch sends only the names.
+        EncodersList().RefreshSurfaceEncoders(1);
         Drain();
     }
     void TearDown() override {
@@ -147,8 +150,15 @@ const char* const BankABytes = "04 32 00 64 9a 05 35 00 17 0f 60";
 // Without a selected strip the processing controls let go: the dynamics LCD (36) is cleared
 // (border and background colour 0, context 18). The encoder LCD (37) takes context 30 after
 // every switch.
-const char* const ProcessingLetGo = "06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 24 12 b8 04 7e 25 1e c5";
-const char* const EncoderContextOnly = "04 7e 25 1e c5";
+// The four default encoders' names in the encoder LCD's slots 6, 7, 9 and 10: shown when the
+// processing controls let go and after every switch.
+#define ZX_ENCODER_NAMES                                                                                            \
+    "0a 80 25 06 01 41 75 78 20 31 35 0a 80 25 07 01 41 75 78 20 32 37 0a 80 25 09 01 41 75 78 20 33 3a "         \
+    "0a 80 25 0a 01 41 75 78 20 34 3c"
+const char* const ProcessingLetGo =
+    ZX_ENCODER_NAMES " 06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 24 12 b8 04 7e 25 1e c5 " ZX_ENCODER_NAMES;
+const char* const EncoderContextOnly = "04 7e 25 1e c5 " ZX_ENCODER_NAMES;
+#undef ZX_ENCODER_NAMES
 
 TEST_F(SurfaceBankSwitch, TheSurfaceReceivesTheFadersLampsAndLCDContextOfATableOfBanksAndLayers) {
     struct tCase {
