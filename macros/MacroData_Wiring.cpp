@@ -108,6 +108,9 @@ public:
         EncodersList().ReceiveEncoderSwitch(Surface, Index, Down);
     }
     void ReceiveInfinityRotary(int32_t Steps) override { EncodersList().ReceiveInfinityRotary(Steps); }
+    void RecallChMacro(tChannel& Channel, tListItem& Macro, int32_t /*Source*/) override {
+        ChMacrosList().RecallChMacro(&Channel, dynamic_cast<tChMacroRec*>(&Macro));
+    }
 
     std::vector<int32_t> MacrosOfCommand(uint16_t CommandGroup, uint16_t Command, uint16_t SubID,
                                          int32_t Count) override {

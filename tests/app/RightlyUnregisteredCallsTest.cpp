@@ -58,7 +58,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
     tController control(nullptr, &definition);
     tChannel channel(nullptr, 1, 0, 0x0101);
     tModule module(nullptr, tControlID{});
-    tListItem macro;
     const std::array<uint32_t, 2> words{0x00010203u, 0x00020304u};
     struct tCase {
         const char* Name;
@@ -133,8 +132,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Services.ReceiveChat", [] { ServiceLinkCalls().ReceiveChat(3, "hello"); }},
         {"Services.DiagnosticsTraceOpen", [] { EXPECT_FALSE(ServiceLinkCalls().DiagnosticsTraceOpen()); }},
         {"Services.AddDiagnosticsTrace", [] { ServiceLinkCalls().AddDiagnosticsTrace("line"); }},
-        // Recalling a channel macro is not built in the macros; the strips' macro keys call it.
-        {"Macros.RecallChMacro", [&] { MacroCalls().RecallChMacro(channel, macro, 1); }},
         // The converter is no console front end: no diagnostic logging, no exit code but
         // running.
         {"Session.DiagnosticLoggingRunning", [] { EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning()); }},
