@@ -132,6 +132,7 @@
 #include "surfaces/LayerSelect.h"
 #include "surfaces/ModuleSurfaces.h"
 #include "macros/MacroCommands.h"
+#include "macros/ChMacroCommands.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
@@ -154,6 +155,7 @@
 #include "channel_forms/forms/InputSetup.h"
 #include "channel_forms/forms/MasterFaders.h"
 #include "surfaces/forms/AuxToFadersForm.h"
+#include "surfaces/forms/ChMacroButtons.h"
 #include "surfaces/forms/AuxToFadersGroupsSelectionForm.h"
 #include "surfaces/forms/JoinGroupsForm.h"
 #include "surfaces/forms/Help.h"
@@ -603,6 +605,8 @@ void WireProgram() {
     RegisterKeyboardHelpCommand();
     RegisterSpillSetCommands();
     RegisterMacroCommands();
+    RegisterChMacroCommands();
+    RegisterChMacroButtonsCommand();
     RegisterSurfaceCommands();
     RegisterFaderBanksCommands();
     RegisterConsoleStateCommands();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
 
     explicit tChMacroCommandRec(uint16_t aSize = MinSize) : tChannelCommandBlock(MinSize, aSize) {}
     static std::unique_ptr<tChMacroCommandRec> Read(tPXStream& S);
+    // A record received as bytes: null when its size is below the header or beyond the bytes.
+    static std::unique_ptr<tChMacroCommandRec> FromReceived(std::span<const uint8_t> Bytes);
 
     int32_t Index() const { return I32(15); }
     void SetIndex(int32_t v) { SetI32(15, v); }

@@ -81,7 +81,7 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Effects.GEQGangBuilding", [] { EXPECT_EQ(EffectCalls().GEQGangBuilding(), 0); }},
         {"Effects.SetGEQGangBuilding", [] { EffectCalls().SetGEQGangBuilding(0); }},
         // The macro editor is not built: a deleted macro finds no editor to close. Nor is the
-        // encoder and channel-macro editing that follows the selected channel.
+        // encoder editing that follows the selected channel.
         {"MacroForms.CloseMacroEditor",
          [] {
              MacrosList().CreateItem(0);
@@ -94,7 +94,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // Nor does it list the FX commands that an effect's change would refresh.
         {"MacroForms.FXChanged", [] { FXListeners().EffectChanged.Announce(); }},
         {"Macros.SetEncoderChannel", [] { MacroCalls().SetEncoderChannel(nullptr); }},
-        {"Macros.SetChannelMacroChannel", [] { MacroCalls().SetChannelMacroChannel(1); }},
         // The rack link's rate value, clock-input set-up and clock message: the rack link that
         // defines them is not built.
         {"Links.RackRateSetting", [] { EXPECT_EQ(LinkCalls().RackRateSetting(3, true), 0u); }},
