@@ -14,6 +14,7 @@
 #include "macros/ChMacroCommands.h"
 #include "macros/ChMacroData.h"
 #include "macros/ChMacroEditorCalls.h"
+#include "session/SessionFormCalls.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/NetConsolesSupport.h"
 #include "tests/TestHex.h"
@@ -287,6 +288,11 @@ TEST_F(ChMacroCommands, NamesAreCutColoursSetAndTheEditorCommandsSteerTheEditor)
     EXPECT_EQ(ChMacroCommandsGlobals().ChMacroEditorChannelID, 0x0105);
     EXPECT_EQ(mirrored, (std::vector<std::string>{"513/1 2", "513/0 1", "513/0 2", "513/0 2", "513/0 1", "513/1 3",
                                                   "513/0 0"}));
+    // A session's end closes the open editor.
+    editor.Calls.clear();
+    editor.Open = true;
+    SessionFormCalls().CloseConsoleForms(true);
+    EXPECT_EQ(editor.Calls, (std::vector<std::string>{"close"}));
     // The selection sets the editor's channel, not passed on.
     passed.clear();
     MacroCalls().SetChannelMacroChannel(0x0107);
