@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "foundation/ModuleLibrary.h"
 #include "links/EngineReceive.h"
 #include "macros/ChMacroData.h"
+#include "macros/MacroFormCalls.h"
+#include "session/ConsoleDrives.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/external/ExternalTestSupport.h"
@@ -151,6 +154,8 @@ TEST_F(ChMacroRecall, ControllerCommandsActOnTheChannelFiredFromOrTheirOwnRange)
         {"a channel the console lacks: nothing", ctInputs, 40, 41, &Ch(ctInputs, 1), {}},
         {"a stereo aux and its second leg", ctAuxOutputs, 5, 5, &Ch(ctInputs, 1), {aux5.DataRec.ID, leg}},
         {"channel 0 fired from the stereo aux", ctAuxOutputs, 0, 0, &aux5, {aux5.DataRec.ID, leg}},
+        {"channel 0 fired from the aux's leg: the aux and its leg", ctAuxOutputs, 0, 0,
+         Console()->FindChannelID(leg), {aux5.DataRec.ID, leg}},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -198,6 +203,19 @@ TEST_F(ChMacroRecall, SwitchesToggleAndTheLockAndTheReplyWaitStopTheRecall) {
     EXPECT_EQ(Heard, (std::vector<std::string>{"3990/1:4=7 sent"}));
 }
 
+TEST_F(ChMacroRecall, ATextCommandOnTheNameRenamesTheChannel) {
+    tChannel& in6 = Ch(ctInputs, 6);
+    const tController* name = nullptr;
+    for (const tModule* m : in6)
+        for (const tController* c : *m)
+            if (c->Lib && c->Lib->DataType == 4 && c->ID.Parameter == 255) name = c;
+    ASSERT_NE(name, nullptr);
+    tChMacroCommandRec rename = ControllerCommand(ctInputs, 0, 0, 0.0f, 255, name->ID.Module, name->ID.Band);
+    rename.SetStringValue("Kick In");
+    Recall(in6, MacroOf({rename}));
+    EXPECT_EQ(in6.DataRec.Title.str(), "Kick In");
+}
+
 TEST_F(ChMacroRecall, ConsoleCommandsRunWithTheirIndexTextAndTheSnapshotLock) {
     tLockDouble lock;
     lock.Allow = false;
@@ -211,6 +229,40 @@ TEST_F(ChMacroRecall, ConsoleCommandsRunWithTheirIndexTextAndTheSnapshotLock) {
     // 204 needs the lock's snapshot section, which refuses; 232 steps from the surface's snapshot.
     EXPECT_EQ(Heard, (std::vector<std::string>{"1800/200:3=9 sent", "1800/232:6=9 sent", "text:2=seven sent"}));
     EXPECT_EQ(lock.Sections, (std::vector<int32_t>{5}));
+}
+
+struct tLoadDouble : tMacroLoadCalls {
+    tUpwardOverride<tMacroLoadCalls> Registered{this};
+    std::vector<std::string> Requests;
+    void LoadFileRequest(uint16_t ID, uint16_t Sub, const std::string& Path) override {
+        Requests.push_back(std::to_string(ID) + "/" + std::to_string(Sub) + " " + Path);
+    }
+};
+
+TEST_F(ChMacroRecall, SessionAndPresetLoadsGoToTheMainWindowInsideTheProjectsFolder) {
+    const std::string folder = sessiontest::TempFolder("chmacro-loads");
+    std::filesystem::create_directories(folder + "/C/Projects");
+    ConsoleDrives().DataDirectory = folder + "/";
+    ConsoleDrives().InternalDrive = 'C';
+    tLoadDouble main;
+    tLockDouble lock;
+    auto load = [](uint16_t ID, const char* Text) {
+        tChMacroCommandRec r = ConsoleCommand(ID, 0, 0, 0);
+        r.SetStringValue(Text);
+        return r;
+    };
+    Recall(Ch(ctInputs, 1), MacroOf({load(411, "Show1"), load(432, "Vocals"), load(419, "late"),
+                                    load(411, "..\\windows\\x"), load(436, "ignored")}));
+    EXPECT_EQ(main.Requests, (std::vector<std::string>{"411/0 c:\\projects\\show1.ses", "432/0 c:\\projects\\vocals.pre",
+                                                       "419/0 c:\\projects\\late.ses"}));
+    // The lock refuses the locked session load.
+    lock.Allow = false;
+    main.Requests.clear();
+    Recall(Ch(ctInputs, 1), MacroOf({load(419, "late")}));
+    EXPECT_TRUE(main.Requests.empty());
+    EXPECT_EQ(lock.Sections, (std::vector<int32_t>{1, 1}));
+    ResetConsoleDrives();
+    std::filesystem::remove_all(folder);
 }
 
 // ---- The command bridge ----
