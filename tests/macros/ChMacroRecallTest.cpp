@@ -203,6 +203,15 @@ TEST_F(ChMacroRecall, SwitchesToggleAndTheLockAndTheReplyWaitStopTheRecall) {
     EXPECT_EQ(Heard, (std::vector<std::string>{"3990/1:4=7 sent"}));
 }
 
+// A macro whose command deletes it ends there (its list is gone).
+TEST_F(ChMacroRecall, AMacroThatDeletesItselfStopsAfterThatCommand) {
+    tChMacroRec& m = MacroOf({ConsoleCommand(513, 212, 0, 0), ConsoleCommand(3990, 1, 4, 7)});
+    ASSERT_EQ(ChMacrosList().IndexOf(&m), 0);
+    Recall(Ch(ctInputs, 1), m);
+    EXPECT_EQ(ChMacrosList().Count(), 0);
+    EXPECT_TRUE(Heard.empty());
+}
+
 TEST_F(ChMacroRecall, ATextCommandOnTheNameRenamesTheChannel) {
     tChannel& in6 = Ch(ctInputs, 6);
     const tController* name = nullptr;
