@@ -17,6 +17,7 @@
 #include "io/forms/TalkbackForm.h"
 #include "links/forms/ConsoleNetwork.h"
 #include "macros/MacroCommands.h"
+#include "macros/ChMacroCommands.h"
 #include "session/SessionBrowserCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/forms/SessionNotesForm.h"
@@ -96,6 +97,7 @@ public:
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
         MacrosPanelCommand(0, Closes, false);
+        ChMacroEditorCommand(0, Closes, false);
         AudioIOFormCalls().ClosePanel();
         // The effects rack (with screen 0's presets list) and the strips' presets lists.
         ViewFXCommand(Closes, 0, false);

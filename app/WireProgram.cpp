@@ -135,6 +135,7 @@
 #include "surfaces/ModuleSurfaces.h"
 #include "macros/MacroCommands.h"
 #include "macros/EncoderCommands.h"
+#include "macros/ChMacroCommands.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
@@ -157,6 +158,7 @@
 #include "channel_forms/forms/InputSetup.h"
 #include "channel_forms/forms/MasterFaders.h"
 #include "surfaces/forms/AuxToFadersForm.h"
+#include "surfaces/forms/ChMacroButtons.h"
 #include "surfaces/forms/AuxToFadersGroupsSelectionForm.h"
 #include "surfaces/forms/JoinGroupsForm.h"
 #include "surfaces/forms/Help.h"
@@ -609,6 +611,8 @@ void WireProgram() {
     RegisterSpillSetCommands();
     RegisterMacroCommands();
     RegisterEncoderCommands();
+    RegisterChMacroCommands();
+    RegisterChMacroButtonsCommand();
     RegisterSurfaceCommands();
     RegisterFaderBanksCommands();
     RegisterConsoleStateCommands();

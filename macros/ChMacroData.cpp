@@ -28,6 +28,15 @@ std::unique_ptr<tChMacroCommandRec> tChMacroCommandRec::Read(tPXStream& S) {
         new tChMacroCommandRec(ReadBlock(S, HeaderSize, MinSize, "channel macro command")));
 }
 
+std::unique_ptr<tChMacroCommandRec> tChMacroCommandRec::FromReceived(std::span<const uint8_t> Bytes) {
+    if (Bytes.size() < 2) return nullptr;
+    const uint16_t size = tPXStream::FromLE<uint16_t>(Bytes.data());
+    if (size < HeaderSize || size > Bytes.size()) return nullptr;
+    std::vector<uint8_t> block(std::max(size, MinSize), 0);
+    std::copy_n(Bytes.begin(), size, block.begin());
+    return std::unique_ptr<tChMacroCommandRec>(new tChMacroCommandRec(std::move(block)));
+}
+
 void tChMacroCommandRec::SetStringValue(const std::string& v) {
     SetDataType(mdtString);
     SetTextAt(20, v);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace zx {
 
 class tChannel;
+class tController;
 
 inline constexpr uint16_t ChMacrosListObjectID = 254;
 
@@ -24,6 +26,8 @@ public:
 
     explicit tChMacroCommandRec(uint16_t aSize = MinSize) : tChannelCommandBlock(MinSize, aSize) {}
     static std::unique_ptr<tChMacroCommandRec> Read(tPXStream& S);
+    // A record received as bytes: null when its size is below the header or beyond the bytes.
+    static std::unique_ptr<tChMacroCommandRec> FromReceived(std::span<const uint8_t> Bytes);
 
     int32_t Index() const { return I32(15); }
     void SetIndex(int32_t v) { SetI32(15, v); }
@@ -51,6 +55,10 @@ public:
     std::unique_ptr<tChMacroCommandRec> LoadItem(tPXStream& S) override;
     void StoreItem(tPXStream& S, const tChMacroCommandRec& Item) const override;
     int32_t GetHashTotal() const;
+    // Runs the command at Index: a controller command (groups 1..24) on WhichChannel (channel
+    // 0) or on its own channel range, any other as a console command. Nothing while the engine
+    // link waits for a reply.
+    void Recall(tChannel* WhichChannel, int32_t Index) const;
 };
 
 // One channel macro; the first three fields (38 bytes) are stored.
@@ -85,7 +93,14 @@ public:
     // Stored slot positions become macros; a position outside the list an empty slot.
     void AddToChannels();
     int32_t GetHashTotal() const;
+    // Runs the macro's commands in order on the channel it was fired from.
+    void RecallChMacro(tChannel* WhichChannel, pChMacroRec aChMacro);
 };
+
+// The channel macros' bridge commands: one controller's value, or every controller of the
+// channel ID (type x 256 + number) the bridge holds an enabled command for.
+void SendChMacroControllerToBridge(tController& Controller);
+void SendChannelToBridge(uint16_t ChannelID);
 
 // The channels whose slots carry one channel macro, sorted.
 struct tChMacroChannels {

@@ -400,6 +400,13 @@ void ListenForBridgeChanges();
 // The factor of a band's level for modules 7 and 27 (band 0 0.8, band 1 1.25, others 1).
 float MacroBandFactor(uint8_t Band);
 
+// A session (411, 419) or preset (431, 432) file named by a command, as a console path in the
+// internal drive's projects folder, handed to the main window (419 only when the console lock
+// allows it); a path that leaves the projects folder is refused.
+void RequestMacroFileLoad(uint16_t ID, uint16_t SubID, const std::string& Name);
+// Snapshot commands (1800) that run whatever the console lock says.
+bool SnapshotCommandUnlocked(uint16_t SubID);
+
 // The snapshots fire macros by list position: sets the macro a snapshot fires.
 void SetSnapshotMacroIndex(int32_t SnapshotIndex, int32_t MacroIndex, bool ToNetwork);
 

@@ -235,6 +235,10 @@ void ExecuteControllerCommand(const tMacroCommandRec& Command, int32_t Source) {
 
 } // namespace
 
+void RequestMacroFileLoad(uint16_t ID, uint16_t SubID, const std::string& Name) { RequestFileLoad(ID, SubID, Name); }
+
+bool SnapshotCommandUnlocked(uint16_t SubID) { return UnlockedSnapshotCommand(SubID); }
+
 float MacroBandFactor(uint8_t Band) {
     // Only the two bands of the level pair are scaled; any other band passes unchanged.
     switch (Band) {

@@ -6,6 +6,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/MacroCalls.h"
 #include "macros/MacroCommands.h"
+#include "macros/ChMacroCommands.h"
 #include "macros/ChMacroData.h"
 #include "macros/EncoderData.h"
 #include "macros/MacroData.h"
@@ -108,6 +109,10 @@ public:
         EncodersList().ReceiveEncoderSwitch(Surface, Index, Down);
     }
     void ReceiveInfinityRotary(int32_t Steps) override { EncodersList().ReceiveInfinityRotary(Steps); }
+    void SetChannelMacroChannel(uint16_t ChannelID) override { ChMacroSetChannelCommand(ChannelID, false); }
+    void RecallChMacro(tChannel& Channel, tListItem& Macro, int32_t /*Source*/) override {
+        ChMacrosList().RecallChMacro(&Channel, dynamic_cast<tChMacroRec*>(&Macro));
+    }
 
     std::vector<int32_t> MacrosOfCommand(uint16_t CommandGroup, uint16_t Command, uint16_t SubID,
                                          int32_t Count) override {

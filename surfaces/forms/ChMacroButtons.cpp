@@ -1,12 +1,14 @@
 #include "surfaces/forms/ChMacroButtons.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/MacroCalls.h"
+#include "macros/ChMacroCommands.h"
 #include "macros/ChMacroData.h"
 #include "platform/Graphics.h"
 #include "surfaces/SurfaceLCDImages.h"
@@ -47,6 +49,12 @@ int32_t MacroIndexOf(const tChannel& Channel, int32_t Key) {
     const tItemRef& ref = Channel.DataRec.ButtonMacros[static_cast<size_t>(Key)];
     if (ChMacroSlotEmpty(ref)) return -1;
     return ChMacrosList().IndexOf(dynamic_cast<const tChMacroRec*>(ref.Item));
+}
+
+// The forms alive, in the order they were made.
+std::vector<tChMacroButtonsForm*>& LiveForms() {
+    static std::vector<tChMacroButtonsForm*> forms;
+    return forms;
 }
 
 tChannelSection* SectionOf(int32_t Surface) {
@@ -127,9 +135,22 @@ tChMacroButtonsForm::tChMacroButtonsForm(TComponent* AOwner, int32_t aChannelTyp
     }
     Touches.Install(*this, live);
     OnClose = [this](TObject* S, TCloseAction& A) { FormClose(S, A); };
+    LiveForms().push_back(this);
 }
 
-tChMacroButtonsForm::~tChMacroButtonsForm() = default;
+tChMacroButtonsForm::~tChMacroButtonsForm() { std::erase(LiveForms(), this); }
+
+void RegisterChMacroButtonsCommand() {
+    EnsureCommandList();
+    CommandList().CreateItem(ChMacroButtonsCommandSection, 0, "ChMacrosUpdateAllButtons", 0,
+                             [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool) {
+                                 // A form may close while another refreshes: a copy is walked.
+                                 const std::vector<tChMacroButtonsForm*> forms = LiveForms();
+                                 for (tChMacroButtonsForm* f : forms)
+                                     if (std::find(LiveForms().begin(), LiveForms().end(), f) != LiveForms().end())
+                                         f->UpdateButtons(Index, Value);
+                             }, 0, 1);
+}
 
 void tChMacroButtonsForm::SetChannel(tChannel* aChannel) {
     Channel = aChannel;

@@ -27,6 +27,10 @@ public:
     std::string buttonlabel;   // the letter in the top left corner
 };
 
+// Console command 516/0 ("ChMacrosUpdateAllButtons"): every channel macro buttons form
+// refreshes its keys (UpdateButtons with anIndex and aValue).
+void RegisterChMacroButtonsCommand();
+
 class tChMacroButtonsForm : public TForm {
 public:
     tChMacroButtonsForm(TComponent* AOwner, int32_t aChannelType);

@@ -58,7 +58,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
     tController control(nullptr, &definition);
     tChannel channel(nullptr, 1, 0, 0x0101);
     tModule module(nullptr, tControlID{});
-    tListItem macro;
     const std::array<uint32_t, 2> words{0x00010203u, 0x00020304u};
     struct tCase {
         const char* Name;
@@ -80,7 +79,7 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // The graphic EQ window whose "build gang" sets the gang is not built: no gang is ever
         // being built.
         // The macro editor is not built: a deleted macro finds no editor to close. Nor is the
-        // encoder and channel-macro editing that follows the selected channel.
+        // encoder editing that follows the selected channel.
         {"MacroForms.CloseMacroEditor",
          [] {
              MacrosList().CreateItem(0);
@@ -93,7 +92,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // Nor does it list the FX commands that an effect's change would refresh.
         {"MacroForms.FXChanged", [] { FXListeners().EffectChanged.Announce(); }},
         {"Macros.SetEncoderChannel", [] { MacroCalls().SetEncoderChannel(nullptr); }},
-        {"Macros.SetChannelMacroChannel", [] { MacroCalls().SetChannelMacroChannel(1); }},
         // The rack link's rate value, clock-input set-up and clock message: the rack link that
         // defines them is not built.
         {"Links.RackRateSetting", [] { EXPECT_EQ(LinkCalls().RackRateSetting(3, true), 0u); }},
@@ -132,8 +130,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Services.ReceiveChat", [] { ServiceLinkCalls().ReceiveChat(3, "hello"); }},
         {"Services.DiagnosticsTraceOpen", [] { EXPECT_FALSE(ServiceLinkCalls().DiagnosticsTraceOpen()); }},
         {"Services.AddDiagnosticsTrace", [] { ServiceLinkCalls().AddDiagnosticsTrace("line"); }},
-        // Recalling a channel macro is not built in the macros; the strips' macro keys call it.
-        {"Macros.RecallChMacro", [&] { MacroCalls().RecallChMacro(channel, macro, 1); }},
         // The converter is no console front end: no diagnostic logging, no exit code but
         // running.
         {"Session.DiagnosticLoggingRunning", [] { EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning()); }},

@@ -543,6 +543,41 @@ TEST_F(LowerMaster, TheMacroKeysRecallTheChannelsMacrosAndLightTheirMasterKeys) 
     EXPECT_TRUE(Holds(Sent(Masters), "05 35 00 e0 00 1a"));
 }
 
+// Wired as the program is: the unit's master channel-macro key recalls the macro on the strip's
+// channel, once per press.
+TEST_F(LowerMaster, TheUnitsMacroKeyRecallsTheMacroOnTheStripsChannel) {
+    tChMacrosList& list = ChMacrosList();
+    tChMacroRec* macro = list.CreateItem(0, 0, false);
+    tChMacroCommandRec toggle;
+    toggle.SetCommandGroup(1);
+    tControlID id;
+    id.ChannelType = ctInputs;
+    id.Module = 12;
+    id.Parameter = 34;   // the mute switch, on the channel fired from
+    toggle.SetControlID(id);
+    toggle.SetDataType(1);
+    toggle.SetFloatValue(-1.0f);
+    macro->CommandList->CreateItem(0, &toggle);
+    tChannel& input = Ch(0x0100);
+    tChannel& other = Ch(0x0101);
+    input.DataRec.ButtonMacros[0].Item = macro;
+    TLowerMasterChannelForm& f = Strip();
+    f.SetChannel(&input);
+    f.AssignMasterFaderChannelLCD(0, 13);
+    tController& mute = *input.FindController(12, 0, 34);
+    const float before = mute.OutputValue, otherBefore = other.FindController(12, 0, 34)->OutputValue;
+    // Key 224: row 0 at master place 2; down, then up.
+    Masters.UnitSends(*S, "04 35 e0 01 1a");
+    Masters.UnitSends(*S, "04 35 e0 00 19");
+    Settle();
+    EXPECT_NE(mute.OutputValue, before);
+    Masters.UnitSends(*S, "04 35 e0 01 1a");
+    Masters.UnitSends(*S, "04 35 e0 00 19");
+    Settle();
+    EXPECT_EQ(mute.OutputValue, before);
+    EXPECT_EQ(other.FindController(12, 0, 34)->OutputValue, otherBefore);
+}
+
 TEST_F(LowerMaster, TheStripOfAnInputMatchesItsPictureAndATouchOnItsMuteKeyMutesIt) {
     TLowerMasterChannelForm& f = Strip();
     tChannel& input = Ch(0x0100);

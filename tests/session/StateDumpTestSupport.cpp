@@ -563,6 +563,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the macro flags of the console settings, which no session section holds, and the
         // meters' operating level the condition commands read (an option)
         "MacroGlobals", "MacroCommandsGlobals",
+        // the channel macro editor's screen and channel, which no load touches
+        "ChMacroCommands",
         // the board's live relays, GPI map and GPIO settings, which no load touches
         "Relays",
         // the bridge's recall scope mode and who shows the presets, which no load touches

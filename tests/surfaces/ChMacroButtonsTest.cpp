@@ -11,6 +11,8 @@
 #include "app/WireProgram.h"
 #include "foundation/Channel.h"
 #include "foundation/SessionState.h"
+#include "foundation/CommandManager.h"
+#include "macros/ChMacroCommands.h"
 #include "macros/ChMacroData.h"
 #include "platform/Graphics.h"
 #include "surfaces/SurfaceLCDImages.h"
@@ -132,6 +134,29 @@ TEST_F(ChMacroButtonsTest, UpdateButtonsRefreshesTheKeysOfTheMacroOrAll) {
     Form->UpdateButtons(-1, 2);
     EXPECT_EQ(Form->Buttons[1]->Caption(), "");
     EXPECT_EQ(Form->Buttons[1]->Color(), clBlack);
+}
+
+// The channel macro commands refresh every form's keys through command 516.
+TEST_F(ChMacroButtonsTest, SlotNameAndColourCommandsRefreshTheKeys) {
+    tChMacroButtonsForm* second = CreateForm<tChMacroButtonsForm>(Main, ctInputs);
+    Form->SetChannel(&Input(1));
+    second->SetChannel(&Input(1));
+    const int32_t slot2 = Input(1).DataRec.ID * 65536 + 2;
+    tCommandList& list = CommandList();
+    list.Execute(ChMacroCommandSection, cmcAssignSlot, 1, slot2, false);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"", "", "Kick", ""}));
+    EXPECT_EQ(second->Buttons[2]->Caption(), "Kick");
+    list.ExecuteText(ChMacroCommandSection, cmcRenameMacro, 1, "Snare", false);
+    list.Execute(ChMacroCommandSection, cmcMacroColour, 1, 0x0000FF, false);
+    EXPECT_EQ(Form->Buttons[2]->Caption(), "Snare");
+    EXPECT_EQ(Form->Buttons[2]->Color(), 0x0000FFu);
+    list.Execute(ChMacroCommandSection, cmcUnassignSlot, 1, slot2, false);
+    EXPECT_EQ(Captions(), std::vector<std::string>(4, ""));
+    EXPECT_EQ(second->Buttons[2]->Caption(), "");
+    // A form gone is no longer refreshed.
+    second->Free();
+    list.Execute(ChMacroCommandSection, cmcAssignSlot, 0, slot2, false);
+    EXPECT_EQ(Form->Buttons[2]->Caption(), "Vox,Reverb");
 }
 
 TEST_F(ChMacroButtonsTest, NamesAreLaidOutInAtMostThreeLinesThatFitTheKey) {
