@@ -92,6 +92,7 @@ public:
         SessionNotesPanelCommand(0, Closes, false);
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
+        MacroEditorPanelCommand(0, Closes, false);
         MacrosPanelCommand(0, Closes, false);
         AudioIOFormCalls().ClosePanel();
         // The effects rack (with screen 0's presets list) and the strips' presets lists.

@@ -1,0 +1,423 @@
+// The macro editor as the program is wired, over a loaded session: opened from the macro list
+// form's editor button and closed again by it, by its own close button and with the console's
+// forms; its rows filled from the macro and chosen by touches; its trigger pages switched by
+// touching their tabs; and its smart-key page laid out for the console model, drawn as designed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/SessionState.h"
+#include "macros/MacroCommands.h"
+#include "macros/MacroData.h"
+#include "macros/MacroFormCalls.h"
+#include "macros/forms/MacroEditor.h"
+#include "macros/forms/MacrosForm.h"
+#include "platform/MainThread.h"
+#include "session/SessionFormCalls.h"
+#include "snapshots/SnapshotData.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
+#include "tests/io/PanelTestSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "ui/TouchServices.h"
+
+namespace zx::test_MacroEditorFormTest {
+
+namespace {
+
+using Msgs = std::vector<std::string>;
+
+constexpr uint8_t Fader = 33;
+
+// A fader setting of input channel Channel (0: the last selected one) up to channel To.
+tMacroCommandRec FaderCommand(uint8_t Channel, int32_t To, float Value) {
+    tMacroCommandRec r;
+    r.SetCommandGroup(1);
+    tControlID id;
+    id.Parameter = Fader;
+    id.Module = mtFader;
+    id.Channel = Channel;
+    id.ChannelType = 1;
+    r.SetControlID(id);
+    r.SetIndex(To);
+    r.SetDataType(mdtFloat);
+    r.SetFloatValue(Value);
+    return r;
+}
+
+// A console command by its ID and sub-ID with an integer value.
+tMacroCommandRec ConsoleCommand(uint16_t Group, uint16_t ID, uint16_t Sub, int32_t Value) {
+    tMacroCommandRec r;
+    r.SetCommandGroup(Group);
+    tControlID id;
+    id.SetIDhi(ID);
+    id.SetIDlo(Sub);
+    r.SetControlID(id);
+    r.SetDataType(mdtInteger);
+    r.SetIntValue(Value);
+    return r;
+}
+
+class MacroEditorFormTest : public mainunittest::MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        Load(14);
+        const auto text = [this](uint16_t S, uint16_t Sub, int32_t I, const std::string& V) {
+            Sent.push_back(std::to_string(S) + "/" + std::to_string(Sub) + " " + std::to_string(I) + " " + V);
+        };
+        Links.OnNetBroadcastCommand = [text](uint16_t S, uint16_t Sub, int32_t I, int32_t V) {
+            text(S, Sub, I, std::to_string(V));
+        };
+        Links.OnNetBroadcastMirrorCommand = [text](uint16_t S, uint16_t Sub, int32_t I, bool, int32_t V) {
+            text(S, Sub, I, std::to_string(V));
+        };
+        Links.OnNetBroadcastCommandData = [text](uint16_t S, uint16_t Sub, int32_t I, std::span<const uint8_t> D) {
+            text(S, Sub, I, "[" + std::to_string(D.size()) + " bytes]");
+        };
+    }
+    void TearDown() override {
+        if (TMacroEditorForm* e = MacroEditorForm()) e->Free();
+        if (TMacrosForm* f = MacrosForm()) f->Free();
+        MainThreadQueue().Drain();
+        paneltest::TakePopups();
+        MainFormFixture::TearDown();
+    }
+    void Load(uint8_t Type) {
+        const std::string file = WriteSession("gig" + std::to_string(Type) + ".ses", Type);
+        if (!Form) MakeForm();
+        Form->LoadSession(file);
+        ASSERT_NE(Console(), nullptr);
+        ASSERT_EQ(Session().ConsoleType, Type);
+    }
+    // Macros made as another console would (nothing passed on), each with its rows.
+    static void MakeMacro(const std::string& Name, const std::vector<tMacroCommandRec>& Rows = {}) {
+        const int32_t at = MacrosList().Count();
+        CommandList().Execute(MacroCommandSection, mcNewMacro, at, 0, false);
+        CommandList().ExecuteText(MacroCommandSection, mcRenameMacro, at, Name, false);
+        for (size_t r = 0; r < Rows.size(); ++r)
+            MacroCommandListCommand(mcInsertCommand, at * 65536 + int32_t(r), &Rows[r], false);
+    }
+    static void Tap(TForm& F, const TControl& C) {
+        paneltest::Tap(F, C);
+        MainThreadQueue().Drain();
+    }
+    // A control on a panel (and its parents) of the form.
+    static void TapInside(TForm& F, const TControl& C) {
+        TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
+        for (const TWinControl* w = C.Parent(); w && w != &F; w = w->Parent()) {
+            p.X += w->Left();
+            p.Y += w->Top();
+        }
+        paneltest::TapAt(F, p.X, p.Y);
+        MainThreadQueue().Drain();
+    }
+    static void TouchCell(TListForm& F, int32_t Col, int32_t Row) {
+        const TRect r = F.Grid->CellRect(Col, Row);
+        paneltest::TapAt(F, F.Grid->Left() + 1 + r.Left + 5, F.Grid->Top() + 1 + r.Top + 5);
+        MainThreadQueue().Drain();
+    }
+    // The editor is wider than the test's main window: its right part (rows, row buttons and
+    // trigger pages) is moved inside it, where touches reach it.
+    void Reach(TMacroEditorForm& E) {
+        E.SetBounds(Form->ClientWidth() - E.Width(), 0, E.Width(), E.Height());
+        E.BringToFront();
+    }
+    TMacroEditorForm& OpenByCommand(int32_t Index) {
+        CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, Index, 1, false);
+        TMacroEditorForm* e = MacroEditorForm();
+        EXPECT_NE(e, nullptr);
+        Reach(*e);
+        return *e;
+    }
+    // The list form opened, its editor button pressed and macro Index's row touched.
+    TMacroEditorForm& OpenThroughListForm(int32_t Index) {
+        CommandList().Execute(MacroCommandSection, mcMacrosPanel, 0, 1, true);
+        MainThreadQueue().Drain();
+        TMacrosForm* list = MacrosForm();
+        EXPECT_NE(list, nullptr);
+        Tap(*list, *list->EditButton);
+        TouchCell(*list, 0, Index + 1);
+        TMacroEditorForm* editor = MacroEditorForm();
+        EXPECT_NE(editor, nullptr);
+        return *editor;
+    }
+
+    testsupport::tLinkCallsDouble Links;
+    Msgs Sent;
+};
+
+TEST_F(MacroEditorFormTest, TheListFormsEditorButtonOpensAndClosesTheEditorOnTheTouchedMacro) {
+    MakeMacro("Intro");
+    MakeMacro("Verse", {FaderCommand(2, 4, 0.5f)});
+    TMacroEditorForm& e = OpenThroughListForm(1);
+    EXPECT_TRUE(MacroFormCalls().MacroEditorOpen());
+    EXPECT_EQ(MacroFormCalls().EditedMacro(), 1);
+    EXPECT_EQ(Sent, (Msgs{"510/0 0 1", "511/0 1 1"}));
+    EXPECT_EQ(e.TitleLabel1->Caption(), "Macro Editor");
+    EXPECT_EQ(e.MacroNameLabel->Caption(), "Verse");
+    EXPECT_EQ(e.CurrentMacro, MacrosList().Macro(1));
+    EXPECT_EQ(e.Grid->Cells(0, 1), "Input Channels");
+    EXPECT_EQ(e.Grid->Cells(1, 1), "2");
+    EXPECT_EQ(e.Grid->Cells(2, 1), "4");
+    EXPECT_EQ(MacrosForm()->ActiveRow, 2) << "the list form's row follows";
+
+    // Another macro touched while editing: the same editor loads it.
+    TouchCell(*MacrosForm(), 0, 1);
+    EXPECT_EQ(MacroEditorForm(), &e);
+    EXPECT_EQ(e.MacroNameLabel->Caption(), "Intro");
+    EXPECT_EQ(e.Grid->Cells(0, 1), "");
+    Reach(e);
+
+    // The editor's close button ends the list form's editing, which closes the editor.
+    Sent.clear();
+    Tap(e, *e.CloseButton);
+    EXPECT_EQ(MacroEditorForm(), nullptr);
+    ASSERT_NE(MacrosForm(), nullptr);
+    EXPECT_EQ(MacrosForm()->Action, maFire);
+    EXPECT_EQ(Sent, Msgs{"511/0 0 0"});
+
+    // Opened by its command, the editor's close button closes just it; the console's forms
+    // closing takes it with them.
+    {
+        TMacroEditorForm& opened = OpenByCommand(0);
+        Tap(opened, *opened.CloseButton);
+    }
+    MainThreadQueue().Drain();
+    EXPECT_EQ(MacroEditorForm(), nullptr);
+    CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false);
+    ASSERT_NE(MacroEditorForm(), nullptr);
+    SessionFormCalls().CloseConsoleForms(true);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(MacroEditorForm(), nullptr);
+    EXPECT_FALSE(MacroFormCalls().MacroEditorOpen());
+    EXPECT_EQ(MacroFormCalls().EditedMacro(), -1);
+}
+
+TEST_F(MacroEditorFormTest, DeletingOrMovingTheEditedMacroClosesTheEditor) {
+    for (const uint16_t sub : {mcDeleteMacro, mcMoveMacro}) {
+        SCOPED_TRACE(sub);
+        MakeMacro("Intro");
+        MakeMacro("Verse");
+        CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false);
+        ASSERT_NE(MacroEditorForm(), nullptr);
+        CommandList().Execute(MacroCommandSection, sub, 1, 1, false);
+        MainThreadQueue().Drain();
+        EXPECT_NE(MacroEditorForm(), nullptr) << "another macro changed";
+        CommandList().Execute(MacroCommandSection, sub, 0, 0, false);
+        MainThreadQueue().Drain();
+        EXPECT_EQ(MacroEditorForm(), nullptr);
+        while (MacrosList().Count() > 0) CommandList().Execute(MacroCommandSection, mcDeleteMacro, 0, 0, false);
+    }
+}
+
+TEST_F(MacroEditorFormTest, RowsShowTheirCommandsAndTouchesChooseTheRowAndCell) {
+    tMacroCommandRec text = ConsoleCommand(200, 2500, 1, 0);
+    text.SetDataType(mdtString);
+    text.SetStringValue("cue");
+    MakeMacro("Show", {FaderCommand(0, 0, 0.0f), ConsoleCommand(201, 411, 0, 0), text});
+    TMacroEditorForm& e = OpenByCommand(0);
+    // The last selected channel reads "*" and has no end of its range.
+    EXPECT_EQ(e.Grid->Cells(1, 1), "*");
+    EXPECT_EQ(e.Grid->Cells(2, 1), "");
+    EXPECT_FALSE(e.Grid->Cells(3, 1).empty());
+    EXPECT_EQ(e.ActiveRow, 0);
+    EXPECT_EQ(e.CurrentCommand, nullptr);
+
+    // A controller row: its type becomes the shown type, its value column is editable.
+    TouchCell(e, 1, 1);
+    EXPECT_EQ(e.ActiveRow, 1);
+    EXPECT_EQ(e.CurrentCommand, e.CurrentMacro->CommandList->Items(0));
+    EXPECT_EQ(e.CurrentType, 1);
+    const Msgs controllerHeadings{"channel type", "from", "to", "controller", "value"};
+    Msgs headings;
+    for (int32_t c = 0; c < 5; ++c) headings.push_back(e.Grid->Cells(c, 0));
+    EXPECT_EQ(headings, controllerHeadings);
+    EXPECT_TRUE(InByteSet(e.EditColumns, 1));
+    EXPECT_TRUE(InByteSet(e.EditColumns, 4));
+
+    // A file command edits only its file name: column 3 is edited in place, column 4 not.
+    TouchCell(e, 0, 2);
+    EXPECT_EQ(e.ActiveRow, 2);
+    EXPECT_EQ(e.CurrentType, 201);
+    EXPECT_EQ(e.Grid->Cells(3, 0), "filename");
+    EXPECT_EQ(e.Grid->Cells(4, 0), "");
+    const struct {
+        int32_t Col, Row;
+        bool Can, Editing;
+    } cells[] = {
+        {4, 2, true, false},
+        {3, 2, true, true},
+        {4, 3, true, true},    // a text command's value column
+        {3, 3, false, true},   // its text column, not editable by its set, but without a heading
+        {3, 4, false, false},  // no row there
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(std::to_string(c.Col) + "," + std::to_string(c.Row));
+        bool can = true;
+        e.GridSelectCell(e.Grid, c.Col, c.Row, can);
+        EXPECT_EQ(can, c.Can);
+        EXPECT_EQ((e.Grid->Options() & goEditing) != 0, c.Editing);
+    }
+
+    // With the last row active, touching below it inserts an empty command there and makes it
+    // the active row.
+    TouchCell(e, 0, 3);
+    Sent.clear();
+    TouchCell(e, 0, 5);
+    ASSERT_EQ(e.CurrentMacro->CommandList->Count(), 4);
+    EXPECT_EQ(e.ActiveRow, 4);
+    EXPECT_EQ(e.CurrentMacro->CommandList->Items(3)->CommandGroup(), 0);
+    EXPECT_EQ(e.Grid->Cells(0, 4), "<empty>");
+    EXPECT_EQ(Sent, Msgs{"511/201 3 [20 bytes]"});
+    headings.clear();
+    for (int32_t c = 0; c < 5; ++c) headings.push_back(e.Grid->Cells(c, 0));
+    EXPECT_EQ(headings, Msgs(5, ""));
+
+    // Remove takes the active row away; the macro keeps its name while it has rows.
+    Sent.clear();
+    Tap(e, *e.RemoveButton);
+    EXPECT_EQ(e.CurrentMacro->CommandList->Count(), 3);
+    EXPECT_EQ(e.ActiveRow, 0);
+    EXPECT_EQ(Sent, Msgs{"511/204 3 0"});
+    EXPECT_EQ(e.CurrentMacro->Name.str(), "Show");
+}
+
+TEST_F(MacroEditorFormTest, TheNameLabelRenamesTheMacro) {
+    MakeMacro("Intro");
+    TMacroEditorForm& e = OpenByCommand(0);
+    Sent.clear();
+    e.MacroNameLabel->SetCaption(std::string(40, 'n'));
+    e.MacroNameLabelChange(e.MacroNameLabel);
+    EXPECT_EQ(MacrosList().Macro(0)->Name.str(), std::string(31, 'n'));
+    ASSERT_EQ(Sent.size(), 0u) << "the rename is a text command";
+}
+
+TEST_F(MacroEditorFormTest, TabsSwitchPagesByTouchAndTheAssignedPageCarriesTheTick) {
+    MakeMacro("Intro");
+    TMacroEditorForm& e = OpenByCommand(0);
+    macroeditor::TPageControl& pages = *e.PageControl1;
+    ASSERT_EQ(pages.Pages.size(), 5u);
+    EXPECT_EQ(pages.ActivePageIndex(), 0);
+    // A touch on the tabs is the page control's (passed on as mouse input); the click picks the
+    // tab under it.
+    const TRect tab = pages.TabRect(3);
+    paneltest::TouchAt(e, TTouchAction::Down, pages.Left() + tab.Left + 5, pages.Top() + tab.Top + 5);
+    EXPECT_EQ(e.LastControlPressed, &pages);
+    paneltest::TouchAt(e, TTouchAction::Up, pages.Left() + tab.Left + 5, pages.Top() + tab.Top + 5);
+    MainThreadQueue().Drain();
+    ClickAt(pages, tab.Left + 5, tab.Top + 5);
+    EXPECT_EQ(pages.ActivePageIndex(), 3);
+    EXPECT_TRUE(e.TabSheet4->Visible());
+    EXPECT_FALSE(e.TabSheet1->Visible());
+
+    // An F key trigger belongs to the "other" page; the tick shows only while assigned.
+    EXPECT_FALSE(pages.TabTicked(0));
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, MacroTriggerValue(matFKey, 2), false);
+    e.SetAssignment();
+    EXPECT_EQ(e.ActivePage, 3);
+    EXPECT_TRUE(pages.TabTicked(3));
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, 0, false);
+    e.SetAssignment();
+    EXPECT_FALSE(pages.TabTicked(e.ActivePage));
+
+    // 511/213 shows a page.
+    CommandList().Execute(MacroEditorCommandSection, mcTriggerPage, 4, 0, false);
+    EXPECT_EQ(pages.ActivePageIndex(), 4);
+
+    // The bar's colour changes once to its own colour; the same colour again changes nothing.
+    for (const TColor c : {TColor(0x123456), TColor(macroeditor::TPageControl::BarColour)}) {
+        pages.SetColor(c);
+        EXPECT_EQ(pages.Color(), macroeditor::TPageControl::BarColour);
+    }
+    EXPECT_EQ(e.TabSheet1->Color(), macroeditor::TTabsheet::SheetColour);
+}
+
+TEST_F(MacroEditorFormTest, PagesByTriggerType) {
+    const struct {
+        uint8_t Type;
+        int32_t Page;
+    } cases[] = {{0, 0}, {matGPIOn, 1}, {matOSCOff, 1}, {128, 1}, {154, 1}, {matSmartKeyOff, 0}, {matFKey, 3},
+                 {matPrevNext, 3}, {matAudioMaster, 3}, {mtkRises, 4}, {mtkSwitchedOff, 4}, {matSnapshots, 2},
+                 {matBank, 0}, {155, 0}};
+    for (const auto& c : cases) EXPECT_EQ(TMacroEditorForm::PageOfTrigger(c.Type), c.Page) << int(c.Type);
+}
+
+TEST_F(MacroEditorFormTest, LoadingAMacroListsTheSnapshotsThatFireIt) {
+    MakeMacro("Intro");
+    MakeMacro("Verse");
+    tSnapshotList& snapshots = SnapshotList();
+    for (const int32_t fires : {1, 0, 1}) {
+        snapshots.Add(std::make_unique<tConsoleSnapshot>(&snapshots));
+        snapshots.Last()->MacroIndex = fires;
+    }
+    Sent.clear();
+    CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 1, 1, false);
+    TMacroEditorForm& e = *MacroEditorForm();
+    ASSERT_EQ(e.SelectedSnapshots.Count(), 2);
+    EXPECT_EQ(e.SelectedSnapshots.Items(0), snapshots.Items(0));
+    EXPECT_EQ(e.SelectedSnapshots.Items(1), snapshots.Items(2));
+    EXPECT_EQ(Sent, (Msgs{"1800/194 0 1", "1800/194 2 1"}));
+}
+
+TEST_F(MacroEditorFormTest, OnATheatreConsoleTheSnapshotsPageReadsCues) {
+    MakeMacro("Intro");
+    for (const bool theatre : {false, true}) {
+        ConsoleMapGlobals().TheatreFlag = theatre;
+        CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false);
+        ASSERT_NE(MacroEditorForm(), nullptr);
+        EXPECT_EQ(MacroEditorForm()->TabSheet3->Hint, theatre ? "cues" : "snapshots");
+        MacroEditorForm()->Free();
+        MainThreadQueue().Drain();
+    }
+    ConsoleMapGlobals().TheatreFlag = false;
+}
+
+// The smart-key page by console model: which keys and bank buttons show, and the picture.
+TEST_F(MacroEditorFormTest, TheSmartKeyPageFollowsTheConsoleModel) {
+    const struct {
+        uint8_t Type;
+        int32_t FirstKey, LastKey;   // shown keys (none when First > Last)
+        int32_t Banks;
+        bool Colours;
+        const char* Picture;
+    } cases[] = {
+        {14, 1, 5, 8, true, "macro_editor_smart_keys_14.png"},
+        {16, 11, 10, 8, false, "macro_editor_smart_keys_16.png"},
+        {17, 6, 10, 4, false, "macro_editor_smart_keys_17.png"},
+        {22, 6, 10, 5, false, "macro_editor_smart_keys_22.png"},
+        {26, 1, 10, 8, true, "macro_editor_smart_keys_26.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Type));
+        Load(c.Type);
+        MakeMacro("Intro");
+        CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false);
+        ASSERT_NE(MacroEditorForm(), nullptr);
+        TMacroEditorForm& e = *MacroEditorForm();
+        for (int32_t k = 1; k <= TMacroEditorForm::SmartKeyCount; ++k)
+            EXPECT_EQ(e.SmartKeyButtonsAll[size_t(k - 1)]->Visible(), k >= c.FirstKey && k <= c.LastKey) << k;
+        for (int32_t b = 1; b <= TMacroEditorForm::BankButtonCount; ++b)
+            EXPECT_EQ(e.MacroButtons[size_t(b - 1)]->Visible(), b <= c.Banks) << b;
+        EXPECT_EQ(e.MacroColourButton->Visible(), c.Colours);
+        EXPECT_EQ(e.LastGPIOSCButton, c.Type == 22 ? e.GPIMacroButton : e.OSCMacroButton);
+        for (int32_t k = 0; k < TMacroEditorForm::ShownSmartKeys; ++k)
+            EXPECT_EQ(e.SmartKeyButtons[size_t(k)], e.SmartKeyButtonsAll[size_t(k)]);
+        // Drawn inside the shown main window.
+        Form->Show();
+        Reach(e);
+        e.PaintNow();
+        testsupport::ExpectMatchesReference(e.SmartKeyPanel->Snapshot(), testsupport::MacrosPicturesFolder() + c.Picture, 40,
+                                            "ZX_WRITE_MACROS_PICTURES");
+        e.Free();
+        MainThreadQueue().Drain();
+    }
+}
+
+} // namespace
+
+} // namespace zx::test_MacroEditorFormTest
