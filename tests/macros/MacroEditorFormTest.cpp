@@ -18,6 +18,9 @@
 #include "platform/MainThread.h"
 #include "session/SessionFormCalls.h"
 #include "snapshots/SnapshotData.h"
+#include "links/NetCon.h"
+#include "links/NetMessages.h"
+#include "tests/NetConsolesSupport.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/io/PanelTestSupport.h"
@@ -416,6 +419,65 @@ TEST_F(MacroEditorFormTest, TheSmartKeyPageFollowsTheConsoleModel) {
         e.Free();
         MainThreadQueue().Drain();
     }
+}
+
+// Two networked consoles in one process share the session: what console A's editor does
+// reaches B as commands, which B runs on the same macro, so every change shows twice.
+class MacroEditorOnTwoConsoles : public mainunittest::MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        MakeForm().LoadSession(WriteSession("gig.ses", 14));
+        ASSERT_NE(Console(), nullptr);
+    }
+    void TearDown() override {
+        if (TMacroEditorForm* e = MacroEditorForm()) e->Free();
+        MainThreadQueue().Drain();
+        MainFormFixture::TearDown();
+    }
+};
+
+TEST_F(MacroEditorOnTwoConsoles, AnEditReachesTheOtherConsolesMacroAndEditorAndABadRowIsRefused) {
+    testsupport::tNetConsoles net;
+    ASSERT_TRUE(net.Connect());
+    // Both consoles mirror each other.
+    net.On(net.A, [] { NetEnableTallies(0, true); });
+    net.On(net.B, [] { NetEnableTallies(0, true); });
+    ASSERT_FALSE(net.Next(net.ReceivedA).empty());
+    ASSERT_FALSE(net.Next(net.ReceivedB).empty());
+    CommandList().Execute(MacroCommandSection, mcNewMacro, 0, 0, false);
+    CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false);
+    TMacroEditorForm& e = *MacroEditorForm();
+    const tMacroCommandList& rows = *MacrosList().Macro(0)->CommandList;
+
+    // Console A inserts a row; B hears the insert and makes its own.
+    net.On(net.A, [&] { e.InsertButtonChange(e.InsertButton); });
+    ASSERT_TRUE(testsupport::tNetConsoles::Wait([&] { return rows.Count() == 2; }));
+    EXPECT_EQ(e.Grid->Cells(0, 2), "<empty>") << "the editor shows what came from the network";
+
+    // A row B does not have is refused there and not passed back.
+    const tMacroCommandRec record = FaderCommand(1, 1, 0.25f);
+    net.ReceivedA.clear();
+    net.On(net.A, [&] {
+        NetBroadcastCommandData(MacroEditorCommandSection, mcEditCommand, 5,
+                                std::span<const uint8_t>(record.Bytes(), record.Size()));
+    });
+    ASSERT_TRUE(testsupport::tNetConsoles::Wait([&] { return !net.ReceivedB.empty(); }));
+    MainThreadQueue().Drain();
+    EXPECT_EQ(rows.Count(), 2);
+    EXPECT_EQ(rows.Items(0)->CommandGroup(), 0);
+    EXPECT_EQ(rows.Items(1)->CommandGroup(), 0);
+    net.ReceivedB.clear();
+    // A good row edited on A reaches B's copy as well.
+    net.On(net.A, [&] {
+        NetBroadcastCommandData(MacroEditorCommandSection, mcEditCommand, 1,
+                                std::span<const uint8_t>(record.Bytes(), record.Size()));
+    });
+    ASSERT_TRUE(testsupport::tNetConsoles::Wait([&] { return rows.Items(1)->CommandGroup() == 1; }));
+    EXPECT_EQ(rows.Count(), 2);
+    EXPECT_EQ(e.Grid->Cells(0, 2), "Input Channels");
+    testsupport::tNetConsoles::Wait([] { return false; }, 200);
+    EXPECT_TRUE(net.ReceivedA.empty()) << "B passes nothing back";
 }
 
 } // namespace
