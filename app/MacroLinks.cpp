@@ -91,7 +91,7 @@ public:
         TMacroEditorForm* editor = ShowMacroEditorForm();
         if (TMacrosForm* list = MacrosForm(); list && MacrosList().Macro(Index)) list->SetActiveRow(Index + 1);
         editor->SetMacro(Index);
-        editor->PageControl1->SetActivePageIndex(editor->ActivePage);
+        if (editor->CurrentMacro) editor->SetPageControl(editor->CurrentMacro->AssignedType);
         if (editor->Grid->CanFocus()) editor->Grid->SetFocus();
     }
     void CloseMacroEditorForm() override {

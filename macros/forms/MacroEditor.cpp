@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <system_error>
 #include <string>
 
 #include "foundation/CommandManager.h"
@@ -21,7 +23,11 @@
 #include "session/forms/ImportSnapshotsForm.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
+#include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/forms/MacroLabelText.h"
+#include "foundation/LCDPalette.h"
+#include "foundation/LinkCalls.h"
+#include "macros/MacroSurfaceCalls.h"
 #include "ui/FormControls.h"
 #include "ui/TouchServices.h"
 
@@ -184,18 +190,18 @@ TRect macroeditor::TPageControl::SheetRect() const { return {0, TabHeight, Width
 
 void macroeditor::TPageControl::SetActivePageIndex(int32_t Index) {
     if (Index < 0 || Index >= int32_t(Pages.size())) return;
-    const bool changed = Index != FActive;
     FActive = Index;
     for (size_t i = 0; i < Pages.size(); ++i) Pages[i]->SetVisible(int32_t(i) == Index);
     Invalidate();
-    if (changed && OnChange) OnChange(this);
 }
 
 void macroeditor::TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     TPanel::MouseDown(Button, Shift, X, Y);
     for (int32_t i = 0; i < int32_t(Pages.size()); ++i)
         if (TabRect(i).Contains({X, Y})) {
+            const bool changed = i != FActive;
             SetActivePageIndex(i);
+            if (changed && OnChange) OnChange(this);
             return;
         }
 }
@@ -509,6 +515,35 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     TickImage->Hide();
     PageControl1->TickPicture = TickImage->Glyphs().get();
 
+    // The pages' handlers.
+    const auto on = [this](tPXButton32* B, void (TMacroEditorForm::*Handler)(TObject*)) {
+        B->OnChange = [this, Handler](TObject* S) { (this->*Handler)(S); };
+    };
+    on(RecallButton, &TMacroEditorForm::RecallButtonChange);
+    for (tPXButton32* b : MacroButtons) on(b, &TMacroEditorForm::MacroButtonChange);
+    for (tPXButton32* k : SmartKeyButtons) on(k, &TMacroEditorForm::SmartKeyButtonChange);
+    on(ActionOnButton, &TMacroEditorForm::ActionOnOffButtonChange);
+    on(ActionOffButton, &TMacroEditorForm::ActionOnOffButtonChange);
+    ColourLeftButton->OnChange = [this](TObject*) { ChangeColour(-1); };
+    ColourRightButton->OnChange = [this](TObject*) { ChangeColour(1); };
+    on(GPIMacroButton, &TMacroEditorForm::GPIOSCMacroButtonChange);
+    on(OSCMacroButton, &TMacroEditorForm::GPIOSCMacroButtonChange);
+    on(MIDIMacroButton, &TMacroEditorForm::MIDIMacroButtonChange);
+    on(SoundDevicesMacroButton, &TMacroEditorForm::SoundDevicesMacroButtonChange);
+    on(ActionOnExternalButton, &TMacroEditorForm::ExternalOnOffButtonChange);
+    on(ActionOffExternalButton, &TMacroEditorForm::ExternalOnOffButtonChange);
+    GPIIncButton->OnChange = [this](TObject*) { ChangeGPIorMIDI(1, SoundDevicesMacroButton->Value() == 0); };
+    GPIDecButton->OnChange = [this](TObject*) { ChangeGPIorMIDI(-1, SoundDevicesMacroButton->Value() == 0); };
+    MidiChanIncButton->OnChange = [this](TObject*) { ChangeGPIorMIDI(1, SoundDevicesMacroButton->Value() != 0); };
+    MidiChanDecButton->OnChange = [this](TObject*) { ChangeGPIorMIDI(-1, SoundDevicesMacroButton->Value() != 0); };
+    for (tPXButton32* f : FunctionKeyButtons) f->OnChange = [this](TObject* S) { OtherTriggerButtonChange(S, matFKey); };
+    for (tPXButton32* b : {MacroPrevButton, MacroNextButton})
+        b->OnChange = [this](TObject* S) { OtherTriggerButtonChange(S, matPrevNext); };
+    for (tPXButton32* b : {MacroAudioMasterAButton, MacroAudioMasterBButton})
+        b->OnChange = [this](TObject* S) { OtherTriggerButtonChange(S, matAudioMaster); };
+    on(Snaposhots, &TMacroEditorForm::SnaposhotsChange);
+    PageControl1->OnChange = [this](TObject* S) { PageControl1Change(S); };
+
     EditActions.reset();
     DarkenColours = true;
     OpenMacroEditorForm() = this;
@@ -524,7 +559,10 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
             }
             CurrentListIndex = at;
         }
-        if (C.Index < 0 || C.Index == CurrentListIndex) GetValues();
+        if (C.Index < 0 || C.Index == CurrentListIndex) {
+            GetValues();
+            SetAssignment();
+        }
     });
     FSessionSwapped = SessionSwapped().Subscribe([this] { Close(); });
 }
@@ -999,13 +1037,409 @@ int32_t TMacroEditorForm::PageOfTrigger(uint8_t AssignedType) {
     }
 }
 
+void TMacroEditorForm::AssignTrigger(int32_t Value) {
+    if (!CurrentMacro) return;
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, CurrentListIndex, Value, true);
+}
+
+void TMacroEditorForm::SetQuietly(tPXButton32* Button, bool On) {
+    const bool keep = FSetting;
+    FSetting = true;
+    Button->SetValue(On ? 1 : 0);
+    FSetting = keep;
+}
+
 void TMacroEditorForm::SetAssignment() {
-    const uint8_t type = CurrentMacro ? CurrentMacro->AssignedType : 0;
-    ActivePage = PageOfTrigger(type);
-    if (type != ConditionalAssignedType) PageControl1->Invalidate();
-    ConditionalAssignedType = type;
-    MacroAssignedToLabel->SetCaption("Assigned to: " + (CurrentMacro ? MacrosList().GetAssignedString(CurrentMacro) : ""));
+    CheckReservedForTransport();
+    const uint8_t t = CurrentMacro ? CurrentMacro->AssignedType : 0;
+    const uint8_t i = CurrentMacro ? CurrentMacro->AssignedIndex : 0;
+    const bool midi = t >= 128 && t <= 143, zurozu = t >= 144 && t <= 154;
+    // 3. The ON/OFF buttons of both pages.
+    if (IsSmartKey(t)) {
+        SetQuietly(ActionOnButton, t == matSmartKeyOn);
+        SetQuietly(ActionOffButton, t == matSmartKeyOff);
+    }
+    if ((t >= 1 && t <= 4) || IsOSCButton(t)) {
+        SetQuietly(ActionOnExternalButton, t == matGPIOn || t == matOSCOn);
+        SetQuietly(ActionOffExternalButton, t == matGPIOff || t == matOSCOff);
+    }
+    // 4. The smart keys.
+    const int32_t n = MacroSurfaceCalls().MacroSwitchCount();
+    if (IsSmartKey(t) && n > 0) SmartKeyBank = i / n;
+    SetSmartKeys(IsSmartKey(t), i);
+    // 5. The colour.
+    MacroColourButton->SetColor(CurrentMacro ? CurrentMacro->Colour : 0x404040);
+    MacroColourButton->SetCaption("");
+    DrawMacroLabelText(*MacroColourButton, "");
+    // 6. The source buttons.
+    SetQuietly(GPIMacroButton, t == matGPIOn || t == matGPIOff);
+    SetQuietly(OSCMacroButton, IsOSCButton(t));
+    SetQuietly(MIDIMacroButton, midi);
+    SetQuietly(SoundDevicesMacroButton, zurozu);
+    for (tPXButton32* b : {OSCMacroButton, GPIMacroButton, MIDIMacroButton, SoundDevicesMacroButton})
+        if (b->Value() != 0) {
+            LastGPIOSCButton = b;
+            break;
+        }
+    // 7. The number labels.
+    if ((t >= 1 && t <= 2) || IsOSCButton(t) || midi) GPIValueLabel->SetCaption(std::to_string(i + 1));
+    if (zurozu) MIDIChannelLabel->SetCaption(std::to_string(i + 1));
+    if (midi) MIDIChannelLabel->SetCaption(std::to_string(t - 127));
+    else if (zurozu) GPIValueLabel->SetCaption(std::to_string(t - 143));
+    else MIDIChannelLabel->SetCaption("");
+    // 9. The other page.
+    for (int32_t k = 0; k < FKeyCount; ++k) SetQuietly(FunctionKeyButtons[size_t(k)], t == matFKey && i == k);
+    SetQuietly(MacroPrevButton, t == matPrevNext && i == 0);
+    SetQuietly(MacroNextButton, t == matPrevNext && i == 1);
+    SetQuietly(MacroAudioMasterAButton, t == matAudioMaster && i == 0);
+    SetQuietly(MacroAudioMasterBButton, t == matAudioMaster && i == 1);
+    // 10., 11. The snapshots that fire the macro.
+    ConditionalChannelList.Clear();
+    if (CurrentMacro) {
+        const tSnapshotList& snapshots = SnapshotList();
+        for (const tConsoleSnapshot* s : SelectedSnapshots) {
+            const int32_t at = snapshots.IndexOf(s);
+            if (at >= 0)
+                CommandList().Execute(SnapshotSection, SnapshotMacroIndexSubID, at,
+                                      t == matSnapshots ? CurrentListIndex : -1, true);
+        }
+    }
+    SetQuietly(Snaposhots, t == matSnapshots);
+    SetSnapshotGrid();
+    Snaposhots->SetCaption(t == matSnapshots ? "enabled" : "disabled");
+    MacroAssignedToLabel->SetCaption(
+        t == matNone || !CurrentMacro
+            ? std::string("Unassigned")
+            : ("Assigned to: " + MacrosList().GetAssignedString(CurrentMacro)).substr(0, 44));
+    // 12. The external page's captions.
+    const bool numbered = midi || zurozu;
+    for (TControl* c : std::initializer_list<TControl*>{MIDIChannelCaption, MIDIChannelLabel, MIDIChannelIndicator,
+                                                        MidiChanIncButton, MidiChanDecButton})
+        c->SetVisible(numbered);
+    ActionOnExternalButton->SetVisible(!numbered);
+    ActionOffExternalButton->SetVisible(!numbered);
+    ExternalValueLabel->SetCaption(t == matGPIOn || t == matGPIOff ? "GPI"
+                                   : IsOSCButton(t)                 ? "OSC"
+                                   : midi                           ? "PC"
+                                   : zurozu                         ? "Device"
+                                                                    : "");
+    MIDIChannelCaption->SetCaption(midi ? "MIDI Channel" : zurozu ? "Command" : "MIDI channel");
+    // 13. Another macro with the same external trigger.
+    bool alsoUsed = false;
+    if (CurrentMacro && ((t >= 1 && t <= 2) || IsOSCButton(t) || (t >= 128 && t <= 154))) {
+        const tMacrosList& macros = MacrosList();
+        for (int32_t k = 0; k < macros.Count() && !alsoUsed; ++k)
+            alsoUsed = k != CurrentListIndex && macros.Items(k)->AssignedType == t && macros.Items(k)->AssignedIndex == i;
+    }
+    MacroAlreadyMappedLabel->SetCaption(alsoUsed ? "this trigger is also used by another macro" : "");
+    MacroAlreadyMappedLabel->SetVisible(alsoUsed);
+    // 14. The conditions' channels.
+    if (CurrentMacro && CurrentMacro->TriggerList) {
+        tConsole* console = Console();
+        for (tMacroTriggerRec* c : *CurrentMacro->TriggerList)
+            ConditionalChannelList.Add(console ? console->FindChannelID(c->ChannelID()) : nullptr);
+    }
+    // 15., 16. The tick on the page of the trigger and the assigned-to colour.
+    ActivePage = PageOfTrigger(t);
+    if (t != ConditionalAssignedType) PageControl1->Invalidate();
+    ConditionalAssignedType = t;
     PageControl1->SetActivePageIndex(PageControl1->ActivePageIndex());
+    MacroAssignedToLabel->SetColor(t != matNone ? ScaleColour(FormColour, 1.2f) : TColor(0x8080FF));
+}
+
+void TMacroEditorForm::SetPageControl(uint8_t AssignedType) {
+    int32_t page = -1;
+    switch (AssignedType) {
+        case 0: case matSmartKeyOn: case matSmartKeyOff: page = 0; break;
+        case matGPIOn: case matGPIOff: case matOSCOn: case matOSCOff: page = 1; break;
+        case matFKey: case matPrevNext: case matAudioMaster: page = 3; break;
+        case mtkRises: case mtkFalls: case mtkSwitchedOn: case mtkSwitchedOff: page = 4; break;
+        case matSnapshots: page = 2; break;
+        default: if (AssignedType >= 128 && AssignedType <= 154) page = 1; break;
+    }
+    if (page >= 0) PageControl1->SetActivePageIndex(page);
+    PageControl1Change(PageControl1);
+}
+
+void TMacroEditorForm::PageControl1Change(TObject* /*Sender*/) {
+    if (FSetting) return;
+    TriggerPageCommand(PageControl1->ActivePageIndex(), true);
+}
+
+// ---- Smart keys ----
+
+void TMacroEditorForm::CheckReservedForTransport() {
+    const uint16_t reserved = MacrosList().ReservedForTransport;
+    if (SmartKeyBank >= 0 && SmartKeyBank < 16 && (reserved >> SmartKeyBank) & 1) SmartKeyBank = SmartKeyBank == 0 ? 1 : SmartKeyBank - 1;
+    for (int32_t b = 0; b < 8; ++b) MacroButtons[size_t(b)]->SetEnabled(((reserved >> b) & 1) == 0);
+}
+
+void TMacroEditorForm::SetSmartKeys(bool IsType, int32_t Index) {
+    const int32_t n = MacroSurfaceCalls().MacroSwitchCount();
+    for (int32_t b = 0; b < 8; ++b) SetQuietly(MacroButtons[size_t(b)], SmartKeyBank == b);
+    for (int32_t k = 0; k < ShownSmartKeys; ++k) {
+        const bool on = n > 0 && IsType && Index / n == SmartKeyBank && Index % n == k;
+        SmartBevels[size_t(k)]->SetColor(on ? TColor(0x00FFFF) : TColor(0x1E1E1E));
+        SetQuietly(SmartKeyButtons[size_t(k)], on);
+    }
+    DrawSmartKeys();
+}
+
+void TMacroEditorForm::DrawSmartKeys() {
+    const int32_t n = MacroSurfaceCalls().MacroSwitchCount();
+    if (n <= 0) return;
+    const uint8_t shown = ActionOffButton->Value() != 0 ? matSmartKeyOff : matSmartKeyOn;
+    std::array<bool, ShownSmartKeys> taken{};
+    for (const tMacroRec* m : MacrosList()) {
+        if (m->AssignedType != shown || m->AssignedIndex / n != SmartKeyBank) continue;
+        const int32_t k = m->AssignedIndex % n;
+        if (k >= ShownSmartKeys) continue;
+        taken[size_t(k)] = true;
+        SmartKeyButtons[size_t(k)]->SetColor(m->Colour);
+        DrawMacroLabelText(*SmartKeyButtons[size_t(k)], m->Name.str());
+    }
+    for (int32_t k = 0; k < std::min(n, ShownSmartKeys); ++k) {
+        if (taken[size_t(k)]) continue;
+        SmartKeyButtons[size_t(k)]->SetColor(0x181818);
+        DrawMacroLabelText(*SmartKeyButtons[size_t(k)], "");
+    }
+}
+
+void TMacroEditorForm::MacroButtonChange(TObject* Sender) {
+    if (FSetting || !CurrentMacro) return;
+    SmartKeyBank = int32_t(static_cast<tPXButton32*>(Sender)->MessageHeader);
+    const uint8_t shown = ActionOffButton->Value() != 0 ? matSmartKeyOff : matSmartKeyOn;
+    SetSmartKeys(CurrentMacro->AssignedType == shown, CurrentMacro->AssignedIndex);
+}
+
+void TMacroEditorForm::ActionOnOffButtonChange(TObject* Sender) {
+    if (FSetting) return;
+    auto* pressed = static_cast<tPXButton32*>(Sender);
+    SetQuietly(pressed == ActionOnButton ? ActionOffButton : ActionOnButton, pressed->Value() == 0);
+    if (!CurrentMacro) return;
+    const uint8_t shown = ActionOffButton->Value() != 0 ? matSmartKeyOff : matSmartKeyOn;
+    SetSmartKeys(CurrentMacro->AssignedType == shown, CurrentMacro->AssignedIndex);
+}
+
+void TMacroEditorForm::SmartKeyButtonChange(TObject* Sender) {
+    if (FSetting || !CurrentMacro) return;
+    const int32_t n = MacroSurfaceCalls().MacroSwitchCount();
+    auto* key = static_cast<tPXButton32*>(Sender);
+    if (key->Value() == 0) {
+        AssignTrigger(0);
+        return;
+    }
+    if (n <= 0) return;
+    const uint8_t type = ActionOffButton->Value() != 0 ? matSmartKeyOff : matSmartKeyOn;
+    AssignTrigger(MacroTriggerValue(type, uint8_t(n * SmartKeyBank + int32_t(key->MessageHeader))));
+}
+
+void TMacroEditorForm::ChangeColour(int32_t Dir) {
+    if (!CurrentMacro) return;
+    const int32_t index = std::clamp(int32_t(NearestLCDColour(CurrentMacro->Colour)) + Dir, 1, 25);
+    CurrentMacro->Colour = LCDPalette[size_t(index)];
+    MacroColourCommand(CurrentListIndex, int32_t(CurrentMacro->Colour), true);
+    MacroColourButton->SetColor(CurrentMacro->Colour);
+}
+
+// ---- External triggers ----
+
+void TMacroEditorForm::GPIOSCMacroButtonChange(TObject* Sender) {
+    if (FSetting || !CurrentMacro) return;
+    auto* pressed = static_cast<tPXButton32*>(Sender);
+    const uint8_t t = CurrentMacro->AssignedType;
+    if ((pressed == GPIMacroButton && (t == matGPIOn || t == matGPIOff)) || (pressed == OSCMacroButton && IsOSCButton(t))) {
+        AssignTrigger(0);
+        return;
+    }
+    for (tPXLabel32* l : {GPIValueLabel, MIDIChannelLabel})
+        if (l->Editor) l->EditorExit(l->Editor);
+    SetQuietly(pressed == GPIMacroButton ? OSCMacroButton : GPIMacroButton, false);
+    SetQuietly(MIDIMacroButton, false);
+    LastGPIOSCButton = pressed;
+    ChangeGPI(0);
+}
+
+void TMacroEditorForm::MIDIMacroButtonChange(TObject* /*Sender*/) {
+    if (FSetting || !CurrentMacro) return;
+    if (CurrentMacro->AssignedType >= 128 && CurrentMacro->AssignedType <= 143) {
+        AssignTrigger(0);
+        return;
+    }
+    if (GPIValueLabel->Editor) GPIValueLabel->EditorExit(GPIValueLabel->Editor);
+    MIDIChannelLabel->SetCaption("1");
+    SetQuietly(OSCMacroButton, false);
+    SetQuietly(GPIMacroButton, false);
+    LastGPIOSCButton = MIDIMacroButton;
+    ChangeGPI(0);
+}
+
+void TMacroEditorForm::SoundDevicesMacroButtonChange(TObject* /*Sender*/) {
+    if (FSetting || !CurrentMacro) return;
+    if (CurrentMacro->AssignedType >= 144 && CurrentMacro->AssignedType <= 154) {
+        AssignTrigger(0);
+        return;
+    }
+    if (GPIValueLabel->Editor) GPIValueLabel->EditorExit(GPIValueLabel->Editor);
+    MIDIChannelLabel->SetCaption("1");
+    GPIValueLabel->SetCaption("1");
+    SetQuietly(OSCMacroButton, false);
+    SetQuietly(GPIMacroButton, false);
+    SetQuietly(MIDIMacroButton, false);
+    LastGPIOSCButton = SoundDevicesMacroButton;
+    ChangeGPI(0);
+}
+
+namespace {
+// A label's whole number, or nothing.
+std::optional<int32_t> LabelNumber(const tPXLabel32& Label) {
+    const std::string& text = Label.Caption();
+    int32_t v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty()) return std::nullopt;
+    return v;
+}
+} // namespace
+
+void TMacroEditorForm::ChangeGPI(int32_t Dir) {
+    if (!CurrentMacro || !LastGPIOSCButton) return;
+    tPXButton32* const sources[4] = {GPIMacroButton, OSCMacroButton, MIDIMacroButton, SoundDevicesMacroButton};
+    if (std::none_of(std::begin(sources), std::end(sources), [](tPXButton32* b) { return b->Value() != 0; }))
+        SetQuietly(LastGPIOSCButton, true);
+    int32_t onType = 0, offType = 0, count = 0;
+    if (GPIMacroButton->Value() != 0) {
+        onType = matGPIOn, offType = matGPIOff, count = LinkCalls().LocalIORelayCount();
+    } else if (OSCMacroButton->Value() != 0) {
+        onType = matOSCOn, offType = matOSCOff, count = 256;
+    } else if (MIDIMacroButton->Value() != 0) {
+        if (MIDIChannelLabel->Caption().empty()) MIDIChannelLabel->SetCaption("1");
+        onType = offType = 127 + std::clamp(LabelNumber(*MIDIChannelLabel).value_or(1), 1, 16);
+        count = 128;
+    } else if (SoundDevicesMacroButton->Value() != 0) {
+        if (MIDIChannelLabel->Caption().empty()) MIDIChannelLabel->SetCaption("1");
+        onType = offType = 143 + std::clamp(LabelNumber(*GPIValueLabel).value_or(1), 1, 10);
+        count = 256;
+    } else {
+        return;
+    }
+    int32_t type = CurrentMacro->AssignedType, index = CurrentMacro->AssignedIndex;
+    if (type == onType || type == offType) {
+        const int32_t c = std::clamp(index + 1 + Dir, 0, count);
+        if (c > 0) {
+            index = c - 1;
+        } else {
+            type = offType;
+            if (index + 1 >= count) index = 0;
+            else if (index <= 0) index = count - 1;
+        }
+    } else {
+        type = ActionOffButton->Value() != 0 ? offType : onType;
+        index = Dir < 0 ? count - 1 : 0;
+    }
+    // No inputs of the kind: nothing to assign.
+    if (count <= 0) return;
+    AssignTrigger(MacroTriggerValue(uint8_t(type), uint8_t(std::clamp(index, 0, 255))));
+}
+
+void TMacroEditorForm::ChangeMIDIChannel(int32_t Dir) {
+    const std::optional<int32_t> program = LabelNumber(*GPIValueLabel), channel = LabelNumber(*MIDIChannelLabel);
+    if (!program || !channel) {
+        if (CurrentMacro) CurrentMacro->AssignedIndex = 0;
+        ChangeGPI(-1);
+        return;
+    }
+    const int32_t c = std::clamp(Dir + *channel, 1, 16);
+    AssignTrigger((127 + c) * 256 + ((*program - 1) & 0xFF));
+}
+
+void TMacroEditorForm::ChangeSoundDevicesDeviceID(int32_t Dir) {
+    const std::optional<int32_t> command = LabelNumber(*MIDIChannelLabel), device = LabelNumber(*GPIValueLabel);
+    if (!command || !device) {
+        if (CurrentMacro) CurrentMacro->AssignedIndex = 0;
+        ChangeGPI(-1);
+        return;
+    }
+    const int32_t d = std::clamp(Dir + *device, 1, 10);
+    AssignTrigger((143 + d) * 256 + ((*command - 1) & 0xFF));
+}
+
+void TMacroEditorForm::ChangeGPIorMIDI(int32_t Dir, bool IsGPI) {
+    if (IsGPI) ChangeGPI(Dir);
+    else if (CurrentMacro && SoundDevicesMacroButton->Value() != 0) ChangeSoundDevicesDeviceID(Dir);
+    else ChangeMIDIChannel(Dir);
+}
+
+void TMacroEditorForm::ExternalOnOffButtonChange(TObject* Sender) {
+    if (FSetting || !CurrentMacro) return;
+    const uint8_t t = CurrentMacro->AssignedType;
+    uint8_t to = t;
+    switch (t) {
+        case matGPIOn: to = matGPIOff; break;
+        case matGPIOff: to = matGPIOn; break;
+        case matOSCOn: to = matOSCOff; break;
+        case matOSCOff: to = matOSCOn; break;
+        default: SetQuietly(static_cast<tPXButton32*>(Sender), false); return;
+    }
+    AssignTrigger(MacroTriggerValue(to, CurrentMacro->AssignedIndex));
+}
+
+// ---- Other triggers, snapshots, firing ----
+
+void TMacroEditorForm::OtherTriggerButtonChange(TObject* Sender, uint8_t Type) {
+    if (FSetting || !CurrentMacro) return;
+    auto* b = static_cast<tPXButton32*>(Sender);
+    AssignTrigger(b->Value() != 0 ? MacroTriggerValue(Type, uint8_t(b->MessageHeader)) : 0);
+}
+
+void TMacroEditorForm::SnaposhotsChange(TObject* /*Sender*/) {
+    if (FSetting || !CurrentMacro) return;
+    Snaposhots->SetCaption(Snaposhots->Value() != 0 ? "enabled" : "disabled");
+    AssignTrigger(Snaposhots->Value() != 0 ? MacroTriggerValue(matSnapshots, 0) : 0);
+}
+
+void TMacroEditorForm::RecallButtonChange(TObject* /*Sender*/) {
+    CaptureButton->SetValue(0);
+    if (CurrentMacro) CommandList().Execute(MacroCommandSection, mcRecallMacro, CurrentListIndex, 0, true);
+}
+
+void TMacroEditorForm::UpdateSnapshotsSelected(const std::vector<const tConsoleSnapshot*>& aList) {
+    if (!CurrentMacro) return;
+    SelectedSnapshots.Clear();
+    tSnapshotList& snapshots = SnapshotList();
+    for (const tConsoleSnapshot* s : aList)
+        if (const int32_t at = snapshots.IndexOf(s); at >= 0) SelectedSnapshots.Add(snapshots.Items(at));
+    const bool assigned = CurrentMacro->AssignedType == matSnapshots;
+    for (int32_t s = 0; s < snapshots.Count(); ++s) {
+        tConsoleSnapshot* snapshot = snapshots.Items(s);
+        const bool listed = SelectedSnapshots.IndexOf(snapshot) >= 0;
+        if (listed && assigned) CommandList().Execute(SnapshotSection, SnapshotMacroIndexSubID, s, CurrentListIndex, true);
+        else if (snapshot->MacroIndex == CurrentListIndex)
+            CommandList().Execute(SnapshotSection, SnapshotMacroIndexSubID, s, -1, true);
+    }
+    SetSnapshotGrid();
+    if (SelectedSnapshots.Count() == 0 && assigned) AssignTrigger(0);
+}
+
+void TMacroEditorForm::SetSnapshotGrid() {
+    const char* headings[4] = {"num", "name", "scope", "group"};
+    SnapshotGrid->SetTopRow(0);
+    for (int32_t r = 0; r < SnapshotGrid->RowCount(); ++r) SnapshotGrid->ClearRow(r);
+    for (int32_t c = 0; c < 4; ++c) SnapshotGrid->SetCells(c, 0, headings[c]);
+    std::vector<const tConsoleSnapshot*> sorted(SelectedSnapshots.begin(), SelectedSnapshots.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const tConsoleSnapshot* a, const tConsoleSnapshot* b) { return CompareSnapshotOrder(a, b) < 0; });
+    if (int32_t(sorted.size()) + 1 > SnapshotGrid->RowCount()) SnapshotGrid->SetRowCount(int32_t(sorted.size()) + 1);
+    for (size_t k = 0; k < sorted.size(); ++k) SnapshotGrid->SetCells(1, int32_t(k) + 1, sorted[k]->Name.str());
+}
+
+void TMacroEditorForm::CheckAudioMasterButtons() {
+    bool switches = false;
+    if (CurrentMacro)
+        for (const tMacroCommandRec* c : *CurrentMacro->CommandList)
+            if (!IsControllerGroup(c->CommandGroup()) && RowCommandID(*c) == 660 && RowCommandSubID(*c) == 2) switches = true;
+    if (switches && CurrentMacro->AssignedType == matAudioMaster) AssignTrigger(0);
+    MacroAudioMasterAButton->SetEnabled(!switches);
+    MacroAudioMasterBButton->SetEnabled(!switches);
 }
 
 void TMacroEditorForm::ConditionsChanged(int32_t CurrentRow, bool /*ShowValue*/, bool /*RefillList*/) {
@@ -1021,13 +1455,13 @@ void TMacroEditorForm::SelectConditionRow(int32_t Row) {
 }
 
 void TMacroEditorForm::ShowTriggerPage(int32_t Page) {
+    // Shown as asked: nothing goes back to the network.
+    const bool keep = FSetting;
+    FSetting = true;
     PageControl1->SetActivePageIndex(Page);
+    FSetting = keep;
     SetAssignment();
 }
-
-void TMacroEditorForm::SetSnapshotGrid() {}
-void TMacroEditorForm::CheckAudioMasterButtons() {}
-void TMacroEditorForm::CheckReservedForTransport() {}
 
 // ---- Catalogue ----
 

@@ -53,7 +53,7 @@ public:
     TTabsheet* AddPage(const std::string& Name, const std::string& Caption);
     int32_t ActivePageIndex() const { return FActive; }
     TTabsheet* ActivePage() const { return FActive >= 0 ? Pages[size_t(FActive)] : nullptr; }
-    // Shows sheet Index; OnChange when it is another one.
+    // Shows sheet Index (OnChange only for a tab the user picks).
     void SetActivePageIndex(int32_t Index);
     TRect TabRect(int32_t Index) const;
     // The sheets' area.
@@ -253,12 +253,38 @@ public:
     void SelectConditionRow(int32_t Row);
     // Page 0..4 of the trigger pages is shown.
     void ShowTriggerPage(int32_t Page);
+    // Trigger pages.
+    void SetPageControl(uint8_t AssignedType);
+    void PageControl1Change(TObject* Sender);
+    void SetSmartKeys(bool IsType, int32_t Index);
+    void DrawSmartKeys();
+    void MacroButtonChange(TObject* Sender);
+    void ActionOnOffButtonChange(TObject* Sender);
+    void SmartKeyButtonChange(TObject* Sender);
+    void ChangeColour(int32_t Dir);
+    void GPIOSCMacroButtonChange(TObject* Sender);
+    void MIDIMacroButtonChange(TObject* Sender);
+    void SoundDevicesMacroButtonChange(TObject* Sender);
+    void ChangeGPI(int32_t Dir);
+    void ChangeMIDIChannel(int32_t Dir);
+    void ChangeSoundDevicesDeviceID(int32_t Dir);
+    void ChangeGPIorMIDI(int32_t Dir, bool IsGPI);
+    void ExternalOnOffButtonChange(TObject* Sender);
+    // F keys, prev/next and audio master: on assigns type Type with the button's header.
+    void OtherTriggerButtonChange(TObject* Sender, uint8_t Type);
+    void SnaposhotsChange(TObject* Sender);
+    void RecallButtonChange(TObject* Sender);
+    void UpdateSnapshotsSelected(const std::vector<const tConsoleSnapshot*>& aList);
     // The trigger page of a trigger type.
     static int32_t PageOfTrigger(uint8_t AssignedType);
     static void CentreIndicatorOnLabel(tIndicator32& Indicator, const TControl& Label);
 
 private:
     void LayoutSmartKeyPage(uint8_t ConsoleType);
+    // 510/206 for the edited macro.
+    void AssignTrigger(int32_t Value);
+    void SetQuietly(tPXButton32* Button, bool On);
+    bool FSetting = false;
     TPanel* SheetPanel(macroeditor::TTabsheet* Sheet, const std::string& Name);
     tSubscription FListChanged;
     tSubscription FSessionSwapped;

@@ -160,7 +160,7 @@ TEST_F(MacroEditorFormTest, TheListFormsEditorButtonOpensAndClosesTheEditorOnThe
     TMacroEditorForm& e = OpenThroughListForm(1);
     EXPECT_TRUE(MacroFormCalls().MacroEditorOpen());
     EXPECT_EQ(MacroFormCalls().EditedMacro(), 1);
-    EXPECT_EQ(Sent, (Msgs{"510/0 0 1", "511/0 1 1"}));
+    EXPECT_EQ(Sent, (Msgs{"510/0 0 1", "511/213 0 0", "511/0 1 1"})) << "the page of its trigger shown";
     EXPECT_EQ(e.TitleLabel1->Caption(), "Macro Editor");
     EXPECT_EQ(e.MacroNameLabel->Caption(), "Verse");
     EXPECT_EQ(e.CurrentMacro, MacrosList().Macro(1));
@@ -353,6 +353,7 @@ TEST_F(MacroEditorFormTest, PagesByTriggerType) {
 TEST_F(MacroEditorFormTest, LoadingAMacroListsTheSnapshotsThatFireIt) {
     MakeMacro("Intro");
     MakeMacro("Verse");
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 1, MacroTriggerValue(matSnapshots, 0), false);
     tSnapshotList& snapshots = SnapshotList();
     for (const int32_t fires : {1, 0, 1}) {
         snapshots.Add(std::make_unique<tConsoleSnapshot>(&snapshots));
@@ -364,7 +365,12 @@ TEST_F(MacroEditorFormTest, LoadingAMacroListsTheSnapshotsThatFireIt) {
     ASSERT_EQ(e.SelectedSnapshots.Count(), 2);
     EXPECT_EQ(e.SelectedSnapshots.Items(0), snapshots.Items(0));
     EXPECT_EQ(e.SelectedSnapshots.Items(1), snapshots.Items(2));
-    EXPECT_EQ(Sent, (Msgs{"1800/194 0 1", "1800/194 2 1"}));
+    EXPECT_EQ(Sent, (Msgs{"1800/194 0 1", "1800/194 2 1", "1800/194 0 1", "1800/194 2 1", "511/213 2 0"}))
+        << "linked again on loading, then by the snapshots page of its trigger";
+    EXPECT_EQ(e.PageControl1->ActivePageIndex(), 2);
+    EXPECT_EQ(e.Snaposhots->Value(), 1);
+    EXPECT_EQ(e.Snaposhots->Caption(), "enabled");
+    EXPECT_EQ(e.SnapshotGrid->Cells(0, 0), "num");
 }
 
 TEST_F(MacroEditorFormTest, OnATheatreConsoleTheSnapshotsPageReadsCues) {
