@@ -340,6 +340,74 @@ TEST_F(MacroEditorFormTest, TabsSwitchPagesByTouchAndTheAssignedPageCarriesTheTi
     EXPECT_EQ(e.TabSheet1->Color(), macroeditor::TTabsheet::SheetColour);
 }
 
+// The trigger pages change the trigger only by 510/206; each tap's command and the trigger it
+// leaves, in order.
+TEST_F(MacroEditorFormTest, TriggerPageButtonsAssignThroughTheTriggerCommand) {
+    MakeMacro("Intro");
+    MakeMacro("Verse");
+    TMacroEditorForm& e = OpenByCommand(0);
+    const tMacroRec& m = *MacrosList().Macro(0);
+    const struct {
+        const char* Step;
+        int32_t Page;
+        tPXButton32* TMacroEditorForm::*Button;
+        int32_t Sent;   // the 510/206 value
+        uint8_t Type, Index;
+    } steps[] = {
+        {"F3", 3, nullptr, MacroTriggerValue(matFKey, 2), matFKey, 2},
+        {"F3 again: off", 3, nullptr, 0, matNone, 0},
+        {"next", 3, &TMacroEditorForm::MacroNextButton, MacroTriggerValue(matPrevNext, 1), matPrevNext, 1},
+        {"audio master B", 3, &TMacroEditorForm::MacroAudioMasterBButton, MacroTriggerValue(matAudioMaster, 1),
+         matAudioMaster, 1},
+        {"OSC: number 1", 1, &TMacroEditorForm::OSCMacroButton, MacroTriggerValue(matOSCOn, 0), matOSCOn, 0},
+        {"+", 1, &TMacroEditorForm::GPIIncButton, MacroTriggerValue(matOSCOn, 1), matOSCOn, 1},
+        {"OFF", 1, &TMacroEditorForm::ActionOffExternalButton, MacroTriggerValue(matOSCOff, 1), matOSCOff, 1},
+        {"-", 1, &TMacroEditorForm::GPIDecButton, MacroTriggerValue(matOSCOff, 0), matOSCOff, 0},
+        {"- below the first: the last", 1, &TMacroEditorForm::GPIDecButton, MacroTriggerValue(matOSCOff, 255),
+         matOSCOff, 255},
+        {"+ at the last stays", 1, &TMacroEditorForm::GPIIncButton, MacroTriggerValue(matOSCOff, 255), matOSCOff, 255},
+        {"OSC again: unassigned", 1, &TMacroEditorForm::OSCMacroButton, 0, matNone, 0},
+        {"MIDI PC: channel 1, program 1", 1, &TMacroEditorForm::MIDIMacroButton, MacroTriggerValue(128, 0), 128, 0},
+        {"channel +", 1, &TMacroEditorForm::MidiChanIncButton, MacroTriggerValue(129, 0), 129, 0},
+        {"program +", 1, &TMacroEditorForm::GPIIncButton, MacroTriggerValue(129, 1), 129, 1},
+        {"Zurozu: device 1, command 1", 1, &TMacroEditorForm::SoundDevicesMacroButton, MacroTriggerValue(144, 0), 144,
+         0},
+        {"device +", 1, &TMacroEditorForm::GPIIncButton, MacroTriggerValue(145, 0), 145, 0},
+        {"command +", 1, &TMacroEditorForm::MidiChanIncButton, MacroTriggerValue(145, 1), 145, 1},
+        {"snapshots", 2, &TMacroEditorForm::Snaposhots, MacroTriggerValue(matSnapshots, 0), matSnapshots, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.Step);
+        e.ShowTriggerPage(s.Page);
+        Sent.clear();
+        tPXButton32* b = s.Button ? e.*s.Button : e.FunctionKeyButtons[2];
+        TapInside(e, *b);
+        EXPECT_EQ(Sent, Msgs{"510/206 0 " + std::to_string(s.Sent)});
+        EXPECT_EQ(m.AssignedType, s.Type);
+        EXPECT_EQ(m.AssignedIndex, s.Index);
+        EXPECT_EQ(e.ActivePage, TMacroEditorForm::PageOfTrigger(s.Type));
+    }
+    EXPECT_EQ(e.Snaposhots->Caption(), "enabled");
+    EXPECT_EQ(e.MacroAssignedToLabel->Caption().rfind("Assigned to: ", 0), 0u);
+
+    // Another macro on the same external trigger is pointed out.
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 1, MacroTriggerValue(matOSCOn, 7), false);
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, MacroTriggerValue(matOSCOn, 7), false);
+    EXPECT_TRUE(e.MacroAlreadyMappedLabel->Visible());
+    EXPECT_EQ(e.MacroAlreadyMappedLabel->Caption(), "this trigger is also used by another macro");
+    EXPECT_EQ(e.GPIValueLabel->Caption(), "8");
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, 0, false);
+    EXPECT_FALSE(e.MacroAlreadyMappedLabel->Visible());
+    EXPECT_EQ(e.MacroAssignedToLabel->Caption(), "Unassigned");
+
+    // A macro that switches the audio master cannot be fired by it.
+    const tMacroCommandRec audioMaster = ConsoleCommand(200, 660, 2, 1);
+    MacroCommandListCommand(mcInsertCommand, 0, &audioMaster, false);
+    e.FillGrid();
+    EXPECT_FALSE(e.MacroAudioMasterAButton->Enabled());
+    EXPECT_FALSE(e.MacroAudioMasterBButton->Enabled());
+}
+
 TEST_F(MacroEditorFormTest, PagesByTriggerType) {
     const struct {
         uint8_t Type;
