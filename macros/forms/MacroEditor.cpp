@@ -29,6 +29,9 @@
 #include "foundation/LinkCalls.h"
 #include "macros/MacroSurfaceCalls.h"
 #include "ui/FormControls.h"
+#include "ui/MeterScales.h"
+#include "ui/WarningForms.h"
+#include "surfaces/forms/ChannelSelectForm.h"
 #include "ui/TouchServices.h"
 
 namespace zx {
@@ -542,6 +545,15 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     for (tPXButton32* b : {MacroAudioMasterAButton, MacroAudioMasterBButton})
         b->OnChange = [this](TObject* S) { OtherTriggerButtonChange(S, matAudioMaster); };
     on(Snaposhots, &TMacroEditorForm::SnaposhotsChange);
+    on(FaderStartsButton, &TMacroEditorForm::FaderStartsButtonChange);
+    on(AnyFaderStartButton, &TMacroEditorForm::AnyOrAllChannelChange);
+    on(AllFaderStartButton, &TMacroEditorForm::AnyOrAllChannelChange);
+    on(AddChannel, &TMacroEditorForm::AddChannelButtonChange);
+    on(RemoveChannel, &TMacroEditorForm::RemoveChannelChange);
+    for (tPXButton32* b : {ConditionGreaterThanButton, ConditionLessThanButton})
+        on(b, &TMacroEditorForm::ConditionTypeButtonChange);
+    for (tPXButton32* b : {ConditionalFaderButton, ConditionalMuteButton, ConditionalSoloButton})
+        on(b, &TMacroEditorForm::ConditionalControlChange);
     PageControl1->OnChange = [this](TObject* S) { PageControl1Change(S); };
 
     EditActions.reset();
@@ -1139,6 +1151,33 @@ void TMacroEditorForm::SetAssignment() {
         for (tMacroTriggerRec* c : *CurrentMacro->TriggerList)
             ConditionalChannelList.Add(console ? console->FindChannelID(c->ChannelID()) : nullptr);
     }
+    if (CurrentMacro && CurrentMacro->TriggerList) {
+        if (IsConditionalType(t) && FaderStartsButton->Value() != 0)
+            for (tMacroTriggerRec* c : *CurrentMacro->TriggerList) AddToMacroTriggerList(CurrentMacro, *c);
+        if (!IsConditionalType(t) && CurrentMacro->TriggerList->Count() > 0) RemoveFromMacroTriggerList(CurrentMacro);
+    }
+    FillChannelListGrid();
+    // 18., 19. ANY/ALL, and the conditional trigger button by the type.
+    const bool sameSwitch = CurrentMacro && MacrosList().ContainsSameAssignedTrigger(CurrentMacro);
+    if (IsConditionalType(t)) {
+        SetQuietly(AnyFaderStartButton, i == 0);
+        SetQuietly(AllFaderStartButton, i == 1);
+        if (FaderStartsPanel->Visible()) {
+            AssigningChannelMacro = t;
+            SetQuietly(FaderStartsButton, true);
+            FaderStartsButton->SetCaption("enabled");
+        }
+    } else {
+        FaderStartsPanel->Show();
+        SetQuietly(FaderStartsButton, false);
+        FaderStartsButton->SetCaption("disabled");
+    }
+    if (sameSwitch) {
+        SetQuietly(AllFaderStartButton, false);
+        SetQuietly(AnyFaderStartButton, true);
+        if (IsConditionalType(t)) CurrentMacro->AssignedIndex = 0;
+    }
+    AllFaderStartButton->SetEnabled(!sameSwitch);
     // 15., 16. The tick on the page of the trigger and the assigned-to colour.
     ActivePage = PageOfTrigger(t);
     if (t != ConditionalAssignedType) PageControl1->Invalidate();
@@ -1445,12 +1484,17 @@ void TMacroEditorForm::CheckAudioMasterButtons() {
 void TMacroEditorForm::ConditionsChanged(int32_t CurrentRow, bool /*ShowValue*/, bool /*RefillList*/) {
     if (CurrentRow >= 0) ActiveConditionalRow = CurrentRow;
     SetAssignment();
+    if (CurrentRow >= 0) {
+        if (ChannelListGrid->RowCount() > CurrentRow) ChannelListGrid->SetRow(std::max(CurrentRow, 1));
+        ChangeConditonalChannel(CurrentRow);
+    }
 }
 
 void TMacroEditorForm::SelectConditionRow(int32_t Row) {
     if (ChannelListGrid->RowCount() < Row + 1) ChannelListGrid->SetRowCount(Row + 1);
     ActiveConditionalRow = Row;
     if (Row >= ChannelListGrid->FixedRows()) ChannelListGrid->SetRow(Row);
+    ChangeConditonalChannel(Row);
     ChannelListGrid->Invalidate();
 }
 
@@ -1461,6 +1505,304 @@ void TMacroEditorForm::ShowTriggerPage(int32_t Page) {
     PageControl1->SetActivePageIndex(Page);
     FSetting = keep;
     SetAssignment();
+}
+
+// ---- Conditions ----
+
+namespace {
+// The condition controllers: module and parameter.
+constexpr uint8_t FaderModule = 12, FaderParameter = 33, MuteParameter = 34, SoloParameter = 3;
+bool IsSwitchParameter(uint8_t P) { return P == SoloParameter || P == MuteParameter; }
+bool IsLevelParameter(uint8_t P) { return P == 32 || P == 33 || P == 48 || P == 64; }
+const char* ConditionKindText(uint8_t Kind) {
+    switch (Kind) {
+        case mtkRises: return "greater than";
+        case mtkFalls: return "less than";
+        case mtkSwitchedOn: return "is on";
+        case mtkSwitchedOff: return "is off";
+        default: return "empty";
+    }
+}
+const char* ConditionControllerText(const tControlID& ID) {
+    switch (ID.Parameter) {
+        case 3: return "solo";
+        case 32: return "pre-trim";
+        case 33: return "fader";
+        case 34: return "mute";
+        case 48: return ID.Module == 12 ? "pre-fader" : "post-trim";
+        case 64: return "post-fader";
+        default: return "n/a";
+    }
+}
+const char* ChannelPrefix(uint8_t Type) {
+    static constexpr const char* prefixes[25] = {"",   "",   "",   "",   "",   "A",  "G",  "B", "CR",
+                                                 "TB", "CG", "So", "Ti", "SC", "FX", "Mi", "M", "GE",
+                                                 "MG", "V",  "N",  "N",  "N",  "N",  "XR"};
+    return Type <= 24 ? prefixes[Type] : "";
+}
+} // namespace
+
+int32_t TMacroEditorForm::AllButtonState() const { return AllFaderStartButton->Value() != 0 ? 1 : 0; }
+
+void TMacroEditorForm::FaderStartsButtonChange(TObject* /*Sender*/) {
+    if (FSetting || !CurrentMacro) return;
+    if (FaderStartsButton->Value() != 0) {
+        FaderStartsPanel->Show();
+        if (CurrentMacro->TriggerList && CurrentMacro->TriggerList->Count() > 0)
+            CurrentTrigger = CurrentMacro->TriggerList->Items(0);
+        const uint8_t t = CurrentMacro->AssignedType;
+        if (IsConditionalType(t)) {
+            AssigningChannelMacro = t;
+            ChannelSelectWasVisible = (ChannelSelectForm() != nullptr);
+            if (!ChannelSelectWasVisible) CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, 1, true);
+        } else {
+            AssigningChannelMacro = mtkRises;
+            if (CurrentTrigger) {
+                SetConditionTypeButton(CurrentTrigger->AssignedType);
+                SetConditionControlButton(CurrentTrigger->ControlID);
+            }
+        }
+        FaderStartsButton->SetCaption("enabled");
+    } else {
+        FaderStartsButton->SetCaption("disabled");
+        AssigningChannelMacro = 0;
+    }
+    AssignTrigger(AssigningChannelMacro * 256 + AllButtonState());
+}
+
+void TMacroEditorForm::AnyOrAllChannelChange(TObject* Sender) {
+    if (FSetting) return;
+    auto* pressed = static_cast<tPXButton32*>(Sender);
+    SetQuietly(pressed, true);
+    SetQuietly(pressed == AllFaderStartButton ? AnyFaderStartButton : AllFaderStartButton, false);
+    if (AssigningChannelMacro != 0) AssignTrigger(AssigningChannelMacro * 256 + (pressed == AllFaderStartButton ? 1 : 0));
+}
+
+void TMacroEditorForm::AssignChannelMacro(tChannel* aChannel) {
+    if (!aChannel || !CurrentMacro) return;
+    const uint8_t type = MainChannelType(aChannel->DataRec.ID);
+    if (type == 11 || type == 12 || type == 20) return;
+    int32_t value = AssigningChannelMacro * 256 + AllButtonState();
+    if (value == 0) value = 255;
+    AssignTrigger(value + int32_t(uint32_t(aChannel->DataRec.ID) << 16));
+    ConditionRowCommand(ConditionalChannelList.Count(), true);
+}
+
+void TMacroEditorForm::ConditionTypeButtonChange(TObject* Sender) {
+    if (FSetting || !CurrentMacro) return;
+    auto* pressed = static_cast<tPXButton32*>(Sender);
+    AssigningChannelMacro = int32_t(pressed->MessageHeader);
+    if (!CurrentTrigger) AssignTrigger(AssigningChannelMacro * 256 + AllButtonState());
+    for (tPXButton32* b : {ConditionEqualToButton, ConditionGreaterThanButton, ConditionLessThanButton})
+        if (b != pressed) SetQuietly(b, false);
+    if (!CurrentTrigger) return;
+    uint8_t kind = 0;
+    float value = CurrentTrigger->ConditionalValue;
+    const bool isSwitch = IsSwitchParameter(CurrentTrigger->ControlID.Parameter);
+    if (ConditionGreaterThanButton->Value() != 0) kind = isSwitch ? mtkSwitchedOn : mtkRises;
+    else if (ConditionLessThanButton->Value() != 0) kind = isSwitch ? mtkSwitchedOff : mtkFalls;
+    if (kind == mtkSwitchedOn) value = 1.0f;
+    if (kind == mtkSwitchedOff) value = 0.0f;
+    if (kind != 0) {
+        const tMacrosList::TTriggerExists exists = MacrosList().ContainsTrigger(CurrentTrigger->ControlID, kind, value);
+        if (exists.Found) {
+            ShowInformation("trigger already exists in Macro:" + (exists.Macro ? exists.Macro->Name.str() : std::string()),
+                            0);
+            SetAssignment();
+            SetConditionTypeButton(CurrentTrigger->AssignedType);
+            return;
+        }
+    }
+    RemoveTriggerFromList(*CurrentTrigger);
+    tMacroTriggerRec changed = *CurrentTrigger;
+    changed.AssignedType = kind;
+    changed.ConditionalValue = value;
+    const int32_t row = CurrentMacro->TriggerList->IndexOf(CurrentTrigger);
+    ConditionTypeCommand(CurrentListIndex * 65536 + row, &changed, true);
+}
+
+void TMacroEditorForm::SetConditionTypeButton(uint8_t ConditionType) {
+    ConditionEqualToButton->SetEnabled(false);
+    const bool isSwitch = CurrentTrigger && IsSwitchParameter(CurrentTrigger->ControlID.Parameter);
+    bool enabled = true;
+    if (ConditionType == mtkRises || ConditionType == mtkFalls) {
+        ConditionGreaterThanButton->SetCaption("greater than");
+        ConditionLessThanButton->SetCaption("less than");
+    } else if (ConditionType == mtkSwitchedOn || ConditionType == mtkSwitchedOff) {
+        if (isSwitch) {
+            ConditionGreaterThanButton->SetCaption("on");
+            ConditionLessThanButton->SetCaption("off");
+            ConditionsIncButton->SetEnabled(false);
+            ConditionsDecButton->SetEnabled(false);
+        }
+    } else if (isSwitch) {
+        ConditionGreaterThanButton->SetCaption("on");
+        ConditionLessThanButton->SetCaption("off");
+    } else if (CurrentTrigger && IsLevelParameter(CurrentTrigger->ControlID.Parameter)) {
+        ConditionGreaterThanButton->SetCaption("greater than");
+        ConditionLessThanButton->SetCaption("less than");
+    } else {
+        enabled = false;
+    }
+    ConditionGreaterThanButton->SetEnabled(enabled);
+    ConditionLessThanButton->SetEnabled(enabled);
+    bool greater = ConditionType == mtkRises, less = ConditionType == mtkFalls;
+    if ((ConditionType == mtkSwitchedOn || ConditionType == mtkSwitchedOff) && isSwitch) {
+        if (CurrentTrigger->ConditionalValue == 1.0f) greater = true;
+        else if (CurrentTrigger->ConditionalValue == 0.0f) less = true;
+        else {
+            greater = ConditionGreaterThanButton->Value() != 0;
+            less = ConditionLessThanButton->Value() != 0;
+        }
+    }
+    SetQuietly(ConditionEqualToButton, false);
+    SetQuietly(ConditionGreaterThanButton, greater);
+    SetQuietly(ConditionLessThanButton, less);
+}
+
+void TMacroEditorForm::SetConditionControlButton(const tControlID& ControlID) {
+    const uint8_t p = ControlID.Parameter;
+    SetQuietly(ConditionalSoloButton, p == SoloParameter);
+    SetQuietly(ConditionalFaderButton, p == FaderParameter);
+    SetQuietly(ConditionalMuteButton, p == MuteParameter);
+    SetQuietly(ConditionalMeterButton, p == 32 || p == 48 || p == 64);
+    const char* meter = "meter";
+    if (p == 32) meter = "pre-trim";
+    else if (p == 48) meter = CurrentTrigger && CurrentTrigger->ControlID.Module == 12 ? "pre-fader" : "post-trim";
+    else if (p == 64) meter = "post-fader";
+    ConditionalMeterButton->SetCaption(meter);
+    const bool current = CurrentTrigger != nullptr;
+    for (tPXButton32* b : {ConditionalFaderButton, ConditionalMuteButton, ConditionalSoloButton, ConditionalMeterButton})
+        b->SetEnabled(current);
+    if (!current) return;
+    const uint8_t type = CurrentTrigger->ControlID.ChannelType;
+    if (type == 10 || type == 18) ConditionalMeterButton->SetEnabled(false);
+    if (type == 11) {
+        ConditionalMuteButton->SetEnabled(false);
+        ConditionalSoloButton->SetEnabled(false);
+    }
+}
+
+void TMacroEditorForm::ConditionalControlChange(TObject* Sender) {
+    if (FSetting || !CurrentMacro || !CurrentTrigger) return;
+    auto* pressed = static_cast<tPXButton32*>(Sender);
+    uint8_t parameter = 0;
+    if (pressed == ConditionalFaderButton) parameter = FaderParameter;
+    else if (pressed == ConditionalMuteButton) parameter = MuteParameter;
+    else if (pressed == ConditionalSoloButton) parameter = SoloParameter;
+    else return;
+    RemoveTriggerFromList(*CurrentTrigger);
+    tMacroTriggerRec changed = *CurrentTrigger;
+    if (changed.ControlID.Parameter == parameter && changed.ControlID.Module == FaderModule) {
+        changed.ControlID.Parameter = 0;
+        changed.ControlID.Module = 0;
+    } else {
+        changed.ControlID.Parameter = parameter;
+        changed.ControlID.Module = FaderModule;
+        ConditionalControlID = changed.ControlID;
+    }
+    changed.ControlID.Band = 0;
+    changed.AssignedType = 0;
+    changed.ConditionalValue = 0;
+    // The row takes the controller first: the command remaps it from the stored address.
+    CurrentTrigger->ControlID = changed.ControlID;
+    const int32_t row = CurrentMacro->TriggerList->IndexOf(CurrentTrigger);
+    ConditionControlCommand(CurrentListIndex * 65536 + row, &changed, true);
+}
+
+void TMacroEditorForm::ConditionalValueChange() {
+    tConsole* console = Console();
+    const tController* c = CurrentTrigger && console ? console->FindControllerID(CurrentTrigger->ControlID) : nullptr;
+    if (!c) {
+        ConditionValueLabel->SetCaption("");
+        return;
+    }
+    const float v = CurrentTrigger->ConditionalValue;
+    if (c->Lib && c->Lib->DataType == 3) {
+        char text[32];
+        if (v == 1.0f) ConditionValueLabel->SetCaption("sp");
+        else {
+            std::snprintf(text, sizeof text, "%-1.2f",
+                          double(MeterPixelsToValue(int32_t(std::lround(v)), ConsoleMapGlobals().ConsoleRec.MeterStandard)));
+            ConditionValueLabel->SetCaption(text);
+        }
+        return;
+    }
+    ConditionValueLabel->SetCaption(GetStringValue(*c, false, v).str());
+}
+
+// ---- The condition list ----
+
+void TMacroEditorForm::FillChannelListGrid() {
+    const int32_t page = 8;
+    const int32_t conditions = CurrentMacro && CurrentMacro->TriggerList ? CurrentMacro->TriggerList->Count() : 0;
+    ChannelListGrid->SetRowCount(std::max(conditions + 1, page));
+    tConsole* console = Console();
+    const int32_t rows = std::max(page - 1, ConditionalChannelList.Count());
+    for (int32_t r = 1; r <= rows && r < ChannelListGrid->RowCount(); ++r) {
+        const tChannel* ch = r <= ConditionalChannelList.Count() ? ConditionalChannelList.Items(r - 1) : nullptr;
+        if (!ch || r > conditions) {
+            for (int32_t c = 0; c < 4; ++c) ChannelListGrid->SetCells(c, r, "");
+            continue;
+        }
+        const tMacroTriggerRec& t = *CurrentMacro->TriggerList->Items(r - 1);
+        ChannelListGrid->SetCells(0, r, std::string(ChannelPrefix(MainChannelType(ch->DataRec.ID))) +
+                                            std::to_string(ch->DataRec.nLogicalChannel) + " " + ch->DataRec.Title.str());
+        ChannelListGrid->SetCells(1, r, ConditionControllerText(t.ControlID));
+        ChannelListGrid->SetCells(2, r, ConditionKindText(t.AssignedType));
+        std::string value;
+        if (IsLevelParameter(t.ControlID.Parameter) && console)
+            if (const tController* c = console->FindControllerID(t.ControlID)) value = GetStringValue(*c, false, t.ConditionalValue).str();
+        ChannelListGrid->SetCells(3, r, value);
+    }
+    ChangeConditonalChannel(ChannelListGrid->Row());
+}
+
+void TMacroEditorForm::ClearChannelListGrid() {
+    CurrentTrigger = nullptr;
+    for (int32_t r = 1; r < ChannelListGrid->RowCount(); ++r)
+        for (int32_t c = 0; c < 4; ++c) ChannelListGrid->SetCells(c, r, "");
+}
+
+void TMacroEditorForm::ChangeConditonalChannel(int32_t Row) {
+    const int32_t conditions = CurrentMacro && CurrentMacro->TriggerList ? CurrentMacro->TriggerList->Count() : 0;
+    if (Row >= 1 && Row <= conditions) {
+        tMacroTriggerRec* t = CurrentMacro->TriggerList->Items(Row - 1);
+        CurrentTrigger = t;
+        SetConditionTypeButton(t->AssignedType);
+        SetConditionControlButton(t->ControlID);
+        const bool hasValue = !IsSwitchParameter(t->ControlID.Parameter);
+        for (TControl* c : std::initializer_list<TControl*>{ConditionsIncButton, ConditionsDecButton, ConditionValueLabel,
+                                                            ConditionValueIndicator})
+            c->SetEnabled(hasValue);
+    } else {
+        CurrentTrigger = nullptr;
+        SetConditionTypeButton(0);
+        SetConditionControlButton(tControlID{});
+        for (TControl* c : std::initializer_list<TControl*>{ConditionsIncButton, ConditionsDecButton, ConditionValueLabel,
+                                                            ConditionValueIndicator})
+            c->SetEnabled(false);
+    }
+    ConditionalValueChange();
+}
+
+void TMacroEditorForm::AddChannelButtonChange(TObject* /*Sender*/) {
+    ChangeConditonalChannel(ChannelListGrid->Row());
+    if (!CurrentMacro || !IsConditionalType(CurrentMacro->AssignedType)) ChannelSelectWasVisible = (ChannelSelectForm() != nullptr);
+    if (AddChannel->Value() != 0) {
+        if (!(ChannelSelectForm() != nullptr)) CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, 1, true);
+    } else if ((ChannelSelectForm() != nullptr)) {
+        CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, 0, true);
+    }
+}
+
+void TMacroEditorForm::RemoveChannelChange(TObject* /*Sender*/) {
+    if (CurrentMacro && CurrentTrigger && ChannelListGrid->Row() >= 1) {
+        const int32_t row = CurrentMacro->TriggerList->IndexOf(CurrentTrigger);
+        CurrentTrigger = nullptr;
+        ConditionRemoveCommand(CurrentListIndex * 65536 + row, true);
+    }
+    RemoveChannel->SetValue(0);
 }
 
 // ---- Catalogue ----
@@ -1477,7 +1819,14 @@ void TMacroEditorForm::SetCommandGrid() {}
 void TMacroEditorForm::SetSubCommandGrid() {}
 void TMacroEditorForm::CommandGridTouched(int32_t /*X*/, int32_t /*Y*/) {}
 void TMacroEditorForm::SubCommandGridTouched(int32_t /*X*/, int32_t /*Y*/) {}
-void TMacroEditorForm::ChannelListGridTouched(int32_t /*X*/, int32_t /*Y*/) {}
+void TMacroEditorForm::ChannelListGridTouched(int32_t /*X*/, int32_t Y) {
+    const int32_t header = ChannelListGrid->RowHeights(0);
+    if (Y < header) return;
+    const int32_t row = (Y - header) / std::max(1, ChannelListGrid->DefaultRowHeight()) + ChannelListGrid->TopRow();
+    if (row >= 1 && row <= ConditionalChannelList.Count()) ChannelListGrid->SetRow(row);
+    ChangeConditonalChannel(ChannelListGrid->Row());
+    ChannelListGrid->Invalidate();
+}
 
 // ---- Row editing ----
 

@@ -275,6 +275,22 @@ public:
     void SnaposhotsChange(TObject* Sender);
     void RecallButtonChange(TObject* Sender);
     void UpdateSnapshotsSelected(const std::vector<const tConsoleSnapshot*>& aList);
+    // Conditions.
+    void FaderStartsButtonChange(TObject* Sender);
+    void AnyOrAllChannelChange(TObject* Sender);
+    // Adds a condition on the channel (the channel select form's touch while ADD is on).
+    void AssignChannelMacro(tChannel* aChannel);
+    void ConditionTypeButtonChange(TObject* Sender);
+    void SetConditionTypeButton(uint8_t ConditionType);
+    void SetConditionControlButton(const tControlID& ControlID);
+    void ConditionalControlChange(TObject* Sender);
+    void ConditionalValueChange();
+    // The condition list.
+    void FillChannelListGrid();
+    void ClearChannelListGrid();
+    void ChangeConditonalChannel(int32_t Row);
+    void AddChannelButtonChange(TObject* Sender);
+    void RemoveChannelChange(TObject* Sender);
     // The trigger page of a trigger type.
     static int32_t PageOfTrigger(uint8_t AssignedType);
     static void CentreIndicatorOnLabel(tIndicator32& Indicator, const TControl& Label);
@@ -285,6 +301,7 @@ private:
     void AssignTrigger(int32_t Value);
     void SetQuietly(tPXButton32* Button, bool On);
     bool FSetting = false;
+    int32_t AllButtonState() const;
     TPanel* SheetPanel(macroeditor::TTabsheet* Sheet, const std::string& Name);
     tSubscription FListChanged;
     tSubscription FSessionSwapped;
