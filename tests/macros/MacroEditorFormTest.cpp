@@ -408,6 +408,70 @@ TEST_F(MacroEditorFormTest, TriggerPageButtonsAssignThroughTheTriggerCommand) {
     EXPECT_FALSE(e.MacroAudioMasterBButton->Enabled());
 }
 
+// A condition made on the advanced page through its buttons fires the macro when the fader
+// crosses it; the same condition on another macro is refused.
+TEST_F(MacroEditorFormTest, AConditionMadeInTheEditorFiresItsMacroAndADuplicateIsRefused) {
+    std::vector<int32_t> fired;
+    CommandList().CreateItem(3991, 1, "fired", 0,
+                             [&fired](tCommandList*, uint16_t, int32_t Index, int32_t, bool) { fired.push_back(Index); },
+                             0, 0);
+    MakeMacro("Start", {ConsoleCommand(200, 3991, 1, 0)});
+    MakeMacro("Other");
+    tChannel* input = Console()->FindChannel(1, 1);
+    ASSERT_NE(input, nullptr);
+    tController& fader = *input->FindController(mtFader, 0, Fader);
+    fader.OutputValue = 0.2f;
+
+    // Conditional trigger on, the channel added, its fader watched, "greater than", the value.
+    const auto makeCondition = [&](TMacroEditorForm& e) {
+        e.ShowTriggerPage(4);
+        TapInside(e, *e.FaderStartsButton);
+        e.AssignChannelMacro(input);
+        TapInside(e, *e.ConditionalFaderButton);
+        TapInside(e, *e.ConditionGreaterThanButton);
+    };
+    TMacroEditorForm& e = OpenByCommand(0);
+    Sent.clear();
+    makeCondition(e);
+    const tMacroRec& start = *MacrosList().Macro(0);
+    EXPECT_EQ(start.AssignedType, mtkRises);
+    ASSERT_EQ(start.TriggerList->Count(), 1);
+    const tMacroTriggerRec& condition = *start.TriggerList->Items(0);
+    EXPECT_EQ(condition.ControlID.Parameter, Fader);
+    EXPECT_EQ(condition.ControlID.Module, mtFader);
+    EXPECT_EQ(condition.AssignedType, mtkRises);
+    EXPECT_EQ(e.CurrentTrigger, &condition);
+    EXPECT_EQ(e.ChannelListGrid->Cells(1, 1), "fader");
+    EXPECT_EQ(e.ChannelListGrid->Cells(2, 1), "greater than");
+    ASSERT_GE(Sent.size(), 4u);
+    EXPECT_EQ(Sent[0], "510/206 0 " + std::to_string(mtkRises * 256));
+    EXPECT_EQ(Sent[1], "510/206 0 " + std::to_string(mtkRises * 256 + (int32_t(input->DataRec.ID) << 16)));
+    tMacroTriggerRec half = condition;
+    half.ConditionalValue = 0.5f;
+    ConditionValueCommand(0, &half, true);
+
+    MacrosList().ProcessMacroTriggers(fader, 0.6f, 0.2f);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(fired, std::vector<int32_t>{0});
+
+    // The same condition on the other macro: refused with the first macro's name.
+    paneltest::TakePopups();
+    CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 1, 1, false);
+    ASSERT_EQ(MacroEditorForm()->CurrentListIndex, 1);
+    makeCondition(e);
+    const tMacroRec& other = *MacrosList().Macro(1);
+    ASSERT_EQ(other.TriggerList->Count(), 1);
+    EXPECT_EQ(other.TriggerList->Items(0)->AssignedType, 0);
+    EXPECT_EQ(paneltest::TakePopups(), Msgs{"trigger already exists in Macro:Start"});
+    EXPECT_EQ(e.ConditionGreaterThanButton->Value(), 0) << "the buttons show the stored kind";
+
+    // Switching the conditional trigger off unassigns the macro.
+    Sent.clear();
+    TapInside(e, *e.FaderStartsButton);
+    EXPECT_EQ(other.AssignedType, matNone);
+    EXPECT_EQ(Sent, Msgs{"510/206 1 0"});
+}
+
 TEST_F(MacroEditorFormTest, PagesByTriggerType) {
     const struct {
         uint8_t Type;
