@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <set>
 #include <optional>
 #include <system_error>
 #include <string>
@@ -308,6 +310,7 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     EdText(this, this, "commands", 172, CatalogueTop - 16);
     CommandFilterLabel = MakeControl<tPXLabel32>(this, "CommandFilterLabel", "", 240, CatalogueTop - 19, 116, 18);
     CommandFilterLabel->SetEditable(true);
+    CommandFilterLabel->OnChange = [this](TObject* S) { CommandFilterLabelChange(S); };
     SubCommandGrid = CatalogueGrid(this, "SubCommandGrid", 170, 186, CatalogueRows);
     SubCommandScroller = MakeControl<tVScroller32>(this, "SubCommandScroller", "", 358, CatalogueTop, 20,
                                                    SubCommandGrid->Height());
@@ -571,6 +574,11 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
             }
             CurrentListIndex = at;
         }
+        // A row replaced or removed: the active row's command is looked up again.
+        if (CurrentMacro && CurrentCommand && CurrentMacro->CommandList->IndexOf(CurrentCommand) < 0)
+            CurrentCommand = ActiveRow >= 1 && ActiveRow <= CurrentMacro->CommandList->Count()
+                                 ? CurrentMacro->CommandList->Items(ActiveRow - 1)
+                                 : nullptr;
         if (C.Index < 0 || C.Index == CurrentListIndex) {
             GetValues();
             SetAssignment();
@@ -1813,12 +1821,258 @@ void TMacroEditorForm::FXChanged() {
     GetValues();
 }
 
-void TMacroEditorForm::FillCommandGrid() {}
-void TMacroEditorForm::FillSubCommandGrid() {}
-void TMacroEditorForm::SetCommandGrid() {}
-void TMacroEditorForm::SetSubCommandGrid() {}
-void TMacroEditorForm::CommandGridTouched(int32_t /*X*/, int32_t /*Y*/) {}
-void TMacroEditorForm::SubCommandGridTouched(int32_t /*X*/, int32_t /*Y*/) {}
+namespace {
+std::string Lower(std::string Text) {
+    for (char& c : Text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return Text;
+}
+const char* SpecialGroupName(uint16_t Group) {
+    switch (Group) {
+        case 200: return "System";
+        case 201: return "Filing";
+        case 202: return "Layout";
+        case 203: return "Viewing";
+        case 204: return "Snapshot Scope";
+        case 205: return "MIDI";
+        case 206: return "Console";
+        case 207: return "Meters";
+        case 208: return "Presets";
+        case 209: return "MacroOSC";
+        case 210: return "Sound Devices";
+        case 211: return "Data Extension";
+        case 212: return "Murren";
+        default: return "";
+    }
+}
+constexpr uint16_t ScopeGroup = 204, PresetsGroup = 208;
+// Controllers that a macro row does not offer.
+bool Excluded(const tControlID& ID) {
+    const uint8_t t = ID.ChannelType, m = ID.Module, p = ID.Parameter;
+    if ((t == 5 || t == 6 || t == 9 || t == 11 || t == 16) && m == 14 && p >= 60 && p <= 63) return true;
+    if ((t == 11 || t == 12) && (m == 2 || m == 3 || m == 6 || m == 12)) return true;
+    if (t == 11 && (m == 4 || m == 5 || m == 9 || m == 11 || (m >= 26 && m <= 30))) return true;
+    if (t >= 20 && t <= 23 && m == 4 && p == 129) return true;
+    if (t == 15 && m == 1 && (ID.Band != 0 || (p != 0 && p != 240))) return true;
+    return false;
+}
+} // namespace
+
+bool TMacroEditorForm::CommandMatchesFilter(const tCommandRec& Command) const {
+    if (Command.MacroGroup == 0 || Command.MacroHidden) return false;
+    const std::string filter = Lower(CommandFilterLabel->Caption());
+    return filter.empty() || Lower(Command.Description.str()).find(filter) != std::string::npos;
+}
+
+void TMacroEditorForm::AddControllerCommands(const tMacroCommandRec* aCommand, uint16_t aType,
+                                             tPXList<tSubCommandItem>& aList) {
+    tConsole* console = Console();
+    if (!console || aType < 1 || aType > 24) return;
+    std::vector<tChannel*> sources;
+    if (aCommand && aCommand->ControlID().IDhi() != 0 && aCommand->CommandGroup() == aType && aType != ctFX) {
+        tChannel* one = console->FindChannel(CurrentType, 1);
+        if (!one) return;
+        sources.push_back(one);
+    } else {
+        tGroup* group = console->FindGroup(uint8_t(aType));
+        if (!group || group->Count() == 0) return;
+        if (aType == ctFX) for (tChannel* c : *group) sources.push_back(c);
+        else sources.push_back(group->Items(0));
+    }
+    const std::string filter = Lower(CommandFilterLabel->Caption());
+    for (tChannel* channel : sources)
+        for (tModule* module : *channel)
+            for (tController* c : *module) {
+                if (!c->Lib || c->Lib->MacroFlag == 0 || Excluded(c->ID)) continue;
+                if (!filter.empty() && Lower(GetName(*c, true, false).str()).find(filter) == std::string::npos) continue;
+                auto item = std::make_unique<tSubCommandItem>();
+                item->Controller = c;
+                aList.Add(std::move(item));
+            }
+}
+
+void TMacroEditorForm::FillCommandGrid() {
+    CommandGrid->SetTopRow(0);
+    const bool filtering = !CommandFilterLabel->Caption().empty();
+    std::set<uint16_t> wanted;
+    if (filtering) {
+        for (uint16_t t = 1; t <= 24; ++t) {
+            tPXList<tSubCommandItem> found;
+            AddControllerCommands(nullptr, t, found);
+            if (found.Count() > 0) wanted.insert(t);
+        }
+        const tCommandList& registry = CommandList();
+        for (int32_t k = 0; k < registry.Count(); ++k)
+            if (CommandMatchesFilter(*registry.Command(k))) wanted.insert(registry.Command(k)->MacroGroup);
+    }
+    const auto shown = [&](uint16_t Group) { return !filtering || wanted.count(Group) > 0; };
+    std::vector<std::pair<std::string, uint16_t>> rows;
+    if (tConsole* console = Console())
+        for (uint16_t t = 1; t <= 24; ++t)
+            if (t != 7 && console->ChannelCount(uint8_t(t)) > 0 && shown(t)) rows.emplace_back(ChannelTypeName(uint8_t(t)), t);
+    for (uint16_t g = 200; g <= 212; ++g)
+        if (g != ScopeGroup && g != 211 && (g < 206 || g > PresetsGroup) && shown(g)) rows.emplace_back(SpecialGroupName(g), g);
+    const tCommandList& registry = CommandList();
+    uint16_t last = 0;
+    for (int32_t k = 0; k < registry.Count(); ++k) {
+        const tCommandRec& c = *registry.Command(k);
+        const uint16_t g = c.MacroGroup;
+        if (g == last || g == 0 || (g >= 200 && g <= 212 && g != 206 && g != 207 && g != PresetsGroup)) continue;
+        if (!shown(g) || c.MacroHidden) continue;
+        rows.emplace_back(g == PresetsGroup ? std::string("Copy Audio Presets") : c.Description.str(), g);
+        last = g;
+    }
+    if (shown(ScopeGroup)) rows.emplace_back(SpecialGroupName(ScopeGroup), ScopeGroup);
+    if (int32_t(rows.size()) > CommandGrid->RowCount()) CommandGrid->SetRowCount(int32_t(rows.size()));
+    CommandGridGroups.assign(size_t(CommandGrid->RowCount()), 0);
+    for (int32_t r = 0; r < CommandGrid->RowCount(); ++r) {
+        const bool used = r < int32_t(rows.size());
+        CommandGrid->SetCells(0, r, used ? rows[size_t(r)].first : std::string());
+        CommandGridGroups[size_t(r)] = used ? rows[size_t(r)].second : 0;
+    }
+    CommandScroller->SetCurveMax(float(std::max<int32_t>(int32_t(rows.size()), CatalogueRows) - 1));
+}
+
+void TMacroEditorForm::FillSubCommandGrid() {
+    SubCommandList.Clear();
+    SubCommandGrid->SetTopRow(0);
+    if (IsControllerGroup(CurrentType)) {
+        AddControllerCommands(CurrentCommand, CurrentType, SubCommandList);
+    } else {
+        const tCommandList& registry = CommandList();
+        for (int32_t k = 0; k < registry.Count(); ++k) {
+            tCommandRec* c = registry.Command(k);
+            if (c->MacroGroup != CurrentType || !CommandMatchesFilter(*c)) continue;
+            auto item = std::make_unique<tSubCommandItem>();
+            item->Command = c;
+            SubCommandList.Add(std::move(item));
+        }
+    }
+    const int32_t n = SubCommandList.Count();
+    SubCommandGrid->SetRowCount(std::max(n, CatalogueRows));
+    for (int32_t r = 0; r < SubCommandGrid->RowCount(); ++r) {
+        std::string text;
+        if (r < n) {
+            const tSubCommandItem& item = *SubCommandList.Items(r);
+            text = item.Controller ? GetName(*item.Controller, true, false).str() : item.Command->Description.str();
+        }
+        SubCommandGrid->SetCells(0, r, text);
+    }
+    SubCommandScroller->SetCurveMax(float(std::max(n, CatalogueRows) - 1));
+}
+
+void TMacroEditorForm::SetCommandGrid() {
+    if (CurrentType == 0) return;
+    for (size_t r = 0; r < CommandGridGroups.size(); ++r)
+        if (CommandGridGroups[r] == CurrentType) {
+            CommandGrid->SetRow(int32_t(r));
+            break;
+        }
+}
+
+void TMacroEditorForm::SetSubCommandGrid() {
+    if (!CurrentCommand || CurrentCommand->CommandGroup() == 0) return;
+    const tControlID id = CurrentCommand->ControlID();
+    int32_t found = -1;
+    for (int32_t k = 0; k < SubCommandList.Count() && found < 0; ++k) {
+        const tSubCommandItem& item = *SubCommandList.Items(k);
+        if (item.Controller && IsControllerGroup(CurrentType)) {
+            const tControlID& c = item.Controller->ID;
+            if (c.IDlo() != id.IDlo() || c.Band != id.Band) continue;
+            if (CurrentType == ctFX && (!item.Controller->GetChannel() || item.Controller->GetChannel()->DataRec.nLogicalChannel != id.Channel))
+                continue;
+            found = k;
+        } else if (item.Command && item.Command->ID == id.IDhi() && item.Command->SubID == id.IDlo()) {
+            found = k;
+        }
+    }
+    if (found >= 0) SubCommandGrid->SetRow(found);
+    SubCommandGrid->Invalidate();
+}
+
+void TMacroEditorForm::ChangeCommandType(uint16_t Group) {
+    CurrentType = Group;
+    FillSubCommandGrid();
+    SetSubCommandGrid();
+}
+
+void TMacroEditorForm::ChangeSubCommand(int32_t Item) {
+    if (!CurrentCommand || !CurrentMacro || ActiveRow < 1 || ActiveRow > CurrentMacro->CommandList->Count()) return;
+    if (Item < 0 || Item >= SubCommandList.Count()) return;
+    const std::string oldText = Grid->Cells(0, ActiveRow);
+    tMacroCommandRec record = *CurrentCommand;
+    const tSubCommandItem& item = *SubCommandList.Items(Item);
+    if (IsControllerGroup(CurrentType) && item.Controller) {
+        const tController& c = *item.Controller;
+        tControlID id = c.ID;
+        record.SetCommandGroup(id.ChannelType);
+        if (CurrentType == ctFX) {
+            if (const tChannel* ch = Console() ? Console()->FindChannelID(id.IDhi()) : nullptr)
+                id.Channel = uint8_t(ch->DataRec.nLogicalChannel);
+            record.SetIndex(id.Channel);
+        } else {
+            id.Channel = 1;
+            record.SetIndex(1);
+        }
+        record.SetControlID(id);
+        if (c.Lib && c.Lib->DataType == mdtString) {
+            record.SetDataType(mdtString);
+        } else {
+            record.SetDataType(mdtFloat);
+            record.SetFloatValue(id.Module == ctFX && id.Parameter == 84 ? 1.0f : (c.Lib ? c.Lib->DefaultValue : 0.0f));
+        }
+    } else if (item.Command) {
+        const tCommandRec& c = *item.Command;
+        record.SetCommandGroup(c.MacroGroup);
+        tControlID id;
+        id.SetIDhi(c.ID);
+        id.SetIDlo(c.SubID);
+        record.SetControlID(id);
+        if (c.MacroGroup == MacroOSCGroup) record.SetIndex(MacroOSCDeviceID());
+        if (c.MinValue == -1 && c.MaxValue == -1) {
+            record.SetDataType(mdtString);
+            record.SetStringValue("");
+        } else {
+            record.SetDataType(c.MacroGroup == MacroOSCGroup && c.SubID == 2 ? mdtFloat : mdtInteger);
+            record.SetIntValue(c.MinValue == 0 && c.MaxValue == 1 ? -1 : c.MinValue);
+        }
+    } else {
+        return;
+    }
+    MacroCommandListCommand(mcEditCommand, CurrentListIndex * 65536 + ActiveRow - 1, &record, true);
+    CurrentCommand = CurrentMacro->CommandList->Items(ActiveRow - 1);
+    FillGrid();
+    SetHeadings(ActiveRow);
+    // A macro with its default name, or named after this row's old command, follows the row.
+    const std::string name = CurrentMacro->Name.str();
+    if (name.empty() || name == "macro " + std::to_string(CurrentMacro->ID) || name == oldText)
+        MacroNameCommand(CurrentListIndex, Grid->Cells(0, ActiveRow), true);
+}
+
+void TMacroEditorForm::CommandFilterLabelChange(TObject* /*Sender*/) {
+    FillCommandGrid();
+    SetCommandGrid();
+    FillSubCommandGrid();
+    SetSubCommandGrid();
+}
+
+void TMacroEditorForm::CommandGridTouched(int32_t /*X*/, int32_t Y) {
+    const int32_t row = Y / std::max(1, CommandGrid->DefaultRowHeight()) + CommandGrid->TopRow();
+    if (row < 0 || row >= int32_t(CommandGridGroups.size()) || CommandGridGroups[size_t(row)] == 0) return;
+    CommandGrid->SetRow(row);
+    if (CommandGridGroups[size_t(row)] != CurrentType) ChangeCommandType(CommandGridGroups[size_t(row)]);
+    CommandGrid->Invalidate();
+}
+
+void TMacroEditorForm::SubCommandGridTouched(int32_t /*X*/, int32_t Y) {
+    if (!CurrentMacro) return;
+    if (CurrentMacro->CommandList->Count() == 0) InsertButtonChange(InsertButton);
+    if (ActiveRow < 1 || ActiveRow > CurrentMacro->CommandList->Count()) return;
+    const int32_t row = Y / std::max(1, SubCommandGrid->DefaultRowHeight()) + SubCommandGrid->TopRow();
+    if (row < 0 || row >= SubCommandList.Count()) return;
+    SubCommandGrid->SetRow(row);
+    ChangeSubCommand(row);
+}
+
 void TMacroEditorForm::ChannelListGridTouched(int32_t /*X*/, int32_t Y) {
     const int32_t header = ChannelListGrid->RowHeights(0);
     if (Y < header) return;

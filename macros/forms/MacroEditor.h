@@ -246,6 +246,14 @@ public:
     void ChannelListGridTouched(int32_t X, int32_t Y);
     void InsertButtonChange(TObject* Sender);
     void RemoveButtonChange(TObject* Sender);
+    // The catalogue.
+    void AddControllerCommands(const tMacroCommandRec* aCommand, uint16_t aType, tPXList<tSubCommandItem>& aList);
+    bool CommandMatchesFilter(const tCommandRec& Command) const;
+    void ChangeCommandType(uint16_t Group);
+    void ChangeSubCommand(int32_t Item);
+    void CommandFilterLabelChange(TObject* Sender);
+    // The group of each command-types row (0 for an empty row).
+    std::vector<uint16_t> CommandGridGroups;
     // An FX channel changed its effect: its controllers are listed again.
     void FXChanged();
     // A condition of the macro changed elsewhere (see tMacroFormCalls::ConditionsChanged).

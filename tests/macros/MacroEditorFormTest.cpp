@@ -4,6 +4,8 @@
 // touching their tabs; and its smart-key page laid out for the console model, drawn as designed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -470,6 +472,61 @@ TEST_F(MacroEditorFormTest, AConditionMadeInTheEditorFiresItsMacroAndADuplicateI
     TapInside(e, *e.FaderStartsButton);
     EXPECT_EQ(other.AssignedType, matNone);
     EXPECT_EQ(Sent, Msgs{"510/206 1 0"});
+}
+
+// The catalogue narrowed by its filter: a controller picked by touch becomes the row's command
+// and the macro, still with its made-up name, takes the row's name.
+TEST_F(MacroEditorFormTest, ACommandPickedThroughTheFilterBecomesTheRow) {
+    CommandList().Execute(MacroCommandSection, mcNewMacro, 0, 0, false);
+    TMacroEditorForm& e = OpenByCommand(0);
+    // The catalogue on the left lies inside the test's main window here.
+    e.SetBounds(0, 0, e.Width(), e.Height());
+    const auto rows = [](const TStringGrid& G) {
+        Msgs out;
+        for (int32_t r = 0; r < G.RowCount(); ++r)
+            if (!G.Cells(0, r).empty()) out.push_back(G.Cells(0, r));
+        return out;
+    };
+    const Msgs all = rows(*e.CommandGrid);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), "Snapshot Scope");
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Busses"), 0);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Data Extension"), 0);
+
+    e.CommandFilterLabel->SetCaption("mute");
+    e.CommandFilterLabelChange(e.CommandFilterLabel);
+    const Msgs filtered = rows(*e.CommandGrid);
+    EXPECT_LT(filtered.size(), all.size());
+    const auto input = std::find(filtered.begin(), filtered.end(), "Input Channels");
+    ASSERT_NE(input, filtered.end());
+    const int32_t inputRow = int32_t(input - filtered.begin());
+    paneltest::TapAt(e, e.CommandGrid->Left() + 20, e.CommandGrid->Top() + 1 + inputRow * 22 + 10);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(e.CurrentType, 1);
+    const Msgs controllers = rows(*e.SubCommandGrid);
+    ASSERT_FALSE(controllers.empty());
+    for (const std::string& c : controllers) {
+        std::string lower = c;
+        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_NE(lower.find("mute"), std::string::npos) << c;
+    }
+
+    // Touching a controller with the macro still empty makes its first row and fills it.
+    Sent.clear();
+    paneltest::TapAt(e, e.SubCommandGrid->Left() + 20, e.SubCommandGrid->Top() + 1 + 10);
+    MainThreadQueue().Drain();
+    const tMacroRec& m = *MacrosList().Macro(0);
+    ASSERT_EQ(m.CommandList->Count(), 1);
+    const tMacroCommandRec& row = *m.CommandList->Items(0);
+    EXPECT_EQ(row.CommandGroup(), 1);
+    EXPECT_EQ(row.ControlID().Channel, 1);
+    EXPECT_EQ(row.Index(), 1);
+    EXPECT_EQ(e.Grid->Cells(0, 1), "Input Channels");
+    EXPECT_EQ(e.Grid->Cells(3, 1), controllers.front());
+    EXPECT_EQ(m.Name.str(), "Input Channels");
+    ASSERT_GE(Sent.size(), 2u);
+    EXPECT_EQ(Sent[0], "511/201 0 [20 bytes]");
+    EXPECT_EQ(Sent[1].substr(0, 10), "511/203 0 ");
 }
 
 TEST_F(MacroEditorFormTest, PagesByTriggerType) {
