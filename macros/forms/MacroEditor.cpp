@@ -13,6 +13,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/ControllerTexts.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/SessionListeners.h"
@@ -585,11 +586,19 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
         }
     });
     FSessionSwapped = SessionSwapped().Subscribe([this] { Close(); });
+    FControllerChanges = ControllerChangeListeners().Subscribe([this](const tControllerChange& C) {
+        if (!C.ForEditors) return;
+        if (auto* controller = dynamic_cast<tController*>(&C.Control)) Receive_ControllerChange(*controller);
+    });
+    FCommandsExecuted = CommandList().Executed.Subscribe(
+        [this](const tCommandExecution& E) { Receive_Command(E.Command, E.Index, E.Value); });
 }
 
 TMacroEditorForm::~TMacroEditorForm() {
     FListChanged.Reset();
     FSessionSwapped.Reset();
+    FControllerChanges.Reset();
+    FCommandsExecuted.Reset();
     if (OpenMacroEditorForm() == this) OpenMacroEditorForm() = nullptr;
 }
 
@@ -2080,6 +2089,88 @@ void TMacroEditorForm::ChannelListGridTouched(int32_t /*X*/, int32_t Y) {
     if (row >= 1 && row <= ConditionalChannelList.Count()) ChannelListGrid->SetRow(row);
     ChangeConditonalChannel(ChannelListGrid->Row());
     ChannelListGrid->Invalidate();
+}
+
+// ---- Capture ----
+
+void TMacroEditorForm::Receive_ControllerChange(tController& Controller) {
+    if (CaptureButton->Value() == 0 || !CurrentMacro || Controller.ID.ChannelType == 7) return;
+    tControlID key = Controller.ID;
+    int32_t index = 0;
+    if (const tChannel* channel = Controller.GetChannel()) {
+        key.SetIDhi(ChannelIDOfIndex(key.ChannelType, channel->DataRec.nLogicalChannel));
+        index = channel->DataRec.nLogicalChannel;
+    }
+    const bool alwaysOn = key.ChannelType == ctFX && key.Parameter == 84;
+    tMacroCommandList& rows = *CurrentMacro->CommandList;
+    for (int32_t r = 0; r < rows.Count(); ++r) {
+        const tControlID id = rows.Items(r)->ControlID();
+        if (id.ChannelType != key.ChannelType || id.IDhi() != key.IDhi() || id.Band != key.Band || id.IDlo() != key.IDlo())
+            continue;
+        tMacroCommandRec record = *rows.Items(r);
+        if (alwaysOn) record.SetFloatValue(1.0f);
+        else if (!(key.Module == 14 && key.Parameter == 254 && Controller.OutputValue == 0))
+            record.SetFloatValue(Controller.OutputValue);
+        MacroCommandListCommand(mcEditCommand, CurrentListIndex * 65536 + r, &record, true);
+        FillRow(r + 1);
+        return;
+    }
+    tMacroCommandRec record;
+    record.SetCommandGroup(key.ChannelType);
+    record.SetControlID(key);
+    record.SetIndex(index);
+    if (Controller.Lib && Controller.Lib->DataType == mdtString) {
+        record.SetDataType(mdtString);
+        record.SetStringValue(GetStringValue(Controller, false, Controller.OutputValue).str().substr(0, 5));
+    } else {
+        record.SetDataType(mdtFloat);
+        record.SetFloatValue(alwaysOn ? 1.0f : Controller.OutputValue);
+    }
+    MacroCommandListCommand(mcInsertCommand, CurrentListIndex * 65536 + ActiveRow, &record, true);
+    FillGrid();
+    SetActiveRow(std::min(ActiveRow + 1, rows.Count()));
+}
+
+void TMacroEditorForm::Receive_Command(const tCommandRec& Command, int32_t Index, int32_t Value) {
+    if (CaptureButton->Value() == 0 || !CurrentMacro || Command.MacroHidden) return;
+    tMacroCommandList& rows = *CurrentMacro->CommandList;
+    for (int32_t r = 0; r < rows.Count(); ++r) {
+        tMacroCommandRec& row = *rows.Items(r);
+        if (IsControllerGroup(row.CommandGroup()) || RowCommandID(row) != Command.ID ||
+            RowCommandSubID(row) != Command.SubID || (Command.ID != 1910 && row.Index() != Index))
+            continue;
+        // Only this console's row follows: nothing is sent.
+        if (row.DataType() == mdtString) {
+            row.SetStringValue(std::to_string(Value).substr(0, 5));
+        } else {
+            row.SetIntValue(Value);
+            row.SetIndex(Index);
+        }
+        FillRow(r + 1);
+        return;
+    }
+    tMacroCommandRec record;
+    record.SetCommandGroup(Command.MacroGroup);
+    tControlID id;
+    id.SetIDhi(Command.ID);
+    id.SetIDlo(Command.SubID);
+    record.SetControlID(id);
+    record.SetIndex(Index);
+    if (Command.MinValue == -1 && Command.MaxValue == -1) {
+        record.SetDataType(mdtString);
+        record.SetStringValue(std::to_string(Value).substr(0, 5));
+    } else {
+        record.SetDataType(mdtInteger);
+        record.SetIntValue(Value);
+    }
+    MacroCommandListCommand(mcInsertCommand, CurrentListIndex * 65536 + ActiveRow, &record, true);
+    FillGrid();
+    SetActiveRow(std::min(ActiveRow + 1, rows.Count()));
+    std::string text = Grid->Cells(0, 1);
+    if ((Command.ID == 1910 && Command.SubID == 220) || Command.ID == 1920) text += " " + std::to_string(Index);
+    const std::string name = CurrentMacro->Name.str();
+    if (name.empty() || name == "macro " + std::to_string(CurrentMacro->ID) || name == text)
+        MacroNameCommand(CurrentListIndex, text, true);
 }
 
 // ---- Row editing ----

@@ -254,6 +254,9 @@ public:
     void CommandFilterLabelChange(TObject* Sender);
     // The group of each command-types row (0 for an empty row).
     std::vector<uint16_t> CommandGridGroups;
+    // Capture: a controller changed for the editors, or a command of a macro group executed.
+    void Receive_ControllerChange(tController& Controller);
+    void Receive_Command(const tCommandRec& Command, int32_t Index, int32_t Value);
     // An FX channel changed its effect: its controllers are listed again.
     void FXChanged();
     // A condition of the macro changed elsewhere (see tMacroFormCalls::ConditionsChanged).
@@ -313,6 +316,8 @@ private:
     TPanel* SheetPanel(macroeditor::TTabsheet* Sheet, const std::string& Name);
     tSubscription FListChanged;
     tSubscription FSessionSwapped;
+    tSubscription FControllerChanges;
+    tSubscription FCommandsExecuted;
 };
 
 // The open editor, null when closed.

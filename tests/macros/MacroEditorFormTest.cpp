@@ -11,6 +11,8 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/SessionState.h"
 #include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
@@ -527,6 +529,45 @@ TEST_F(MacroEditorFormTest, ACommandPickedThroughTheFilterBecomesTheRow) {
     ASSERT_GE(Sent.size(), 2u);
     EXPECT_EQ(Sent[0], "511/201 0 [20 bytes]");
     EXPECT_EQ(Sent[1].substr(0, 10), "511/203 0 ");
+}
+
+// With capture on, a controller changed for the editors and an executed command become rows;
+// the same controller or command again changes its row instead of adding one.
+TEST_F(MacroEditorFormTest, CaptureTakesAFaderMoveAndACommandOnceEach) {
+    CommandList().CreateItem(3991, 1, "noted", 200, [](tCommandList*, uint16_t, int32_t, int32_t, bool) {}, 0, 100);
+    CommandList().Execute(MacroCommandSection, mcNewMacro, 0, 0, false);
+    TMacroEditorForm& e = OpenByCommand(0);
+    tChannel* input = Console()->FindChannel(1, 2);
+    ASSERT_NE(input, nullptr);
+    tController& fader = *input->FindController(mtFader, 0, Fader);
+    const auto move = [&](float To) {
+        fader.OutputValue = To;
+        ControllerChangeListeners().Announce(tControllerChange{fader, true});
+    };
+    move(0.3f);
+    EXPECT_EQ(e.CurrentMacro->CommandList->Count(), 0) << "capture is off";
+    TapInside(e, *e.CaptureButton);
+    ASSERT_EQ(e.CaptureButton->Value(), 1);
+    Sent.clear();
+    move(0.3f);
+    move(0.7f);
+    const tMacroCommandList& rows = *e.CurrentMacro->CommandList;
+    ASSERT_EQ(rows.Count(), 1);
+    EXPECT_EQ(rows.Items(0)->CommandGroup(), 1);
+    EXPECT_EQ(rows.Items(0)->ControlID().IDhi(), ChannelIDOfIndex(1, 2));
+    EXPECT_EQ(rows.Items(0)->Index(), 2);
+    EXPECT_FLOAT_EQ(rows.Items(0)->FloatValue(), 0.7f);
+    EXPECT_EQ(Sent, (Msgs{"511/201 0 [20 bytes]", "511/203 0 [20 bytes]"}));
+    EXPECT_EQ(e.Grid->Cells(1, 1), "2");
+
+    CommandList().Execute(3991, 1, 4, 9, true);
+    CommandList().Execute(3991, 1, 4, 5, true);
+    ASSERT_EQ(rows.Count(), 2);
+    EXPECT_EQ(rows.Items(1)->CommandGroup(), 200);
+    EXPECT_EQ(rows.Items(1)->Index(), 4);
+    EXPECT_EQ(rows.Items(1)->IntValue(), 5);
+    EXPECT_EQ(e.ActiveRow, 2);
+    EXPECT_EQ(e.CurrentMacro->Name.str(), "Input Channels") << "a made-up name follows the first row";
 }
 
 TEST_F(MacroEditorFormTest, PagesByTriggerType) {
