@@ -7,6 +7,7 @@
 #include "links/MeterMacroCalls.h"
 #include "macros/MacroData.h"
 #include "macros/MacroFormCalls.h"
+#include "macros/forms/MacroEditor.h"
 #include "macros/forms/MacrosForm.h"
 #include "platform/widgets/Forms.h"
 #include "surfaces/forms/ScreenSwitching.h"
@@ -42,8 +43,7 @@ public:
     }
 };
 
-// The macro list form. The macro editor is not in the program: closing it stays the base's
-// logged no-op.
+// The macro list form and the macro editor.
 class tProgramMacroFormCalls : public tMacroFormCalls {
 public:
     bool AssignPending(int32_t& Macro) override {
@@ -71,6 +71,47 @@ public:
     void BringMacrosFormToFront() override {
         ShowMasterScreen();
         if (TMacrosForm* form = MacrosForm()) form->BringToFront();
+    }
+    void CloseMacroEditor(int32_t Index) override {
+        if (TMacroEditorForm* editor = MacroEditorForm(); editor && editor->CurrentListIndex == Index) editor->Close();
+    }
+    void FXChanged() override {
+        if (TMacroEditorForm* editor = MacroEditorForm()) editor->FXChanged();
+    }
+    bool MacroEditorOpen() override { return MacroEditorForm() != nullptr; }
+    int32_t EditedMacro() override {
+        const TMacroEditorForm* editor = MacroEditorForm();
+        return editor && editor->CurrentMacro ? editor->CurrentListIndex : -1;
+    }
+    bool MacroEditorOnTop() override {
+        const TMacroEditorForm* editor = MacroEditorForm();
+        return editor && editor->IsOnTop();
+    }
+    void OpenMacroEditor(int32_t Index) override {
+        TMacroEditorForm* editor = ShowMacroEditorForm();
+        if (TMacrosForm* list = MacrosForm(); list && MacrosList().Macro(Index)) list->SetActiveRow(Index + 1);
+        editor->SetMacro(Index);
+        if (editor->CurrentMacro) editor->SetPageControl(editor->CurrentMacro->AssignedType);
+        if (editor->Grid->CanFocus()) editor->Grid->SetFocus();
+    }
+    void CloseMacroEditorForm() override {
+        if (TMacroEditorForm* editor = MacroEditorForm()) editor->Close();
+    }
+    void BringMacroEditorToFront() override {
+        if (TMacroEditorForm* editor = MacroEditorForm()) editor->BringToFront();
+    }
+    bool ConditionalTriggerEnabled() override {
+        const TMacroEditorForm* editor = MacroEditorForm();
+        return editor && editor->FaderStartsButton->Value() != 0;
+    }
+    void ConditionsChanged(int32_t CurrentRow, bool ShowValue, bool RefillList) override {
+        if (TMacroEditorForm* editor = MacroEditorForm()) editor->ConditionsChanged(CurrentRow, ShowValue, RefillList);
+    }
+    void SelectConditionRow(int32_t Row) override {
+        if (TMacroEditorForm* editor = MacroEditorForm()) editor->SelectConditionRow(Row);
+    }
+    void ShowTriggerPage(int32_t Page) override {
+        if (TMacroEditorForm* editor = MacroEditorForm()) editor->ShowTriggerPage(Page);
     }
 };
 

@@ -96,6 +96,7 @@ public:
         SessionNotesPanelCommand(0, Closes, false);
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
+        MacroEditorPanelCommand(0, Closes, false);
         MacrosPanelCommand(0, Closes, false);
         ChMacroEditorCommand(0, Closes, false);
         AudioIOFormCalls().ClosePanel();

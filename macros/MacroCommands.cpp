@@ -505,7 +505,8 @@ void ConditionControlCommand(int32_t Index, const tMacroTriggerRec* Record, bool
     if (const tController* c = ConditionController(row->ControlID); c && c->Lib && c->Lib->DataType == 3)
         row->ConditionalValue = 1.0f;
     tMacroFormCalls& form = MacroFormCalls();
-    if (form.MacroEditorOpen()) form.ConditionsChanged(Index & 0xFFFF, false, true);
+    // The condition list shows condition n in its row n + 1.
+    if (form.MacroEditorOpen()) form.ConditionsChanged((Index & 0xFFFF) + 1, false, true);
     SetSessionModified(true);
     if (ToNetwork) BroadcastCondition(mcConditionControl, Index, Record);
 }

@@ -13,6 +13,7 @@
 #include "foundation/Utils.h"
 #include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
+#include "macros/MacroFormCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/UnitState.h"
@@ -53,8 +54,7 @@ void MacroEditorPanel(int32_t Index, int32_t Value) {
     CommandList().Execute(MacroEditorCommandSection, 0, Index, Value, true);
 }
 
-// No macro editor window exists in this program yet, so it is never open.
-bool MacroEditorOpen() { return false; }
+bool MacroEditorOpen() { return MacroFormCalls().MacroEditorOpen(); }
 
 // An arrow head pointing left or right, white on transparent.
 TGlyphStrip ArrowGlyph(bool Left) {

@@ -259,7 +259,7 @@ TEST_F(MacroEditorCommands, AConditionTakesTheControllerRemappedByItsRowsChannel
         EXPECT_EQ(row.ChannelID(), c.RowChannel + 3);
         EXPECT_EQ(row.AssignedType, 40);
         EXPECT_EQ(row.ConditionalValue, 0.25f);
-        EXPECT_EQ(editor.Calls, std::vector<std::string>{"conditions 0 list"});
+        EXPECT_EQ(editor.Calls, std::vector<std::string>{"conditions 1 list"});
         ASSERT_EQ(Sent.size(), 1u);
         EXPECT_EQ(Sent[0].substr(0, 10), "511/207 0 ");
     }

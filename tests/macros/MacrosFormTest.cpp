@@ -17,6 +17,7 @@
 #include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
 #include "macros/MacroFormCalls.h"
+#include "macros/forms/MacroEditor.h"
 #include "macros/forms/MacrosForm.h"
 #include "platform/MainThread.h"
 #include "session/SessionFormCalls.h"
@@ -85,8 +86,14 @@ protected:
         Sent.clear();
         return *MacrosForm();
     }
+    // The macro editor, once open, lies over this form in the test's small main window: the
+    // form is touched as the front window.
+    static void Front(TForm& F) {
+        if (MacroEditorForm() && &F != MacroEditorForm()) F.BringToFront();
+    }
     static void Tap(TForm& F, tPXLabel32* B) {
         ASSERT_NE(B, nullptr);
+        Front(F);
         paneltest::Tap(F, *B);
         MainThreadQueue().Drain();
     }
@@ -96,6 +103,7 @@ protected:
         MainThreadQueue().Drain();
     }
     static void TouchRow(TMacrosForm& F, int32_t Row) {
+        Front(F);
         const TRect r = F.Grid->CellRect(TMacrosForm::NameColumn, Row);
         paneltest::TapAt(F, F.Grid->Left() + 1 + r.Left + 5, F.Grid->Top() + 1 + r.Top + 5);
         MainThreadQueue().Drain();
@@ -182,7 +190,8 @@ TEST_F(MacrosFormTest, ATouchedRowFiresAndNewAndDuplicateMakeMacrosToEdit) {
     // New: at the end, highlighted, to be edited.
     Sent.clear();
     Tap(f, f.NewButton);
-    EXPECT_EQ(Sent, (Msgs{"510/201 3 0", "511/0 3 1"}));
+    // The editor shows the trigger page of the macro's trigger, which the peers follow too.
+    EXPECT_EQ(Sent, (Msgs{"510/201 3 0", "511/213 0 0", "511/0 3 1"}));
     EXPECT_EQ(MacrosList().Count(), 4);
     EXPECT_EQ(f.Grid->Cells(0, 4), MacrosList().Macro(3)->Name.str());
     EXPECT_EQ(f.Action, maEdit);
@@ -205,7 +214,7 @@ TEST_F(MacrosFormTest, ATouchedRowFiresAndNewAndDuplicateMakeMacrosToEdit) {
     EXPECT_EQ(f.MessageLabel->Caption(), "touch macro_to duplicate");
     TouchRow(f, 1);
     // The copy goes to the editor, whose panel command the peers follow.
-    EXPECT_EQ(Sent, (Msgs{"510/202 0 0", "511/0 1 1", "511/0 1 1"}));
+    EXPECT_EQ(Sent, (Msgs{"510/202 0 0", "511/213 0 0", "511/0 1 1", "511/213 0 0", "511/0 1 1"}));
     EXPECT_EQ(MacroNames()[0], "A");
     EXPECT_EQ(MacroNames()[1], "A");
     EXPECT_EQ(f.ActiveRow, 2);

@@ -520,6 +520,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the open recorder settings form and macro list form: windows, which no load touches
         // (a session change closes the list); the console's platform and engineering flags
         "MurrenIntegrationForm", "MacrosForm", "ConsoleConfiguration",
+        // the open macro editor: a window, which a session change closes
+        "MacroEditor",
         // the open effect presets lists, the wide-screen rescaling's picture cache and the
         // open-views-changed flag: windows, which no load touches
         "FXPresets", "rescaler", "ViewsChanged",

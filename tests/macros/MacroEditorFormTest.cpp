@@ -1,0 +1,721 @@
+// The macro editor as the program is wired, over a loaded session: opened from the macro list
+// form's editor button and closed again by it, by its own close button and with the console's
+// forms; its rows filled from the macro and chosen by touches; its trigger pages switched by
+// touching their tabs; and its smart-key page laid out for the console model, drawn as designed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/SessionState.h"
+#include "macros/MacroCommands.h"
+#include "macros/MacroData.h"
+#include "macros/MacroFormCalls.h"
+#include "macros/forms/MacroEditor.h"
+#include "macros/forms/MacrosForm.h"
+#include "platform/MainThread.h"
+#include "session/SessionFormCalls.h"
+#include "snapshots/SnapshotData.h"
+#include "links/NetCon.h"
+#include "links/NetMessages.h"
+#include "tests/NetConsolesSupport.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
+#include "tests/io/PanelTestSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "ui/TouchServices.h"
+
+namespace zx::test_MacroEditorFormTest {
+
+namespace {
+
+using Msgs = std::vector<std::string>;
+
+constexpr uint8_t Fader = 33;
+
+// A fader setting of input channel Channel (0: the last selected one) up to channel To.
+tMacroCommandRec FaderCommand(uint8_t Channel, int32_t To, float Value) {
+    tMacroCommandRec r;
+    r.SetCommandGroup(1);
+    tControlID id;
+    id.Parameter = Fader;
+    id.Module = mtFader;
+    id.Channel = Channel;
+    id.ChannelType = 1;
+    r.SetControlID(id);
+    r.SetIndex(To);
+    r.SetDataType(mdtFloat);
+    r.SetFloatValue(Value);
+    return r;
+}
+
+// A console command by its ID and sub-ID with an integer value.
+tMacroCommandRec ConsoleCommand(uint16_t Group, uint16_t ID, uint16_t Sub, int32_t Value) {
+    tMacroCommandRec r;
+    r.SetCommandGroup(Group);
+    tControlID id;
+    id.SetIDhi(ID);
+    id.SetIDlo(Sub);
+    r.SetControlID(id);
+    r.SetDataType(mdtInteger);
+    r.SetIntValue(Value);
+    return r;
+}
+
+class MacroEditorFormTest : public mainunittest::MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        Load(14);
+        const auto text = [this](uint16_t S, uint16_t Sub, int32_t I, const std::string& V) {
+            Sent.push_back(std::to_string(S) + "/" + std::to_string(Sub) + " " + std::to_string(I) + " " + V);
+        };
+        Links.OnNetBroadcastCommand = [text](uint16_t S, uint16_t Sub, int32_t I, int32_t V) {
+            text(S, Sub, I, std::to_string(V));
+        };
+        Links.OnNetBroadcastMirrorCommand = [text](uint16_t S, uint16_t Sub, int32_t I, bool, int32_t V) {
+            text(S, Sub, I, std::to_string(V));
+        };
+        Links.OnNetBroadcastCommandData = [text](uint16_t S, uint16_t Sub, int32_t I, std::span<const uint8_t> D) {
+            text(S, Sub, I, "[" + std::to_string(D.size()) + " bytes]");
+        };
+    }
+    void TearDown() override {
+        if (TMacroEditorForm* e = MacroEditorForm()) e->Free();
+        if (TMacrosForm* f = MacrosForm()) f->Free();
+        MainThreadQueue().Drain();
+        paneltest::TakePopups();
+        MainFormFixture::TearDown();
+    }
+    void Load(uint8_t Type) {
+        const std::string file = WriteSession("gig" + std::to_string(Type) + ".ses", Type);
+        if (!Form) MakeForm();
+        Form->LoadSession(file);
+        ASSERT_NE(Console(), nullptr);
+        ASSERT_EQ(Session().ConsoleType, Type);
+    }
+    // Macros made as another console would (nothing passed on), each with its rows.
+    static void MakeMacro(const std::string& Name, const std::vector<tMacroCommandRec>& Rows = {}) {
+        const int32_t at = MacrosList().Count();
+        CommandList().Execute(MacroCommandSection, mcNewMacro, at, 0, false);
+        CommandList().ExecuteText(MacroCommandSection, mcRenameMacro, at, Name, false);
+        for (size_t r = 0; r < Rows.size(); ++r)
+            MacroCommandListCommand(mcInsertCommand, at * 65536 + int32_t(r), &Rows[r], false);
+    }
+    static void Tap(TForm& F, const TControl& C) {
+        paneltest::Tap(F, C);
+        MainThreadQueue().Drain();
+    }
+    // A control on a panel (and its parents) of the form.
+    static void TapInside(TForm& F, const TControl& C) {
+        TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
+        for (const TWinControl* w = C.Parent(); w && w != &F; w = w->Parent()) {
+            p.X += w->Left();
+            p.Y += w->Top();
+        }
+        paneltest::TapAt(F, p.X, p.Y);
+        MainThreadQueue().Drain();
+    }
+    static void TouchCell(TListForm& F, int32_t Col, int32_t Row) {
+        const TRect r = F.Grid->CellRect(Col, Row);
+        paneltest::TapAt(F, F.Grid->Left() + 1 + r.Left + 5, F.Grid->Top() + 1 + r.Top + 5);
+        MainThreadQueue().Drain();
+    }
+    // The editor is wider than the test's main window: its right part (rows, row buttons and
+    // trigger pages) is moved inside it, where touches reach it.
+    void Reach(TMacroEditorForm& E) {
+        E.SetBounds(Form->ClientWidth() - E.Width(), 0, E.Width(), E.Height());
+        E.BringToFront();
+    }
+    TMacroEditorForm& OpenByCommand(int32_t Index) {
+        CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, Index, 1, false);
+        TMacroEditorForm* e = MacroEditorForm();
+        EXPECT_NE(e, nullptr);
+        Reach(*e);
+        return *e;
+    }
+    // The list form opened, its editor button pressed and macro Index's row touched.
+    TMacroEditorForm& OpenThroughListForm(int32_t Index) {
+        CommandList().Execute(MacroCommandSection, mcMacrosPanel, 0, 1, true);
+        MainThreadQueue().Drain();
+        TMacrosForm* list = MacrosForm();
+        EXPECT_NE(list, nullptr);
+        Tap(*list, *list->EditButton);
+        TouchCell(*list, 0, Index + 1);
+        TMacroEditorForm* editor = MacroEditorForm();
+        EXPECT_NE(editor, nullptr);
+        return *editor;
+    }
+
+    testsupport::tLinkCallsDouble Links;
+    Msgs Sent;
+};
+
+TEST_F(MacroEditorFormTest, TheListFormsEditorButtonOpensAndClosesTheEditorOnTheTouchedMacro) {
+    MakeMacro("Intro");
+    MakeMacro("Verse", {FaderCommand(2, 4, 0.5f)});
+    TMacroEditorForm& e = OpenThroughListForm(1);
+    EXPECT_TRUE(MacroFormCalls().MacroEditorOpen());
+    EXPECT_EQ(MacroFormCalls().EditedMacro(), 1);
+    EXPECT_EQ(Sent, (Msgs{"510/0 0 1", "511/213 0 0", "511/0 1 1"})) << "the page of its trigger shown";
+    EXPECT_EQ(e.TitleLabel1->Caption(), "Macro Editor");
+    EXPECT_EQ(e.MacroNameLabel->Caption(), "Verse");
+    EXPECT_EQ(e.CurrentMacro, MacrosList().Macro(1));
+    EXPECT_EQ(e.Grid->Cells(0, 1), "Input Channels");
+    EXPECT_EQ(e.Grid->Cells(1, 1), "2");
+    EXPECT_EQ(e.Grid->Cells(2, 1), "4");
+    EXPECT_EQ(MacrosForm()->ActiveRow, 2) << "the list form's row follows";
+
+    // Another macro touched while editing: the same editor loads it.
+    TouchCell(*MacrosForm(), 0, 1);
+    EXPECT_EQ(MacroEditorForm(), &e);
+    EXPECT_EQ(e.MacroNameLabel->Caption(), "Intro");
+    EXPECT_EQ(e.Grid->Cells(0, 1), "");
+    Reach(e);
+
+    // The editor's close button ends the list form's editing, which closes the editor.
+    Sent.clear();
+    Tap(e, *e.CloseButton);
+    EXPECT_EQ(MacroEditorForm(), nullptr);
+    ASSERT_NE(MacrosForm(), nullptr);
+    EXPECT_EQ(MacrosForm()->Action, maFire);
+    EXPECT_EQ(Sent, Msgs{"511/0 0 0"});
+
+    // Opened by its command, the editor's close button closes just it; the console's forms
+    // closing takes it with them.
+    {
+        TMacroEditorForm& opened = OpenByCommand(0);
+        Tap(opened, *opened.CloseButton);
+    }
+    MainThreadQueue().Drain();
+    EXPECT_EQ(MacroEditorForm(), nullptr);
+    CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false);
+    ASSERT_NE(MacroEditorForm(), nullptr);
+    SessionFormCalls().CloseConsoleForms(true);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(MacroEditorForm(), nullptr);
+    EXPECT_FALSE(MacroFormCalls().MacroEditorOpen());
+    EXPECT_EQ(MacroFormCalls().EditedMacro(), -1);
+}
+
+TEST_F(MacroEditorFormTest, DeletingOrMovingTheEditedMacroClosesTheEditor) {
+    for (const uint16_t sub : {mcDeleteMacro, mcMoveMacro}) {
+        SCOPED_TRACE(sub);
+        MakeMacro("Intro");
+        MakeMacro("Verse");
+        CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false);
+        ASSERT_NE(MacroEditorForm(), nullptr);
+        CommandList().Execute(MacroCommandSection, sub, 1, 1, false);
+        MainThreadQueue().Drain();
+        EXPECT_NE(MacroEditorForm(), nullptr) << "another macro changed";
+        CommandList().Execute(MacroCommandSection, sub, 0, 0, false);
+        MainThreadQueue().Drain();
+        EXPECT_EQ(MacroEditorForm(), nullptr);
+        while (MacrosList().Count() > 0) CommandList().Execute(MacroCommandSection, mcDeleteMacro, 0, 0, false);
+    }
+}
+
+TEST_F(MacroEditorFormTest, RowsShowTheirCommandsAndTouchesChooseTheRowAndCell) {
+    tMacroCommandRec text = ConsoleCommand(200, 2500, 1, 0);
+    text.SetDataType(mdtString);
+    text.SetStringValue("cue");
+    MakeMacro("Show", {FaderCommand(0, 0, 0.0f), ConsoleCommand(201, 411, 0, 0), text});
+    TMacroEditorForm& e = OpenByCommand(0);
+    // The last selected channel reads "*" and has no end of its range.
+    EXPECT_EQ(e.Grid->Cells(1, 1), "*");
+    EXPECT_EQ(e.Grid->Cells(2, 1), "");
+    EXPECT_FALSE(e.Grid->Cells(3, 1).empty());
+    EXPECT_EQ(e.ActiveRow, 0);
+    EXPECT_EQ(e.CurrentCommand, nullptr);
+
+    // A controller row: its type becomes the shown type, its value column is editable.
+    TouchCell(e, 1, 1);
+    EXPECT_EQ(e.ActiveRow, 1);
+    EXPECT_EQ(e.CurrentCommand, e.CurrentMacro->CommandList->Items(0));
+    EXPECT_EQ(e.CurrentType, 1);
+    const Msgs controllerHeadings{"channel type", "from", "to", "controller", "value"};
+    Msgs headings;
+    for (int32_t c = 0; c < 5; ++c) headings.push_back(e.Grid->Cells(c, 0));
+    EXPECT_EQ(headings, controllerHeadings);
+    EXPECT_TRUE(InByteSet(e.EditColumns, 1));
+    EXPECT_TRUE(InByteSet(e.EditColumns, 4));
+
+    // A file command edits only its file name: column 3 is edited in place, column 4 not.
+    TouchCell(e, 0, 2);
+    EXPECT_EQ(e.ActiveRow, 2);
+    EXPECT_EQ(e.CurrentType, 201);
+    EXPECT_EQ(e.Grid->Cells(3, 0), "filename");
+    EXPECT_EQ(e.Grid->Cells(4, 0), "");
+    const struct {
+        int32_t Col, Row;
+        bool Can, Editing;
+    } cells[] = {
+        {4, 2, true, false},
+        {3, 2, true, true},
+        {4, 3, true, true},    // a text command's value column
+        {3, 3, false, true},   // its text column, not editable by its set, but without a heading
+        {3, 4, false, false},  // no row there
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(std::to_string(c.Col) + "," + std::to_string(c.Row));
+        bool can = true;
+        e.GridSelectCell(e.Grid, c.Col, c.Row, can);
+        EXPECT_EQ(can, c.Can);
+        EXPECT_EQ((e.Grid->Options() & goEditing) != 0, c.Editing);
+    }
+
+    // With the last row active, touching below it inserts an empty command there and makes it
+    // the active row.
+    TouchCell(e, 0, 3);
+    Sent.clear();
+    TouchCell(e, 0, 5);
+    ASSERT_EQ(e.CurrentMacro->CommandList->Count(), 4);
+    EXPECT_EQ(e.ActiveRow, 4);
+    EXPECT_EQ(e.CurrentMacro->CommandList->Items(3)->CommandGroup(), 0);
+    EXPECT_EQ(e.Grid->Cells(0, 4), "<empty>");
+    EXPECT_EQ(Sent, Msgs{"511/201 3 [20 bytes]"});
+    headings.clear();
+    for (int32_t c = 0; c < 5; ++c) headings.push_back(e.Grid->Cells(c, 0));
+    EXPECT_EQ(headings, Msgs(5, ""));
+
+    // Remove takes the active row away; the macro keeps its name while it has rows.
+    Sent.clear();
+    Tap(e, *e.RemoveButton);
+    EXPECT_EQ(e.CurrentMacro->CommandList->Count(), 3);
+    EXPECT_EQ(e.ActiveRow, 0);
+    EXPECT_EQ(Sent, Msgs{"511/204 3 0"});
+    EXPECT_EQ(e.CurrentMacro->Name.str(), "Show");
+}
+
+TEST_F(MacroEditorFormTest, TheNameLabelRenamesTheMacro) {
+    MakeMacro("Intro");
+    TMacroEditorForm& e = OpenByCommand(0);
+    Sent.clear();
+    e.MacroNameLabel->SetCaption(std::string(40, 'n'));
+    e.MacroNameLabelChange(e.MacroNameLabel);
+    EXPECT_EQ(MacrosList().Macro(0)->Name.str(), std::string(31, 'n'));
+    ASSERT_EQ(Sent.size(), 0u) << "the rename is a text command";
+}
+
+TEST_F(MacroEditorFormTest, TabsSwitchPagesByTouchAndTheAssignedPageCarriesTheTick) {
+    MakeMacro("Intro");
+    TMacroEditorForm& e = OpenByCommand(0);
+    macroeditor::TPageControl& pages = *e.PageControl1;
+    ASSERT_EQ(pages.Pages.size(), 5u);
+    EXPECT_EQ(pages.ActivePageIndex(), 0);
+    // A touch on the tabs is the page control's (passed on as mouse input); the click picks the
+    // tab under it.
+    const TRect tab = pages.TabRect(3);
+    paneltest::TouchAt(e, TTouchAction::Down, pages.Left() + tab.Left + 5, pages.Top() + tab.Top + 5);
+    EXPECT_EQ(e.LastControlPressed, &pages);
+    paneltest::TouchAt(e, TTouchAction::Up, pages.Left() + tab.Left + 5, pages.Top() + tab.Top + 5);
+    MainThreadQueue().Drain();
+    ClickAt(pages, tab.Left + 5, tab.Top + 5);
+    EXPECT_EQ(pages.ActivePageIndex(), 3);
+    EXPECT_TRUE(e.TabSheet4->Visible());
+    EXPECT_FALSE(e.TabSheet1->Visible());
+
+    // An F key trigger belongs to the "other" page; the tick shows only while assigned.
+    EXPECT_FALSE(pages.TabTicked(0));
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, MacroTriggerValue(matFKey, 2), false);
+    e.SetAssignment();
+    EXPECT_EQ(e.ActivePage, 3);
+    EXPECT_TRUE(pages.TabTicked(3));
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, 0, false);
+    e.SetAssignment();
+    EXPECT_FALSE(pages.TabTicked(e.ActivePage));
+
+    // 511/213 shows a page.
+    CommandList().Execute(MacroEditorCommandSection, mcTriggerPage, 4, 0, false);
+    EXPECT_EQ(pages.ActivePageIndex(), 4);
+
+    // The bar's colour changes once to its own colour; the same colour again changes nothing.
+    for (const TColor c : {TColor(0x123456), TColor(macroeditor::TPageControl::BarColour)}) {
+        pages.SetColor(c);
+        EXPECT_EQ(pages.Color(), macroeditor::TPageControl::BarColour);
+    }
+    EXPECT_EQ(e.TabSheet1->Color(), macroeditor::TTabsheet::SheetColour);
+}
+
+// The trigger pages change the trigger only by 510/206; each tap's command and the trigger it
+// leaves, in order.
+TEST_F(MacroEditorFormTest, TriggerPageButtonsAssignThroughTheTriggerCommand) {
+    MakeMacro("Intro");
+    MakeMacro("Verse");
+    TMacroEditorForm& e = OpenByCommand(0);
+    const tMacroRec& m = *MacrosList().Macro(0);
+    const struct {
+        const char* Step;
+        int32_t Page;
+        tPXButton32* TMacroEditorForm::*Button;
+        int32_t Sent;   // the 510/206 value
+        uint8_t Type, Index;
+    } steps[] = {
+        {"F3", 3, nullptr, MacroTriggerValue(matFKey, 2), matFKey, 2},
+        {"F3 again: off", 3, nullptr, 0, matNone, 0},
+        {"next", 3, &TMacroEditorForm::MacroNextButton, MacroTriggerValue(matPrevNext, 1), matPrevNext, 1},
+        {"audio master B", 3, &TMacroEditorForm::MacroAudioMasterBButton, MacroTriggerValue(matAudioMaster, 1),
+         matAudioMaster, 1},
+        {"OSC: number 1", 1, &TMacroEditorForm::OSCMacroButton, MacroTriggerValue(matOSCOn, 0), matOSCOn, 0},
+        {"+", 1, &TMacroEditorForm::GPIIncButton, MacroTriggerValue(matOSCOn, 1), matOSCOn, 1},
+        {"OFF", 1, &TMacroEditorForm::ActionOffExternalButton, MacroTriggerValue(matOSCOff, 1), matOSCOff, 1},
+        {"-", 1, &TMacroEditorForm::GPIDecButton, MacroTriggerValue(matOSCOff, 0), matOSCOff, 0},
+        {"- below the first: the last", 1, &TMacroEditorForm::GPIDecButton, MacroTriggerValue(matOSCOff, 255),
+         matOSCOff, 255},
+        {"+ at the last stays", 1, &TMacroEditorForm::GPIIncButton, MacroTriggerValue(matOSCOff, 255), matOSCOff, 255},
+        {"OSC again: unassigned", 1, &TMacroEditorForm::OSCMacroButton, 0, matNone, 0},
+        {"MIDI PC: channel 1, program 1", 1, &TMacroEditorForm::MIDIMacroButton, MacroTriggerValue(128, 0), 128, 0},
+        {"channel +", 1, &TMacroEditorForm::MidiChanIncButton, MacroTriggerValue(129, 0), 129, 0},
+        {"program +", 1, &TMacroEditorForm::GPIIncButton, MacroTriggerValue(129, 1), 129, 1},
+        {"Zurozu: device 1, command 1", 1, &TMacroEditorForm::SoundDevicesMacroButton, MacroTriggerValue(144, 0), 144,
+         0},
+        {"device +", 1, &TMacroEditorForm::GPIIncButton, MacroTriggerValue(145, 0), 145, 0},
+        {"command +", 1, &TMacroEditorForm::MidiChanIncButton, MacroTriggerValue(145, 1), 145, 1},
+        {"snapshots", 2, &TMacroEditorForm::Snaposhots, MacroTriggerValue(matSnapshots, 0), matSnapshots, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.Step);
+        e.ShowTriggerPage(s.Page);
+        Sent.clear();
+        tPXButton32* b = s.Button ? e.*s.Button : e.FunctionKeyButtons[2];
+        TapInside(e, *b);
+        EXPECT_EQ(Sent, Msgs{"510/206 0 " + std::to_string(s.Sent)});
+        EXPECT_EQ(m.AssignedType, s.Type);
+        EXPECT_EQ(m.AssignedIndex, s.Index);
+        EXPECT_EQ(e.ActivePage, TMacroEditorForm::PageOfTrigger(s.Type));
+    }
+    EXPECT_EQ(e.Snaposhots->Caption(), "enabled");
+    EXPECT_EQ(e.MacroAssignedToLabel->Caption().rfind("Assigned to: ", 0), 0u);
+
+    // Another macro on the same external trigger is pointed out.
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 1, MacroTriggerValue(matOSCOn, 7), false);
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, MacroTriggerValue(matOSCOn, 7), false);
+    EXPECT_TRUE(e.MacroAlreadyMappedLabel->Visible());
+    EXPECT_EQ(e.MacroAlreadyMappedLabel->Caption(), "this trigger is also used by another macro");
+    EXPECT_EQ(e.GPIValueLabel->Caption(), "8");
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, 0, false);
+    EXPECT_FALSE(e.MacroAlreadyMappedLabel->Visible());
+    EXPECT_EQ(e.MacroAssignedToLabel->Caption(), "Unassigned");
+
+    // A macro that switches the audio master cannot be fired by it.
+    const tMacroCommandRec audioMaster = ConsoleCommand(200, 660, 2, 1);
+    MacroCommandListCommand(mcInsertCommand, 0, &audioMaster, false);
+    e.FillGrid();
+    EXPECT_FALSE(e.MacroAudioMasterAButton->Enabled());
+    EXPECT_FALSE(e.MacroAudioMasterBButton->Enabled());
+}
+
+// A condition made on the advanced page through its buttons fires the macro when the fader
+// crosses it; the same condition on another macro is refused.
+TEST_F(MacroEditorFormTest, AConditionMadeInTheEditorFiresItsMacroAndADuplicateIsRefused) {
+    std::vector<int32_t> fired;
+    CommandList().CreateItem(3991, 1, "fired", 0,
+                             [&fired](tCommandList*, uint16_t, int32_t Index, int32_t, bool) { fired.push_back(Index); },
+                             0, 0);
+    MakeMacro("Start", {ConsoleCommand(200, 3991, 1, 0)});
+    MakeMacro("Other");
+    tChannel* input = Console()->FindChannel(1, 1);
+    ASSERT_NE(input, nullptr);
+    tController& fader = *input->FindController(mtFader, 0, Fader);
+    fader.OutputValue = 0.2f;
+
+    // Conditional trigger on, the channel added, its fader watched, "greater than", the value.
+    const auto makeCondition = [&](TMacroEditorForm& e) {
+        e.ShowTriggerPage(4);
+        TapInside(e, *e.FaderStartsButton);
+        e.AssignChannelMacro(input);
+        TapInside(e, *e.ConditionalFaderButton);
+        TapInside(e, *e.ConditionGreaterThanButton);
+    };
+    TMacroEditorForm& e = OpenByCommand(0);
+    Sent.clear();
+    makeCondition(e);
+    const tMacroRec& start = *MacrosList().Macro(0);
+    EXPECT_EQ(start.AssignedType, mtkRises);
+    ASSERT_EQ(start.TriggerList->Count(), 1);
+    const tMacroTriggerRec& condition = *start.TriggerList->Items(0);
+    EXPECT_EQ(condition.ControlID.Parameter, Fader);
+    EXPECT_EQ(condition.ControlID.Module, mtFader);
+    EXPECT_EQ(condition.AssignedType, mtkRises);
+    EXPECT_EQ(e.CurrentTrigger, &condition);
+    EXPECT_EQ(e.ChannelListGrid->Cells(1, 1), "fader");
+    EXPECT_EQ(e.ChannelListGrid->Cells(2, 1), "greater than");
+    ASSERT_GE(Sent.size(), 4u);
+    EXPECT_EQ(Sent[0], "510/206 0 " + std::to_string(mtkRises * 256));
+    EXPECT_EQ(Sent[1], "510/206 0 " + std::to_string(mtkRises * 256 + (int32_t(input->DataRec.ID) << 16)));
+    tMacroTriggerRec half = condition;
+    half.ConditionalValue = 0.5f;
+    ConditionValueCommand(0, &half, true);
+
+    MacrosList().ProcessMacroTriggers(fader, 0.6f, 0.2f);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(fired, std::vector<int32_t>{0});
+
+    // The same condition on the other macro: refused with the first macro's name.
+    paneltest::TakePopups();
+    CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 1, 1, false);
+    ASSERT_EQ(MacroEditorForm()->CurrentListIndex, 1);
+    makeCondition(e);
+    const tMacroRec& other = *MacrosList().Macro(1);
+    ASSERT_EQ(other.TriggerList->Count(), 1);
+    EXPECT_EQ(other.TriggerList->Items(0)->AssignedType, 0);
+    EXPECT_EQ(paneltest::TakePopups(), Msgs{"trigger already exists in Macro:Start"});
+    EXPECT_EQ(e.ConditionGreaterThanButton->Value(), 0) << "the buttons show the stored kind";
+
+    // Switching the conditional trigger off unassigns the macro.
+    Sent.clear();
+    TapInside(e, *e.FaderStartsButton);
+    EXPECT_EQ(other.AssignedType, matNone);
+    EXPECT_EQ(Sent, Msgs{"510/206 1 0"});
+}
+
+// The catalogue narrowed by its filter: a controller picked by touch becomes the row's command
+// and the macro, still with its made-up name, takes the row's name.
+TEST_F(MacroEditorFormTest, ACommandPickedThroughTheFilterBecomesTheRow) {
+    CommandList().Execute(MacroCommandSection, mcNewMacro, 0, 0, false);
+    TMacroEditorForm& e = OpenByCommand(0);
+    // The catalogue on the left lies inside the test's main window here.
+    e.SetBounds(0, 0, e.Width(), e.Height());
+    const auto rows = [](const TStringGrid& G) {
+        Msgs out;
+        for (int32_t r = 0; r < G.RowCount(); ++r)
+            if (!G.Cells(0, r).empty()) out.push_back(G.Cells(0, r));
+        return out;
+    };
+    const Msgs all = rows(*e.CommandGrid);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), "Snapshot Scope");
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Busses"), 0);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Data Extension"), 0);
+
+    e.CommandFilterLabel->SetCaption("mute");
+    e.CommandFilterLabelChange(e.CommandFilterLabel);
+    const Msgs filtered = rows(*e.CommandGrid);
+    EXPECT_LT(filtered.size(), all.size());
+    const auto input = std::find(filtered.begin(), filtered.end(), "Input Channels");
+    ASSERT_NE(input, filtered.end());
+    const int32_t inputRow = int32_t(input - filtered.begin());
+    paneltest::TapAt(e, e.CommandGrid->Left() + 20, e.CommandGrid->Top() + 1 + inputRow * 22 + 10);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(e.CurrentType, 1);
+    const Msgs controllers = rows(*e.SubCommandGrid);
+    ASSERT_FALSE(controllers.empty());
+    for (const std::string& c : controllers) {
+        std::string lower = c;
+        for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_NE(lower.find("mute"), std::string::npos) << c;
+    }
+
+    // Touching a controller with the macro still empty makes its first row and fills it.
+    Sent.clear();
+    paneltest::TapAt(e, e.SubCommandGrid->Left() + 20, e.SubCommandGrid->Top() + 1 + 10);
+    MainThreadQueue().Drain();
+    const tMacroRec& m = *MacrosList().Macro(0);
+    ASSERT_EQ(m.CommandList->Count(), 1);
+    const tMacroCommandRec& row = *m.CommandList->Items(0);
+    EXPECT_EQ(row.CommandGroup(), 1);
+    EXPECT_EQ(row.ControlID().Channel, 1);
+    EXPECT_EQ(row.Index(), 1);
+    EXPECT_EQ(e.Grid->Cells(0, 1), "Input Channels");
+    EXPECT_EQ(e.Grid->Cells(3, 1), controllers.front());
+    EXPECT_EQ(m.Name.str(), "Input Channels");
+    ASSERT_GE(Sent.size(), 2u);
+    EXPECT_EQ(Sent[0], "511/201 0 [20 bytes]");
+    EXPECT_EQ(Sent[1].substr(0, 10), "511/203 0 ");
+}
+
+// With capture on, a controller changed for the editors and an executed command become rows;
+// the same controller or command again changes its row instead of adding one.
+TEST_F(MacroEditorFormTest, CaptureTakesAFaderMoveAndACommandOnceEach) {
+    CommandList().CreateItem(3991, 1, "noted", 200, [](tCommandList*, uint16_t, int32_t, int32_t, bool) {}, 0, 100);
+    CommandList().Execute(MacroCommandSection, mcNewMacro, 0, 0, false);
+    TMacroEditorForm& e = OpenByCommand(0);
+    tChannel* input = Console()->FindChannel(1, 2);
+    ASSERT_NE(input, nullptr);
+    tController& fader = *input->FindController(mtFader, 0, Fader);
+    const auto move = [&](float To) {
+        fader.OutputValue = To;
+        ControllerChangeListeners().Announce(tControllerChange{fader, true});
+    };
+    move(0.3f);
+    EXPECT_EQ(e.CurrentMacro->CommandList->Count(), 0) << "capture is off";
+    TapInside(e, *e.CaptureButton);
+    ASSERT_EQ(e.CaptureButton->Value(), 1);
+    Sent.clear();
+    move(0.3f);
+    move(0.7f);
+    const tMacroCommandList& rows = *e.CurrentMacro->CommandList;
+    ASSERT_EQ(rows.Count(), 1);
+    EXPECT_EQ(rows.Items(0)->CommandGroup(), 1);
+    EXPECT_EQ(rows.Items(0)->ControlID().IDhi(), ChannelIDOfIndex(1, 2));
+    EXPECT_EQ(rows.Items(0)->Index(), 2);
+    EXPECT_FLOAT_EQ(rows.Items(0)->FloatValue(), 0.7f);
+    EXPECT_EQ(Sent, (Msgs{"511/201 0 [20 bytes]", "511/203 0 [20 bytes]"}));
+    EXPECT_EQ(e.Grid->Cells(1, 1), "2");
+
+    CommandList().Execute(3991, 1, 4, 9, true);
+    CommandList().Execute(3991, 1, 4, 5, true);
+    ASSERT_EQ(rows.Count(), 2);
+    EXPECT_EQ(rows.Items(1)->CommandGroup(), 200);
+    EXPECT_EQ(rows.Items(1)->Index(), 4);
+    EXPECT_EQ(rows.Items(1)->IntValue(), 5);
+    EXPECT_EQ(e.ActiveRow, 2);
+    EXPECT_EQ(e.CurrentMacro->Name.str(), "Input Channels") << "a made-up name follows the first row";
+}
+
+TEST_F(MacroEditorFormTest, PagesByTriggerType) {
+    const struct {
+        uint8_t Type;
+        int32_t Page;
+    } cases[] = {{0, 0}, {matGPIOn, 1}, {matOSCOff, 1}, {128, 1}, {154, 1}, {matSmartKeyOff, 0}, {matFKey, 3},
+                 {matPrevNext, 3}, {matAudioMaster, 3}, {mtkRises, 4}, {mtkSwitchedOff, 4}, {matSnapshots, 2},
+                 {matBank, 0}, {155, 0}};
+    for (const auto& c : cases) EXPECT_EQ(TMacroEditorForm::PageOfTrigger(c.Type), c.Page) << int(c.Type);
+}
+
+TEST_F(MacroEditorFormTest, LoadingAMacroListsTheSnapshotsThatFireIt) {
+    MakeMacro("Intro");
+    MakeMacro("Verse");
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 1, MacroTriggerValue(matSnapshots, 0), false);
+    tSnapshotList& snapshots = SnapshotList();
+    for (const int32_t fires : {1, 0, 1}) {
+        snapshots.Add(std::make_unique<tConsoleSnapshot>(&snapshots));
+        snapshots.Last()->MacroIndex = fires;
+    }
+    Sent.clear();
+    CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 1, 1, false);
+    TMacroEditorForm& e = *MacroEditorForm();
+    ASSERT_EQ(e.SelectedSnapshots.Count(), 2);
+    EXPECT_EQ(e.SelectedSnapshots.Items(0), snapshots.Items(0));
+    EXPECT_EQ(e.SelectedSnapshots.Items(1), snapshots.Items(2));
+    EXPECT_EQ(Sent, (Msgs{"1800/194 0 1", "1800/194 2 1", "1800/194 0 1", "1800/194 2 1", "511/213 2 0"}))
+        << "linked again on loading, then by the snapshots page of its trigger";
+    EXPECT_EQ(e.PageControl1->ActivePageIndex(), 2);
+    EXPECT_EQ(e.Snaposhots->Value(), 1);
+    EXPECT_EQ(e.Snaposhots->Caption(), "enabled");
+    EXPECT_EQ(e.SnapshotGrid->Cells(0, 0), "num");
+}
+
+TEST_F(MacroEditorFormTest, OnATheatreConsoleTheSnapshotsPageReadsCues) {
+    MakeMacro("Intro");
+    for (const bool theatre : {false, true}) {
+        ConsoleMapGlobals().TheatreFlag = theatre;
+        CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false);
+        ASSERT_NE(MacroEditorForm(), nullptr);
+        EXPECT_EQ(MacroEditorForm()->TabSheet3->Hint, theatre ? "cues" : "snapshots");
+        MacroEditorForm()->Free();
+        MainThreadQueue().Drain();
+    }
+    ConsoleMapGlobals().TheatreFlag = false;
+}
+
+// The smart-key page by console model: which keys and bank buttons show, and the picture.
+TEST_F(MacroEditorFormTest, TheSmartKeyPageFollowsTheConsoleModel) {
+    const struct {
+        uint8_t Type;
+        int32_t FirstKey, LastKey;   // shown keys (none when First > Last)
+        int32_t Banks;
+        bool Colours;
+        const char* Picture;
+    } cases[] = {
+        {14, 1, 5, 8, true, "macro_editor_smart_keys_14.png"},
+        {16, 11, 10, 8, false, "macro_editor_smart_keys_16.png"},
+        {17, 6, 10, 4, false, "macro_editor_smart_keys_17.png"},
+        {22, 6, 10, 5, false, "macro_editor_smart_keys_22.png"},
+        {26, 1, 10, 8, true, "macro_editor_smart_keys_26.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Type));
+        Load(c.Type);
+        MakeMacro("Intro");
+        CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false);
+        ASSERT_NE(MacroEditorForm(), nullptr);
+        TMacroEditorForm& e = *MacroEditorForm();
+        for (int32_t k = 1; k <= TMacroEditorForm::SmartKeyCount; ++k)
+            EXPECT_EQ(e.SmartKeyButtonsAll[size_t(k - 1)]->Visible(), k >= c.FirstKey && k <= c.LastKey) << k;
+        for (int32_t b = 1; b <= TMacroEditorForm::BankButtonCount; ++b)
+            EXPECT_EQ(e.MacroButtons[size_t(b - 1)]->Visible(), b <= c.Banks) << b;
+        EXPECT_EQ(e.MacroColourButton->Visible(), c.Colours);
+        EXPECT_EQ(e.LastGPIOSCButton, c.Type == 22 ? e.GPIMacroButton : e.OSCMacroButton);
+        for (int32_t k = 0; k < TMacroEditorForm::ShownSmartKeys; ++k)
+            EXPECT_EQ(e.SmartKeyButtons[size_t(k)], e.SmartKeyButtonsAll[size_t(k)]);
+        // Drawn inside the shown main window.
+        Form->Show();
+        Reach(e);
+        e.PaintNow();
+        testsupport::ExpectMatchesReference(e.SmartKeyPanel->Snapshot(), testsupport::MacrosPicturesFolder() + c.Picture, 40,
+                                            "ZX_WRITE_MACROS_PICTURES");
+        e.Free();
+        MainThreadQueue().Drain();
+    }
+}
+
+// Two networked consoles in one process share the session: what console A's editor does
+// reaches B as commands, which B runs on the same macro, so every change shows twice.
+class MacroEditorOnTwoConsoles : public mainunittest::MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        MakeForm().LoadSession(WriteSession("gig.ses", 14));
+        ASSERT_NE(Console(), nullptr);
+    }
+    void TearDown() override {
+        if (TMacroEditorForm* e = MacroEditorForm()) e->Free();
+        MainThreadQueue().Drain();
+        MainFormFixture::TearDown();
+    }
+};
+
+TEST_F(MacroEditorOnTwoConsoles, AnEditReachesTheOtherConsolesMacroAndEditorAndABadRowIsRefused) {
+    testsupport::tNetConsoles net;
+    ASSERT_TRUE(net.Connect());
+    // Both consoles mirror each other.
+    net.On(net.A, [] { NetEnableTallies(0, true); });
+    net.On(net.B, [] { NetEnableTallies(0, true); });
+    ASSERT_FALSE(net.Next(net.ReceivedA).empty());
+    ASSERT_FALSE(net.Next(net.ReceivedB).empty());
+    CommandList().Execute(MacroCommandSection, mcNewMacro, 0, 0, false);
+    CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false);
+    TMacroEditorForm& e = *MacroEditorForm();
+    const tMacroCommandList& rows = *MacrosList().Macro(0)->CommandList;
+
+    // Console A inserts a row; B hears the insert and makes its own.
+    net.On(net.A, [&] { e.InsertButtonChange(e.InsertButton); });
+    ASSERT_TRUE(testsupport::tNetConsoles::Wait([&] { return rows.Count() == 2; }));
+    EXPECT_EQ(e.Grid->Cells(0, 2), "<empty>") << "the editor shows what came from the network";
+
+    // A row B does not have is refused there and not passed back.
+    const tMacroCommandRec record = FaderCommand(1, 1, 0.25f);
+    net.ReceivedA.clear();
+    net.On(net.A, [&] {
+        NetBroadcastCommandData(MacroEditorCommandSection, mcEditCommand, 5,
+                                std::span<const uint8_t>(record.Bytes(), record.Size()));
+    });
+    ASSERT_TRUE(testsupport::tNetConsoles::Wait([&] { return !net.ReceivedB.empty(); }));
+    MainThreadQueue().Drain();
+    EXPECT_EQ(rows.Count(), 2);
+    EXPECT_EQ(rows.Items(0)->CommandGroup(), 0);
+    EXPECT_EQ(rows.Items(1)->CommandGroup(), 0);
+    net.ReceivedB.clear();
+    // A good row edited on A reaches B's copy as well.
+    net.On(net.A, [&] {
+        NetBroadcastCommandData(MacroEditorCommandSection, mcEditCommand, 1,
+                                std::span<const uint8_t>(record.Bytes(), record.Size()));
+    });
+    ASSERT_TRUE(testsupport::tNetConsoles::Wait([&] { return rows.Items(1)->CommandGroup() == 1; }));
+    EXPECT_EQ(rows.Count(), 2);
+    EXPECT_EQ(e.Grid->Cells(0, 2), "Input Channels");
+    testsupport::tNetConsoles::Wait([] { return false; }, 200);
+    EXPECT_TRUE(net.ReceivedA.empty()) << "B passes nothing back";
+}
+
+} // namespace
+
+} // namespace zx::test_MacroEditorFormTest
