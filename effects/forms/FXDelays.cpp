@@ -418,7 +418,8 @@ void TFXSimpleDelayForm::AssignModuleControllers(int32_t Surface) {
                                 {nullptr, nullptr}});
 }
 
-tIndicator32* TFXSimpleDelayForm::GetAssociatedButton(uint32_t aRotaryMessageHeader) {
+// The delay knob goes with its tempo key, every other knob with the global tap key.
+tIndicator32* TFXDelayFamilyForm::GetAssociatedButton(uint32_t aRotaryMessageHeader) {
     if (fxdelay::ParameterOf(aRotaryMessageHeader) == fxdelay::ParDelay) return FXDelayTempoButton;
     return GlobalTapSwitch();
 }
@@ -575,11 +576,6 @@ void TFXTenTapDelayForm::AssignModuleControllers(int32_t Surface) {
                                 {FXLoPassFreq, nullptr},
                                 {FXTenTapSpread, nullptr},
                                 {FXMix, nullptr}});
-}
-
-tIndicator32* TFXTenTapDelayForm::GetAssociatedButton(uint32_t aRotaryMessageHeader) {
-    if (fxdelay::ParameterOf(aRotaryMessageHeader) == fxdelay::ParDelay) return FXDelayTempoButton;
-    return GlobalTapSwitch();
 }
 
 void TFXTenTapDelayForm::GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts,

@@ -59,6 +59,7 @@ public:
 
     void SetChannel(tChannel* aChannel) override;
     void SetRotaryTouchAreas() override;
+    tIndicator32* GetAssociatedButton(uint32_t aRotaryMessageHeader) override;
     // The global tap key, its label and keypad key show while the join ratio is on; off closes
     // the typed global tempo; below a strip the surface's switches follow.
     void ShowGlobalTap();
@@ -111,7 +112,6 @@ public:
     explicit TFXSimpleDelayForm(TComponent* AOwner);
     void SetChannel(tChannel* aChannel) override;
     void AssignModuleControllers(int32_t Surface) override;
-    tIndicator32* GetAssociatedButton(uint32_t aRotaryMessageHeader) override;
     void GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts, uint32_t& Colour) override;
 };
 
@@ -131,7 +131,6 @@ public:
     void FormCreate(TObject* Sender) override;
     void SetChannel(tChannel* aChannel) override;
     void AssignModuleControllers(int32_t Surface) override;
-    tIndicator32* GetAssociatedButton(uint32_t aRotaryMessageHeader) override;
     void GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts, uint32_t& Colour) override;
 };
 

@@ -17,7 +17,7 @@ namespace zx {
 
 namespace {
 
-std::string Lower(std::string s) {
+std::string LowerCase(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
@@ -264,7 +264,7 @@ tCommandElement* tEncoderCommandTree::FindCommandElement(uint16_t Kind, const tC
 }
 
 bool tEncoderCommandTree::CommandMatchesFilter(const tCommandElement& Element) const {
-    return FilterText.empty() || Lower(Element.Name).find(Lower(FilterText)) != std::string::npos;
+    return FilterText.empty() || LowerCase(Element.Name).find(LowerCase(FilterText)) != std::string::npos;
 }
 
 bool tEncoderCommandTree::HasVisibleCommand(const tCommandElement& Node) const {

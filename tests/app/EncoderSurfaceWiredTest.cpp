@@ -68,9 +68,7 @@ protected:
     // Everything the unit is sent until it stays quiet.
     std::string UnitWire() {
         S->ServiceConnections();
-        std::string all;
-        while (!Unit.Quiet()) all += Unit.Wire("00") + " ";
-        return all;
+        return Unit.ReadAll();
     }
     testsupport::tSurfaceEmulator Master, Unit;
     tSurface* S = nullptr;

@@ -76,21 +76,7 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // The I/O box state is shown only by the rack windows, which the converter does not
         // have: nobody hears of its changes.
         {"Racks.IOBoxStateChanged", [] { IOBoxStateChanged().Announce(3); }},
-        // The graphic EQ window whose "build gang" sets the gang is not built: no gang is ever
-        // being built.
-        // The macro editor is not built: a deleted macro finds no editor to close. Nor is the
-        // encoder editing that follows the selected channel.
-        {"MacroForms.CloseMacroEditor",
-         [] {
-             MacrosList().CreateItem(0);
-             CommandList().Execute(MacroCommandSection, mcDeleteMacro, 0, 0, false);
-         }},
-        // Its panel command finds no editor open, so it opens it, and its condition commands
-        // find no editor to show the change.
-        {"MacroForms.MacroEditorOpen", [] { CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 0, false); }},
-        {"MacroForms.OpenMacroEditor", [] { CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false); }},
-        // Nor does it list the FX commands that an effect's change would refresh.
-        {"MacroForms.FXChanged", [] { FXListeners().EffectChanged.Announce(); }},
+        // The encoder editing that follows the selected channel is not built.
         {"Macros.SetEncoderChannel", [] { MacroCalls().SetEncoderChannel(nullptr); }},
         // The rack link's rate value, clock-input set-up and clock message: the rack link that
         // defines them is not built.

@@ -12,6 +12,7 @@
 #include "expanded_forms/Players.h"
 #include "external/ProtocolLists.h"
 #include "external/SoftCommands.h"
+#include "external/WavesLink.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
@@ -443,6 +444,9 @@ inline std::string WriteShow(const tHead& H, const std::string& Path) {
         ResetSession();
         ResetSnapshotGlobals();
         Session().ConsoleType = 0;
+        // The plug-in rack setting the building switches on, so that a save keeps its section
+        // as it would after a show built here.
+        WavesLink().WavesEnabled = true;
         return Path;
     }
     tConsole& c = sessiontest::BuildConsole(H.Type, rec);

@@ -3,6 +3,7 @@
 // what the console sends is read here as framed bytes.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,20 @@ struct tSurfaceEmulator {
     // Everything the console sent so far read and dropped. On a loaded machine the link's
     // thread may not have written its queue yet: a quiet spell proves nothing until the queue
     // of every client link is empty.
-    void Drain() {
+    void Drain() { (void)ReadAll(); }
+    // Everything the console sent so far, as hex, once every client link's queue is written.
+    std::string ReadAll() {
         for (auto& m : zx::SurfaceMessengers())
             if (auto* link = dynamic_cast<zx::tSurfaceClientMessenger*>(m.get()))
                 WaitUntil([&] { return !link->ClientThread() || link->ClientThread()->OutQueueCount() == 0; });
+        std::string all;
         uint8_t buf[4096];
-        while (!Quiet())
-            if (Emulator.Receive(buf, sizeof buf, 0) <= 0) break;
+        while (!Quiet()) {
+            const int32_t n = Emulator.Receive(buf, sizeof buf, 0);
+            if (n <= 0) break;
+            all += (all.empty() ? "" : " ") + ToHex(std::vector<uint8_t>(buf, buf + n));
+        }
+        return all;
     }
 
     // What arrived goes through: the main-thread queue, the surface's links, the input queue
