@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/Utils.h"
 #include "platform/widgets/Forms.h"
@@ -167,5 +168,11 @@ void PostTouchAsMouse(uint8_t State, int32_t X, int32_t Y, int32_t Monitor);
 // A style sheet value: one of the sixteen colour names, or a decimal or "$"-hexadecimal
 // integer; false when the text is neither.
 bool StyleSheetValue(const std::string& Text, int32_t& Value);
+
+// Closes the pop-up a form holds in Held. The field is cleared first, so that what the close
+// runs (the pop-up's own handlers, the holder's) finds it gone; nothing for none.
+inline void CloseHeldForm(TTouchForm*& Held) {
+    if (TTouchForm* f = std::exchange(Held, nullptr)) f->Close();
+}
 
 } // namespace zx

@@ -458,9 +458,7 @@ std::vector<TCGChannelForm*> TCGChannelForm::SiblingStrips() const {
 }
 
 void TCGChannelForm::CloseChannelNames() {
-    TTouchForm* names = ChannelNamesForm;
-    ChannelNamesForm = nullptr;
-    if (names) names->Close();
+    CloseHeldForm(ChannelNamesForm);
     ControlGroupFrame->LabelListButton->SetValue(0);
 }
 

@@ -728,10 +728,7 @@ void TChannelOutputsForm::EndNameEdit() {
 }
 
 void TChannelOutputsForm::CloseNames() {
-    if (!ChannelNamesForm) return;
-    TTouchForm* names = ChannelNamesForm;
-    ChannelNamesForm = nullptr;
-    names->Close();
+    CloseHeldForm(ChannelNamesForm);
 }
 
 void TChannelOutputsForm::FeedsChannelLabelRelease(TObject*) {

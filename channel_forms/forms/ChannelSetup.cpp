@@ -665,17 +665,11 @@ void TChannelSetupForm::EndNameEdit() {
 }
 
 void TChannelSetupForm::CloseNames() {
-    if (!ChannelNamesForm) return;
-    TTouchForm* names = ChannelNamesForm;
-    ChannelNamesForm = nullptr;
-    names->Close();
+    CloseHeldForm(ChannelNamesForm);
 }
 
 void TChannelSetupForm::CloseSafes() {
-    if (!ChannelSafesForm) return;
-    TTouchForm* safes = ChannelSafesForm;
-    ChannelSafesForm = nullptr;
-    safes->Close();
+    CloseHeldForm(ChannelSafesForm);
 }
 
 void TChannelSetupForm::SetupChannelLabelRelease(TObject*) {

@@ -810,10 +810,7 @@ void TMultiSetupForm::OKButtonChange(TObject*) {
 void TMultiSetupForm::CancelButtonChange(TObject*) { Close(); }
 
 void TMultiSetupForm::CloseNames() {
-    if (!ChannelNamesForm) return;
-    TTouchForm* names = ChannelNamesForm;
-    ChannelNamesForm = nullptr;
-    names->Close();
+    CloseHeldForm(ChannelNamesForm);
 }
 
 void TMultiSetupForm::SetupChannelLabelRelease(TObject*) {
