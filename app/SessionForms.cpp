@@ -51,6 +51,7 @@
 #include "ui/ConfirmForms.h"
 #include "ui/DateTime.h"
 #include "settings/Options.h"
+#include "settings/forms/SessionReportForm.h"
 
 namespace zx {
 
@@ -94,6 +95,7 @@ public:
         SnapshotViewOptionsPanelCommand(0, Closes, false);
         SpillSetsPanelCommand(0, Closes, false);
         SessionNotesPanelCommand(0, Closes, false);
+        SessionReportCommand(0, Closes, false);
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
         MacroEditorPanelCommand(0, Closes, false);

@@ -86,6 +86,7 @@
 #include "settings/Options.h"
 #include "settings/SystemStatus.h"
 #include "settings/forms/OptionsForm.h"
+#include "settings/forms/SessionReportForm.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
 #include "snapshots/SnapshotWiring.h"
@@ -513,6 +514,7 @@ void WireProgram() {
     RegisterCueSectionOwners();
     RegisterTimecodeTransportPanelCommand();
     RegisterSessionNotesPanelCommand();
+    RegisterSessionReportCommand();
     RegisterPartialLoadPanelCommand();
     RegisterImportSnapshotsCommands();
     RegisterStructurePanelCommand();

@@ -6,12 +6,19 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QList>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
 #include <QTextEdit>
 
+#include "platform/UnitState.h"
 #include "platform/widgets/WidgetBridge_p.h"
 
 namespace zx {
@@ -426,5 +433,124 @@ TFontStyles TRichEdit::LineStyle(int32_t Line) const {
     if (f.fontStrikeOut()) s |= fsStrikeOut;
     return s;
 }
+
+namespace {
+
+// Tab stops are kept in points; the document lays out in screen pixels.
+constexpr double PixelsPerPoint = 96.0 / 72.0;
+
+QTextCharFormat RunFormat(const TRichRun& Run) {
+    QTextCharFormat f;
+    f.setFontWeight(Run.Style & fsBold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(Run.Style & fsItalic);
+    f.setFontUnderline(Run.Style & fsUnderline);
+    f.setFontStrikeOut(Run.Style & fsStrikeOut);
+    if (Run.Size > 0) f.setFontPointSize(Run.Size);
+    return f;
+}
+
+TFontStyles StylesOf(const QTextCharFormat& f) {
+    TFontStyles s = 0;
+    if (f.fontWeight() >= QFont::Bold) s |= fsBold;
+    if (f.fontItalic()) s |= fsItalic;
+    if (f.fontUnderline()) s |= fsUnderline;
+    if (f.fontStrikeOut()) s |= fsStrikeOut;
+    return s;
+}
+
+TPrintSettings& PrintSettingsState() {
+    static TPrintSettings s;
+    return s;
+}
+
+[[maybe_unused]] const bool PrintSettingsResetRegistered =
+    RegisterUnitReset("Printing", [] { PrintSettingsState() = TPrintSettings{}; });
+
+} // namespace
+
+void TRichEdit::AddParagraph(const std::vector<TRichRun>& Runs, const std::vector<int32_t>& TabStops) {
+    QTextEdit* e = TextEditOf(*this);
+    QTextDocument* doc = e->document();
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    // An empty document already has its first, empty block.
+    const bool first = doc->isEmpty() && doc->blockCount() == 1 && FirstParagraphFree;
+    QTextBlockFormat block;
+    QList<QTextOption::Tab> tabs;
+    for (int32_t stop : TabStops) tabs.append(QTextOption::Tab(stop * PixelsPerPoint, QTextOption::LeftTab));
+    block.setTabPositions(tabs);
+    if (first) {
+        cursor.setBlockFormat(block);
+    } else {
+        cursor.insertBlock(block, QTextCharFormat());
+    }
+    FirstParagraphFree = false;
+    for (const TRichRun& run : Runs)
+        if (!run.Text.empty()) cursor.insertText(ToQString(run.Text), RunFormat(run));
+}
+
+void TRichEdit::Clear() {
+    TMemo::Clear();
+    FirstParagraphFree = true;
+}
+
+std::vector<TRichRun> TRichEdit::LineRuns(int32_t Line) const {
+    std::vector<TRichRun> runs;
+    QTextBlock b = TextEditOf(*this)->document()->findBlockByNumber(Line);
+    if (Line < 0 || !b.isValid()) return runs;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (!f.isValid()) continue;
+        const QTextCharFormat format = f.charFormat();
+        const double size = format.fontPointSize();
+        runs.push_back({FromQString(f.text()), StylesOf(format), size > 0 ? static_cast<int32_t>(size + 0.5) : 0});
+    }
+    return runs;
+}
+
+std::vector<int32_t> TRichEdit::LineTabStops(int32_t Line) const {
+    std::vector<int32_t> stops;
+    QTextBlock b = TextEditOf(*this)->document()->findBlockByNumber(Line);
+    if (Line < 0 || !b.isValid()) return stops;
+    for (const QTextOption::Tab& t : b.blockFormat().tabPositions())
+        stops.push_back(static_cast<int32_t>(t.position / PixelsPerPoint + 0.5));
+    return stops;
+}
+
+void TRichEdit::BeginUpdate() { TextEditOf(*this)->setUpdatesEnabled(false); }
+
+void TRichEdit::EndUpdate() { TextEditOf(*this)->setUpdatesEnabled(true); }
+
+void TRichEdit::ScrollToTop() {
+    QTextEdit* e = TextEditOf(*this);
+    QTextCursor cursor(e->document());
+    cursor.movePosition(QTextCursor::Start);
+    e->setTextCursor(cursor);
+    e->verticalScrollBar()->setValue(0);
+}
+
+int32_t TRichEdit::Print(const std::string& Title, const TPrintMargins& Margins) const {
+    if (!PrinterAvailable()) return 0;
+    QPrinter printer(QPrinter::HighResolution);
+    const std::string& file = PrintSettingsState().OutputFile;
+    if (!file.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(FileNameToQString(file));
+    }
+    printer.setDocName(ToQString(Title));
+    // Margins the printer cannot reach are left as its own.
+    printer.setPageMargins(QMarginsF(Margins.Left, Margins.Top, Margins.Right, Margins.Bottom), QPageLayout::Inch);
+    if (!printer.isValid()) return 0;
+    std::unique_ptr<QTextDocument> doc(TextEditOf(*this)->document()->clone());
+    const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Point);
+    doc->setPageSize(paint.size() * PixelsPerPoint);
+    const int32_t pages = doc->pageCount();
+    doc->print(&printer);
+    return printer.printerState() == QPrinter::Error ? 0 : pages;
+}
+
+TPrintSettings& PrintSettings() { return PrintSettingsState(); }
+
+bool PrinterAvailable() { return !PrintSettingsState().OutputFile.empty() || !QPrinterInfo::defaultPrinter().isNull(); }
 
 } // namespace zx

@@ -172,6 +172,18 @@ protected:
 };
 
 // A memo whose lines can carry font styles (bold, underlined, ...).
+// A stretch of text in one style; Size in points, 0 for the editor's own font size.
+struct TRichRun {
+    std::string Text;
+    TFontStyles Style = 0;
+    int32_t Size = 0;
+};
+
+// Page margins of a print, in inches, inside the printer's printable area.
+struct TPrintMargins {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
 class TRichEdit : public TMemo {
 public:
     explicit TRichEdit(TComponent* AOwner);
@@ -179,6 +191,36 @@ public:
     void SetLineStyle(int32_t Line, TFontStyles Style);
     // The style of the line's first character; 0 outside the text.
     TFontStyles LineStyle(int32_t Line) const;
+    // Appends a paragraph made of the runs, with tab stops at the given points from the left
+    // edge (an empty run list gives an empty line).
+    void AddParagraph(const std::vector<TRichRun>& Runs, const std::vector<int32_t>& TabStops);
+    // Empties the text; the next paragraph is the first line again.
+    void Clear();
+    // The runs of a line (0-based) as shown; empty outside the text.
+    std::vector<TRichRun> LineRuns(int32_t Line) const;
+    // The tab stops of a line, in points.
+    std::vector<int32_t> LineTabStops(int32_t Line) const;
+    // While a long text is built the editor is not repainted.
+    void BeginUpdate();
+    void EndUpdate();
+    // The first line at the top, the caret on it.
+    void ScrollToTop();
+    // Prints the text with the margins, the title naming the print job; the number of pages
+    // printed, 0 when there is no printer or printing failed.
+    int32_t Print(const std::string& Title, const TPrintMargins& Margins) const;
+
+private:
+    // The first paragraph goes into the empty block a new document holds.
+    bool FirstParagraphFree = true;
 };
+
+// Where prints go: empty sends them to the system's default printer, a file name makes a PDF
+// file of that name (a file printer).
+struct TPrintSettings {
+    std::string OutputFile;
+};
+TPrintSettings& PrintSettings();
+// A file printer is set or the system has a default printer.
+bool PrinterAvailable();
 
 } // namespace zx

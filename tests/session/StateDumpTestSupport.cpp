@@ -456,6 +456,9 @@ const std::vector<std::string>& CoveredUnits() {
         "Options", "MainScreen", "ScreenSwitching", "OptionsForm",
         // the console's status items and the status panel's rows, kept for the whole run
         "SystemStatus",
+        // the print target, the session report's include flags and its open panel: console
+        // settings and a window, which no load touches
+        "Printing", "SessionReport", "SessionReportForm",
         // the open spill sets form and the channel types it lists unfolded, and the open session
         // file browser, which no load touches
         "SpillSetsForm", "LoadSessionForm",
