@@ -35,7 +35,6 @@ namespace {
 
 struct tReportUnit {
     tSessionReportIncludes Includes;
-    tReportDiagnosticsProc Diagnostics = nullptr;
 };
 
 tReportUnit& ReportUnit() {
@@ -373,8 +372,6 @@ std::string tSessionReport::RichText() const {
 
 tSessionReportIncludes& SessionReportIncludes() { return ReportUnit().Includes; }
 
-void SetReportDiagnosticsProc(tReportDiagnosticsProc Proc) { ReportUnit().Diagnostics = Proc; }
-
 TFont ReportFont() {
     TFont f;
     f.SetName("Arial");
@@ -482,7 +479,6 @@ tSessionReport BuildSessionReport(const tSessionReportIncludes& Includes, const 
     if (Includes.Channels) ReportChannels(w);
     if (Includes.AudioIO) ReportAudioIO(w);
     if (Includes.Snapshots) ReportSnapshots(w);
-    if (Includes.Diagnostics && ReportUnit().Diagnostics) ReportUnit().Diagnostics(w);
     return report;
 }
 

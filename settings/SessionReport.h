@@ -45,11 +45,6 @@ struct tSessionReportIncludes {
 };
 tSessionReportIncludes& SessionReportIncludes();
 
-// The diagnostics section, written by the diagnostics when they are there.
-class tReportWriter;
-using tReportDiagnosticsProc = void (*)(tReportWriter& Writer);
-void SetReportDiagnosticsProc(tReportDiagnosticsProc Proc);
-
 // The report's font: Arial 11 px.
 TFont ReportFont();
 // The name without its last characters until it is at most 84 pixels wide in the report's font.
