@@ -52,6 +52,7 @@
 #include "ui/DateTime.h"
 #include "settings/Options.h"
 #include "settings/forms/SessionReportForm.h"
+#include "settings/forms/SignalsOverForm.h"
 
 namespace zx {
 
@@ -96,6 +97,8 @@ public:
         SpillSetsPanelCommand(0, Closes, false);
         SessionNotesPanelCommand(0, Closes, false);
         SessionReportCommand(0, Closes, false);
+        // The listed sockets go with the console.
+        SignalsOverCommand(0, Closes, false);
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
         MacroEditorPanelCommand(0, Closes, false);

@@ -87,6 +87,7 @@
 #include "settings/SystemStatus.h"
 #include "settings/forms/OptionsForm.h"
 #include "settings/forms/SessionReportForm.h"
+#include "settings/forms/SignalsOverForm.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
 #include "snapshots/SnapshotWiring.h"
@@ -440,6 +441,12 @@ public:
     bool ShowsMultiSetup() override { return ActiveMultiSetupForm() != nullptr; }
     void ShowExternalFrames(tChannel& Channel, bool Visible) override { ShowInputStripExternalFrames(Channel, Visible); }
     void ShowChannelAuxNodes(tChannel& Channel) override { zx::ShowChannelAuxNodes(Channel); }
+    // An over opens the list without looking for earlier ones.
+    bool ShowsSignalOvers() override { return SignalsOverForm() != nullptr; }
+    void ShowSignalOvers() override { SignalsOverCommand(1, 1, false); }
+    void UpdateSignalOver(tChannel& Socket) override {
+        if (TSignalsOverForm* f = SignalsOverForm()) f->UpdateSocket(Socket);
+    }
 };
 
 // The info bars' status light shows the status model's worst local item while the option is on;
@@ -515,6 +522,7 @@ void WireProgram() {
     RegisterTimecodeTransportPanelCommand();
     RegisterSessionNotesPanelCommand();
     RegisterSessionReportCommand();
+    RegisterSignalsOverCommands();
     RegisterPartialLoadPanelCommand();
     RegisterImportSnapshotsCommands();
     RegisterStructurePanelCommand();

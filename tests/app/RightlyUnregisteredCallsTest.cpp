@@ -191,9 +191,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // setup form or the signals-over form.
         {"Forms.SetSnapshotChannel", [&channel] { FormCalls().SetSnapshotChannel(&channel); }},
         {"Forms.StripShowsMembers", [] { EXPECT_FALSE(FormCalls().StripShowsMembers(0, 1)); }},
-        {"Forms.ShowsSignalOvers", [] { EXPECT_FALSE(FormCalls().ShowsSignalOvers()); }},
-        {"Forms.ShowSignalOvers", [] { FormCalls().ShowSignalOvers(); }},
-        {"Forms.UpdateSignalOver", [&channel] { FormCalls().UpdateSignalOver(channel); }},
         // The master screen form is not built, nor the aux-send displays or the unfolded views
         // of a multi's members.
         {"Surfaces.SetAuxSendDisplaySource", [&channel] { SurfaceCalls().SetAuxSendDisplaySource(&channel); }},

@@ -459,6 +459,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the print target, the session report's include flags and its open panel: console
         // settings and a window, which no load touches
         "Printing", "SessionReport", "SessionReportForm",
+        // the open signal overs list, closed with the console's forms
+        "SignalsOverForm",
         // the open spill sets form and the channel types it lists unfolded, and the open session
         // file browser, which no load touches
         "SpillSetsForm", "LoadSessionForm",
