@@ -33,7 +33,7 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t EncClientHeightDesigned = 584;
+constexpr int32_t EncClientHeightDesigned = 548;
 // Everything below the title strip moves up by this much once built.
 constexpr int32_t EncTitleLift = 18, EncLiftBelow = 24;
 constexpr int32_t EncRowHeight = 22, EncHeadingHeight = 22;
@@ -123,16 +123,14 @@ TGlyphStrip EncInfinityGlyph() {
     constexpr int32_t w = 15, h = 8;
     auto g = std::make_shared<TBitmap32>(w, h);
     g->Clear(clTransparent32);
+    // Two rings of radius 3.5 that touch in the middle.
     for (int32_t loop = 0; loop < 2; ++loop) {
-        const int32_t cx = 3 + loop * 8;
-        for (int32_t x = -3; x <= 3; ++x) {
-            g->SetPixel(cx + x, 0, clWhite32);
-            g->SetPixel(cx + x, h - 1, clWhite32);
-        }
-        for (int32_t y = 1; y < h - 1; ++y) {
-            g->SetPixel(cx - 3, y, clWhite32);
-            g->SetPixel(cx + 3, y, clWhite32);
-        }
+        const float cx = 3.5f + float(loop) * 7.0f, cy = 3.5f;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = loop * 7; x < loop * 7 + 8 && x < w; ++x) {
+                const float dx = float(x) - cx, dy = float(y) - cy, d = dx * dx + dy * dy;
+                if (d >= 6.0f && d <= 14.5f) g->SetPixel(x, y, clWhite32);
+            }
     }
     g->DrawMode = dmBlend;
     return g;
@@ -194,11 +192,12 @@ TEncoderEditorForm::TEncoderEditorForm(TComponent* AOwner) : TListForm(AOwner, &
     SetBounds(0, 0, ClientWidthDesigned, EncClientHeightDesigned);
     KeepDesignedStyle = true;
     DontRescale = true;
+    DarkenColours = true;
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
 
     // The encoder list.
-    EncMakeText(this, "Tornik Name:", EncListLeft, 42);
-    EncoderName = MakeControl<tPXLabel32>(this, "EncoderName", "", EncListLeft + 84, 38, 158, 26);
+    EncMakeText(this, "Tornik Name:", EncListLeft, 62);
+    EncoderName = MakeControl<tPXLabel32>(this, "EncoderName", "", EncListLeft + 84, 58, 158, 26);
     EncoderName->SetEditable(true);
     EncoderName->MaxLength = 31;
     EncoderName->OnChange = [this](TObject* S) { EncoderNameLabelChange(S); };
@@ -219,6 +218,7 @@ TEncoderEditorForm::TEncoderEditorForm(TComponent* AOwner) : TListForm(AOwner, &
     Grid->OnSelectCell = [this](TObject* S, int32_t C, int32_t R, bool& Can) { GridSelectCell(S, C, R, Can); };
     Scroller->Anchors = akLeft | akTop;
     Scroller->SetBounds(263, EncGridsTop, 22, Grid->Height());
+    ResetWidthsButton->SetBounds(EncListLeft, EncGridsTop + Grid->Height() + 6, 64, 30);
 
     // The encoder buttons; the select panel sits on "Delete".
     NewButton = MakeButton(this, "NewButton", "New", EncButtonsLeft, EncGridsTop, EncButtonWidth, EncButtonHeight, false);
@@ -590,12 +590,12 @@ void TEncoderEditorForm::GridDrawCell(TObject* Sender, int32_t ACol, int32_t ARo
     c.Font.Assign(Grid->Font());
     SetCellFont(c.Font, ACol, ARow);
     const int32_t shift = CellHighlighted(ACol, ARow) ? 1 : 0;
-    // Over the "oo" and the blank after it, so the letters do not show.
-    const int32_t x = Rect.Left + 2 + c.TextWidth(text.substr(0, at) + " ") - 1 + shift;
+    // Over the "oo" (drawn where the list form draws the text), so the letters do not show.
+    const int32_t x = Rect.Left + TextOffset.X + 2 + c.TextWidth(text.substr(0, at)) + shift;
     const int32_t y = Rect.Top + (Grid->DefaultRowHeight() - glyph->Height() - 1) / 2 + shift;
     c.Brush.Style = bsSolid;
     c.Brush.Color = CellHighlighted(ACol, ARow) ? ActiveColour : CellColour;
-    c.FillRect({x, Rect.Top + 2, std::min(Rect.Right - 1, x + c.TextWidth("oo ")), Rect.Bottom - 2});
+    c.FillRect({x, Rect.Top + 2, std::min(Rect.Right - 1, x + c.TextWidth("oo")), Rect.Bottom - 2});
     c.Draw(x, y, *glyph);
 }
 
