@@ -321,7 +321,7 @@ TEncoderEditorForm::TEncoderEditorForm(TComponent* AOwner) : TListForm(AOwner, &
         SelectionGridSelectCell(S, C, R, Can);
     };
     SelectionGrid->OnTopLeftChanged = [this](TObject* S) { SelectionGridTopLeftChanged(S); };
-    SelectionGrid->OnKeyPress = [this](TObject* S, char& K) { SelectionGridKeyPress(S, K); };
+    SelectionGrid->OnKeyDown = [this](TObject* S, uint16_t& K, TShiftState Sh) { SelectionGridKeyPress(S, K, Sh); };
     SelectionGrid->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int32_t X, int32_t Y) {
         SelectionGridTouched(X, Y);
     };
@@ -867,7 +867,10 @@ void TEncoderEditorForm::SelectionGridTouched(int32_t X, int32_t Y) {
         InsertButtonChange(nullptr);
         return;
     }
+    // A touch on the current cell of an editable column opens its editor.
+    const bool again = col == SelectionGrid->Col() && row == SelectionGrid->Row();
     SelectionGrid->FocusCell(col, row);
+    if (again && (SelectionGrid->Options() & goEditing)) SelectionGrid->SetEditorMode(true);
 }
 
 void TEncoderEditorForm::SelectionGridDrawCell(TObject*, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState) {
@@ -891,9 +894,9 @@ void TEncoderEditorForm::SelectionGridDrawCell(TObject*, int32_t ACol, int32_t A
     c.LineTo(Rect.Right, Rect.Bottom - 1);
 }
 
-void TEncoderEditorForm::SelectionGridKeyPress(TObject*, char& Key) {
-    if (Key != '\r' && Key != 27) return;
-    SelectionEditorExit(SelectionGrid->Col(), SelectionGrid->Row(), Key == 27);
+void TEncoderEditorForm::SelectionGridKeyPress(TObject*, uint16_t& Key, TShiftState) {
+    if ((Key != VK_RETURN && Key != VK_ESCAPE) || !SelectionGrid->EditorShown()) return;
+    SelectionEditorExit(SelectionGrid->Col(), SelectionGrid->Row(), Key == VK_ESCAPE);
     SelectionGrid->SetEditorMode(false);
     FillSelectionGrid();
     Key = 0;
@@ -921,9 +924,11 @@ void TEncoderEditorForm::SelectionGridColumnResized(TObject*, int32_t Index, int
 }
 
 void TEncoderEditorForm::SelectionEditorExit(int32_t ACol, int32_t ARow, bool Drop) {
+    // Only a typed text changes the command.
     TEdit* editor = SelectionGrid->InplaceEditor();
-    const std::string text = editor ? editor->Text() : SelectionGrid->Cells(ACol, ARow);
-    if (editor) editor->SetModified(false);
+    if (!editor || !editor->Modified()) return;
+    const std::string text = editor->Text();
+    editor->SetModified(false);
     tEncoderCommandRec* stored = CommandAt(ARow);
     if (Drop || !stored || (ACol != 1 && ACol != 2)) return;
     tEncoderCommandRec cmd = *stored;

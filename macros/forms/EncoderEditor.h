@@ -129,7 +129,8 @@ public:
     void CommandGridTopLeftChanged(TObject* Sender);
     void CommandScrollerChange(TObject* Sender);
     void SelectionGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
-    void SelectionGridKeyPress(TObject* Sender, char& Key);
+    // Enter or Escape in the in-place editor ends the edit (Escape drops it).
+    void SelectionGridKeyPress(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void SelectionGridSelectCell(TObject* Sender, int32_t ACol, int32_t ARow, bool& CanSelect);
     void SelectionGridTopLeftChanged(TObject* Sender);
     void SelectionScrollerChange(TObject* Sender);

@@ -25,6 +25,7 @@
 #include "macros/EncoderFormCalls.h"
 #include "macros/forms/EncoderEditor.h"
 #include "platform/MainThread.h"
+#include "platform/widgets/Input.h"
 #include "session/SessionFormCalls.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
@@ -310,6 +311,40 @@ TEST_F(EncoderEditorFormTest, ChannelButtonsStepTheFromToAndTypeOfARow) {
     e.ValueLabel->SetCaption("0");
     e.ValueLabelChange(e.ValueLabel);
     EXPECT_EQ(RowTexts(e, 1)[1], "*");
+}
+
+TEST_F(EncoderEditorFormTest, FromAndToAreTypedInTheCellEnterKeepsEscapeDrops) {
+    const tEncoderCommandRec cmd = FaderCommand(1, 2, 4);
+    EncoderCommandListCommand(ecEditCommand, EncoderCommandIndex(0, 0), &cmd, false);
+    TEncoderEditorForm& e = Open(0);
+    const struct {
+        int32_t Col;
+        const char* Typed;
+        uint16_t Key;
+        std::vector<std::string> Shows;   // from, to
+        bool Sent;
+    } cases[] = {
+        {1, "4", VK_RETURN, {"4", "6"}, true},      // the last channel stays
+        {2, "3", VK_RETURN, {"3", "3"}, true},      // below From: starts there alone
+        {2, "9", VK_ESCAPE, {"3", "3"}, false},     // dropped
+        {1, "999", VK_RETURN, {"3", "3"}, false},   // past the inputs: nothing
+        {2, "5", VK_RETURN, {"3", "5"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TouchCell(e, *e.SelectionGrid, c.Col, 1);
+        TouchCell(e, *e.SelectionGrid, c.Col, 1);
+        ASSERT_TRUE(e.SelectionGrid->EditorShown());
+        TEdit& editor = *e.SelectionGrid->InplaceEditor();
+        editor.SetText(c.Typed);
+        editor.SetModified(true);
+        Sent.clear();
+        SimulateKey(editor, c.Key);
+        MainThreadQueue().Drain();
+        EXPECT_FALSE(e.SelectionGrid->EditorShown());
+        EXPECT_EQ((std::vector<std::string>{e.SelectionGrid->Cells(1, 1), e.SelectionGrid->Cells(2, 1)}), c.Shows);
+        EXPECT_EQ(Sent, c.Sent ? Msgs{"512/203 0 [16 bytes]"} : Msgs{});
+    }
 }
 
 TEST_F(EncoderEditorFormTest, HoldingChannelPlusRepeatsFasterAndFaster) {
