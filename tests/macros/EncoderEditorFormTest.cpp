@@ -26,11 +26,19 @@
 #include "macros/forms/EncoderEditor.h"
 #include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
+#include "session/ConsoleSession.h"
 #include "session/SessionFormCalls.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceForm.h"
+#include "foundation/Banks.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/SurfaceCalls.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/surfaces/SurfaceEmulatorSupport.h"
+#include "tests/TestHex.h"
 #include "tests/upward/LinkCallsDouble.h"
 
 namespace zx::test_EncoderEditorFormTest {
@@ -500,6 +508,79 @@ TEST_F(EncoderEditorFormTest, TheDrawnWindow) {
     e.PaintNow();
     testsupport::ExpectMatchesReference(e.Snapshot(), testsupport::MacrosPicturesFolder() + "encoder_editor.png", 60,
                                         "ZX_WRITE_MACROS_PICTURES");
+}
+
+// With channel section 1 of a surface on the emulator (port 1): what the editor assigns is what
+// the surface's encoders show and turn.
+class EncoderEditorOnASurface : public EncoderEditorFormTest {
+protected:
+    void SetUp() override {
+        EncoderEditorFormTest::SetUp();
+        ASSERT_TRUE(Master.Connect(0));
+        ASSERT_TRUE(Unit.Connect(1));
+        S = &AddSurface(std::make_unique<tSurface>(1, true));
+        S->AYTTimerCount = 100000;   // no keep-alive in between
+        const std::string file = WriteSession("encoders-surface.ses", 14);
+        Form->LoadSession(file);
+        paneltest::Settle();
+        ASSERT_EQ(LoadConsoleSession(file), 0);
+        paneltest::Settle();
+        MainThreadQueue().Drain();
+        ASSERT_NE(SurfaceFormOf(1), nullptr);
+        Master.Drain();
+        Unit.Drain();
+    }
+    void TearDown() override {
+        if (TEncoderEditorForm* e = EncoderEditorForm()) e->Free();
+        Surfaces().clear();
+        Master.Disconnect();
+        Unit.Disconnect();
+        EncoderEditorFormTest::TearDown();
+    }
+    std::string UnitWire() {
+        S->ServiceConnections();
+        return Unit.ReadAll();
+    }
+    testsupport::tSurfaceEmulator Master, Unit;
+    tSurface* S = nullptr;
+};
+
+TEST_F(EncoderEditorOnASurface, AnEncoderAssignedInTheEditorIsNamedOnTheSurfaceAndTurnedFromIt) {
+    const tEncoderCommandRec cmd = FaderCommand(1, 2, 0);
+    CommandList().Execute(EncoderCommandSection, ecNewEncoder, 4, 0, false);
+    EncoderCommandListCommand(ecInsertCommand, EncoderCommandIndex(4, 0), &cmd, false);
+    RenameEncoderCommand(4, "Fader 2", false);
+    paneltest::Settle();
+    UnitWire();
+    TEncoderEditorForm& e = Open(4);
+    // Left rotary 1: surface 1's first encoder.
+    Tap(e, *e.Rotaries[0][0]);
+    paneltest::Settle();
+    ASSERT_EQ(EncodersList().DefaultAssignment[1][0], EncodersList().Encoder(4));
+    EXPECT_NE(UnitWire().find(ToHex(Hex("25 06 01 46 61 64 65 72 20 32"))), std::string::npos)
+        << "the name on the first encoder's display";
+
+    tController& fader = *Console()->FindChannel(ctInputs, 2)->FindController(mtFader, 0, FaderParameter);
+    const tResponseLUT& lut = *fader.CurrentResponseLUT;
+    fader.SetFromSurfaceNow(false, lut[100]);
+    paneltest::Settle();
+    Unit.UnitSends(*S, "04 37 4b 03 89");
+    paneltest::Settle();
+    EXPECT_EQ(fader.Value, lut[103]) << "the surface's turn";
+
+    // Input 2 selected on surface 1 and the encoder in its slot 2: the editor's channel rotary
+    // turns it for that surface.
+    SurfaceFormOf(1)->SwitchSurfaceBank(1, 1);
+    ChannelBanks()->Bank(BankLayoutCurrentChannel(1))->AssignedStrip = 2;
+    paneltest::Settle();
+    tChannel* input = Console()->FindChannel(ctInputs, 2);
+    ASSERT_EQ(SurfaceCalls().SelectedStripChannel(1), input);
+    AssignChannelEncoderCommand(4, input->DataRec.ID * 65536 + 1, false);
+    e.SetChannel(input);
+    Turn(e, *e.ChannelRotaries[1], -2);
+    paneltest::Settle();
+    EXPECT_EQ(fader.Value, lut[101]);
+    UnitWire();
 }
 
 } // namespace
