@@ -870,7 +870,9 @@ void TEncoderEditorForm::SelectionGridTouched(int32_t X, int32_t Y) {
     // A touch on the current cell of an editable column opens its editor.
     const bool again = col == SelectionGrid->Col() && row == SelectionGrid->Row();
     SelectionGrid->FocusCell(col, row);
-    if (again && (SelectionGrid->Options() & goEditing)) SelectionGrid->SetEditorMode(true);
+    if (!again || !(SelectionGrid->Options() & goEditing)) return;
+    SelectionGrid->SetEditorMode(true);
+    if (TEdit* editor = SelectionGrid->InplaceEditor()) editor->Font().SetColor(clBlack);
 }
 
 void TEncoderEditorForm::SelectionGridDrawCell(TObject*, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState) {
@@ -957,24 +959,30 @@ void TEncoderEditorForm::SelectionEditorExit(int32_t ACol, int32_t ARow, bool Dr
 
 void TEncoderEditorForm::ValueLabelChange(TObject*) {
     const int32_t row = SelectionGrid->Row(), col = SelectionGrid->Col();
-    tEncoderCommandRec* cmd = CommandAt(row);
-    if (!cmd || (col != 1 && col != 2)) return;
-    const uint16_t group = cmd->CommandGroup();
+    const tEncoderCommandRec* stored = CommandAt(row);
+    if (!stored || (col != 1 && col != 2)) return;
+    tEncoderCommandRec cmd = *stored;
+    const uint16_t group = cmd.CommandGroup();
     const int32_t limit = EncChannelLimit(group);
-    const int32_t first = ChannelIndexOfID(cmd->ControlID());
+    const int32_t first = ChannelIndexOfID(cmd.ControlID());
     const int32_t v = EncTypedNumber(ValueLabel->Caption(), 65535);
+    bool changed = false;
     if (col == 1 && group <= 24 && v >= 0 && v <= limit) {
-        if (v > 0 && group == 0) cmd->SetCommandGroup(ctInputs);
-        EncSetFrom(*cmd, v);
-        EncKeepLastChannel(*cmd, first, v);
+        if (v > 0 && group == 0) cmd.SetCommandGroup(ctInputs);
+        EncSetFrom(cmd, v);
+        EncKeepLastChannel(cmd, first, v);
+        changed = true;
     } else if (col == 2 && group >= 1 && group <= 24 && v > 0 && v <= limit) {
         if (v < first) {
-            EncSetFrom(*cmd, v);
-            cmd->SetChannelCount(0);
+            EncSetFrom(cmd, v);
+            cmd.SetChannelCount(0);
         } else {
-            cmd->SetChannelCount(static_cast<uint16_t>(v - first));
+            cmd.SetChannelCount(static_cast<uint16_t>(v - first));
         }
+        changed = true;
     }
+    // Through the command like every other edit, so that the mirrored consoles have it too.
+    if (changed) SendCommand(row, cmd);
     FillSelectionGrid();
     ValueLabel->SetCaption(SelectionGrid->Cells(col, row));
 }

@@ -40,6 +40,7 @@
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/TestHex.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx::test_EncoderEditorFormTest {
 
@@ -307,18 +308,36 @@ TEST_F(EncoderEditorFormTest, ChannelButtonsStepTheFromToAndTypeOfARow) {
                              : (std::vector<int32_t>{18, 16, 12, 10, 6, 5, 4, 0}));
     }
 
-    // Typed in the value label: From 0 of a type-0 command reads "any selected".
+    // Typed in the value label: 7 makes a type-0 command an input command, x changes nothing,
+    // and From 0 reads "any selected". Each change goes to the peers too.
     const tEncoderCommandRec some = FaderCommand(0, 0, 0);
     EncoderCommandListCommand(ecEditCommand, EncoderCommandIndex(0, 0), &some, false);
     TouchCell(e, *e.SelectionGrid, 1, 1);
+    Sent.clear();
     for (const char* typed : {"7", "x"}) {
         e.ValueLabel->SetCaption(typed);
         e.ValueLabelChange(e.ValueLabel);
     }
-    EXPECT_EQ(RowTexts(e, 1)[0], "Input Channels") << "7 made it an input command; x changed nothing";
+    EXPECT_EQ(RowTexts(e, 1)[0], "Input Channels");
+    EXPECT_EQ(RowTexts(e, 1)[1], "7");
+    EXPECT_EQ(e.ValueLabel->Caption(), "7");
+    EXPECT_EQ(Sent, Msgs{"512/203 0 [16 bytes]"});
     e.ValueLabel->SetCaption("0");
     e.ValueLabelChange(e.ValueLabel);
     EXPECT_EQ(RowTexts(e, 1)[1], "*");
+
+    // The touch-turn encoder: the indicator's touch hands it the label, a turn steps From.
+    EncoderCommandListCommand(ecEditCommand, EncoderCommandIndex(0, 0), &some, false);
+    const tEncoderCommandRec three = FaderCommand(1, 3, 0);
+    EncoderCommandListCommand(ecEditCommand, EncoderCommandIndex(0, 0), &three, false);
+    TouchCell(e, *e.SelectionGrid, 1, 1);
+    Tap(e, *e.ValueIndicator);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), e.ValueLabel);
+    e.ValueLabel->SetValue(131);
+    EXPECT_EQ(RowTexts(e, 1)[1], "4");
+    EXPECT_EQ(e.ValueLabel->Value(), 128);
+    e.ValueLabel->SetValue(125);
+    EXPECT_EQ(RowTexts(e, 1)[1], "3");
 }
 
 TEST_F(EncoderEditorFormTest, FromAndToAreTypedInTheCellEnterKeepsEscapeDrops) {
