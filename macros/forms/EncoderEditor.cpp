@@ -915,6 +915,11 @@ void TEncoderEditorForm::SelectionScrollerChange(TObject*) {
 
 void TEncoderEditorForm::SelectionGridColumnResized(TObject*, int32_t Index, int32_t& NewSize) {
     if (Index < 0 || Index > 3) return;
+    if (ShiftKeyDown() && InByteSet(AutoSizeCols, Index)) {
+        for (int32_t c = 0; c < SelectionGrid->ColCount(); ++c)
+            if (c != Index && InByteSet(AutoSizeCols, c)) SelectionGrid->SetColWidths(c, NewSize);
+        return;
+    }
     if (Index == 3) {
         NewSize = std::max(5, NewSize);
         return;

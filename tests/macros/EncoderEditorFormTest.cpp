@@ -374,6 +374,29 @@ TEST_F(EncoderEditorFormTest, FromAndToAreTypedInTheCellEnterKeepsEscapeDrops) {
     }
 }
 
+TEST_F(EncoderEditorFormTest, AColumnDraggedWiderTakesFromItsNeighbourAndResetWidthsRestoresThem) {
+    TEncoderEditorForm& e = Open(0);
+    TStringGrid& g = *e.SelectionGrid;
+    const auto widths = [&g] {
+        std::vector<int32_t> w;
+        for (int32_t c = 0; c < 4; ++c) w.push_back(g.ColWidths(c));
+        return w;
+    };
+    const auto drag = [&g](int32_t Col, int32_t By) {
+        const int32_t edge = g.CellRect(Col, 0).Right;
+        SimulateMouse(g, TMouseAction::Down, mbLeft, edge, 8);
+        SimulateMouse(g, TMouseAction::Move, mbLeft, edge + By, 8);
+        SimulateMouse(g, TMouseAction::Up, mbLeft, edge + By, 8);
+    };
+    Reach(e, g);
+    drag(0, 200);   // Channel Type as wide as it can be: From keeps 5
+    EXPECT_EQ(widths(), (std::vector<int32_t>{159, 5, 36, 204}));
+    drag(2, -30);   // To narrower: Controller wider
+    EXPECT_EQ(widths(), (std::vector<int32_t>{159, 5, 6, 234}));
+    Tap(e, *e.ResetWidthsButton);
+    EXPECT_EQ(widths(), (std::vector<int32_t>{128, 36, 36, 204}));
+}
+
 TEST_F(EncoderEditorFormTest, HoldingChannelPlusRepeatsFasterAndFaster) {
     const tEncoderCommandRec cmd = FaderCommand(1, 1, 0);
     EncoderCommandListCommand(ecEditCommand, EncoderCommandIndex(0, 0), &cmd, false);
