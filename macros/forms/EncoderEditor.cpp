@@ -473,7 +473,7 @@ void TEncoderEditorForm::FormClose(TObject* Sender, TCloseAction& Action) {
 
 void TEncoderEditorForm::CloseButtonChange(TObject*) {
     BringToFront();
-    EncoderPanelCommand(0, 0, true);
+    CommandList().Execute(EncoderCommandSection, ecEncoderPanel, 0, 0, true);
 }
 
 // ---- Helpers ----

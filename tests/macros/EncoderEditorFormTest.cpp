@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <span>
 #include <string>
 #include <vector>
@@ -252,6 +253,61 @@ TEST_F(EncoderEditorFormTest, ANewEncoderTakesTheNameAndColourOfTheFirstCommandP
     ASSERT_EQ(made->CommandList->Count(), 1);
     EXPECT_EQ(made->CommandList->Items(0)->ControlID(), other->ControlID);
     EXPECT_EQ(made->LEDColour, other->RotaryColour);
+}
+
+TEST_F(EncoderEditorFormTest, TheTreeFoldsByItsButtonsAndTheFilterNarrowsIt) {
+    TEncoderEditorForm& e = Open(0);
+    const auto headersOpen = [&e] {
+        int32_t n = 0;
+        for (const tCommandElement* v : e.Tree.VisibleCommands)
+            if (v->isHeader && !static_cast<const tCommandHeader*>(v)->Collapsed) ++n;
+        return n;
+    };
+    Tap(e, *e.CollapseAllButton);
+    EXPECT_EQ(headersOpen(), 0);
+    EXPECT_EQ(e.Tree.VisibleCommands.size(), size_t(e.Tree.AvailableCommands.Count())) << "the top headers";
+    EXPECT_EQ(e.CommandGrid->Cells(0, 1), "Channel Processing");
+    Tap(e, *e.ExpandAllButton);
+    const size_t once = e.Tree.VisibleCommands.size();
+    EXPECT_GT(once, size_t(e.Tree.AvailableCommands.Count()));
+    Tap(e, *e.ExpandAllButton);
+    EXPECT_GT(e.Tree.VisibleCommands.size(), once) << "the sub-headers unfold on the second touch";
+    EXPECT_EQ(e.ExpandAllButton->Value(), 0);
+
+    // The filter label: a touch empties it and opens its editor; the text narrows the tree.
+    Tap(e, *e.CommandFilterLabel);
+    ASSERT_NE(e.CommandFilterLabel->Editor, nullptr);
+    e.CommandFilterLabel->Editor->SetText("GAIN");
+    e.CommandFilterLabel->Editor->SetModified(true);
+    e.CommandFilterLabel->EditorExit(e.CommandFilterLabel->Editor);
+    MainThreadQueue().Drain();
+    int32_t elements = 0;
+    for (const tCommandElement* v : e.Tree.VisibleCommands) {
+        if (v->isHeader) continue;
+        ++elements;
+        std::string lower = v->Name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        EXPECT_NE(lower.find("gain"), std::string::npos) << v->Name;
+    }
+    EXPECT_GT(elements, 0);
+    EXPECT_EQ(e.CommandGrid->TopRow(), 1);
+}
+
+TEST_F(EncoderEditorFormTest, DuplicateCopiesTheTouchedEncoderToTheEnd) {
+    TEncoderEditorForm& e = Open(0);
+    TouchCell(e, *e.Grid, 0, 2);
+    EXPECT_EQ(e.CurrentEncoder, EncodersList().Encoder(1));
+    Tap(e, *e.DuplicateButton);
+    ASSERT_EQ(EncodersList().Count(), 5);
+    const tEncoderRec* copy = EncodersList().Encoder(4);
+    EXPECT_EQ(copy->Name.str(), "Aux 2");
+    EXPECT_EQ(copy->CommandList->Count(), 1);
+    EXPECT_EQ(e.CurrentEncoder, copy);
+    EXPECT_EQ(e.ActiveRow, 5);
+    EXPECT_EQ(e.Grid->Cells(0, 5), "Aux 2");
+    EXPECT_EQ(e.Grid->Cells(1, 5), "") << "assigned nowhere";
+    EXPECT_EQ(RowTexts(e, 1)[3], "Aux 2 send level");
+    EXPECT_EQ(Sent, Msgs{"512/211 1 0"});
 }
 
 TEST_F(EncoderEditorFormTest, ChannelButtonsStepTheFromToAndTypeOfARow) {
