@@ -21,7 +21,6 @@
 #include "foundation/SurfaceCalls.h"
 #include "foundation/Utils.h"
 #include "macros/EncoderCommands.h"
-#include "platform/Timers.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/forms/SurfaceForm.h"

@@ -606,6 +606,15 @@ TEST_F(EncoderEditorFormTest, TheDrawnWindow) {
     e.PaintNow();
     testsupport::ExpectMatchesReference(e.Snapshot(), testsupport::MacrosPicturesFolder() + "encoder_editor.png", 60,
                                         "ZX_WRITE_MACROS_PICTURES");
+
+    // The channel panel uncovered, on a channel with an encoder in its second slot.
+    tChannel* input = Console()->FindChannel(ctInputs, 2);
+    AssignChannelEncoderCommand(0, input->DataRec.ID * 65536 + 1, false);
+    e.SetChannel(input);
+    e.SetAction(TEncoderEditorForm::eaAssignToChannel);
+    e.PaintNow();
+    testsupport::ExpectMatchesReference(e.Snapshot(), testsupport::MacrosPicturesFolder() + "encoder_editor_channel.png",
+                                        60, "ZX_WRITE_MACROS_PICTURES");
 }
 
 // With channel section 1 of a surface on the emulator (port 1): what the editor assigns is what
