@@ -234,10 +234,11 @@ TEST_F(EncoderEditorFormTest, ANewEncoderTakesTheNameAndColourOfTheFirstCommandP
     ASSERT_FALSE(other->isHeader);
     TouchCell(e, *e.CommandGrid, 0, headerRow + 2);
     EXPECT_EQ(made->Name.str(), other->Name);
-    RenameEncoderCommand(4, "Mine", false);
-    EXPECT_EQ(e.EncoderName->Caption(), "Mine") << "a rename from elsewhere shows";
+    RenameEncoderCommand(4, "Theirs", false);
+    EXPECT_EQ(e.EncoderName->Caption(), "Theirs") << "a rename from elsewhere shows";
+    EXPECT_EQ(e.Grid->Cells(0, 5), "Theirs");
     TouchCell(e, *e.CommandGrid, 0, headerRow + 1);
-    EXPECT_EQ(made->Name.str(), "Mine");
+    EXPECT_EQ(made->Name.str(), "Theirs");
 
     // Touching below the last command adds one, which the next pick fills.
     TouchCell(e, *e.SelectionGrid, 0, 3);
@@ -253,6 +254,18 @@ TEST_F(EncoderEditorFormTest, ANewEncoderTakesTheNameAndColourOfTheFirstCommandP
     ASSERT_EQ(made->CommandList->Count(), 1);
     EXPECT_EQ(made->CommandList->Items(0)->ControlID(), other->ControlID);
     EXPECT_EQ(made->LEDColour, other->RotaryColour);
+
+    // The name label renames the encoder.
+    Tap(e, *e.EncoderName);
+    ASSERT_NE(e.EncoderName->Editor, nullptr);
+    e.EncoderName->Editor->SetText("Mine");
+    e.EncoderName->Editor->SetModified(true);
+    Sent.clear();
+    SimulateKey(*e.EncoderName->Editor, VK_RETURN, '\r');
+    MainThreadQueue().Drain();
+    EXPECT_EQ(made->Name.str(), "Mine");
+    EXPECT_EQ(e.Grid->Cells(0, 5), "Mine");
+    EXPECT_EQ(Sent, Msgs{"512/215 4 \"Mine\""});
 }
 
 TEST_F(EncoderEditorFormTest, TheTreeFoldsByItsButtonsAndTheFilterNarrowsIt) {
