@@ -25,6 +25,7 @@
 #include "session/forms/MainUnit.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "ui/FormControls.h"
+#include "ui/KeyPad.h"
 #include "ui/KnobCaps.h"
 #include "ui/TouchTurnerCalls.h"
 
@@ -1076,9 +1077,11 @@ void TEncoderEditorForm::RepeatTimerEvent(TObject*) {
 }
 
 void TEncoderEditorForm::ValueIndicatorTouch(TObject*) {
-    // The encoder turns the value; a second touch types it.
+    // The encoder turns the value, and the keypad types it.
     if (TouchTurnerCalls().TouchTurnerControl() == ValueLabel) ValueLabel->SetEditable(true);
     else AssignTouchTurn();
+    if (!ValueLabel->Editor) ValueLabel->Edit();
+    if (ValueLabel->Editor) KeyPadAllowNegative(ValueLabel->Editor);
 }
 
 void TEncoderEditorForm::AssignTouchTurn() {

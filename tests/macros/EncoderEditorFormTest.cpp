@@ -402,6 +402,7 @@ TEST_F(EncoderEditorFormTest, ChannelButtonsStepTheFromToAndTypeOfARow) {
     TouchCell(e, *e.SelectionGrid, 1, 1);
     Tap(e, *e.ValueIndicator);
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), e.ValueLabel);
+    EXPECT_NE(e.ValueLabel->Editor, nullptr) << "and the keypad opens";
     e.ValueLabel->SetValue(131);
     EXPECT_EQ(RowTexts(e, 1)[1], "4");
     EXPECT_EQ(e.ValueLabel->Value(), 128);
