@@ -608,6 +608,18 @@ TEST_F(EncoderEditorFormTest, DeleteMarksEncodersOnTheListAndConfirmDeletesThem)
     EXPECT_EQ(e.Grid->Cells(0, 2), "Aux 4");
     EXPECT_EQ(e.RotaryLabels[0][1]->Caption(), "") << "the deleted encoders left the rotaries";
     EXPECT_EQ(e.RotaryLabels[0][3]->Caption(), "Aux 4");
+
+    // The edited encoder deleted elsewhere: the editor lets it go before it is freed.
+    TouchCell(e, *e.Grid, 0, 2);
+    ASSERT_EQ(e.CurrentEncoder, EncodersList().Encoder(1));
+    CommandList().Execute(EncoderCommandSection, ecDeleteEncoder, 1, 0, false);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(e.CurrentEncoder, nullptr);
+    EXPECT_EQ(e.SelectionGrid->Cells(3, 1), "");
+    EXPECT_EQ(e.Grid->Cells(0, 2), "");
+    Tap(e, *e.IncButton);
+    Tap(e, *e.RemoveButton);
+    EXPECT_EQ(EncodersList().Count(), 1);
 }
 
 TEST_F(EncoderEditorFormTest, TheDrawnWindow) {
