@@ -6,7 +6,9 @@
 #include "foundation/Controller.h"
 #include "links/MeterMacroCalls.h"
 #include "macros/MacroData.h"
+#include "macros/EncoderFormCalls.h"
 #include "macros/MacroFormCalls.h"
+#include "macros/forms/EncoderEditor.h"
 #include "macros/forms/MacroEditor.h"
 #include "macros/forms/MacrosForm.h"
 #include "platform/widgets/Forms.h"
@@ -115,6 +117,57 @@ public:
     }
 };
 
+// The encoder editor.
+class tProgramEncoderFormCalls : public tEncoderFormCalls {
+public:
+    bool EncoderEditorOpen() override { return EncoderEditorForm() != nullptr; }
+    bool EncoderEditorOnTop() override {
+        const TEncoderEditorForm* editor = EncoderEditorForm();
+        return editor && editor->IsOnTop();
+    }
+    void OpenEncoderEditor(int32_t Index) override {
+        TEncoderEditorForm* editor = ShowEncoderEditorForm();
+        if (!EncodersList().Encoder(Index)) return;
+        editor->SetActiveRow(Index + 1);
+        editor->SetEncoder(Index);
+        editor->FillSelectionGrid();
+        editor->UpdateCommandGridFromSelection(1);
+        if (editor->Grid->CanFocus()) editor->Grid->SetFocus();
+    }
+    void CloseEncoderEditor() override {
+        if (TEncoderEditorForm* editor = EncoderEditorForm()) editor->Close();
+    }
+    void BringEncoderEditorToFront() override {
+        if (TEncoderEditorForm* editor = EncoderEditorForm()) editor->BringToFront();
+    }
+    void EncoderValuesChanged() override {
+        if (TEncoderEditorForm* editor = EncoderEditorForm()) editor->GetValues();
+    }
+    void EncoderDeleted() override {
+        if (TEncoderEditorForm* editor = EncoderEditorForm()) editor->UpdateGridsOnDelete();
+    }
+    void EncoderRenamed() override {
+        TEncoderEditorForm* editor = EncoderEditorForm();
+        if (!editor) return;
+        editor->EncoderName->SetCaption(editor->CurrentEncoder ? editor->CurrentEncoder->Name.str() : std::string());
+        editor->FillGrid();
+        editor->SetAssignment();
+        editor->SetChannel(editor->SelectedChannel);
+    }
+    void EncoderAssignmentChanged() override {
+        if (TEncoderEditorForm* editor = EncoderEditorForm()) {
+            editor->SetAssignment();
+            editor->FillGrid();
+        }
+    }
+    void EncoderChannelChanged(tChannel* Channel) override {
+        if (TEncoderEditorForm* editor = EncoderEditorForm()) {
+            editor->SetChannel(Channel);
+            editor->FillGrid();
+        }
+    }
+};
+
 } // namespace
 
 void RegisterMacroLinks() {
@@ -124,6 +177,8 @@ void RegisterMacroLinks() {
     tUpward<tMacroLoadCalls>::Register(&loads);
     static tProgramMacroFormCalls forms;
     tUpward<tMacroFormCalls>::Register(&forms);
+    static tProgramEncoderFormCalls encoderForms;
+    tUpward<tEncoderFormCalls>::Register(&encoderForms);
 }
 
 } // namespace zx

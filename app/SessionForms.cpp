@@ -18,6 +18,7 @@
 #include "links/forms/ConsoleNetwork.h"
 #include "macros/MacroCommands.h"
 #include "macros/ChMacroCommands.h"
+#include "macros/EncoderCommands.h"
 #include "session/SessionBrowserCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/forms/SessionNotesForm.h"
@@ -103,6 +104,7 @@ public:
         JoinGroupsPanelCommand(0, Closes, false);
         MacroEditorPanelCommand(0, Closes, false);
         MacrosPanelCommand(0, Closes, false);
+        EncoderPanelCommand(0, Closes, false);
         ChMacroEditorCommand(0, Closes, false);
         AudioIOFormCalls().ClosePanel();
         // The effects rack (with screen 0's presets list) and the strips' presets lists.

@@ -9,6 +9,7 @@
 #include "macros/ChMacroCommands.h"
 #include "macros/ChMacroData.h"
 #include "macros/EncoderData.h"
+#include "macros/EncoderFormCalls.h"
 #include "macros/MacroData.h"
 #include "macros/MurrenIntegration.h"
 #include "session/Filing.h"
@@ -109,6 +110,10 @@ public:
         EncodersList().ReceiveEncoderSwitch(Surface, Index, Down);
     }
     void ReceiveInfinityRotary(int32_t Steps) override { EncodersList().ReceiveInfinityRotary(Steps); }
+    // The open encoder editor follows the last assigned channel.
+    void SetEncoderChannel(tChannel* Channel) override {
+        if (EncoderFormCalls().EncoderEditorOpen()) EncoderFormCalls().EncoderChannelChanged(Channel);
+    }
     void SetChannelMacroChannel(uint16_t ChannelID) override { ChMacroSetChannelCommand(ChannelID, false); }
     void RecallChMacro(tChannel& Channel, tListItem& Macro, int32_t /*Source*/) override {
         ChMacrosList().RecallChMacro(&Channel, dynamic_cast<tChMacroRec*>(&Macro));

@@ -66,6 +66,7 @@
 #include "links/KPX.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/MeterMacroCalls.h"
+#include "macros/EncoderFormCalls.h"
 #include "macros/MacroFormCalls.h"
 #include "macros/MacroSurfaceCalls.h"
 #include "links/MeterRemoteCalls.h"
@@ -305,6 +306,7 @@ const tWiring kWiring[] = {
     {"tMeterMacroCalls", &tUpward<tMeterMacroCalls>::IsRegistered, true},
     {"tMacroSurfaceCalls", &tUpward<tMacroSurfaceCalls>::IsRegistered, true},
     {"tMacroLoadCalls", &tUpward<tMacroLoadCalls>::IsRegistered, true},
+    {"tEncoderFormCalls", &tUpward<tEncoderFormCalls>::IsRegistered, true},
     {"tMacroFormCalls", &tUpward<tMacroFormCalls>::IsRegistered, true},
     {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},

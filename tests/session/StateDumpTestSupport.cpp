@@ -527,6 +527,8 @@ const std::vector<std::string>& CoveredUnits() {
         "MurrenIntegrationForm", "MacrosForm", "ConsoleConfiguration",
         // the open macro editor: a window, which a session change closes
         "MacroEditor",
+        // the open encoder editor: a window, which a session change closes
+        "EncoderEditor",
         // the open effect presets lists, the wide-screen rescaling's picture cache and the
         // open-views-changed flag: windows, which no load touches
         "FXPresets", "rescaler", "ViewsChanged",
