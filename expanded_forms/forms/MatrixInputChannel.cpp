@@ -110,6 +110,7 @@ TMatrixInputChannelForm::TMatrixInputChannelForm(TComponent* AOwner) : TChannelF
     MatrixChannelLabel = MakeControl<tPXLabel32>(this, "ChannelLabel", "", 1, 2, StripWidth - 2, 12);
     MatrixChannelLabel->Font().SetColor(clWhite);
     MatrixChannelLabel->SetAlignment(taCenter);
+    MatrixChannelLabel->MessageHeader = SectionHeader(255, mtInput);   // the input's name
     BussLabel = MakeControl<tPXLabel32>(this, "BussLabel", "matrix in", 1, 14, 40, 11);
     BussLabel->Font().SetColor(clSilver);
     InputNumberLabel = MakeControl<tPXLabel32>(this, "InputNumberLabel", "99", 42, 14, 15, 11);
@@ -172,8 +173,13 @@ void TMatrixInputChannelForm::CreateSends() {
         r.SendReadout->OnValueChange = [this](TObject* S) { MatrixInSendsFrameMatrixSendReadoutValueChange(S); };
         r.ReadoutdB = RowControl<tPXLabel32>(f, "ReadoutdB" + k, "dB", 40, y + 49, 14, 10);
         r.ReadoutdB->Font().SetColor(clSilver);
-        Sends[static_cast<size_t>(n)].SendComponents[0] = r.SendGain;
-        Sends[static_cast<size_t>(n)].SendComponents[1] = r.OnButton;
+        // In the order of the send record: level, on, readout, dB, name, then the delay's.
+        auto& parts = Sends[static_cast<size_t>(n)].SendComponents;
+        parts[0] = r.SendGain;
+        parts[1] = r.OnButton;
+        parts[2] = r.SendReadout;
+        parts[3] = r.ReadoutdB;
+        parts[4] = r.SendLabel;
         if (!Theatre) continue;
         r.SendDelay = RowControl<tRotary32>(f, "SendDelay" + k, "", 2, y + 17, 35, 35,
                                             SectionHeader(ParamDelay, mtMatrixSend, band), n);
@@ -206,8 +212,12 @@ void TMatrixInputChannelForm::CreateSends() {
         r.DelayMeter->SetCurveMax(1.3f);
         r.DelayMeter->SetColor(DelayMeterColour);
         r.DelayMeter->SetVisible(false);
-        Sends[static_cast<size_t>(n)].SendComponents[2] = r.SendDelay;
-        Sends[static_cast<size_t>(n)].SendComponents[3] = r.DelaySwitch;
+        parts[5] = r.SendDelay;
+        parts[6] = r.DelaySwitch;
+        parts[7] = r.DelayReadout;
+        parts[8] = r.DelayReadoutLabel;
+        parts[9] = r.DelayLabel;
+        parts[10] = r.DelayMeter;
     }
 }
 

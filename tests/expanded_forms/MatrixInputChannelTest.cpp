@@ -46,17 +46,15 @@ protected:
         ASSERT_NE(MatrixInputsForm(), nullptr);
     }
     void TearDown() override {
-        if (Strip) Strip->Free();
+        Strip = nullptr;
         ConsoleMapGlobals().TheatreFlag = false;
         MainFormFixture::TearDown();
     }
-    // The strip of matrix input In (0-based) on the screen, as the screen places it.
+    // The strip the screen made for matrix input In (0-based).
     TMatrixInputChannelForm& Make(int32_t In = 0) {
-        Strip = CreateForm<TMatrixInputChannelForm>(MatrixInputsForm());
-        Strip->SetParent(MatrixInputsForm());
-        Strip->SetBounds(40, 40, Strip->Width(), Strip->Height());
-        Strip->Show();
-        Strip->SetChannel(Console()->FindGroup(ctMatrixInputs)->Items(In));
+        Strip = dynamic_cast<TMatrixInputChannelForm*>(MatrixInputsForm()->Channels[static_cast<size_t>(In)]);
+        EXPECT_NE(Strip, nullptr);
+        EXPECT_EQ(Strip->Channel, Console()->FindGroup(ctMatrixInputs)->Items(In));
         Settle();
         return *Strip;
     }
@@ -99,8 +97,6 @@ TEST_F(MatrixInputStrip, OneRowPerMatrixOutputSixtyPixelsApart) {
             EXPECT_EQ(r.SendDelay, nullptr);
         }
         EXPECT_EQ(s.InputNumberLabel->Caption(), "01");
-        Strip->Free();
-        Strip = nullptr;
     }
 }
 
@@ -253,10 +249,12 @@ TEST_F(MatrixInputStrip, PicturesOfBothPages) {
         bool Delays;
         const char* File;
     } cases[] = {{false, "MatrixInputStripSends.png"}, {true, "MatrixInputStripDelays.png"}};
+    TWinControl* screen = s.Parent();
+    const TRect placed = s.BoundsRect();
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.File);
         s.SwitchPage(c.Delays);
-        // On its own at the screen's top left, as the strip pictures are taken.
+        // On its own at the desktop's top left, as the strip pictures are taken.
         s.SetParent(nullptr);
         s.SetBounds(0, 0, s.Width(), s.Height());
         s.Show();
@@ -266,6 +264,8 @@ TEST_F(MatrixInputStrip, PicturesOfBothPages) {
         testsupport::ExpectMatchesReference(picture, testsupport::ExpandedFormsPicturesFolder() + c.File,
                                             picture.Width() * picture.Height() / 200, "ZX_WRITE_EXPANDED_FORMS_PICTURES");
     }
+    s.SetParent(screen);
+    s.SetBounds(placed.Left, placed.Top, placed.Width(), placed.Height());
 }
 
 } // namespace
