@@ -20,6 +20,7 @@
 #include "ui/Rescaler.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchFram.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/TouchTurner.h"
 
 namespace zx {
@@ -83,6 +84,8 @@ bool MatrixTouchTurnOwned() {
 void AssignMatrixTouchTurn(bool On) {
     tMatrixInputsScreenCalls& s = MatrixInputsScreenCalls();
     if (On && s.Screen()) {
+        // The unit's encoder turns the screen's rotary, which steps every assigned send.
+        tSurfaceAssigner::AssignRotary(TouchTurner().TurnRotary(), s.TouchTurnRotary());
         TouchTurner().Assign(s.TouchTurnRotary(), s.TouchTurnSwitch(), nullptr, MatrixTouchTurnColour);
         const bool delays = s.DelaysPage();
         TouchTurner().SetLCD("MATRIX", delays ? "DELAY" : "SEND", "ON/OFF", delays ? "TIMES" : "LEVELS",

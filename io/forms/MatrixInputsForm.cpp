@@ -326,6 +326,8 @@ void TMatrixInputsForm::TouchTurnRotaryChange(TObject*) {
     const int32_t d = TouchTurnRotary->Value() - 127;
     if (d == 0) return;
     TouchTurnRotary->ResetToCentre();
+    // The unit's encoder stays bound to the rotary after another control took it over.
+    if (TouchTurnerCalls().TouchTurnerControl() != TouchTurnRotary) return;
     NodeControl(d, DelaysPage, 0);
     RefreshSendHighlights();
 }

@@ -3,6 +3,8 @@
 // readout, and sends touched into the screen's touch-turn set, which take and free the encoder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/ControllerTexts.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
@@ -18,11 +21,14 @@
 #include "io/forms/MatrixInputsForm.h"
 #include "platform/Bitmap32.h"
 #include "platform/widgets/Input.h"
+#include "surfaces/Surfaces.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "tests/PictureSupport.h"
+#include "tests/TestHex.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "ui/Indicators32.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
@@ -232,6 +238,97 @@ TEST_F(MatrixInputStrip, AFreedEncoderGoesBackToTheAssignedSendsAndATouchKeepsIt
     TapRow(*s.Rows[3].SendGain);
     EXPECT_FALSE(MatrixSendsTouchTurnActive());
     EXPECT_EQ(TouchTurner().ValueControl(), nullptr);
+}
+
+// The screen's strips with the master unit of a surface emulator on 127.0.0.1 (port 0), whose
+// touch-turn encoder the assigned sends follow.
+class MatrixInputEncoder : public MatrixInputStrip {
+protected:
+    void Connect() {
+        ASSERT_TRUE(Unit.Connect());
+        Desk = &AddSurface(std::make_unique<tSurface>(1, true));
+        Desk->AYTTimerCount = 100000;   // no keep-alive in between
+        Unit.Drain();
+    }
+    void TearDown() override {
+        MatrixInputStrip::TearDown();
+        Surfaces().clear();
+        Unit.Disconnect();
+    }
+    // The unit's touch-turn encoder turned by Steps.
+    void Turn(int32_t Steps) {
+        const auto v = static_cast<uint8_t>(Steps);
+        char frame[32];
+        std::snprintf(frame, sizeof frame, "04 37 46 %02x %02x", v, (0x04 + 0x37 + 0x46 + v) & 0xFF);
+        Unit.UnitSends(*Desk, frame);
+        Settle();
+    }
+    // A finger on a send where the screen shows it.
+    void TapOnScreen(const TControl& C) {
+        TMatrixInputsForm& screen = *MatrixInputsForm();
+        const TControl& frame = *C.Parent();
+        const TControl& strip = *frame.Parent();
+        paneltest::TapAt(screen, strip.Left() + frame.Left() + C.Left() + C.Width() / 2,
+                         strip.Top() + frame.Top() + C.Top() + C.Height() / 2);
+        Settle();
+    }
+    static std::string TextHex(const std::string& Text) { return ToHex(std::vector<uint8_t>(Text.begin(), Text.end())); }
+    testsupport::tSurfaceEmulator Unit;
+    tSurface* Desk = nullptr;
+};
+
+TEST_F(MatrixInputEncoder, TheAssignedSendsFollowTheUnitsEncoderAndTheLastOneTakenOutLetsItGo) {
+    Load(4);
+    Connect();
+    TMatrixInputsForm& screen = *MatrixInputsForm();
+    TMatrixInputChannelForm& s = Make(1);
+    tController& level0 = *SendOf(0, 36);
+    tController& level2 = *SendOf(2, 36);
+    tController& level3 = *SendOf(3, 36);
+    for (tController* k : {&level0, &level2, &level3}) k->SetFromSurfaceNow(false, -20);
+    Settle();
+    // Two sends of input 2 touched on the screen: the encoder serves the screen and the unit
+    // shows what it turns.
+    TapOnScreen(*s.Rows[0].SendGain);
+    TapOnScreen(*s.Rows[2].SendGain);
+    ASSERT_TRUE(NodeAssigned(1, 0));
+    ASSERT_TRUE(NodeAssigned(1, 2));
+    EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
+    const std::string shown = Unit.ReadAll();
+    for (const char* text : {"MATRIX", "SEND", "ON/OFF", "LEVELS"}) EXPECT_NE(shown.find(TextHex(text)), std::string::npos) << text;
+    EXPECT_EQ(s.Rows[0].SendGain->GlyphIndex(), 1);
+    EXPECT_EQ(s.Rows[2].SendGain->GlyphIndex(), 1);
+    EXPECT_EQ(s.Rows[3].SendGain->GlyphIndex(), 0);
+
+    struct tStep {
+        int32_t Turn;
+    } const steps[] = {{5}, {-2}, {1}};
+    for (const tStep& t : steps) {
+        SCOPED_TRACE(t.Turn);
+        const int32_t at0 = level0.ResponseLUTIndex(true, level0.NextValue);
+        const int32_t at2 = level2.ResponseLUTIndex(true, level2.NextValue);
+        const float before3 = level3.NextValue;
+        Turn(t.Turn);
+        EXPECT_EQ(level0.OutputValue, (*level0.CurrentResponseLUT)[static_cast<size_t>(at0 + t.Turn)]);
+        EXPECT_EQ(level2.OutputValue, (*level2.CurrentResponseLUT)[static_cast<size_t>(at2 + t.Turn)]);
+        EXPECT_EQ(level3.NextValue, before3);
+        // The strip's knob (to its own steps) and readout show the new level.
+        EXPECT_NEAR(s.Rows[2].SendGain->CurveValue(), level2.OutputValue, 0.5f);
+        EXPECT_EQ(s.Rows[2].SendReadout->Caption(), GetStringValue(level2, false, level2.OutputValue).str());
+    }
+
+    // Taken out one by one: the last one out lets the encoder go, and turning it changes no send.
+    TapOnScreen(*s.Rows[0].SendGain);
+    EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
+    EXPECT_EQ(s.Rows[0].SendGain->GlyphIndex(), 0);
+    TapOnScreen(*s.Rows[2].SendGain);
+    EXPECT_FALSE(AnyNodeAssigned());
+    EXPECT_EQ(TouchTurner().ValueControl(), nullptr);
+    EXPECT_EQ(s.Rows[2].SendGain->GlyphIndex(), 0);
+    const float left0 = level0.NextValue, left2 = level2.NextValue;
+    Turn(3);
+    EXPECT_EQ(level0.NextValue, left0);
+    EXPECT_EQ(level2.NextValue, left2);
 }
 
 TEST_F(MatrixInputStrip, PicturesOfBothPages) {
