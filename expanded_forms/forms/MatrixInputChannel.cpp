@@ -1,6 +1,7 @@
 // The matrix input strip.
 #include "expanded_forms/forms/MatrixInputChannel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -300,6 +301,19 @@ void TMatrixInputChannelForm::SetAssignedSend(int32_t n) {
         SetGlyph(r.SendDelay, true);
     }
     MatrixInputsScreenCalls().CheckAssignClear();
+}
+
+void TMatrixInputChannelForm::ScrollSends(int32_t Direction) {
+    // Each row keeps its send number and its touch area moves with it, so a touch finds the
+    // send shown: the scroll is kept here and SendScrollIndex, which the touch code adds to a
+    // row's number, stays 0.
+    if (SendCount <= MaxSendVisible) return;
+    const int32_t to = std::clamp(FSendsScrolled + Direction, 0, SendCount - MaxSendVisible);
+    if (to == FSendsScrolled) return;
+    const int32_t dy = (FSendsScrolled - to) * SendHeight;
+    for (int32_t i = 0; i < MatrixInSendsFrame->ControlCount(); ++i)
+        if (TControl* c = MatrixInSendsFrame->Controls(i)) c->SetTop(c->Top() + dy);
+    FSendsScrolled = to;
 }
 
 void TMatrixInputChannelForm::SwitchPage(bool d) {

@@ -82,6 +82,9 @@ public:
     // An open route pop-up of the panel follows the new channel.
     void AssignSetupForm() override;
     void SwitchPage(bool d);
+    // The rows move by Direction sends within the frame.
+    void ScrollSends(int32_t Direction) override;
+    int32_t SendsScrolled() const { return FSendsScrolled; }
 
     void MatrixInSendsFrameMatrixSendReadoutValueChange(TObject* Sender);
     void MatrixInSendsFrameMatrixDelayReadoutValueChange(TObject* Sender);
@@ -92,6 +95,7 @@ private:
     void MatrixTouchScreen(TMessage& Message);
     uint8_t InputIndex() const;
     bool Theatre = false;
+    int32_t FSendsScrolled = 0;
 };
 
 } // namespace zx

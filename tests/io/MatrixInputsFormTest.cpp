@@ -169,6 +169,52 @@ TEST_F(MatrixInputsFormTest, TouchedNodesAreAssignedAndTakeATypedValueTogether) 
     EXPECT_FALSE(f.AssignClearButton->Enabled());
 }
 
+// A strip's send turned or switched as a surface control does it: an assigned send takes every
+// assigned send with it, another one only itself (and a level leaving -150 dB switches it on).
+TEST_F(MatrixInputsFormTest, ASendChangedOnAStripTakesTheAssignedSendsWithIt) {
+    TMatrixInputsForm& f = Open();
+    for (int32_t in = 0; in < 4; ++in)
+        for (int32_t out = 0; out < 4; ++out) {
+            Send(in, out, 36).SetFromSurfaceNow(false, -20);
+            Send(in, out, 37).SetFromSurfaceNow(false, 0);
+        }
+    Settle();
+    TapSend(f, 0, 1);
+    TapSend(f, 2, 3);
+    tController &a = Send(0, 1, 36), &b = Send(2, 3, 36), &other = Send(1, 1, 36);
+    const int32_t atA = a.ResponseLUTIndex(true, a.NextValue), atB = b.ResponseLUTIndex(true, b.NextValue);
+    tRotary32& knobA = *f.Channels[0]->Sends[1].SendGain();
+    knobA.SetValue(atA + 3);
+    knobA.Change();
+    Settle();
+    EXPECT_EQ(a.OutputValue, (*a.CurrentResponseLUT)[static_cast<size_t>(atA + 3)]);
+    EXPECT_EQ(b.OutputValue, (*b.CurrentResponseLUT)[static_cast<size_t>(atB + 3)]);
+    EXPECT_EQ(other.OutputValue, -20);
+    // An assigned on switch switches every assigned send; the others stay off.
+    tPXButton32& onB = *f.Channels[2]->Sends[3].OnButton();
+    onB.SetValue(1);
+    onB.Change();
+    Settle();
+    EXPECT_EQ(Send(0, 1, 37).OutputValue, 1);
+    EXPECT_EQ(Send(2, 3, 37).OutputValue, 1);
+    EXPECT_EQ(Send(1, 1, 37).OutputValue, 0);
+    // The strips mark the sends now open.
+    EXPECT_EQ(f.Channels[0]->Sends[1].SendGain()->GradColour(), TColor(0xB9FF1E));
+    EXPECT_EQ(f.Channels[1]->Sends[1].SendGain()->GradColour(), TColor(0x808080));
+
+    // Not assigned: only that send, and from -150 dB its on switch comes on.
+    Send(3, 0, 36).SetFromSurfaceNow(false, -150);
+    Settle();
+    tRotary32& alone = *f.Channels[3]->Sends[0].SendGain();
+    alone.SetValue(200);
+    alone.Change();
+    Settle();
+    EXPECT_GT(Send(3, 0, 36).OutputValue, -150);
+    EXPECT_EQ(Send(3, 0, 37).OutputValue, 1);
+    EXPECT_EQ(a.OutputValue, (*a.CurrentResponseLUT)[static_cast<size_t>(atA + 3)]);
+    EXPECT_EQ(other.OutputValue, -20);
+}
+
 TEST_F(MatrixInputsFormTest, AllSafeAndThePlacementCommand) {
     TMatrixInputsForm& f = Open();
     Passed.clear();
@@ -229,6 +275,35 @@ protected:
         ASSERT_NE(Console(), nullptr);
     }
 };
+
+// The scroller moves the strips' sends: a touch takes the send shown there, and the screen
+// opens again where it was left.
+TEST_F(MatrixInputsScrollTest, TheStripsSendsScrollAndATouchTakesTheSendShown) {
+    TMatrixInputsForm& f = Open();
+    TChannelForm& strip = *f.Channels[0];
+    ASSERT_EQ(strip.SendCount, 12);
+    EXPECT_EQ(strip.Height(), 40 + 8 * 60);
+    const int32_t firstTop = strip.Sends[0].SendGain()->Top();
+    f.Perform(umWSController, 110, 1 << 16);
+    f.Perform(umWSController, 110, 1 << 16);
+    ASSERT_EQ(MatrixInputsGlobals().SendScroll, 2);
+    for (TChannelForm* s : f.Channels)
+        if (s) EXPECT_EQ(s->Sends[2].SendGain()->Top(), firstTop) << s->Name();
+    TapSend(f, 1, 2);
+    EXPECT_TRUE(NodeAssigned(1, 2));
+    EXPECT_EQ(MatrixInputsGlobals().NodeAssignments[1], uint64_t{1} << 2);
+    // The scroller at its end shows the last eight sends.
+    f.SendScroller->SetValue(4);
+    f.SendScrollerChange(f.SendScroller);
+    EXPECT_EQ(strip.Sends[4].SendGain()->Top(), firstTop);
+    TapSend(f, 0, 11);
+    EXPECT_TRUE(NodeAssigned(0, 11));
+    Run(MatrixInputsPanelSubID, 0);
+    MainThreadQueue().Drain();
+    TMatrixInputsForm& again = Open();
+    EXPECT_EQ(again.SendScroller->Value(), 4);
+    EXPECT_EQ(again.Channels[0]->Sends[4].SendGain()->Top(), firstTop);
+}
 
 TEST_F(MatrixInputsScrollTest, TheSurfacesUpAndDownKeysScrollTheSendsWithinTheirRange) {
     TMatrixInputsForm& f = Open();
