@@ -137,7 +137,9 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     FChanged = MatrixInputsChanged().Subscribe([this] { GetValues(); });
     // A recalled snapshot or preset sets the matrix inputs without telling this list.
     FPresetViews = SubscribeSession(PresetViewChanges, [this](const tPresetViewChange& c) {
-        if (c.View == tPresetViewChange::MatrixInputsForm) GetValues();
+        if (c.View != tPresetViewChange::MatrixInputsForm) return;
+        GetValues();
+        SetChannels(true);
     });
     ScreenForm() = this;
     if (AnyNodeAssigned()) AssignTouchTurn(true);
@@ -177,12 +179,12 @@ void TMatrixInputsForm::GetValues() {
     SetChannels();
 }
 
-void TMatrixInputsForm::SetChannels() {
+void TMatrixInputsForm::SetChannels(bool ReadAgain) {
     for (int32_t s = 0; s < StripCount; ++s) {
         TChannelForm* strip = Channels[static_cast<size_t>(s)];
         if (!strip) continue;
         tChannel* ch = MatrixInputChannel(InputOf(s));
-        if (strip->Channel != ch) strip->SetChannel(ch);
+        if (strip->Channel != ch || ReadAgain) strip->SetChannel(ch);
     }
     RefreshSendHighlights();
 }

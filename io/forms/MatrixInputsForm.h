@@ -50,9 +50,9 @@ public:
     tPXButton32* TouchTurnSwitch = nullptr;
 
     void GetValues() override;
-    // The strips show the matrix inputs from the input scroll position, the sends from the
-    // send scroll position.
-    void SetChannels();
+    // The strips show the matrix inputs from the input scroll position; ReadAgain binds them
+    // again to channels they already show (a recall changed names without telling).
+    void SetChannels(bool ReadAgain = false);
     // Every strip marks its open, delayed and assigned sends again.
     void RefreshSendHighlights();
     void CheckAssignClear();
