@@ -85,8 +85,10 @@ bool MatrixTouchTurnOwned() {
 void AssignMatrixTouchTurn(bool On) {
     tMatrixInputsScreenCalls& s = MatrixInputsScreenCalls();
     if (On && s.Screen()) {
-        // The unit's encoder turns the screen's rotary, which steps every assigned send.
+        // The unit's encoder turns the screen's rotary, which steps every assigned send, and its
+        // key presses the screen's switch, which switches them.
         tSurfaceAssigner::AssignRotary(TouchTurner().TurnRotary(), s.TouchTurnRotary());
+        tSurfaceAssigner::AssignSwitch(TouchTurner().TurnSwitch(), s.TouchTurnSwitch());
         TouchTurner().Assign(s.TouchTurnRotary(), s.TouchTurnSwitch(), nullptr, MatrixTouchTurnColour);
         const bool delays = s.DelaysPage();
         TouchTurner().SetLCD("MATRIX", delays ? "DELAY" : "SEND", "ON/OFF", delays ? "TIMES" : "LEVELS",

@@ -131,7 +131,11 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     for (tPXButton32* b : {AbsoluteButton, RelativeButton}) b->OnChange = [this](TObject* S) { AbsRelButtonChange(S); };
     DelaysPageButton->OnChange = [this](TObject*) { SwitchPage(DelaysPageButton->Value() != 0); };
     TouchTurnRotary->OnChange = [this](TObject* S) { TouchTurnRotaryChange(S); };
-    TouchTurnSwitch->OnTouch = [this](TObject*) { NodeControl(0, DelaysPage, 0); };
+    TouchTurnSwitch->OnTouch = [this](TObject*) {
+        if (TouchTurnerCalls().TouchTurnerControl() != TouchTurnRotary) return;
+        NodeControl(0, DelaysPage, 0);
+        RefreshSendHighlights();
+    };
     TouchPromptLabel->SetVisible(MatrixInputCount() >= (theatre ? 16 : 12));
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { MatrixCloseButtonChange(S); };
     FChanged = MatrixInputsChanged().Subscribe([this] { GetValues(); });

@@ -263,6 +263,12 @@ protected:
         Unit.UnitSends(*Desk, frame);
         Settle();
     }
+    // The unit's encoder key pressed and let go.
+    void Press() {
+        Unit.UnitSends(*Desk, "04 35 86 01 c0");
+        Unit.UnitSends(*Desk, "04 35 86 00 bf");
+        Settle();
+    }
     // A finger on a send where the screen shows it.
     void TapOnScreen(const TControl& C) {
         TMatrixInputsForm& screen = *MatrixInputsForm();
@@ -317,6 +323,16 @@ TEST_F(MatrixInputEncoder, TheAssignedSendsFollowTheUnitsEncoderAndTheLastOneTak
         EXPECT_EQ(s.Rows[2].SendReadout->Caption(), GetStringValue(level2, false, level2.OutputValue).str());
     }
 
+    // The unit's encoder key switches both assigned sends on, and again off.
+    for (float on : {1.0f, 0.0f}) {
+        SCOPED_TRACE(on);
+        Press();
+        EXPECT_EQ(SendOf(0, 37)->OutputValue, on);
+        EXPECT_EQ(SendOf(2, 37)->OutputValue, on);
+        EXPECT_EQ(SendOf(3, 37)->OutputValue, 0);
+        EXPECT_EQ(s.Rows[2].SendReadout->Font().Color(), on != 0 ? clWhite : clSilver);
+    }
+
     // Taken out one by one: the last one out lets the encoder go, and turning it changes no send.
     TapOnScreen(*s.Rows[0].SendGain);
     EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
@@ -327,8 +343,10 @@ TEST_F(MatrixInputEncoder, TheAssignedSendsFollowTheUnitsEncoderAndTheLastOneTak
     EXPECT_EQ(s.Rows[2].SendGain->GlyphIndex(), 0);
     const float left0 = level0.NextValue, left2 = level2.NextValue;
     Turn(3);
+    Press();
     EXPECT_EQ(level0.NextValue, left0);
     EXPECT_EQ(level2.NextValue, left2);
+    EXPECT_EQ(SendOf(2, 37)->OutputValue, 0);
 }
 
 TEST_F(MatrixInputStrip, PicturesOfBothPages) {
