@@ -157,7 +157,13 @@ void TMatrixInputChannelForm::CreateSends() {
         TTouchFrame& f = *MatrixInSendsFrame;
         const auto band = static_cast<uint8_t>(n);
         r.SendLabel = RowControl<tPXLabel32>(f, "MatrixSendLabel" + k, "matrix", 2, y + 2, 54, 11);
-        if (outputs && n < outputs->Count()) r.SendLabel->SetCaption(outputs->Items(n)->DataRec.Title.str());
+        if (outputs && n < outputs->Count()) {
+            const tChannel& out = *outputs->Items(n);
+            r.SendLabel->SetCaption(out.DataRec.Title.str());
+            // The output's own name, console-wide: its type in the top byte, its number as the band.
+            r.SendLabel->MessageHeader = static_cast<uint32_t>(ctMatrixOutputs) << 24 |
+                                         SectionHeader(255, mtBussTrim, static_cast<uint8_t>(out.DataRec.ID & 0xFF));
+        }
         r.SendLabel->Font().SetColor(LabelGrey);   // shown closed until the first check
         r.SendGain = RowControl<tRotary32>(f, "MatrixSendGain" + k, "", 2, y + 14, 35, 35,
                                            SectionHeader(ParamLevel, mtMatrixSend, band), n);

@@ -99,6 +99,11 @@ TEST_F(MatrixInputStrip, OneRowPerMatrixOutputSixtyPixelsApart) {
             EXPECT_EQ(r.SendGain->TouchRect, (TRect{0, 60 * n, 58, 60 * (n + 1)}));
             EXPECT_EQ(r.SendGain->TagController, SendOf(n, 36));
             EXPECT_EQ(r.OnButton->TagController, SendOf(n, 37));
+            // The row names its output by the output's own name.
+            const tChannel& out = *Console()->FindGroup(ctMatrixOutputs)->Items(n);
+            ASSERT_NE(r.SendLabel->TagController, nullptr);
+            EXPECT_EQ(r.SendLabel->TagController->Parent->Channel(), &out);
+            EXPECT_EQ(r.SendLabel->Caption(), out.DataRec.Title.str());
             // Without the theatre flag a row has no delay.
             EXPECT_EQ(r.SendDelay, nullptr);
         }
