@@ -46,6 +46,8 @@ int32_t MatrixOutputChannels() {
 
 // The touch code takes a touch in a frame of this kind for a send of the strip.
 constexpr int32_t MatrixSendsKind = 6;
+// ... and in a frame of this kind for the channel's setup.
+constexpr int32_t MatrixInputKind = 1;
 
 template <class T>
 T* RowControl(TTouchFrame& Frame, const std::string& Name, const std::string& Caption, int32_t L, int32_t T_,
@@ -113,13 +115,20 @@ TMatrixInputChannelForm::TMatrixInputChannelForm(TComponent* AOwner) : TChannelF
     BackgroundBevel = RowControl<tPXBevel32>(*MatrixInSendsFrame, "BackgroundBevel", "", 0, 0, StripWidth, 60 * MaxRowsVisible);
     BackgroundBevel->SetColor(0x303030);
     BackgroundBevel->SetBorderSize(0);
-    MatrixChannelLabel = MakeControl<tPXLabel32>(this, "ChannelLabel", "", 1, 2, StripWidth - 2, 12);
+    // The name on top: a touch there opens the input's setup panel.
+    MatrixInputFrame = Make<TTouchFrame>(this);
+    MatrixInputFrame->SetName("MatrixInputFrame");
+    MatrixInputFrame->SetParent(this);
+    MatrixInputFrame->SetBounds(0, 0, StripWidth, RowsTop);
+    MatrixInputFrame->HelpContext = MatrixInputKind;
+    TTouchFrame& top = *MatrixInputFrame;
+    MatrixChannelLabel = RowControl<tPXLabel32>(top, "ChannelLabel", "", 1, 2, StripWidth - 2, 12,
+                                                SectionHeader(255, mtInput));   // the input's name
     MatrixChannelLabel->Font().SetColor(clWhite);
     MatrixChannelLabel->SetAlignment(taCenter);
-    MatrixChannelLabel->MessageHeader = SectionHeader(255, mtInput);   // the input's name
-    BussLabel = MakeControl<tPXLabel32>(this, "BussLabel", "matrix in", 1, 14, 40, 11);
+    BussLabel = RowControl<tPXLabel32>(top, "BussLabel", "matrix in", 1, 14, 40, 11);
     BussLabel->Font().SetColor(clSilver);
-    InputNumberLabel = MakeControl<tPXLabel32>(this, "InputNumberLabel", "99", 42, 14, 15, 11);
+    InputNumberLabel = RowControl<tPXLabel32>(top, "InputNumberLabel", "99", 42, 14, 15, 11);
     InputNumberLabel->Font().SetColor(clWhite);
     SetMessageHandler(zx::umTouchScreen, [this](TMessage& M) { MatrixTouchScreen(M); });
 }

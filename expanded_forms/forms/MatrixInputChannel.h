@@ -65,6 +65,7 @@ public:
     tPXLabel32* MatrixChannelLabel = nullptr;
     tPXLabel32* BussLabel = nullptr;
     tPXLabel32* InputNumberLabel = nullptr;
+    TTouchFrame* MatrixInputFrame = nullptr;     // the name and number
     TTouchFrame* MatrixInSendsFrame = nullptr;   // the send rows
     tPXBevel32* BackgroundBevel = nullptr;
     std::vector<tMatrixSendRow> Rows;

@@ -344,7 +344,25 @@ void TMatrixInputsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     TTouchForm::TouchForm(State, X, Y);
 }
 
+void TMatrixInputsForm::StepSetupStrip(int32_t Direction) {
+    auto* panel = dynamic_cast<TChannelForm*>(ChannelFormGlobals().Screens[0].SetupForm);
+    if (!panel || panel->Owner() != this || !panel->Channel) return;
+    for (int32_t s = 0; s < StripCount; ++s) {
+        if (!Channels[static_cast<size_t>(s)] || Channels[static_cast<size_t>(s)]->Channel != panel->Channel) continue;
+        const int32_t to = s + Direction;
+        TChannelForm* next = to >= 0 && to < StripCount ? Channels[static_cast<size_t>(to)] : nullptr;
+        if (next && next->Channel) next->AssignModules();
+        return;
+    }
+}
+
 void TMatrixInputsForm::umWSControllerMessage(TMessage& Message) {
+    // The previous and next channel keys move the open setup panel to the strip beside its own.
+    const uint32_t code = static_cast<uint32_t>(Message.WParam) & 0xFFFF;
+    if ((Message.LParam >> 16) != 0 && (code == 66 || code == 67)) {
+        StepSetupStrip(code == 66 ? -1 : 1);
+        return;
+    }
     const int32_t step = SurfaceKeyScrollStep(Message);
     const int32_t v = std::clamp(SendScroller->Value() + step, SendScroller->MinValue(), SendScroller->MaxValue());
     if (step == 0 || v == SendScroller->Value()) return;

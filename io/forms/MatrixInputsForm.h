@@ -76,7 +76,8 @@ public:
     void TouchTurnRotaryChange(TObject* Sender);
     void MatrixCloseButtonChange(TObject* Sender);
     // A surface key (1301): only presses count; the up and down keys (109, 110) scroll the
-    // sends one row within the scroller's range.
+    // sends one row within the scroller's range, the previous and next channel keys (66, 67)
+    // give the setup panel open on this screen to the strip before or after its own.
     void umWSControllerMessage(TMessage& Message);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
@@ -88,6 +89,7 @@ protected:
 private:
     int32_t InputOf(int32_t Strip) const;
     void HookSendControls(TChannelForm& Strip);
+    void StepSetupStrip(int32_t Direction);
     TChannelForm* StripOf(const TObject* SendControl) const;
     bool FSettingValues = false;
     int32_t FSendScroll = 0;   // how far the strips' sends are scrolled

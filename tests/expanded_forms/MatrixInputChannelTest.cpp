@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/Channel.h"
 #include "expanded_forms/forms/MatrixInputChannel.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
@@ -20,6 +21,7 @@
 #include "io/MatrixInputs.h"
 #include "io/forms/MatrixInputsForm.h"
 #include "platform/Bitmap32.h"
+#include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/TouchTurner.h"
@@ -234,11 +236,17 @@ TEST_F(MatrixInputStrip, AFreedEncoderGoesBackToTheAssignedSendsAndATouchKeepsIt
     TouchTurner().Release(nullptr);
     EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
     EXPECT_EQ(s.Rows[3].SendGain->GlyphIndex(), 1);
-    // A touch on the strip outside the rows leaves the set and the encoder as they are.
+    // A touch on the strip's name opens its setup panel on the screen and leaves the set and
+    // the encoder as they are.
     paneltest::TapAt(s, 20, 8);
     Settle();
+    auto* panel = dynamic_cast<TChannelForm*>(ChannelFormGlobals().Screens[0].SetupForm);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Channel, s.Channel);
     EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
     EXPECT_TRUE(NodeAssigned(0, 3));
+    panel->Close();
+    MainThreadQueue().Drain();
     // Nothing assigned: a freed encoder stays free.
     TapRow(*s.Rows[3].SendGain);
     EXPECT_FALSE(MatrixSendsTouchTurnActive());

@@ -215,6 +215,35 @@ TEST_F(MatrixInputsFormTest, ASendChangedOnAStripTakesTheAssignedSendsWithIt) {
     EXPECT_EQ(other.OutputValue, -20);
 }
 
+// A touch on a strip's name opens the setup panel on the screen; the surface's previous and
+// next channel keys hand it to the strips beside, and stop at the ends.
+TEST_F(MatrixInputsFormTest, TheChannelKeysMoveTheSetupPanelAlongTheStrips) {
+    TMatrixInputsForm& f = Open();
+    TChannelForm& first = *f.Channels[1];
+    paneltest::TapAt(f, first.Left() + first.Width() / 2, first.Top() + 6);
+    Settle();
+    auto* panel = dynamic_cast<TChannelForm*>(ChannelFormGlobals().Screens[0].SetupForm);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Owner(), &f);
+    tGroup& inputs = *Console()->FindGroup(ctMatrixInputs);
+    ASSERT_EQ(panel->Channel, inputs.Items(1));
+    struct tKey {
+        uint32_t Code;
+        int32_t State;
+        int32_t Shows;
+    } const keys[] = {{67, 1, 2}, {67, 0, 2}, {67, 1, 3}, {67, 1, 3}, {66, 1, 2}, {66, 1, 1}, {66, 1, 0}, {66, 1, 0}};
+    int32_t step = 0;
+    for (const tKey& k : keys) {
+        SCOPED_TRACE(++step);
+        f.Perform(umWSController, k.Code, k.State << 16);
+        Settle();
+        EXPECT_EQ(ChannelFormGlobals().Screens[0].SetupForm, panel);
+        EXPECT_EQ(panel->Channel, inputs.Items(k.Shows));
+    }
+    panel->Close();
+    MainThreadQueue().Drain();
+}
+
 TEST_F(MatrixInputsFormTest, AllSafeAndThePlacementCommand) {
     TMatrixInputsForm& f = Open();
     Passed.clear();
