@@ -28,6 +28,7 @@
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "expanded_forms/forms/EQExpanded.h"
 #include "expanded_forms/forms/KlangExpanded.h"
+#include "expanded_forms/forms/MatrixInputChannel.h"
 #include "expanded_forms/forms/MultiChannel.h"
 #include "expanded_forms/forms/MultiSetup.h"
 #include "expanded_forms/forms/UnfoldChannel.h"
@@ -202,6 +203,22 @@ public:
     TTouchForm* OpenMultiSetupForm(TChannelForm& Strip) override { return OpenMultiSetup(Strip); }
     TChannelForm* CreateMultiStripForm(TComponent* Owner) override { return CreateForm<TMultiChannelForm>(Owner); }
     TChannelForm* CreateUnfoldStripForm(TComponent* Owner) override { return CreateForm<TUnfoldChannelForm>(Owner); }
+    TChannelForm* CreateMatrixInputStripForm(TComponent* Owner) override {
+        return CreateForm<TMatrixInputChannelForm>(Owner);
+    }
+    void SwitchMatrixInputStripPage(TChannelForm& Strip, bool Delays) override {
+        if (auto* s = dynamic_cast<TMatrixInputChannelForm*>(&Strip)) s->SwitchPage(Delays);
+    }
+    void RefreshMatrixInputStripSends(TChannelForm& Strip, int32_t Send) override {
+        auto* s = dynamic_cast<TMatrixInputChannelForm*>(&Strip);
+        if (!s) return;
+        if (Send < 0) {
+            s->SetSendHighlights();
+            return;
+        }
+        s->CheckOpen(Send);
+        s->CheckDelayed(Send);
+    }
     bool AuxNodesOpenedByHand() override {
         const TAuxNodesForm* f = AuxNodesForm();
         return f && f->OpenedManually;

@@ -386,11 +386,7 @@ public:
     bool DelaysPage() override { return MatrixInputsForm() && MatrixInputsForm()->DelaysPage; }
     bool AssignSingle() override { return MatrixInputsForm() && MatrixInputsForm()->AssignSingleButton->Value() != 0; }
     void RefreshSendHighlights() override {
-        TMatrixInputsForm* f = MatrixInputsForm();
-        if (!f) return;
-        f->RefreshNodes();
-        for (int32_t i = 0; i < f->ComponentCount(); ++i)
-            if (auto* strip = dynamic_cast<TMatrixInputChannelForm*>(f->Components(i))) strip->SetSendHighlights();
+        if (TMatrixInputsForm* f = MatrixInputsForm()) f->RefreshSendHighlights();
     }
     void CheckAssignClear() override {
         if (TMatrixInputsForm* f = MatrixInputsForm()) f->CheckAssignClear();

@@ -153,6 +153,21 @@ public:
         NoteUnregisteredCall("ExpandedForms.CreateUnfoldStripForm");
         return nullptr;
     }
+    // The strip of one matrix input on the matrix inputs screen, owned by Owner (its channel
+    // not yet set); null when the program has none.
+    virtual TChannelForm* CreateMatrixInputStripForm(TComponent* /*Owner*/) {
+        NoteUnregisteredCall("ExpandedForms.CreateMatrixInputStripForm");
+        return nullptr;
+    }
+    // A matrix input strip shows its delays page (Delays) or its sends page.
+    virtual void SwitchMatrixInputStripPage(TChannelForm& /*Strip*/, bool /*Delays*/) {
+        NoteUnregisteredCall("ExpandedForms.SwitchMatrixInputStripPage");
+    }
+    // A matrix input strip marks its open, delayed and assigned sends again: Send, or every
+    // send when Send is negative.
+    virtual void RefreshMatrixInputStripSends(TChannelForm& /*Strip*/, int32_t /*Send*/) {
+        NoteUnregisteredCall("ExpandedForms.RefreshMatrixInputStripSends");
+    }
     // Whether the aux nodes form is open because someone opened it by hand (not by a solo).
     virtual bool AuxNodesOpenedByHand() {
         NoteUnregisteredCall("ExpandedForms.AuxNodesOpenedByHand");

@@ -1,6 +1,7 @@
 // The matrix input strip.
 #include "expanded_forms/forms/MatrixInputChannel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "ui/Rescaler.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchFram.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/TouchTurner.h"
 
 namespace zx {
@@ -44,6 +46,8 @@ int32_t MatrixOutputChannels() {
 
 // The touch code takes a touch in a frame of this kind for a send of the strip.
 constexpr int32_t MatrixSendsKind = 6;
+// ... and in a frame of this kind for the channel's setup.
+constexpr int32_t MatrixInputKind = 1;
 
 template <class T>
 T* RowControl(TTouchFrame& Frame, const std::string& Name, const std::string& Caption, int32_t L, int32_t T_,
@@ -83,6 +87,10 @@ bool MatrixTouchTurnOwned() {
 void AssignMatrixTouchTurn(bool On) {
     tMatrixInputsScreenCalls& s = MatrixInputsScreenCalls();
     if (On && s.Screen()) {
+        // The unit's encoder turns the screen's rotary, which steps every assigned send, and its
+        // key presses the screen's switch, which switches them.
+        tSurfaceAssigner::AssignRotary(TouchTurner().TurnRotary(), s.TouchTurnRotary());
+        tSurfaceAssigner::AssignSwitch(TouchTurner().TurnSwitch(), s.TouchTurnSwitch());
         TouchTurner().Assign(s.TouchTurnRotary(), s.TouchTurnSwitch(), nullptr, MatrixTouchTurnColour);
         const bool delays = s.DelaysPage();
         TouchTurner().SetLCD("MATRIX", delays ? "DELAY" : "SEND", "ON/OFF", delays ? "TIMES" : "LEVELS",
@@ -107,12 +115,20 @@ TMatrixInputChannelForm::TMatrixInputChannelForm(TComponent* AOwner) : TChannelF
     BackgroundBevel = RowControl<tPXBevel32>(*MatrixInSendsFrame, "BackgroundBevel", "", 0, 0, StripWidth, 60 * MaxRowsVisible);
     BackgroundBevel->SetColor(0x303030);
     BackgroundBevel->SetBorderSize(0);
-    MatrixChannelLabel = MakeControl<tPXLabel32>(this, "ChannelLabel", "", 1, 2, StripWidth - 2, 12);
+    // The name on top: a touch there opens the input's setup panel.
+    MatrixInputFrame = Make<TTouchFrame>(this);
+    MatrixInputFrame->SetName("MatrixInputFrame");
+    MatrixInputFrame->SetParent(this);
+    MatrixInputFrame->SetBounds(0, 0, StripWidth, RowsTop);
+    MatrixInputFrame->HelpContext = MatrixInputKind;
+    TTouchFrame& top = *MatrixInputFrame;
+    MatrixChannelLabel = RowControl<tPXLabel32>(top, "ChannelLabel", "", 1, 2, StripWidth - 2, 12,
+                                                SectionHeader(255, mtInput));   // the input's name
     MatrixChannelLabel->Font().SetColor(clWhite);
     MatrixChannelLabel->SetAlignment(taCenter);
-    BussLabel = MakeControl<tPXLabel32>(this, "BussLabel", "matrix in", 1, 14, 40, 11);
+    BussLabel = RowControl<tPXLabel32>(top, "BussLabel", "matrix in", 1, 14, 40, 11);
     BussLabel->Font().SetColor(clSilver);
-    InputNumberLabel = MakeControl<tPXLabel32>(this, "InputNumberLabel", "99", 42, 14, 15, 11);
+    InputNumberLabel = RowControl<tPXLabel32>(top, "InputNumberLabel", "99", 42, 14, 15, 11);
     InputNumberLabel->Font().SetColor(clWhite);
     SetMessageHandler(zx::umTouchScreen, [this](TMessage& M) { MatrixTouchScreen(M); });
 }
@@ -150,7 +166,13 @@ void TMatrixInputChannelForm::CreateSends() {
         TTouchFrame& f = *MatrixInSendsFrame;
         const auto band = static_cast<uint8_t>(n);
         r.SendLabel = RowControl<tPXLabel32>(f, "MatrixSendLabel" + k, "matrix", 2, y + 2, 54, 11);
-        if (outputs && n < outputs->Count()) r.SendLabel->SetCaption(outputs->Items(n)->DataRec.Title.str());
+        if (outputs && n < outputs->Count()) {
+            const tChannel& out = *outputs->Items(n);
+            r.SendLabel->SetCaption(out.DataRec.Title.str());
+            // The output's own name, console-wide: its type in the top byte, its number as the band.
+            r.SendLabel->MessageHeader = static_cast<uint32_t>(ctMatrixOutputs) << 24 |
+                                         SectionHeader(255, mtBussTrim, static_cast<uint8_t>(out.DataRec.ID & 0xFF));
+        }
         r.SendLabel->Font().SetColor(LabelGrey);   // shown closed until the first check
         r.SendGain = RowControl<tRotary32>(f, "MatrixSendGain" + k, "", 2, y + 14, 35, 35,
                                            SectionHeader(ParamLevel, mtMatrixSend, band), n);
@@ -172,8 +194,13 @@ void TMatrixInputChannelForm::CreateSends() {
         r.SendReadout->OnValueChange = [this](TObject* S) { MatrixInSendsFrameMatrixSendReadoutValueChange(S); };
         r.ReadoutdB = RowControl<tPXLabel32>(f, "ReadoutdB" + k, "dB", 40, y + 49, 14, 10);
         r.ReadoutdB->Font().SetColor(clSilver);
-        Sends[static_cast<size_t>(n)].SendComponents[0] = r.SendGain;
-        Sends[static_cast<size_t>(n)].SendComponents[1] = r.OnButton;
+        // In the order of the send record: level, on, readout, dB, name, then the delay's.
+        auto& parts = Sends[static_cast<size_t>(n)].SendComponents;
+        parts[0] = r.SendGain;
+        parts[1] = r.OnButton;
+        parts[2] = r.SendReadout;
+        parts[3] = r.ReadoutdB;
+        parts[4] = r.SendLabel;
         if (!Theatre) continue;
         r.SendDelay = RowControl<tRotary32>(f, "SendDelay" + k, "", 2, y + 17, 35, 35,
                                             SectionHeader(ParamDelay, mtMatrixSend, band), n);
@@ -206,8 +233,12 @@ void TMatrixInputChannelForm::CreateSends() {
         r.DelayMeter->SetCurveMax(1.3f);
         r.DelayMeter->SetColor(DelayMeterColour);
         r.DelayMeter->SetVisible(false);
-        Sends[static_cast<size_t>(n)].SendComponents[2] = r.SendDelay;
-        Sends[static_cast<size_t>(n)].SendComponents[3] = r.DelaySwitch;
+        parts[5] = r.SendDelay;
+        parts[6] = r.DelaySwitch;
+        parts[7] = r.DelayReadout;
+        parts[8] = r.DelayReadoutLabel;
+        parts[9] = r.DelayLabel;
+        parts[10] = r.DelayMeter;
     }
 }
 
@@ -287,6 +318,19 @@ void TMatrixInputChannelForm::SetAssignedSend(int32_t n) {
         SetGlyph(r.SendDelay, true);
     }
     MatrixInputsScreenCalls().CheckAssignClear();
+}
+
+void TMatrixInputChannelForm::ScrollSends(int32_t Direction) {
+    // Each row keeps its send number and its touch area moves with it, so a touch finds the
+    // send shown: the scroll is kept here and SendScrollIndex, which the touch code adds to a
+    // row's number, stays 0.
+    if (SendCount <= MaxSendVisible) return;
+    const int32_t to = std::clamp(FSendsScrolled + Direction, 0, SendCount - MaxSendVisible);
+    if (to == FSendsScrolled) return;
+    const int32_t dy = (FSendsScrolled - to) * SendHeight;
+    for (int32_t i = 0; i < MatrixInSendsFrame->ControlCount(); ++i)
+        if (TControl* c = MatrixInSendsFrame->Controls(i)) c->SetTop(c->Top() + dy);
+    FSendsScrolled = to;
 }
 
 void TMatrixInputChannelForm::SwitchPage(bool d) {

@@ -65,6 +65,7 @@ public:
     tPXLabel32* MatrixChannelLabel = nullptr;
     tPXLabel32* BussLabel = nullptr;
     tPXLabel32* InputNumberLabel = nullptr;
+    TTouchFrame* MatrixInputFrame = nullptr;     // the name and number
     TTouchFrame* MatrixInSendsFrame = nullptr;   // the send rows
     tPXBevel32* BackgroundBevel = nullptr;
     std::vector<tMatrixSendRow> Rows;
@@ -82,6 +83,9 @@ public:
     // An open route pop-up of the panel follows the new channel.
     void AssignSetupForm() override;
     void SwitchPage(bool d);
+    // The rows move by Direction sends within the frame.
+    void ScrollSends(int32_t Direction) override;
+    int32_t SendsScrolled() const { return FSendsScrolled; }
 
     void MatrixInSendsFrameMatrixSendReadoutValueChange(TObject* Sender);
     void MatrixInSendsFrameMatrixDelayReadoutValueChange(TObject* Sender);
@@ -92,6 +96,7 @@ private:
     void MatrixTouchScreen(TMessage& Message);
     uint8_t InputIndex() const;
     bool Theatre = false;
+    int32_t FSendsScrolled = 0;
 };
 
 } // namespace zx

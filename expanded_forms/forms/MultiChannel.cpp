@@ -55,10 +55,6 @@ constexpr MctFoldedChoice McFoldedChoices[] = {{"Input", mtInput, MultiInputOnTo
                                            {"Dynamics", mtDynamics, MultiDynamicsOnTop},
                                            {"Aux Sends", mtAuxSend, MultiAuxSendsOnTop}};
 
-tControlGroup* McGroupOf(const tChannel* Multi) {
-    return Multi ? dynamic_cast<tControlGroup*>(Multi->FindFirstModule(mtControlGroup)) : nullptr;
-}
-
 } // namespace
 
 TMultiChannelFrame::TMultiChannelFrame(TComponent* AOwner) : TTouchFrame(AOwner) {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "channel_forms/forms/InputChannel.h"
 #include "channel_forms/forms/SectionFrameParts.h"
@@ -55,7 +56,7 @@ tPXButton32* UfKey(TUnfoldChannelForm* F, const char* Name, const std::string& C
 }
 
 // The preset module scope of a match category.
-std::initializer_list<uint8_t> UfCategoryModules(int32_t Category) {
+std::vector<uint8_t> UfCategoryModules(int32_t Category) {
     switch (Category) {
         case 1: case 11: return {1, 9, 11, 26};
         case 4: return {4, 7, 27, 28};

@@ -2,6 +2,9 @@
 #include "io/forms/MatrixInputsForm.h"
 #include "io/forms/PanelControls.h"
 #include "ui/PanelCommand.h"
+#include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
+#include "surfaces/forms/TouchTurner.h"
 
 #include <algorithm>
 #include <string>
@@ -31,8 +34,9 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t StripPitch = 60, RowPitch = 56, MatrixInputsFormGridLeft = 40, MatrixInputsFormGridTop = 70;
-constexpr uint8_t ParamDelaySwitch = 7, ParamDelay = 8, ParamLevel = 36, ParamOn = 37;
+// The strips stand 60 pixels apart; their send rows start 40 pixels below their tops.
+constexpr int32_t StripPitch = 60, StripSendsTop = 40, MatrixInputsFormStripsLeft = 10, MatrixInputsFormStripsTop = 30;
+constexpr uint8_t ParamLevel = 36;
 constexpr uint8_t SingleAssignBit = 0x80;
 constexpr TColor SafeOnCaption = 0x0000FF;
 
@@ -56,36 +60,38 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetTitle("Matrix Inputs");
     const bool theatre = ConsoleMapGlobals().TheatreFlag;
     StripCount = std::clamp(MatrixInputCount(), 0, MatrixStrips);
-    RowCount = std::clamp(MatrixOutputCount(), 0, MatrixSendRows);
-    const int32_t width = MatrixInputsFormGridLeft + StripCount * StripPitch + 40;
-    SetBounds(0, 0, std::max(width, 700), MatrixInputsFormGridTop + RowCount * RowPitch + 110);
+    int32_t stripHeight = 0;
     for (int32_t s = 0; s < StripCount; ++s) {
-        const auto k = static_cast<size_t>(s);
-        const int32_t x = MatrixInputsFormGridLeft + s * StripPitch;
-        StripLabels[k] = MakeControl<tPXLabel32>(this, "StripLabel" + std::to_string(s), "", x, MatrixInputsFormGridTop - 18, StripPitch - 4, 16);
-        for (int32_t r = 0; r < RowCount; ++r) {
-            tNode& n = Nodes[k][static_cast<size_t>(r)];
-            const std::string id = std::to_string(s) + "_" + std::to_string(r);
-            n.Knob = MakeControl<tRotary32>(this, "NodeKnob" + id, "", x, MatrixInputsFormGridTop + r * RowPitch, 36, 36);
-            n.Switch = MakeControl<tPXButton32>(this, "NodeSwitch" + id, "on", x + 38, MatrixInputsFormGridTop + r * RowPitch + 8, 20, 20);
-            n.Switch->SetLatching(true);
-            n.Knob->OnTouch = [this, s, r](TObject*) { NodeKnobTouch(s, r); };
-            n.Knob->OnChange = [this, s, r](TObject*) { NodeKnobChange(s, r); };
-            n.Switch->OnChange = [this, s, r](TObject*) { NodeSwitchChange(s, r); };
-        }
+        TChannelForm* strip = ExpandedFormCalls().CreateMatrixInputStripForm(this);
+        if (!strip) break;
+        strip->nWS = 0;
+        strip->nStrip = 0;
+        strip->SetParent(this);
+        strip->SetBounds(MatrixInputsFormStripsLeft + s * StripPitch, MatrixInputsFormStripsTop, strip->Width(), strip->Height());
+        strip->Show();
+        stripHeight = std::max(stripHeight, strip->Height());
+        HookSendControls(*strip);
+        Channels[static_cast<size_t>(s)] = strip;
     }
-    for (int32_t r = 0; r < RowCount; ++r)
-        SendLabels[static_cast<size_t>(r)] =
-            MakeControl<tPXLabel32>(this, "SendLabel" + std::to_string(r), "", 4, MatrixInputsFormGridTop + r * RowPitch + 10, 34, 16);
-    const int32_t bottom = MatrixInputsFormGridTop + RowCount * RowPitch;
-    InputScroller = MakeControl<tHScroller32>(this, "InputScroller", "", MatrixInputsFormGridLeft, bottom + 4, std::max(StripCount, 1) * StripPitch, 16);
-    SendScroller = MakeControl<tVScroller32>(this, "SendScroller", "", Width() - 24, MatrixInputsFormGridTop, 16, std::max(RowCount, 1) * RowPitch);
+    const int32_t right = MatrixInputsFormStripsLeft + std::max(StripCount, 1) * StripPitch;
+    SetBounds(0, 0, std::max(right + 30, 700), MatrixInputsFormStripsTop + stripHeight + 110);
+    const int32_t bottom = MatrixInputsFormStripsTop + stripHeight;
+    InputScroller = MakeControl<tHScroller32>(this, "InputScroller", "", MatrixInputsFormStripsLeft, bottom + 4, right - MatrixInputsFormStripsLeft, 16);
+    SendScroller = MakeControl<tVScroller32>(this, "SendScroller", "", right + 4, MatrixInputsFormStripsTop + StripSendsTop, 16,
+                                             std::max(stripHeight - StripSendsTop, 16));
     InputScroller->SetCurveMax(static_cast<float>(std::max(15, MatrixInputCount() - 1)));
     InputScroller->SetPageSize(MatrixStrips);
     SendScroller->SetCurveMax(static_cast<float>(std::max(7, MatrixOutputCount() - 1)));
     SendScroller->SetPageSize(MatrixSendRows);
-    InputScroller->OnChange = [this](TObject* S) { ScrollerChange(S); };
-    SendScroller->OnChange = [this](TObject* S) { ScrollerChange(S); };
+    // The sends kept from the screen's last showing.
+    FSendScroll = std::clamp(MatrixInputsGlobals().SendScroll, 0, std::max(0, MatrixOutputCount() - MatrixSendRows));
+    MatrixInputsGlobals().SendScroll = FSendScroll;
+    SendScroller->SetValue(FSendScroll);
+    InputScroller->SetValue(MatrixInputsGlobals().InputScroll);
+    for (TChannelForm* strip : Channels)
+        if (strip) strip->ScrollSends(FSendScroll);
+    InputScroller->OnChange = [this](TObject* S) { InputScrollerChange(S); };
+    SendScroller->OnChange = [this](TObject* S) { SendScrollerChange(S); };
     SetMessageHandler(umWSController, [this](TMessage& M) { umWSControllerMessage(M); });
     const int32_t y = bottom + 28;
     AllSafeButton = MakeControl<tPXButton32>(this, "AllSafeButton", "all safe", 10, y, 70, 26);
@@ -125,13 +131,19 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     for (tPXButton32* b : {AbsoluteButton, RelativeButton}) b->OnChange = [this](TObject* S) { AbsRelButtonChange(S); };
     DelaysPageButton->OnChange = [this](TObject*) { SwitchPage(DelaysPageButton->Value() != 0); };
     TouchTurnRotary->OnChange = [this](TObject* S) { TouchTurnRotaryChange(S); };
-    TouchTurnSwitch->OnTouch = [this](TObject*) { NodeControl(0, DelaysPage, 0); };
+    TouchTurnSwitch->OnTouch = [this](TObject*) {
+        if (TouchTurnerCalls().TouchTurnerControl() != TouchTurnRotary) return;
+        NodeControl(0, DelaysPage, 0);
+        RefreshSendHighlights();
+    };
     TouchPromptLabel->SetVisible(MatrixInputCount() >= (theatre ? 16 : 12));
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { MatrixCloseButtonChange(S); };
     FChanged = MatrixInputsChanged().Subscribe([this] { GetValues(); });
     // A recalled snapshot or preset sets the matrix inputs without telling this list.
     FPresetViews = SubscribeSession(PresetViewChanges, [this](const tPresetViewChange& c) {
-        if (c.View == tPresetViewChange::MatrixInputsForm) GetValues();
+        if (c.View != tPresetViewChange::MatrixInputsForm) return;
+        GetValues();
+        SetChannels(true);
     });
     ScreenForm() = this;
     if (AnyNodeAssigned()) AssignTouchTurn(true);
@@ -143,15 +155,20 @@ TMatrixInputsForm::~TMatrixInputsForm() {
 }
 
 int32_t TMatrixInputsForm::InputOf(int32_t Strip) const { return MatrixInputsGlobals().InputScroll + Strip; }
-int32_t TMatrixInputsForm::OutputOf(int32_t Row) const { return MatrixInputsGlobals().SendScroll + Row; }
 
-tController* TMatrixInputsForm::NodeController(int32_t Strip, int32_t Row, bool SwitchOfNode) const {
-    tChannel* ch = MatrixInputChannel(InputOf(Strip));
-    const int32_t out = OutputOf(Row);
-    if (!ch || out >= MatrixOutputCount()) return nullptr;
-    tModule* send = ch->FindModule(mtMatrixSend, static_cast<uint8_t>(out));
-    const uint8_t p = SwitchOfNode ? (DelaysPage ? ParamDelaySwitch : ParamOn) : (DelaysPage ? ParamDelay : ParamLevel);
-    return send ? send->FindController(static_cast<uint8_t>(out), p) : nullptr;
+void TMatrixInputsForm::HookSendControls(TChannelForm& Strip) {
+    for (tSendRec& send : Strip.Sends)
+        for (tIndicator32* c : std::initializer_list<tIndicator32*>{send.SendGain(), send.OnButton(), send.SendDelay(), send.DelaySwitch()})
+            if (c) c->OnChange = [this](TObject* S) { NodeControllerChange(S); };
+}
+
+TChannelForm* TMatrixInputsForm::StripOf(const TObject* SendControl) const {
+    for (TChannelForm* strip : Channels)
+        if (strip)
+            for (const tSendRec& send : strip->Sends)
+                for (const TControl* c : send.SendComponents)
+                    if (c && c == SendControl) return strip;
+    return nullptr;
 }
 
 void TMatrixInputsForm::GetValues() {
@@ -166,31 +183,19 @@ void TMatrixInputsForm::GetValues() {
     SetChannels();
 }
 
-void TMatrixInputsForm::SetChannels() {
+void TMatrixInputsForm::SetChannels(bool ReadAgain) {
     for (int32_t s = 0; s < StripCount; ++s) {
+        TChannelForm* strip = Channels[static_cast<size_t>(s)];
+        if (!strip) continue;
         tChannel* ch = MatrixInputChannel(InputOf(s));
-        StripLabels[static_cast<size_t>(s)]->SetCaption(ch ? ch->DataRec.Title.str() : std::string());
+        if (strip->Channel != ch || ReadAgain) strip->SetChannel(ch);
     }
-    for (int32_t r = 0; r < RowCount; ++r) SendLabels[static_cast<size_t>(r)]->SetCaption(std::to_string(OutputOf(r) + 1));
-    RefreshNodes();
+    RefreshSendHighlights();
 }
 
-void TMatrixInputsForm::RefreshNodes() {
-    FSettingValues = true;
-    for (int32_t s = 0; s < StripCount; ++s)
-        for (int32_t r = 0; r < RowCount; ++r) {
-            tNode& n = Nodes[static_cast<size_t>(s)][static_cast<size_t>(r)];
-            const tController* k = NodeController(s, r, false);
-            const tController* sw = NodeController(s, r, true);
-            n.Knob->SetVisible(k != nullptr);
-            n.Switch->SetVisible(sw != nullptr);
-            if (k) n.Knob->SetValue(k->ResponseLUTIndex(true, k->NextValue));
-            if (sw) n.Switch->SetValue(sw->NextValue != 0 ? 1 : 0);
-            const bool assigned = NodeAssigned(InputOf(s), OutputOf(r));
-            n.Knob->SetGlyphIndex(assigned ? 1 : 0);
-            n.Knob->Invalidate();
-        }
-    FSettingValues = false;
+void TMatrixInputsForm::RefreshSendHighlights() {
+    for (TChannelForm* strip : Channels)
+        if (strip && strip->Visible()) ExpandedFormCalls().RefreshMatrixInputStripSends(*strip, -1);
 }
 
 void TMatrixInputsForm::CheckAssignClear() {
@@ -221,9 +226,12 @@ void TMatrixInputsForm::SetNodeEditVisible() {
 
 void TMatrixInputsForm::SwitchPage(bool ToDelays) {
     NodeEditReadout->SetCaption("");
+    for (TChannelForm* strip : Channels)
+        if (strip) ExpandedFormCalls().SwitchMatrixInputStripPage(*strip, ToDelays);
     DelaysPage = ToDelays;
     CheckAssignClear();
-    RefreshNodes();
+    // The encoder's display names the page's sends.
+    if (TouchTurnerCalls().TouchTurnerControl() == TouchTurnRotary) AssignTouchTurn(true);
 }
 
 void TMatrixInputsForm::AssignTouchTurn(bool On) {
@@ -231,8 +239,7 @@ void TMatrixInputsForm::AssignTouchTurn(bool On) {
         TouchTurnerCalls().TouchTurnerRelease(this);
         return;
     }
-    TouchTurnerCalls().TouchTurnerAssign(TouchTurnRotary, TouchTurnSwitch);
-    TouchTurnerCalls().TouchTurnerSetLCD("MATRIX", DelaysPage ? "DELAYS" : "LEVELS", "", DelaysPage ? "DELAY ON" : "ON/OFF");
+    TouchTurnHolderCalls().MatrixInputsAssignTouchTurn(true);
 }
 
 bool TMatrixInputsForm::EnterNodeValue(const std::string& Text) {
@@ -244,51 +251,39 @@ bool TMatrixInputsForm::EnterNodeValue(const std::string& Text) {
     return true;
 }
 
-void TMatrixInputsForm::NodeKnobTouch(int32_t Strip, int32_t Row) {
-    const int32_t in = InputOf(Strip), out = OutputOf(Row);
-    const bool was = NodeAssigned(in, out);
-    const bool first = !AnyNodeAssigned();
-    if (AssignSingleButton->Value() != 0) {
-        SetAllNodeAssignments(false);
-        SetNodeAssigned(in, out, true);
+void TMatrixInputsForm::NodeControllerChange(TObject* Sender) {
+    if (FSettingValues) return;
+    auto* c = dynamic_cast<tIndicator32*>(Sender);
+    tController* k = c ? c->TagController : nullptr;
+    TChannelForm* strip = StripOf(Sender);
+    if (!k || !strip || !strip->Channel) return;
+    const int32_t in = strip->Channel->DataRec.ID & 0xFF, band = k->ID.Band;
+    const bool level = k->ID.Parameter == ParamLevel;
+    if (!NodeAssigned(in, band)) {
+        strip->ControllerChange(Sender);
+        if (level) CheckOnSwitch(*k);
+    } else if (c->ControlType == ctlRotary) {
+        if (k->CurrentResponseLUT) {
+            const int32_t d = c->Value() - k->ResponseLUTIndex(true, k->OutputValue);
+            if (d != 0) NodeControl(d, DelaysPage, 0);
+        }
     } else {
-        SetNodeAssigned(in, out, !was);
-    }
-    if (first && AnyNodeAssigned()) AssignTouchTurn(true);
-    if (!AnyNodeAssigned()) AssignTouchTurn(false);
-}
-
-void TMatrixInputsForm::NodeKnobChange(int32_t Strip, int32_t Row) {
-    if (FSettingValues) return;
-    tController* k = NodeController(Strip, Row, false);
-    tRotary32* knob = Nodes[static_cast<size_t>(Strip)][static_cast<size_t>(Row)].Knob;
-    if (!k || !k->CurrentResponseLUT) return;
-    if (NodeAssigned(InputOf(Strip), OutputOf(Row))) {
-        const int32_t d = knob->Value() - k->ResponseLUTIndex(true, k->NextValue);
-        if (d != 0) NodeControl(d, DelaysPage, 0);
-    } else if (k->SecurityCheck(0)) {
-        k->SetFromSurface(ControllerSettings().OptionAll, (*k->CurrentResponseLUT)[static_cast<size_t>(std::clamp(knob->Value(), 0, 255))]);
-        if (!DelaysPage) CheckOnSwitch(*k);
-    }
-}
-
-void TMatrixInputsForm::NodeSwitchChange(int32_t Strip, int32_t Row) {
-    if (FSettingValues) return;
-    tController* sw = NodeController(Strip, Row, true);
-    if (!sw) return;
-    if (NodeAssigned(InputOf(Strip), OutputOf(Row))) {
         NodeControl(0, DelaysPage, 0);
-        RefreshNodes();
-    } else if (sw->SecurityCheck(0)) {
-        sw->SetFromSurface(ControllerSettings().OptionAll,
-                           Nodes[static_cast<size_t>(Strip)][static_cast<size_t>(Row)].Switch->Value() != 0 ? 1.0f : 0.0f);
     }
+    ExpandedFormCalls().RefreshMatrixInputStripSends(*strip, band);
 }
 
-void TMatrixInputsForm::ScrollerChange(TObject* Sender) {
-    if (Sender == InputScroller) MatrixInputsGlobals().InputScroll = InputScroller->Value();
-    else MatrixInputsGlobals().SendScroll = SendScroller->Value();
+void TMatrixInputsForm::InputScrollerChange(TObject*) {
+    MatrixInputsGlobals().InputScroll = InputScroller->Value();
     SetChannels();
+}
+
+void TMatrixInputsForm::SendScrollerChange(TObject*) {
+    const int32_t to = SendScroller->Value();
+    for (TChannelForm* strip : Channels)
+        if (strip) strip->ScrollSends(to - FSendScroll);
+    FSendScroll = to;
+    MatrixInputsGlobals().SendScroll = to;
 }
 
 void TMatrixInputsForm::AssignAllButtonChange(TObject*) {
@@ -296,6 +291,7 @@ void TMatrixInputsForm::AssignAllButtonChange(TObject*) {
     AssignAllButton->SetValue(0);
     SetAllNodeAssignments(true);
     AssignTouchTurn(true);
+    CheckAssignClear();
 }
 
 void TMatrixInputsForm::AssignClearButtonChange(TObject*) {
@@ -336,8 +332,10 @@ void TMatrixInputsForm::TouchTurnRotaryChange(TObject*) {
     const int32_t d = TouchTurnRotary->Value() - 127;
     if (d == 0) return;
     TouchTurnRotary->ResetToCentre();
+    // The unit's encoder stays bound to the rotary after another control took it over.
+    if (TouchTurnerCalls().TouchTurnerControl() != TouchTurnRotary) return;
     NodeControl(d, DelaysPage, 0);
-    RefreshNodes();
+    RefreshSendHighlights();
 }
 
 void TMatrixInputsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
@@ -346,12 +344,30 @@ void TMatrixInputsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     TTouchForm::TouchForm(State, X, Y);
 }
 
+void TMatrixInputsForm::StepSetupStrip(int32_t Direction) {
+    auto* panel = dynamic_cast<TChannelForm*>(ChannelFormGlobals().Screens[0].SetupForm);
+    if (!panel || panel->Owner() != this || !panel->Channel) return;
+    for (int32_t s = 0; s < StripCount; ++s) {
+        if (!Channels[static_cast<size_t>(s)] || Channels[static_cast<size_t>(s)]->Channel != panel->Channel) continue;
+        const int32_t to = s + Direction;
+        TChannelForm* next = to >= 0 && to < StripCount ? Channels[static_cast<size_t>(to)] : nullptr;
+        if (next && next->Channel) next->AssignModules();
+        return;
+    }
+}
+
 void TMatrixInputsForm::umWSControllerMessage(TMessage& Message) {
+    // The previous and next channel keys move the open setup panel to the strip beside its own.
+    const uint32_t code = static_cast<uint32_t>(Message.WParam) & 0xFFFF;
+    if ((Message.LParam >> 16) != 0 && (code == 66 || code == 67)) {
+        StepSetupStrip(code == 66 ? -1 : 1);
+        return;
+    }
     const int32_t step = SurfaceKeyScrollStep(Message);
     const int32_t v = std::clamp(SendScroller->Value() + step, SendScroller->MinValue(), SendScroller->MaxValue());
     if (step == 0 || v == SendScroller->Value()) return;
     SendScroller->SetValue(v);
-    ScrollerChange(SendScroller);
+    SendScrollerChange(SendScroller);
 }
 
 void TMatrixInputsForm::MatrixCloseButtonChange(TObject*) {

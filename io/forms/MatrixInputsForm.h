@@ -1,7 +1,7 @@
 #pragma once
-// "Matrix Inputs": the matrix input channels side by side, each with its sends to the matrix
-// outputs as a grid of nodes (a level knob with its on switch, or on the delays page of
-// theatre consoles a delay with its delay switch), eight sends at a time. Touched nodes are
+// "Matrix Inputs": the matrix input channels side by side as their strips, each with its sends
+// to the matrix outputs (a level with its on switch, or on the delays page of theatre consoles
+// a delay with its delay switch), eight sends at a time. Sends touched on the strips are
 // assigned to the touch-turn encoder or the numeric entry and changed together. Also "all
 // safe" and the screen placement. Commands 1650/0 and 1650/2 open and place it.
 #include <array>
@@ -14,6 +14,7 @@
 namespace zx {
 
 class tController;
+class TChannelForm;
 class tRotary32;
 class tVScroller32;
 class tHScroller32;
@@ -25,16 +26,9 @@ public:
     explicit TMatrixInputsForm(TComponent* AOwner);
     ~TMatrixInputsForm() override;
 
-    struct tNode {
-        tRotary32* Knob = nullptr;        // level or delay
-        tPXButton32* Switch = nullptr;    // on switch or delay switch
-    };
-    // Strip s, send row r: matrix input (input scroll + s), output (send scroll + r).
-    std::array<std::array<tNode, MatrixSendRows>, MatrixStrips> Nodes{};
-    std::array<tPXLabel32*, MatrixStrips> StripLabels{};
-    std::array<tPXLabel32*, MatrixSendRows> SendLabels{};
+    // Strip s shows matrix input (input scroll + s); its sends start at the send scroll.
+    std::array<TChannelForm*, MatrixStrips> Channels{};
     int32_t StripCount = 0;
-    int32_t RowCount = 0;
     bool DelaysPage = false;
 
     tHScroller32* InputScroller = nullptr;
@@ -56,10 +50,11 @@ public:
     tPXButton32* TouchTurnSwitch = nullptr;
 
     void GetValues() override;
-    // The strips show the matrix inputs from the input scroll position, the sends from the
-    // send scroll position.
-    void SetChannels();
-    void RefreshNodes();
+    // The strips show the matrix inputs from the input scroll position; ReadAgain binds them
+    // again to channels they already show (a recall changed names without telling).
+    void SetChannels(bool ReadAgain = false);
+    // Every strip marks its open, delayed and assigned sends again.
+    void RefreshSendHighlights();
     void CheckAssignClear();
     void SetNodeEditVisible();
     void SwitchPage(bool ToDelays);
@@ -67,13 +62,11 @@ public:
     void AssignTouchTurn(bool On);
     // The numeric entry's Enter: false when the text is no number (the entry is dropped).
     bool EnterNodeValue(const std::string& Text);
-    // The controller of a node shown, null when none.
-    tController* NodeController(int32_t Strip, int32_t Row, bool SwitchOfNode) const;
-
-    void NodeKnobTouch(int32_t Strip, int32_t Row);
-    void NodeKnobChange(int32_t Strip, int32_t Row);
-    void NodeSwitchChange(int32_t Strip, int32_t Row);
-    void ScrollerChange(TObject* Sender);
+    // A send control of a strip changed by hand: an assigned send takes every assigned send
+    // with it, another one only itself.
+    void NodeControllerChange(TObject* Sender);
+    void InputScrollerChange(TObject* Sender);
+    void SendScrollerChange(TObject* Sender);
     void AssignAllButtonChange(TObject* Sender);
     void AssignClearButtonChange(TObject* Sender);
     void AssignSingleButtonChange(TObject* Sender);
@@ -83,7 +76,8 @@ public:
     void TouchTurnRotaryChange(TObject* Sender);
     void MatrixCloseButtonChange(TObject* Sender);
     // A surface key (1301): only presses count; the up and down keys (109, 110) scroll the
-    // sends one row within the scroller's range.
+    // sends one row within the scroller's range, the previous and next channel keys (66, 67)
+    // give the setup panel open on this screen to the strip before or after its own.
     void umWSControllerMessage(TMessage& Message);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
@@ -94,8 +88,11 @@ protected:
 
 private:
     int32_t InputOf(int32_t Strip) const;
-    int32_t OutputOf(int32_t Row) const;
+    void HookSendControls(TChannelForm& Strip);
+    void StepSetupStrip(int32_t Direction);
+    TChannelForm* StripOf(const TObject* SendControl) const;
     bool FSettingValues = false;
+    int32_t FSendScroll = 0;   // how far the strips' sends are scrolled
     tSubscription FChanged;
     tSubscription FPresetViews;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/WireProgram.h"
+#include "channel_forms/forms/Channel.h"
 #include "external/TransformData.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleLockCalls.h"
@@ -211,13 +212,13 @@ TEST_F(WiredStoreCalls, FiringAndUndoRefreshTheMatrixInputsScreen) {
     const int i = stored.FindChannelIndex(inputs->Items(0)->DataRec.ID);
     ASSERT_GE(i, 0);
     stored.Items(i)->ChannelTitle = "Fired";
-    ASSERT_EQ(f->StripLabels[0]->Caption(), before);
+    ASSERT_EQ(f->Channels[0]->ChannelLabel->Caption(), before);
     CommandList().Execute(SnapshotCommandSection, RecallSnapshotItem, 0, 0, true);
     ASSERT_EQ(inputs->Items(0)->DataRec.Title.str(), "Fired");
-    EXPECT_EQ(f->StripLabels[0]->Caption(), "Fired");
+    EXPECT_EQ(f->Channels[0]->ChannelLabel->Caption(), "Fired");
     CommandList().Execute(SnapshotCommandSection, 251, 0, 0, true);
     ASSERT_EQ(inputs->Items(0)->DataRec.Title.str(), before);
-    EXPECT_EQ(f->StripLabels[0]->Caption(), before);
+    EXPECT_EQ(f->Channels[0]->ChannelLabel->Caption(), before);
     CommandList().Execute(MatrixInputsCommandSection, MatrixInputsPanelSubID, 0, -1, true);
     MainThreadQueue().Drain();
 }

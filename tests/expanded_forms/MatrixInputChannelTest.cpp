@@ -3,26 +3,34 @@
 // readout, and sends touched into the screen's touch-turn set, which take and free the encoder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/Channel.h"
 #include "expanded_forms/forms/MatrixInputChannel.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/ControllerTexts.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "io/MatrixInputs.h"
 #include "io/forms/MatrixInputsForm.h"
 #include "platform/Bitmap32.h"
+#include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
+#include "surfaces/Surfaces.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "tests/PictureSupport.h"
+#include "tests/TestHex.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "ui/Indicators32.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
@@ -46,17 +54,15 @@ protected:
         ASSERT_NE(MatrixInputsForm(), nullptr);
     }
     void TearDown() override {
-        if (Strip) Strip->Free();
+        Strip = nullptr;
         ConsoleMapGlobals().TheatreFlag = false;
         MainFormFixture::TearDown();
     }
-    // The strip of matrix input In (0-based) on the screen, as the screen places it.
+    // The strip the screen made for matrix input In (0-based).
     TMatrixInputChannelForm& Make(int32_t In = 0) {
-        Strip = CreateForm<TMatrixInputChannelForm>(MatrixInputsForm());
-        Strip->SetParent(MatrixInputsForm());
-        Strip->SetBounds(40, 40, Strip->Width(), Strip->Height());
-        Strip->Show();
-        Strip->SetChannel(Console()->FindGroup(ctMatrixInputs)->Items(In));
+        Strip = dynamic_cast<TMatrixInputChannelForm*>(MatrixInputsForm()->Channels[static_cast<size_t>(In)]);
+        EXPECT_NE(Strip, nullptr);
+        EXPECT_EQ(Strip->Channel, Console()->FindGroup(ctMatrixInputs)->Items(In));
         Settle();
         return *Strip;
     }
@@ -95,12 +101,15 @@ TEST_F(MatrixInputStrip, OneRowPerMatrixOutputSixtyPixelsApart) {
             EXPECT_EQ(r.SendGain->TouchRect, (TRect{0, 60 * n, 58, 60 * (n + 1)}));
             EXPECT_EQ(r.SendGain->TagController, SendOf(n, 36));
             EXPECT_EQ(r.OnButton->TagController, SendOf(n, 37));
+            // The row names its output by the output's own name.
+            const tChannel& out = *Console()->FindGroup(ctMatrixOutputs)->Items(n);
+            ASSERT_NE(r.SendLabel->TagController, nullptr);
+            EXPECT_EQ(r.SendLabel->TagController->Parent->Channel(), &out);
+            EXPECT_EQ(r.SendLabel->Caption(), out.DataRec.Title.str());
             // Without the theatre flag a row has no delay.
             EXPECT_EQ(r.SendDelay, nullptr);
         }
         EXPECT_EQ(s.InputNumberLabel->Caption(), "01");
-        Strip->Free();
-        Strip = nullptr;
     }
 }
 
@@ -227,15 +236,130 @@ TEST_F(MatrixInputStrip, AFreedEncoderGoesBackToTheAssignedSendsAndATouchKeepsIt
     TouchTurner().Release(nullptr);
     EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
     EXPECT_EQ(s.Rows[3].SendGain->GlyphIndex(), 1);
-    // A touch on the strip outside the rows leaves the set and the encoder as they are.
+    // A touch on the strip's name opens its setup panel on the screen and leaves the set and
+    // the encoder as they are.
     paneltest::TapAt(s, 20, 8);
     Settle();
+    auto* panel = dynamic_cast<TChannelForm*>(ChannelFormGlobals().Screens[0].SetupForm);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Channel, s.Channel);
     EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
     EXPECT_TRUE(NodeAssigned(0, 3));
+    panel->Close();
+    MainThreadQueue().Drain();
     // Nothing assigned: a freed encoder stays free.
     TapRow(*s.Rows[3].SendGain);
     EXPECT_FALSE(MatrixSendsTouchTurnActive());
     EXPECT_EQ(TouchTurner().ValueControl(), nullptr);
+}
+
+// The screen's strips with the master unit of a surface emulator on 127.0.0.1 (port 0), whose
+// touch-turn encoder the assigned sends follow.
+class MatrixInputEncoder : public MatrixInputStrip {
+protected:
+    void Connect() {
+        ASSERT_TRUE(Unit.Connect());
+        Desk = &AddSurface(std::make_unique<tSurface>(1, true));
+        Desk->AYTTimerCount = 100000;   // no keep-alive in between
+        Unit.Drain();
+    }
+    void TearDown() override {
+        MatrixInputStrip::TearDown();
+        Surfaces().clear();
+        Unit.Disconnect();
+    }
+    // The unit's touch-turn encoder turned by Steps.
+    void Turn(int32_t Steps) {
+        const auto v = static_cast<uint8_t>(Steps);
+        char frame[32];
+        std::snprintf(frame, sizeof frame, "04 37 46 %02x %02x", v, (0x04 + 0x37 + 0x46 + v) & 0xFF);
+        Unit.UnitSends(*Desk, frame);
+        Settle();
+    }
+    // The unit's encoder key pressed and let go.
+    void Press() {
+        Unit.UnitSends(*Desk, "04 35 86 01 c0");
+        Unit.UnitSends(*Desk, "04 35 86 00 bf");
+        Settle();
+    }
+    // A finger on a send where the screen shows it.
+    void TapOnScreen(const TControl& C) {
+        TMatrixInputsForm& screen = *MatrixInputsForm();
+        const TControl& frame = *C.Parent();
+        const TControl& strip = *frame.Parent();
+        paneltest::TapAt(screen, strip.Left() + frame.Left() + C.Left() + C.Width() / 2,
+                         strip.Top() + frame.Top() + C.Top() + C.Height() / 2);
+        Settle();
+    }
+    static std::string TextHex(const std::string& Text) { return ToHex(std::vector<uint8_t>(Text.begin(), Text.end())); }
+    testsupport::tSurfaceEmulator Unit;
+    tSurface* Desk = nullptr;
+};
+
+TEST_F(MatrixInputEncoder, TheAssignedSendsFollowTheUnitsEncoderAndTheLastOneTakenOutLetsItGo) {
+    Load(4);
+    Connect();
+    TMatrixInputsForm& screen = *MatrixInputsForm();
+    TMatrixInputChannelForm& s = Make(1);
+    tController& level0 = *SendOf(0, 36);
+    tController& level2 = *SendOf(2, 36);
+    tController& level3 = *SendOf(3, 36);
+    for (tController* k : {&level0, &level2, &level3}) k->SetFromSurfaceNow(false, -20);
+    Settle();
+    // Two sends of input 2 touched on the screen: the encoder serves the screen and the unit
+    // shows what it turns.
+    TapOnScreen(*s.Rows[0].SendGain);
+    TapOnScreen(*s.Rows[2].SendGain);
+    ASSERT_TRUE(NodeAssigned(1, 0));
+    ASSERT_TRUE(NodeAssigned(1, 2));
+    EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
+    const std::string shown = Unit.ReadAll();
+    for (const char* text : {"MATRIX", "SEND", "ON/OFF", "LEVELS"}) EXPECT_NE(shown.find(TextHex(text)), std::string::npos) << text;
+    EXPECT_EQ(s.Rows[0].SendGain->GlyphIndex(), 1);
+    EXPECT_EQ(s.Rows[2].SendGain->GlyphIndex(), 1);
+    EXPECT_EQ(s.Rows[3].SendGain->GlyphIndex(), 0);
+
+    struct tStep {
+        int32_t Turn;
+    } const steps[] = {{5}, {-2}, {1}};
+    for (const tStep& t : steps) {
+        SCOPED_TRACE(t.Turn);
+        const int32_t at0 = level0.ResponseLUTIndex(true, level0.NextValue);
+        const int32_t at2 = level2.ResponseLUTIndex(true, level2.NextValue);
+        const float before3 = level3.NextValue;
+        Turn(t.Turn);
+        EXPECT_EQ(level0.OutputValue, (*level0.CurrentResponseLUT)[static_cast<size_t>(at0 + t.Turn)]);
+        EXPECT_EQ(level2.OutputValue, (*level2.CurrentResponseLUT)[static_cast<size_t>(at2 + t.Turn)]);
+        EXPECT_EQ(level3.NextValue, before3);
+        // The strip's knob (to its own steps) and readout show the new level.
+        EXPECT_NEAR(s.Rows[2].SendGain->CurveValue(), level2.OutputValue, 0.5f);
+        EXPECT_EQ(s.Rows[2].SendReadout->Caption(), GetStringValue(level2, false, level2.OutputValue).str());
+    }
+
+    // The unit's encoder key switches both assigned sends on, and again off.
+    for (float on : {1.0f, 0.0f}) {
+        SCOPED_TRACE(on);
+        Press();
+        EXPECT_EQ(SendOf(0, 37)->OutputValue, on);
+        EXPECT_EQ(SendOf(2, 37)->OutputValue, on);
+        EXPECT_EQ(SendOf(3, 37)->OutputValue, 0);
+        EXPECT_EQ(s.Rows[2].SendReadout->Font().Color(), on != 0 ? clWhite : clSilver);
+    }
+
+    // Taken out one by one: the last one out lets the encoder go, and turning it changes no send.
+    TapOnScreen(*s.Rows[0].SendGain);
+    EXPECT_EQ(TouchTurner().ValueControl(), screen.TouchTurnRotary);
+    EXPECT_EQ(s.Rows[0].SendGain->GlyphIndex(), 0);
+    TapOnScreen(*s.Rows[2].SendGain);
+    EXPECT_FALSE(AnyNodeAssigned());
+    EXPECT_EQ(TouchTurner().ValueControl(), nullptr);
+    EXPECT_EQ(s.Rows[2].SendGain->GlyphIndex(), 0);
+    const float left0 = level0.NextValue, left2 = level2.NextValue;
+    Turn(3);
+    Press();
+    EXPECT_EQ(level0.NextValue, left0);
+    EXPECT_EQ(level2.NextValue, left2);
+    EXPECT_EQ(SendOf(2, 37)->OutputValue, 0);
 }
 
 TEST_F(MatrixInputStrip, PicturesOfBothPages) {
@@ -253,10 +377,12 @@ TEST_F(MatrixInputStrip, PicturesOfBothPages) {
         bool Delays;
         const char* File;
     } cases[] = {{false, "MatrixInputStripSends.png"}, {true, "MatrixInputStripDelays.png"}};
+    TWinControl* screen = s.Parent();
+    const TRect placed = s.BoundsRect();
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.File);
         s.SwitchPage(c.Delays);
-        // On its own at the screen's top left, as the strip pictures are taken.
+        // On its own at the desktop's top left, as the strip pictures are taken.
         s.SetParent(nullptr);
         s.SetBounds(0, 0, s.Width(), s.Height());
         s.Show();
@@ -266,6 +392,8 @@ TEST_F(MatrixInputStrip, PicturesOfBothPages) {
         testsupport::ExpectMatchesReference(picture, testsupport::ExpandedFormsPicturesFolder() + c.File,
                                             picture.Width() * picture.Height() / 200, "ZX_WRITE_EXPANDED_FORMS_PICTURES");
     }
+    s.SetParent(screen);
+    s.SetBounds(placed.Left, placed.Top, placed.Width(), placed.Height());
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 // The matrix inputs screen in a session loaded by the wired program (4 matrix inputs, 4
-// outputs), driven by touches: command 1650/0, nodes assigned by touching them, "all" and
-// "clear", a value typed for every assigned node, "all safe" and the placement command 1650/2.
+// outputs), driven by touches: command 1650/0 and the strips it makes, sends assigned by
+// touching them on the strips, "all" and "clear", a value typed for every assigned send, "all
+// safe" and the placement command 1650/2.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/Channel.h"
+#include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/Group.h"
+#include "foundation/Module.h"
 #include "io/MatrixInputs.h"
 #include "io/forms/MatrixInputsForm.h"
 #include "platform/widgets/Input.h"
@@ -49,6 +55,27 @@ protected:
         return *MatrixInputsForm();
     }
 
+    // The send of matrix input In to output Out: its level (36), on switch (37), delay switch
+    // (7) or delay (8).
+    static tController& Send(int32_t In, int32_t Out, uint8_t Parameter) {
+        tChannel* ch = Console()->FindGroup(ctMatrixInputs)->Items(In);
+        tModule* m = ch->FindModule(mtMatrixSend, static_cast<uint8_t>(Out));
+        tController* k = m ? m->FindController(static_cast<uint8_t>(Out), Parameter) : nullptr;
+        EXPECT_NE(k, nullptr) << In << " " << Out << " " << int(Parameter);
+        return *k;
+    }
+    // A finger on the send of strip Strip to output Out, the level or on the delays page the
+    // delay, where the screen shows it.
+    static void TapSend(TMatrixInputsForm& F, int32_t Strip, int32_t Out) {
+        TChannelForm& s = *F.Channels[static_cast<size_t>(Strip)];
+        const tSendRec& send = s.Sends[static_cast<size_t>(Out)];
+        const TControl& c = F.DelaysPage ? *send.SendDelay() : *send.SendGain();
+        const TControl& frame = *c.Parent();
+        paneltest::TapAt(F, s.Left() + frame.Left() + c.Left() + c.Width() / 2,
+                         s.Top() + frame.Top() + c.Top() + c.Height() / 2);
+        Settle();
+    }
+
     testsupport::tLinkCallsDouble Links;
     Msgs Passed;
 };
@@ -65,8 +92,18 @@ TEST_F(MatrixInputsFormTest, Command1650OpensTheScreenOnlyWithAnOutputMatrix) {
     EXPECT_EQ(paneltest::TakePopups(), std::vector<std::string>{"No output matrix is configured in this session structure"});
     EXPECT_TRUE(Passed.empty());
     TMatrixInputsForm& f = Open();
-    EXPECT_EQ(f.StripCount, 4);
-    EXPECT_EQ(f.RowCount, 4);
+    // A strip per matrix input, made by the screen, each with a send per output.
+    ASSERT_EQ(f.StripCount, 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        const TChannelForm* s = f.Channels[static_cast<size_t>(i)];
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->Name().rfind("MatrixInputChannelForm", 0), 0u) << s->Name();
+        EXPECT_EQ(s->Channel, Console()->FindGroup(ctMatrixInputs)->Items(i));
+        EXPECT_EQ(s->SendCount, 4);
+        EXPECT_EQ(s->Parent(), &f);
+        EXPECT_EQ(s->Left() - f.Channels[0]->Left(), 60 * i);
+    }
+    EXPECT_EQ(f.Channels[4], nullptr);
     EXPECT_EQ(Passed, Msgs{"1650/0 0 1"});
     Run(MatrixInputsPanelSubID, -1);
     MainThreadQueue().Drain();
@@ -77,49 +114,50 @@ TEST_F(MatrixInputsFormTest, TouchedNodesAreAssignedAndTakeATypedValueTogether) 
     TMatrixInputsForm& f = Open();
     EXPECT_FALSE(f.AssignClearButton->Enabled());
     EXPECT_FALSE(f.NumKeyboardButton->Visible());
-    Tap(f, *f.Nodes[0][1].Knob);
-    Tap(f, *f.Nodes[2][3].Knob);
+    TapSend(f, 0, 1);
+    TapSend(f, 2, 3);
     EXPECT_TRUE(NodeAssigned(0, 1));
     EXPECT_TRUE(NodeAssigned(2, 3));
     EXPECT_TRUE(f.AssignClearButton->Enabled());
     EXPECT_TRUE(f.NumKeyboardButton->Visible());
     EXPECT_EQ(f.EnterValueLabel->Caption(), "enter gain value");
-    f.NodeController(1, 1, false)->SetFromSurfaceNow(false, -20);
+    Send(1, 1, 36).SetFromSurfaceNow(false, -20);
     EXPECT_TRUE(f.EnterNodeValue("OFF"));
     Settle();
-    EXPECT_EQ(f.NodeController(0, 1, false)->OutputValue, -150);
-    EXPECT_EQ(f.NodeController(2, 3, false)->OutputValue, -150);
-    EXPECT_EQ(f.NodeController(1, 1, false)->OutputValue, -20);
+    EXPECT_EQ(Send(0, 1, 36).OutputValue, -150);
+    EXPECT_EQ(Send(2, 3, 36).OutputValue, -150);
+    EXPECT_EQ(Send(1, 1, 36).OutputValue, -20);
     // Relative: +5 on every assigned level.
     Tap(f, *f.RelativeButton);
     EXPECT_EQ(f.AbsoluteButton->Value(), 0);
     EXPECT_TRUE(f.EnterNodeValue("5"));
     Settle();
-    EXPECT_EQ(f.NodeController(0, 1, false)->OutputValue, -145);
+    EXPECT_EQ(Send(0, 1, 36).OutputValue, -145);
     EXPECT_FALSE(f.EnterNodeValue("x"));
     // The encoder drives the assigned nodes, and comes back to them when let go elsewhere.
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
-    TouchTurnerCalls().TouchTurnerAssign(f.Nodes[1][1].Knob, nullptr);
-    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.Nodes[1][1].Knob);
+    TControl* other = f.Channels[1]->Sends[1].SendGain();
+    TouchTurnerCalls().TouchTurnerAssign(other, nullptr);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), other);
     TouchTurnerCalls().TouchTurnerRelease(nullptr);
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
     // Taken by another control: a touch on the screen gives it back.
-    TouchTurnerCalls().TouchTurnerAssign(f.Nodes[1][1].Knob, nullptr);
+    TouchTurnerCalls().TouchTurnerAssign(other, nullptr);
     paneltest::TapAt(f, f.Width() - 40, f.Height() - 4);
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
-    tController& level = *f.NodeController(2, 3, false);
+    tController& level = Send(2, 3, 36);
     const int32_t at = level.ResponseLUTIndex(true, level.NextValue);
     f.TouchTurnRotary->SetValue(f.TouchTurnRotary->Value() + 1);
     f.TouchTurnRotary->OnChange(f.TouchTurnRotary);
     Settle();
     EXPECT_EQ(level.OutputValue, (*level.CurrentResponseLUT)[static_cast<size_t>(at + 1)]);
     // A second touch unassigns; "single" keeps only the node touched.
-    Tap(f, *f.Nodes[0][1].Knob);
+    TapSend(f, 0, 1);
     EXPECT_FALSE(NodeAssigned(0, 1));
     Tap(f, *f.AssignSingleButton);
     EXPECT_NE(ConsoleMapGlobals().ConsoleRec.InputAssignment & 0x80, 0);
-    Tap(f, *f.Nodes[1][0].Knob);
-    Tap(f, *f.Nodes[3][2].Knob);
+    TapSend(f, 1, 0);
+    TapSend(f, 3, 2);
     EXPECT_FALSE(NodeAssigned(1, 0));
     EXPECT_TRUE(NodeAssigned(3, 2));
     // "all" takes every node and switches "single" off; "clear" empties and disables itself.
@@ -129,6 +167,81 @@ TEST_F(MatrixInputsFormTest, TouchedNodesAreAssignedAndTakeATypedValueTogether) 
     Tap(f, *f.AssignClearButton);
     EXPECT_FALSE(AnyNodeAssigned());
     EXPECT_FALSE(f.AssignClearButton->Enabled());
+}
+
+// A strip's send turned or switched as a surface control does it: an assigned send takes every
+// assigned send with it, another one only itself (and a level leaving -150 dB switches it on).
+TEST_F(MatrixInputsFormTest, ASendChangedOnAStripTakesTheAssignedSendsWithIt) {
+    TMatrixInputsForm& f = Open();
+    for (int32_t in = 0; in < 4; ++in)
+        for (int32_t out = 0; out < 4; ++out) {
+            Send(in, out, 36).SetFromSurfaceNow(false, -20);
+            Send(in, out, 37).SetFromSurfaceNow(false, 0);
+        }
+    Settle();
+    TapSend(f, 0, 1);
+    TapSend(f, 2, 3);
+    tController &a = Send(0, 1, 36), &b = Send(2, 3, 36), &other = Send(1, 1, 36);
+    const int32_t atA = a.ResponseLUTIndex(true, a.NextValue), atB = b.ResponseLUTIndex(true, b.NextValue);
+    tRotary32& knobA = *f.Channels[0]->Sends[1].SendGain();
+    knobA.SetValue(atA + 3);
+    knobA.Change();
+    Settle();
+    EXPECT_EQ(a.OutputValue, (*a.CurrentResponseLUT)[static_cast<size_t>(atA + 3)]);
+    EXPECT_EQ(b.OutputValue, (*b.CurrentResponseLUT)[static_cast<size_t>(atB + 3)]);
+    EXPECT_EQ(other.OutputValue, -20);
+    // An assigned on switch switches every assigned send; the others stay off.
+    tPXButton32& onB = *f.Channels[2]->Sends[3].OnButton();
+    onB.SetValue(1);
+    onB.Change();
+    Settle();
+    EXPECT_EQ(Send(0, 1, 37).OutputValue, 1);
+    EXPECT_EQ(Send(2, 3, 37).OutputValue, 1);
+    EXPECT_EQ(Send(1, 1, 37).OutputValue, 0);
+    // The strips mark the sends now open.
+    EXPECT_EQ(f.Channels[0]->Sends[1].SendGain()->GradColour(), TColor(0xB9FF1E));
+    EXPECT_EQ(f.Channels[1]->Sends[1].SendGain()->GradColour(), TColor(0x808080));
+
+    // Not assigned: only that send, and from -150 dB its on switch comes on.
+    Send(3, 0, 36).SetFromSurfaceNow(false, -150);
+    Settle();
+    tRotary32& alone = *f.Channels[3]->Sends[0].SendGain();
+    alone.SetValue(200);
+    alone.Change();
+    Settle();
+    EXPECT_GT(Send(3, 0, 36).OutputValue, -150);
+    EXPECT_EQ(Send(3, 0, 37).OutputValue, 1);
+    EXPECT_EQ(a.OutputValue, (*a.CurrentResponseLUT)[static_cast<size_t>(atA + 3)]);
+    EXPECT_EQ(other.OutputValue, -20);
+}
+
+// A touch on a strip's name opens the setup panel on the screen; the surface's previous and
+// next channel keys hand it to the strips beside, and stop at the ends.
+TEST_F(MatrixInputsFormTest, TheChannelKeysMoveTheSetupPanelAlongTheStrips) {
+    TMatrixInputsForm& f = Open();
+    TChannelForm& first = *f.Channels[1];
+    paneltest::TapAt(f, first.Left() + first.Width() / 2, first.Top() + 6);
+    Settle();
+    auto* panel = dynamic_cast<TChannelForm*>(ChannelFormGlobals().Screens[0].SetupForm);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Owner(), &f);
+    tGroup& inputs = *Console()->FindGroup(ctMatrixInputs);
+    ASSERT_EQ(panel->Channel, inputs.Items(1));
+    struct tKey {
+        uint32_t Code;
+        int32_t State;
+        int32_t Shows;
+    } const keys[] = {{67, 1, 2}, {67, 0, 2}, {67, 1, 3}, {67, 1, 3}, {66, 1, 2}, {66, 1, 1}, {66, 1, 0}, {66, 1, 0}};
+    int32_t step = 0;
+    for (const tKey& k : keys) {
+        SCOPED_TRACE(++step);
+        f.Perform(umWSController, k.Code, k.State << 16);
+        Settle();
+        EXPECT_EQ(ChannelFormGlobals().Screens[0].SetupForm, panel);
+        EXPECT_EQ(panel->Channel, inputs.Items(k.Shows));
+    }
+    panel->Close();
+    MainThreadQueue().Drain();
 }
 
 TEST_F(MatrixInputsFormTest, AllSafeAndThePlacementCommand) {
@@ -154,10 +267,11 @@ TEST_F(MatrixInputsFormTest, TheDelaysPageOfTheatreConsolesEditsTheSendDelays) {
     EXPECT_TRUE(f.DelaysPageButton->Visible());
     Tap(f, *f.DelaysPageButton);
     EXPECT_TRUE(f.DelaysPage);
-    Tap(f, *f.Nodes[1][2].Knob);
+    TapSend(f, 1, 2);
+    EXPECT_TRUE(NodeAssigned(1, 2));
     EXPECT_EQ(f.EnterValueLabel->Caption(), "enter delay value");
     EXPECT_EQ(f.NodeEditReadoutLabel->Caption(), "mS");   // the group's delay units
-    tController& delay = *f.NodeController(1, 2, false);
+    tController& delay = Send(1, 2, 8);
     EXPECT_EQ(delay.ID.Parameter, 8);
     EXPECT_TRUE(f.EnterNodeValue("100"));
     Settle();
@@ -190,6 +304,35 @@ protected:
         ASSERT_NE(Console(), nullptr);
     }
 };
+
+// The scroller moves the strips' sends: a touch takes the send shown there, and the screen
+// opens again where it was left.
+TEST_F(MatrixInputsScrollTest, TheStripsSendsScrollAndATouchTakesTheSendShown) {
+    TMatrixInputsForm& f = Open();
+    TChannelForm& strip = *f.Channels[0];
+    ASSERT_EQ(strip.SendCount, 12);
+    EXPECT_EQ(strip.Height(), 40 + 8 * 60);
+    const int32_t firstTop = strip.Sends[0].SendGain()->Top();
+    f.Perform(umWSController, 110, 1 << 16);
+    f.Perform(umWSController, 110, 1 << 16);
+    ASSERT_EQ(MatrixInputsGlobals().SendScroll, 2);
+    for (TChannelForm* s : f.Channels)
+        if (s) EXPECT_EQ(s->Sends[2].SendGain()->Top(), firstTop) << s->Name();
+    TapSend(f, 1, 2);
+    EXPECT_TRUE(NodeAssigned(1, 2));
+    EXPECT_EQ(MatrixInputsGlobals().NodeAssignments[1], uint64_t{1} << 2);
+    // The scroller at its end shows the last eight sends.
+    f.SendScroller->SetValue(4);
+    f.SendScrollerChange(f.SendScroller);
+    EXPECT_EQ(strip.Sends[4].SendGain()->Top(), firstTop);
+    TapSend(f, 0, 11);
+    EXPECT_TRUE(NodeAssigned(0, 11));
+    Run(MatrixInputsPanelSubID, 0);
+    MainThreadQueue().Drain();
+    TMatrixInputsForm& again = Open();
+    EXPECT_EQ(again.SendScroller->Value(), 4);
+    EXPECT_EQ(again.Channels[0]->Sends[4].SendGain()->Top(), firstTop);
+}
 
 TEST_F(MatrixInputsScrollTest, TheSurfacesUpAndDownKeysScrollTheSendsWithinTheirRange) {
     TMatrixInputsForm& f = Open();
