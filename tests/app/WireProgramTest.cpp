@@ -66,6 +66,7 @@
 #include "links/KPX.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/MeterMacroCalls.h"
+#include "macros/ChMacroEditorCalls.h"
 #include "macros/MacroFormCalls.h"
 #include "macros/MacroSurfaceCalls.h"
 #include "links/MeterRemoteCalls.h"
@@ -306,6 +307,7 @@ const tWiring kWiring[] = {
     {"tMacroSurfaceCalls", &tUpward<tMacroSurfaceCalls>::IsRegistered, true},
     {"tMacroLoadCalls", &tUpward<tMacroLoadCalls>::IsRegistered, true},
     {"tMacroFormCalls", &tUpward<tMacroFormCalls>::IsRegistered, true},
+    {"tChMacroEditorCalls", &tUpward<tChMacroEditorCalls>::IsRegistered, true},
     {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},

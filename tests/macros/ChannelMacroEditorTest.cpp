@@ -1,0 +1,392 @@
+// The channel macro editor as the program is wired, over a loaded session: opened and closed by
+// its command, its macro grid sorted by touches on its headings, its command tree folded,
+// filtered and picked from by touches, its selection grid showing the macro's rows and its
+// channel grid the channels that carry it; its slot buttons, capture, rows, values, colour and
+// macros changed through its buttons; drawn as designed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/LCDPalette.h"
+#include "foundation/SessionState.h"
+#include "macros/ChMacroCommands.h"
+#include "macros/ChMacroData.h"
+#include "macros/ChMacroEditorCalls.h"
+#include "macros/forms/ChannelMacroEditor.h"
+#include "platform/MainThread.h"
+#include "session/SessionFormCalls.h"
+#include "surfaces/SurfaceLCDImages.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
+#include "tests/io/PanelTestSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+
+namespace zx::test_ChannelMacroEditorTest {
+
+namespace {
+
+using Msgs = std::vector<std::string>;
+
+constexpr uint8_t Fader = 33;
+
+// A fader setting of input channels From..To (From 0: the channel the macro fires on).
+tChMacroCommandRec FaderRow(uint8_t From, int32_t To, float Value) {
+    tChMacroCommandRec r;
+    r.SetCommandGroup(1);
+    r.SetControlID(MakeControlID(1, From, 0, mtFader, Fader));
+    r.SetIndex(To);
+    r.SetDataType(mdtFloat);
+    r.SetFloatValue(Value);
+    return r;
+}
+
+class ChannelMacroEditorTest : public mainunittest::MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        const std::string file = WriteSession("gig14.ses", 14);
+        MakeForm();
+        Form->LoadSession(file);
+        ASSERT_NE(Console(), nullptr);
+        const auto text = [this](uint16_t S, uint16_t Sub, int32_t I, const std::string& V) {
+            Sent.push_back(std::to_string(S) + "/" + std::to_string(Sub) + " " + std::to_string(I) + " " + V);
+        };
+        Links.OnNetBroadcastCommand = [text](uint16_t S, uint16_t Sub, int32_t I, int32_t V) {
+            text(S, Sub, I, std::to_string(V));
+        };
+        Links.OnNetBroadcastMirrorCommand = [text](uint16_t S, uint16_t Sub, int32_t I, bool, int32_t V) {
+            text(S, Sub, I, std::to_string(V));
+        };
+        Links.OnNetBroadcastCommandData = [text](uint16_t S, uint16_t Sub, int32_t I, std::span<const uint8_t> D) {
+            text(S, Sub, I, "[" + std::to_string(D.size()) + " bytes]");
+        };
+    }
+    void TearDown() override {
+        if (TChannelMacroEditorForm* e = ChannelMacroEditorForm()) e->Free();
+        MainThreadQueue().Drain();
+        paneltest::TakePopups();
+        MainFormFixture::TearDown();
+    }
+    // A macro made as another console would (nothing passed on), with its rows.
+    static void MakeMacro(const std::string& Name, const std::vector<tChMacroCommandRec>& Rows = {}) {
+        const int32_t at = ChMacrosList().Count();
+        ChMacroListCommand(cmcNewMacro, at, 0, false);
+        ChMacroRenameCommand(at, Name, false);
+        for (size_t r = 0; r < Rows.size(); ++r)
+            ChMacroCommandListCommand(cmcInsertCommand, at * 65536 + int32_t(r), &Rows[r], false);
+    }
+    // Opened by its command and moved inside the test's main window, where touches reach it.
+    TChannelMacroEditorForm& Open() {
+        CommandList().Execute(ChMacroCommandSection, cmcEditor, 0, 1, false);
+        TChannelMacroEditorForm* e = ChannelMacroEditorForm();
+        EXPECT_NE(e, nullptr);
+        e->SetBounds(0, 0, e->Width(), e->Height());
+        e->BringToFront();
+        return *e;
+    }
+    // The editor is wider than the test's main window: it is moved left as far as a touch at X
+    // (its own co-ordinates) needs to land inside the window.
+    void Reach(TForm& F, int32_t X) {
+        const int32_t room = Form->ClientWidth() - 8;
+        F.SetBounds(X < room ? 0 : room - X, 0, F.Width(), F.Height());
+    }
+    void Tap(TForm& F, const TControl& C) {
+        Reach(F, C.Left() + C.Width() / 2);
+        paneltest::Tap(F, C);
+        MainThreadQueue().Drain();
+    }
+    // A touch on a cell of one of the form's grids.
+    void TouchCell(TForm& F, TStringGrid& G, int32_t Col, int32_t Row) {
+        const TRect r = G.CellRect(Col, Row);
+        Reach(F, G.Left() + 1 + r.Left + 5);
+        paneltest::TapAt(F, G.Left() + 1 + r.Left + 5, G.Top() + 1 + r.Top + 5);
+        MainThreadQueue().Drain();
+    }
+    static std::vector<std::string> Column(const TStringGrid& G, int32_t Col, int32_t Rows) {
+        std::vector<std::string> out;
+        for (int32_t r = G.FixedRows(); r < G.FixedRows() + Rows; ++r) out.push_back(G.Cells(Col, r));
+        return out;
+    }
+    // The command grid's row of a listed element, -1 when not listed.
+    static int32_t TreeRow(const TChannelMacroEditorForm& E, const std::string& Name, bool Header = true) {
+        for (size_t i = 0; i < E.VisibleCommands.size(); ++i)
+            if (E.VisibleCommands[i]->Name == Name && E.VisibleCommands[i]->isHeader == Header)
+                return int32_t(i) + E.CommandGrid->FixedRows();
+        return -1;
+    }
+    static tCommandHeader* Top(const TChannelMacroEditorForm& E, const std::string& Name) {
+        for (tCommandHeader* h : E.AvailableCommands)
+            if (h->Name == Name) return h;
+        return nullptr;
+    }
+
+    testsupport::tLinkCallsDouble Links;
+    Msgs Sent;
+};
+
+TEST_F(ChannelMacroEditorTest, OpensOnItsCommandWithTheMacrosTheirRowsAndTheTree) {
+    MakeMacro("Kick", {FaderRow(0, 0, 0.5f), FaderRow(3, 8, 0.25f)});
+    MakeMacro("Snare");
+    EXPECT_FALSE(ChMacroEditorCalls().EditorOpen());
+    TChannelMacroEditorForm& e = Open();
+    EXPECT_TRUE(ChMacroEditorCalls().EditorOpen());
+    EXPECT_EQ(e.TitleLabel1->Caption(), "Channel Macro Editor");
+    EXPECT_EQ(e.ClientWidth(), 1216);
+    EXPECT_EQ(e.ClientHeight(), 563);
+    EXPECT_EQ(e.Grid->Cells(0, 0), "No.");
+    EXPECT_EQ(Column(*e.Grid, 1, 2), (std::vector<std::string>{"Kick", "Snare"}));
+    EXPECT_EQ(e.CurrentChMacro, ChMacrosList().ChMacro(0));
+    EXPECT_EQ(ChMacroEditorCalls().EditorMacro(), ChMacrosList().ChMacro(0));
+    EXPECT_EQ(e.ChMacroName->Caption(), "Kick");
+    EXPECT_EQ(e.MacroAssignedToLabel->Caption(), "macro 1 assigned to");
+    // The rows: one on the channel fired from, one on channels 3 to 8.
+    EXPECT_EQ(e.SelectionGrid->Cells(0, 0), "Channel Type");
+    EXPECT_EQ(Column(*e.SelectionGrid, 0, 3), (std::vector<std::string>{"Input Channels", "Input Channels", ""}));
+    EXPECT_EQ(Column(*e.SelectionGrid, 1, 2), (std::vector<std::string>{"*", "3"}));
+    EXPECT_EQ(Column(*e.SelectionGrid, 2, 2), (std::vector<std::string>{"", "8"}));
+    EXPECT_FALSE(e.SelectionGrid->Cells(3, 1).empty());
+    EXPECT_FALSE(e.SelectionGrid->Cells(4, 1).empty());
+    // The tree: channel types once per name, the console command groups, and the first row's
+    // branch open with its element chosen.
+    for (const char* name : {"Input Channels", "Aux Outputs", "System", "MIDI", "Brightness", "Snapshot Scope"})
+        EXPECT_NE(Top(e, name), nullptr) << name;
+    EXPECT_EQ(std::count_if(e.AvailableCommands.begin(), e.AvailableCommands.end(),
+                            [](const tCommandHeader* h) { return h->Name == "Input Channels"; }),
+              1);
+    ASSERT_NE(e.SelectedElement, nullptr);
+    EXPECT_EQ(e.SelectedElement->ControlID.Parameter, Fader);
+    EXPECT_EQ(e.SelectedElement->ControlID.Module, mtFader);
+    EXPECT_FALSE(Top(e, "Input Channels")->Collapsed);
+    EXPECT_TRUE(Top(e, "System")->Collapsed);
+
+    // Its close button closes it, and the editor is gone for the commands.
+    Tap(e, *e.CloseButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(ChannelMacroEditorForm(), nullptr);
+    EXPECT_EQ(ChMacroDisplayList(), nullptr);
+    EXPECT_FALSE(ChMacroEditorCalls().EditorOpen());
+    EXPECT_EQ(Sent, Msgs{"513/0 0 0"});
+    // The console's forms closing takes it with them.
+    Open();
+    SessionFormCalls().CloseConsoleForms(true);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(ChannelMacroEditorForm(), nullptr);
+}
+
+// Sorting by name twice reverses the order; "No." is the list position whatever the order.
+TEST_F(ChannelMacroEditorTest, TouchedHeadingsSortTheMacroGrid) {
+    for (const char* n : {"Bass", "Kick", "Amb"}) MakeMacro(n);
+    TChannelMacroEditorForm& e = Open();
+    const auto names = [&] { return Column(*e.Grid, 1, 3); };
+    const auto numbers = [&] { return Column(*e.Grid, 0, 3); };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Bass", "Kick", "Amb"}));
+    TouchCell(e, *e.Grid, 1, 0);
+    EXPECT_EQ(e.SortColumn, -2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Kick", "Bass", "Amb"}));
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"2", "1", "3"}));
+    TouchCell(e, *e.Grid, 1, 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Amb", "Bass", "Kick"}));
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"3", "1", "2"}));
+    TouchCell(e, *e.Grid, 0, 0);
+    EXPECT_EQ(e.SortColumn, 1);
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"1", "2", "3"}));
+    TouchCell(e, *e.Grid, 0, 0);
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"3", "2", "1"}));
+    // A touched macro becomes the edited one.
+    TouchCell(e, *e.Grid, 1, 2);
+    EXPECT_EQ(e.CurrentChMacro, ChMacrosList().ChMacro(1));
+    EXPECT_EQ(e.ChMacroName->Caption(), "Kick");
+    EXPECT_EQ(e.MacroAssignedToLabel->Caption(), "macro 2 assigned to");
+}
+
+// A filter lists the elements whose names hold it in any case, with the headers above them; a
+// header whose own name holds it but none of whose elements do is not listed.
+TEST_F(ChannelMacroEditorTest, TheFilterListsMatchingElementsUnderTheirHeaders) {
+    MakeMacro("Kick");
+    TChannelMacroEditorForm& e = Open();
+    Tap(e, *e.CommandFilterLabel);
+    EXPECT_EQ(e.CommandFilterLabel->Caption(), "");
+    if (e.CommandFilterLabel->Editor) e.CommandFilterLabel->EditorExit(e.CommandFilterLabel->Editor);
+    for (tCommandHeader* h : e.AvailableCommands) h->Collapsed = false;
+    const auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return s;
+    };
+    for (const char* filter : {"mute", "System"}) {
+        SCOPED_TRACE(filter);
+        e.CommandFilterLabel->SetCaption(filter);
+        e.CommandFilterLabelChange(e.CommandFilterLabel);
+        ASSERT_FALSE(e.VisibleCommands.empty());
+        int32_t elements = 0;
+        for (const tCommandElement* v : e.VisibleCommands) {
+            if (v->isHeader) continue;
+            ++elements;
+            EXPECT_NE(lower(v->Name).find(lower(filter)), std::string::npos) << v->Name;
+        }
+        EXPECT_GT(elements, 0);
+        EXPECT_EQ(e.CommandGrid->TopRow(), e.CommandGrid->FixedRows());
+    }
+    // "System" names a header; only elements holding the text are listed, under it or not.
+    EXPECT_EQ(TreeRow(e, "System", true) < 0, [&] {
+        for (const tCommandElement* c : Top(e, "System")->Elements)
+            if (lower(c->Name).find("system") != std::string::npos) return false;
+        return true;
+    }());
+}
+
+// Touching a header folds it; touching an element while the selection is on the empty row
+// after the last command appends a blank command and fills it from the element.
+TEST_F(ChannelMacroEditorTest, TouchedTreeElementsFillTheSelectedRow) {
+    MakeMacro("Kick", {FaderRow(2, 2, 0.5f)});
+    TChannelMacroEditorForm& e = Open();
+    Tap(e, *e.CollapseAll);
+    const int32_t inputs = TreeRow(e, "Input Channels");
+    ASSERT_GE(inputs, 1);
+    const size_t folded = e.VisibleCommands.size();
+    TouchCell(e, *e.CommandGrid, 0, inputs);
+    ASSERT_GT(e.VisibleCommands.size(), folded) << "unfolded";
+    // The first element under the header.
+    const int32_t first = inputs + 1;
+    const tCommandElement* element = e.VisibleCommands[size_t(first - e.CommandGrid->FixedRows())];
+    ASSERT_FALSE(element->isHeader);
+    // The empty row after the last command.
+    TouchCell(e, *e.SelectionGrid, 0, 2);
+    ASSERT_EQ(e.CurrentChMacro->CommandList->Count(), 2) << "a touch below the rows inserts one";
+    Sent.clear();
+    TouchCell(e, *e.CommandGrid, 0, first);
+    const tChMacroCommandList& rows = *e.CurrentChMacro->CommandList;
+    ASSERT_EQ(rows.Count(), 2);
+    const tChMacroCommandRec& made = *rows.Items(1);
+    EXPECT_EQ(made.CommandGroup(), 1);
+    EXPECT_EQ(made.ControlID().Module, element->ControlID.Module);
+    EXPECT_EQ(made.ControlID().Parameter, element->ControlID.Parameter);
+    EXPECT_EQ(made.ControlID().Channel, 0) << "input rows act on the channel fired from";
+    EXPECT_EQ(made.Index(), 1);
+    EXPECT_EQ(e.SelectionGrid->Cells(1, 2), "*");
+    EXPECT_EQ(e.SelectionGrid->Cells(3, 2), element->Name);
+    EXPECT_EQ(Sent, Msgs{"513/203 1 [26 bytes]"});
+    // The header touched again folds it.
+    TouchCell(e, *e.CommandGrid, 0, inputs);
+    EXPECT_EQ(e.VisibleCommands.size(), folded);
+}
+
+// Console command rows carry their command's macro group, never a position of the registry,
+// so a row of a group split into runs still finds its element.
+TEST_F(ChannelMacroEditorTest, ConsoleCommandRowsKeepTheirMacroGroup) {
+    CommandList().CreateItem(3991, 1, "first run", 77, [](tCommandList*, uint16_t, int32_t, int32_t, bool) {}, 0, 9);
+    CommandList().CreateItem(3992, 1, "between", 78, [](tCommandList*, uint16_t, int32_t, int32_t, bool) {}, 0, 9);
+    CommandList().CreateItem(3993, 1, "second run", 77, [](tCommandList*, uint16_t, int32_t, int32_t, bool) {}, 0, 9);
+    MakeMacro("Kick");
+    TChannelMacroEditorForm& e = Open();
+    tControlID second;
+    second.SetIDhi(3993);
+    second.SetIDlo(1);
+    const tCommandElement* found = e.FindElement(77, second, 0);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Name, "second run");
+    EXPECT_EQ(found->CommandGroup, 77);
+    // Picked into a row, the row carries group 77.
+    TouchCell(e, *e.SelectionGrid, 0, 1);
+    for (tCommandHeader* h : e.AvailableCommands) h->Collapsed = h->CommandGroup != 77;
+    e.FillCommandGrid();
+    // The run's header is named by its first command.
+    ASSERT_GE(TreeRow(e, "second run"), 1);
+    const int32_t row = TreeRow(e, "second run", false);
+    ASSERT_GE(row, 1);
+    e.CommandGrid->SetTopRow(row);
+    TouchCell(e, *e.CommandGrid, 0, row);
+    ASSERT_EQ(e.CurrentChMacro->CommandList->Count(), 1);
+    EXPECT_EQ(e.CurrentChMacro->CommandList->Items(0)->CommandGroup(), 77);
+    EXPECT_EQ(e.SelectionGrid->Cells(0, 1), "second run");
+    EXPECT_EQ(e.SelectionGrid->Cells(0, 0), "Command");
+}
+
+// A stored or received console command row with a position for its group reads its command's
+// macro group; controller rows keep theirs.
+TEST_F(ChannelMacroEditorTest, OldRowGroupsAreResolvedByTheirCommand) {
+    CommandList().CreateItem(3991, 1, "noted", 77, [](tCommandList*, uint16_t, int32_t, int32_t, bool) {}, 0, 9);
+    const struct {
+        uint16_t Group;
+        uint8_t ChannelType;   // the high byte of the stored ID word
+        uint16_t ID;
+        uint16_t Expected;
+    } cases[] = {
+        {5, 0, 3991, 77},       // a position that reads as aux outputs
+        {312, 0, 3991, 77},     // a position above the channel types
+        {1, 1, 0, 1},           // an input controller row
+        {1, 2, 0, 1},           // an input controller of the second bank
+        {14, 14, 0, 14},        // an FX controller row
+        {6, 0, 4999, 6},        // no such command: kept
+    };
+    for (const auto& c : cases) {
+        tChMacroCommandRec r;
+        r.SetCommandGroup(c.Group);
+        tControlID id;
+        if (c.ID) {
+            id.SetIDhi(c.ID);
+            id.SetIDlo(1);
+        } else {
+            id = MakeControlID(c.ChannelType, 3, 0, mtFader, Fader);
+        }
+        r.SetControlID(id);
+        ResolveChMacroCommandGroup(r);
+        EXPECT_EQ(r.CommandGroup(), c.Expected) << c.Group << " " << c.ID;
+    }
+}
+
+// A channel carrying the macro in slots a and c shows "a, c"; a macro without channels leaves
+// the grid empty.
+TEST_F(ChannelMacroEditorTest, TheChannelGridListsTheChannelsCarryingTheMacro) {
+    MakeMacro("Kick");
+    MakeMacro("Snare");
+    tChannel* input = Console()->FindChannel(1, 2);
+    ASSERT_NE(input, nullptr);
+    for (int32_t slot : {0, 2}) ChMacroSlotCommand(cmcAssignSlot, 0, int32_t(input->DataRec.ID) * 65536 + slot, false);
+    TChannelMacroEditorForm& e = Open();
+    EXPECT_EQ(e.ChannelGrid->Cells(0, 0), "Channel");
+    EXPECT_EQ(e.ChannelGrid->Cells(0, 1), "2");
+    EXPECT_EQ(e.ChannelGrid->Cells(1, 1), input->DataRec.Title.str());
+    EXPECT_EQ(e.ChannelGrid->Cells(2, 1), "a, c");
+    TouchCell(e, *e.Grid, 1, 2);
+    EXPECT_EQ(e.ChannelGrid->Cells(2, 1), "");
+    EXPECT_EQ(e.ChannelScroller->Value(), 0);
+}
+
+} // namespace
+
+} // namespace zx::test_ChannelMacroEditorTest
+
+namespace zx::test_ChannelMacroEditorTest {
+namespace {
+
+// The designed layout with a macro, its rows, its channel and a slot button, drawn.
+TEST_F(ChannelMacroEditorTest, IsDrawnAsDesigned) {
+    MakeMacro("Kick,Snare", {FaderRow(0, 0, 0.5f), FaderRow(3, 8, 0.25f)});
+    MakeMacro("Bass");
+    tChannel* input = Console()->FindChannel(1, 2);
+    ASSERT_NE(input, nullptr);
+    ChMacroSlotCommand(cmcAssignSlot, 0, int32_t(input->DataRec.ID) * 65536 + 1, false);
+    ChMacroSetChannelCommand(input->DataRec.ID, false);
+    TChannelMacroEditorForm& e = Open();
+    EXPECT_EQ(e.MacroChannel, input);
+    EXPECT_EQ(e.ChannelNumLabel->Caption(), "2");
+    EXPECT_EQ(e.ChannelName->Caption(), input->DataRec.Title.str());
+    EXPECT_EQ(e.Buttons[1]->Caption(), "Kick,Snare") << "a comma starts a line";
+    EXPECT_EQ(e.Buttons[0]->Caption(), "");
+    Form->Show();
+    e.PaintNow();
+    testsupport::ExpectMatchesReference(e.Snapshot(), testsupport::MacrosPicturesFolder() + "channel_macro_editor.png",
+                                        80, "ZX_WRITE_MACROS_PICTURES");
+}
+
+} // namespace
+} // namespace zx::test_ChannelMacroEditorTest
