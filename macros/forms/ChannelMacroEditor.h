@@ -15,6 +15,7 @@
 #include "foundation/PXLists.h"
 #include "macros/ChMacroData.h"
 #include "macros/forms/EncoderCommandTree.h"
+#include "macros/forms/MacroValueEditing.h"
 #include "platform/Timers.h"
 #include "platform/widgets/Grids.h"
 #include "surfaces/forms/ChMacroButtons.h"
@@ -181,11 +182,14 @@ public:
     // Rows and values.
     void InsertButtonChange(TObject* Sender);
     void RemoveButtonChange(TObject* Sender);
+    // Typed and stepped values of the current row follow the macro editors' shared rules.
     void EditorExit(int32_t ACol, int32_t ARow) override;
     void IncValue();
     void DecValue();
-    // Typed and stepped values of the current row; see the unit's note.
     void StepValue(int32_t Step);
+    tValueEditContext ValueEditContext();
+    void ApplyValueEdit(int32_t ARow, tChMacroCommandRec& Record, const tMacroCommandRec& Edited, const tValueEdit& Edit);
+    void ChangeCommandString(int32_t ARow, const std::string& Text);
     void IncButtonTouch(TObject* Sender);
     void DecButtonTouch(TObject* Sender);
     void ColourButtonTouch(TObject* Sender);
@@ -201,6 +205,7 @@ public:
     void DeleteButtonChange(TObject* Sender);
     void SelectConfirmChange(TObject* Sender);
     int32_t FindMacroRow(const std::string& Name, bool Backward) const;
+    void ShowAddedMacro();
     void TestButtonChange(TObject* Sender);
     void ScreenButtonChange(TObject* Sender);
 

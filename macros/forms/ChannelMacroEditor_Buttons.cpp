@@ -18,7 +18,10 @@
 #include "foundation/Utils.h"
 #include "macros/ChMacroCommands.h"
 #include "macros/MacroCommands.h"
+#include "links/LocalIOInterface.h"
 #include "macros/forms/ChannelMacroEditor.h"
+#include "macros/forms/MacroValueEditing.h"
+#include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/forms/ChannelListTally.h"
 
@@ -27,24 +30,6 @@ namespace zx {
 namespace {
 
 bool CmeIsControllerGroup(uint16_t G) { return G >= 1 && G <= 24; }
-
-std::optional<float> CmeReadNumber(const std::string& Text) {
-    size_t a = 0;
-    while (a < Text.size() && Text[a] == ' ') ++a;
-    if (a < Text.size() && Text[a] == '+') ++a;
-    float v = 0;
-    const auto r = std::from_chars(Text.data() + a, Text.data() + Text.size(), v);
-    if (r.ec != std::errc() || a == Text.size()) return std::nullopt;
-    return v;
-}
-
-// The held buttons' repeat fires at these counts of the 50 ms timer.
-bool CmeRepeatTick(int32_t Count) {
-    switch (Count) {
-        case 0: case 2: case 4: case 6: case 10: case 14: case 18: case 24: return true;
-        default: return false;
-    }
-}
 
 } // namespace
 
@@ -292,66 +277,103 @@ void TChannelMacroEditorForm::RemoveButtonChange(TObject*) {
 
 // ---- Values ----
 
-void TChannelMacroEditorForm::EditorExit(int32_t ACol, int32_t ARow) {
-    const int32_t fixed = SelectionGrid->FixedRows();
-    const int32_t at = ARow - fixed;
-    if (!CurrentChMacro || at < 0 || at >= CommandCount()) return;
-    tChMacroCommandRec cmd = *CurrentChMacro->CommandList->Items(at);
-    const std::string text = SelectionGrid->Cells(ACol, ARow);
-    const std::optional<float> number = CmeReadNumber(text);
-    const uint16_t group = cmd.CommandGroup();
-    tControlID id = cmd.ControlID();
-    if (CmeIsControllerGroup(group)) {
-        if ((ACol == 1 || ACol == 2) && group != ctFX) {
-            // "*" or 0: the channel fired from.
-            const int32_t n = number ? int32_t(std::lround(*number)) : 0;
-            if (ACol == 1) {
-                if (n <= 0) id.Channel = 0;
-                else {
-                    id.SetIDhi(ChannelIDOfIndex(uint8_t(group), n));
-                    if (cmd.Index() < n) cmd.SetIndex(n);
-                }
-            } else if (id.Channel != 0) {
-                cmd.SetIndex(std::max(n, ChannelIndexOfID(id)));
-            }
-            cmd.SetControlID(id);
-        } else if (ACol == 4) {
-            if (!number) return;
-            cmd.SetFloatValue(*number);
-        } else {
-            return;
-        }
+namespace {
+
+// The shared value rules work on the macro editor's rows: a channel macro row is handed over
+// as one (its fields, its value bytes or text) and read back.
+tMacroCommandRec CmeAsMacroRow(const tChMacroCommandRec& C) {
+    tMacroCommandRec r;
+    r.SetCommandGroup(C.CommandGroup());
+    r.SetControlID(C.ControlID());
+    r.SetIndex(C.Index());
+    if (C.DataType() == mdtString) {
+        r.SetStringValue(C.StringValue());
     } else {
-        const tCommandRec* registered = CommandList().Find(id.IDhi(), id.IDlo());
-        if (!registered) return;
-        if (ACol == 4 || (ACol == 3 && cmd.DataType() == mdtString)) {
-            if (cmd.DataType() == mdtString) {
-                cmd.SetStringValue(text.substr(0, 31));
-            } else if (cmd.DataType() == mdtFloat) {
-                cmd.SetFloatValue(number.value_or(0.0f));
-            } else {
-                std::string low = text.substr(0, 2);
-                std::transform(low.begin(), low.end(), low.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-                int32_t v;
-                if (registered->MinValue == 0 && registered->MaxValue == 1) {
-                    if (low == "to" || low == "-1") v = -1;
-                    else if (low == "on" || low == "1") v = 1;
-                    else v = 0;
-                } else {
-                    if (!number) return;
-                    v = std::clamp(int32_t(std::lround(*number)), registered->MinValue, registered->MaxValue);
-                }
-                cmd.SetIntValue(v);
-            }
-        } else if (ACol == 1 && number) {
-            cmd.SetIndex(int32_t(std::lround(*number)) - (id.IDhi() == 3201 && group == 203 ? 1 : 0));
-        } else {
-            return;
-        }
+        r.SetIntValue(C.IntValue());
     }
-    ChMacroCommandListCommand(cmcEditCommand, MacroPosition() * 65536 + at, &cmd, true, true);
+    r.SetDataType(C.DataType());
+    return r;
+}
+
+void CmeTakeMacroRow(tChMacroCommandRec& C, const tMacroCommandRec& R) {
+    C.SetCommandGroup(R.CommandGroup());
+    C.SetControlID(R.ControlID());
+    C.SetIndex(R.Index());
+    if (R.DataType() == mdtString) {
+        C.SetStringValue(R.StringValue());
+    } else {
+        C.SetDataType(R.DataType());
+        C.SetIntValue(R.IntValue());
+    }
+}
+
+int32_t CmeChannelCount(uint8_t Type) {
+    const tConsole* console = Console();
+    if (!console) return 0;
+    if (Type >= 1 && Type <= 4) {
+        int32_t n = 0;
+        for (uint8_t t = 1; t <= 4; ++t) n += console->ChannelCount(t);
+        return n;
+    }
+    return console->ChannelCount(Type);
+}
+
+} // namespace
+
+tValueEditContext TChannelMacroEditorForm::ValueEditContext() {
+    tValueEditContext x;
+    x.ChannelCount = &CmeChannelCount;
+    x.ExampleController = [this](const tControlID& ID) { return FindExampleController(ID); };
+    x.GPORelays = LocalIOBoard().RelayCount;
+    x.SpillSets = SpillSetsInUse;
+    x.ControlGroups = ConsoleMapGlobals().ConsoleRec.nControlGroups;
+    x.MIDIPorts = LocalIOBoard().MIDIPortCount;
+    return x;
+}
+
+void TChannelMacroEditorForm::ApplyValueEdit(int32_t ARow, tChMacroCommandRec& Record, const tMacroCommandRec& Edited,
+                                             const tValueEdit& Edit) {
+    const int32_t at = ARow - SelectionGrid->FixedRows();
+    switch (Edit.Action) {
+        case tValueEdit::veNone: return;
+        case tValueEdit::veRefill: FillSelectionGridRow(ARow); return;
+        case tValueEdit::veString:
+            CmeTakeMacroRow(Record, Edited);
+            ChangeCommandString(ARow, Edit.Text);
+            return;
+        case tValueEdit::veSend:
+            CmeTakeMacroRow(Record, Edited);
+            // The row is shown first, then sent.
+            FillSelectionGridRow(ARow);
+            ChMacroCommandListCommand(cmcEditCommand, MacroPosition() * 65536 + at, &Record, true, true);
+            break;
+    }
+    if (!CurrentChMacro || at >= CommandCount()) return;
     CurrentCommand = CurrentChMacro->CommandList->Items(at);
     FillSelectionGridRow(ARow);
+}
+
+void TChannelMacroEditorForm::ChangeCommandString(int32_t ARow, const std::string& Text) {
+    const int32_t at = ARow - SelectionGrid->FixedRows();
+    if (!CurrentChMacro || at < 0 || at >= CommandCount()) return;
+    // A text of L characters, L above 4, makes the record L + 21 bytes, else 26.
+    tChMacroCommandRec record = *CurrentChMacro->CommandList->Items(at);
+    record.SetStringValue(Text.substr(0, 31));
+    ChMacroCommandListCommand(cmcEditCommand, MacroPosition() * 65536 + at, &record, true, true);
+    // The stored record may have been replaced.
+    CurrentCommand = at < CommandCount() ? CurrentChMacro->CommandList->Items(at) : nullptr;
+    FillSelectionGridRow(ARow);
+}
+
+void TChannelMacroEditorForm::EditorExit(int32_t ACol, int32_t ARow) {
+    TListForm::EditorExit(ACol, ARow);
+    const int32_t at = ARow - SelectionGrid->FixedRows();
+    if (!CurrentChMacro || at < 0 || at >= CommandCount()) return;
+    CurrentCommand = CurrentChMacro->CommandList->Items(at);
+    tChMacroCommandRec record = *CurrentCommand;
+    tMacroCommandRec row = CmeAsMacroRow(record);
+    const tValueEdit edit = EnterCommandValue(row, ACol, SelectionGrid->Cells(ACol, ARow), ValueEditContext());
+    ApplyValueEdit(ARow, record, row, edit);
 }
 
 void TChannelMacroEditorForm::StepValue(int32_t Step) {
@@ -360,36 +382,11 @@ void TChannelMacroEditorForm::StepValue(int32_t Step) {
     const int32_t at = row - fixed;
     if (!CurrentChMacro || at < 0 || at >= CommandCount()) return;
     if (!InByteSet(SelectionEditColumns, col) || SelectionGrid->Cells(col, 0).empty()) return;
-    tChMacroCommandRec cmd = *CurrentChMacro->CommandList->Items(at);
-    const uint16_t group = cmd.CommandGroup();
-    if (CmeIsControllerGroup(group) && col == 4) {
-        tController* example = FindExampleController(cmd.ControlID());
-        if (!example || !example->CurrentResponseLUT) return;
-        const tResponseLUT& table = *example->CurrentResponseLUT;
-        const int32_t i = ResponseLUTIndex(table, 255, cmd.FloatValue());
-        cmd.SetFloatValue(table[size_t(std::clamp(i + Step, 0, 255))]);
-    } else if (CmeIsControllerGroup(group) && (col == 1 || col == 2)) {
-        tControlID id = cmd.ControlID();
-        const int32_t first = id.Channel == 0 ? 0 : ChannelIndexOfID(id);
-        if (col == 1) {
-            const int32_t n = std::max(0, first + Step);
-            if (n == 0) id.Channel = 0;
-            else id.SetIDhi(ChannelIDOfIndex(uint8_t(group), n));
-            cmd.SetControlID(id);
-            if (n > cmd.Index()) cmd.SetIndex(n);
-        } else if (id.Channel != 0) {
-            cmd.SetIndex(std::max(first, cmd.Index() + Step));
-        }
-    } else if (!CmeIsControllerGroup(group) && col == 4) {
-        const tCommandRec* registered = CommandList().Find(cmd.ControlID().IDhi(), cmd.ControlID().IDlo());
-        if (!registered || cmd.DataType() != mdtInteger) return;
-        cmd.SetIntValue(std::clamp(cmd.IntValue() + Step, registered->MinValue, registered->MaxValue));
-    } else {
-        return;
-    }
-    ChMacroCommandListCommand(cmcEditCommand, MacroPosition() * 65536 + at, &cmd, true, true);
     CurrentCommand = CurrentChMacro->CommandList->Items(at);
-    FillSelectionGridRow(row);
+    tChMacroCommandRec record = *CurrentCommand;
+    tMacroCommandRec edited = CmeAsMacroRow(record);
+    const tValueEdit edit = StepCommandValue(edited, col, Step, ValueEditContext());
+    ApplyValueEdit(row, record, edited, edit);
     ValueLabel->SetCaption(SelectionGrid->Cells(col, row));
 }
 
@@ -441,8 +438,7 @@ void TChannelMacroEditorForm::ValueLabelChange(TObject*) {
 }
 
 void TChannelMacroEditorForm::RepeatTimerEvent(TObject*) {
-    if (RepeatCount > 0) --RepeatCount;
-    if (!CmeRepeatTick(RepeatCount)) return;
+    if (!RepeatTick(RepeatCount)) return;
     if (IncButton->TouchCount >= 1) IncValue();
     else if (DecButton->TouchCount >= 1) DecValue();
     else if (ColourRightButton->TouchCount >= 1 || ColourLeftButton->TouchCount >= 1) {
@@ -481,30 +477,29 @@ int32_t TChannelMacroEditorForm::FindMacroRow(const std::string& Name, bool Back
 void TChannelMacroEditorForm::NewButtonChange(TObject*) {
     ChMacroListCommand(cmcNewMacro, ChMacrosList().Count(), 0, true, true);
     NewButton->SetValue(0);
-    const tMacroDisplayList* d = ChMacroDisplayList();
-    CurrentChMacro = d && d->Count() > 0 ? d->Items(d->Count() - 1) : nullptr;
-    if (!CurrentChMacro) return;
-    const std::string name = CurrentChMacro->Name.str();
-    ApplySort();
-    SetActiveRow(FindMacroRow(name, false));
-    SetChMacro(ActiveRow - Grid->FixedRows());
-    FillCommandGrid();
-    FillSelectionGrid();
-    FillChannelGrid();
+    ShowAddedMacro();
 }
 
 void TChannelMacroEditorForm::DuplicateButtonChange(TObject*) {
     DuplicateButton->SetValue(0);
     if (!CurrentChMacro) return;
     ChMacroListCommand(cmcDuplicateMacro, Grid->Row() - Grid->FixedRows(), 0, true, true);
+    ShowAddedMacro();
+}
+
+void TChannelMacroEditorForm::ShowAddedMacro() {
+    // The macro made is the display list's last; it stays the edited one in the display order.
     const tMacroDisplayList* d = ChMacroDisplayList();
-    CurrentChMacro = d && d->Count() > 0 ? d->Items(d->Count() - 1) : nullptr;
-    if (!CurrentChMacro) return;
-    const std::string name = CurrentChMacro->Name.str();
-    ApplySort();
-    SetActiveRow(FindMacroRow(name, true));
-    SetChMacro(ActiveRow - Grid->FixedRows());
+    tChMacroRec* added = d && d->Count() > 0 ? d->Items(d->Count() - 1) : nullptr;
+    if (!added) return;
+    if (tMacroDisplayList* list = ChMacroDisplayList()) list->ChangeSortOrder(SortColumn);
+    FillGrid();
+    const int32_t row = DisplayRowOf(added);
+    SetActiveRow(row);
+    SetChMacro(row - Grid->FixedRows());
+    SizeSelectionGrid();
     FillCommandGrid();
+    UpdateCommandGridFromSelection(SelectionGrid->FixedRows());
     FillSelectionGrid();
     FillChannelGrid();
 }

@@ -425,10 +425,14 @@ void TChannelMacroEditorForm::SelectionGridKeyDown(TObject*, uint16_t& Key, TShi
     TEdit* editor = SelectionGrid->InplaceEditor();
     if (Key == VK_ESCAPE && editor) editor->SetModified(false);
     const int32_t col = SelectionGrid->Col(), row = SelectionGrid->Row();
-    if (Key == VK_RETURN) EditorExit(col, row);
-    else FillSelectionGridRow(row);
+    const bool escape = Key == VK_ESCAPE;
     Key = 0;
     SelectionGrid->SetEditorMode(false);
+    // Escape discards what was typed: the cell reads the row again first.
+    if (escape) FillSelectionGridRow(row);
+    std::weak_ptr<bool> alive = AliveToken();
+    EditorExit(col, row);
+    if (alive.lock() && escape) FillSelectionGridRow(row);
 }
 
 // ---- The channel grid ----

@@ -390,3 +390,228 @@ TEST_F(ChannelMacroEditorTest, IsDrawnAsDesigned) {
 
 } // namespace
 } // namespace zx::test_ChannelMacroEditorTest
+
+namespace zx::test_ChannelMacroEditorTest {
+namespace {
+
+// A slot button pressed while its slot holds the current macro unassigns it and turns black;
+// pressed again it assigns it; the channel grid follows.
+TEST_F(ChannelMacroEditorTest, SlotButtonsAssignAndUnassignTheCurrentMacro) {
+    MakeMacro("Kick");
+    tChannel* input = Console()->FindChannel(1, 2);
+    ASSERT_NE(input, nullptr);
+    ChMacroSetChannelCommand(input->DataRec.ID, false);
+    TChannelMacroEditorForm& e = Open();
+    ASSERT_EQ(e.MacroChannel, input);
+    const int32_t value = int32_t(input->DataRec.ID) * 65536 + 1;
+    Sent.clear();
+    Tap(e, *e.Buttons[1]);
+    EXPECT_EQ(input->DataRec.ButtonMacros[1].Item, ChMacrosList().ChMacro(0));
+    EXPECT_EQ(e.Buttons[1]->Caption(), "Kick");
+    EXPECT_EQ(e.Buttons[1]->Color(), ChMacrosList().ChMacro(0)->LEDColour);
+    EXPECT_EQ(e.Buttons[1]->Value(), 1);
+    EXPECT_EQ(e.SelectedButtonIdx, 1);
+    EXPECT_EQ(e.ChannelGrid->Cells(2, 1), "b");
+    Tap(e, *e.Buttons[1]);
+    EXPECT_TRUE(ChMacroSlotEmpty(input->DataRec.ButtonMacros[1]));
+    EXPECT_EQ(e.Buttons[1]->Caption(), "");
+    EXPECT_EQ(e.Buttons[1]->Color(), clBlack);
+    EXPECT_EQ(e.ChannelGrid->Cells(2, 1), "");
+    const std::string v = std::to_string(value);
+    EXPECT_EQ(std::count(Sent.begin(), Sent.end(), "513/214 0 " + v), 1);
+    EXPECT_EQ(std::count(Sent.begin(), Sent.end(), "513/217 0 " + v), 1);
+    // An FX channel leaves the editor's channel.
+    if (const tChannel* fx = Console()->FindChannel(ctFX, 1)) {
+        e.SetChannelID(fx->DataRec.ID);
+        EXPECT_EQ(e.MacroChannel, input);
+    }
+}
+
+// With capture on, a moved controller and an executed command become rows at the end; the same
+// again changes its row; a controller the tree does not offer adds nothing.
+TEST_F(ChannelMacroEditorTest, CaptureAppendsControllersAndCommandsOnce) {
+    CommandList().CreateItem(3991, 1, "noted", 200, [](tCommandList*, uint16_t, int32_t, int32_t, bool) {}, 0, 100);
+    MakeMacro("Kick", {FaderRow(0, 0, 0.5f), FaderRow(3, 8, 0.25f)});
+    TChannelMacroEditorForm& e = Open();
+    tChannel* input = Console()->FindChannel(1, 2);
+    ASSERT_NE(input, nullptr);
+    tController& fader = *input->FindController(mtFader, 0, Fader);
+    const auto move = [&](tController& C, float To) {
+        C.OutputValue = To;
+        ControllerChangeListeners().Announce(tControllerChange{C, true});
+    };
+    move(fader, 0.3f);
+    const tChMacroCommandList& rows = *e.CurrentChMacro->CommandList;
+    EXPECT_EQ(rows.Count(), 2) << "capture is off";
+    Tap(e, *e.CaptureButton);
+    ASSERT_EQ(e.CaptureButton->Value(), 1);
+    TouchCell(e, *e.SelectionGrid, 0, 1);   // a middle row current: capture still appends
+    Sent.clear();
+    move(fader, 0.3f);
+    move(fader, 0.7f);
+    ASSERT_EQ(rows.Count(), 3);
+    const tChMacroCommandRec& row = *rows.Items(2);
+    EXPECT_EQ(row.CommandGroup(), 1);
+    EXPECT_EQ(row.ControlID().IDhi(), ChannelIDOfIndex(1, 2));
+    EXPECT_EQ(row.Index(), 2);
+    EXPECT_EQ(row.DataType(), mdtFloat);
+    EXPECT_FLOAT_EQ(row.FloatValue(), 0.7f);
+    EXPECT_EQ(Sent, (Msgs{"513/201 " + std::to_string(2) + " [26 bytes]", "513/203 2 [26 bytes]"}));
+    EXPECT_EQ(e.SelectionGrid->Cells(1, 3), "2");
+    // A controller without the macro mark is not offered.
+    tController* unmarked = nullptr;
+    for (tModule* m : *input)
+        for (tController* c : *m)
+            if (!unmarked && c->Lib && c->Lib->MacroFlag == 0) unmarked = c;
+    if (unmarked) {
+        move(*unmarked, 1.0f);
+        EXPECT_EQ(rows.Count(), 3);
+    }
+    // A command: Band 1 for a command of groups 200..205; again, only its row changes.
+    CommandList().Execute(3991, 1, 4, 9, true);
+    CommandList().Execute(3991, 1, 4, 5, true);
+    ASSERT_EQ(rows.Count(), 4);
+    EXPECT_EQ(rows.Items(3)->CommandGroup(), 200);
+    EXPECT_EQ(rows.Items(3)->ControlID().Band, 1);
+    EXPECT_EQ(rows.Items(3)->Index(), 4);
+    EXPECT_EQ(rows.Items(3)->IntValue(), 5);
+    EXPECT_EQ(e.CurrentChMacro->Name.str(), "Kick") << "capture never renames";
+}
+
+// Insert puts an empty row at the current one; Remove takes the current row away.
+TEST_F(ChannelMacroEditorTest, InsertAndRemoveRows) {
+    MakeMacro("Kick", {FaderRow(0, 0, 0.5f), FaderRow(3, 8, 0.25f)});
+    TChannelMacroEditorForm& e = Open();
+    const tChMacroCommandList& rows = *e.CurrentChMacro->CommandList;
+    TouchCell(e, *e.SelectionGrid, 0, 2);
+    Tap(e, *e.InsertButton);
+    ASSERT_EQ(rows.Count(), 3);
+    EXPECT_EQ(rows.Items(1)->CommandGroup(), 0);
+    EXPECT_EQ(rows.Items(2)->ControlID().Channel, 3);
+    EXPECT_EQ(e.SelectionGrid->Cells(0, 2), "<empty>");
+    EXPECT_EQ(e.InsertButton->Value(), 0);
+    TouchCell(e, *e.SelectionGrid, 0, 3);
+    Tap(e, *e.RemoveButton);
+    ASSERT_EQ(rows.Count(), 2);
+    EXPECT_EQ(rows.Items(1)->CommandGroup(), 0);
+    EXPECT_EQ(e.SelectionGrid->Row(), 2) << "kept within the rows";
+    EXPECT_EQ(e.SelectionGrid->Cells(0, 3), "");
+}
+
+// A typed value through the value label, a step through "Value +" and its repeat while held.
+TEST_F(ChannelMacroEditorTest, ValuesAreTypedSteppedAndRepeated) {
+    CommandList().CreateItem(3991, 1, "level", 200, [](tCommandList*, uint16_t, int32_t, int32_t, bool) {}, 0, 100);
+    tChMacroCommandRec command;
+    command.SetCommandGroup(200);
+    tControlID id;
+    id.SetIDhi(3991);
+    id.SetIDlo(1);
+    id.Band = 1;
+    command.SetControlID(id);
+    command.SetIntValue(10);
+    MakeMacro("Kick", {command});
+    TChannelMacroEditorForm& e = Open();
+    TouchCell(e, *e.SelectionGrid, 4, 1);
+    ASSERT_TRUE(InByteSet(e.SelectionEditColumns, 4));
+    EXPECT_EQ(e.SelectionGrid->Cells(0, 0), "Command");
+    const tChMacroCommandList& rows = *e.CurrentChMacro->CommandList;
+    e.ValueLabel->SetCaption("42");
+    e.ValueLabelChange(e.ValueLabel);
+    EXPECT_EQ(rows.Items(0)->IntValue(), 42);
+    EXPECT_EQ(e.SelectionGrid->Cells(4, 1), "42");
+    e.ValueLabel->SetCaption("500");
+    e.ValueLabelChange(e.ValueLabel);
+    EXPECT_EQ(rows.Items(0)->IntValue(), 100) << "clamped to the command's range";
+    e.ValueLabel->SetCaption("30");
+    e.ValueLabelChange(e.ValueLabel);
+    // Held "Value +": once on the touch, then at 300, 600, 800, 1000, 1200, 1300, 1400 and
+    // 1500 ms, then every 50 ms.
+    Reach(e, e.IncButton->Left() + e.IncButton->Width() / 2);
+    paneltest::Touch(e, *e.IncButton, TTouchAction::Down);
+    EXPECT_EQ(rows.Items(0)->IntValue(), 31);
+    std::vector<int32_t> served;
+    for (int32_t tick = 1; tick <= 32; ++tick) {
+        const int32_t before = rows.Items(0)->IntValue();
+        e.RepeatTimer->Fire();
+        if (rows.Items(0)->IntValue() != before) served.push_back(tick * 50);
+    }
+    EXPECT_EQ(served, (std::vector<int32_t>{300, 600, 800, 1000, 1200, 1300, 1400, 1500, 1550, 1600}));
+    paneltest::Touch(e, *e.IncButton, TTouchAction::Up);
+    e.RepeatTimer->Fire();
+    EXPECT_FALSE(e.RepeatTimer->Enabled()) << "nothing held";
+}
+
+// Stepping the colour right from the 25th palette colour wraps to the first.
+TEST_F(ChannelMacroEditorTest, TheColourStepsRoundThePalette) {
+    MakeMacro("Kick");
+    ChMacroColourCommand(0, int32_t(LCDPalette[25]), false);
+    TChannelMacroEditorForm& e = Open();
+    EXPECT_EQ(e.MacroColourButton->Color(), LCDPalette[25]);
+    Sent.clear();
+    Tap(e, *e.ColourRightButton);
+    EXPECT_EQ(ChMacrosList().ChMacro(0)->LEDColour, LCDPalette[1]);
+    EXPECT_EQ(e.MacroColourButton->Color(), LCDPalette[1]);
+    Tap(e, *e.ColourLeftButton);
+    EXPECT_EQ(ChMacrosList().ChMacro(0)->LEDColour, LCDPalette[25]);
+    EXPECT_EQ(Sent.front(), "513/207 0 " + std::to_string(LCDPalette[1]));
+}
+
+// New appends a macro, Duplicate copies the current one, Delete picks macros and removes them.
+TEST_F(ChannelMacroEditorTest, NewDuplicateAndDeleteMacros) {
+    MakeMacro("Kick", {FaderRow(0, 0, 0.5f)});
+    TChannelMacroEditorForm& e = Open();
+    Tap(e, *e.NewButton);
+    ASSERT_EQ(ChMacrosList().Count(), 2);
+    EXPECT_EQ(e.CurrentChMacro, ChMacrosList().ChMacro(1));
+    EXPECT_EQ(e.Grid->Cells(1, 2), ChMacrosList().ChMacro(1)->Name.str());
+    EXPECT_EQ(e.ActiveRow, 2);
+    TouchCell(e, *e.Grid, 1, 1);
+    Tap(e, *e.DuplicateButton);
+    ASSERT_EQ(ChMacrosList().Count(), 3);
+    EXPECT_EQ(e.CurrentChMacro, ChMacrosList().ChMacro(2));
+    EXPECT_EQ(e.CurrentChMacro->CommandList->Count(), 1);
+    EXPECT_EQ(e.ChMacroName->Caption(), e.CurrentChMacro->Name.str());
+    // Delete: the macro touched is picked, the confirmation removes it.
+    Tap(e, *e.DeleteButton);
+    EXPECT_EQ(e.Action, cmcDeleteMacro);
+    EXPECT_EQ(e.DeleteButton->Value(), 1);
+    TouchCell(e, *e.Grid, 1, 2);
+    EXPECT_EQ(e.CurrentChMacro, ChMacrosList().ChMacro(2)) << "picking is not choosing";
+    Sent.clear();
+    e.SelectConfirmButton->SetValue(1);
+    e.SelectConfirmChange(e.SelectConfirmButton);
+    EXPECT_EQ(ChMacrosList().Count(), 2);
+    EXPECT_EQ(e.Action, 0);
+    EXPECT_EQ(e.DeleteButton->Value(), 0);
+    EXPECT_EQ(e.CurrentChMacro, ChMacrosList().ChMacro(0));
+    EXPECT_EQ(e.Grid->Cells(1, 1), "Kick");
+    EXPECT_EQ(std::count(Sent.begin(), Sent.end(), "513/212 1 0"), 1);
+}
+
+// Trigger recalls the macro on the editor's channel; the screen buttons place the editor.
+TEST_F(ChannelMacroEditorTest, TriggerAndScreenButtons) {
+    MakeMacro("Kick", {FaderRow(0, 0, 0.5f)});
+    tChannel* input = Console()->FindChannel(1, 2);
+    ASSERT_NE(input, nullptr);
+    ChMacroSetChannelCommand(input->DataRec.ID, false);
+    TChannelMacroEditorForm& e = Open();
+    tController& fader = *input->FindController(mtFader, 0, Fader);
+    fader.SetOutputValue(true, true, 0.0f);
+    Tap(e, *e.TestButton);
+    paneltest::Settle();
+    EXPECT_FLOAT_EQ(fader.NextValue, 0.5f);
+    Sent.clear();
+    Tap(e, *e.ScreenButtons[3]);
+    EXPECT_EQ(ChMacroCommandsGlobals().ChMacroEditorScreen, cmsFloat);
+    EXPECT_TRUE(e.FloatOnDesktop);
+    EXPECT_EQ(e.Parent(), nullptr);
+    EXPECT_EQ(e.ScreenButtons[3]->Value(), 1);
+    ChMacroEditorScreenCommand(cmsMaster, false);
+    EXPECT_EQ(e.Parent(), Form);
+    EXPECT_EQ(e.ScreenButtons[0]->Value(), 1);
+    EXPECT_EQ(e.ScreenButtons[3]->Value(), 0);
+    EXPECT_TRUE(Sent.empty()) << "kept on this console";
+}
+
+} // namespace
+} // namespace zx::test_ChannelMacroEditorTest
