@@ -17,6 +17,7 @@
 #include "surfaces/SurfaceLCDImages.h"
 #include "ui/FormControls.h"
 #include "ui/TouchServices.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
@@ -197,6 +198,9 @@ TChannelMacroEditorForm::TChannelMacroEditorForm(TComponent* AOwner) : TListForm
     };
     CommandGrid->OnSelectCell = [this](TObject* S, int32_t C, int32_t R, bool& Can) { CommandGridSelectCell(S, C, R, Can); };
     CommandGrid->OnTopLeftChanged = [this](TObject* S) { CommandGridTopLeftChanged(S); };
+    CommandGrid->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
+        CommandGridMouseDown(S, B, Sh, X, Y);
+    };
     CommandGrid->DefaultDrawing = false;
     CommandScroller = CmeMakeScroller(this, "CommandScroller", 652, 74, 437, 18);
     CommandScroller->OnChange = [this](TObject* S) { CommandScrollerChange(S); };
@@ -255,6 +259,8 @@ TChannelMacroEditorForm::TChannelMacroEditorForm(TComponent* AOwner) : TListForm
     ValueLabel->SetValue(128);
     ValueLabel->OnChange = [this](TObject* S) { ValueLabelChange(S); };
     ValueLabel->OnValueChange = [this](TObject* S) { ValueLabelValueChange(S); };
+    ValueIndicator->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
+    ValueLabel->OnRelease = [this](TObject* S) { ValueIndicatorTouch(S); };
 
     // The editor's channel, its slot buttons and the channel grid.
     MakeControl<tPXLabel32>(this, "LastSelectedLabel", "Last Selected Channel", 683, 317, 160, 18)
@@ -450,6 +456,7 @@ void TChannelMacroEditorForm::FormClose(TObject* Sender, TCloseAction& Action) {
     for (tPXLabel32* l : {ValueLabel, ChMacroName, CommandFilterLabel})
         if (l->Editor) l->EditorExit(l->Editor);
     RepeatTimer->SetEnabled(false);
+    TouchTurnerCalls().TouchTurnerRelease(this);
     List = nullptr;
     CmeDisplayList().reset();
     VisibleCommands.clear();

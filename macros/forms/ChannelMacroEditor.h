@@ -134,6 +134,7 @@ public:
     // The command tree.
     void FillCommandGrid();
     void CommandGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
+    void CommandGridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
     void CommandGridSelectCell(TObject* Sender, int32_t ACol, int32_t ARow, bool& CanSelect);
     void CommandGridTopLeftChanged(TObject* Sender);
     void CommandScrollerChange(TObject* Sender);
@@ -197,6 +198,11 @@ public:
     void ValueLabelChange(TObject* Sender);
     void ValueLabelValueChange(TObject* Sender);
     void RepeatTimerEvent(TObject* Sender);
+    // The console's touch-turn encoder drives the value label.
+    void AssignTouchTurn();
+    void ValueIndicatorTouch(TObject* Sender);
+    void ValueIndicatorMouseMove(TObject* Sender);
+    void DeleteSelection() override;
     void ChangeColour(int32_t Step);
 
     // Macros.

@@ -24,6 +24,7 @@
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/forms/ChannelListTally.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
@@ -437,6 +438,21 @@ void TChannelMacroEditorForm::ValueLabelChange(TObject*) {
     }
 }
 
+void TChannelMacroEditorForm::AssignTouchTurn() {
+    TouchTurnerCalls().TouchTurnerAssign(ValueLabel, ValueIndicator);
+    TouchTurnerCalls().TouchTurnerSetLCD("CH MACRO", "VALUE", "", "");
+}
+
+void TChannelMacroEditorForm::ValueIndicatorMouseMove(TObject*) {
+    if (TouchTurnerCalls().TouchTurnerControl() != ValueLabel) AssignTouchTurn();
+}
+
+void TChannelMacroEditorForm::ValueIndicatorTouch(TObject*) {
+    if (TouchTurnerCalls().TouchTurnerControl() == ValueLabel) ValueLabel->SetEditable(true);
+    else AssignTouchTurn();
+    if (!ValueLabel->Editor) ValueLabel->Edit();
+}
+
 void TChannelMacroEditorForm::RepeatTimerEvent(TObject*) {
     if (!RepeatTick(RepeatCount)) return;
     if (IncButton->TouchCount >= 1) IncValue();
@@ -505,6 +521,22 @@ void TChannelMacroEditorForm::ShowAddedMacro() {
 }
 
 void TChannelMacroEditorForm::DeleteButtonChange(TObject*) { SetAction(cmcDeleteMacro); }
+
+void TChannelMacroEditorForm::DeleteSelection() {
+    // Each picked macro by its place in the channel macro list at that moment (the grid shows
+    // the display order).
+    std::weak_ptr<bool> alive = AliveToken();
+    while (SelectList && SelectList->Count() > 0) {
+        const tListItem* item = SelectList->Items(0);
+        SelectList->FreeItem(item);
+        const int32_t index = ChMacrosList().IndexOf(reinterpret_cast<const tChMacroRec*>(item));
+        if (index >= 0) ChMacroListCommand(cmcDeleteMacro, index, 0, true, true);
+        if (!alive.lock()) return;
+    }
+    SelectConfirmButton->SetValue(0);
+    ActiveRow = 0;
+    FillGrid();
+}
 
 void TChannelMacroEditorForm::SelectConfirmChange(TObject*) {
     std::weak_ptr<bool> alive = AliveToken();

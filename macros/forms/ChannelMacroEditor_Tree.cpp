@@ -380,6 +380,12 @@ void TChannelMacroEditorForm::CommandGridDrawCell(TObject*, int32_t ACol, int32_
     c.LineTo(Rect.Right - 1, Rect.Bottom);
 }
 
+void TChannelMacroEditorForm::CommandGridMouseDown(TObject*, TMouseButton Button, TShiftState, int32_t, int32_t Y) {
+    const int32_t y = Y - CommandGrid->RowHeights(0);
+    if (Button != mbLeft || y < 0) return;
+    UpdateCommandGridByRow(y / std::max(1, CommandGrid->DefaultRowHeight()) + CommandGrid->TopRow());
+}
+
 void TChannelMacroEditorForm::CommandGridSelectCell(TObject*, int32_t, int32_t ARow, bool& CanSelect) {
     const int32_t k = ARow - CommandGrid->FixedRows();
     CanSelect = k >= 0 && k < int32_t(VisibleCommands.size()) && !VisibleCommands[size_t(k)]->isHeader;

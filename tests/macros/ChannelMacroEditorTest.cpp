@@ -615,3 +615,27 @@ TEST_F(ChannelMacroEditorTest, TriggerAndScreenButtons) {
 
 } // namespace
 } // namespace zx::test_ChannelMacroEditorTest
+
+namespace zx::test_ChannelMacroEditorTest {
+namespace {
+
+// In another display order, the picked macro is deleted by its place in the channel macro
+// list, not by its row.
+TEST_F(ChannelMacroEditorTest, APickedMacroIsDeletedByItsListPosition) {
+    for (const char* n : {"Amb", "Bass", "Kick"}) MakeMacro(n);
+    TChannelMacroEditorForm& e = Open();
+    TouchCell(e, *e.Grid, 1, 0);
+    ASSERT_EQ(Column(*e.Grid, 1, 3), (std::vector<std::string>{"Kick", "Bass", "Amb"}));
+    Tap(e, *e.DeleteButton);
+    TouchCell(e, *e.Grid, 1, 3);
+    Sent.clear();
+    e.SelectConfirmChange(e.SelectConfirmButton);
+    ASSERT_EQ(ChMacrosList().Count(), 2);
+    EXPECT_EQ(ChMacrosList().ChMacro(0)->Name.str(), "Bass");
+    EXPECT_EQ(ChMacrosList().ChMacro(1)->Name.str(), "Kick");
+    EXPECT_EQ(Column(*e.Grid, 1, 2), (std::vector<std::string>{"Kick", "Bass"}));
+    EXPECT_EQ(std::count(Sent.begin(), Sent.end(), "513/212 0 0"), 1);
+}
+
+} // namespace
+} // namespace zx::test_ChannelMacroEditorTest
