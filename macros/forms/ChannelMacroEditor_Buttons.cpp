@@ -21,6 +21,7 @@
 #include "links/LocalIOInterface.h"
 #include "macros/forms/ChannelMacroEditor.h"
 #include "macros/forms/MacroValueEditing.h"
+#include "surfaces/FaderBanks.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/forms/ChannelListTally.h"
@@ -329,6 +330,7 @@ tValueEditContext TChannelMacroEditorForm::ValueEditContext() {
     x.SpillSets = SpillSetsInUse;
     x.ControlGroups = ConsoleMapGlobals().ConsoleRec.nControlGroups;
     x.MIDIPorts = LocalIOBoard().MIDIPortCount;
+    x.HighestLayer = HighestLayer();
     return x;
 }
 

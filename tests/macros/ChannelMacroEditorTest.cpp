@@ -23,6 +23,7 @@
 #include "macros/forms/ChannelMacroEditor.h"
 #include "platform/MainThread.h"
 #include "session/SessionFormCalls.h"
+#include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
@@ -635,6 +636,91 @@ TEST_F(ChannelMacroEditorTest, APickedMacroIsDeletedByItsListPosition) {
     EXPECT_EQ(ChMacrosList().ChMacro(1)->Name.str(), "Kick");
     EXPECT_EQ(Column(*e.Grid, 1, 2), (std::vector<std::string>{"Kick", "Bass"}));
     EXPECT_EQ(std::count(Sent.begin(), Sent.end(), "513/212 0 0"), 1);
+}
+
+} // namespace
+} // namespace zx::test_ChannelMacroEditorTest
+
+namespace zx::test_ChannelMacroEditorTest {
+namespace {
+
+// A console command row of group Group for ID / SubID, with Index and an integer value.
+tChMacroCommandRec CommandRow(uint16_t Group, uint16_t ID, uint16_t Sub, int32_t Index, int32_t Value = 0) {
+    tChMacroCommandRec r;
+    r.SetCommandGroup(Group);
+    tControlID id;
+    id.SetIDhi(ID);
+    id.SetIDlo(Sub);
+    id.Band = Group >= 200 && Group <= 205 ? 1 : 0;
+    r.SetControlID(id);
+    r.SetIndex(Index);
+    r.SetIntValue(Value);
+    return r;
+}
+
+// Typing into a cell reads the text into the channel macro's own record: the channel column of
+// a MIDI row keeps its port, the bank column of a bank switch its screen and layer.
+TEST_F(ChannelMacroEditorTest, TypedCellsChangeTheRowsRecord) {
+    HighestLayer() = 5;
+    MakeMacro("Kick", {CommandRow(205, 3420, 0x90, 16 + 3, 60), CommandRow(202, 1700, 12, 2 * 65536 + 3 * 256 + 1),
+                       FaderRow(3, 8, 0.25f)});
+    TChannelMacroEditorForm& e = Open();
+    const tChMacroCommandList& rows = *e.CurrentChMacro->CommandList;
+    const auto type = [&](int32_t Col, int32_t Row, const std::string& Text) {
+        TouchCell(e, *e.SelectionGrid, Col, Row);
+        e.SelectionGrid->SetCells(Col, Row, Text);
+        e.EditorExit(Col, Row);
+    };
+    type(2, 1, "5");
+    EXPECT_EQ(rows.Items(0)->Index(), 16 + 5) << "port B, channel 5";
+    EXPECT_EQ(rows.Items(0)->IntValue(), 60);
+    type(4, 2, "3");
+    EXPECT_EQ(rows.Items(1)->Index(), 2 * 65536 + 3 * 256 + 3) << "screen and layer kept";
+    type(1, 3, "4");
+    EXPECT_EQ(ChannelIndexOfID(rows.Items(2)->ControlID()), 4);
+    EXPECT_EQ(rows.Items(2)->Index(), 8);
+    EXPECT_FLOAT_EQ(rows.Items(2)->FloatValue(), 0.25f);
+    EXPECT_EQ(e.SelectionGrid->Cells(1, 3), "4");
+    type(1, 3, "words");
+    EXPECT_EQ(ChannelIndexOfID(rows.Items(2)->ControlID()), 4) << "unreadable text leaves the row";
+    HighestLayer() = 0;
+}
+
+// A load closes the open editor, which lets go of the old console's channel name.
+TEST_F(ChannelMacroEditorTest, ALoadClosesTheEditor) {
+    MakeMacro("Kick");
+    ChMacroSetChannelCommand(Console()->FindChannel(1, 2)->DataRec.ID, false);
+    TChannelMacroEditorForm& e = Open();
+    ASSERT_NE(e.MacroChannel, nullptr);
+    Form->LoadSession(WriteSession("gig14b.ses", 14));
+    MainThreadQueue().Drain();
+    EXPECT_EQ(ChannelMacroEditorForm(), nullptr);
+    EXPECT_FALSE(ChMacroEditorCalls().EditorOpen());
+    // Opened again on the new console, its channel's renames follow.
+    MakeMacro("Snare");
+    tChannel* input = Console()->FindChannel(1, 2);
+    ChMacroSetChannelCommand(input->DataRec.ID, false);
+    TChannelMacroEditorForm& again = Open();
+    ASSERT_EQ(again.MacroChannel, input);
+    EXPECT_EQ(again.ChannelName->Caption(), input->DataRec.Title.str());
+}
+
+// A renamed macro's slot buttons follow, an empty name too.
+TEST_F(ChannelMacroEditorTest, RenamingFollowsOnTheSlotButtons) {
+    MakeMacro("Kick");
+    tChannel* input = Console()->FindChannel(1, 2);
+    ChMacroSlotCommand(cmcAssignSlot, 0, int32_t(input->DataRec.ID) * 65536 + 0, false);
+    ChMacroSetChannelCommand(input->DataRec.ID, false);
+    TChannelMacroEditorForm& e = Open();
+    EXPECT_EQ(e.Buttons[0]->Caption(), "Kick");
+    e.ChMacroName->SetCaption("Kick,Snare,Hat,Tom");
+    e.ChMacroNameLabelChange(e.ChMacroName);
+    EXPECT_EQ(ChMacrosList().ChMacro(0)->Name.str(), "Kick,Snare,Hat,Tom");
+    EXPECT_EQ(e.Buttons[0]->Caption(), "Kick,Snare,Hat,") << "three lines at most";
+    EXPECT_EQ(e.Grid->Cells(1, 1), "Kick,Snare,Hat,Tom");
+    e.ChMacroName->SetCaption("");
+    e.ChMacroNameLabelChange(e.ChMacroName);
+    EXPECT_EQ(e.Buttons[0]->Caption(), "");
 }
 
 } // namespace
