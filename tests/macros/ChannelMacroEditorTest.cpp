@@ -17,6 +17,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/LCDPalette.h"
 #include "foundation/SessionState.h"
+#include "links/NetCon.h"
 #include "macros/ChMacroCommands.h"
 #include "macros/ChMacroData.h"
 #include "macros/ChMacroEditorCalls.h"
@@ -25,6 +26,7 @@
 #include "session/SessionFormCalls.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceLCDImages.h"
+#include "tests/NetConsolesSupport.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/io/PanelTestSupport.h"
@@ -362,12 +364,6 @@ TEST_F(ChannelMacroEditorTest, TheChannelGridListsTheChannelsCarryingTheMacro) {
     EXPECT_EQ(e.ChannelScroller->Value(), 0);
 }
 
-} // namespace
-
-} // namespace zx::test_ChannelMacroEditorTest
-
-namespace zx::test_ChannelMacroEditorTest {
-namespace {
 
 // The designed layout with a macro, its rows, its channel and a slot button, drawn.
 TEST_F(ChannelMacroEditorTest, IsDrawnAsDesigned) {
@@ -389,11 +385,6 @@ TEST_F(ChannelMacroEditorTest, IsDrawnAsDesigned) {
                                         80, "ZX_WRITE_MACROS_PICTURES");
 }
 
-} // namespace
-} // namespace zx::test_ChannelMacroEditorTest
-
-namespace zx::test_ChannelMacroEditorTest {
-namespace {
 
 // A slot button pressed while its slot holds the current macro unassigns it and turns black;
 // pressed again it assigns it; the channel grid follows.
@@ -614,11 +605,6 @@ TEST_F(ChannelMacroEditorTest, TriggerAndScreenButtons) {
     EXPECT_TRUE(Sent.empty()) << "kept on this console";
 }
 
-} // namespace
-} // namespace zx::test_ChannelMacroEditorTest
-
-namespace zx::test_ChannelMacroEditorTest {
-namespace {
 
 // In another display order, the picked macro is deleted by its place in the channel macro
 // list, not by its row.
@@ -638,11 +624,6 @@ TEST_F(ChannelMacroEditorTest, APickedMacroIsDeletedByItsListPosition) {
     EXPECT_EQ(std::count(Sent.begin(), Sent.end(), "513/212 0 0"), 1);
 }
 
-} // namespace
-} // namespace zx::test_ChannelMacroEditorTest
-
-namespace zx::test_ChannelMacroEditorTest {
-namespace {
 
 // A console command row of group Group for ID / SubID, with Index and an integer value.
 tChMacroCommandRec CommandRow(uint16_t Group, uint16_t ID, uint16_t Sub, int32_t Index, int32_t Value = 0) {
@@ -721,6 +702,57 @@ TEST_F(ChannelMacroEditorTest, RenamingFollowsOnTheSlotButtons) {
     e.ChMacroName->SetCaption("");
     e.ChMacroNameLabelChange(e.ChMacroName);
     EXPECT_EQ(e.Buttons[0]->Caption(), "");
+}
+
+// Two networked consoles in one process share the session: what console A's editor does
+// reaches B as commands, which B runs on the same macro; a row a peer sends with a list
+// position for its group is read with its command's macro group.
+class ChannelMacroEditorOnTwoConsoles : public mainunittest::MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        MakeForm().LoadSession(WriteSession("gig.ses", 14));
+        ASSERT_NE(Console(), nullptr);
+    }
+    void TearDown() override {
+        if (TChannelMacroEditorForm* e = ChannelMacroEditorForm()) e->Free();
+        MainThreadQueue().Drain();
+        MainFormFixture::TearDown();
+    }
+};
+
+TEST_F(ChannelMacroEditorOnTwoConsoles, AnInsertReachesTheOtherConsoleAndAPeersRowFindsItsGroup) {
+    CommandList().CreateItem(3991, 1, "noted", 77, [](tCommandList*, uint16_t, int32_t, int32_t, bool) {}, 0, 9);
+    testsupport::tNetConsoles net;
+    ASSERT_TRUE(net.Connect());
+    net.On(net.A, [] { NetEnableTallies(0, true); });
+    net.On(net.B, [] { NetEnableTallies(0, true); });
+    ASSERT_FALSE(net.Next(net.ReceivedA).empty());
+    ASSERT_FALSE(net.Next(net.ReceivedB).empty());
+    ChMacroListCommand(cmcNewMacro, 0, 0, false);
+    CommandList().Execute(ChMacroCommandSection, cmcEditor, 0, 1, false);
+    TChannelMacroEditorForm& e = *ChannelMacroEditorForm();
+    const tChMacroCommandList& rows = *ChMacrosList().ChMacro(0)->CommandList;
+
+    net.On(net.A, [&] { e.InsertButtonChange(e.InsertButton); });
+    ASSERT_TRUE(testsupport::tNetConsoles::Wait([&] { return rows.Count() == 2; }));
+    EXPECT_EQ(e.SelectionGrid->Cells(0, 2), "<empty>") << "the editor shows what came from the network";
+
+    // An older peer's row: group 5 is where the command stood in its list.
+    tChMacroCommandRec record;
+    record.SetCommandGroup(5);
+    tControlID id;
+    id.SetIDhi(3991);
+    id.SetIDlo(1);
+    record.SetControlID(id);
+    record.SetIntValue(4);
+    net.On(net.A, [&] {
+        NetBroadcastCommandData(ChMacroCommandSection, cmcEditCommand, 1,
+                                std::span<const uint8_t>(record.Bytes(), record.Size()));
+    });
+    ASSERT_TRUE(testsupport::tNetConsoles::Wait([&] { return rows.Items(1)->CommandGroup() != 0; }));
+    EXPECT_EQ(rows.Items(1)->CommandGroup(), 77);
+    EXPECT_EQ(e.SelectionGrid->Cells(0, 2), "noted");
 }
 
 } // namespace
