@@ -139,8 +139,13 @@ void CmetTreeBuilder::AddChannelType(uint8_t ChannelType) {
     const tConsole* console = Console();
     for (const char c : modules) {
         const auto m = static_cast<uint8_t>(c);
-        const uint8_t variant = seen[m]++ > 0 ? 1 : 0;
-        FDef = ModuleTypeDefinition(m, variant);
+        // The second of a module type is its variant 1, unless the channel type makes its
+        // modules from another variant (as the channels themselves do).
+        tControlID probe;
+        probe.ChannelType = ChannelType;
+        probe.Module = m;
+        probe.Band = seen[m]++ > 0 ? 1 : 0;
+        FDef = ModuleTypeDefinition(m, ModuleVariant(nullptr, probe));
         if (!FDef) continue;
         const bool check = m != mtMatrixSend;
         if (m == mtAuxSend || m == mtMatrixSend) {

@@ -313,6 +313,33 @@ TEST_F(ChannelMacroEditorTest, ConsoleCommandRowsKeepTheirMacroGroup) {
     EXPECT_EQ(e.SelectionGrid->Cells(0, 0), "Command");
 }
 
+// Every macro-marked controller of a channel of the tree's channel types is offered, so capture
+// takes it; its element carries the controller's address.
+TEST_F(ChannelMacroEditorTest, TheTreeOffersEveryMarkedControllerOfItsChannelTypes) {
+    MakeMacro("Kick");
+    TChannelMacroEditorForm& e = Open();
+    for (const uint8_t type : {uint8_t(1), ctAuxOutputs, ctGroupOutputs, ctMonitoring, ctTalkbackOutputs, ctControlGroups,
+                               ctMatrixOutputs, ctGraphicEQs, ctVideoLink, ctNodal, ctCargoRack}) {
+        const tChannel* ch = Console()->FindChannel(type, 1);
+        if (!ch) continue;
+        int32_t marked = 0;
+        for (const tModule* m : *ch)
+            for (const tController* c : *m) {
+                if (!c->Lib || c->Lib->MacroFlag == 0) continue;
+                ++marked;
+                tControlID key = c->ID;
+                key.SetIDhi(ChannelIDOfIndex(key.ChannelType, ch->DataRec.nLogicalChannel));
+                const tCommandElement* found = e.FindElement(key.ChannelType, key, 0);
+                ASSERT_NE(found, nullptr) << int(type) << " " << c->Lib->Name.str() << " module " << int(c->ID.Module)
+                                          << " band " << int(c->ID.Band) << " parameter " << int(c->ID.Parameter);
+                EXPECT_EQ(found->ControlID.Module, c->ID.Module);
+                EXPECT_EQ(found->ControlID.Parameter, c->ID.Parameter);
+                EXPECT_EQ(found->ControlID.Band, c->ID.Band);
+            }
+        if (type == 1) EXPECT_GT(marked, 0);
+    }
+}
+
 // A stored or received console command row with a position for its group reads its command's
 // macro group; controller rows keep theirs.
 TEST_F(ChannelMacroEditorTest, OldRowGroupsAreResolvedByTheirCommand) {
