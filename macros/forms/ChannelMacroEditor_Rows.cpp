@@ -15,6 +15,7 @@
 #include "foundation/Utils.h"
 #include "macros/MacroCommands.h"
 #include "macros/forms/ChannelMacroEditor.h"
+#include "macros/forms/MacroValueEditing.h"
 
 namespace zx {
 
@@ -318,7 +319,8 @@ void TChannelMacroEditorForm::FillSelectionGridRow(int32_t ARow) {
             set(3, "1");
         }
     } else if (ID == 1700 && Sub == 12) {
-        set(2, std::to_string(uint32_t(c.Index()) >> 16));
+        const uint32_t screen = uint32_t(c.Index()) >> 16;
+        set(2, screen < BankScreenNames().size() ? std::to_string(screen) : "---");
         set(3, std::to_string(((c.Index() >> 8) & 255) + 1));
         set(4, std::to_string(c.Index() & 255));
     } else {

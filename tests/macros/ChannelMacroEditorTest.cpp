@@ -439,6 +439,14 @@ TEST_F(ChannelMacroEditorTest, SlotButtonsAssignAndUnassignTheCurrentMacro) {
     const std::string v = std::to_string(value);
     EXPECT_EQ(std::count(Sent.begin(), Sent.end(), "513/214 0 " + v), 1);
     EXPECT_EQ(std::count(Sent.begin(), Sent.end(), "513/217 0 " + v), 1);
+    // The console's newly selected channel becomes the editor's.
+    tChannel* other = Console()->FindChannel(1, 3);
+    ASSERT_NE(other, nullptr);
+    Console()->SetLastAssignedChannel(other, 0);
+    EXPECT_EQ(e.MacroChannel, other);
+    EXPECT_EQ(e.ChannelNumLabel->Caption(), "3");
+    EXPECT_EQ(e.Buttons[1]->Caption(), "");
+    Console()->SetLastAssignedChannel(input, 0);
     // An FX channel leaves the editor's channel.
     if (const tChannel* fx = Console()->FindChannel(ctFX, 1)) {
         e.SetChannelID(fx->DataRec.ID);
