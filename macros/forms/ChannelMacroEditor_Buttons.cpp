@@ -420,9 +420,13 @@ void TChannelMacroEditorForm::ButtonRelease(TObject* Sender) {
 
 void TChannelMacroEditorForm::ValueLabelValueChange(TObject*) {
     const int32_t v = ValueLabel->Value();
-    if (v < 128) DecValue();
-    else if (v > 128) IncValue();
+    if (v == 128) return;
+    // Back to the rest position first, quietly: the step's refill may set the label again.
+    TNotifyEvent handler = std::move(ValueLabel->OnValueChange);
     ValueLabel->SetValue(128);
+    ValueLabel->OnValueChange = std::move(handler);
+    if (v < 128) DecValue();
+    else IncValue();
 }
 
 void TChannelMacroEditorForm::ValueLabelChange(TObject*) {

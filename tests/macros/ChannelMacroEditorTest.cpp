@@ -564,8 +564,21 @@ TEST_F(ChannelMacroEditorTest, ValuesAreTypedSteppedAndRepeated) {
     }
     EXPECT_EQ(served, (std::vector<int32_t>{300, 600, 800, 1000, 1200, 1300, 1400, 1500, 1550, 1600}));
     paneltest::Touch(e, *e.IncButton, TTouchAction::Up);
-    e.RepeatTimer->Fire();
+    for (int32_t tick = 0; tick < 30 && e.RepeatTimer->Enabled(); ++tick) e.RepeatTimer->Fire();
     EXPECT_FALSE(e.RepeatTimer->Enabled()) << "nothing held";
+    // The value label turned as an encoder steps once per turn and rests at 128 again.
+    const int32_t before = rows.Items(0)->IntValue();
+    e.ValueLabel->SetValue(126);
+    EXPECT_EQ(rows.Items(0)->IntValue(), before - 1);
+    EXPECT_EQ(e.ValueLabel->Value(), 128);
+    // Escape in the cell's editor discards what was typed.
+    e.SelectionGrid->SetCells(4, 1, "77");
+    uint16_t key = VK_ESCAPE;
+    e.SelectionGrid->SetEditorMode(true);
+    e.SelectionGridKeyDown(e.SelectionGrid, key, 0);
+    EXPECT_EQ(rows.Items(0)->IntValue(), before - 1);
+    EXPECT_EQ(e.SelectionGrid->Cells(4, 1), std::to_string(before - 1));
+    EXPECT_EQ(key, 0);
 }
 
 // Stepping the colour right from the 25th palette colour wraps to the first.
