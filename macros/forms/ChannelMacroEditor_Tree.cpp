@@ -423,7 +423,8 @@ void TChannelMacroEditorForm::CommandFilterLabelRelease(TObject*) {
 }
 
 void TChannelMacroEditorForm::ExpandAllAction(TObject*) {
-    const int32_t top = CommandGrid->TopRow() - CommandGrid->FixedRows();
+    // Headers opened above the grid's top row push the rows in view down by their children.
+    const int32_t top = CommandGrid->TopRow();
     int32_t count = 0, shift = 0;
     auto walk = [&](auto& self, tCommandHeader& h) -> void {
         if (h.Collapsed) {

@@ -282,6 +282,28 @@ TEST_F(ChannelMacroEditorTest, TouchedTreeElementsFillTheSelectedRow) {
     EXPECT_EQ(e.VisibleCommands.size(), folded);
 }
 
+// Expand All opens every folded header and keeps the rows in view where they were; Collapse All
+// folds everything and goes back to the top.
+TEST_F(ChannelMacroEditorTest, ExpandAndCollapseAll) {
+    MakeMacro("Kick");
+    TChannelMacroEditorForm& e = Open();
+    Tap(e, *e.CollapseAll);
+    const int32_t fixed = e.CommandGrid->FixedRows();
+    const size_t headers = e.VisibleCommands.size();
+    ASSERT_GT(headers, 6u);
+    // Two headers scrolled out above the view.
+    e.CommandGrid->SetTopRow(fixed + 3);
+    const tCommandElement* inView = e.VisibleCommands[size_t(e.CommandGrid->TopRow() - fixed)];
+    Tap(e, *e.ExpandAll);
+    for (const tCommandHeader* h : e.AvailableCommands) EXPECT_FALSE(h->Collapsed) << h->Name;
+    EXPECT_GT(e.VisibleCommands.size(), headers);
+    EXPECT_EQ(e.VisibleCommands[size_t(e.CommandGrid->TopRow() - fixed)], inView) << "the same row stays on top";
+    Tap(e, *e.CollapseAll);
+    for (const tCommandHeader* h : e.AvailableCommands) EXPECT_TRUE(h->Collapsed) << h->Name;
+    EXPECT_EQ(e.VisibleCommands.size(), headers);
+    EXPECT_EQ(e.CommandGrid->TopRow(), fixed);
+}
+
 // Console command rows carry their command's macro group, never a position of the registry,
 // so a row of a group split into runs still finds its element.
 TEST_F(ChannelMacroEditorTest, ConsoleCommandRowsKeepTheirMacroGroup) {
