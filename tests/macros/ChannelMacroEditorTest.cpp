@@ -32,6 +32,7 @@
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/TouchServices.h"
 
 namespace zx::test_ChannelMacroEditorTest {
 
@@ -673,6 +674,21 @@ TEST_F(ChannelMacroEditorTest, TriggerAndScreenButtons) {
     EXPECT_EQ(e.ScreenButtons[0]->Value(), 1);
     EXPECT_EQ(e.ScreenButtons[3]->Value(), 0);
     EXPECT_TRUE(Sent.empty()) << "kept on this console";
+    // Opened while its screen is the left one, it sits on the left screen form.
+    e.Free();
+    MainThreadQueue().Drain();
+    TForm* left = CreateForm<TForm>(nullptr);
+    left->SetBounds(0, 0, 1536, 2048);
+    TouchServices().SurfaceScreenForms[1] = left;
+    CommandList().Execute(ChMacroCommandSection, cmcEditorScreen, 0, cmsLeft, false);
+    CommandList().Execute(ChMacroCommandSection, cmcEditor, 0, 1, false);
+    ASSERT_NE(ChannelMacroEditorForm(), nullptr);
+    EXPECT_EQ(ChannelMacroEditorForm()->Parent(), left);
+    EXPECT_EQ(ChannelMacroEditorForm()->ScreenButtons[1]->Value(), 1);
+    ChannelMacroEditorForm()->Free();
+    MainThreadQueue().Drain();
+    TouchServices().SurfaceScreenForms[1] = nullptr;
+    left->Free();
 }
 
 
