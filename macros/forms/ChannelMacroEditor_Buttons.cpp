@@ -388,7 +388,19 @@ void TChannelMacroEditorForm::StepValue(int32_t Step) {
     CurrentCommand = CurrentChMacro->CommandList->Items(at);
     tChMacroCommandRec record = *CurrentCommand;
     tMacroCommandRec edited = CmeAsMacroRow(record);
-    const tValueEdit edit = StepCommandValue(edited, col, Step, ValueEditContext());
+    tValueEditContext context = ValueEditContext();
+    // Unlike the macro editor, an FX row's parameter 84 steps here too: the shared rules see it
+    // under another channel type byte, its example controller found by its own address.
+    const tControlID id = record.ControlID();
+    const bool fx84 = col == 4 && record.CommandGroup() == ctFX && id.ChannelType == ctFX && id.Parameter == 84;
+    if (fx84) {
+        tControlID masked = id;
+        masked.ChannelType = 0;
+        edited.SetControlID(masked);
+        context.ExampleController = [this, id](const tControlID&) { return FindExampleController(id); };
+    }
+    const tValueEdit edit = StepCommandValue(edited, col, Step, context);
+    if (fx84) edited.SetControlID(id);
     ApplyValueEdit(row, record, edited, edit);
     ValueLabel->SetCaption(SelectionGrid->Cells(col, row));
 }
