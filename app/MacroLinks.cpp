@@ -9,6 +9,9 @@
 #include "macros/EncoderFormCalls.h"
 #include "macros/MacroFormCalls.h"
 #include "macros/forms/EncoderEditor.h"
+#include "macros/ChMacroCommands.h"
+#include "macros/ChMacroEditorCalls.h"
+#include "macros/forms/ChannelMacroEditor.h"
 #include "macros/forms/MacroEditor.h"
 #include "macros/forms/MacrosForm.h"
 #include "platform/widgets/Forms.h"
@@ -165,6 +168,68 @@ public:
             editor->SetChannel(Channel);
             editor->FillGrid();
         }
+// The channel macro editor.
+class tProgramChMacroEditorCalls : public tChMacroEditorCalls {
+public:
+    bool EditorOpen() override { return ChannelMacroEditorForm() != nullptr; }
+    void OpenEditor(int32_t Screen) override {
+        TChannelMacroEditorForm* editor = ShowChannelMacroEditorForm(Screen);
+        if (editor->Grid->CanFocus()) editor->Grid->SetFocus();
+    }
+    void CloseEditor() override {
+        if (TChannelMacroEditorForm* editor = ChannelMacroEditorForm()) editor->Close();
+    }
+    bool EditorOnTop() override {
+        const TChannelMacroEditorForm* editor = ChannelMacroEditorForm();
+        return editor && editor->IsOnTop();
+    }
+    void BringEditorToFront() override {
+        if (TChannelMacroEditorForm* editor = ChannelMacroEditorForm()) editor->BringToFront();
+    }
+    void PlaceEditor(int32_t Screen) override {
+        if (TChannelMacroEditorForm* editor = ChannelMacroEditorForm()) editor->PlaceOnScreen(Screen);
+    }
+    void SetChannelID(uint16_t ChannelID) override {
+        if (TChannelMacroEditorForm* editor = ChannelMacroEditorForm()) editor->SetChannelID(ChannelID);
+    }
+    tChannel* EditorChannel() override {
+        const TChannelMacroEditorForm* editor = ChannelMacroEditorForm();
+        return editor ? editor->MacroChannel : nullptr;
+    }
+    tChMacroRec* EditorMacro() override {
+        const TChannelMacroEditorForm* editor = ChannelMacroEditorForm();
+        return editor ? editor->CurrentChMacro : nullptr;
+    }
+    tChMacroRec* DisplayMacro(int32_t Position) override {
+        const tMacroDisplayList* d = ChMacroDisplayList();
+        return d && Position >= 0 && Position < d->Count() ? d->Items(Position) : nullptr;
+    }
+    void MacroAdded(tChMacroRec* Macro) override {
+        if (TChannelMacroEditorForm* editor = ChannelMacroEditorForm()) editor->MacroAdded(Macro);
+    }
+    void MacroRemoving(const tChMacroRec* Macro) override {
+        if (TChannelMacroEditorForm* editor = ChannelMacroEditorForm()) editor->MacroRemoving(Macro);
+    }
+    void MacroDeleted() override {
+        if (TChannelMacroEditorForm* editor = ChannelMacroEditorForm()) editor->MacroDeleted();
+    }
+    void GetValues() override {
+        if (TChannelMacroEditorForm* editor = ChannelMacroEditorForm()) editor->GetValues();
+    }
+    void RefreshMacroButtons() override {
+        if (TChannelMacroEditorForm* editor = ChannelMacroEditorForm()) editor->UpdateMacroButtons();
+    }
+    void RefillMacroGrid() override {
+        if (TChannelMacroEditorForm* editor = ChannelMacroEditorForm()) editor->FillGrid();
+    }
+    void RefillChannelGrid() override {
+        if (TChannelMacroEditorForm* editor = ChannelMacroEditorForm()) editor->FillChannelGrid();
+    }
+    void MacroRenamed(const tChMacroRec* Macro) override {
+        if (TChannelMacroEditorForm* editor = ChannelMacroEditorForm()) editor->MacroRenamed(Macro);
+    }
+    void MacroRecoloured(const tChMacroRec* Macro) override {
+        if (TChannelMacroEditorForm* editor = ChannelMacroEditorForm()) editor->MacroRecoloured(Macro);
     }
 };
 
@@ -179,6 +244,8 @@ void RegisterMacroLinks() {
     tUpward<tMacroFormCalls>::Register(&forms);
     static tProgramEncoderFormCalls encoderForms;
     tUpward<tEncoderFormCalls>::Register(&encoderForms);
+    static tProgramChMacroEditorCalls channelMacroEditor;
+    tUpward<tChMacroEditorCalls>::Register(&channelMacroEditor);
 }
 
 } // namespace zx

@@ -228,6 +228,7 @@ void RegisterChMacroCommands() {
     auto rowData = [](tCommandList*, uint16_t SubID, int32_t Index, const std::string& Data, bool ToNetwork) {
         const auto record = tChMacroCommandRec::FromReceived(BytesOf(Data));
         if (!record) return Refuse(SubID, FormatText("a command record of %zu bytes", Data.size()));
+        ResolveChMacroCommandGroup(*record);
         ChMacroCommandListCommand(SubID, Index, record.get(), ToNetwork);
     };
     auto listCommand = [](tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
 
@@ -42,6 +43,16 @@ void tChMacroCommandRec::SetStringValue(const std::string& v) {
     SetTextAt(20, v);
 }
 
+void ResolveChMacroCommandGroup(tChMacroCommandRec& Command) {
+    const uint16_t group = Command.CommandGroup();
+    const tControlID id = Command.ControlID();
+    if (group >= 1 && group <= 24 && MainChannelType(static_cast<uint16_t>(group * 256)) == MainChannelType(id.IDhi()))
+        return;
+    if (id.IDhi() == 0) return;
+    const tCommandRec* command = CommandList().Find(id.IDhi(), id.IDlo());
+    if (command && command->MacroGroup != 0) Command.SetCommandGroup(command->MacroGroup);
+}
+
 std::unique_ptr<tChMacroCommandList> tChMacroCommandList::Load(tPXStream& S) { return LoadRecordList<tChMacroCommandList>(S, "ChMacroCommands"); }
 
 tChMacroCommandRec* tChMacroCommandList::CreateItem(int32_t AfterIndex, const tChMacroCommandRec* CommandRec) {
@@ -61,6 +72,7 @@ std::unique_ptr<tChMacroCommandRec> tChMacroCommandList::LoadItem(tPXStream& S) 
         rec->SetControlID(id);
         rec->SetIntValue(tPXStream::FromLE<int32_t>(value));
     }
+    ResolveChMacroCommandGroup(*rec);
     return rec;
 }
 

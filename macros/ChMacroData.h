@@ -45,6 +45,11 @@ private:
     explicit tChMacroCommandRec(std::vector<uint8_t> Block) : tChannelCommandBlock(std::move(Block)) {}
 };
 
+// A console command row's group is its command's macro group, found by its ID and sub-ID:
+// files and peers of old wrote a position of the command list there, which could read as a
+// channel type. Controller rows (group and channel type of one family) stay as they are.
+void ResolveChMacroCommandGroup(tChMacroCommandRec& Command);
+
 class tChMacroCommandList : public tPXList<tChMacroCommandRec> {
 public:
     explicit tChMacroCommandList(int aCapacity = 4, const std::string& aDescription = "Channel Macro CommandList")

@@ -82,6 +82,22 @@ tChMacroButton::tChMacroButton(TComponent* AOwner, const tPXButton32& Template) 
     SetLatching(false);
 }
 
+void tChMacroButton::Paint() {
+    tPXButton32::Paint();
+    if (!FramedSlot || !Canvas) return;
+    // A rounded frame (corners of 4 x 4) on the key's colour, yellow while pressed, and the
+    // slot letter in its top left corner.
+    TCanvas& c = *Canvas;
+    const int32_t l = Left(), t = Top(), r = Left() + Width() - 1, b = Top() + Height() - 1;
+    c.Pen.Style = psSolid;
+    c.Pen.Width = 1;
+    c.Pen.Color = Value() == 1 ? clYellow : clWhite;
+    c.Polyline({{l + 2, t}, {r - 2, t}, {r, t + 2}, {r, b - 2}, {r - 2, b}, {l + 2, b}, {l, b - 2}, {l, t + 2}, {l + 2, t}});
+    c.Font.Assign(Font());
+    c.Brush.Style = bsClear;
+    c.TextOut(l + 2, t + 2, buttonlabel);
+}
+
 tChMacroButtonsForm::tChMacroButtonsForm(TComponent* AOwner, int32_t aChannelType)
     : TForm(AOwner), channeltype(aChannelType) {
     SetName("ChMacroButtonsForm");
@@ -210,7 +226,7 @@ void tChMacroButtonsForm::ClearButton(tChMacroButton& Button) {
     Button.SetColor(clBlack);
 }
 
-void tChMacroButtonsForm::UpdateCaption(tPXButton32& Button, const std::string& Text) {
+void UpdateChMacroCaption(tPXButton32& Button, const std::string& Text) {
     Button.SetTextLeft(4);
     Button.SetTextTop(2);
     Button.SetAlignment(taCenter);
@@ -242,6 +258,10 @@ void tChMacroButtonsForm::UpdateCaption(tPXButton32& Button, const std::string& 
     }
     if (lines < MaxCaptionLines && !line.empty()) result += line;
     Button.SetCaption(result);
+}
+
+void tChMacroButtonsForm::UpdateCaption(tPXButton32& Button, const std::string& Text) {
+    UpdateChMacroCaption(Button, Text);
 }
 
 void tChMacroButtonsForm::CloseMacroEditor() {

@@ -25,7 +25,15 @@ public:
     // A live key made from a design template: its place, looks, header and handlers.
     tChMacroButton(TComponent* AOwner, const tPXButton32& Template);
     std::string buttonlabel;   // the letter in the top left corner
+    int32_t ButtonNum = 0;     // the slot, 0..3
+    // The channel macro editor's look: a rounded frame (yellow while pressed) and the letter.
+    bool FramedSlot = false;
+    void Paint() override;
 };
+
+// Lays a macro name out on a key: at most three lines, broken at "," and where the next
+// character would pass the key's width.
+void UpdateChMacroCaption(tPXButton32& Button, const std::string& Text);
 
 // Console command 516/0 ("ChMacrosUpdateAllButtons"): every channel macro buttons form
 // refreshes its keys (UpdateButtons with anIndex and aValue).

@@ -67,6 +67,7 @@
 #include "links/MeterDisplayCalls.h"
 #include "links/MeterMacroCalls.h"
 #include "macros/EncoderFormCalls.h"
+#include "macros/ChMacroEditorCalls.h"
 #include "macros/MacroFormCalls.h"
 #include "macros/MacroSurfaceCalls.h"
 #include "links/MeterRemoteCalls.h"
@@ -308,6 +309,7 @@ const tWiring kWiring[] = {
     {"tMacroLoadCalls", &tUpward<tMacroLoadCalls>::IsRegistered, true},
     {"tEncoderFormCalls", &tUpward<tEncoderFormCalls>::IsRegistered, true},
     {"tMacroFormCalls", &tUpward<tMacroFormCalls>::IsRegistered, true},
+    {"tChMacroEditorCalls", &tUpward<tChMacroEditorCalls>::IsRegistered, true},
     {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},

@@ -529,6 +529,8 @@ const std::vector<std::string>& CoveredUnits() {
         "MacroEditor",
         // the open encoder editor: a window, which a session change closes
         "EncoderEditor",
+        // the open channel macro editor and its display list: a window, which a session change closes
+        "ChannelMacroEditor",
         // the open effect presets lists, the wide-screen rescaling's picture cache and the
         // open-views-changed flag: windows, which no load touches
         "FXPresets", "rescaler", "ViewsChanged",
