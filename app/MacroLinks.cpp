@@ -168,6 +168,9 @@ public:
             editor->SetChannel(Channel);
             editor->FillGrid();
         }
+    }
+};
+
 // The channel macro editor.
 class tProgramChMacroEditorCalls : public tChMacroEditorCalls {
 public:
