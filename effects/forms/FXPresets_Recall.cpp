@@ -57,7 +57,9 @@ tController* InsertReturn(const tController& Send) {
 }
 
 void SetRoute(tController& C, int32_t Bits, bool Unfolded) {
-    if (Unfolded) C.Changes |= chgFurtherSignal;
+    // The flag goes with a change only: a route that stays is not processed, nothing would clear
+    // the flag, and the next change of the route would carry it.
+    if (Unfolded && SingleBits(C.OutputValue) != Bits) C.Changes |= chgFurtherSignal;
     C.SetFromSurfaceNow(false, BitsSingle(Bits));
 }
 

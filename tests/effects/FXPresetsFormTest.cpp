@@ -732,6 +732,64 @@ TEST_F(FXPresetsOnTheEngine, EachRecallCaseSendsTheEngineItsMessages) {
     }
 }
 
+// A stereo group's insert: unfolded (its form not copying to folded legs) the recall's routes
+// carry the unfolded-buss flag, so the send is not passed to the second leg and only the group's
+// own send reaches the engine, while the return is passed on to the leg (c5, the leg's engine
+// channel, beside the group's c4). Folded, the leg's send follows instead and its return is left
+// alone. Unfolded first: the removal's routes that stay at 0 must not keep the flag for the
+// folded recall that follows.
+TEST_F(FXPresetsOnTheEngine, AnUnfoldedStereoGroupPassesItsSendToNoLeg) {
+    using tList = std::vector<std::string>;
+    tChannel* group = nullptr;
+    for (tChannel* g : *Console()->FindGroup(ctGroupOutputs))
+        if (g->DataRec.StereoMode == 2 && !group) group = g;
+    ASSERT_NE(group, nullptr);
+    // The second leg, the buss channel the group names.
+    tChannel* leg = Console()->FindChannelID(group->DataRec.BussID);
+    ASSERT_NE(leg, nullptr);
+    const auto bits = [](tChannel& C, uint8_t Parameter) {
+        return static_cast<uint32_t>(SingleBits(C.FindController(mtInsert, 0, Parameter)->OutputValue));
+    };
+    // The messages before the effect is silenced for its new program: the routes.
+    const auto routes = [](const tList& All) {
+        return tList(All.begin(), std::find(All.begin(), All.end(), "0.25 s0 a0 c0: 00000000"));
+    };
+    tChannel* const input = Strip->Channel;
+    for (const bool folded : {false, true}) {
+        SCOPED_TRACE(folded ? "folded" : "unfolded");
+        Strip->Channel = group;
+        Strip->CopyToFolded = folded;
+        TFXPresetsForm* f = OpenForInsert();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->ForceMono, !folded);
+        Touch("Choruses", "Wide String chorus");
+        ASSERT_NE(Console()->FindChannelID(FXID(0)), nullptr);
+        EXPECT_EQ(bits(*group, 254), 0x0E000000u);
+        EXPECT_EQ(bits(*group, 0), 0x0E000000u);
+        EXPECT_EQ(bits(*leg, 254), folded ? 0x0E000100u : 0u);
+        EXPECT_EQ(bits(*leg, 0), folded ? 0u : 0x0E000100u);
+        const tList heard = routes(Heard());
+        if (folded) {
+            ASSERT_FALSE(heard.empty());
+            EXPECT_EQ(heard.front(), "5.0 s5 a0 c0: on");
+            EXPECT_EQ(std::count(heard.begin(), heard.end(), "10.0 s1 a1 c5: on"), 0);
+        } else {
+            EXPECT_EQ(heard, (tList{"5.0 s5 a0 c0: on", "10.0 s1 a1 c4: on", "10.0 s1 a1 c5: on", "10.0 s1 a1 c5: on",
+                                    "10.0 s1 a1 c4: on"}));
+        }
+        // Touched again and confirmed: the effect and every route to it go.
+        Touch("Choruses", "Wide String chorus");
+        if (Confirmation()) TouchCentre(*Confirmation(), *Confirmation()->YesButton);
+        EXPECT_EQ(Console()->FindChannelID(FXID(0)), nullptr);
+        for (tChannel* c : {group, leg})
+            for (uint8_t p : {uint8_t{254}, uint8_t{0}}) EXPECT_EQ(bits(*c, p), 0u) << c->DataRec.ID << " " << int(p);
+        Heard();
+        if (TFXPresetsForm* open = FXPresetsForms()[size_t(Strip->nWS)]) open->Close();
+        Done();
+    }
+    Strip->Channel = input;
+}
+
 TEST_F(FXPresetsList, TheListMatchesItsPicture) {
     TFXPresetsForm* f = OpenForInsert();
     ASSERT_NE(f, nullptr);
