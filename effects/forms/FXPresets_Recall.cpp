@@ -101,7 +101,11 @@ bool TFXPresetsForm::ConfirmClearingPreset(tPreset* Preset) {
     tChannel* user = FirstUserOf(*console, FXChannel->DataRec.ID);
     if (!user) return true;
     std::string message;
-    if (OwnerChannelForm && OwnerChannelForm->Channel == user) {
+    // The owner's own channel, or the member on top that a multi-channel's list sends from.
+    const tChannel* owner = OwnerChannelForm ? OwnerChannelForm->Channel : nullptr;
+    const tModule* sending = SendRouteController[0] ? SendRouteController[0]->Parent : nullptr;
+    const bool own = owner && (owner == user || (owner->ChannelGroup() == ctMultis && sending && sending->Channel() == user));
+    if (own) {
         message = "Are you sure you want to remove this effect?";
     } else {
         std::string kind = ChannelTypeConsts(user->ChannelGroup()).DefaultPrefix;

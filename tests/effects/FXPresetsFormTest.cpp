@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "effects/forms/Effects.h"
 #include "effects/forms/FXChannel.h"
 #include "effects/forms/FXPresets.h"
+#include "expanded_forms/forms/MultiSetup.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
@@ -312,6 +315,69 @@ TEST_F(FXPresetsList, AStereoGroupsInsertConnectsWithTheUnfoldedFlag) {
     for (tController* c : {group->FindController(mtInsert, 0, 254), group->FindController(mtInsert, 0, 0)}) {
         EXPECT_EQ(static_cast<uint32_t>(SingleBits(c->OutputValue)), 0x0E000000u);
     }
+    Strip->Channel = Input;
+}
+
+// A stereo multi of inputs 1 and 2 with input 2 on top: its list is the member's, titled by it;
+// a touch gives the member's insert the effect, the list opened again finds it there, and
+// touched again it asks as for the strip's own channel.
+TEST_F(FXPresetsList, AMultiChannelsListIsItsMemberOnTop) {
+    CommandList().Execute(MultiCommandSection, mcCreateMultiChannel, FirstMultiID, 2, false);
+    for (int32_t i = 0; i < 2; ++i)
+        Console()
+            ->FindChannelID(static_cast<uint16_t>(kInput + i))
+            ->FindController(mtFader, 0, 231)
+            ->SetFromSurfaceNow(false, std::bit_cast<float>(i * 65536 + FirstMultiID));
+    CommandList().Execute(MultiCommandSection, mcSetMultiChannelMode, FirstMultiID, 2, false);
+    CommandList().Execute(MultiCommandSection, mcSelectMultiOnTop, FirstMultiID, 1, false);
+    Done();
+    tChannel* multi = Console()->FindChannelID(FirstMultiID);
+    ASSERT_NE(multi, nullptr);
+    ASSERT_EQ(multi->DataRec.OnTopIndex, 1);
+    tChannel* member = Console()->FindChannelID(kInput + 1);
+    ASSERT_EQ(member->DataRec.MultiChannelID, FirstMultiID);
+    Strip->Channel = multi;
+    TFXPresetsForm* f = OpenForInsert();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->TitleLabel1->Caption(), "          Presets:  Ch02 - " + member->DataRec.Title.str() + " insert A");
+    EXPECT_EQ(f->SendRouteController[0], member->FindController(mtInsert, 0, 254));
+    EXPECT_EQ(f->FXChannel, nullptr);
+    Touch("Delays", "Simple delay");
+    tChannel* fx = Console()->FindChannelID(FXID(0));
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(SingleBits(member->FindController(mtInsert, 0, 254)->OutputValue)), 0x0E000000u);
+    EXPECT_EQ(Bits(mtInsert, 0, 254), 0u) << "input 1, the member below, keeps its insert";
+
+    if (TFXPresetsForm* open = FXPresetsForms()[size_t(Strip->nWS)]) open->Close();
+    Done();
+    f = OpenForInsert();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FXChannel, fx);
+    Touch("Delays", "Simple delay");
+    ASSERT_NE(Confirmation(), nullptr);
+    EXPECT_EQ(Confirmation()->MessageMemo->Text(), "Are you sure you want to remove this effect?\r\n");
+    TouchCentre(*Confirmation(), *Confirmation()->YesButton);
+    EXPECT_EQ(Console()->FindChannelID(FXID(0)), nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(SingleBits(member->FindController(mtInsert, 0, 254)->OutputValue)), 0u);
+
+    // The output's list: the member's output route finds its effect when the list opens again.
+    const auto openForOutput = [&] {
+        if (TFXPresetsForm* open = FXPresetsForms()[size_t(Strip->nWS)]) open->Close();
+        Done();
+        ExpandedFormCalls().ToggleFXPresetsForm(Strip, MakeControlID(0, 0, 0, mtOutputRouting, 0).ID32(), nullptr);
+        return Loose(FXPresetsForms()[size_t(Strip->nWS)]);
+    };
+    f = openForOutput();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->TitleLabel1->Caption(), "          Presets:  Ch02 - " + member->DataRec.Title.str() + " output");
+    ChooseGroup(*f, "Delays");
+    TouchRow(*f, RowOf(*f, "Simple delay"));
+    fx = Console()->FindChannelID(FXID(0));
+    ASSERT_NE(fx, nullptr);
+    EXPECT_NE(FindSendRoute(*member, MakeControlID(0, 0, 0, mtOutputRouting, 0), ctFX), 0);
+    f = openForOutput();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FXChannel, fx);
     Strip->Channel = Input;
 }
 
