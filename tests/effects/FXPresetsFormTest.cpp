@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/AuxChannel.h"
+#include "channel_forms/forms/AuxOutputFram.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "effects/EffectPresets.h"
 #include "effects/SharcFXResources.h"
@@ -33,6 +35,7 @@
 #include "platform/Sockets.h"
 #include "platform/Timers.h"
 #include "snapshots/SnapshotData.h"
+#include "surfaces/FaderBanks.h"
 #include "tests/NetConsolesSupport.h"
 #include "tests/links/LinkTestSupport.h"
 #include "tests/PictureSupport.h"
@@ -796,6 +799,40 @@ TEST_F(FXPresetsOnTheEngine, EachRecallCaseSendsTheEngineItsMessages) {
         c.Touches();
         EXPECT_EQ(Heard(), c.Engine);
     }
+}
+
+// A mono aux on strip 5: a real touch on its strip's FX key opens the list for its output, a
+// touch on a preset gives the output a new effect, and the engine hears the aux's output
+// routed to the effect's input before the effect is given its program.
+TEST_F(FXPresetsOnTheEngine, AnAuxStripsFXKeyGivesItsOutputANewEffect) {
+    tChannel* aux = nullptr;
+    for (tChannel* a : *Console()->FindGroup(ctAuxOutputs))
+        if (a->DataRec.StereoMode == 1 && !aux) aux = a;
+    ASSERT_NE(aux, nullptr);
+    CommandList().Execute(FaderBanksCommandSection, fbAssignFader, tFaderBanks::SlotAddress(1, 0, 1),
+                          (1 << 5) | aux->DataRec.ID << 16, false);
+    Done();
+    auto* strip = dynamic_cast<TAuxChannelForm*>(StripFormOn(1, 5));
+    ASSERT_NE(strip, nullptr);
+    strip->AllowButtonTouch = true;
+    TouchCentre(*strip, *strip->AuxOutputFrame->FXOutputButton);
+    TFXPresetsForm* f = FXPresetsForms()[1];
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->OwnerChannelForm, strip);
+    EXPECT_EQ(f->TitleLabel1->Caption().substr(f->TitleLabel1->Caption().size() - 7), " output");
+    Heard();
+    ChooseGroup(*f, "Delays");
+    TouchRow(*f, RowOf(*f, "Simple delay"));
+    ASSERT_NE(Console()->FindChannelID(FXID(0)), nullptr);
+    const tControlID output = MakeControlID(0, 0, 0, mtOutputRouting, 0);
+    EXPECT_EQ(FindSendRoute(*aux, output, ctFX), int32_t{FXID(0)} << 16);
+    // The output's route to the effect's input (no return on an output), then the simple delay
+    // as on an insert: silenced, type 7, its input and values, sounding again.
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"5.0 s5 a0 c0: on", "0.25 s0 a0 c0: 00000000", "5.60 s5 a0 c0: 00000000",
+                                                 "5.1 s5 a0 c0: 00000000", "18.0 s5 a0 c0: 00000007", "5.0 s5 a0 c0: on",
+                                                 "18.2 s5 a0 c0", "18.3 s5 a0 c0", "18.6 s5 a0 c0", "18.10 s5 a0 c0",
+                                                 "18.11 s5 a0 c0", "0.25 s0 a0 c0: 00000001", "5.60 s5 a0 c0: 3f800000",
+                                                 "5.1 s5 a0 c0: 3f800000", "18.5 s5 a0 c0"}));
 }
 
 // A stereo group's insert: unfolded (its form not copying to folded legs) the recall's routes
