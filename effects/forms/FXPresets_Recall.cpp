@@ -6,6 +6,7 @@
 #include <string>
 
 #include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "effects/EffectPresets.h"
 #include "effects/FXPrograms.h"
 #include "effects/forms/FXPresets.h"
@@ -276,6 +277,8 @@ void TFXPresetsForm::RecallPreset(tPreset* Preset) {
         if (ModuleOf(*send) == mtInsert)
             if (tController* back = InsertReturn(*send)) SetRoute(*back, route, ForceMono);
     }
+    // No send tells the routing pop-ups: they list the effects again themselves.
+    if (!SendRouteController[0] && !SendRouteController[1]) ChannelRoutingCalls().RefreshRoutingForms();
 
     // 12. The strip shows its effect.
     if (FXChannel) {
