@@ -558,7 +558,9 @@ void TInputSetupForm::UpdateProcessingActiveSwitches(bool ZXActive, bool VantleA
 
 void TInputSetupForm::UpdateCurrentPlayer() {
     // The players list names the current player; without one nothing shows.
-    if (!RefListExists(tRefList::Players) || !Channel) CurrentPlayerReadout->SetCaption("");
+    std::string name;
+    if (RefListExists(tRefList::Players) && Channel) name = ExpandedFormCalls().CurrentPlayerName(*Channel);
+    CurrentPlayerReadout->SetCaption(name);
 }
 
 void TInputSetupForm::AliasesButtonChange(TObject*) {
