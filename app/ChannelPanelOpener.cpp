@@ -180,6 +180,7 @@ public:
         auto* form = dynamic_cast<TRoutingForm*>(&Form);
         return form ? form->Routing.RouteController : nullptr;
     }
+    void RefreshRoutingForms() override { zx::RefreshRoutingForms(); }
 };
 
 // The feeds panel's up/down mix panel.

@@ -8,12 +8,14 @@
 #include "effects/forms/GraphicEQ.h"
 
 #include <algorithm>
+#include <string>
 
 #include "channel_forms/forms/ChannelFeeds.h"
 #include "channel_forms/forms/ChannelOutputs.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "effects/forms/FXChannel.h"
 #include "effects/forms/FXPresets.h"
+#include "expanded_forms/Players.h"
 #include "expanded_forms/forms/AuxNodeExpanded.h"
 #include "expanded_forms/forms/AuxNodes.h"
 #include "expanded_forms/forms/AuxNodesFormCalls.h"
@@ -360,6 +362,10 @@ public:
         if (!f) return;
         if (f->ModuleID.ID32() != 0) ShowFXPresetsForm(Screen, nullptr, &Strip);
         else CloseFXPresetsForm(Screen);
+    }
+    std::string CurrentPlayerName(const tChannel& Channel) override {
+        const auto* player = dynamic_cast<const tPlayerRec*>(Channel.DataRec.CurrentPlayer.Item);
+        return player ? player->Name.str() : std::string{};
     }
     void UpdateMeyerControls(TTouchForm& Panel, int32_t Index) override {
         if (auto* f = dynamic_cast<TChannelExternalMeyerForm*>(&Panel)) f->UpdateMeyerControls(Index);

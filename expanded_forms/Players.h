@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/ChannelServices.h"
+#include "foundation/CurrentPlayerView.h"
 #include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
@@ -77,14 +78,6 @@ public:
     // The stored player numbers of the input channels and the module snapshot pool become
     // players (numbers outside 1..count none); the snapshots follow the channels.
     void ResolveReferences();
-};
-
-// A form showing a channel that shows its current player (the input setup): told when the
-// channel's current player was deleted.
-class tCurrentPlayerView {
-public:
-    virtual ~tCurrentPlayerView() = default;
-    virtual void UpdateCurrentPlayer() = 0;
 };
 
 // The session's players list; null until a session brings one.

@@ -29,6 +29,8 @@ public:
     virtual void ExternalMuteTouched(uint16_t /*ChannelID*/) {
         NoteUnregisteredCall("ChannelForms.ExternalMuteTouched");
     }
+    // The remote-control interface, when present, gets the console's over indications again.
+    virtual void SendRemoteConsoleOvers() { NoteUnregisteredCall("ChannelForms.SendRemoteConsoleOvers"); }
 };
 inline tChannelFormCalls& ChannelFormCalls() { return tUpward<tChannelFormCalls>::Get(); }
 

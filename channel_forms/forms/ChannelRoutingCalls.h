@@ -48,6 +48,8 @@ public:
     virtual void SetRoutingFormOnRouteChange(TTouchForm& /*Form*/, std::function<void()> /*OnRouteChange*/) {
         NoteUnregisteredCall("ChannelRouting.SetRoutingFormOnRouteChange");
     }
+    // Every open routing pop-up lists the ports, groups and signals again.
+    virtual void RefreshRoutingForms() { NoteUnregisteredCall("ChannelRouting.RefreshRoutingForms"); }
     // The route controller the pop-up patches; none.
     virtual tController* RoutingFormRouteController(TTouchForm& /*Form*/) {
         NoteUnregisteredCall("ChannelRouting.RoutingFormRouteController");

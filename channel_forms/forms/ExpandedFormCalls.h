@@ -5,6 +5,7 @@
 // Unregistered, or for a panel the program does not have, nothing opens and the log says so
 // once.
 #include <cstdint>
+#include <string>
 
 #include "foundation/Upward.h"
 
@@ -220,6 +221,11 @@ public:
     // module, else it closes.
     virtual void ReshowFXPresetsForm(int32_t /*Screen*/, TChannelForm& /*Strip*/) {
         NoteUnregisteredCall("ExpandedForms.ReshowFXPresetsForm");
+    }
+    // The name of Channel's current player; empty without one.
+    virtual std::string CurrentPlayerName(const tChannel& /*Channel*/) {
+        NoteUnregisteredCall("ExpandedForms.CurrentPlayerName");
+        return {};
     }
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/ChannelFormCalls.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/ExternalControlCalls.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
@@ -31,6 +32,9 @@
 #include "snapshots/forms/AliasesForm.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/forms/BridgeChannel.h"
+#include "surfaces/forms/BridgeUnit.h"
 #include "surfaces/forms/StripFormCalls.h"
 #include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/SurfaceForm.h"
@@ -558,7 +562,9 @@ void TInputSetupForm::UpdateProcessingActiveSwitches(bool ZXActive, bool VantleA
 
 void TInputSetupForm::UpdateCurrentPlayer() {
     // The players list names the current player; without one nothing shows.
-    if (!RefListExists(tRefList::Players) || !Channel) CurrentPlayerReadout->SetCaption("");
+    std::string name;
+    if (RefListExists(tRefList::Players) && Channel) name = ExpandedFormCalls().CurrentPlayerName(*Channel);
+    CurrentPlayerReadout->SetCaption(name);
 }
 
 void TInputSetupForm::AliasesButtonChange(TObject*) {
@@ -604,12 +610,29 @@ void TInputSetupForm::FormClose(TObject* Sender, TCloseAction& Action) {
 namespace {
 
 void RefreshForms(tChannel& Channel) {
-    if (!Channel.ChannelForms) return;
-    for (int32_t i = Channel.ChannelForms->Count() - 1; i >= 0; --i) {
-        auto* form = dynamic_cast<TChannelForm*>(Channel.ChannelForms->Items(i));
-        if (!form) continue;
-        if (form->nWS >= 1) ResetProcessingUndo(form->nWS, &Channel, form->CopyToFolded);
-        form->SetStereoMode();
+    if (Channel.ChannelForms)
+        for (int32_t i = Channel.ChannelForms->Count() - 1; i >= 0; --i) {
+            auto* form = dynamic_cast<TChannelForm*>(Channel.ChannelForms->Items(i));
+            if (!form) continue;
+            if (form->nWS >= 1) ResetProcessingUndo(form->nWS, &Channel, form->CopyToFolded);
+            form->SetStereoMode();
+        }
+    // The meter bridge's forms of the channel take its new legs; one on a strip also renews
+    // that strip's label of overs on hidden rows.
+    for (int32_t s = 0; s <= HighestLayoutSurface; ++s) {
+        TBridgeForm* screen = BridgeScreen(s);
+        if (!screen) continue;
+        std::vector<TBridgeChannelForm*> showing;
+        for (auto& layer : screen->BridgeForms)
+            for (auto& bank : layer)
+                for (TBridgeChannelForm* f : bank)
+                    if (f && f->Channel == &Channel) showing.push_back(f);
+        for (TBridgeChannelForm* f : screen->UnfoldForms)
+            if (f && f->Channel == &Channel) showing.push_back(f);
+        for (TBridgeChannelForm* f : showing) {
+            f->SetChannel(&Channel);
+            if (f->nStrip >= 1) screen->UpdateBridgeOverLabel(f->nStrip);
+        }
     }
 }
 
@@ -629,6 +652,7 @@ void MonoStereoSwitchCommand(int32_t ChannelID, int32_t Mode, bool Send) {
             RefreshForms(*multi);
     for (TChannelSetupForm* setup : SetupFormsShowing(*channel)) setup->SetChannel(channel);
     if (TStructureForm* structure = StructureForm()) structure->ChangedInputResources();
+    ChannelFormCalls().SendRemoteConsoleOvers();
     if (Send) LinkCalls().NetBroadcastCommand(MonoStereoCommand, 0, ChannelID, Mode);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "channel_forms/forms/ChannelSetup.h"
+#include "foundation/CurrentPlayerView.h"
 
 namespace zx {
 
@@ -17,7 +18,7 @@ class tRotary32;
 // (1 mono, 2 stereo).
 inline constexpr uint16_t MonoStereoCommand = 405;
 
-class TInputSetupForm : public TChannelSetupForm {
+class TInputSetupForm : public TChannelSetupForm, public tCurrentPlayerView {
 public:
     explicit TInputSetupForm(TComponent* AOwner);
     ~TInputSetupForm() override;
@@ -79,7 +80,7 @@ public:
     void AssignRowControllers(int32_t Surface, int32_t Row) override;
     void SwitchMulti() override;
     void UpdateProcessingActiveSwitches(bool ZXActive, bool VantleActive) override;
-    void UpdateCurrentPlayer();
+    void UpdateCurrentPlayer() override;
 
     // The width change to the pressed button's width (mono 1, stereo 2), or the refusal.
     void MonoStereoSwitch(tPXButton32* Pressed);

@@ -281,6 +281,9 @@ void TFXPresetsForm::SetChannel(tChannel* aChannel) {
         FXChannel = aChannel;
         FindSendRouteControllers();
     } else {
+        // A multi-channel sends through its member on top.
+        if (aChannel->ChannelGroup() == ctMultis)
+            if (tChannel* top = GetMultiMember(*aChannel, aChannel->DataRec.OnTopIndex)) aChannel = top;
         const uint8_t type = aChannel->ChannelGroup();
         std::string kind = ChannelTypeConsts(type).DefaultPrefix;
         if (type >= 1 && type <= 4) kind = "Ch";
@@ -314,8 +317,11 @@ void TFXPresetsForm::SetChannel(tChannel* aChannel) {
 
 uint32_t TFXPresetsForm::FindSendRoute(tController* RouteController) const {
     if (!OwnerChannelForm || !RouteController || !OwnerChannelForm->Channel) return 0;
-    if (ModuleID.Module == mtOutputRouting)
-        return static_cast<uint32_t>(zx::FindSendRoute(*OwnerChannelForm->Channel, ModuleID, ctFX));
+    if (ModuleID.Module == mtOutputRouting) {
+        // The sending channel: the owner's, or for a multi-channel its member on top.
+        const tChannel* sending = RouteController->Parent ? RouteController->Parent->Channel() : nullptr;
+        return static_cast<uint32_t>(zx::FindSendRoute(sending ? *sending : *OwnerChannelForm->Channel, ModuleID, ctFX));
+    }
     return static_cast<uint32_t>(SingleBits(RouteController->OutputValue));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "effects/EffectPresets.h"
 #include "effects/FXPrograms.h"
 #include "effects/forms/FXPresets.h"
@@ -57,7 +58,9 @@ tController* InsertReturn(const tController& Send) {
 }
 
 void SetRoute(tController& C, int32_t Bits, bool Unfolded) {
-    if (Unfolded) C.Changes |= chgFurtherSignal;
+    // The flag goes with a change only: a route that stays is not processed, nothing would clear
+    // the flag, and the next change of the route would carry it.
+    if (Unfolded && SingleBits(C.OutputValue) != Bits) C.Changes |= chgFurtherSignal;
     C.SetFromSurfaceNow(false, BitsSingle(Bits));
 }
 
@@ -99,7 +102,11 @@ bool TFXPresetsForm::ConfirmClearingPreset(tPreset* Preset) {
     tChannel* user = FirstUserOf(*console, FXChannel->DataRec.ID);
     if (!user) return true;
     std::string message;
-    if (OwnerChannelForm && OwnerChannelForm->Channel == user) {
+    // The owner's own channel, or the member on top that a multi-channel's list sends from.
+    const tChannel* owner = OwnerChannelForm ? OwnerChannelForm->Channel : nullptr;
+    const tModule* sending = SendRouteController[0] ? SendRouteController[0]->Parent : nullptr;
+    const bool own = owner && (owner == user || (owner->ChannelGroup() == ctMultis && sending && sending->Channel() == user));
+    if (own) {
         message = "Are you sure you want to remove this effect?";
     } else {
         std::string kind = ChannelTypeConsts(user->ChannelGroup()).DefaultPrefix;
@@ -270,6 +277,8 @@ void TFXPresetsForm::RecallPreset(tPreset* Preset) {
         if (ModuleOf(*send) == mtInsert)
             if (tController* back = InsertReturn(*send)) SetRoute(*back, route, ForceMono);
     }
+    // No send tells the routing pop-ups: they list the effects again themselves.
+    if (!SendRouteController[0] && !SendRouteController[1]) ChannelRoutingCalls().RefreshRoutingForms();
 
     // 12. The strip shows its effect.
     if (FXChannel) {

@@ -22,6 +22,7 @@
 #include "ui/FormControls.h"
 #include "ui/Indicators32.h"
 #include "ui/Scrollers32.h"
+#include "ui/TouchForms.h"
 
 namespace zx {
 
@@ -242,7 +243,12 @@ void TMatrixInSetupForm::FollowRoute(uint32_t Route) {
     SetSocketButtons(Route, PhantomButton1, InputPadButton1, SRCButton1, LineMicButton1);
 }
 
-void TMatrixInSetupForm::RoutingButtonChange(TObject* Sender) { TChannelForm::RoutingButtonChange(Sender); }
+void TMatrixInSetupForm::RoutingButtonChange(TObject* Sender) {
+    TChannelForm::RoutingButtonChange(Sender);
+    // The socket keys follow each route made on the pop-up, before the route controller reports it.
+    if (RoutingForm && MainRoutingButton->Value() != 0)
+        ChannelRoutingCalls().SetRoutingFormOnRouteChange(*RoutingForm, [this] { RouteChange(nullptr); });
+}
 
 void TMatrixInSetupForm::RouteChange(TObject*) {
     if (RoutingController) FollowRoute(static_cast<uint32_t>(SingleBits(RoutingController->NextValue)));
@@ -316,7 +322,9 @@ void TMatrixInSetupForm::AliasesButtonChange(TObject*) {
 }
 
 void TMatrixInSetupForm::FormClose(TObject* Sender, TCloseAction& Action) {
-    if (RoutingForm) RoutingForm->Close();
+    // The pop-up may outlive this panel until it is freed: it calls back no more.
+    if (RoutingForm) ChannelRoutingCalls().SetRoutingFormOnRouteChange(*RoutingForm, nullptr);
+    CloseHeldForm(RoutingForm);
     if (AliasesForm) {
         TTouchForm* aliases = AliasesForm;
         AliasesForm = nullptr;

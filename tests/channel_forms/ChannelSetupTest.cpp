@@ -11,6 +11,7 @@
 
 #include "channel_forms/forms/BussChannelSetup.h"
 #include "channel_forms/forms/ChannelCopy.h"
+#include "channel_forms/forms/ChannelFormCalls.h"
 #include "channel_forms/forms/ChannelSetup.h"
 #include "channel_forms/forms/InputSetup.h"
 #include "channel_forms/forms/StripForms.h"
@@ -21,6 +22,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
+#include "foundation/Banks.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SessionState.h"
 #include "io/AudioIOCommands.h"
@@ -29,6 +31,8 @@
 #include "platform/widgets/Input.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/forms/AliasesForm.h"
+#include "surfaces/forms/BridgeChannel.h"
+#include "surfaces/forms/BridgeUnit.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 #include "links/NetMessages.h"
 #include "tests/NetConsolesSupport.h"
@@ -404,6 +408,40 @@ TEST_F(ChannelSetup, TheWidthKeysSwitchTheInputThroughCommand405AndTheRefusalsWa
     CommandList().Execute(MonoStereoCommand, 0, 0x01FE, 2, false);
     CommandList().Execute(MonoStereoCommand, 0, MonoInput, 1, false);
     EXPECT_EQ(Ch(MonoInput).DataRec.StereoMode, 1);
+}
+
+// 405 also shows the new width on the meter bridge (the channel's bridge form takes two legs)
+// and tells the remote-control interface to send the console's over indications again.
+TEST_F(ChannelSetup, Command405RenewsTheBridgeFormAndTheRemoteOvers) {
+    struct : tChannelFormCalls {
+        void SendRemoteConsoleOvers() override { ++Overs; }
+        int Overs = 0;
+    } remote;
+    tUpwardOverride<tChannelFormCalls> above(&remote);
+    RecreateChannelBanks();
+    tBankLayoutRec& layout = Session().ConsoleLayout.Layout(1);
+    for (auto& layer : layout.Slots) layer.fill(-1);
+    layout.CurrentBank.fill(1);
+    layout.CurrentLayer = 0;
+    tChannelBankRec* bank = ChannelBanks()->CreateBank(nullptr);
+    bank->ChannelIDs[0] = MonoInput;
+    layout.Slots[0][0] = static_cast<int16_t>(bank->Key);
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    TBridgeChannelForm* meter = screen->Cell(0, 1, 1);
+    ASSERT_NE(meter, nullptr);
+    ASSERT_EQ(meter->Channel, &Ch(MonoInput));
+    const int32_t mono = meter->DisplayMode;
+    CommandList().Execute(MonoStereoCommand, 0, MonoInput, 2, false);
+    EXPECT_EQ(Ch(MonoInput).DataRec.StereoMode, 2);
+    EXPECT_EQ(meter->DisplayMode, 2);
+    EXPECT_NE(meter->DisplayMode, mono);
+    EXPECT_EQ(remote.Overs, 1);
+    CommandList().Execute(MonoStereoCommand, 0, MonoInput, 1, false);
+    EXPECT_EQ(meter->DisplayMode, mono);
+    EXPECT_EQ(remote.Overs, 2);
+    screen->Free();
+    MainThreadQueue().Drain();
 }
 
 TEST_F(ChannelSetup, AStereoChannelIsRefusedWhenItsProcessingRanOut) {

@@ -11,6 +11,9 @@
 #include "effects/forms/Effects.h"
 #include "effects/forms/FXChannel.h"
 #include "effects/forms/FXPresets.h"
+#include "channel_forms/forms/ChannelRoutingCalls.h"
+#include "foundation/Group.h"
+#include "io/forms/RoutingForm.h"
 #include "foundation/ViewsChanged.h"
 #include "session/SessionFormCalls.h"
 #include "surfaces/SurfaceCommands.h"
@@ -236,6 +239,51 @@ TEST_F(EffectsRack, TheNewKeyOpensThePresetsListForANewEffect) {
     ViewFXCommand(0, 0, false);
     Done();
     EXPECT_EQ(FXPresetsForms()[0], nullptr);
+}
+
+// A new effect made from NEW has no send to tell the routing pop-ups of it: an open pop-up on
+// an input's route, showing the effects, offers the new one's legs at once.
+TEST_F(EffectsRack, ANewEffectWithoutASendShowsOnAnOpenRoutingPopup) {
+    tController* input = Console()->FindChannelID(0x0101)->FindController(1, 0, 0);
+    ASSERT_NE(input, nullptr);
+    auto* routing = dynamic_cast<TRoutingForm*>(ChannelRoutingCalls().CreateRoutingForm(Form));
+    ASSERT_NE(routing, nullptr);
+    ChannelRoutingCalls().SetRoutingFormController(*routing, *input, false, nullptr);
+    routing->Show();
+    Done();
+    TouchCentre(*routing, *routing->PortButtons[0]);
+    ASSERT_EQ(routing->GroupButtons[2]->Caption(), "Effects");
+    TouchCentre(*routing, *routing->GroupButtons[2]);
+    const auto signals = [&] {
+        std::vector<std::string> shown;
+        for (tPXButton32* b : routing->SignalButtons)
+            if (b->Visible()) shown.push_back(b->Caption());
+        return shown;
+    };
+    EXPECT_TRUE(signals().empty());
+
+    TEffectsForm* rack = Loose(OpenRack());
+    ASSERT_NE(rack, nullptr);
+    TouchCentre(*rack, *rack->NewEffectButton);
+    TFXPresetsForm* presets = FXPresetsForms()[0];
+    ASSERT_NE(presets, nullptr);
+    presets->CurrentGroupName = "Delays";
+    presets->GroupChosen = true;
+    presets->FillGrid();
+    int32_t row = 0;
+    for (int32_t r = 1; r < presets->Grid->RowCount() && !row; ++r)
+        if (const tPreset* p = presets->RowPreset(r); p && p->Name.str() == "Simple delay") row = r;
+    ASSERT_NE(row, 0);
+    const TRect cell = presets->Grid->CellRect(TFXPresetsForm::ColName, row);
+    const int32_t x = presets->Grid->Left() + presets->Grid->BorderWidth() + (cell.Left + cell.Right) / 2;
+    const int32_t y = presets->Grid->Top() + presets->Grid->BorderWidth() + (cell.Top + cell.Bottom) / 2;
+    SimulateTouch(*presets, TTouchAction::Down, x, y);
+    SimulateTouch(*presets, TTouchAction::Up, x, y);
+    Done();
+    ASSERT_NE(Console()->FindChannelID(FXID(0)), nullptr);
+    EXPECT_EQ(signals(), (std::vector<std::string>{"1.Simple delay L", "1.Simple delay R"}));
+    routing->Close();
+    Done();
 }
 
 // Without a console there are no effects: the warning, and no rack.

@@ -9,16 +9,21 @@
 #include <functional>
 #include <optional>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/AuxChannel.h"
+#include "channel_forms/forms/AuxOutputFram.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "effects/EffectPresets.h"
 #include "effects/SharcFXResources.h"
 #include "effects/forms/Effects.h"
 #include "effects/forms/FXChannel.h"
 #include "effects/forms/FXPresets.h"
+#include "expanded_forms/forms/MultiSetup.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
@@ -30,6 +35,7 @@
 #include "platform/Sockets.h"
 #include "platform/Timers.h"
 #include "snapshots/SnapshotData.h"
+#include "surfaces/FaderBanks.h"
 #include "tests/NetConsolesSupport.h"
 #include "tests/links/LinkTestSupport.h"
 #include "tests/PictureSupport.h"
@@ -312,6 +318,69 @@ TEST_F(FXPresetsList, AStereoGroupsInsertConnectsWithTheUnfoldedFlag) {
     for (tController* c : {group->FindController(mtInsert, 0, 254), group->FindController(mtInsert, 0, 0)}) {
         EXPECT_EQ(static_cast<uint32_t>(SingleBits(c->OutputValue)), 0x0E000000u);
     }
+    Strip->Channel = Input;
+}
+
+// A stereo multi of inputs 1 and 2 with input 2 on top: its list is the member's, titled by it;
+// a touch gives the member's insert the effect, the list opened again finds it there, and
+// touched again it asks as for the strip's own channel.
+TEST_F(FXPresetsList, AMultiChannelsListIsItsMemberOnTop) {
+    CommandList().Execute(MultiCommandSection, mcCreateMultiChannel, FirstMultiID, 2, false);
+    for (int32_t i = 0; i < 2; ++i)
+        Console()
+            ->FindChannelID(static_cast<uint16_t>(kInput + i))
+            ->FindController(mtFader, 0, 231)
+            ->SetFromSurfaceNow(false, std::bit_cast<float>(i * 65536 + FirstMultiID));
+    CommandList().Execute(MultiCommandSection, mcSetMultiChannelMode, FirstMultiID, 2, false);
+    CommandList().Execute(MultiCommandSection, mcSelectMultiOnTop, FirstMultiID, 1, false);
+    Done();
+    tChannel* multi = Console()->FindChannelID(FirstMultiID);
+    ASSERT_NE(multi, nullptr);
+    ASSERT_EQ(multi->DataRec.OnTopIndex, 1);
+    tChannel* member = Console()->FindChannelID(kInput + 1);
+    ASSERT_EQ(member->DataRec.MultiChannelID, FirstMultiID);
+    Strip->Channel = multi;
+    TFXPresetsForm* f = OpenForInsert();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->TitleLabel1->Caption(), "          Presets:  Ch02 - " + member->DataRec.Title.str() + " insert A");
+    EXPECT_EQ(f->SendRouteController[0], member->FindController(mtInsert, 0, 254));
+    EXPECT_EQ(f->FXChannel, nullptr);
+    Touch("Delays", "Simple delay");
+    tChannel* fx = Console()->FindChannelID(FXID(0));
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(SingleBits(member->FindController(mtInsert, 0, 254)->OutputValue)), 0x0E000000u);
+    EXPECT_EQ(Bits(mtInsert, 0, 254), 0u) << "input 1, the member below, keeps its insert";
+
+    if (TFXPresetsForm* open = FXPresetsForms()[size_t(Strip->nWS)]) open->Close();
+    Done();
+    f = OpenForInsert();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FXChannel, fx);
+    Touch("Delays", "Simple delay");
+    ASSERT_NE(Confirmation(), nullptr);
+    EXPECT_EQ(Confirmation()->MessageMemo->Text(), "Are you sure you want to remove this effect?\r\n");
+    TouchCentre(*Confirmation(), *Confirmation()->YesButton);
+    EXPECT_EQ(Console()->FindChannelID(FXID(0)), nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(SingleBits(member->FindController(mtInsert, 0, 254)->OutputValue)), 0u);
+
+    // The output's list: the member's output route finds its effect when the list opens again.
+    const auto openForOutput = [&] {
+        if (TFXPresetsForm* open = FXPresetsForms()[size_t(Strip->nWS)]) open->Close();
+        Done();
+        ExpandedFormCalls().ToggleFXPresetsForm(Strip, MakeControlID(0, 0, 0, mtOutputRouting, 0).ID32(), nullptr);
+        return Loose(FXPresetsForms()[size_t(Strip->nWS)]);
+    };
+    f = openForOutput();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->TitleLabel1->Caption(), "          Presets:  Ch02 - " + member->DataRec.Title.str() + " output");
+    ChooseGroup(*f, "Delays");
+    TouchRow(*f, RowOf(*f, "Simple delay"));
+    fx = Console()->FindChannelID(FXID(0));
+    ASSERT_NE(fx, nullptr);
+    EXPECT_NE(FindSendRoute(*member, MakeControlID(0, 0, 0, mtOutputRouting, 0), ctFX), 0);
+    f = openForOutput();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->FXChannel, fx);
     Strip->Channel = Input;
 }
 
@@ -730,6 +799,98 @@ TEST_F(FXPresetsOnTheEngine, EachRecallCaseSendsTheEngineItsMessages) {
         c.Touches();
         EXPECT_EQ(Heard(), c.Engine);
     }
+}
+
+// A mono aux on strip 5: a real touch on its strip's FX key opens the list for its output, a
+// touch on a preset gives the output a new effect, and the engine hears the aux's output
+// routed to the effect's input before the effect is given its program.
+TEST_F(FXPresetsOnTheEngine, AnAuxStripsFXKeyGivesItsOutputANewEffect) {
+    tChannel* aux = nullptr;
+    for (tChannel* a : *Console()->FindGroup(ctAuxOutputs))
+        if (a->DataRec.StereoMode == 1 && !aux) aux = a;
+    ASSERT_NE(aux, nullptr);
+    CommandList().Execute(FaderBanksCommandSection, fbAssignFader, tFaderBanks::SlotAddress(1, 0, 1),
+                          (1 << 5) | aux->DataRec.ID << 16, false);
+    Done();
+    auto* strip = dynamic_cast<TAuxChannelForm*>(StripFormOn(1, 5));
+    ASSERT_NE(strip, nullptr);
+    strip->AllowButtonTouch = true;
+    TouchCentre(*strip, *strip->AuxOutputFrame->FXOutputButton);
+    TFXPresetsForm* f = FXPresetsForms()[1];
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->OwnerChannelForm, strip);
+    EXPECT_EQ(f->TitleLabel1->Caption().substr(f->TitleLabel1->Caption().size() - 7), " output");
+    Heard();
+    ChooseGroup(*f, "Delays");
+    TouchRow(*f, RowOf(*f, "Simple delay"));
+    ASSERT_NE(Console()->FindChannelID(FXID(0)), nullptr);
+    const tControlID output = MakeControlID(0, 0, 0, mtOutputRouting, 0);
+    EXPECT_EQ(FindSendRoute(*aux, output, ctFX), int32_t{FXID(0)} << 16);
+    // The output's route to the effect's input (no return on an output), then the simple delay
+    // as on an insert: silenced, type 7, its input and values, sounding again.
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"5.0 s5 a0 c0: on", "0.25 s0 a0 c0: 00000000", "5.60 s5 a0 c0: 00000000",
+                                                 "5.1 s5 a0 c0: 00000000", "18.0 s5 a0 c0: 00000007", "5.0 s5 a0 c0: on",
+                                                 "18.2 s5 a0 c0", "18.3 s5 a0 c0", "18.6 s5 a0 c0", "18.10 s5 a0 c0",
+                                                 "18.11 s5 a0 c0", "0.25 s0 a0 c0: 00000001", "5.60 s5 a0 c0: 3f800000",
+                                                 "5.1 s5 a0 c0: 3f800000", "18.5 s5 a0 c0"}));
+}
+
+// A stereo group's insert: unfolded (its form not copying to folded legs) the recall's routes
+// carry the unfolded-buss flag, so the send is not passed to the second leg and only the group's
+// own send reaches the engine, while the return is passed on to the leg (c5, the leg's engine
+// channel, beside the group's c4). Folded, the leg's send follows instead and its return is left
+// alone. Unfolded first: the removal's routes that stay at 0 must not keep the flag for the
+// folded recall that follows.
+TEST_F(FXPresetsOnTheEngine, AnUnfoldedStereoGroupPassesItsSendToNoLeg) {
+    using tList = std::vector<std::string>;
+    tChannel* group = nullptr;
+    for (tChannel* g : *Console()->FindGroup(ctGroupOutputs))
+        if (g->DataRec.StereoMode == 2 && !group) group = g;
+    ASSERT_NE(group, nullptr);
+    // The second leg, the buss channel the group names.
+    tChannel* leg = Console()->FindChannelID(group->DataRec.BussID);
+    ASSERT_NE(leg, nullptr);
+    const auto bits = [](tChannel& C, uint8_t Parameter) {
+        return static_cast<uint32_t>(SingleBits(C.FindController(mtInsert, 0, Parameter)->OutputValue));
+    };
+    // The messages before the effect is silenced for its new program: the routes.
+    const auto routes = [](const tList& All) {
+        return tList(All.begin(), std::find(All.begin(), All.end(), "0.25 s0 a0 c0: 00000000"));
+    };
+    tChannel* const input = Strip->Channel;
+    for (const bool folded : {false, true}) {
+        SCOPED_TRACE(folded ? "folded" : "unfolded");
+        Strip->Channel = group;
+        Strip->CopyToFolded = folded;
+        TFXPresetsForm* f = OpenForInsert();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->ForceMono, !folded);
+        Touch("Choruses", "Wide String chorus");
+        ASSERT_NE(Console()->FindChannelID(FXID(0)), nullptr);
+        EXPECT_EQ(bits(*group, 254), 0x0E000000u);
+        EXPECT_EQ(bits(*group, 0), 0x0E000000u);
+        EXPECT_EQ(bits(*leg, 254), folded ? 0x0E000100u : 0u);
+        EXPECT_EQ(bits(*leg, 0), folded ? 0u : 0x0E000100u);
+        const tList heard = routes(Heard());
+        if (folded) {
+            ASSERT_FALSE(heard.empty());
+            EXPECT_EQ(heard.front(), "5.0 s5 a0 c0: on");
+            EXPECT_EQ(std::count(heard.begin(), heard.end(), "10.0 s1 a1 c5: on"), 0);
+        } else {
+            EXPECT_EQ(heard, (tList{"5.0 s5 a0 c0: on", "10.0 s1 a1 c4: on", "10.0 s1 a1 c5: on", "10.0 s1 a1 c5: on",
+                                    "10.0 s1 a1 c4: on"}));
+        }
+        // Touched again and confirmed: the effect and every route to it go.
+        Touch("Choruses", "Wide String chorus");
+        if (Confirmation()) TouchCentre(*Confirmation(), *Confirmation()->YesButton);
+        EXPECT_EQ(Console()->FindChannelID(FXID(0)), nullptr);
+        for (tChannel* c : {group, leg})
+            for (uint8_t p : {uint8_t{254}, uint8_t{0}}) EXPECT_EQ(bits(*c, p), 0u) << c->DataRec.ID << " " << int(p);
+        Heard();
+        if (TFXPresetsForm* open = FXPresetsForms()[size_t(Strip->nWS)]) open->Close();
+        Done();
+    }
+    Strip->Channel = input;
 }
 
 TEST_F(FXPresetsList, TheListMatchesItsPicture) {

@@ -21,9 +21,11 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
+#include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
 #include "io/MatrixInputs.h"
 #include "io/forms/MatrixInputsForm.h"
+#include "io/forms/RoutingForm.h"
 #include "platform/Bitmap32.h"
 #include "platform/MainThread.h"
 #include "snapshots/Aliases.h"
@@ -31,6 +33,7 @@
 #include "surfaces/forms/ChannelPanelCalls.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
+#include "tests/io/AudioIOPanelTestSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -364,6 +367,62 @@ TEST_F(MatrixInSetup, TheInheritRulesReachTheCueButTheSendRulesSkipAnAlias) {
     // The cue's channel snapshot shows what no longer inherits.
     aliases->SetInheritButtons(SnapshotList().GetChannelSnapshot(0, id));
     EXPECT_EQ(aliases->InheritButtons[TMatrixAliasesForm::InputRow]->Value(), 0);
+}
+
+// The routing key opens the routing pop-up on the input's route. Each route made on it moves
+// the socket keys at once, before the route controller reports back: a rack's mic card offers
+// phantom and pad, no route offers nothing. The panel's close closes it.
+TEST_F(MatrixInSetup, EachRouteMadeOnTheRoutingPopupMovesTheSocketKeys) {
+    Load(3);
+    // Rack 2 on port 30, a mic card (gain, phantom, pad) in its first slot.
+    constexpr int32_t StageRack = 2;
+    constexpr uint8_t MicPadCard = 80, StagePort = 30;
+    for (int32_t slot = 1; slot <= 16; ++slot) Rack(StageRack).Card(slot) = tRackCardSlot{};
+    Rack(StageRack).Card(1).CardType = MicPadCard;
+    audiopaneltest::AddRack(StageRack, 2, 56);
+    TMatrixInSetupForm& p = FromStrip(1);
+    tController* route = p.InputRouteLabel->TagController;
+    ASSERT_NE(route, nullptr);
+    EXPECT_FALSE(p.PhantomButton1->Visible());
+
+    Tap(p, *p.MainRoutingButton);
+    auto* popup = dynamic_cast<TRoutingForm*>(p.RoutingForm);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(p.MainRoutingButton->Value(), 1);
+    EXPECT_EQ(popup->Routing.RouteController, route);
+    EXPECT_TRUE(popup->Visible());
+    tPXButton32* port = nullptr;
+    for (size_t i = 0; i < popup->ListedPorts.size(); ++i)
+        if (popup->ListedPorts[i] == StagePort) port = popup->PortButtons[i];
+    ASSERT_NE(port, nullptr) << "the rack's inputs are not offered";
+    paneltest::Tap(*popup, *port);
+    paneltest::Tap(*popup, *popup->GroupButtons[0]);
+    ASSERT_TRUE(popup->SignalButtons[0]->Visible());
+    const uint16_t socket = RouteTargetID(popup->Routing.GroupSignals[0]);
+    EXPECT_EQ(socket >> 8, StagePort);
+
+    // The touch alone, nothing drained yet.
+    paneltest::Tap(*popup, *popup->SignalButtons[0]);
+    EXPECT_EQ(static_cast<uint32_t>(SingleBits(route->NextValue)) >> 16, socket);
+    EXPECT_TRUE(p.PhantomButton1->Visible());
+    EXPECT_TRUE(p.InputPadButton1->Visible());
+    EXPECT_FALSE(p.SRCButton1->Visible());
+    Settle();
+    EXPECT_EQ(static_cast<uint32_t>(SingleBits(route->OutputValue)) >> 16, socket);
+    EXPECT_NE(p.InputRouteLabel->Caption(), "none");
+    EXPECT_TRUE(p.PhantomButton1->Visible());
+
+    // The lit signal again unpatches the input: no socket, no keys.
+    paneltest::Tap(*popup, *popup->SignalButtons[0]);
+    EXPECT_FALSE(p.PhantomButton1->Visible());
+    EXPECT_FALSE(p.InputPadButton1->Visible());
+    Settle();
+    EXPECT_EQ(p.InputRouteLabel->Caption(), "none");
+
+    // The pop-up covers the key here; the panel's close closes it.
+    p.Close();
+    MainThreadQueue().Drain();
+    EXPECT_TRUE(RoutingFormsState().RoutingForms.empty());
 }
 
 TEST_F(MatrixInSetup, TheAudioIOCommandsCloseThePanel) {

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 
+#include "channel_forms/forms/InputSetup.h"
 #include "expanded_forms/Players.h"
 #include "foundation/Channel.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SessionListeners.h"
 #include "snapshots/SnapshotData.h"
+#include "platform/MainThread.h"
+#include "surfaces/forms/ChannelPanelCalls.h"
 #include "tests/expanded_forms/PlayersTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -204,6 +207,30 @@ TEST_F(PlayersSessionTest, DeleteAllPlayersRefreshesTheOptionsFormOnceAtTheEnd) 
     const tSubscription options = PlayerDeleted().Subscribe([&] { countsSeen.push_back(PlayersList()->Count()); });
     DeleteAllPlayers(10, 0, 0, false);
     EXPECT_EQ(countsSeen, std::vector<int32_t>{0});
+}
+
+// The input setup panel of a Theatre session, opened as the channel list opens it, names the
+// channel's current player, and shows none once that player is deleted.
+TEST_F(PlayersSessionTest, TheInputSetupPanelNamesTheCurrentPlayerUntilItIsDeleted) {
+    Load(WriteTheatreSession("t.ses"));
+    tChannel& anna = *Console()->FindChannelID(0x0100);
+    tChannel& bo = *Console()->FindChannelID(0x0101);
+    TTouchForm* made = ChannelPanelCalls().CreateChannelPanel(Form, tChannelPanel::Setup, anna, {});
+    ASSERT_NE(made, nullptr);
+    ChannelPanelCalls().SetPanelChannel(*made, anna, true, -1);
+    auto* panel = dynamic_cast<TInputSetupForm*>(made);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->CurrentPlayerReadout->Visible());
+    EXPECT_EQ(panel->CurrentPlayerReadout->Caption(), "Anna");
+    // A channel without a current player shows nothing.
+    panel->SetChannel(&bo);
+    EXPECT_EQ(panel->CurrentPlayerReadout->Caption(), "");
+    panel->SetChannel(&anna);
+    EXPECT_EQ(panel->CurrentPlayerReadout->Caption(), "Anna");
+    EXPECT_TRUE(DeletePlayer(1, 0, 1, false));
+    EXPECT_EQ(panel->CurrentPlayerReadout->Caption(), "");
+    panel->Close();
+    MainThreadQueue().Drain();
 }
 
 } // namespace
