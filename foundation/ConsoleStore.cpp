@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/SessionState.h"
+#include "platform/LongJob.h"
 #include "platform/Memory.h"
 #include "platform/Sanitizers.h"
 
@@ -53,6 +54,7 @@ public:
         uint32_t Fresh = 0;           // slots from this index on were never handed out
         uint32_t Prepared = 0;        // bytes from the block's start whose pages are made
         bool Listed = false;
+        uint8_t ReleasePass = 0;      // the last ReleaseFreePages that went through it
     };
 
     // The blocks of one slot size that have a free slot; slots are taken from the first.
@@ -71,6 +73,7 @@ public:
     std::size_t Slots = 0;
     // False once the session state that owns the store is gone: then no empty block is kept.
     bool Owned = true;
+    uint8_t FReleasePass = 0;
 
     std::byte* Allocate(std::size_t SlotSize) {
         std::lock_guard<std::mutex> lock(Lock);
@@ -128,25 +131,45 @@ public:
     // Gives back the pages of the blocks that hold no node, and the empty blocks. A freed slot
     // whose link lies on such a page leaves its free list: the block is not handed out from
     // again beyond what stays, and still goes with its last node.
+    // A block at a time, the windows painting between: the lists are searched afresh each
+    // time, as a pass may free or make nodes.
     std::size_t ReleaseFreePages() {
-        std::lock_guard<std::mutex> lock(Lock);
         const std::size_t page = MemoryPageSize();
         if (page >= kBlockSize || kBlockSize % page != 0 || page <= kHeader) return 0;
         std::size_t released = 0;
         std::vector<uint8_t> free, dropped;
-        for (tSizeClass& c : Classes)
-            for (tBlock* b = c.First; b;) {
-                tBlock* next = b->Next;
+        uint8_t pass = 0;
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            if (++FReleasePass == 0) ++FReleasePass;
+            pass = FReleasePass;
+        }
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(Lock);
+                tSizeClass* c = nullptr;
+                tBlock* b = nullptr;
+                for (tSizeClass& each : Classes) {
+                    for (b = each.First; b && b->ReleasePass == pass; b = b->Next) {
+                    }
+                    if (b) {
+                        c = &each;
+                        break;
+                    }
+                }
+                if (!b) break;
+                b->ReleasePass = pass;
                 if (b->Used == 0) {
                     released += b->Prepared;
-                    Unlink(c, b);
+                    Unlink(*c, b);
                     ReleaseBlock(b);
                 } else {
                     released += ReleaseFreePagesOf(*b, page, free, dropped);
-                    if (!b->FreeSlots && b->Fresh == b->Capacity) Unlink(c, b);
+                    if (!b->FreeSlots && b->Fresh == b->Capacity) Unlink(*c, b);
                 }
-                b = next;
             }
+            KeepWindowsAlive();
+        }
         return released;
     }
 
