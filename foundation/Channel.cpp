@@ -13,6 +13,7 @@
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "platform/Exceptions.h"
+#include "platform/LongJob.h"
 
 namespace zx {
 
@@ -538,6 +539,8 @@ void tChannel::CreateModules() {
         Add(std::move(module));
         if (m == 12 || m == 16 || m == 20) FaderModule = p;
         else if (m == 14) OutputModule = p;
+        // A channel with a send per aux of a large console takes longer than a pass may wait.
+        KeepWindowsAlive();
         // The automation module (10) is taken only on a console that is on line; this
         // program never is.
     };

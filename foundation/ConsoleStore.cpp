@@ -7,8 +7,10 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "foundation/SessionState.h"
+#include "platform/LongJob.h"
 #include "platform/Memory.h"
 #include "platform/Sanitizers.h"
 
@@ -52,6 +54,7 @@ public:
         uint32_t Fresh = 0;           // slots from this index on were never handed out
         uint32_t Prepared = 0;        // bytes from the block's start whose pages are made
         bool Listed = false;
+        uint8_t ReleasePass = 0;      // the last ReleaseFreePages that went through it
     };
 
     // The blocks of one slot size that have a free slot; slots are taken from the first.
@@ -70,6 +73,7 @@ public:
     std::size_t Slots = 0;
     // False once the session state that owns the store is gone: then no empty block is kept.
     bool Owned = true;
+    uint8_t FReleasePass = 0;
 
     std::byte* Allocate(std::size_t SlotSize) {
         std::lock_guard<std::mutex> lock(Lock);
@@ -94,7 +98,8 @@ public:
             }
         }
         if (b->Used++ == 0) b->Arena = shared_from_this();
-        if (b->Used == b->Capacity) Unlink(c, b);
+        // Without a slot to hand out (all in use, or the rest on pages given back).
+        if (!b->FreeSlots && b->Fresh == b->Capacity) Unlink(c, b);
         ++Slots;
         ++gSlots;
         UnpoisonMemory(p, SlotSize);
@@ -121,6 +126,51 @@ public:
             ReleaseBlock(B);
         }
         return hold;
+    }
+
+    // Gives back the pages of the blocks that hold no node, and the empty blocks. A freed slot
+    // whose link lies on such a page leaves its free list: the block is not handed out from
+    // again beyond what stays, and still goes with its last node.
+    // A block at a time, the windows painting between: the lists are searched afresh each
+    // time, as a pass may free or make nodes.
+    std::size_t ReleaseFreePages() {
+        const std::size_t page = MemoryPageSize();
+        if (page >= kBlockSize || kBlockSize % page != 0 || page <= kHeader) return 0;
+        std::size_t released = 0;
+        std::vector<uint8_t> free, dropped;
+        uint8_t pass = 0;
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            if (++FReleasePass == 0) ++FReleasePass;
+            pass = FReleasePass;
+        }
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(Lock);
+                tSizeClass* c = nullptr;
+                tBlock* b = nullptr;
+                for (tSizeClass& each : Classes) {
+                    for (b = each.First; b && b->ReleasePass == pass; b = b->Next) {
+                    }
+                    if (b) {
+                        c = &each;
+                        break;
+                    }
+                }
+                if (!b) break;
+                b->ReleasePass = pass;
+                if (b->Used == 0) {
+                    released += b->Prepared;
+                    Unlink(*c, b);
+                    ReleaseBlock(b);
+                } else {
+                    released += ReleaseFreePagesOf(*b, page, free, dropped);
+                    if (!b->FreeSlots && b->Fresh == b->Capacity) Unlink(*c, b);
+                }
+            }
+            KeepWindowsAlive();
+        }
+        return released;
     }
 
     // The owning state is gone: its empty blocks go now, the others with their last node.
@@ -154,6 +204,55 @@ private:
         B->Listed = false;
     }
 
+    // Free (per slot, of the block's capacity) and Dropped (per page) are scratch.
+    static std::size_t ReleaseFreePagesOf(tBlock& B, std::size_t Page, std::vector<uint8_t>& Free,
+                                          std::vector<uint8_t>& Dropped) {
+        auto* base = reinterpret_cast<std::byte*>(&B);
+        const std::size_t size = B.SlotSize;
+        Free.assign(B.Capacity, 0);
+        std::fill(Free.begin() + B.Fresh, Free.end(), uint8_t(1));
+        for (std::byte* p = B.FreeSlots; p;) {
+            Free[std::size_t(p - base - kHeader) / size] = 1;
+            UnpoisonMemory(p, sizeof(std::byte*));
+            std::memcpy(&p, p, sizeof(std::byte*));
+        }
+        // The first page holds the head; pages past the prepared ones were never made.
+        Dropped.assign(kBlockSize / Page, 0);
+        std::size_t released = 0;
+        for (std::size_t at = Page; at + Page <= B.Prepared;) {
+            auto empty = [&](std::size_t From) {
+                const std::size_t last = std::min<std::size_t>((From + Page - 1 - kHeader) / size, B.Capacity - 1);
+                for (std::size_t i = (From - kHeader) / size; i <= last && i < B.Capacity; ++i)
+                    if (!Free[i]) return false;
+                return true;
+            };
+            if (!empty(at)) {
+                at += Page;
+                continue;
+            }
+            std::size_t end = at + Page;
+            while (end + Page <= B.Prepared && empty(end)) end += Page;
+            if (ReleaseMemoryPages(base + at, end - at)) {
+                std::fill(Dropped.begin() + std::ptrdiff_t(at / Page), Dropped.begin() + std::ptrdiff_t(end / Page),
+                          uint8_t(1));
+                released += end - at;
+            }
+            at = end;
+        }
+        // The free list again, in address order, of the slots whose link lies on a kept page.
+        std::byte* head = nullptr;
+        for (std::size_t i = B.Fresh; i-- > 0;) {
+            std::byte* p = base + kHeader + i * size;
+            if (!Free[i] || Dropped[std::size_t(p - base) / Page]) continue;
+            UnpoisonMemory(p, sizeof(std::byte*));
+            std::memcpy(p, &head, sizeof(std::byte*));
+            PoisonMemory(p, sizeof(std::byte*));
+            head = p;
+        }
+        B.FreeSlots = head;
+        return released;
+    }
+
     tBlock* NewBlock(std::size_t SlotSize) {
         std::byte* mem = AllocateAlignedBlock(kBlockSize);
         auto* b = new (mem) tBlock;
@@ -182,6 +281,8 @@ std::byte* tConsoleStore::Allocate(std::size_t Size) {
     if (!FArena) FArena = std::make_shared<tConsoleStoreArena>();
     return FArena->Allocate((Size + kGranule - 1) / kGranule * kGranule);
 }
+
+std::size_t tConsoleStore::ReleaseFreePages() { return FArena ? FArena->ReleaseFreePages() : 0; }
 
 tConsoleStoreFigures tConsoleStore::Figures() const {
     if (!FArena) return {};

@@ -31,6 +31,10 @@ public:
     // that size needs. Throws std::bad_alloc when memory is out.
     std::byte* Allocate(std::size_t Size);
     tConsoleStoreFigures Figures() const;
+    // Gives back to the system the pages of its blocks on which no node lies (those of deleted
+    // channels, say), and its empty blocks; returns the bytes given back. The nodes stay where
+    // they are.
+    std::size_t ReleaseFreePages();
 
 private:
     std::shared_ptr<tConsoleStoreArena> FArena;   // made by the first allocation

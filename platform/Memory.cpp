@@ -2,8 +2,10 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "platform/Sanitizers.h"
@@ -15,6 +17,14 @@
 namespace zx {
 
 void ReturnFreedMemory() { malloc_trim(0); }
+
+std::size_t MemoryPageSize() noexcept {
+    static const std::size_t size = [] {
+        const long n = sysconf(_SC_PAGESIZE);
+        return n > 0 ? static_cast<std::size_t>(n) : std::size_t(4096);
+    }();
+    return size;
+}
 
 #if ZX_ADDRESS_SANITIZER
 
@@ -32,6 +42,14 @@ void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept {
 
 // Heap memory: there are no pages to make ahead of their first use.
 void PrepareMemory(std::byte*, std::size_t) noexcept {}
+
+// Heap memory is not the block's own to unmap: the pages read as zeros, as given back ones do.
+bool ReleaseMemoryPages(std::byte* P, std::size_t Size) noexcept {
+    ASAN_UNPOISON_MEMORY_REGION(P, Size);
+    std::memset(P, 0, Size);
+    ASAN_POISON_MEMORY_REGION(P, Size);
+    return true;
+}
 
 void PoisonMemory(const std::byte* P, std::size_t Size) noexcept { ASAN_POISON_MEMORY_REGION(P, Size); }
 void UnpoisonMemory(const std::byte* P, std::size_t Size) noexcept { ASAN_UNPOISON_MEMORY_REGION(P, Size); }
@@ -59,6 +77,8 @@ void PrepareMemory(std::byte* P, std::size_t Size) noexcept {
     // A kernel without the call leaves the pages to their faults.
     madvise(P, Size, MADV_POPULATE_WRITE);
 }
+
+bool ReleaseMemoryPages(std::byte* P, std::size_t Size) noexcept { return madvise(P, Size, MADV_DONTNEED) == 0; }
 
 void PoisonMemory(const std::byte*, std::size_t) noexcept {}
 void UnpoisonMemory(const std::byte*, std::size_t) noexcept {}

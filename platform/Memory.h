@@ -19,6 +19,13 @@ void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept;
 // as they are first written (a fault costs far more than the page).
 void PrepareMemory(std::byte* P, std::size_t Size) noexcept;
 
+// Gives back the pages of a page-aligned range of a block that holds nothing worth keeping: the
+// block stays, and a page touched again is made afresh, filled with zeros. Returns whether the
+// pages went (under the address sanitizer they are zero-filled in place, as they would read).
+bool ReleaseMemoryPages(std::byte* P, std::size_t Size) noexcept;
+// The size of the system's memory pages.
+std::size_t MemoryPageSize() noexcept;
+
 // Freed slots of a pooled store: under the address sanitizer a touch of a poisoned byte is
 // reported as a use after free; in other builds these do nothing.
 void PoisonMemory(const std::byte* P, std::size_t Size) noexcept;

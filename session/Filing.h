@@ -305,9 +305,12 @@ inline constexpr const char* DirectoryFullMessage = "Too many sections for the f
 // existing file as it was and nothing beside it. Returns 0, or the error number of the
 // failure (103 when it has none); the failure's message is shown unless its code is 6.
 // Written, when given, receives after a save the session snapshot the file holds (null when
-// it holds none): the console's values as they were saved.
+// it holds none): the console's values as they were saved. WrittenBytes, when given,
+// receives after a save the file's bytes as written (reading them back would cost the memory
+// of a second copy, taken fresh).
 int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind,
-                        std::unique_ptr<tConsoleSnapshot>* Written = nullptr);
+                        std::unique_ptr<tConsoleSnapshot>* Written = nullptr,
+                        std::vector<uint8_t>* WrittenBytes = nullptr);
 // The size of the file the session was read from (0 for a session read from none): a save
 // reserves about that much for its bytes at once.
 struct tSessionFileSize : tSessionPart {

@@ -290,12 +290,15 @@ void CommitSessionFileBytes(const std::string& FileName, const std::vector<uint8
 
 int32_t SaveErrorNumber(const std::exception& e) { return SaveErrorCode(e); }
 
-int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind, std::unique_ptr<tConsoleSnapshot>* Written) {
+int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind, std::unique_ptr<tConsoleSnapshot>* Written,
+                        std::vector<uint8_t>* WrittenBytes) {
     if (FileKind != fkConsole && FileKind != fkSession) return frNotWritten;
     try {
         std::unique_ptr<tConsoleSnapshot> snapshot;
-        CommitSessionFileBytes(FileName, SessionFileBytes(FileKind, Written ? &snapshot : nullptr));
+        std::vector<uint8_t> bytes = SessionFileBytes(FileKind, Written ? &snapshot : nullptr);
+        CommitSessionFileBytes(FileName, bytes);
         if (Written) *Written = std::move(snapshot);
+        if (WrittenBytes) *WrittenBytes = std::move(bytes);
     } catch (const std::exception& e) {
         const int32_t code = SaveErrorCode(e);
         if (code != SilentErrorCode) CallMessageProc(e.what());

@@ -292,8 +292,8 @@ tChannelSnapshot::tChannelSnapshot(tSnapshotList* aList, tConsoleSnapshot* anOwn
                                    int aCapacity, const std::string& aDescription)
     : tPXList<tModuleSnapshot, tModuleSnapshotRef>(aCapacity, aDescription),
       List(aList),
-      OwnModuleSnapshots(IsOwnModuleSnapshots),
-      OwnerSnapshot(anOwner) {
+      OwnerSnapshot(anOwner),
+      OwnModuleSnapshots(IsOwnModuleSnapshots) {
     AutoFree = IsOwnModuleSnapshots;
 }
 

@@ -264,7 +264,9 @@ public:
     tConsoleSnapshot* OriginalConsoleSnapshot = nullptr;   // not owned
     tListItem* Player = nullptr;                           // not owned; null: all players
     tModuleSnapshot* ParentModuleSnapshot = nullptr;       // not owned
-    tPXList<tModuleSnapshot, tModuleSnapshot*> ChildSnapshots{16, "ChildSnapshots"};   // not owned
+    // Not owned. Most have no children: no room is taken for them ahead (a show holds tens of
+    // thousands of module snapshots).
+    tPXList<tModuleSnapshot, tModuleSnapshot*> ChildSnapshots{0, "ChildSnapshots"};
     // Position in the pool at the last store; -1 none; -2 read from a session older than
     // version 900 and still awaiting its route conversion.
     int32_t ListIndex = -1;
@@ -397,15 +399,16 @@ public:
     // Lets go of its module snapshots.
     ~tChannelSnapshot() override;
 
+    // A show holds hundreds of thousands of these: the fields are ordered so that none pads.
     // The store whose pool, settings and snapshots it uses (not owned).
     tSnapshotList* List = nullptr;
-    uint16_t ChannelID = 0;
-    tShortString<31> ChannelTitle;
     tListItem* ChannelPreset = nullptr;      // not owned
-    uint8_t StereoMode = 1;
-    const bool OwnModuleSnapshots;
     tConsoleSnapshot* OwnerSnapshot = nullptr;   // null for aliases
     tListItem* CurrentPlayer = nullptr;      // not owned
+    tShortString<31> ChannelTitle;
+    uint16_t ChannelID = 0;
+    uint8_t StereoMode = 1;
+    const bool OwnModuleSnapshots;
 
     // A handle on a new module snapshot: held by an own channel snapshot alone, else put
     // into the pool.
@@ -466,6 +469,9 @@ public:
 private:
     void CreateModuleSnapshots(tChannel& aChannel, bool IncludeSystem, bool ForPreset);
 };
+
+// At 136 bytes the heap gives each a chunk of 144 bytes, not 160: a large show holds a million.
+static_assert(sizeof(tChannelSnapshot) <= 136, "a larger channel snapshot costs every show megabytes");
 
 // ---- Console snapshot ----
 

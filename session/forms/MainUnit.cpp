@@ -529,6 +529,9 @@ void TMainForm::LoadSession(const std::string& aFilename) {
             // the load fail, a failed save of the running session reads its file instead.
             if (tSessionSourcePart* running = Session().FindPart<tSessionSourcePart>())
                 std::vector<uint8_t>().swap(running->Bytes);
+            // So do the pages of its tree's store that its deleted channels left empty: the
+            // loaded tree goes into a store of its own, which cannot reuse them.
+            Session().Store.ReleaseFreePages();
             // The stream reads the kept bytes themselves: a second whole copy of a large
             // show is memory the load cannot spare.
             tPXStream S(ReadFileBytes(aFilename));

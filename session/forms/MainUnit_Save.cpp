@@ -330,12 +330,12 @@ void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
 // take fails with its reason, and nothing is written elsewhere. The writer's own message about
 // a failure becomes the reason the save reports; other messages are shown.
 int32_t WriteSessionFile(const std::string& aFilename, std::string& Reason,
-                         std::unique_ptr<tConsoleSnapshot>& Written) {
+                         std::unique_ptr<tConsoleSnapshot>& Written, std::vector<uint8_t>& WrittenBytes) {
     std::vector<std::string> shown;
     TMessageProcedure previous = SetMessageProc([&shown](const std::string& Text) { shown.push_back(Text); });
     int32_t result = frNotWritten;
     try {
-        result = SaveSessionFile(aFilename, fkSession, &Written);
+        result = SaveSessionFile(aFilename, fkSession, &Written, &WrittenBytes);
     } catch (...) {
         SetMessageProc(std::move(previous));
         throw;
@@ -380,11 +380,15 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     };
     // The session snapshot the file holds: the converted console's values, as saved.
     std::unique_ptr<tConsoleSnapshot> written;
+    std::vector<uint8_t> writtenBytes;
     try {
         ProcessInputQueue();
         ConvertSession(*this, progress);
+        // The pages the deleted channels left empty are not kept under the file's bytes.
+        Session().Store.ReleaseFreePages();
         std::string reason;
-        if (const int32_t result = WriteSessionFile(aFilename, reason, written); result != 0) throw EInOutError(reason);
+        if (const int32_t result = WriteSessionFile(aFilename, reason, written, writtenBytes); result != 0)
+            throw EInOutError(reason);
         progress.Position(99);
     } catch (const Exception& e) {
         // It refers to the store that the rollback frees.
@@ -403,12 +407,10 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     converted.SessionFileName = aFilename;
     tSessionSourcePart& source = converted.Part<tSessionSourcePart>();
     source.FileKind = fkSession;
-    try {
-        source.Bytes = ReadFileBytes(aFilename);
-    } catch (const Exception&) {
-        // The next save reads the file itself.
-        source.Bytes.clear();
-    }
+    // The bytes just written are the file's: the loaded ones go first, and the written ones
+    // are kept instead of being read back into a fresh copy.
+    std::vector<uint8_t>().swap(source.Bytes);
+    source.Bytes = std::move(writtenBytes);
     // The snapshot the save took is the session snapshot of the converted session: taking the
     // same values again would only repeat the work.
     if (written) Session().Part<tSessionSnapshotPart>().Snapshot = std::move(written);

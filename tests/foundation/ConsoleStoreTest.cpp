@@ -15,6 +15,7 @@
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
+#include "platform/Memory.h"
 #include "platform/Sanitizers.h"
 #include "tests/foundation/ModuleTestSupport.h"
 
@@ -131,6 +132,68 @@ TEST_F(ConsoleStoreTest, AFreedSlotIsHandedOutAgainBeforeTheBlockGrows) {
     std::sort(again.begin(), again.end());
     EXPECT_EQ(first, again);
     for (std::byte* p : again) ConsoleStoreFree(p, 200);
+}
+
+// Slots freed in a run (a deleted channel's controllers) leave whole pages without a node: those
+// go back to the system, the live slots keep what they hold, and the store goes on handing out
+// slots that overlap none of them. An empty block goes whole.
+TEST_F(ConsoleStoreTest, PagesWithoutANodeGoBackAndTheStoreGoesOnAroundTheLiveSlots) {
+    const std::size_t page = MemoryPageSize();
+    constexpr std::size_t size = 136;
+    const std::size_t perBlock = (ConsoleStoreBlockSize() - 64) / size;
+    tConsoleStore store;
+    std::vector<std::byte*> slots;
+    for (std::size_t i = 0; i < 2 * perBlock + perBlock / 2; ++i) {
+        slots.push_back(store.Allocate(size));
+        std::memset(slots.back(), static_cast<int>(i % 255 + 1), size);
+    }
+    ASSERT_EQ(store.Figures().Blocks, 3u);
+    std::vector<std::pair<std::byte*, int>> live;
+    std::size_t freed = 0;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        // The middle half of the first block in one run; every other slot of the second (no
+        // page of it without a node); nothing of the third.
+        const bool inRun = i >= perBlock / 4 && i < 3 * perBlock / 4;
+        const bool alternate = i >= perBlock && i < 2 * perBlock && i % 2 == 1;
+        if (inRun || alternate) {
+            ConsoleStoreFree(slots[i], size);
+            ++freed;
+        } else {
+            live.push_back({slots[i], static_cast<int>(i % 255 + 1)});
+        }
+    }
+    const std::size_t runStart = 64 + perBlock / 4 * size, runEnd = 64 + 3 * perBlock / 4 * size;
+    const std::size_t wholePages = runEnd / page - (runStart + page - 1) / page;
+    ASSERT_GE(wholePages, 2u);
+    EXPECT_GE(store.ReleaseFreePages(), wholePages * page);
+    EXPECT_EQ(store.Figures().Blocks, 3u);
+    EXPECT_EQ(store.Figures().Slots, live.size());
+
+    auto intact = [&] {
+        for (const auto& [p, pattern] : live)
+            for (std::size_t k = 0; k < size; ++k)
+                if (std::to_integer<int>(p[k]) != pattern) return false;
+        return true;
+    };
+    EXPECT_TRUE(intact());
+    // As many slots again as were freed, and some: none overlaps a live one or another.
+    std::vector<std::byte*> all;
+    for (const auto& [p, pattern] : live) all.push_back(p);
+    for (std::size_t i = 0; i < freed + 10; ++i) {
+        std::byte* p = store.Allocate(size);
+        std::memset(p, 0, size);
+        all.push_back(p);
+    }
+    EXPECT_TRUE(intact());
+    std::sort(all.begin(), all.end());
+    for (std::size_t i = 1; i < all.size(); ++i) ASSERT_GE(Address(all[i]) - Address(all[i - 1]), size) << i;
+
+    for (std::byte* p : all) ConsoleStoreFree(p, size);
+    EXPECT_EQ(store.Figures().Slots, 0u);
+    // The empty block a store keeps for its next node goes too.
+    store.ReleaseFreePages();
+    EXPECT_EQ(store.Figures().Blocks, 0u);
+    EXPECT_EQ(store.ReleaseFreePages(), 0u);
 }
 
 #if ZX_ADDRESS_SANITIZER

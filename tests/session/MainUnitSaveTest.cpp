@@ -22,6 +22,8 @@
 #include "platform/widgets/Input.h"
 #include "platform/SysTime.h"
 #include "session/forms/MainUnit.h"
+#include "session/forms/MainUnit_p.h"
+#include "session/Filing.h"
 #include "ui/ProgressForms.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/ModelSliceSupport.h"
@@ -759,6 +761,32 @@ TEST_F(MainUnitSave, AfterAFailedLoadOverItAFailedSaveStillBringsTheSessionBack)
     f.SaveSession(Folder + "/elsewhere.ses");
     ASSERT_TRUE(Messages.empty()) << Messages.front();
     EXPECT_EQ(Session().ConsoleType, 16);
+}
+
+// The converted session keeps the bytes its save wrote, not a copy read back from the file: a
+// later failed save brings it back from them, with the file itself gone.
+TEST_F(MainUnitSave, TheConvertedSessionKeepsTheBytesItWroteAndComesBackFromThem) {
+    TMainForm& f = LoadFor(WriteSession("kept.ses", 14, extTheatre, 1), 16, 0);
+    const std::string converted = Folder + "/converted.ses";
+    f.SaveSession(converted);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    ASSERT_NE(Session().FindPart<tSessionSourcePart>(), nullptr);
+    EXPECT_EQ(Session().Part<tSessionSourcePart>().Bytes, sessiontest::ReadBytes(converted));
+    EXPECT_EQ(Session().Part<tSessionSourcePart>().FileKind, fkSession);
+
+    std::filesystem::remove(converted);
+    const std::vector<std::string> tree = sessiontest::Describe(*Console());
+    const std::string locked = Folder + "/locked";
+    std::filesystem::create_directories(locked);
+    {
+        tReadOnlyFolder readOnly(locked);
+        f.SaveSession(locked + "/again.ses");
+    }
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages.back().starts_with("Error saving session : ")) << Messages.back();
+    EXPECT_EQ(sessiontest::Describe(*Console()), tree);
+    EXPECT_EQ(Session().ConsoleType, 16);
+    EXPECT_EQ(Session().SessionFileName, converted);
 }
 
 TEST_F(MainUnitSave, ALongPathIsWrittenExactlyAndANameTooLongIsRefusedWithItsReason) {
