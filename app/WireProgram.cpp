@@ -88,6 +88,8 @@
 #include "settings/forms/OptionsForm.h"
 #include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
+#include "settings/forms/ChatForm.h"
+#include "links/ServiceLinkCalls.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
 #include "snapshots/SnapshotWiring.h"
@@ -445,6 +447,13 @@ public:
     }
 };
 
+// A chat message from an engine reaches the chat panel, which it shows. The diagnostics trace
+// has no window yet.
+class tProgramServiceLinkCalls : public tServiceLinkCalls {
+public:
+    void ReceiveChat(uint16_t Source, const std::string& Text) override { EnsureChatForm().ReceiveChat(Source, Text); }
+};
+
 // The info bars' status light shows the status model's worst local item while the option is on;
 // its once-a-second look brings the links' items up to date.
 class tProgramSystemStatusCalls : public tSystemStatusCalls {
@@ -519,6 +528,9 @@ void WireProgram() {
     RegisterSessionNotesPanelCommand();
     RegisterSessionReportCommand();
     RegisterSignalsOverCommands();
+    RegisterChatCommands();
+    static tProgramServiceLinkCalls serviceLinks;
+    tUpward<tServiceLinkCalls>::Register(&serviceLinks);
     RegisterPartialLoadPanelCommand();
     RegisterImportSnapshotsCommands();
     RegisterStructurePanelCommand();

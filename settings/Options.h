@@ -38,6 +38,8 @@ struct tOptionValues {
     bool StatusIndicators = true;
     bool MeterBridgeStatusIndicator = false;
     bool StatusAlerts = true;
+    // Shows the engineers' test buttons (the chat test); nothing sets it but a test.
+    bool DiagnosticsOption = false;
     bool OversAlerts = true;
     bool BanksVertical = false;
     uint8_t WavesProtocol = 0;     // 0 Legacy, 1 Trawden

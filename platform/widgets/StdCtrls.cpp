@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QColor>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -446,6 +447,7 @@ QTextCharFormat RunFormat(const TRichRun& Run) {
     f.setFontUnderline(Run.Style & fsUnderline);
     f.setFontStrikeOut(Run.Style & fsStrikeOut);
     if (Run.Size > 0) f.setFontPointSize(Run.Size);
+    if (Run.Colour != clNone) f.setForeground(QColor(Run.Colour & 0xFF, (Run.Colour >> 8) & 0xFF, (Run.Colour >> 16) & 0xFF));
     return f;
 }
 
@@ -489,6 +491,19 @@ void TRichEdit::AddParagraph(const std::vector<TRichRun>& Runs, const std::vecto
         if (!run.Text.empty()) cursor.insertText(ToQString(run.Text), RunFormat(run));
 }
 
+void TRichEdit::AppendRun(const TRichRun& Run) {
+    QTextCursor cursor(TextEditOf(*this)->document());
+    cursor.movePosition(QTextCursor::End);
+    std::string text;
+    for (size_t i = 0; i < Run.Text.size(); ++i) {
+        const char c = Run.Text[i];
+        if (c == '\r' && i + 1 < Run.Text.size() && Run.Text[i + 1] == '\n') continue;
+        text += c == '\r' ? '\n' : c;
+    }
+    cursor.insertText(ToQString(text), RunFormat(Run));
+    FirstParagraphFree = false;
+}
+
 void TRichEdit::Clear() {
     TMemo::Clear();
     FirstParagraphFree = true;
@@ -503,7 +518,13 @@ std::vector<TRichRun> TRichEdit::LineRuns(int32_t Line) const {
         if (!f.isValid()) continue;
         const QTextCharFormat format = f.charFormat();
         const double size = format.fontPointSize();
-        runs.push_back({FromQString(f.text()), StylesOf(format), size > 0 ? static_cast<int32_t>(size + 0.5) : 0});
+        uint32_t colour = clNone;
+        if (format.hasProperty(QTextFormat::ForegroundBrush)) {
+            const QColor c = format.foreground().color();
+            colour = static_cast<uint32_t>(c.red() | (c.green() << 8) | (c.blue() << 16));
+        }
+        runs.push_back(
+            {FromQString(f.text()), StylesOf(format), size > 0 ? static_cast<int32_t>(size + 0.5) : 0, colour});
     }
     return runs;
 }

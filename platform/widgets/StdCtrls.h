@@ -177,6 +177,7 @@ struct TRichRun {
     std::string Text;
     TFontStyles Style = 0;
     int32_t Size = 0;
+    uint32_t Colour = clNone;   // clNone: the editor's font colour
 };
 
 // Page margins of a print, in inches, inside the printer's printable area.
@@ -196,6 +197,8 @@ public:
     void AddParagraph(const std::vector<TRichRun>& Runs, const std::vector<int32_t>& TabStops);
     // Empties the text; the next paragraph is the first line again.
     void Clear();
+    // Appends the run at the end of the text; its line breaks begin new paragraphs.
+    void AppendRun(const TRichRun& Run);
     // The runs of a line (0-based) as shown; empty outside the text.
     std::vector<TRichRun> LineRuns(int32_t Line) const;
     // The tab stops of a line, in points.

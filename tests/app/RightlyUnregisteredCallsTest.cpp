@@ -111,7 +111,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"External.RecallTransformEngineCue", [] { ExternalCalls().RecallTransformEngineCue(2); }},
         // The engine chat window and the diagnostics trace memo are service windows the
         // converter does not have.
-        {"Services.ReceiveChat", [] { ServiceLinkCalls().ReceiveChat(3, "hello"); }},
         {"Services.DiagnosticsTraceOpen", [] { EXPECT_FALSE(ServiceLinkCalls().DiagnosticsTraceOpen()); }},
         {"Services.AddDiagnosticsTrace", [] { ServiceLinkCalls().AddDiagnosticsTrace("line"); }},
         // The converter is no console front end: no diagnostic logging, no exit code but

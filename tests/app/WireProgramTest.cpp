@@ -290,7 +290,7 @@ const tWiring kWiring[] = {
     {"tOptocoreCalls", &tUpward<tOptocoreCalls>::IsRegistered, true},
     {"tEffectLinkCalls", &tUpward<tEffectLinkCalls>::IsRegistered, true},
     {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, true},
-    {"tServiceLinkCalls", &tUpward<tServiceLinkCalls>::IsRegistered, false},
+    {"tServiceLinkCalls", &tUpward<tServiceLinkCalls>::IsRegistered, true},
     // The end of start-up.
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, true},
     {"save progress", &tUpward<tSaveProgress>::IsRegistered, false},

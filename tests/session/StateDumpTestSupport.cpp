@@ -461,6 +461,8 @@ const std::vector<std::string>& CoveredUnits() {
         "Printing", "SessionReport", "SessionReportForm",
         // the open signal overs list, closed with the console's forms
         "SignalsOverForm",
+        // the chat panel, kept for the run with its history
+        "ChatForm",
         // the open spill sets form and the channel types it lists unfolded, and the open session
         // file browser, which no load touches
         "SpillSetsForm", "LoadSessionForm",
