@@ -122,7 +122,7 @@ public:
     int32_t MacroOSCDeviceID() override {
         if (!CueRelayPresent()) return -1;
         const tConnectionRec* r = FindConnectionWithFlag(OSCConnectionsList(), 0, cfMacroOSC);
-        return r ? r->DeviceID : -1;
+        return r ? int32_t(r->DeviceID) : -1;
     }
     void SendOSCToConnection(int32_t Connection, std::span<const uint8_t> Message) override {
         zx::SendOSCToConnection(Connection, Message);
