@@ -270,7 +270,9 @@ const tWiring kWiring[] = {
     {"tPartialReloadCalls", &tUpward<tPartialReloadCalls>::IsRegistered, true},
     // A restructure clears the monitoring's sources and the transform.engine data.
     {"tRestructureIOCalls", &tUpward<tRestructureIOCalls>::IsRegistered, true},
-    {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, false},
+    // The plug-in rack link and the external control setup hear a console session's start,
+    // save and close; the converter never brings the link up.
+    {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, true},
     // The console settings file (the converter's settings path stays empty: nothing is written).
     {"tSessionSettingsCalls", &tUpward<tSessionSettingsCalls>::IsRegistered, true},
     // The audio I/O panel that shows a KPX rack's card values.
