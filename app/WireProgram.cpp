@@ -2,6 +2,7 @@
 
 #include "external/ExternalWiring.h"
 #include "external/WavesLink.h"
+#include "external/forms/ExternalControlForm.h"
 #include "effects/EffectPresets.h"
 #include "effects/EffectsWiring.h"
 #include "effects/SharcFXResources.h"
@@ -599,6 +600,7 @@ void WireProgram() {
     RegisterPartialReloadCalls();
     RegisterRestructureIOCalls();
     RegisterSessionFormCalls();
+    RegisterExternalControlFormCalls();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterAuxToFadersCommands();
