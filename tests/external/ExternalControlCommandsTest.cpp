@@ -11,6 +11,7 @@
 #include "external/ExternalControlCommand.h"
 #include "external/ExternalModules.h"
 #include "external/ProtocolLists.h"
+#include "external/SoftCommands.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
@@ -23,6 +24,7 @@
 #include "platform/SysTime.h"
 #include "tests/TestHex.h"
 #include "tests/external/ExternalTestSupport.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/session/SessionBuilder.h"
 
@@ -36,7 +38,9 @@ protected:
     void SetUp() override {
         WireProgram();
         // Inputs 1..8 mono and 9..12 stereo; groups 1..4 mono, 5 and 6 stereo.
-        ConsoleMapGlobals().ConsoleRec = treetest::SmallRec();
+        tConsoleRec rec = treetest::SmallRec();
+        rec.nSoftChannels = 2;
+        ConsoleMapGlobals().ConsoleRec = rec;
         sessiontest::BuildConsole(14, ConsoleMapGlobals().ConsoleRec);
         StandIns.Put("CueRelay", "1.0.0.2232");
         CheckCueRelayPresent();
@@ -268,6 +272,46 @@ TEST_F(ExternalControlCommands, ASpacemapDeviceIsAskedForEverythingAndItsNamesAr
     }
     ASSERT_TRUE(ran);
     EXPECT_EQ(MeyerExternalControlRec(Ch(ctInputs, 3).DataRec.ID).SpaceMapAName.str(), "Front");
+}
+
+// A soft channel's fader moved on the console reaches an OSC device at the user's address as a
+// float; its mute, programmed as a HUI message, reaches the HUI device with the channel and
+// value filled in.
+TEST_F(ExternalControlCommands, SoftChannelMovesReachTheirDevices) {
+    tDevice osc, hui;
+    tConnectionList& list = OSCConnectionsList();
+    tConnectionRec* pad = AddConnection(list);
+    pad->IPAddress = "127.0.0.1";
+    pad->SendPort = osc.Socket.LocalPort();
+    pad->Flags = 1u << cfEnabled;
+    tConnectionRec* desk = AddConnection(list);
+    desk->IPAddress = "127.0.0.1";
+    desk->SendPort = hui.Socket.LocalPort();
+    desk->ProtocolType = ptHUI;
+    desk->Flags = 1u << cfEnabled;
+    tControlID fader, mute;
+    fader.Parameter = 33;
+    fader.Module = mtSoft;
+    fader.ChannelType = ctSoftChannels;
+    mute = fader;
+    mute.Parameter = 34;
+    SoftCommandList().UpdateCommand(fader, "Fader", ptOSC, 1, "/soft/*/fader", "", 0, 1, 0, false, false);
+    SoftCommandList().UpdateCommand(mute, "Mute", ptHUI, 0, "9n 10 v", "", 0, 1, 0, false, false);
+    Run(550, 6, 0, 1);
+    ControllerChangeState().ExternalOutputEnabled = true;
+
+    tChannel& soft = Ch(ctSoftChannels, 1);
+    tController* f = soft.FindController(mtSoft, 0, 33);
+    ASSERT_NE(f, nullptr);
+    f->SetFromSurfaceNow(false, 0.5f);
+    paneltest::Settle();
+    EXPECT_EQ(osc.Next(), HexOf(Padded("/soft/1/fader") + Padded(",f")) + " 3f 00 00 00");
+    tController* m = soft.FindController(mtSoft, 0, 34);
+    ASSERT_NE(m, nullptr);
+    m->SetFromSurfaceNow(false, 1.0f);
+    paneltest::Settle();
+    EXPECT_EQ(hui.Next(), "91 10 01");
+    ControllerChangeState().ExternalOutputEnabled = false;
 }
 
 } // namespace

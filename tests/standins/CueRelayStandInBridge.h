@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -321,13 +322,17 @@ inline void SendChange(const uint8_t* ID5, int32_t Group, int32_t Index, const u
         std::lock_guard<std::mutex> g(State().Lock);
         const tCommand* c = FindCommand(ID5, Group);
         if (!c) return;
+        // A controller's value comes as a float, a command's as an integer.
+        const bool controller = Group >= 1 && Group <= 24;
         int32_t v;
         std::memcpy(&v, Value, 4);
+        float f;
+        std::memcpy(&f, Value, 4);
+        if (controller) v = static_cast<int32_t>(std::lround(f));
+        else f = static_cast<float>(v);
         for (const auto& [type, e] : c->Protocols) {
             if (e.Send.empty()) continue;
             if (type == 1 || type == 3) {
-                float f;
-                std::memcpy(&f, Value, 4);
                 const int32_t midi = e.DataType == 1 ? static_cast<int32_t>(f * 127.0f + 0.5f) : v;
                 out.emplace_back(static_cast<uint8_t>(type), MIDIBytes(e.Send, ID5[3], midi));
                 continue;
@@ -343,7 +348,7 @@ inline void SendChange(const uint8_t* ID5, int32_t Group, int32_t Index, const u
                 tags = "i";
                 Word(args, static_cast<uint32_t>(v));
             } else {
-                Word(args, static_cast<uint32_t>(v));
+                FloatWord(args, f);
             }
             out.emplace_back(static_cast<uint8_t>(type), Message(address, tags, args));
         }
