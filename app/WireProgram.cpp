@@ -3,6 +3,7 @@
 #include "external/ExternalWiring.h"
 #include "external/WavesLink.h"
 #include "external/forms/ExternalControlForm.h"
+#include "app/ExternalPanelOpener.h"
 #include "effects/EffectPresets.h"
 #include "effects/EffectsWiring.h"
 #include "effects/SharcFXResources.h"
@@ -601,6 +602,7 @@ void WireProgram() {
     RegisterRestructureIOCalls();
     RegisterSessionFormCalls();
     RegisterExternalControlFormCalls();
+    RegisterExternalPanelOpener();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterAuxToFadersCommands();

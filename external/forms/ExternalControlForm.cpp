@@ -8,13 +8,18 @@
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlCommand.h"
 #include "external/ExternalControlFormCalls.h"
+#include "external/ExternalModules.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
+#include "io/AudioIOPanelCalls.h"
+#include "links/KPXCards.h"
 #include "macros/MurrenIntegration.h"
 #include "platform/Files.h"
 #include "platform/HostAddress.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
+#include "settings/Options.h"
 #include "ui/ConfirmForms.h"
 #include "ui/FormControls.h"
 #include "ui/WarningForms.h"
@@ -24,7 +29,8 @@ namespace zx {
 namespace {
 
 // Within the screen right of its left margin.
-constexpr int32_t FormWidth = 660, FormHeight = 470;
+constexpr int32_t FormWidth = 660, FormHeight = 560;
+constexpr int32_t LowerTop = 432;
 constexpr int32_t GridLeft = 6, GridTop = 64, RowHeight = 24, GridRows = 14;
 // The buttons right of the grid's scroller, the lists they show right of them.
 constexpr int32_t ButtonLeft = 522, ButtonWidth = 62, ButtonHeight = 30, ButtonGap = 36;
@@ -92,6 +98,18 @@ std::string Trim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     while (!s.empty() && s.front() == ' ') s.erase(s.begin());
     return s;
+}
+
+// The KLANG device's ports to every internal card that carries KLANG ports.
+constexpr uint8_t KlangPortsCardType = 36;
+void PassKlangPorts(const tConnectionRec& Device) {
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        tKPXCard* card = KPXCard(slot);
+        if (!card || card->CardType != KlangPortsCardType) continue;
+        RackSendWordPair(*card, static_cast<uint16_t>(int32_t(Device.SendPort)),
+                         static_cast<uint16_t>(int32_t(Device.ReceivePort)));
+        RackSendInitMessages(*card);
+    }
 }
 
 } // namespace
@@ -175,6 +193,46 @@ TExternalControlForm::TExternalControlForm(TComponent* AOwner) : TListForm(AOwne
         DeviceTypeButtons.push_back(b);
         kindTop += ListHeight + 2;
     }
+    ExternalControlButton = MakeButton(this, "ExternalControlButton", "NO|YES", GridLeft, LowerTop, 70, 36, true);
+    ExternalControlButton->OnChange = [this](TObject* S) { ExternalControlButtonChange(S); };
+    const struct {
+        const char* Name;
+        const char* Caption;
+        int32_t Tag;
+    } kinds[] = {{"OSCGenericButton", "OSC_generic", ekGenericOSC}, {"LISAButton", "L-ISA", ekLISA},
+                 {"DnBButton", "d&b", ekDnB},                       {"AFMButton", "AFM", ekAFM},
+                 {"SpacemapButton", "Spacemap", ekSpacemap}};
+    int32_t left = GridLeft + 80;
+    for (const auto& k : kinds) {
+        tPXButton32* b = MakeButton(this, k.Name, k.Caption, left, LowerTop, 80, 36, true);
+        b->Tag = k.Tag;
+        b->OnChange = [this](TObject* S) { KindButtonChange(S); };
+        KindButtons.push_back(b);
+        left += 84;
+    }
+    RecallWithSessionButton = MakeButton(this, "RecallWithSessionButton", "Recall_with session", GridLeft + 80,
+                                         LowerTop + 44, 110, 36, true);
+    RecallWithSessionButton->Tag = 15;
+    SuppressRetransmitButton = MakeButton(this, "SuppressRetransmitButton", "Suppress OSC_retransmit", GridLeft + 194,
+                                          LowerTop + 44, 130, 36, true);
+    SuppressRetransmitButton->Tag = 14;
+    for (tPXButton32* b : {RecallWithSessionButton, SuppressRetransmitButton})
+        b->OnChange = [this](TObject* S) { OptionButtonChange(S); };
+    LayerEdit = MakeControl<tPXEdit32>(this, "LayerEdit", "", GridLeft + 340, LowerTop + 50, 40, 24);
+    LayerEdit->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState) {
+        if (Key == VK_RETURN) LayerEditExit();
+    };
+    XYButton = MakeButton(this, "XYButton", "XY|DA", GridLeft + 388, LowerTop + 44, 60, 36, true);
+    XYButton->OnChange = [this](TObject* S) { XYButtonChange(S); };
+    MurrenIntegrationButton = MakeButton(this, "MurrenIntegrationButton", "Murren_Integration", GridLeft + 80,
+                                         LowerTop + 88, 110, 36, true);
+    MurrenIntegrationButton->OnChange = [this](TObject* S) { MurrenIntegrationButtonChange(S); };
+    OpenAudioIOButton = MakeButton(this, "OpenAudioIOButton", "Open_Audio IO", GridLeft + 194, LowerTop + 88, 110, 36,
+                                   true);
+    OpenAudioIOButton->OnChange = [this](TObject* S) { OpenAudioIOButtonChange(S); };
+    SendSnapshotMarkersLabel = MakeControl<tPXLabel32>(this, "SendSnapshotMarkersLabel", "Send Snapshot Markers Active",
+                                                       GridLeft + 312, LowerTop + 98, 180, 16);
+    FMarkers = MurrenMarkersChanged().Subscribe([this] { ReadOptions(); });
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
     EditActions.set(ecEditDevice);
     for (const int32_t c : {NameColumn, IPColumn, SendColumn, ReceiveColumn, DeviceIDColumn}) EditColumns.set(size_t(c));
@@ -184,6 +242,7 @@ TExternalControlForm::TExternalControlForm(TComponent* AOwner) : TListForm(AOwne
 }
 
 TExternalControlForm::~TExternalControlForm() {
+    FMarkers.Reset();
     List = nullptr;
     if (Panel() == this) Panel() = nullptr;
 }
@@ -196,10 +255,16 @@ void TExternalControlForm::FormCreate(TObject* Sender) {
     GetConnectionProtocolsUsed();
     GetCommandProtocolsUsed();
     FillGrid();
+    // AFM is switched by its command only; Spacemap while its setting is on.
+    KindButtons[3]->SetVisible(false);
+    KindButtons[4]->SetVisible(OptionValues().MeyerSoundSpaceMapEnabled);
+    ReadOptions();
 }
 
 void TExternalControlForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
     if (ClearConfirmForm) std::exchange(ClearConfirmForm, nullptr)->Close();
+    if (KindConfirmForm) std::exchange(KindConfirmForm, nullptr)->Close();
+    if (ExternalPanelOpener().RecorderIntegrationOpen()) ExternalPanelOpener().CloseRecorderIntegration();
     if (RemoveConfirmForm) std::exchange(RemoveConfirmForm, nullptr)->Close();
     TListForm::FormClose(Sender, CloseAction);
     CloseAction = caFree;
@@ -210,6 +275,21 @@ void TExternalControlForm::FormClose(TObject* Sender, TCloseAction& CloseAction)
 void TExternalControlForm::GetValues() {
     GetConnectionProtocolsUsed();
     FillGrid();
+    ReadOptions();
+}
+
+void TExternalControlForm::ReadOptions() {
+    FSetting = true;
+    const uint16_t options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
+    ExternalControlButton->SetValue(ExternalControlOn() ? 1 : 0);
+    for (tPXButton32* b : KindButtons) b->SetValue((options >> b->Tag) & 1);
+    RecallWithSessionButton->SetValue((options >> 15) & 1);
+    SuppressRetransmitButton->SetValue((options >> 14) & 1);
+    XYButton->SetValue(ConsoleMapGlobals().ConsoleOptions.AFMXYDAValue ? 1 : 0);
+    const uint8_t layer = ConsoleMapGlobals().ConsoleOptions.AFMLayerID;
+    LayerEdit->SetText(std::to_string(layer == 0 ? 4 : layer));
+    SendSnapshotMarkersLabel->SetVisible(MurrenSendSnapshotMarkers());
+    FSetting = false;
 }
 
 tConnectionRec* TExternalControlForm::RowConnection(int32_t ARow) {
@@ -373,6 +453,7 @@ bool TExternalControlForm::AddDevice(uint8_t ProtocolType, uint16_t Flags) {
         r->Name = "KLANG";
         r->SendPort = 9111;
         r->ReceivePort = 8200;
+        PassKlangPorts(*r);
     } else if (Flags & Bit(cfMacroOSC)) {
         r->Name = "MacroOSC";
         r->DeviceID = macroID;
@@ -496,6 +577,7 @@ void TExternalControlForm::EditorExit(int32_t ACol, int32_t ARow) {
         }
         default: break;
     }
+    if (r->Has(cfKLANG)) PassKlangPorts(*r);
     if (r->ProtocolType == ptRoss) {
         tConnectionList& l = OSCConnectionsList();
         l.RossName = r->Name.str();
@@ -739,6 +821,98 @@ void TExternalControlForm::VoscFileButtonChange(TObject* Sender) {
     for (tPXButton32* k : VoscFileButtons) k->SetVisible(false);
     ReleaseButton(LoadButton);
     LoadVoscFile(path);
+}
+
+// ---- The lower half ----
+
+void TExternalControlForm::ExternalControlButtonChange(TObject*) {
+    if (FSetting) return;
+    CommandList().Execute(ExternalControlSection, 6, 0, ExternalControlButton->Value(), true);
+}
+
+void TExternalControlForm::KindButtonChange(TObject* Sender) {
+    auto* b = dynamic_cast<tPXButton32*>(Sender);
+    if (FSetting || !b) return;
+    // The same button again while its question is open withdraws the question.
+    if (KindConfirmForm) {
+        const bool same = AskingButton == b;
+        std::exchange(KindConfirmForm, nullptr)->Close();
+        AskingButton = nullptr;
+        ReadOptions();
+        if (same) return;
+    }
+    const bool on = b->Value() != 0;
+    const uint16_t options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
+    const bool klang = (options >> ekKlang) & 1;
+    bool anyKind = false;
+    for (const tPXButton32* k : KindButtons) anyKind = anyKind || ((options >> k->Tag) & 1);
+    if (!klang && !anyKind) return SwitchKind(b->Tag, on);
+    const char* question = on && klang ? "KLANG cannot be used at the same time as Channel Controllers.\r\nClear and "
+                                         "disable Klang?"
+                                       : "Changing Channel Controller Type will apply defaults to all\r\nrelated "
+                                         "parameters for any subsequent Channel Controller selection. Continue ?";
+    AskingButton = b;
+    TRect at{b->Left(), b->Top(), b->Left() + b->Width(), b->Top() + b->Height()};
+    KindConfirmForm = ShowConfirmForm(this, at, question, nullptr,
+                                      [this](tConfirmForm* F, bool Yes) { KindConfirm(F, Yes); });
+}
+
+void TExternalControlForm::KindConfirm(tConfirmForm*, bool Confirmed) {
+    KindConfirmForm = nullptr;
+    tPXButton32* b = std::exchange(AskingButton, nullptr);
+    if (!Confirmed || !b) return ReadOptions();
+    const bool on = b->Value() != 0;
+    if (on && ((ConsoleMapGlobals().ConsoleRec.ExternalOptions >> ekKlang) & 1))
+        CommandList().Execute(ExternalControlSection, 12, 0, 0, true);
+    SwitchKind(b->Tag, on);
+}
+
+void TExternalControlForm::SwitchKind(int32_t Kind, bool On) {
+    for (int32_t k = 1; k <= 6; ++k)
+        if (k != Kind && ((ConsoleMapGlobals().ConsoleRec.ExternalOptions >> k) & 1))
+            CommandList().Execute(ExternalControlSection, 10, k, 0, true);
+    CommandList().Execute(ExternalControlSection, 10, Kind, On ? 1 : 0, true);
+    RemoveAllExternalChannels();
+    GetCommandProtocolsUsed();
+    ReadOptions();
+}
+
+void TExternalControlForm::OptionButtonChange(TObject* Sender) {
+    auto* b = dynamic_cast<tPXButton32*>(Sender);
+    if (FSetting || !b) return;
+    CommandList().Execute(ExternalControlSection, 10, b->Tag, b->Value(), true);
+}
+
+void TExternalControlForm::XYButtonChange(TObject*) {
+    if (FSetting) return;
+    CommandList().Execute(ExternalControlSection, 32, 0, XYButton->Value(), true);
+}
+
+void TExternalControlForm::LayerEditExit() {
+    int64_t layer = 0;
+    if (!ParseNumber(LayerEdit->Text(), layer) || layer < 1 || layer > 12) {
+        ShowInformation("Please input a Layer number from 1-12.", nScreen);
+        layer = 4;
+    }
+    CommandList().Execute(ExternalControlSection, 31, 0, static_cast<int32_t>(layer), true);
+    ReadOptions();
+}
+
+// Both open their form, or close it when open, and go back to off when released.
+void TExternalControlForm::MurrenIntegrationButtonChange(TObject*) {
+    if (FSetting || MurrenIntegrationButton->Value() == 0) return;
+    ReleaseButton(MurrenIntegrationButton);
+    tExternalPanelOpener& opener = ExternalPanelOpener();
+    if (opener.RecorderIntegrationOpen()) opener.CloseRecorderIntegration();
+    else opener.OpenRecorderIntegration();
+}
+
+void TExternalControlForm::OpenAudioIOButtonChange(TObject*) {
+    if (FSetting || OpenAudioIOButton->Value() == 0) return;
+    ReleaseButton(OpenAudioIOButton);
+    tAudioIOFormCalls& audio = AudioIOFormCalls();
+    if (audio.PanelExists()) audio.ClosePanel();
+    else audio.CreatePanel();
 }
 
 // ---- The commands' calls ----

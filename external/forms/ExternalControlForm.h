@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "external/ProtocolLists.h"
+#include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
+#include "foundation/Upward.h"
 #include "ui/ListForms.h"
 
 namespace zx {
 
 class tConfirmForm;
+class tPXEdit32;
 class TWarningForm;
 
 // The panel's actions.
@@ -53,6 +56,22 @@ public:
     std::vector<std::string> VoscFileNames;
     tConfirmForm* RemoveConfirmForm = nullptr;
     tConfirmForm* ClearConfirmForm = nullptr;
+
+    // The lower half: external control on or off, the channel controller kinds (tags 1, 2, 4,
+    // 5, 6), the options of the kinds, the AFM layer and X/Y or distance/azimuth.
+    tPXButton32* ExternalControlButton = nullptr;
+    std::vector<tPXButton32*> KindButtons;
+    tPXButton32* RecallWithSessionButton = nullptr;
+    tPXButton32* SuppressRetransmitButton = nullptr;
+    tPXEdit32* LayerEdit = nullptr;
+    tPXButton32* XYButton = nullptr;
+    // The question before a kind changes, and the button that asked it.
+    tConfirmForm* KindConfirmForm = nullptr;
+    tPXButton32* AskingButton = nullptr;
+    // The integration section.
+    tPXButton32* MurrenIntegrationButton = nullptr;
+    tPXButton32* OpenAudioIOButton = nullptr;
+    tPXLabel32* SendSnapshotMarkersLabel = nullptr;
 
     // Protocol types of the enabled devices (7: an enabled Corvex Pad) and of the bridge
     // commands with an enabled protocol entry (7: a tablet command enabled).
@@ -99,6 +118,20 @@ public:
     void DeviceTypeButtonChange(TObject* Sender);
     void VoscFileButtonChange(TObject* Sender);
     void RemoveConfirm(tConfirmForm* Sender, bool Confirmed);
+    void ExternalControlButtonChange(TObject* Sender);
+    void KindButtonChange(TObject* Sender);
+    void KindConfirm(tConfirmForm* Sender, bool Confirmed);
+    // Every other kind that is on goes off, then the kind takes On; the external channel list
+    // empties.
+    void SwitchKind(int32_t Kind, bool On);
+    void OptionButtonChange(TObject* Sender);
+    void XYButtonChange(TObject* Sender);
+    // The layer field's text taken: 1 to 12, else the message and layer 4.
+    void LayerEditExit();
+    // The buttons of the lower half from the console's options.
+    void ReadOptions();
+    void MurrenIntegrationButtonChange(TObject* Sender);
+    void OpenAudioIOButtonChange(TObject* Sender);
     void ClearConfirm(tConfirmForm* Sender, bool Confirmed);
 
 private:
@@ -107,9 +140,23 @@ private:
     TWarningForm* FProtocolsMessage = nullptr;
     std::weak_ptr<bool> FProtocolsMessageAlive;
     bool FSetting = false;
+    tSubscription FMarkers;
     void ReleaseButton(tPXButton32* Button);
     void StartEditing(int32_t ARow, int32_t ACol);
 };
+
+// The forms the panel opens that belong to other subsystems, through the opener app/ registers.
+class tExternalPanelOpener {
+public:
+    virtual ~tExternalPanelOpener() = default;
+    virtual bool RecorderIntegrationOpen() {
+        NoteUnregisteredCall("ExternalPanel.RecorderIntegrationOpen");
+        return false;
+    }
+    virtual void OpenRecorderIntegration() { NoteUnregisteredCall("ExternalPanel.OpenRecorderIntegration"); }
+    virtual void CloseRecorderIntegration() { NoteUnregisteredCall("ExternalPanel.CloseRecorderIntegration"); }
+};
+inline tExternalPanelOpener& ExternalPanelOpener() { return tUpward<tExternalPanelOpener>::Get(); }
 
 // The open panel, null when closed.
 TExternalControlForm* ExternalControlForm();

@@ -128,6 +128,7 @@
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
 #include "external/ExternalControlFormCalls.h"
+#include "external/forms/ExternalControlForm.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/SessionLinkCalls.h"
@@ -276,6 +277,8 @@ const tWiring kWiring[] = {
     {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, true},
     // The external control panel the commands of section 550 open, close and refresh.
     {"tExternalControlFormCalls", &tUpward<tExternalControlFormCalls>::IsRegistered, true},
+    // And the recorder integration form that panel opens.
+    {"tExternalPanelOpener", &tUpward<tExternalPanelOpener>::IsRegistered, true},
     // The console settings file (the converter's settings path stays empty: nothing is written).
     {"tSessionSettingsCalls", &tUpward<tSessionSettingsCalls>::IsRegistered, true},
     // The audio I/O panel that shows a KPX rack's card values.

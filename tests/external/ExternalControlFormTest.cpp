@@ -8,6 +8,7 @@
 #include <cctype>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "external/CueRelayCalls.h"
@@ -15,6 +16,10 @@
 #include "external/ProtocolLists.h"
 #include "external/forms/ExternalControlForm.h"
 #include "foundation/CommandManager.h"
+#include "io/AudioIOPanelCalls.h"
+#include "macros/MurrenIntegration.h"
+#include "macros/forms/MurrenIntegrationForm.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
 #include "platform/HostAddress.h"
 #include "platform/MainThread.h"
@@ -330,6 +335,79 @@ TEST_F(ExternalControlFormTest, CommandFilesAreLoadedAndEveryCommandCleared) {
     EXPECT_NE(c.find("CreateBridgeCommand 0a 13 00 00 01 1 1 0 1 \"rotary A\""), std::string::npos);
     EXPECT_NE(c.find("StoreBridgeCommand ff 00 00 08 07 1800 0 0 0 0 0 0 0 \"\" \"\""), std::string::npos);
     EXPECT_TRUE(f.CommandProtocolsUsed.none());
+}
+
+// The lower half: external control switched by its button; the first controller kind switched
+// at once, a change of kind asked first (the same button again withdraws the question); the
+// kinds' options, the AFM layer (1 to 12, else the message and 4) and X/Y or distance/azimuth.
+TEST_F(ExternalControlFormTest, TheControllerKindsAndTheirOptionsAreSwitchedFromThePanel) {
+    F& f = Open();
+    tPXButton32* generic = f.KindButtons[0];
+    tPXButton32* lisa = f.KindButtons[1];
+    EXPECT_EQ(generic->Caption(), "OSC_generic");
+    EXPECT_FALSE(f.KindButtons[3]->Visible());   // AFM
+    Tap(f, f.ExternalControlButton);
+    EXPECT_TRUE(ControllerChangeState().ExternalControlOn);
+    EXPECT_EQ(Calls(), "OpenConnections\n");
+
+    Tap(f, generic);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.ExternalOptions, 1u << 1);
+    EXPECT_NE(Calls().find("CreateBridgeCommand 0b 13 00 00 01 1 0 0 1 \"button A\""), std::string::npos);
+    Tap(f, lisa);
+    ASSERT_NE(f.KindConfirmForm, nullptr);
+    EXPECT_EQ(f.KindConfirmForm->MessageMemo->Text().substr(0, 41), "Changing Channel Controller Type will app");
+    Tap(f, lisa);
+    EXPECT_EQ(f.KindConfirmForm, nullptr);
+    EXPECT_EQ(lisa->Value(), 0);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.ExternalOptions, 1u << 1);
+    Tap(f, lisa);
+    Answer(f.KindConfirmForm, true);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.ExternalOptions, (1u << 2) | (1u << 14));
+    EXPECT_EQ(generic->Value(), 0);
+    EXPECT_EQ(lisa->Value(), 1);
+    EXPECT_EQ(f.SuppressRetransmitButton->Value(), 1);
+    Tap(f, f.RecallWithSessionButton);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.ExternalOptions, (1u << 2) | (1u << 14) | (1u << 15));
+
+    for (const auto& [typed, layer, message] :
+         {std::tuple{"13", 4, true}, std::tuple{"0", 4, true}, std::tuple{"7", 7, false}}) {
+        f.LayerEdit->SetText("");
+        for (const char* c = typed; *c; ++c) SimulateKey(*f.LayerEdit, static_cast<uint16_t>(*c), *c);
+        SimulateKey(*f.LayerEdit, VK_RETURN, '\r');
+        MainThreadQueue().Drain();
+        EXPECT_EQ(ConsoleMapGlobals().ConsoleOptions.AFMLayerID, layer) << typed;
+        EXPECT_EQ(paneltest::TakePopups(), message ? Msgs{"Please input a Layer number from 1-12."} : Msgs{}) << typed;
+    }
+    Tap(f, f.XYButton);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleOptions.AFMXYDAValue, 1);
+    ConsoleMapGlobals().ConsoleOptions.AFMXYDAValue = 0;
+}
+
+// The integration section: the recorder's form and the audio I/O panel opened and closed by
+// their buttons, which go back to off; the markers label follows the recorder's option; the
+// recorder's form goes with the panel.
+TEST_F(ExternalControlFormTest, TheIntegrationButtonsOpenAndCloseTheirForms) {
+    F& f = Open();
+    EXPECT_FALSE(f.SendSnapshotMarkersLabel->Visible());
+    Tap(f, f.MurrenIntegrationButton);
+    EXPECT_NE(MurrenIntegrationForm(), nullptr);
+    EXPECT_EQ(f.MurrenIntegrationButton->Value(), 0);
+    MurrenSnapshotMarkersCommand(0, 1, false);
+    EXPECT_TRUE(f.SendSnapshotMarkersLabel->Visible());
+    Tap(f, f.MurrenIntegrationButton);
+    EXPECT_EQ(MurrenIntegrationForm(), nullptr);
+    Tap(f, f.OpenAudioIOButton);
+    EXPECT_TRUE(AudioIOFormCalls().PanelExists());
+    // The audio I/O panel opens over this one: it comes back to the front first.
+    f.BringToFront();
+    Tap(f, f.OpenAudioIOButton);
+    EXPECT_FALSE(AudioIOFormCalls().PanelExists());
+    EXPECT_EQ(f.OpenAudioIOButton->Value(), 0);
+    Tap(f, f.MurrenIntegrationButton);
+    ASSERT_NE(MurrenIntegrationForm(), nullptr);
+    Tap(f, f.CloseButton);
+    EXPECT_EQ(MurrenIntegrationForm(), nullptr);
+    MurrenSnapshotMarkersCommand(0, 0, false);
 }
 
 // Without the bridge library the command opens nothing.
