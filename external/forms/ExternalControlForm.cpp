@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "channel_forms/forms/ChannelOutputs.h"
 #include "external/BridgeCommandSets.h"
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlCommand.h"
@@ -12,6 +13,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/Group.h"
 #include "io/AudioIOPanelCalls.h"
 #include "links/KPXCards.h"
 #include "macros/MurrenIntegration.h"
@@ -937,6 +939,20 @@ public:
     }
     void RefreshExternalControlPanel() override {
         if (TExternalControlForm* f = Panel()) f->GetValues();
+    }
+    // Every channel's open outputs panels, or all its forms.
+    void CloseChannelOutputForms(bool AlsoChannelForms) override {
+        tConsole* console = Console();
+        if (!console) return;
+        if (AlsoChannelForms) return console->CloseChannelForms();
+        for (tGroup* g : *console)
+            for (tChannel* ch : *g) {
+                if (!ch->ChannelForms) continue;
+                std::vector<tChannelView*> outputs;
+                for (int32_t i = 0; i < ch->ChannelForms->Count(); ++i)
+                    if (auto* f = dynamic_cast<TChannelOutputsForm*>(ch->ChannelForms->Items(i))) outputs.push_back(f);
+                for (tChannelView* f : outputs) f->CloseForm();
+            }
     }
 };
 

@@ -11,10 +11,13 @@
 #include <tuple>
 #include <vector>
 
+#include "channel_forms/forms/ChannelOutputs.h"
 #include "external/CueRelayCalls.h"
+#include "external/ExternalModules.h"
 #include "external/ExternalControlCommand.h"
 #include "external/ProtocolLists.h"
 #include "external/forms/ExternalControlForm.h"
+#include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "io/AudioIOPanelCalls.h"
 #include "macros/MurrenIntegration.h"
@@ -408,6 +411,24 @@ TEST_F(ExternalControlFormTest, TheIntegrationButtonsOpenAndCloseTheirForms) {
     Tap(f, f.CloseButton);
     EXPECT_EQ(MurrenIntegrationForm(), nullptr);
     MurrenSnapshotMarkersCommand(0, 0, false);
+}
+
+// A change of controller kind closes the open outputs panels of the channels.
+TEST_F(ExternalControlFormTest, AChangeOfKindClosesTheOutputsPanels) {
+    tChannel* in1 = Console()->FindChannel(ctInputs, 1);
+    ASSERT_NE(in1, nullptr);
+    auto* panel = CreateForm<TChannelOutputsForm>(Form);
+    panel->SetParent(Form);
+    panel->RouteView = 1;
+    panel->AssignChannelStrip(1, 3);
+    panel->SetChannel(in1);
+    panel->Show();
+    paneltest::Settle();
+    ASSERT_TRUE(in1->ChannelForms && in1->ChannelForms->IndexOf(panel) >= 0);
+    CommandList().Execute(ExternalControlSection, 10, ekLISA, 1, false);
+    MainThreadQueue().Drain();
+    EXPECT_TRUE(!in1->ChannelForms || in1->ChannelForms->IndexOf(panel) < 0);
+    ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0;
 }
 
 // Without the bridge library the command opens nothing.
