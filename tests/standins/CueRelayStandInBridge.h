@@ -219,30 +219,39 @@ inline bool Parse(const uint8_t* m, size_t n, tOSC& o) {
     return true;
 }
 
-// The bytes of a hex text: pairs of digits; "v" is the value, a pair ending in "n" takes the
-// channel in its low half.
+// The bytes of a hex text: blank-separated tokens of one or two digits; "*" and "n" stand for
+// the channel's digit, "v" for the value (a whole byte when it stands alone, else one digit).
 inline std::string MIDIBytes(const std::string& Hex, int32_t Channel, int32_t Value) {
     std::string out;
-    auto digit = [](char c) {
+    auto digit = [&](char c) {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c == '*' || c == 'n' || c == 'N') return Channel & 15;
+        if (c == 'v' || c == 'V') return Value & 15;
         return -1;
     };
-    for (size_t i = 0; i < Hex.size() && out.size() < 255;) {
-        const char c = Hex[i];
-        if (c == ' ') { ++i; continue; }
-        if (c == 'v' || c == 'V') {
-            out += static_cast<char>(Value & 0x7F);
-            while (i < Hex.size() && (Hex[i] == 'v' || Hex[i] == 'V')) ++i;
+    size_t i = 0;
+    while (i < Hex.size() && out.size() < 255) {
+        if (Hex[i] == ' ') {
+            ++i;
             continue;
         }
-        const int hi = digit(c), lo = i + 1 < Hex.size() ? digit(Hex[i + 1]) : -1;
-        if (hi >= 0 && i + 1 < Hex.size() && (Hex[i + 1] == 'n' || Hex[i + 1] == 'N'))
-            out += static_cast<char>(hi * 16 + (Channel & 15));
-        else if (hi >= 0 && lo >= 0)
-            out += static_cast<char>(hi * 16 + lo);
-        i += 2;
+        const size_t end = std::min(Hex.find(' ', i), Hex.size());
+        const std::string token = Hex.substr(i, end - i);
+        i = end;
+        if (token == "v" || token == "V" || token == "vv") {
+            out += static_cast<char>(Value & 0x7F);
+            continue;
+        }
+        int byte = 0;
+        bool ok = !token.empty() && token.size() <= 2;
+        for (const char c : token) {
+            const int d = digit(c);
+            ok = ok && d >= 0;
+            byte = byte * 16 + (d < 0 ? 0 : d);
+        }
+        if (ok) out += static_cast<char>(byte);
     }
     return out;
 }
