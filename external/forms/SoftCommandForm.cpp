@@ -68,7 +68,10 @@ TSoftCommandForm::TSoftCommandForm(TComponent* AOwner) : TTouchForm(AOwner) {
     auto label = [this](const char* Name, const std::string& Caption, int32_t X, int32_t Y, int32_t W, bool Editable) {
         tPXLabel32* l = MakeControl<tPXLabel32>(this, Name, Caption, X, Y, W, 20);
         l->SetEditable(Editable);
-        if (Editable) l->OnChange = [this](TObject* S) { EditLabelChange(S); };
+        if (Editable) {
+            l->OnChange = [this](TObject* S) { EditLabelChange(S); };
+            l->OnTouch = [this](TObject*) { ShowTypePanel(false); };
+        }
         return l;
     };
     DefaultOSCTitle = label("DefaultOSCTitle", "Corvex OSC:", 6, 32, 100, false);

@@ -149,6 +149,11 @@ TEST_F(SoftCommandFormTest, AFaderIsProgrammedAndCopiedToTheFollowingChannels) {
     EXPECT_EQ(f->DefaultOSCLabel->Caption().substr(0, 12), "/console/13/");
     ASSERT_TRUE(f->TypeButtons[0]->Visible());
     EXPECT_FALSE(f->OKEnabled());
+    // Touching an edit label hides the list; the type label shows it again.
+    Type(*f, f->NameLabel, "Level");
+    EXPECT_FALSE(f->TypeButtons[0]->Visible());
+    Tap(*f, f->CommandTypeLabel);
+    ASSERT_TRUE(f->TypeButtons[0]->Visible());
     Tap(*f, f->TypeButtons[0]);
     EXPECT_EQ(f->CommandTypeLabel->Caption(), "OSC");
     EXPECT_FALSE(f->TypeButtons[0]->Visible());
@@ -156,6 +161,9 @@ TEST_F(SoftCommandFormTest, AFaderIsProgrammedAndCopiedToTheFollowingChannels) {
     EXPECT_EQ(f->MinValueLabel->Caption(), "0");
     EXPECT_EQ(f->MaxValueLabel->Caption(), "1");
     EXPECT_TRUE(f->OKEnabled());
+    // A type chosen for a control without a command fills the fields again, the name too.
+    EXPECT_EQ(f->NameLabel->Caption(), "fader");
+    Type(*f, f->NameLabel, "Level");
 
     Type(*f, f->SendCommandLabel, "soft/*/fader");
     EXPECT_FALSE(f->OKEnabled());
@@ -176,6 +184,10 @@ TEST_F(SoftCommandFormTest, AFaderIsProgrammedAndCopiedToTheFollowingChannels) {
     EXPECT_EQ(SendOf(5, 33), "/out/5/fader");
     EXPECT_EQ(SendOf(6, 33), "/out/6/fader");
     EXPECT_EQ(SendOf(4, 33), "");
+    tControlID five = SoftControl(5, 33).ID;
+    five.ChannelType = ctSoftChannels;
+    five.Channel = 5;
+    EXPECT_EQ(SoftCommandList().FindCommand(five)->Name.str(), "Level");
     // The bridge heard the copies with their own addresses.
     const std::string calls = StandIns.Calls("CueRelay");
     EXPECT_NE(calls.find("\"/out/6/fader\" \"/in/6/fader\""), std::string::npos);
