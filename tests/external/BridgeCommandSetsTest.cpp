@@ -15,6 +15,7 @@
 #include "foundation/Globals_Limits.h"
 #include "foundation/SessionState.h"
 #include "platform/Exceptions.h"
+#include "session/SessionExternalCalls.h"
 #include "tests/external/ExternalTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -241,6 +242,25 @@ TEST(BridgeCommandSetsAbsent, NothingIsBuiltWithoutTheLibrary) {
     BuildBridgeCommandSets();
     EXPECT_EQ(old.Calls("CueRelay"), "");
     ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0;
+}
+
+// A console session's start builds the sets through the session's external calls as the
+// program is wired; without the library (the converter) nothing is loaded and nothing built.
+TEST(BridgeCommandSetsAtStart, ASessionStartBuildsTheSetsOnlyWithTheLibrary) {
+    WireProgram();
+    {
+        externaltest::tStandIns none;
+        CheckCueRelayPresent();
+        SessionExternalCalls().StartExternalControl();
+        EXPECT_FALSE(CueRelayPresent());
+        EXPECT_FALSE(SessionExternalCalls().PluginRackActive());
+    }
+    externaltest::tStandIns standins;
+    standins.Put("CueRelay", "1.0.0.2232");
+    CheckCueRelayPresent();
+    SessionExternalCalls().StartExternalControl();
+    EXPECT_NE(standins.Calls("CueRelay").find("CreateBridgeCommand 0a 13 00 00 01 1 1 0 1 \"rotary A\""),
+              std::string::npos);
 }
 
 } // namespace
