@@ -54,36 +54,6 @@ constexpr int32_t ExternalControlSource = 3;
 std::atomic<int32_t> BridgeQueued{0};
 std::atomic<bool> BridgeDropLogged{false};
 
-// A device's message as a console command: a controller of an external module goes through
-// the external channel list (its Channel byte is the outside number), anything else runs as a
-// macro command marked as from external control.
-void RunBridgeCommand(const tMacroCommandRec& Command) {
-    const tControlID id = Command.ControlID();
-    if (Command.CommandGroup() >= 1 && Command.CommandGroup() <= ChannelTypeCount && id.Module == mtExternal)
-        ExternalChannels().ProcessMessage(Command);
-    else
-        ExecuteMacroCommand(Command, ExternalControlSource);
-}
-
-// Called by the library, on any of its threads: the record is checked and copied here, and
-// runs on the main thread.
-void ConsoleCommandFromBridge(const uint8_t* Record, int32_t Length) {
-    if (!Record || Length <= 0 || Length > 4096) return;
-    std::shared_ptr<tMacroCommandRec> command =
-        tMacroCommandRec::FromReceived(std::span<const uint8_t>(Record, static_cast<size_t>(Length)));
-    if (!command) return;
-    if (BridgeQueued.load() >= BridgeQueueBound) {
-        if (!BridgeDropLogged.exchange(true)) WriteLogLine("bridge messages dropped: queue full", "CueRelayCalls");
-        return;
-    }
-    ++BridgeQueued;
-    MainThreadQueue().Post([command] {
-        --BridgeQueued;
-        BridgeDropLogged = false;
-        RunBridgeCommand(*command);
-    });
-}
-
 const TSharedLibrary* Library() {
     tBridgeState& st = State();
     if (!CueRelayPresent()) return nullptr;
@@ -105,7 +75,35 @@ template <class F> F* Entry(const char* Name) {
 
 std::string Cut255(const std::string& s) { return s.substr(0, 255); }
 
+// A device's message as a console command: a controller of an external module goes through
+// the external channel list (its Channel byte is the outside number), anything else runs as a
+// macro command marked as from external control.
+void RunBridgeCommand(const tMacroCommandRec& Command) {
+    const tControlID id = Command.ControlID();
+    if (Command.CommandGroup() >= 1 && Command.CommandGroup() <= ChannelTypeCount && id.Module == mtExternal)
+        ExternalChannels().ProcessMessage(Command);
+    else
+        ExecuteMacroCommand(Command, ExternalControlSource);
+}
+
 } // namespace
+
+void ConsoleCommandFromBridge(const uint8_t* Record, int32_t Length) {
+    if (!Record || Length <= 0 || Length > 4096) return;
+    std::shared_ptr<tMacroCommandRec> command =
+        tMacroCommandRec::FromReceived(std::span<const uint8_t>(Record, static_cast<size_t>(Length)));
+    if (!command) return;
+    if (BridgeQueued.load() >= BridgeQueueBound) {
+        if (!BridgeDropLogged.exchange(true)) WriteLogLine("bridge messages dropped: queue full", "CueRelayCalls");
+        return;
+    }
+    ++BridgeQueued;
+    MainThreadQueue().Post([command] {
+        --BridgeQueued;
+        BridgeDropLogged = false;
+        RunBridgeCommand(*command);
+    });
+}
 
 void CheckCueRelayPresent() {
     tBridgeState& st = State();

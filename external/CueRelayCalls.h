@@ -84,6 +84,11 @@ struct tCommandListBlock {
 inline constexpr size_t CommandEntryFlags = 24, CommandEntryProtocols = 62;
 } // namespace cuerelay
 
+// The program's entry that the library is given when it is bound: a device's message naming a
+// console command, as a macro command record. Any thread may call it: the record is checked
+// and copied, and runs on the main thread (at most 1024 wait; more are dropped, logged once).
+void ConsoleCommandFromBridge(const uint8_t* Record, int32_t Length);
+
 // Checks the library once (again after CheckCueRelayPresent); true when it may be used.
 bool CueRelayPresent();
 // Looks at the library file again (start-up, and tests that put a library in place).

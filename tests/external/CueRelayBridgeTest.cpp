@@ -213,6 +213,32 @@ TEST_F(CueRelayDevices, ADevicesMessageReachesTheConsoleControllerItNames) {
     EXPECT_NE(in1->FindController(mtFader, 0, Fader)->NextValue, 0.25f);
 }
 
+// What the library hands the program's entry is checked before it is used: a record shorter
+// than its header, one whose size runs past the bytes, and records naming no channel or no
+// command change nothing; beyond the bound of waiting messages the rest are dropped.
+TEST_F(CueRelayDevices, TheEntryChecksWhatTheLibraryHandsIt) {
+    const std::string bad[] = {
+        "",
+        "14 00",
+        "40 00 01 00 21 0c 00 00 01 00 00 00 00 01 00 00 80 3e",               // size 64, 18 bytes
+        "14 00 01 00 21 0c 00 63 01 00 00 00 00 01 00 00 80 3e 00 00",         // input 99
+        "14 00 ce 00 05 00 00 99 99 00 00 00 00 00 00 00 00 00 00 00",         // command 39321/5
+    };
+    for (const std::string& b : bad) {
+        const std::vector<uint8_t> bytes = Hex(b);
+        ConsoleCommandFromBridge(bytes.empty() ? nullptr : bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+    MainThreadQueue().Drain();
+    for (uint16_t n : {1, 2, 3})
+        EXPECT_NE(Console()->FindChannel(ctInputs, n)->FindController(mtFader, 0, Fader)->NextValue, 0.25f) << n;
+    // Input 2's fader to 0.25 as the library would hand it.
+    const std::vector<uint8_t> good = Hex("14 00 01 00 21 0c 00 02 01 00 00 00 00 01 00 00 80 3e 00 00");
+    for (int i = 0; i < 1100; ++i) ConsoleCommandFromBridge(good.data(), static_cast<int32_t>(good.size()));
+    EXPECT_EQ(MainThreadQueue().Pending(), 1024u);
+    MainThreadQueue().Drain();
+    EXPECT_FLOAT_EQ(Console()->FindChannel(ctInputs, 2)->FindController(mtFader, 0, Fader)->NextValue, 0.25f);
+}
+
 } // namespace
 
 } // namespace zx::test_CueRelayBridgeTest
