@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "effects/forms/Effects.h"
+#include "external/ExternalControlCommand.h"
 #include "effects/forms/FXPresets.h"
 #include "effects/forms/GraphicEQs.h"
 #include "expanded_forms/forms/AuxNodes.h"
@@ -106,6 +107,7 @@ public:
         MacrosPanelCommand(0, Closes, false);
         EncoderPanelCommand(0, Closes, false);
         ChMacroEditorCommand(0, Closes, false);
+        ExternalControlPanelCommand(0, Closes, false);
         AudioIOFormCalls().ClosePanel();
         // The effects rack (with screen 0's presets list) and the strips' presets lists.
         ViewFXCommand(Closes, 0, false);

@@ -2,6 +2,8 @@
 
 #include "external/ExternalWiring.h"
 #include "external/WavesLink.h"
+#include "external/forms/ExternalControlForm.h"
+#include "app/ExternalPanelOpener.h"
 #include "effects/EffectPresets.h"
 #include "effects/EffectsWiring.h"
 #include "effects/SharcFXResources.h"
@@ -617,6 +619,8 @@ void WireProgram() {
     RegisterPartialReloadCalls();
     RegisterRestructureIOCalls();
     RegisterSessionFormCalls();
+    RegisterExternalControlFormCalls();
+    RegisterExternalPanelOpener();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterAuxToFadersCommands();

@@ -1,6 +1,8 @@
 #include "external/ExternalWiring.h"
 
+#include "external/BridgeCommandSets.h"
 #include "external/CueRelayCalls.h"
+#include "external/ExternalControlCommand.h"
 #include "external/ExternalModules.h"
 #include "external/ProtocolLists.h"
 #include "external/SoftCommands.h"
@@ -10,6 +12,7 @@
 #include "foundation/PXLists.h"
 #include "macros/MurrenIntegration.h"
 #include "session/Filing.h"
+#include "session/SessionExternalCalls.h"
 #include "snapshots/BridgeCalls.h"
 
 namespace zx {
@@ -18,19 +21,15 @@ namespace {
 
 // Bridge command sections of the object-control peers, and the macro group they report in.
 constexpr uint16_t LISACommandSection = 1070;
-constexpr uint16_t SpaceMapCommandSection = 1080;
-constexpr uint16_t SpaceMapResendAll = 20;
 constexpr int32_t ObjectControlMacroGroup = 206;
 
 // The console model's calls into external control that these units answer.
 class tExternalControlCalls : public tExternalCalls {
 public:
     int32_t AFMLayer() override { return CurrentAFMLayer(); }
-    // The bridge hands it to the first OSC connection that serves the space-map peer.
+    // The last generic OSC device is asked to send everything again.
     void SendResendAllOSC() override {
-        if (CueRelayPresent())
-            WriteCommandFromConsole(BridgeControlRecord(SpaceMapCommandSection, SpaceMapResendAll),
-                                    ObjectControlMacroGroup, 0, {0, 0, 0, 0}, "");
+        if (CueRelayPresent()) SpacemapGetEverything();
     }
     void SendLISASelection(uint8_t Kind, int32_t Number) override {
         if (CueRelayPresent())
@@ -122,7 +121,7 @@ public:
     int32_t MacroOSCDeviceID() override {
         if (!CueRelayPresent()) return -1;
         const tConnectionRec* r = FindConnectionWithFlag(OSCConnectionsList(), 0, cfMacroOSC);
-        return r ? r->DeviceID : -1;
+        return r ? int32_t(r->DeviceID) : -1;
     }
     void SendOSCToConnection(int32_t Connection, std::span<const uint8_t> Message) override {
         zx::SendOSCToConnection(Connection, Message);
@@ -137,6 +136,30 @@ public:
 
 tCueRelayBridgeCalls& CueRelayBridgeCalls() {
     static tCueRelayBridgeCalls calls;
+    return calls;
+}
+
+// The session lifecycle's calls into the plug-in rack link and the external control setup;
+// the transform.engine, KLANG and remote-control calls come with their units. The converter
+// never brings the link up: its conversions meet none of these.
+class tExternalSessionCalls : public tSessionExternalCalls {
+public:
+    bool PluginRackActive() override { return WavesLink().LinkUp; }
+    bool WavesNotReady() override { return zx::WavesNotReady(); }
+    void Waves_LoadSession(const std::string& FileName) override { zx::Waves_LoadSession(FileName, 1); }
+    void Waves_SaveSession(const std::string& FileName) override { zx::Waves_SaveSession(FileName); }
+    void StartExternalControl() override { BuildBridgeCommandSets(); }
+    void SetPluginRackAudioState() override { UpdateWavesAudioState(); }
+    void PluginRackAudioOff() override { SwitchWavesAudioOff(); }
+    void UnrouteWavesRack() override { zx::UnrouteWavesRack(); }
+    void Waves_DeleteSnapshots(std::span<tConsoleSnapshot* const> Snapshots) override {
+        zx::Waves_DeleteSnapshots(Snapshots);
+    }
+    void Waves_NewSession() override { zx::Waves_NewSession(); }
+};
+
+tExternalSessionCalls& ExternalSessionCalls() {
+    static tExternalSessionCalls calls;
     return calls;
 }
 
@@ -164,9 +187,10 @@ void RegisterExternalSectionOwners() {
 void WireExternalControl() {
     RegisterExternalSectionOwners();
     RegisterSoftCommandCommands();
-    RegisterMurrenCommands();
+    RegisterExternalControlCommands();
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
+    tUpward<tSessionExternalCalls>::Register(&ExternalSessionCalls());
 }
 
 } // namespace zx

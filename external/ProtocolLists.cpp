@@ -1,8 +1,10 @@
 #include "external/ProtocolLists.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <set>
 
-#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -97,13 +99,13 @@ std::array<uint8_t, tConnectionRec::StoredSize> tConnectionRec::ToBytes() const 
     std::array<uint8_t, StoredSize> b{};
     Name.ToBytes(b.data());
     IPAddress.ToBytes(b.data() + 32);
-    tPXStream::ToLE(SendPort, b.data() + 48);
-    tPXStream::ToLE(ReceivePort, b.data() + 52);
-    tPXStream::ToLE(DeviceID, b.data() + 56);
-    tPXStream::ToLE(Flags, b.data() + 60);
+    tPXStream::ToLE(int32_t(SendPort), b.data() + 48);
+    tPXStream::ToLE(int32_t(ReceivePort), b.data() + 52);
+    tPXStream::ToLE(int32_t(DeviceID), b.data() + 56);
+    tPXStream::ToLE(uint16_t(Flags), b.data() + 60);
     b[62] = ProtocolType;
-    tPXStream::ToLE(MissedAYTs, b.data() + 63);
-    for (size_t i = 0; i < RunTime.size(); ++i) tPXStream::ToLE(RunTime[i], b.data() + 67 + 4 * i);
+    tPXStream::ToLE(int32_t(MissedAYTs), b.data() + 63);
+    std::copy(RunTime.begin(), RunTime.end(), b.begin() + 67);
     return b;
 }
 
@@ -117,18 +119,31 @@ tConnectionRec tConnectionRec::FromBytes(const uint8_t* b) {
     r.Flags = tPXStream::FromLE<uint16_t>(b + 60);
     r.ProtocolType = b[62];
     r.MissedAYTs = tPXStream::FromLE<int32_t>(b + 63);
-    for (size_t i = 0; i < r.RunTime.size(); ++i) r.RunTime[i] = tPXStream::FromLE<uint32_t>(b + 67 + 4 * i);
+    std::copy(b + 67, b + StoredSize, r.RunTime.begin());
     return r;
 }
 
-namespace {
+tConnectionList::tConnectionList(tConnectionList&& Other) noexcept { *this = std::move(Other); }
 
-tConnectionList& Connections() {
-    static tConnectionList list;
-    return list;
+tConnectionList& tConnectionList::operator=(tConnectionList&& Other) noexcept {
+    if (this == &Other) return *this;
+    Clear();
+    std::memcpy(static_cast<void*>(this), static_cast<const void*>(&Other), sizeof *this);
+    Other.Records = nullptr;
+    Other.RecordCount = Other.RecordCapacity = 0;
+    return *this;
 }
 
-void ResetConnections() { Connections() = tConnectionList{}; }
+tConnectionList::~tConnectionList() { Clear(); }
+
+void tConnectionList::Clear() {
+    for (int i = 0; i < RecordCount; ++i) std::free(Records[i]);
+    std::free(static_cast<void*>(Records));
+    Records = nullptr;
+    RecordCount = RecordCapacity = 0;
+}
+
+namespace {
 
 constexpr uint16_t Bit(uint16_t n) { return static_cast<uint16_t>(1u << n); }
 constexpr uint16_t SeveralAllowed = Bit(cfMacroOSC) | Bit(cfZurozu) | Bit(cfMurren);
@@ -137,20 +152,36 @@ constexpr uint16_t ModeBits = Bit(cfMode) | Bit(cfKLANG);
 
 } // namespace
 
-tConnectionList& OSCConnectionsList() { return Connections(); }
-
 pConnectionRec GetConnection(tConnectionList& List, int Index) {
-    return Index >= 0 && Index < List.Count() ? List.Items[static_cast<size_t>(Index)].get() : nullptr;
+    return Index >= 0 && Index < List.Count() && List.Records ? List.Records[Index] : nullptr;
 }
 
 pConnectionRec AddConnection(tConnectionList& List) {
-    List.Items.push_back(std::make_unique<tConnectionRec>());
-    return List.Items.back().get();
+    if (List.RecordCount >= List.RecordCapacity) {
+        const int32_t room = std::max<int32_t>(8, List.RecordCapacity * 2);
+        void* grown = std::realloc(static_cast<void*>(List.Records), sizeof(tConnectionRec*) * static_cast<size_t>(room));
+        if (!grown) throw std::bad_alloc();
+        List.Records = static_cast<tConnectionRec**>(grown);
+        List.RecordCapacity = room;
+    }
+    void* block = std::calloc(1, sizeof(tConnectionRec));
+    if (!block) throw std::bad_alloc();
+    auto* r = new (block) tConnectionRec();
+    List.Records[List.RecordCount++] = r;
+    return r;
+}
+
+void RemoveConnection(tConnectionList& List, int Index) {
+    if (!GetConnection(List, Index)) return;
+    std::free(List.Records[Index]);
+    std::memmove(static_cast<void*>(List.Records + Index), static_cast<const void*>(List.Records + Index + 1),
+                 sizeof(tConnectionRec*) * static_cast<size_t>(List.RecordCount - Index - 1));
+    --List.RecordCount;
 }
 
 int IndexOfConnection(const tConnectionList& List, const tConnectionRec* Rec) {
     for (int i = List.Count() - 1; i >= 0; --i)
-        if (List.Items[static_cast<size_t>(i)].get() == Rec) return i;
+        if (List.Records[i] == Rec) return i;
     return -1;
 }
 
@@ -178,7 +209,8 @@ void SetConnectionEnabled(tConnectionList& List, int Index, bool Enable) {
         case ptOSC:
             List.TabletConnectionEnabled = false;
             List.ProtocolsInUse &= static_cast<uint16_t>(~Bit(0));
-            for (const auto& r : List.Items) {
+            for (int i = 0; i < List.Count(); ++i) {
+                const tConnectionRec* r = List.Records[i];
                 if (r->ProtocolType != ptOSC) continue;
                 List.ProtocolsInUse |= Bit(0);
                 if (r->Has(cfEnabled) && !(r->Flags & NotTablet)) List.TabletConnectionEnabled = true;
@@ -195,7 +227,8 @@ void SetConnectionEnabled(tConnectionList& List, int Index, bool Enable) {
 
 std::bitset<256> ZurozuDeviceIDs(tConnectionList& List, bool OnlyEnabled) {
     std::bitset<256> ids;
-    for (const auto& r : List.Items) {
+    for (int i = 0; i < List.Count(); ++i) {
+        const tConnectionRec* r = List.Records[i];
         if (!r->Has(cfZurozu) || (OnlyEnabled && !r->Has(cfEnabled))) continue;
         if (r->DeviceID >= 0 && r->DeviceID <= 255) ids.set(static_cast<size_t>(r->DeviceID));
     }
@@ -204,8 +237,8 @@ std::bitset<256> ZurozuDeviceIDs(tConnectionList& List, bool OnlyEnabled) {
 
 int32_t FreeDeviceID(tConnectionList& List, uint16_t Bit) {
     std::set<int32_t> used;
-    for (const auto& r : List.Items)
-        if (r->ProtocolType == ptOSC && r->Has(Bit)) used.insert(r->DeviceID);
+    for (int i = 0; i < List.Count(); ++i)
+        if (List.Records[i]->ProtocolType == ptOSC && List.Records[i]->Has(Bit)) used.insert(List.Records[i]->DeviceID);
     for (int32_t key = 1;; ++key) {
         if (Bit == cfZurozu && key > 10 && key % 2 == 0) continue;
         if (!used.count(key)) return key;
@@ -239,14 +272,13 @@ int FindMurrenConnection(tConnectionList& List) {
 
 TAdjacentDeviceIDs FindAdjacentConnectionIDs(tConnectionList& List, int32_t DeviceID) {
     TAdjacentDeviceIDs a;
-    for (const auto& r : List.Items) {
+    for (int i = 0; i < List.Count(); ++i) {
+        const tConnectionRec* r = List.Records[i];
         if (r->ProtocolType != ptOSC || !r->Has(cfMacroOSC)) continue;
         if (r->DeviceID < DeviceID && (a.Lower < 0 || r->DeviceID > a.Lower)) a.Lower = r->DeviceID;
         if (r->DeviceID > DeviceID && (a.Higher < 0 || r->DeviceID < a.Higher)) a.Higher = r->DeviceID;
     }
     return a;
 }
-
-[[maybe_unused]] const bool ConnectionsResetRegistered = RegisterUnitReset("ProtocolLists", &ResetConnections);
 
 } // namespace zx

@@ -4,8 +4,11 @@
 // connection records of the outside devices with the functions that read and change them in
 // the bridge's connection list.
 #include <array>
+#include <bit>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,18 +80,39 @@ inline constexpr uint16_t cfZurozu = 6;
 inline constexpr uint16_t cfBundles = 7;
 inline constexpr uint16_t cfMurren = 8;
 
-// One outside device, laid out byte for byte as the bridge shares it (83 bytes).
+// A little-endian number kept as its bytes, so that a record holding it is laid out byte for
+// byte as it is shared (no alignment, no padding).
+template <class T> class tLEField {
+public:
+    tLEField(T v = 0) { Set(v); }
+    operator T() const {
+        T v;
+        std::memcpy(&v, FBytes, sizeof v);
+        return v;
+    }
+    tLEField& operator=(T v) { Set(v); return *this; }
+    tLEField& operator|=(T v) { Set(static_cast<T>(T(*this) | v)); return *this; }
+    tLEField& operator&=(T v) { Set(static_cast<T>(T(*this) & v)); return *this; }
+
+private:
+    void Set(T v) { std::memcpy(FBytes, &v, sizeof v); }
+    uint8_t FBytes[sizeof(T)];
+};
+static_assert(std::endian::native == std::endian::little, "shared records are little-endian");
+
+// One outside device, laid out byte for byte as the bridge shares it (83 bytes): the bridge's
+// list holds these records themselves.
 struct tConnectionRec {
     tShortString<31> Name;
     tShortString<15> IPAddress;
-    int32_t SendPort = 0;
-    int32_t ReceivePort = 0;
-    int32_t DeviceID = 0;
-    uint16_t Flags = 0;
+    tLEField<int32_t> SendPort;
+    tLEField<int32_t> ReceivePort;
+    tLEField<int32_t> DeviceID;
+    tLEField<uint16_t> Flags;
     uint8_t ProtocolType = 0;
-    int32_t MissedAYTs = 0;
+    tLEField<int32_t> MissedAYTs;
     // Run-time objects of the bridge; this program never reads them.
-    std::array<uint32_t, 4> RunTime{};
+    std::array<uint8_t, 16> RunTime{};
 
     static constexpr size_t StoredSize = 83;
     std::array<uint8_t, StoredSize> ToBytes() const;
@@ -96,28 +120,57 @@ struct tConnectionRec {
 
     bool Has(uint16_t Bit) const { return Bit <= 15 && (Flags & (1u << Bit)) != 0; }
 };
+static_assert(sizeof(tConnectionRec) == tConnectionRec::StoredSize && alignof(tConnectionRec) == 1);
 using pConnectionRec = tConnectionRec*;
 
-// The bridge's list of connections with the three fields kept for it.
+// The bridge's list of connections as the bridge lays it out (92 bytes used): the addresses of its
+// records, their count and the room for them; the fields kept for it; and the copy of the Ross
+// device's name, address and ports. The records and the address array are C heap blocks
+// (malloc), so that the bridge and the program may each add and free them. A list the program
+// makes itself (while the bridge is absent, and in tests) frees them when it goes.
 struct tConnectionList {
-    std::vector<std::unique_ptr<tConnectionRec>> Items;
+    tConnectionRec** Records = nullptr;
+    int32_t RecordCount = 0;
+    int32_t RecordCapacity = 0;
     uint16_t ProtocolsInUse = 0;
     bool TabletConnectionEnabled = false;
+    uint8_t Reserved1 = 0;
     uint16_t RossConnectionFlags = 0;
+    std::array<uint8_t, 14> Reserved2{};
+    tShortString<31> RossName;
+    tShortString<15> RossIPAddress;
+    int32_t RossSendPort = 0;
+    int32_t RossReceivePort = 0;
 
-    int Count() const { return static_cast<int>(Items.size()); }
+    tConnectionList() = default;
+    tConnectionList(tConnectionList&& Other) noexcept;
+    tConnectionList& operator=(tConnectionList&& Other) noexcept;
+    tConnectionList(const tConnectionList&) = delete;
+    tConnectionList& operator=(const tConnectionList&) = delete;
+    ~tConnectionList();
+
+    int Count() const { return RecordCount; }
+    // Frees every record and the address array.
+    void Clear();
 };
+static_assert(offsetof(tConnectionList, ProtocolsInUse) == 16 && offsetof(tConnectionList, RossName) == 36 &&
+              offsetof(tConnectionList, RossIPAddress) == 68 && offsetof(tConnectionList, RossSendPort) == 84 &&
+              offsetof(tConnectionList, RossReceivePort) == 88 && sizeof(tConnectionList) == 96);
 
 struct TAdjacentDeviceIDs {
     int32_t Lower = -1;
     int32_t Higher = -1;
 };
 
-// The connection list the bridge hands out (this program's stand-in for it).
+// The connection list: the bridge's own while its library is present and hands it out
+// (owned by the library, never freed here), else one the program keeps.
 tConnectionList& OSCConnectionsList();
 
 pConnectionRec GetConnection(tConnectionList& List, int Index);
+// A new zero-filled record appended.
 pConnectionRec AddConnection(tConnectionList& List);
+// The record at Index freed and taken out; nothing outside the list.
+void RemoveConnection(tConnectionList& List, int Index);
 int IndexOfConnection(const tConnectionList& List, const tConnectionRec* Rec);
 void SetConnectionEnabled(tConnectionList& List, int Index, bool Enable);
 std::bitset<256> ZurozuDeviceIDs(tConnectionList& List, bool OnlyEnabled);

@@ -97,4 +97,25 @@ void RegisterSoftCommandCommands();
 int SoftCommandTargetIndex(const std::string& Name);
 bool IsSoftCommandTarget(const std::string& Name);
 
+// ---- The texts of the soft command editor ----
+
+// Protocol type names for -1 (none) to 3.
+std::string SoftProtocolName(int32_t ProtocolType);
+// A send or receive text for the type (-1 none): empty with a type; else OSC a "/" and no blank,
+// MIDI and HUI valid MIDI messages, Ross a target name.
+bool SoftCommandValid(const std::string& Text, int32_t ProtocolType);
+// The text's bytes (through the bridge, or read as hex without it) split into messages, each a
+// valid MIDI message; no bytes is valid.
+bool HexMIDIValid(const std::string& Text);
+// The range of the value type (-1 neither, 0 int, 1 float): max above min, both numbers.
+bool SoftCommandRangeValid(int32_t DataKind, const std::string& Min, const std::string& Max);
+// A new command's send and receive texts for the type and the control's parameter.
+struct tSoftCommandTexts {
+    std::string Send, Receive;
+};
+tSoftCommandTexts DefaultSoftCommandTexts(int32_t ProtocolType, uint8_t Parameter);
+// The text made for soft channel Channel: OSC and Ross with their first "*" as the number,
+// MIDI and HUI through the bridge's bytes with the value markers put back.
+std::string SoftCommandTextForChannel(const std::string& Template, int32_t ProtocolType, int32_t Channel);
+
 } // namespace zx

@@ -1,5 +1,7 @@
 #include "platform/HostAddress.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include <arpa/inet.h>
@@ -50,6 +52,12 @@ bool ParseIPv4Address(const std::string& Text, std::array<uint8_t, 4>& Address) 
     if (!ParseIPv4(Text, networkOrder)) return false;
     std::memcpy(Address.data(), &networkOrder, Address.size());
     return true;
+}
+
+std::string HostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return "";
+    return name;
 }
 
 } // namespace zx

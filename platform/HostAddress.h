@@ -10,7 +10,8 @@ namespace zx {
 // The dotted IPv4 address and subnet mask of the first interface that is up and not the
 // loopback; false (both empty) when there is none.
 bool HostNetworkAddress(std::string& Address, std::string& Mask);
-// A dotted-decimal IPv4 address, in network byte order; false for any other text.
+// The machine's host name; "" when the system gives none.
+std::string HostName();
 // The machine's network adapters that are up, loopback left out, each once, in system order:
 // the interface name stands for both the friendly name and the description.
 struct tNetworkAdapter {
@@ -18,6 +19,7 @@ struct tNetworkAdapter {
     std::string Description;
 };
 std::vector<tNetworkAdapter> NetworkAdapters();
+// A dotted-decimal IPv4 address, in network byte order; false for any other text.
 bool ParseIPv4Address(const std::string& Text, std::array<uint8_t, 4>& Address);
 
 } // namespace zx

@@ -132,24 +132,14 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // The master sections' previous and next keys are given no other assignment.
         {"Surfaces.SnapshotSwitchOtherActive",
          [] { EXPECT_FALSE(SnapshotSurfaceCalls().SnapshotSwitchOtherActive(tSnapshotLed::Next)); }},
-        // The converter runs no plug-in rack or transform.engine show beside a session and has no
+        // The converter runs no transform.engine show beside a session and has no
         // remote-control clients to tell of a load.
-        {"External.PluginRackActive", [] { EXPECT_FALSE(SessionExternalCalls().PluginRackActive()); }},
-        {"External.WavesNotReady", [] { EXPECT_FALSE(SessionExternalCalls().WavesNotReady()); }},
-        {"External.Waves_LoadSession", [] { SessionExternalCalls().Waves_LoadSession("/show/a.ses"); }},
-        {"External.Waves_SaveSession", [] { SessionExternalCalls().Waves_SaveSession("/show/a.ses"); }},
         {"External.FourierConnected", [] { EXPECT_FALSE(SessionExternalCalls().FourierConnected(true)); }},
         {"External.RemoteSessionLoadStarts", [] { SessionExternalCalls().RemoteSessionLoadStarts(); }},
         {"External.FourierLoadShow", [] { SessionExternalCalls().FourierLoadShow("/show/a.ses"); }},
         {"External.FourierSaveShow", [] { SessionExternalCalls().FourierSaveShow("/show/a.ses"); }},
-        {"External.StartExternalControl", [] { SessionExternalCalls().StartExternalControl(); }},
         {"External.StartKlang", [] { SessionExternalCalls().StartKlang(); }},
         {"External.SendPendingRemoteSessionEvent", [] { SessionExternalCalls().SendPendingRemoteSessionEvent(); }},
-        {"External.SetPluginRackAudioState", [] { SessionExternalCalls().SetPluginRackAudioState(); }},
-        {"External.PluginRackAudioOff", [] { SessionExternalCalls().PluginRackAudioOff(); }},
-        {"External.UnrouteWavesRack", [] { SessionExternalCalls().UnrouteWavesRack(); }},
-        {"External.Waves_DeleteSnapshots", [] { SessionExternalCalls().Waves_DeleteSnapshots({}); }},
-        {"External.Waves_NewSession", [] { SessionExternalCalls().Waves_NewSession(); }},
         {"External.FourierPresent", [] { EXPECT_FALSE(SessionExternalCalls().FourierPresent()); }},
         {"External.FourierNewSession", [] { SessionExternalCalls().FourierNewSession(true); }},
         {"External.FourierSetSyncState", [] { SessionExternalCalls().FourierSetSyncState(true); }},

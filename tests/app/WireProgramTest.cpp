@@ -129,6 +129,8 @@
 #include "ui/ProgressForms.h"
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
+#include "external/ExternalControlFormCalls.h"
+#include "external/forms/ExternalControlForm.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/SessionLinkCalls.h"
@@ -272,7 +274,13 @@ const tWiring kWiring[] = {
     {"tPartialReloadCalls", &tUpward<tPartialReloadCalls>::IsRegistered, true},
     // A restructure clears the monitoring's sources and the transform.engine data.
     {"tRestructureIOCalls", &tUpward<tRestructureIOCalls>::IsRegistered, true},
-    {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, false},
+    // The plug-in rack link and the external control setup hear a console session's start,
+    // save and close; the converter never brings the link up.
+    {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, true},
+    // The external control panel the commands of section 550 open, close and refresh.
+    {"tExternalControlFormCalls", &tUpward<tExternalControlFormCalls>::IsRegistered, true},
+    // And the recorder integration form that panel opens.
+    {"tExternalPanelOpener", &tUpward<tExternalPanelOpener>::IsRegistered, true},
     // The console settings file (the converter's settings path stays empty: nothing is written).
     {"tSessionSettingsCalls", &tUpward<tSessionSettingsCalls>::IsRegistered, true},
     // The audio I/O panel that shows a KPX rack's card values.

@@ -15,6 +15,7 @@
 #include "channel_forms/forms/InputChannel.h"
 #include "channel_forms/forms/MeyerExternalFrame.h"
 #include "external/CueRelayCalls.h"
+#include "external/ProtocolLists.h"
 #include "external/ExternalModules.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
@@ -447,11 +448,14 @@ TEST_F(MeyerForms, NameReportsReachTheLabels) {
 }
 
 // Without an object number the panel empties the names (the channel's record too) and asks the
-// Spacemap for everything again through the bridge (1080/20).
+// Spacemap for everything again through the bridge (1080/20, to the last generic OSC device).
 TEST_F(MeyerForms, WithoutAnObjectNumberTheNamesAreEmpty) {
     externaltest::tStandIns standins;
     standins.Put("CueRelay", "1.0.0.2232");
     CheckCueRelayPresent();
+    tConnectionRec* spacemap = AddConnection(OSCConnectionsList());
+    spacemap->Flags = 1u << cfOtherOSC;
+    spacemap->ReceivePort = 8000;
     Rec(*Input).Name = "Lead Vox";
     Rec(*Input).SpaceMapAName = "Stage";
     Rec(*Input).TrajectoryName = "Orbit";
@@ -463,7 +467,9 @@ TEST_F(MeyerForms, WithoutAnObjectNumberTheNamesAreEmpty) {
     EXPECT_EQ(Rec(*Input).Name.str(), "");
     EXPECT_EQ(Rec(*Input).SpaceMapAName.str(), "");
     EXPECT_EQ(Rec(*Input).TrajectoryName.str(), "");
-    EXPECT_NE(standins.Calls("CueRelay").find("WriteCommandFromConsole 14 00 00 38 04 206 0 00000000"), std::string::npos);
+    EXPECT_NE(standins.Calls("CueRelay").find(
+                  "WriteCommandFromConsole 14 00 00 38 04 206 20 00000000 \"osc /vmixerd/resendallosc (string)"),
+              std::string::npos);
     // With a number the names stay.
     Number(*Input, 4);
     Rec(*Input).Name = "Lead Vox";

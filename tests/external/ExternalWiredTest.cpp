@@ -7,11 +7,13 @@
 #include "app/WireProgram.h"
 #include "external/CueRelayCalls.h"
 #include "external/ExternalModules.h"
+#include "external/ProtocolLists.h"
 #include "external/SoftCommands.h"
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ExternalCalls.h"
+#include "platform/HostAddress.h"
 #include "surfaces/FaderBanks.h"
 #include "tests/TestHex.h"
 #include "tests/external/ExternalTestSupport.h"
@@ -93,8 +95,10 @@ protected:
 
 // The console's reports to the object-control peers and the layout notification reach the
 // command-bridge library as the program is wired: object selection under 1070/5 and 1070/6
-// (group 206, the channel's index), the space-map resend-all under 1080/20, the layout
-// notification under 1040/3 (group 202, index and value) while the bridge is enabled.
+// (group 206, the channel's index), the space-map resend-all under 1080/20 (index 20, with the
+// console's address and the receive port of the last generic OSC device; nothing without
+// one), the layout notification under 1040/3 (group 202, index and value) while the bridge is
+// enabled.
 TEST(ExternalBridgeWired, ReportsReachTheCommandBridge) {
     WireProgram();
     externaltest::tStandIns standins;
@@ -103,13 +107,20 @@ TEST(ExternalBridgeWired, ReportsReachTheCommandBridge) {
     ExternalCalls().SendLISASelection(5, 3);
     ExternalCalls().SendLISASelection(6, 0);
     ExternalCalls().SendResendAllOSC();
+    tConnectionRec* generic = AddConnection(OSCConnectionsList());
+    generic->Flags = 1u << cfOtherOSC;
+    generic->ReceivePort = 8000;
+    ExternalCalls().SendResendAllOSC();
+    std::string address, mask;
+    HostNetworkAddress(address, mask);
     CommandList().Execute(LayoutBanksCommandSection, lbLayoutBanksNotify, 5, 6, false);   // bridge not enabled
     SetCueRelayBridgeEnabled(true);
     CommandList().Execute(LayoutBanksCommandSection, lbLayoutBanksNotify, 5, 6, false);
     EXPECT_EQ(standins.Calls("CueRelay"),
               "WriteCommandFromConsole 05 00 00 2e 04 206 3 00000000 \"\" 0\n"
               "WriteCommandFromConsole 06 00 00 2e 04 206 0 00000000 \"\" 0\n"
-              "WriteCommandFromConsole 14 00 00 38 04 206 0 00000000 \"\" 0\n"
+              "WriteCommandFromConsole 14 00 00 38 04 206 20 00000000 \"osc /vmixerd/resendallosc (string)" +
+                  address + ",(int32)8000\" 0\n"
               "WriteCommandFromConsole 03 00 00 10 04 202 5 06000000 \"\" 0\n");
 }
 

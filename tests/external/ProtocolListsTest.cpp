@@ -101,13 +101,13 @@ TEST(Connections, EnablingOneOfAKindDisablesTheOthers) {
     tConnectionList l = List({{ptOSC, B(0) | B(1), 0}, {ptOSC, B(1), 0}, {ptOSC, B(1) | B(4), 0},
                               {ptOSC, B(0) | B(6), 1}, {ptOSC, B(6), 2}});
     SetConnectionEnabled(l, 2, true);   // KLANG: a different bit 4
-    EXPECT_TRUE(l.Items[0]->Has(cfEnabled));
+    EXPECT_TRUE(l.Records[0]->Has(cfEnabled));
     SetConnectionEnabled(l, 1, true);
-    EXPECT_FALSE(l.Items[0]->Has(cfEnabled));
-    EXPECT_TRUE(l.Items[1]->Has(cfEnabled));
-    EXPECT_TRUE(l.Items[2]->Has(cfEnabled));
+    EXPECT_FALSE(l.Records[0]->Has(cfEnabled));
+    EXPECT_TRUE(l.Records[1]->Has(cfEnabled));
+    EXPECT_TRUE(l.Records[2]->Has(cfEnabled));
     SetConnectionEnabled(l, 4, true);   // several Zurozu devices may run
-    EXPECT_TRUE(l.Items[3]->Has(cfEnabled));
+    EXPECT_TRUE(l.Records[3]->Has(cfEnabled));
     EXPECT_EQ(l.ProtocolsInUse, 1);
     EXPECT_FALSE(l.TabletConnectionEnabled);
     SetConnectionEnabled(l, 9, true);   // no such connection: nothing
@@ -130,9 +130,9 @@ TEST(Connections, DisablingTheOnlyOSCConnectionKeepsTheProtocolInUse) {
 
 TEST(Connections, FreeDeviceIDs) {
     tConnectionList z;
-    for (int32_t id = 1; id <= 11; ++id) AddConnection(z)->Flags = B(6), z.Items.back()->DeviceID = id;
+    for (int32_t id = 1; id <= 11; ++id) { tConnectionRec* r = AddConnection(z); r->Flags = B(6); r->DeviceID = id; }
     EXPECT_EQ(FreeZurozuDeviceID(z), 13);
-    for (int32_t id = 13; id <= 19; id += 2) AddConnection(z)->Flags = B(6), z.Items.back()->DeviceID = id;
+    for (int32_t id = 13; id <= 19; id += 2) { tConnectionRec* r = AddConnection(z); r->Flags = B(6); r->DeviceID = id; }
     EXPECT_EQ(FreeZurozuDeviceID(z), 21);
     tConnectionList m = List({{ptOSC, B(5), 1}, {ptOSC, B(5), 2}, {ptOSC, B(5), 4}, {ptOSC, B(6), 3}});
     EXPECT_EQ(FreeMacroOSCDeviceID(m), 3);
@@ -154,13 +154,13 @@ TEST(Connections, Searches) {
         EXPECT_EQ(a.Lower, c.Lower) << c.Arg;
         EXPECT_EQ(a.Higher, c.Higher) << c.Arg;
     }
-    EXPECT_EQ(FindConnectionWithFlag(l, ptOSC, 1), l.Items[6].get());
-    EXPECT_EQ(FindConnectionWithFlag(l, ptMIDI, 1), l.Items[5].get());
+    EXPECT_EQ(FindConnectionWithFlag(l, ptOSC, 1), l.Records[6]);
+    EXPECT_EQ(FindConnectionWithFlag(l, ptMIDI, 1), l.Records[5]);
     EXPECT_EQ(FindConnectionWithFlag(l, ptOSC, 16), nullptr);
     EXPECT_EQ(FindMurrenConnection(l), 3);
     EXPECT_EQ(FindEnabledZurozuConnection(l, 7), 4);
     EXPECT_EQ(FindEnabledZurozuConnection(l, 8), -1);
-    EXPECT_EQ(IndexOfConnection(l, l.Items[2].get()), 2);
+    EXPECT_EQ(IndexOfConnection(l, l.Records[2]), 2);
     EXPECT_EQ(IndexOfConnection(l, nullptr), -1);
     EXPECT_EQ(GetConnection(l, 7), nullptr);
 }

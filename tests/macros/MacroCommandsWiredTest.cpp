@@ -148,7 +148,7 @@ TEST_F(MacroCommandsWired, AMacroOSCMessageReachesTheBridgeLibraryInItsThreePart
         r->DeviceID = d.ID;
     }
     EXPECT_EQ(MacroOSCDeviceID(), 9);
-    list.Items.clear();
+    list.Clear();
 }
 
 } // namespace

@@ -484,7 +484,9 @@ const std::vector<std::string>& CoveredUnits() {
         "UpwardCalls",
         // the outside libraries, their links and the bridge's connections, which no load
         // touches; the external channel map follows the external modules' values
-        "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules", "FourierRemoteLib",
+        "CueRelayCalls", "WavesLink", "ExternalModules", "FourierRemoteLib",
+        // the open external control panel, which no load touches (its devices are the bridge's)
+        "ExternalControlForm",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
         // the transport panel, the connected surfaces, their links and their objects' log and
