@@ -1,0 +1,293 @@
+// The insert-rack views on a loaded session with eight racks, wired as the program is, with the
+// surface emulator on the master section's strips: the pictures of both views, touches that
+// put a row of controls on strips 4 to 11, fader moves coming back, the "All" knobs, the side
+// chain and listen keys, and the meter levels of the graph.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "effects/CargoRackRecall.h"
+#include "effects/forms/CargoRackC6Graph.h"
+#include "effects/forms/CargoRackChannel.h"
+#include "effects/forms/CargoRackF6Graph.h"
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/ControllerTexts.h"
+#include "surfaces/SurfaceCommands.h"
+#include "surfaces/SurfaceObjects.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceForm.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
+#include "tests/effects/EffectsFormsSupport.h"
+#include "ui/Meters32.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
+
+namespace zx::test_CargoRackFormTest {
+
+using namespace zx::effectsformstest;
+using namespace zx::stripformstest;
+
+namespace {
+
+class CargoRackViews : public EffectsForms {
+protected:
+    void SetUp() override {
+        SessionType = 16;
+        SessionRecord = RecFor(16, 0, 1);
+        ASSERT_TRUE(Masters.Connect(0));
+        EffectsForms::SetUp();
+        if (!Console()->FindGroup(ctCargoRack)) Console()->AddCargoRack(8);
+        Surface0 = MakeOwned<TSurfaceForm>(nullptr, 0);
+        MotorsArrived();
+        Masters.Drain();
+    }
+    void TearDown() override {
+        SurfaceCommandState().MouseWheelTouchTurn = false;
+        View.reset();
+        Done();
+        Surface0.reset();
+        EffectsForms::TearDown();
+    }
+    static tChannel& Rack(int32_t n) { return *Console()->FindChannelID(static_cast<uint16_t>(ctCargoRack * 256 + n)); }
+    static tController* Par(int32_t n, uint8_t Parameter, uint8_t Band = 0) {
+        return Rack(n).FindController(mtCargoRackModule, Band, Parameter);
+    }
+    // The view of the rack's type on a window of its own, showing rack n.
+    template <class T> T& Show(int32_t n) {
+        View.reset();
+        View = MakeOwned<TTouchForm>(nullptr);
+        View->SetBounds(0, 0, 900, 640);
+        View->Show();
+        auto* v = CreateForm<T>(View.get());
+        v->SetParent(View.get());
+        v->SetBounds(0, 0, v->Width(), v->Height());
+        v->Show();
+        v->SetChannel(&Rack(n));
+        Done();
+        return *v;
+    }
+    static void Touch(TControl& Control, TTouchAction Action) {
+        TControl* top = &Control;
+        while (top->Parent()) top = top->Parent();
+        const TPoint p = top->ScreenToClient(Control.ClientToScreen({Control.Width() / 2, Control.Height() / 2}));
+        SimulateTouch(*top, Action, p.X, p.Y);
+        Done();
+    }
+    static void Tap(TControl& Control) {
+        Touch(Control, TTouchAction::Down);
+        Touch(Control, TTouchAction::Up);
+    }
+    tSurfaceSection& Master() { return *GlobalSurface()->GetFaderSection(0); }
+    const TControl* OnFader(int32_t Strip) { return Master().GetFader(Strip - 1)->Bound<TControl>(); }
+    // The surface fader of Strip moved to Raw by the unit.
+    void MoveFader(int32_t Strip, uint8_t Raw) {
+        Masters.Drain();
+        const auto key = static_cast<uint8_t>(Master().GetFader(Strip - 1)->ID.ObjectID);
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "04 32 %02x %02x %02x", key, Raw, static_cast<uint8_t>(0x04 + 0x32 + key + Raw));
+        Masters.UnitSends(*S, hex);
+        Settle();
+    }
+
+    testsupport::tSurfaceEmulator Masters;
+    TOwned<TSurfaceForm> Surface0;
+    TOwned<TTouchForm> View;
+};
+
+TEST_F(CargoRackViews, TheCompressorsColumnsAreBoundToItsBands) {
+    auto& v = Show<TCargoRackC6ChannelForm>(3);
+    EXPECT_EQ(v.Width(), 852);
+    EXPECT_EQ(v.Height(), 599);
+    EXPECT_EQ(v.ChannelNumberLabel->Caption(), std::to_string(Rack(3).DataRec.nLogicalChannel) + ".");
+    ASSERT_EQ(v.BandFrames.size(), 6u);
+    // Screen columns 2..7: bands 4, 0, 1, 2, 3, 5.
+    const int32_t order[] = {4, 0, 1, 2, 3, 5};
+    for (int32_t i = 0; i < 6; ++i) {
+        const TCargoRackBandFrame* f = v.BandFrames[static_cast<size_t>(order[i])];
+        SCOPED_TRACE(order[i]);
+        EXPECT_EQ(f->Left(), 3 + (2 + i) * 85);
+        EXPECT_EQ(f->Width(), 82);
+        EXPECT_EQ(f->Band, order[i]);
+        EXPECT_EQ(TChannelForm::BoundController(f->BandGainKnob), Par(3, crParGain, static_cast<uint8_t>(order[i])));
+    }
+    EXPECT_EQ(v.BandFrames[4]->BandNumberLabel->Caption(), "P1");
+    EXPECT_EQ(TChannelForm::BoundController(v.CrossoverMidKnob), Par(3, crParFrequency, 2));
+    EXPECT_EQ(TChannelForm::BoundController(v.OutputTrimFader), Par(3, crParOutputTrim));
+    ASSERT_NE(v.Graph, nullptr);
+    EXPECT_EQ(v.GenericGraph, v.Graph);
+    EXPECT_EQ(v.Graph->Left(), v.GraphBevel->Left());
+    EXPECT_EQ(v.Graph->Width(), 573);
+}
+
+// Both views with a few bands moved, one band bypassed and one soloed on the compressor.
+TEST_F(CargoRackViews, TheViewsAsTheirPictures) {
+    Par(3, crParGain, 1)->SetFromSnapshot(true, 6.0f);
+    Par(3, crParRange, 2)->SetFromSnapshot(true, -9.0f);
+    Par(3, crParGain, 4)->SetFromSnapshot(true, -4.0f);
+    Par(3, crParBandBypass, 5)->SetFromSnapshot(true, 1.0f);
+    Settle();
+    auto& c6 = Show<TCargoRackC6ChannelForm>(3);
+    View->Invalidate();
+    const TBitmap32 p6 = c6.Snapshot();
+    testsupport::ExpectMatchesReference(p6, testsupport::EffectsPicturesFolder() + "CargoRackC6View.png",
+                                        p6.Width() * p6.Height() / 200, "ZX_WRITE_EFFECTS_PICTURES");
+
+    RecallCargoRack(2, 4, false, 1);
+    Done();
+    ASSERT_EQ(Rack(4).CargoRackType(), 1);
+    Par(4, crParGain, 0)->SetFromSnapshot(true, 9.0f);
+    Par(4, crParFrequency, 2)->SetFromSnapshot(true, 1000.0f);
+    Par(4, crParGain, 2)->SetFromSnapshot(true, -6.0f);
+    Par(4, crParRange, 2)->SetFromSnapshot(true, 6.0f);
+    Settle();
+    auto& f6 = Show<TCargoRackF6ChannelForm>(4);
+    View->Invalidate();
+    const TBitmap32 p = f6.Snapshot();
+    testsupport::ExpectMatchesReference(p, testsupport::EffectsPicturesFolder() + "CargoRackF6View.png",
+                                        p.Width() * p.Height() / 200, "ZX_WRITE_EFFECTS_PICTURES");
+}
+
+// With the touch-turn option off, a touched control puts its row on strips 4 to 11: the "All"
+// column, the six bands in screen order and the output trim, each LCD naming the control; strip
+// 3 shows the rack's caption and the others are cleared. The same row again changes nothing.
+TEST_F(CargoRackViews, ATouchedRowGoesOntoStripsFourToEleven) {
+    auto& v = Show<TCargoRackC6ChannelForm>(3);
+    EXPECT_FALSE(v.FadersAssigned);
+    Tap(*v.BandFrames[1]->BandThresholdFader);
+    ASSERT_TRUE(v.FadersAssigned);
+    EXPECT_EQ(v.AssignedRow, 0);
+    const std::vector<const TControl*> row0 = {v.AllThresholdKnob,
+                                               v.BandFrames[4]->BandThresholdFader,
+                                               v.BandFrames[0]->BandThresholdFader,
+                                               v.BandFrames[1]->BandThresholdFader,
+                                               v.BandFrames[2]->BandThresholdFader,
+                                               v.BandFrames[3]->BandThresholdFader,
+                                               v.BandFrames[5]->BandThresholdFader,
+                                               v.OutputTrimFader};
+    for (int32_t s = 4; s <= 11; ++s) EXPECT_EQ(OnFader(s), row0[static_cast<size_t>(s - 4)]) << s;
+    for (int32_t s : {1, 2, 3, 12}) EXPECT_EQ(OnFader(s), nullptr) << s;
+    // The LCDs: channel and control; the value line but on the "All" strip.
+    const std::string title = std::to_string(Rack(3).DataRec.nLogicalChannel) + ". " + Rack(3).DataRec.Title.str();
+    const char* names[] = {"THRESHOLD     ALL", "THRESHOLD     P1", "THRESHOLD     1", "THRESHOLD     2",
+                           "THRESHOLD     3",   "THRESHOLD     4",  "THRESHOLD     P2", "OUTPUT"};
+    for (int32_t s = 4; s <= 11; ++s) {
+        SCOPED_TRACE(s);
+        const tSurfaceLCD& lcd = *Master().GetChannelLCD(s - 1);
+        EXPECT_EQ(lcd.Context, 27);
+        EXPECT_EQ(lcd.GetText(0), title);
+        EXPECT_EQ(lcd.GetText(8), names[s - 4]);
+        EXPECT_EQ(lcd.GetText(12).empty(), s == 4);
+    }
+    EXPECT_EQ(Master().GetChannelLCD(5)->GetText(12), "-20.0 dB");
+    EXPECT_EQ(Master().GetChannelLCD(2)->Context, 2);
+    EXPECT_EQ(Master().GetChannelLCD(2)->GetText(17), "CARGO RACK Brodek 6");
+    for (int32_t s : {1, 2, 12}) EXPECT_EQ(Master().GetChannelLCD(s - 1)->Context, lcdContextClear) << s;
+    // The keys: bypass-all on strip 4's mute, each band's listen and bypass on its strip.
+    EXPECT_EQ(Master().GetMuteSwitch(3)->Indicator(), v.AllBypassButton);
+    EXPECT_EQ(Master().GetSoloSwitch(3)->Indicator(), nullptr);
+    const int32_t bands[] = {4, 0, 1, 2, 3, 5};
+    for (int32_t s = 5; s <= 10; ++s) {
+        const TCargoRackBandFrame* f = v.BandFrames[static_cast<size_t>(bands[s - 5])];
+        EXPECT_EQ(Master().GetSoloSwitch(s - 1)->Indicator(), f->BandSoloButton) << s;
+        EXPECT_EQ(Master().GetMuteSwitch(s - 1)->Indicator(), f->BandBypassButton) << s;
+    }
+    EXPECT_EQ(Master().GetMuteSwitch(10)->Indicator(), nullptr);
+
+    // The same row again: nothing is drawn again.
+    Master().GetChannelLCD(3)->Context = 0;
+    Tap(*v.BandFrames[3]->BandThresholdFader);
+    EXPECT_EQ(Master().GetChannelLCD(3)->Context, 0);
+    // A gain knob's row.
+    Tap(*v.BandFrames[2]->BandGainKnob);
+    EXPECT_EQ(v.AssignedRow, 3);
+    EXPECT_EQ(OnFader(4), v.AllGainKnob);
+    EXPECT_EQ(OnFader(7), v.BandFrames[1]->BandGainKnob);
+    EXPECT_EQ(Master().GetChannelLCD(6)->GetText(8), "GAIN          2");
+    // The compressor's crossover row: the crossover knobs on strips 6 to 9.
+    Tap(*v.CrossoverHighKnob);
+    EXPECT_EQ(v.AssignedRow, 2);
+    EXPECT_EQ(OnFader(5), v.BellFrequency1Knob);
+    EXPECT_EQ(OnFader(8), v.CrossoverHighKnob);
+    EXPECT_EQ(Master().GetChannelLCD(7)->GetText(8), "X HIGH");
+    EXPECT_EQ(Master().GetChannelLCD(4)->GetText(8), "FREQUENCY P1");
+    EXPECT_EQ(OnFader(4), v.KneeKnob);
+    EXPECT_FALSE(Master().GetChannelLCD(3)->GetText(12).empty());
+}
+
+// The surface fader moves the control it carries, and the control's band follows; the view
+// shown for another rack puts the same row of that rack on the faders.
+TEST_F(CargoRackViews, FaderMovesReachTheBandsAndANewChannelKeepsTheRow) {
+    auto& v = Show<TCargoRackF6ChannelForm>(3);
+    Tap(*v.BandFrames[2]->BandGainKnob);
+    ASSERT_EQ(v.AssignedRow, 3);
+    MoveFader(7, 0xf0);
+    EXPECT_EQ(v.BandFrames[2]->BandGainKnob->Value(), 0xf0);
+    EXPECT_GT(Par(3, crParGain, 2)->OutputValue, 12.0f);
+    EXPECT_EQ(Par(3, crParGain, 1)->OutputValue, 0.0f);
+    // The graph took the gain.
+    EXPECT_FLOAT_EQ(v.Graph->FilterBands[2].Gain, Par(3, crParGain, 2)->OutputValue);
+
+    v.SetChannel(&Rack(5));
+    Done();
+    EXPECT_TRUE(v.FadersAssigned);
+    EXPECT_EQ(v.AssignedRow, 3);
+    EXPECT_EQ(OnFader(7), v.BandFrames[2]->BandGainKnob);
+    EXPECT_EQ(TChannelForm::BoundController(v.BandFrames[2]->BandGainKnob), Par(5, crParGain, 2));
+    EXPECT_EQ(Master().GetChannelLCD(6)->GetText(0),
+              std::to_string(Rack(5).DataRec.nLogicalChannel) + ". " + Rack(5).DataRec.Title.str());
+    EXPECT_EQ(Master().GetChannelLCD(6)->GetText(8), "GAIN          3");
+    // Taken off the faders: strips 4 to 11 let go.
+    v.AssignFaders(false);
+    for (int32_t s = 4; s <= 11; ++s) EXPECT_EQ(OnFader(s), nullptr) << s;
+    EXPECT_EQ(Master().GetMuteSwitch(3)->Indicator(), nullptr);
+}
+
+// An "All" knob moved on strip 4's fader moves every band by the same step, cut so that no band
+// leaves its range; the knob then shows the step taken.
+TEST_F(CargoRackViews, AnAllKnobMovesEveryBandWithinItsRange) {
+    auto& v = Show<TCargoRackC6ChannelForm>(3);
+    Tap(*v.AllGainKnob);
+    ASSERT_EQ(v.AssignedRow, 3);
+    ASSERT_EQ(OnFader(4), v.AllGainKnob);
+    const struct {
+        const char* Name;
+        int32_t Start[6];
+        uint8_t Fader;
+        int32_t End[6];
+        int32_t Knob;
+    } cases[] = {
+        // Average (5 * 128 + 250) / 6 = 148; +20 is cut to +5 by the band at 250.
+        {"cut at the top", {128, 128, 250, 128, 128, 128}, 168, {133, 133, 255, 133, 133, 133}, 153},
+        {"free", {100, 110, 120, 130, 140, 150}, 140, {115, 125, 135, 145, 155, 165}, 140},
+        // One band at 0: a step down is cut to nothing and the knob returns.
+        {"cut at the bottom", {0, 10, 10, 10, 10, 10}, 0, {0, 10, 10, 10, 10, 10}, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (int32_t b = 0; b < 6; ++b) {
+            tRotary32* k = v.BandFrames[static_cast<size_t>(b)]->BandGainKnob;
+            k->SetValue(c.Start[b]);
+            k->OnChange(k);
+        }
+        Settle();
+        MoveFader(4, c.Fader);
+        for (int32_t b = 0; b < 6; ++b) {
+            EXPECT_EQ(v.BandFrames[static_cast<size_t>(b)]->BandGainKnob->Value(), c.End[b]) << b;
+            EXPECT_FLOAT_EQ(Par(3, crParGain, static_cast<uint8_t>(b))->OutputValue,
+                            v.BandFrames[static_cast<size_t>(b)]->BandGainKnob->CurveValue())
+                << b;
+        }
+        EXPECT_EQ(v.AllGainKnob->Value(), c.Knob);
+        EXPECT_EQ(v.AllGainPosition, c.Knob);
+    }
+}
+
+} // namespace
+
+} // namespace zx::test_CargoRackFormTest
