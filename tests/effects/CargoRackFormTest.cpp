@@ -4,6 +4,7 @@
 // chain and listen keys, and the meter levels of the graph.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,14 +17,17 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerTexts.h"
+#include "platform/Timers.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceForm.h"
+#include "platform/widgets/Input.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/effects/EffectsFormsSupport.h"
+#include "ui/EQCurve.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
@@ -53,6 +57,13 @@ protected:
         Done();
         Surface0.reset();
         EffectsForms::TearDown();
+    }
+    // Rack n made an equaliser.
+    static int32_t Equaliser(int32_t n) {
+        RecallCargoRack(2, n, false, 1);
+        Done();
+        EXPECT_EQ(Rack(n).CargoRackType(), 1);
+        return n;
     }
     static tChannel& Rack(int32_t n) { return *Console()->FindChannelID(static_cast<uint16_t>(ctCargoRack * 256 + n)); }
     static tController* Par(int32_t n, uint8_t Parameter, uint8_t Band = 0) {
@@ -138,9 +149,7 @@ TEST_F(CargoRackViews, TheViewsAsTheirPictures) {
     testsupport::ExpectMatchesReference(p6, testsupport::EffectsPicturesFolder() + "CargoRackC6View.png",
                                         p6.Width() * p6.Height() / 200, "ZX_WRITE_EFFECTS_PICTURES");
 
-    RecallCargoRack(2, 4, false, 1);
-    Done();
-    ASSERT_EQ(Rack(4).CargoRackType(), 1);
+    Equaliser(4);
     Par(4, crParGain, 0)->SetFromSnapshot(true, 9.0f);
     Par(4, crParFrequency, 2)->SetFromSnapshot(true, 1000.0f);
     Par(4, crParGain, 2)->SetFromSnapshot(true, -6.0f);
@@ -223,24 +232,25 @@ TEST_F(CargoRackViews, ATouchedRowGoesOntoStripsFourToEleven) {
 // The surface fader moves the control it carries, and the control's band follows; the view
 // shown for another rack puts the same row of that rack on the faders.
 TEST_F(CargoRackViews, FaderMovesReachTheBandsAndANewChannelKeepsTheRow) {
-    auto& v = Show<TCargoRackF6ChannelForm>(3);
+    const int32_t n = Equaliser(4), m = Equaliser(6);
+    auto& v = Show<TCargoRackF6ChannelForm>(n);
     Tap(*v.BandFrames[2]->BandGainKnob);
     ASSERT_EQ(v.AssignedRow, 3);
     MoveFader(7, 0xf0);
     EXPECT_EQ(v.BandFrames[2]->BandGainKnob->Value(), 0xf0);
-    EXPECT_GT(Par(3, crParGain, 2)->OutputValue, 12.0f);
-    EXPECT_EQ(Par(3, crParGain, 1)->OutputValue, 0.0f);
+    EXPECT_GT(Par(n, crParGain, 2)->OutputValue, 12.0f);
+    EXPECT_EQ(Par(n, crParGain, 1)->OutputValue, 0.0f);
     // The graph took the gain.
-    EXPECT_FLOAT_EQ(v.Graph->FilterBands[2].Gain, Par(3, crParGain, 2)->OutputValue);
+    EXPECT_FLOAT_EQ(v.Graph->FilterBands[2].Gain, Par(n, crParGain, 2)->OutputValue);
 
-    v.SetChannel(&Rack(5));
+    v.SetChannel(&Rack(m));
     Done();
     EXPECT_TRUE(v.FadersAssigned);
     EXPECT_EQ(v.AssignedRow, 3);
     EXPECT_EQ(OnFader(7), v.BandFrames[2]->BandGainKnob);
-    EXPECT_EQ(TChannelForm::BoundController(v.BandFrames[2]->BandGainKnob), Par(5, crParGain, 2));
+    EXPECT_EQ(TChannelForm::BoundController(v.BandFrames[2]->BandGainKnob), Par(m, crParGain, 2));
     EXPECT_EQ(Master().GetChannelLCD(6)->GetText(0),
-              std::to_string(Rack(5).DataRec.nLogicalChannel) + ". " + Rack(5).DataRec.Title.str());
+              std::to_string(Rack(m).DataRec.nLogicalChannel) + ". " + Rack(m).DataRec.Title.str());
     EXPECT_EQ(Master().GetChannelLCD(6)->GetText(8), "GAIN          3");
     // Taken off the faders: strips 4 to 11 let go.
     v.AssignFaders(false);
@@ -286,6 +296,174 @@ TEST_F(CargoRackViews, AnAllKnobMovesEveryBandWithinItsRange) {
         EXPECT_EQ(v.AllGainKnob->Value(), c.Knob);
         EXPECT_EQ(v.AllGainPosition, c.Knob);
     }
+}
+
+// The side-chain and listen keys by touch: a key that is on stays on and changes nothing; the
+// "All" keys set every band and light only while the bands agree.
+TEST_F(CargoRackViews, SideChainAndListenKeysByTouch) {
+    auto& v = Show<TCargoRackC6ChannelForm>(3);
+    // Without a side-chain route the external keys are off and disabled.
+    EXPECT_FALSE(v.AllExternalSCButton->Enabled());
+    EXPECT_FALSE(v.BandFrames[0]->ExternalSCButton->Enabled());
+    Par(3, crParSideChainRoute)->SetFromSnapshot(true, std::bit_cast<float>(uint32_t{0x01010000}));
+    Settle();
+    ASSERT_TRUE(v.AllExternalSCButton->Enabled());
+    ASSERT_TRUE(v.BandFrames[2]->ExternalSCButton->Enabled());
+    auto ext = [&] {
+        std::string e;
+        for (int32_t b = 0; b < 6; ++b) e += Par(3, crParExternalSC, static_cast<uint8_t>(b))->OutputValue != 0 ? 'E' : 'i';
+        return e;
+    };
+    auto split = [&] {
+        std::string e;
+        for (int32_t b = 0; b < 6; ++b) e += Par(3, crParSplitSC, static_cast<uint8_t>(b))->OutputValue != 0 ? 'S' : 'w';
+        return e;
+    };
+    auto on = [](const tPXButton32* b) { return b->Value() != 0; };
+    const std::string split0 = split();
+    const struct {
+        const char* Name;
+        tPXButton32* Key;
+        std::string Ext;
+        bool AllInt, AllExt;
+    } cases[] = {
+        {"all ext", v.AllExternalSCButton, "EEEEEE", false, true},
+        {"all ext again", v.AllExternalSCButton, "EEEEEE", false, true},
+        {"band 2 int", v.BandFrames[2]->InternalSCButton, "EEiEEE", false, false},
+        {"band 2 int again", v.BandFrames[2]->InternalSCButton, "EEiEEE", false, false},
+        {"all int", v.AllInternalSCButton, "iiiiii", true, false},
+        {"band 5 ext", v.BandFrames[5]->ExternalSCButton, "iiiiiE", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Tap(*c.Key);
+        Settle();
+        EXPECT_EQ(ext(), c.Ext);
+        EXPECT_TRUE(on(c.Key));
+        EXPECT_EQ(on(v.AllInternalSCButton), c.AllInt);
+        EXPECT_EQ(on(v.AllExternalSCButton), c.AllExt);
+        for (int32_t b = 0; b < 6; ++b) {
+            const TCargoRackBandFrame& f = *v.BandFrames[static_cast<size_t>(b)];
+            EXPECT_NE(on(f.InternalSCButton), on(f.ExternalSCButton)) << b;
+        }
+        EXPECT_EQ(split(), split0);
+    }
+    // Split and wide, and the graph's split bands.
+    Tap(*v.AllWideSCButton);
+    Settle();
+    EXPECT_EQ(split(), "wwwwww");
+    EXPECT_TRUE(on(v.AllWideSCButton));
+    Tap(*v.BandFrames[1]->SplitSCButton);
+    Settle();
+    EXPECT_EQ(split(), "wSwwww");
+    EXPECT_FALSE(on(v.AllWideSCButton));
+    EXPECT_FALSE(on(v.AllSplitSCButton));
+    EXPECT_TRUE(v.Graph->FilterBands[1].Split);
+    EXPECT_FALSE(v.Graph->FilterBands[0].Split);
+    // Listen: the side chain or the band, one at a time.
+    tController& listen = *Par(3, crParSideChainListen);
+    Tap(*v.SCListenButton);
+    Settle();
+    EXPECT_EQ(listen.OutputValue, 1.0f);
+    EXPECT_FALSE(on(v.BandListenButton));
+    EXPECT_FALSE(v.Graph->BandListen);
+    Tap(*v.SCListenButton);
+    Settle();
+    EXPECT_EQ(listen.OutputValue, 1.0f);
+    EXPECT_TRUE(on(v.SCListenButton));
+    Tap(*v.BandListenButton);
+    Settle();
+    EXPECT_EQ(listen.OutputValue, 0.0f);
+    EXPECT_FALSE(on(v.SCListenButton));
+    EXPECT_TRUE(v.Graph->BandListen);
+    // The route goes: the external keys switch off on screen.
+    Par(3, crParSideChainRoute)->SetFromSnapshot(true, 0.0f);
+    Settle();
+    EXPECT_FALSE(v.BandFrames[5]->ExternalSCButton->Enabled());
+    EXPECT_FALSE(on(v.BandFrames[5]->ExternalSCButton));
+}
+
+// Every 10 ms the bands' gain-change meters reach the graph; the graph works its curve out again
+// only when a level changed.
+TEST_F(CargoRackViews, TheMeterTimerMovesTheGraphOnlyOnChange) {
+    auto& v = Show<TCargoRackC6ChannelForm>(3);
+    EXPECT_EQ(v.AudioLevelTimer->Interval(), 10u);
+    // Raw 219 is no gain change.
+    for (tVMeter32* m : v.BandCVMeters) m->SetValue(219);
+    const struct {
+        int32_t Raw;
+        float Level;
+    } cases[] = {{219, 0.0f}, {255, 18.0f}, {179, -20.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Raw);
+        v.BandCVMeters[0]->SetValue(c.Raw);
+        v.AudioLevelTimer->Fire();
+        EXPECT_FLOAT_EQ(v.Graph->FilterBands[0].AudioControlLevel, c.Level);
+        EXPECT_FALSE(v.Graph->RefreshRequired);
+    }
+    // The lowest band's gain change shows at the bottom of the range.
+    EXPECT_LT(v.Graph->TotalCurve->Data[0], -150);
+    // Unchanged levels: the curve is not worked out again.
+    v.Graph->TotalCurve->Data[0] = 1234;
+    v.AudioLevelTimer->Fire();
+    EXPECT_EQ(v.Graph->TotalCurve->Data[0], 1234);
+    v.BandCVMeters[0]->SetValue(219);
+    v.AudioLevelTimer->Fire();
+    EXPECT_NEAR(v.Graph->TotalCurve->Data[0], 0, 10);
+}
+
+// With the touch-turn option a touched control goes to the touch-turn encoder with its key and
+// name, and the bands stay off the faders.
+TEST_F(CargoRackViews, WithTheTouchTurnOptionATouchedControlGoesToTheEncoder) {
+    auto& v = Show<TCargoRackF6ChannelForm>(Equaliser(4));
+    SurfaceCommandState().MouseWheelTouchTurn = true;
+    Tap(*v.BandFrames[3]->BandThresholdReadout);
+    EXPECT_FALSE(v.FadersAssigned);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), v.BandFrames[3]->BandThresholdFader);
+    EXPECT_EQ(v.BandFrames[3]->BandThresholdFader->MarkColour, TColor{255});
+    tRotary32* q = dynamic_cast<TCargoRackF6BandFrame&>(*v.BandFrames[1]).BandQKnob;
+    Tap(*q);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), q);
+    EXPECT_EQ(v.BandFrames[3]->BandThresholdFader->MarkColour, TColor{0xFFFFFF});
+    EXPECT_EQ(v.GetAssociatedButton(q->MessageHeader), v.BandFrames[1]->BandBypassButton);
+    EXPECT_EQ(v.GetAssociatedButton(v.BandFrames[1]->BandThresholdFader->MessageHeader),
+              v.BandFrames[1]->BandSoloButton);
+    EXPECT_EQ(v.GetAssociatedButton(v.KneeKnob->MessageHeader), v.AllBypassButton);
+    EXPECT_EQ(v.GetAssociatedButton(v.OutputTrimFader->MessageHeader), nullptr);
+    EXPECT_EQ(OnFader(4), nullptr);
+}
+
+// A point dragged on the graph with the mouse moves the knobs and so the rack's controllers: the
+// equaliser's band stops at 20 Hz, the compressor's middle band moves the crossover above it and
+// never past the high one.
+TEST_F(CargoRackViews, GraphDragsMoveTheControllersWithinTheirLimits) {
+    const int32_t e = Equaliser(4);
+    auto& f6 = Show<TCargoRackF6ChannelForm>(e);
+    tCargoRackF6Graph& g = *f6.Graph;
+    const TRect r = g.FilterBands[2].TouchRect;
+    const TPoint p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    SimulateMouse(g, TMouseAction::Down, mbLeft, p.X, p.Y);
+    SimulateMouse(g, TMouseAction::Move, mbLeft, -300, p.Y - 40);
+    SimulateMouse(g, TMouseAction::Up, mbLeft, -300, p.Y - 40);
+    Settle();
+    EXPECT_FLOAT_EQ(Par(e, crParFrequency, 2)->OutputValue, 20.0f);
+    EXPECT_GT(Par(e, crParGain, 2)->OutputValue, 3.0f);
+    EXPECT_FLOAT_EQ(g.FilterBands[2].CentreFrequency, 20.0f);
+
+    auto& c6 = Show<TCargoRackC6ChannelForm>(3);
+    tCargoRackC6Graph& c = *c6.Graph;
+    const float high = Par(3, crParFrequency, 3)->OutputValue;
+    const TRect b1 = c.FilterBands[1].TouchRect;
+    const TPoint q{(b1.Left + b1.Right) / 2, (b1.Top + b1.Bottom) / 2};
+    SimulateMouse(c, TMouseAction::Down, mbLeft, q.X, q.Y);
+    SimulateMouse(c, TMouseAction::Move, mbLeft, q.X + 20, q.Y);
+    SimulateMouse(c, TMouseAction::Move, mbLeft, q.X + 400, q.Y);
+    SimulateMouse(c, TMouseAction::Up, mbLeft, q.X + 400, q.Y);
+    Settle();
+    EXPECT_GT(Par(3, crParFrequency, 2)->OutputValue, 600.0f);
+    EXPECT_LE(Par(3, crParFrequency, 2)->OutputValue, high * 1.01f);
+    EXPECT_FLOAT_EQ(Par(3, crParFrequency, 3)->OutputValue, high);
+    EXPECT_FLOAT_EQ(Par(3, crParFrequency, 1)->OutputValue, 100.0f);
 }
 
 } // namespace
