@@ -5,6 +5,7 @@
 #include "effects/forms/Effects.h"
 #include "effects/forms/FXPresets.h"
 #include "effects/forms/GraphicEQs.h"
+#include "effects/forms/CargoRack.h"
 #include "expanded_forms/forms/AuxNodes.h"
 #include "expanded_forms/forms/MultiSetup.h"
 #include "foundation/CommandManager.h"
@@ -103,6 +104,7 @@ public:
         // The effects rack (with screen 0's presets list) and the strips' presets lists.
         ViewFXCommand(Closes, 0, false);
         ViewGraphicEQsCommand(geqView, 0, false, Closes);
+        if (TCargoRackForm* racks = CargoRackHostForm()) racks->Close();
         for (TFXPresetsForm*& presets : FXPresetsForms())
             if (TFXPresetsForm* f = std::exchange(presets, nullptr)) f->Close();
         // The notes style panel belongs to the snapshot notes view, which itself stays.
