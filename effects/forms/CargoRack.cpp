@@ -78,18 +78,18 @@ tPXButton32* HostKey(TForm* Form, const std::string& Name, const std::string& Ca
 // A tally of the window: a change of the controller's value or text runs Changed.
 class tHostTally : public tDrawnControl {
 public:
-    tHostTally(std::function<void(const std::string*)> Changed, std::weak_ptr<bool> Alive)
+    tHostTally(std::function<void(float, const std::string*)> Changed, std::weak_ptr<bool> Alive)
         : FChanged(std::move(Changed)), FAlive(std::move(Alive)) {}
-    void SetValue(float) override {
-        if (!FAlive.expired()) FChanged(nullptr);
+    void SetValue(float Value) override {
+        if (!FAlive.expired()) FChanged(Value, nullptr);
     }
     void SetCaption(const std::string& Caption) override {
-        if (!FAlive.expired()) FChanged(&Caption);
+        if (!FAlive.expired()) FChanged(0.0f, &Caption);
     }
     std::string ControlName() const override { return "CargoRackForm"; }
 
 private:
-    std::function<void(const std::string*)> FChanged;
+    std::function<void(float, const std::string*)> FChanged;
     std::weak_ptr<bool> FAlive;
 };
 
@@ -175,7 +175,7 @@ void TCargoRackForm::JoinTally(const void* Key, tController& Controller, std::un
     auto& t = FTallies[{Key, &Controller}];
     if (t) return;
     t = std::move(Tally);
-    if (Controller.Tallys) Controller.Tallys->AddObject(t.get());
+    Controller.Tallys->AddObject(t.get());
 }
 
 void TCargoRackForm::LeaveTally(const void* Key, tController& Controller) {
@@ -260,7 +260,7 @@ void TCargoRackForm::BindChannelLabels() {
     if (source) {
         if (tModule* first = source->Count() > 0 ? source->Items(0) : nullptr)
             if (tController* name = first->FindController(first->ID.Band, HostParName))
-                JoinTally(SendChannelLabel, *name, std::make_unique<tHostTally>([this](const std::string* Caption) {
+                JoinTally(SendChannelLabel, *name, std::make_unique<tHostTally>([this](float, const std::string* Caption) {
                               if (Caption) SendChannelLabel->SetCaption(*Caption);
                           }, FAlive));
         SendChannelLabel->SetCaption(source->DataRec.Title.str());
@@ -288,7 +288,7 @@ void TCargoRackForm::BindListButtonTallies(int32_t Number, bool On) {
     for (tController* c : {name, RackController(rack, HostParInputRoute)}) {
         if (!c) continue;
         if (On)
-            JoinTally(key, *c, std::make_unique<tHostTally>([this, Number](const std::string*) { RenameRackButton(Number); }, FAlive));
+            JoinTally(key, *c, std::make_unique<tHostTally>([this, Number](float, const std::string*) { RenameRackButton(Number); }, FAlive));
         else
             LeaveTally(key, *c);
     }
@@ -296,8 +296,8 @@ void TCargoRackForm::BindListButtonTallies(int32_t Number, bool On) {
         // The safe tally of the window follows every rack in the list.
         const void* safeKey = reinterpret_cast<const void*>(static_cast<intptr_t>(-(Number + 1)));
         if (On)
-            JoinTally(safeKey, *safe, std::make_unique<tHostTally>([this, safe](const std::string*) {
-                          SafeTallyButton->SetValue(safe->OutputValue != 0 ? 1 : 0);
+            JoinTally(safeKey, *safe, std::make_unique<tHostTally>([this](float Value, const std::string*) {
+                          SafeTallyButton->SetValue(Value != 0 ? 1 : 0);
                       }, FAlive));
         else
             LeaveTally(safeKey, *safe);
@@ -314,8 +314,8 @@ void TCargoRackForm::BindTallyButton(tPXButton32* Button, bool On) {
         LeaveTally(Button, *c);
         return;
     }
-    JoinTally(Button, *c, std::make_unique<tHostTally>([Button, c](const std::string*) {
-                  Button->SetValue(static_cast<int32_t>(std::nearbyint(c->OutputValue)));
+    JoinTally(Button, *c, std::make_unique<tHostTally>([Button](float Value, const std::string*) {
+                  Button->SetValue(static_cast<int32_t>(std::nearbyint(Value)));
               }, FAlive));
     Button->SetValue(c->OutputValue != 0 ? std::max(1, static_cast<int32_t>(std::nearbyint(c->OutputValue))) : 0);
 }

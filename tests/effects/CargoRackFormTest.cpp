@@ -9,7 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/MasterFaders.h"
+#include "channel_forms/forms/StripForms.h"
+#include "foundation/ChannelQueries.h"
+#include "foundation/CommandManager.h"
+#include "foundation/LinkCalls.h"
+#include "links/NetMessages.h"
+#include "session/SessionFormCalls.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/ScreenLCD.h"
+#include "surfaces/forms/ChannelLCDs.h"
+#include "surfaces/forms/FaderHolderCalls.h"
+#include "tests/NetConsolesSupport.h"
 #include "effects/CargoRackRecall.h"
+#include "effects/forms/CargoRack.h"
 #include "effects/forms/CargoRackC6Graph.h"
 #include "effects/forms/CargoRackChannel.h"
 #include "effects/forms/CargoRackF6Graph.h"
@@ -25,6 +38,7 @@
 #include "surfaces/forms/SurfaceForm.h"
 #include "platform/widgets/Input.h"
 #include "tests/PictureSupport.h"
+#include "ui/ButtonList.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/effects/EffectsFormsSupport.h"
 #include "ui/EQCurve.h"
@@ -464,6 +478,225 @@ TEST_F(CargoRackViews, GraphDragsMoveTheControllersWithinTheirLimits) {
     EXPECT_LE(Par(3, crParFrequency, 2)->OutputValue, high * 1.01f);
     EXPECT_FLOAT_EQ(Par(3, crParFrequency, 3)->OutputValue, high);
     EXPECT_FLOAT_EQ(Par(3, crParFrequency, 1)->OutputValue, 100.0f);
+}
+
+// ---- The insert-rack window ----
+
+class CargoRackWindow : public CargoRackViews {
+protected:
+    void TearDown() override {
+        if (TCargoRackForm* f = CargoRackHostForm()) f->Close();
+        Done();
+        CargoRackViews::TearDown();
+    }
+    static TCargoRackForm* Open(uint16_t Opener, int32_t RackNumber) {
+        CommandList().Execute(CargoRackTypeCommandSection, CargoRackDisplaySubID, Opener, RackNumber + 1, false);
+        Done();
+        return Loose(CargoRackHostForm());
+    }
+};
+
+// A strip's route to a rack opens the window on that rack; 0 closes it only for the strip
+// that opened it.
+TEST_F(CargoRackWindow, TheStripsRouteOpensTheWindowOnItsRack) {
+    EXPECT_EQ(CargoRackHostForm(), nullptr);
+    EXPECT_FALSE(CargoRackFadersAssigned());
+    SwitchTo(0, 1);
+    Settle();
+    TChannelForm* strip = StripFormOn(1, 1);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->Channel, nullptr);
+    const uint16_t opener = strip->Channel->DataRec.ID;
+    // Port 24 (the insert racks), rack channel 3 in the second byte.
+    strip->Display_GEQ_FX_Waves(0, uint32_t{24} << 24 | uint32_t{3} << 16, 1);
+    Done();
+    TCargoRackForm* w = Loose(CargoRackHostForm());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->OpenedBy, opener);
+    ASSERT_NE(w->RackForm, nullptr);
+    EXPECT_NE(dynamic_cast<TCargoRackC6ChannelForm*>(w->RackForm), nullptr);
+    EXPECT_EQ(w->RackForm->Channel, &Rack(3));
+    EXPECT_EQ(w->RackForm->Left(), TCargoRackForm::RackListWidth + 2);
+    EXPECT_EQ(w->RackForm->Top(), w->TitleBevel->Top() + w->TitleBevel->Height());
+    EXPECT_EQ(w->TypeNameLabel->Caption(), "Brodek 6");
+    EXPECT_EQ(w->RackList->SelectIndex, 3);
+    EXPECT_EQ(w->RackList->SelectList.size(), 8u);
+    EXPECT_EQ(w->RackList->SelectList[3].Text,
+              std::to_string(Rack(3).DataRec.nLogicalChannel) + ". " + Rack(3).DataRec.Title.str());
+    EXPECT_EQ(w->DestructiveButton->Value() + w->Solo1Button->Value() + w->Solo2Button->Value(), 1);
+
+    // Another strip's 0 leaves it; the opener's 0 closes it.
+    CommandList().Execute(CargoRackTypeCommandSection, CargoRackDisplaySubID, opener + 1, 0, false);
+    Done();
+    EXPECT_EQ(CargoRackHostForm(), w);
+    strip->Display_GEQ_FX_Waves(0, uint32_t{24} << 24 | uint32_t{3} << 16, 0);
+    Done();
+    EXPECT_EQ(CargoRackHostForm(), nullptr);
+}
+
+// A touched rack in the list shows its view, of its own type; a renamed rack renames its list
+// button; the listen destination shows on its keys.
+TEST_F(CargoRackWindow, TheListPicksTheRackAndFollowsItsName) {
+    Equaliser(5);
+    TCargoRackForm* w = Open(0x0100, 2);
+    ASSERT_NE(w, nullptr);
+    const std::string number = std::to_string(Rack(5).DataRec.nLogicalChannel) + ". ";
+    tPXButton32* five = nullptr;
+    for (tPXButton32* b : w->RackList->SelectButtons)
+        if (b && b->Visible() && b->Caption() == number + Rack(5).DataRec.Title.str()) five = b;
+    ASSERT_NE(five, nullptr);
+    Tap(*five);
+    ASSERT_NE(w->RackForm, nullptr);
+    EXPECT_NE(dynamic_cast<TCargoRackF6ChannelForm*>(w->RackForm), nullptr);
+    EXPECT_EQ(w->RackForm->Channel, &Rack(5));
+    EXPECT_EQ(w->TypeNameLabel->Caption(), "Tovu 6");
+    EXPECT_EQ(w->RackList->SelectIndex, 5);
+
+    SetChannelName(Rack(5), "Vox comp");
+    Settle();
+    EXPECT_EQ(w->RackList->SelectList[5].Text, number + "Vox comp");
+    const struct {
+        float Value;
+        int32_t Destructive, Solo1, Solo2;
+    } cases[] = {{2, 0, 0, 1}, {3, 0, 1, 1}, {0, 1, 0, 0}, {1, 0, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        Par(5, 25)->SetFromSnapshot(true, c.Value);
+        Settle();
+        EXPECT_EQ(w->DestructiveButton->Value(), c.Destructive);
+        EXPECT_EQ(w->Solo1Button->Value(), c.Solo1);
+        EXPECT_EQ(w->Solo2Button->Value(), c.Solo2);
+    }
+}
+
+// A rack type change of the shown rack (a preset's, or one from the peer console) swaps the view
+// for the new type's and puts the same row back on the faders.
+TEST_F(CargoRackWindow, ATypeChangeSwapsTheViewAndKeepsTheFaders) {
+    TCargoRackForm* w = Open(0x0100, 3);
+    ASSERT_NE(w, nullptr);
+    Tap(*w->RackForm->BandFrames[0]->BandRangeKnob);
+    ASSERT_TRUE(w->RackForm->FadersAssigned);
+    ASSERT_EQ(w->RackForm->AssignedRow, 4);
+    EXPECT_TRUE(CargoRackFadersAssigned());
+    CommandList().Execute(CargoRackTypeCommandSection, 2, 3, 1, false);
+    Done();
+    ASSERT_EQ(Rack(3).CargoRackType(), 1);
+    auto* f6 = dynamic_cast<TCargoRackF6ChannelForm*>(w->RackForm);
+    ASSERT_NE(f6, nullptr);
+    EXPECT_EQ(f6->Channel, &Rack(3));
+    EXPECT_EQ(w->TypeNameLabel->Caption(), "Tovu 6");
+    EXPECT_TRUE(f6->FadersAssigned);
+    EXPECT_EQ(f6->AssignedRow, 4);
+    EXPECT_EQ(OnFader(5), f6->BandFrames[0]->BandRangeKnob);
+    EXPECT_EQ(Master().GetChannelLCD(2)->GetText(17), "CARGO RACK Tovu 6");
+    // Another rack's change leaves the view.
+    CommandList().Execute(CargoRackTypeCommandSection, 2, 6, 1, false);
+    Done();
+    EXPECT_EQ(w->RackForm, f6);
+}
+
+// A bank switch of the surface, the master faders form's bank switch and a refresh of the fader
+// assignment each take the faders back; meanwhile no current bank is marked and no strip LCD
+// shows a safe mark.
+TEST_F(CargoRackWindow, TheSurfacesTakeTheFadersBack) {
+    TCargoRackForm* w = Open(0x0100, 3);
+    ASSERT_NE(w, nullptr);
+    TCargoRackChannelForm& v = *w->RackForm;
+    Tap(*v.AllGainKnob);
+    ASSERT_TRUE(v.FadersAssigned);
+    EXPECT_TRUE(FaderHolderCalls().RackBandsOnFaders());
+    Surface0->SwitchSurfaceBank(0, 2);
+    Done();
+    EXPECT_FALSE(v.FadersAssigned);
+    EXPECT_FALSE(CargoRackFadersAssigned());
+    for (int32_t s = 4; s <= 11; ++s) EXPECT_EQ(OnFader(s), nullptr) << s;
+
+    tChannelBankRec* bank = ChannelBanks()->CreateBank(nullptr);
+    bank->ChannelIDs[0] = 0x0100;
+    *tFaderBanks::Slot(0, 0, 1) = static_cast<int16_t>(bank->Key);
+    TOwned<TMasterFadersForm> masters = MakeOwned<TMasterFadersForm>(nullptr);
+    ASSERT_EQ(MasterFadersForm(), masters.get());
+    Tap(*v.AllGainKnob);
+    ASSERT_TRUE(v.FadersAssigned);
+    masters->DrawCurrentBankLCD(0);
+    EXPECT_EQ(masters->MarkedBankNumbers[1], 0);
+    masters->SwitchMasterFadersBank(0, 1);
+    Done();
+    EXPECT_FALSE(v.FadersAssigned);
+    const TChannelForm* strip = masters->StripForm(0, 1);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(Master().GetFader(0)->Bound<TControl>(), strip->MainFaderFrame->Fader);
+
+    // The refresh of every surface's faders goes through the master faders form for surface 0.
+    Tap(*v.BandFrames[2]->BandThresholdFader);
+    ASSERT_TRUE(v.FadersAssigned);
+    RefreshFaderAssignment();
+    Done();
+    EXPECT_FALSE(v.FadersAssigned);
+    EXPECT_EQ(Master().GetFader(0)->Bound<TControl>(), strip->MainFaderFrame->Fader);
+}
+
+// The safe mark of a channel LCD mirror is left out while the rack's bands hold the faders.
+TEST_F(CargoRackWindow, NoSafeMarkWhileTheRackHoldsTheFaders) {
+    TCargoRackForm* w = Open(0x0100, 3);
+    ASSERT_NE(w, nullptr);
+    auto* mirror = CreateForm<TChannelLCDForm>(nullptr);
+    mirror->SetBounds(200, 200, 96, 96);
+    mirror->Show();
+    tScreenLCD lcd(0, 1);
+    lcd.SetUIButton(mirror);
+    auto picture = [&](const std::string& Safe) {
+        lcd.SendText(4, 0, Safe);
+        mirror->UpdateImage();
+        return TBitmap32(*mirror->LCDBitmap);
+    };
+    const TBitmap32 plain = picture("");
+    EXPECT_GT(testsupport::DifferingPixels(picture("!"), plain), 0);
+    Tap(*w->RackForm->AllGainKnob);
+    ASSERT_TRUE(w->RackForm->FadersAssigned);
+    EXPECT_EQ(testsupport::DifferingPixels(picture("!"), plain), 0);
+    lcd.SetUIButton(nullptr);
+    mirror->Free();
+}
+
+// The console's forms closing closes the window, its bands off the faders first.
+TEST_F(CargoRackWindow, TheConsolesFormsClosingClosesTheWindow) {
+    TCargoRackForm* w = Open(0x0100, 3);
+    ASSERT_NE(w, nullptr);
+    Tap(*w->RackForm->AllGainKnob);
+    ASSERT_TRUE(CargoRackFadersAssigned());
+    SessionFormCalls().CloseConsoleForms(false);
+    Done();
+    EXPECT_EQ(CargoRackHostForm(), nullptr);
+    EXPECT_FALSE(CargoRackFadersAssigned());
+    EXPECT_EQ(OnFader(4), nullptr);
+}
+
+// A rack type change sent by the peer console reaches this one's open window.
+class CargoRackWindowNet : public CargoRackWindow {
+protected:
+    void SetUp() override {
+        CargoRackWindow::SetUp();
+        ASSERT_TRUE(Net.Connect());
+        Net.On(Net.A, [] { NetEnableTallies(0, true); });
+        Net.On(Net.B, [] { NetEnableTallies(0, true); });
+        ASSERT_FALSE(Net.Next(Net.ReceivedA).empty());
+        ASSERT_FALSE(Net.Next(Net.ReceivedB).empty());
+    }
+    testsupport::tNetConsoles Net;
+};
+
+TEST_F(CargoRackWindowNet, APeersTypeChangeSwapsTheView) {
+    TCargoRackForm* w = Open(0x0100, 2);
+    ASSERT_NE(w, nullptr);
+    Net.On(Net.A, [] { LinkCalls().NetBroadcastCommand(CargoRackTypeCommandSection, 2, 2, 1); });
+    EXPECT_TRUE(testsupport::tNetConsoles::Wait([&] {
+        Done();
+        return Rack(2).CargoRackType() == 1;
+    }));
+    Done();
+    EXPECT_NE(dynamic_cast<TCargoRackF6ChannelForm*>(w->RackForm), nullptr);
+    EXPECT_EQ(w->TypeNameLabel->Caption(), "Tovu 6");
 }
 
 } // namespace
