@@ -170,6 +170,7 @@ TCargoRackChannelForm::TCargoRackChannelForm(TComponent* AOwner) : TChannelForm(
     ChannelNameLabel->SetEditable(true);
     ChannelNameLabel->OnChange = [this](TObject* S) { RackChannelLabelChange(S); };
     ChannelNameLabel->OnValueChange = [this](TObject* S) { ChannelNameLabelValueChange(S); };
+    ChannelNameLabel->OnRelease = [this](TObject* S) { ChannelNameLabelRelease(S); };
 
     // The side chain of every band, its source route, and the release shape.
     RackCaption(this, "SideChainLabel", "Side Chain", 4, 36, 78);
@@ -422,6 +423,7 @@ std::string TCargoRackChannelForm::ValueText(const TControl* Control) const {
 // ---- Channel, stereo and meters ----
 
 void TCargoRackChannelForm::SetChannel(tChannel* aChannel) {
+    if (ChannelNameLabel->Editor) ChannelNameLabel->EditorExit(ChannelNameLabel->Editor);
     if (RoutingForm) CloseHeldForm(RoutingForm);
     const bool wasAssigned = FadersAssigned;
     if (wasAssigned) AssignFaders(false);
@@ -963,6 +965,11 @@ void TCargoRackChannelForm::ReleaseShapeReadoutValueChange(TObject* Sender) {
     auto* r = dynamic_cast<tPXLabel32*>(Sender);
     if (const tController* c = r ? r->TagController : nullptr; c && ReleaseShapeGraph)
         ReleaseShapeGraph->SetReleaseShape(c->OutputValue);
+}
+
+void TCargoRackChannelForm::ChannelNameLabelRelease(TObject*) {
+    tPXLabel32& l = *ChannelNameLabel;
+    if (l.Enabled() && l.Editable() && !l.Editor && l.TouchCount == 0) l.Edit();
 }
 
 void TCargoRackChannelForm::ChannelNameLabelValueChange(TObject* Sender) {

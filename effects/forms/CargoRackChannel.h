@@ -155,6 +155,7 @@ public:
     virtual void BandFrameSoloLabelValueChange(TObject* Sender);
     virtual void BandFrameBandBypassLabelValueChange(TObject* Sender);
     void ReleaseShapeReadoutValueChange(TObject* Sender);
+    void ChannelNameLabelRelease(TObject* Sender);
     void ChannelNameLabelValueChange(TObject* Sender);
     void RackChannelLabelChange(TObject* Sender);
     void AudioLevelTimerEvent(TObject* Sender);

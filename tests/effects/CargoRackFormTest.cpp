@@ -480,6 +480,37 @@ TEST_F(CargoRackViews, GraphDragsMoveTheControllersWithinTheirLimits) {
     EXPECT_FLOAT_EQ(Par(3, crParFrequency, 1)->OutputValue, 100.0f);
 }
 
+// A touch on the name opens its editor; a name typed there names the rack, and the partner of a
+// stereo pair with it; the rack's LCDs show the new name. Another channel ends the edit.
+TEST_F(CargoRackViews, TheNameEditedNamesBothRacksOfAPair) {
+    RecallCargoRack(2, 2, false, 128);
+    RecallCargoRack(2, 3, false, 128);
+    Done();
+    ASSERT_NE(Rack(2).DataRec.GangMember, 0);
+    auto& v = Show<TCargoRackC6ChannelForm>(2);
+    Tap(*v.AllGainKnob);
+    ASSERT_TRUE(v.FadersAssigned);
+    Tap(*v.ChannelNameLabel);
+    tPXEdit32* editor = v.ChannelNameLabel->Editor;
+    ASSERT_NE(editor, nullptr);
+    SimulateKey(*editor, VK_END);
+    for (int i = 0; i < 40; ++i) SimulateKey(*editor, VK_BACK);
+    for (const char ch : std::string("Drums")) SimulateKey(*editor, 0, ch);
+    SimulateKey(*editor, VK_RETURN, char(VK_RETURN));
+    Settle();
+    Application().ProcessMessages();
+    EXPECT_EQ(v.ChannelNameLabel->Editor, nullptr);
+    EXPECT_EQ(Rack(2).DataRec.Title.str(), "Drums");
+    EXPECT_EQ(Rack(3).DataRec.Title.str(), "Drums");
+    EXPECT_EQ(Master().GetChannelLCD(4)->GetText(0), std::to_string(Rack(2).DataRec.nLogicalChannel) + ". Drums");
+
+    Tap(*v.ChannelNameLabel);
+    ASSERT_NE(v.ChannelNameLabel->Editor, nullptr);
+    v.SetChannel(&Rack(5));
+    EXPECT_EQ(v.ChannelNameLabel->Editor, nullptr);
+    EXPECT_EQ(Rack(2).DataRec.Title.str(), "Drums");
+}
+
 // ---- The insert-rack window ----
 
 class CargoRackWindow : public CargoRackViews {
