@@ -21,6 +21,7 @@
 #include "surfaces/forms/ChannelLCDs.h"
 #include "surfaces/forms/FaderHolderCalls.h"
 #include "tests/NetConsolesSupport.h"
+#include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "effects/CargoRackRecall.h"
 #include "effects/forms/CargoRack.h"
 #include "effects/forms/CargoRackC6Graph.h"
@@ -509,6 +510,22 @@ TEST_F(CargoRackViews, TheNameEditedNamesBothRacksOfAPair) {
     v.SetChannel(&Rack(5));
     EXPECT_EQ(v.ChannelNameLabel->Editor, nullptr);
     EXPECT_EQ(Rack(2).DataRec.Title.str(), "Drums");
+}
+
+// The side-chain source key opens the routing pop-up on the rack's side-chain route, at the
+// key's left and the view's bottom; a second touch closes it.
+TEST_F(CargoRackViews, TheSourceRouteKeyTogglesTheRoutingPopUp) {
+    auto& v = Show<TCargoRackC6ChannelForm>(3);
+    Tap(*v.SCRouteButton);
+    ASSERT_NE(v.RoutingForm, nullptr);
+    EXPECT_EQ(v.RoutingController, Par(3, crParSideChainRoute));
+    EXPECT_EQ(ChannelRoutingCalls().RoutingFormRouteController(*v.RoutingForm), Par(3, crParSideChainRoute));
+    EXPECT_EQ(v.SCRouteButton->Value(), 1);
+    EXPECT_EQ(v.RoutingForm->Left(), v.Left() + v.SCRouteButton->Left() - v.RoutingForm->Width() - 6);
+    EXPECT_EQ(v.RoutingForm->Top(), std::max(0, v.Height() - v.RoutingForm->Height()));
+    Tap(*v.SCRouteButton);
+    EXPECT_EQ(v.RoutingForm, nullptr);
+    EXPECT_EQ(v.SCRouteButton->Value(), 0);
 }
 
 // ---- The insert-rack window ----
