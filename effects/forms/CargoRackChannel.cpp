@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "channel_forms/forms/ChannelRoutingCalls.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/MasterFaders.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
@@ -453,6 +454,14 @@ void TCargoRackChannelForm::SetChannel(tChannel* aChannel) {
     if (GenericGraph) GenericGraph->UpdateChanges();
     SetRotaryValueChange();
     if (wasAssigned) AssignFaders(aChannel != nullptr);
+    // The screen's presets list follows a rack, and closes for another kind of channel.
+    if (aChannel && ExpandedFormCalls().PresetsFormOpen(nWS)) {
+        const tChannel* shown = ExpandedFormCalls().PresetsFormChannel(nWS);
+        if (shown && shown->DataRec.ID >> 8 == aChannel->DataRec.ID >> 8)
+            ExpandedFormCalls().SetPresetsFormChannel(nWS, *aChannel, CopyToFolded);
+        else
+            ExpandedFormCalls().ClosePresetsForm(nWS);
+    }
 }
 
 void TCargoRackChannelForm::SetStereoMode() {

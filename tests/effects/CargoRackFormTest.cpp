@@ -22,6 +22,7 @@
 #include "surfaces/forms/FaderHolderCalls.h"
 #include "tests/NetConsolesSupport.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "effects/CargoRackRecall.h"
 #include "effects/forms/CargoRack.h"
 #include "effects/forms/CargoRackC6Graph.h"
@@ -526,6 +527,20 @@ TEST_F(CargoRackViews, TheSourceRouteKeyTogglesTheRoutingPopUp) {
     Tap(*v.SCRouteButton);
     EXPECT_EQ(v.RoutingForm, nullptr);
     EXPECT_EQ(v.SCRouteButton->Value(), 0);
+}
+
+// The screen's presets list open on a rack follows the view to the next rack.
+TEST_F(CargoRackViews, ThePresetsListFollowsTheRack) {
+    auto& v = Show<TCargoRackC6ChannelForm>(3);
+    ExpandedFormCalls().OpenPresetsForm(&v, 0, Rack(3), mtCargoRackModule, false, 500, nullptr);
+    Done();
+    ASSERT_TRUE(ExpandedFormCalls().PresetsFormOpen(0));
+    ASSERT_EQ(ExpandedFormCalls().PresetsFormChannel(0), &Rack(3));
+    v.SetChannel(&Rack(6));
+    Done();
+    EXPECT_EQ(ExpandedFormCalls().PresetsFormChannel(0), &Rack(6));
+    ExpandedFormCalls().ClosePresetsForm(0);
+    Done();
 }
 
 // ---- The insert-rack window ----
