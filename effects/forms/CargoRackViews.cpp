@@ -430,6 +430,8 @@ TCargoRackF6ChannelForm::TCargoRackF6ChannelForm(TComponent* AOwner) : TCargoRac
         b->SetVisible(false);
         b->SetEnabled(false);
     }
+    // The bell keys are the tallies of the filter types (bell 1, low shelf 3, high shelf 4).
+    for (tPXButton32* b : {Bell1Button, Bell6Button}) b->SetCurveMax(F6HighShelfType);
     ViewText(this, "DisplayLabel", "Display", 9 * ViewU + 4, 130, 78)->Font().SetColor(clSilver);
     ShowSideChainsButton = ViewKey(this, "ShowSideChainsButton", "Side Chains", 9 * ViewU + 4, 148, 0);
     ShowBandGainsButton = ViewKey(this, "ShowBandGainsButton", "Band Gains", 9 * ViewU + 4, 176, 0);

@@ -543,6 +543,64 @@ TEST_F(CargoRackViews, ThePresetsListFollowsTheRack) {
     Done();
 }
 
+// The compressor's crossovers stay in order when the surface fader drives one past another.
+TEST_F(CargoRackViews, TheCrossoversStayInOrder) {
+    auto& v = Show<TCargoRackC6ChannelForm>(3);
+    Tap(*v.CrossoverLowKnob);
+    ASSERT_EQ(v.AssignedRow, 2);
+    ASSERT_EQ(OnFader(6), v.CrossoverLowKnob);
+    MoveFader(6, 255);
+    EXPECT_FLOAT_EQ(Par(3, crParFrequency, 1)->OutputValue, 250.0f);
+    // The middle one driven below the low one, then above the high one.
+    MoveFader(7, 0);
+    EXPECT_NEAR(v.CrossoverMidKnob->CurveValue(), v.CrossoverLowKnob->CurveValue(), 2.5f);
+    EXPECT_NEAR(Par(3, crParFrequency, 2)->OutputValue, 250.0f, 5.0f);
+    EXPECT_NEAR(v.Graph->CrossoverFrequencies[1], 250.0f, 5.0f);
+    const float high = Par(3, crParFrequency, 3)->OutputValue;
+    MoveFader(7, 255);
+    EXPECT_NEAR(v.CrossoverMidKnob->CurveValue(), v.CrossoverHighKnob->CurveValue(), high * 0.01f);
+    EXPECT_NEAR(Par(3, crParFrequency, 2)->OutputValue, high, high * 0.02f);
+    EXPECT_FLOAT_EQ(Par(3, crParFrequency, 3)->OutputValue, high);
+}
+
+// The equaliser's outer bands as shelves: the Q knob's range follows the type, and the display
+// switches are kept for the next view.
+TEST_F(CargoRackViews, TheEqualisersShelvesAndDisplaySwitches) {
+    const int32_t n = Equaliser(4);
+    auto& v = Show<TCargoRackF6ChannelForm>(n);
+    auto q = [&](int32_t Band) { return dynamic_cast<TCargoRackF6BandFrame&>(*v.BandFrames[static_cast<size_t>(Band)]).BandQKnob; };
+    EXPECT_FLOAT_EQ(q(0)->CurveMin(), 0.35f);
+    // The outer bands' types as their keys set them (the keys are hidden as designed).
+    v.UpdateQknobRange(0, 3);
+    v.Graph->SetBandType(0, 3);
+    EXPECT_FLOAT_EQ(q(0)->CurveMin(), 0.3f);
+    EXPECT_FLOAT_EQ(q(0)->CurveMax(), 0.85f);
+    EXPECT_FLOAT_EQ(v.Graph->SideChainFilters[0].EQCurve->EQCoeffs[0][2], 10.0f);
+    v.UpdateQknobRange(5, 4);
+    EXPECT_FLOAT_EQ(q(5)->CurveMax(), 0.85f);
+    v.UpdateQknobRange(0, 1);
+    EXPECT_FLOAT_EQ(q(0)->CurveMin(), 0.35f);
+    EXPECT_FLOAT_EQ(q(0)->CurveMax(), 60.0f);
+    // Only the outer bands and the bell and shelf types change the range.
+    v.UpdateQknobRange(2, 3);
+    v.UpdateQknobRange(0, 2);
+    EXPECT_FLOAT_EQ(q(2)->CurveMax(), 60.0f);
+    EXPECT_FLOAT_EQ(q(0)->CurveMax(), 60.0f);
+
+    CargoRackDisplayOptions() = 0;
+    Tap(*v.ShowBandGainsButton);
+    EXPECT_FALSE(v.Graph->DrawBandGain_user);
+    EXPECT_EQ(CargoRackDisplayOptions(), 1);
+    Tap(*v.ShowRangeButton);
+    EXPECT_EQ(CargoRackDisplayOptions(), 5);
+    auto& next = Show<TCargoRackF6ChannelForm>(n);
+    EXPECT_FALSE(next.Graph->DrawBandGain_user);
+    EXPECT_FALSE(next.Graph->DrawRange_user);
+    EXPECT_TRUE(next.Graph->DrawSideChains_user);
+    EXPECT_EQ(next.ShowBandGainsButton->Value(), 0);
+    EXPECT_EQ(next.ShowSideChainsButton->Value(), 1);
+}
+
 // ---- The insert-rack window ----
 
 class CargoRackWindow : public CargoRackViews {
