@@ -1,7 +1,9 @@
-// The insert-rack views on a loaded session with eight racks, wired as the program is, with the
-// surface emulator on the master section's strips: the pictures of both views, touches that
-// put a row of controls on strips 4 to 11, fader moves coming back, the "All" knobs, the side
-// chain and listen keys, and the meter levels of the graph.
+// The insert-rack views and their window on a loaded session with eight racks, wired as the
+// program is, with the surface emulator on the master section's strips: the pictures of both
+// views, touches that put a row of controls on strips 4 to 11, fader moves coming back, the
+// "All" knobs, the side chain and listen keys, the meter levels of the graph; the window opened
+// from a strip's route, following type changes (also from the peer console), and the surfaces
+// taking its faders back.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,40 +11,40 @@
 #include <string>
 #include <vector>
 
-#include "channel_forms/forms/MasterFaders.h"
-#include "channel_forms/forms/StripForms.h"
-#include "foundation/ChannelQueries.h"
-#include "foundation/CommandManager.h"
-#include "foundation/LinkCalls.h"
-#include "links/NetMessages.h"
-#include "session/SessionFormCalls.h"
-#include "surfaces/FaderBanks.h"
-#include "surfaces/ScreenLCD.h"
-#include "surfaces/forms/ChannelLCDs.h"
-#include "surfaces/forms/FaderHolderCalls.h"
-#include "tests/NetConsolesSupport.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
+#include "channel_forms/forms/MasterFaders.h"
+#include "channel_forms/forms/StripForms.h"
 #include "effects/CargoRackRecall.h"
 #include "effects/forms/CargoRack.h"
 #include "effects/forms/CargoRackC6Graph.h"
 #include "effects/forms/CargoRackChannel.h"
 #include "effects/forms/CargoRackF6Graph.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerTexts.h"
+#include "foundation/LinkCalls.h"
+#include "links/NetMessages.h"
 #include "platform/Timers.h"
+#include "platform/widgets/Input.h"
+#include "session/SessionFormCalls.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/ScreenLCD.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/ChannelLCDs.h"
+#include "surfaces/forms/FaderHolderCalls.h"
 #include "surfaces/forms/SurfaceForm.h"
-#include "platform/widgets/Input.h"
+#include "tests/NetConsolesSupport.h"
 #include "tests/PictureSupport.h"
-#include "ui/ButtonList.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/effects/EffectsFormsSupport.h"
+#include "ui/ButtonList.h"
 #include "ui/EQCurve.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
