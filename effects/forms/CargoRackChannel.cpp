@@ -1027,9 +1027,6 @@ void TCargoRackChannelForm::SetRotariesValueChange() {
 }
 
 void TCargoRackChannelForm::RotaryValueChange(TObject* Sender) {
-    // Only the touch-turn encoder moves a rotary without its change event; a value the
-    // controller's tally writes must not go back to the model rounded to the knob's steps.
-    if (!SurfaceCommandState().MouseWheelTouchTurn) return;
     auto* k = dynamic_cast<tRotary32*>(Sender);
     tController* c = k ? BoundController(k) : nullptr;
     if (c && k->CurveValue() != c->OutputValue && !k->TextInput()) ControllerChange(Sender);

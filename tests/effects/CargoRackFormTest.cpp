@@ -603,6 +603,27 @@ TEST_F(CargoRackViews, TheEqualisersShelvesAndDisplaySwitches) {
     EXPECT_EQ(next.ShowSideChainsButton->Value(), 1);
 }
 
+// Showing a rack changes none of its values, though every knob's value event hands a value that
+// differs from its controller's back to it (as the touch-turn encoder's turns need).
+TEST_F(CargoRackViews, ShowingARackLeavesItsValuesAsTheyWere) {
+    const int32_t n = Equaliser(4);
+    Par(n, crParGain, 1)->SetFromSnapshot(true, 1.234f);
+    Par(n, crParFrequency, 3)->SetFromSnapshot(true, 1234.5f);
+    Settle();
+    auto& v = Show<TCargoRackF6ChannelForm>(n);
+    Par(n, crParGain, 2)->SetFromSnapshot(true, -2.345f);
+    Settle();
+    EXPECT_FLOAT_EQ(Par(n, crParGain, 1)->OutputValue, 1.234f);
+    EXPECT_FLOAT_EQ(Par(n, crParFrequency, 3)->OutputValue, 1234.5f);
+    EXPECT_FLOAT_EQ(Par(n, crParGain, 2)->OutputValue, -2.345f);
+    // A knob the encoder turned takes its controller along.
+    SurfaceCommandState().MouseWheelTouchTurn = true;
+    tRotary32* gain = v.BandFrames[2]->BandGainKnob;
+    gain->SetValue(gain->Value() + 10);
+    Settle();
+    EXPECT_FLOAT_EQ(Par(n, crParGain, 2)->OutputValue, gain->CurveValue());
+}
+
 // ---- The insert-rack window ----
 
 class CargoRackWindow : public CargoRackViews {
