@@ -132,12 +132,28 @@ TCargoRackForm::TCargoRackForm(TComponent* AOwner) : TTouchForm(AOwner) {
     RackList->SetParent(this);
     RackList->SetBounds(2, HostTitleHeight + 2, RackListWidth - 4, h - HostTitleHeight - 6);
     RackList->Bevel->SetBounds(0, 0, RackList->Width(), RackList->Height());
+    // A controller that goes takes the window's tallies in it along.
+    FGoing = ControllersGoing().Subscribe([this](tController& C) {
+        for (auto it = FTallies.begin(); it != FTallies.end();) {
+            if (it->first.second != &C) {
+                ++it;
+                continue;
+            }
+            if (C.Tallys) C.Tallys->RemoveObject(it->second.get());
+            it = FTallies.erase(it);
+        }
+    });
 }
 
 TCargoRackForm::~TCargoRackForm() {
+    LeaveAllTallies();
+    if (CargoRackHostForm() == this) CargoRackHostForm() = nullptr;
+}
+
+void TCargoRackForm::LeaveAllTallies() {
     for (auto& [key, tally] : FTallies)
         if (key.second->Tallys) key.second->Tallys->RemoveObject(tally.get());
-    if (CargoRackHostForm() == this) CargoRackHostForm() = nullptr;
+    FTallies.clear();
 }
 
 std::array<tPXButton32*, 4> TCargoRackForm::TallyButtons() const {
@@ -163,6 +179,8 @@ void TCargoRackForm::FormClose(TObject* Sender, TCloseAction& Action) {
     // The bands leave the faders before the view goes.
     if (RackForm && RackForm->FadersAssigned) RackForm->AssignFaders(false);
     ShowRackChannelForm(nullptr);
+    // The window is freed later, perhaps after the session's controllers: it leaves their lists now.
+    LeaveAllTallies();
     TTouchForm::FormClose(Sender, Action);
     if (CargoRackHostForm() == this) CargoRackHostForm() = nullptr;
 }
@@ -212,6 +230,8 @@ void TCargoRackForm::ShowRackChannelForm(tChannel* Channel) {
         if (newType == 0) RackForm = CreateForm<TCargoRackC6ChannelForm>(this);
         else if (newType == 1) RackForm = CreateForm<TCargoRackF6ChannelForm>(this);
         if (!RackForm) return;
+        // The view closes itself when its channel goes: the field is cleared then.
+        RackForm->SetVarPointer(&RackForm);
         RackForm->SetParent(this);
         RackForm->SetBounds(RackListWidth + 2, TitleBevel->Top() + TitleBevel->Height(), RackForm->Width(),
                             RackForm->Height());

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "foundation/Listeners.h"
 #include "ui/TouchForms.h"
 
 namespace zx {
@@ -73,6 +74,8 @@ private:
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     void JoinTally(const void* Key, tController& Controller, std::unique_ptr<tDrawnControl> Tally);
     void LeaveTally(const void* Key, tController& Controller);
+    void LeaveAllTallies();
+    tSubscription FGoing;
 };
 
 // The open insert-rack window; none.

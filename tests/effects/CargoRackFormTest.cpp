@@ -816,6 +816,25 @@ TEST_F(CargoRackWindow, TheConsolesFormsClosingClosesTheWindow) {
     EXPECT_EQ(OnFader(4), nullptr);
 }
 
+// The racks of a session replaced under the open window take its view and their tallies along;
+// the window shows the new session's racks.
+TEST_F(CargoRackWindow, AReplacedSessionTakesTheViewAndItsTalliesAlong) {
+    TCargoRackForm* w = Open(0x0100, 3);
+    ASSERT_NE(w, nullptr);
+    Tap(*w->RackForm->AllGainKnob);
+    MakeForm().LoadSession(WriteSession("show.ses", SessionType, SessionRecord));
+    Done();
+    Application().ProcessMessages();
+    ASSERT_EQ(CargoRackHostForm(), w);
+    EXPECT_EQ(w->RackForm, nullptr);
+    EXPECT_FALSE(CargoRackFadersAssigned());
+    if (!Console()->FindGroup(ctCargoRack)) Console()->AddCargoRack(8);
+    w->ShowRackChannelForm(&Rack(2));
+    Done();
+    ASSERT_NE(w->RackForm, nullptr);
+    EXPECT_EQ(w->RackForm->Channel, &Rack(2));
+}
+
 // A rack type change sent by the peer console reaches this one's open window.
 class CargoRackWindowNet : public CargoRackWindow {
 protected:
