@@ -222,6 +222,7 @@ void TCargoRackForm::ShowRackChannelForm(tChannel* Channel) {
         }
         SendChannelLabel->SetCaption("");
         TCargoRackChannelForm* going = std::exchange(RackForm, nullptr);
+        going->SetVarPointer<TCargoRackChannelForm>(nullptr);
         going->SetChannel(nullptr);
         going->Close();
     }
