@@ -150,6 +150,14 @@ TCargoRackForm::~TCargoRackForm() {
     if (CargoRackHostForm() == this) CargoRackHostForm() = nullptr;
 }
 
+void TCargoRackForm::LeaveSendChannelTallies() {
+    std::erase_if(FTallies, [this](auto& e) {
+        if (e.first.first != SendChannelLabel) return false;
+        if (e.first.second->Tallys) e.first.second->Tallys->RemoveObject(e.second.get());
+        return true;
+    });
+}
+
 void TCargoRackForm::LeaveAllTallies() {
     for (auto& [key, tally] : FTallies)
         if (key.second->Tallys) key.second->Tallys->RemoveObject(tally.get());
@@ -220,6 +228,7 @@ void TCargoRackForm::ShowRackChannelForm(tChannel* Channel) {
         } else {
             TouchTurnerCalls().TouchTurnerRelease(RackForm);
         }
+        LeaveSendChannelTallies();
         SendChannelLabel->SetCaption("");
         TCargoRackChannelForm* going = std::exchange(RackForm, nullptr);
         going->SetVarPointer<TCargoRackChannelForm>(nullptr);
@@ -269,11 +278,7 @@ void TCargoRackForm::SetListSelection() {
 }
 
 void TCargoRackForm::BindChannelLabels() {
-    std::erase_if(FTallies, [this](auto& e) {
-        if (e.first.first != SendChannelLabel) return false;
-        if (e.first.second->Tallys) e.first.second->Tallys->RemoveObject(e.second.get());
-        return true;
-    });
+    LeaveSendChannelTallies();
     const tChannel* rack = RackForm ? RackForm->Channel : nullptr;
     const tController* insert = RackController(rack, HostParInputRoute);
     const uint32_t route = insert ? RouteBits(insert->OutputValue) : 0;
@@ -289,9 +294,7 @@ void TCargoRackForm::BindChannelLabels() {
         const uint32_t socket = static_cast<uint32_t>(source->DataRec.InputRoute) >> 16;
         std::string caption = SocketTypeShortName(SocketType(static_cast<uint16_t>(socket))) + " " +
                               std::to_string(source->DataRec.nLogicalChannel) + " ";
-        if (insertAB < 16) caption += "ins A";
-        else if (low != 0) caption += "ins B";
-        else caption += "out";
+        caption += low != 0 ? (insertAB < 16 ? "ins A" : "ins B") : "out";
         SendChannelCaptionLabel->SetCaption(caption);
     } else {
         SendChannelLabel->SetCaption("");
@@ -335,8 +338,14 @@ void TCargoRackForm::BindTallyButton(tPXButton32* Button, bool On) {
         LeaveTally(Button, *c);
         return;
     }
-    JoinTally(Button, *c, std::make_unique<tHostTally>([Button](float Value, const std::string*) {
-                  Button->SetValue(static_cast<int32_t>(std::nearbyint(Value)));
+    JoinTally(Button, *c, std::make_unique<tHostTally>([this, Button](float Value, const std::string*) {
+                  // A route is a bit pattern: any change of it names the labels again.
+                  if (Button == InputRouteTallyButton) {
+                      Button->SetValue(Value != 0 ? 1 : 0);
+                      BindChannelLabels();
+                  } else {
+                      Button->SetValue(static_cast<int32_t>(std::nearbyint(Value)));
+                  }
               }, FAlive));
     Button->SetValue(c->OutputValue != 0 ? std::max(1, static_cast<int32_t>(std::nearbyint(c->OutputValue))) : 0);
 }
@@ -344,7 +353,6 @@ void TCargoRackForm::BindTallyButton(tPXButton32* Button, bool On) {
 void TCargoRackForm::TallyButtonValueChange(TObject* Sender) {
     if (Sender == ListenDestTallyButton) ShowListenDestination();
     else if (Sender == StereoLinkTallyButton && RackForm) RackForm->SetStereoMode();
-    else if (Sender == InputRouteTallyButton) BindChannelLabels();
 }
 
 void TCargoRackForm::BandSoloActivated(TObject*) {

@@ -75,6 +75,7 @@ private:
     void JoinTally(const void* Key, tController& Controller, std::unique_ptr<tDrawnControl> Tally);
     void LeaveTally(const void* Key, tController& Controller);
     void LeaveAllTallies();
+    void LeaveSendChannelTallies();
     tSubscription FGoing;
 };
 

@@ -713,6 +713,26 @@ TEST_F(CargoRackWindow, TheListPicksTheRackAndFollowsItsName) {
     }
 }
 
+// The channel the rack is inserted on names the send label and the rack's list button.
+TEST_F(CargoRackWindow, TheInsertedOnChannelNamesTheLabels) {
+    TCargoRackForm* w = Open(0x0100, 3);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->SendChannelLabel->Caption(), "");
+    tChannel& input = *Console()->FindChannelID(0x0100);
+    Par(3, 0)->SetFromSnapshot(true, std::bit_cast<float>(uint32_t{0x01000001}));
+    Settle();
+    EXPECT_EQ(w->SendChannelLabel->Caption(), input.DataRec.Title.str());
+    const std::string caption = w->SendChannelCaptionLabel->Caption();
+    EXPECT_EQ(caption.substr(caption.size() - 5), "ins A");
+    EXPECT_NE(caption.find(" " + std::to_string(input.DataRec.nLogicalChannel) + " "), std::string::npos);
+    EXPECT_EQ(w->RackList->SelectList[3].Text, std::to_string(Rack(3).DataRec.nLogicalChannel) + ". " +
+                                                   Rack(3).DataRec.Title.str() + " - " + input.DataRec.Title.str());
+    Par(3, 0)->SetFromSnapshot(true, 0.0f);
+    Settle();
+    EXPECT_EQ(w->SendChannelLabel->Caption(), "");
+    EXPECT_EQ(w->SendChannelCaptionLabel->Caption(), "");
+}
+
 // A rack type change of the shown rack (a preset's, or one from the peer console) swaps the view
 // for the new type's and puts the same row back on the faders.
 TEST_F(CargoRackWindow, ATypeChangeSwapsTheViewAndKeepsTheFaders) {
