@@ -869,6 +869,28 @@ protected:
     testsupport::tNetConsoles Net;
 };
 
+// 445/1 done on a mirrored console with the send flag runs on the other one; that one passes
+// nothing back.
+TEST_F(CargoRackWindowNet, TheDisplayCommandReachesTheMirroredConsole) {
+    Net.A.NetMirrored = true;
+    Net.A.MirroringMode = 2;
+    Net.On(Net.A, [] {
+        CommandList().Execute(CargoRackTypeCommandSection, CargoRackDisplaySubID, 0x0100, 5, true);
+        // Both consoles share this process: A forgets its own window (nothing drained in
+        // between, so that B's run comes after).
+        if (TCargoRackForm* f = CargoRackHostForm()) f->Close();
+    });
+    EXPECT_TRUE(testsupport::tNetConsoles::Wait([&] {
+        Done();
+        return CargoRackHostForm() != nullptr;
+    }));
+    ASSERT_NE(CargoRackHostForm(), nullptr);
+    ASSERT_NE(CargoRackHostForm()->RackForm, nullptr);
+    EXPECT_EQ(CargoRackHostForm()->RackForm->Channel, &Rack(4));
+    EXPECT_EQ(CargoRackHostForm()->OpenedBy, 0x0100);
+    EXPECT_FALSE(testsupport::tNetConsoles::Wait([&] { return !Net.ReceivedA.empty(); }, 100));
+}
+
 TEST_F(CargoRackWindowNet, APeersTypeChangeSwapsTheView) {
     TCargoRackForm* w = Open(0x0100, 2);
     ASSERT_NE(w, nullptr);
