@@ -6,6 +6,8 @@
 // for the others the opener's own bodies run (nothing opens and the log says so once).
 #include "app/ExpandedFormOpener.h"
 #include "effects/forms/GraphicEQ.h"
+#include "effects/CargoRackRecall.h"
+#include "effects/forms/CargoRack.h"
 
 #include <algorithm>
 #include <string>
@@ -126,12 +128,15 @@ public:
     }
     bool ReleaseBandsOnFaders(int32_t S, const TComponent* Except) override {
         const TGraphicEQForm* geq = GraphicEQForm();
-        return geq && geq->nWS == S && ReleaseGraphicEQFaders(Except);
+        const bool eq = geq && geq->nWS == S && ReleaseGraphicEQFaders(Except);
+        const bool rack = ReleaseCargoRackFaders(S, Except);
+        return eq || rack;
     }
     bool BandsOnFaders(int32_t S) override {
         const TGraphicEQForm* geq = GraphicEQForm();
-        return geq && geq->nWS == S && GraphicEQFadersAssigned();
+        return (geq && geq->nWS == S && GraphicEQFadersAssigned()) || CargoRackBandsOnFaders(S);
     }
+    bool RackBandsOnFaders() override { return CargoRackFadersAssigned(); }
 };
 
 TFXPresetsForm* FXPresetsFormOf(int32_t Screen) {

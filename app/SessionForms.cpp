@@ -6,6 +6,7 @@
 #include "external/ExternalControlCommand.h"
 #include "effects/forms/FXPresets.h"
 #include "effects/forms/GraphicEQs.h"
+#include "effects/forms/CargoRack.h"
 #include "expanded_forms/forms/AuxNodes.h"
 #include "expanded_forms/forms/MultiSetup.h"
 #include "foundation/CommandManager.h"
@@ -112,6 +113,7 @@ public:
         // The effects rack (with screen 0's presets list) and the strips' presets lists.
         ViewFXCommand(Closes, 0, false);
         ViewGraphicEQsCommand(geqView, 0, false, Closes);
+        if (TCargoRackForm* racks = CargoRackHostForm()) racks->Close();
         for (TFXPresetsForm*& presets : FXPresetsForms())
             if (TFXPresetsForm* f = std::exchange(presets, nullptr)) f->Close();
         // The notes style panel belongs to the snapshot notes view, which itself stays.

@@ -9,6 +9,7 @@
 #include "effects/SharcFXResources.h"
 #include "effects/forms/Effects.h"
 #include "effects/forms/GraphicEQs.h"
+#include "effects/forms/CargoRack.h"
 #include "effects/forms/ReverbGraphics.h"
 #include "expanded_forms/Players.h"
 #include "expanded_forms/forms/AuxNodes.h"
@@ -517,6 +518,7 @@ void WireProgram() {
     RegisterEffects();
     RegisterEffectsCommands();
     RegisterGraphicEQCommands();
+    RegisterCargoRackHost();
     RegisterReverbGraphicsCommands();
     RegisterPlayersList();
     static tWavesProgressForm wavesProgress;

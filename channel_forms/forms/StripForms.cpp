@@ -1,4 +1,5 @@
 #include "channel_forms/forms/StripForms.h"
+#include "channel_forms/forms/MasterFaders.h"
 #include "channel_forms/forms/AuxChannel.h"
 #include "channel_forms/forms/AuxChannelVantle.h"
 #include "channel_forms/forms/CGChannel.h"
@@ -625,7 +626,12 @@ void RefreshFaderAssignment() {
     for (int32_t n = 0; n <= count; ++n) {
         tSurfaceAssigner::DisableFaderInput(n);
         TSurfaceForm* surfaceForm = SurfaceFormOf(n);
-        if (n == 0 && surfaceForm) surfaceForm->ReleaseSurfaceFaderOverrides(nullptr);
+        // The bands on surface 0's faders give them back, through the master faders form when
+        // there is one (it puts its current bank back).
+        if (n == 0) {
+            if (TMasterFadersForm* masters = MasterFadersForm()) masters->ReleaseMasterFaderOverrides(nullptr);
+            else if (surfaceForm) surfaceForm->ReleaseSurfaceFaderOverrides(nullptr);
+        }
         if (!surfaceForm) continue;
         bool rowsChanged = false;
         tChannelSection* section = surface->GetChannelSection(n);

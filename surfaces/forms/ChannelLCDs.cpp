@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/TextCodec.h"
+#include "surfaces/forms/FaderHolderCalls.h"
 #include "ui/TouchForms.h"
 
 namespace zx {
@@ -364,6 +365,8 @@ void TChannelLCDForm::UpdateImage() {
     if (!FSurfaceLCD) return;
     const std::string safe = FSurfaceLCD->GetText(4);
     const TBitmap32* marker = safe == "!" ? &SafeImage : safe == "!!" ? &FullSafeImage : nullptr;
+    // While the insert-rack bands hold the faders the strip's safe state is not the LCD's.
+    if (marker && FaderHolderCalls().RackBandsOnFaders()) marker = nullptr;
     if (marker) marker->DrawTo(*LCDBitmap, FSurfaceLCD->MeterCount() > 3 ? 55 : 62, 6);
 }
 

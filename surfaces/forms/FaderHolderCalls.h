@@ -31,6 +31,11 @@ public:
         NoteUnregisteredCall("FaderHolders.BandsOnFaders");
         return false;
     }
+    // The insert-rack window's view holds the surface faders with its bands.
+    virtual bool RackBandsOnFaders() {
+        NoteUnregisteredCall("FaderHolders.RackBandsOnFaders");
+        return false;
+    }
 };
 
 inline tFaderHolderCalls& FaderHolderCalls() { return tUpward<tFaderHolderCalls>::Get(); }

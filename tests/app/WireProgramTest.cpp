@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "effects/CargoRackRecall.h"
 #include "effects/EffectPresets.h"
 #include "external/WavesLink.h"
 #include "foundation/CommandManager.h"
@@ -334,6 +335,7 @@ const tWiring kWiring[] = {
     {"tAuxNodesPanelCalls", &tUpward<tAuxNodesPanelCalls>::IsRegistered, true},
     {"tAuxNodesFormCalls", &tUpward<tAuxNodesFormCalls>::IsRegistered, true},
     {"tFaderHolderCalls", &tUpward<tFaderHolderCalls>::IsRegistered, true},
+    {"tCargoRackHost", &tUpward<tCargoRackHost>::IsRegistered, true},
     // Rightly unregistered: the channel copy panel is not in the tree yet; the aux sends form's
     // copy key opens nothing.
     {"tChannelCopyCalls", &tUpward<tChannelCopyCalls>::IsRegistered, true},

@@ -478,6 +478,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the console's gang build, the open graphic EQ windows, their touch mode, page and
         // scroll position: console state and windows, which no load touches
         "GangBuildTable", "GraphicEQ", "GraphicEQs",
+        // the open insert-rack window: a window, which no load touches
+        "CargoRackHost",
         // who listens to a deleted player, and to a closed warning pop-up: receivers, not state
         "PlayerDeleted", "WarningPopUps",
         // which unregistered calls were logged already
