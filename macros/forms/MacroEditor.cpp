@@ -16,6 +16,13 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/ControllerTexts.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/IOCalls.h"
+#include "foundation/Module.h"
+#include "links/LocalIOInterface.h"
+#include "snapshots/BridgeCalls.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/SpillSets.h"
+#include "ui/TouchTurnerCalls.h"
 #include "foundation/SessionListeners.h"
 #include "foundation/SessionState.h"
 #include "foundation/Utils.h"
@@ -25,6 +32,9 @@
 #include "platform/UnitState.h"
 #include "session/forms/ImportSnapshotsForm.h"
 #include "session/forms/MainUnit.h"
+#include "snapshots/MIDIDevices.h"
+#include "snapshots/MIDImessages.h"
+#include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotData.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/forms/MacroLabelText.h"
@@ -559,6 +569,33 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     for (tPXButton32* b : {ConditionalFaderButton, ConditionalMuteButton, ConditionalSoloButton})
         on(b, &TMacroEditorForm::ConditionalControlChange);
     PageControl1->OnChange = [this](TObject* S) { PageControl1Change(S); };
+    // Values.
+    RepeatTimer = Make<TTimer>(this);
+    RepeatTimer->SetName("RepeatTimer");
+    RepeatTimer->SetEnabled(false);
+    RepeatTimer->SetInterval(50);
+    RepeatTimer->OnTimer = [this](TObject* S) { RepeatTimerEvent(S); };
+    for (tPXButton32* b : {IncButton, DecButton}) {
+        b->OnTouch = [this](TObject* S) { IncDecButtonTouch(S); };
+        b->OnRelease = [this](TObject* S) { IncDecButtonRelease(S); };
+    }
+    DecButton->SetCaption("   value ");
+    ValueLabel->SetValue(128);
+    ValueLabel->OnChange = [this](TObject* S) { ValueLabelChange(S); };
+    ValueLabel->OnValueChange = [this](TObject* S) { ValueLabelValueChange(S); };
+    ValueIndicator->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
+    ValueIndicator->OnMouseMove = [this](TObject* S, TShiftState, int32_t, int32_t) { ValueIndicatorMove(S); };
+    ValueLabel->OnMouseMove = [this](TObject* S, TShiftState, int32_t, int32_t) { ValueIndicatorMove(S); };
+    // The number rows and the colour repeat while held.
+    for (tPXButton32* b : {GPIIncButton, GPIDecButton, MidiChanIncButton, MidiChanDecButton, ColourLeftButton,
+                           ColourRightButton}) {
+        TNotifyEvent change = std::move(b->OnChange);
+        b->OnChange = [this, change](TObject* S) {
+            if (change) change(S);
+            StartRepeat();
+        };
+        b->OnRelease = [this](TObject* S) { IncDecButtonRelease(S); };
+    }
 
     EditActions.reset();
     DarkenColours = true;
@@ -960,54 +997,143 @@ tController* TMacroEditorForm::FindExampleController(const tControlID& ID) {
     return console->FindController(ID);
 }
 
+namespace {
+
+// The value text of a controller row.
+std::string ControllerValueText(const tController& Example, const tMacroCommandRec& C) {
+    const tControlID id = C.ControlID();
+    const float v = C.FloatValue();
+    if ((id.Module == 14 && (id.Parameter == 63 || id.Parameter == 254)) || (id.Module == 24 && id.Parameter == 111)) {
+        // A socket: its number is the value's bit pattern.
+        const int32_t bits = C.IntValue();
+        const tConsole* console = Console();
+        const int32_t socket = bits == INT32_MIN ? INT32_MAX : std::abs(bits);
+        return (std::string(v > 0 ? "+" : "-") + (console ? console->FindSocketName(socket) : std::string())).substr(0, 31);
+    }
+    if (id.Module == 3 && id.Parameter == 9) {
+        const int32_t r = int32_t(std::nearbyint(v));
+        const std::string s = EdSwitchText(r);
+        return s.empty() ? std::to_string(r) : s;
+    }
+    return GetStringValue(Example, false, v).str();
+}
+
+// The recorder's OSC commands by sub-ID 1..8.
+const char* MurrenCommandText(uint16_t SubID) {
+    static constexpr const char* texts[8] = {"/transport_play", "/transport_stop",   "/rewind",     "/ffwd",
+                                             "/goto_start",     "/rec_enable_toggle", "/add_marker", "/marker"};
+    return SubID >= 1 && SubID <= 8 ? texts[SubID - 1] : "";
+}
+
+} // namespace
+
 void TMacroEditorForm::FillRow(int32_t ARow) {
     if (!CurrentMacro || ARow < 1 || ARow > CurrentMacro->CommandList->Count()) return;
     const tMacroCommandRec& c = *CurrentMacro->CommandList->Items(ARow - 1);
-    for (int32_t col = 0; col < 5; ++col) Grid->SetCells(col, ARow, "");
+    const auto cell = [this, ARow](int32_t Col, const std::string& Text) { Grid->SetCells(Col, ARow, Text); };
+    for (int32_t col = 0; col < 5; ++col) cell(col, "");
     const uint16_t group = c.CommandGroup();
+    const uint16_t id = RowCommandID(c), sub = RowCommandSubID(c);
     if (IsControllerGroup(group)) {
-        const tControlID id = c.ControlID();
-        const tController* example = FindExampleController(id);
+        const tControlID cid = c.ControlID();
+        const tController* example = FindExampleController(cid);
         if (!example) {
-            Grid->SetCells(0, ARow, "<empty>");
+            cell(0, "<empty>");
             return;
         }
-        Grid->SetCells(0, ARow, ChannelTypeName(id.ChannelType));
-        const int32_t first = ChannelIndexOfID(id);
-        Grid->SetCells(1, ARow, first == 0 ? "*" : std::to_string(first));
-        Grid->SetCells(2, ARow, first == 0 ? "" : std::to_string(c.Index()));
-        Grid->SetCells(3, ARow, GetName(*example, true, false).str());
-        Grid->SetCells(4, ARow, c.DataType() == mdtString ? c.StringValue()
-                                                           : GetStringValue(*example, false, c.FloatValue()).str());
+        cell(0, ChannelTypeName(cid.ChannelType));
+        const int32_t first = ChannelIndexOfID(cid);
+        cell(1, first == 0 ? "*" : std::to_string(first));
+        cell(2, first == 0 ? "" : std::to_string(c.Index()));
+        cell(3, GetName(*example, true, false).str());
+        cell(4, c.DataType() == mdtString ? c.StringValue() : ControllerValueText(*example, c));
+    } else if (const tCommandRec* command = CommandList().Find(id, sub); !command) {
+        cell(0, "<empty>");
         return;
-    }
-    const tCommandRec* command = CommandList().Find(RowCommandID(c), RowCommandSubID(c));
-    if (!command) {
-        Grid->SetCells(0, ARow, "<empty>");
-        return;
-    }
-    Grid->SetCells(0, ARow, command->Description.str());
-    if (command->ID == OSCCommandID) {
-        const std::string address = OSCAddressPart(c.StringValue());
-        Grid->SetCells(0, ARow, address.empty() ? "<osc>" : address);
-        const uint16_t sub = command->SubID;
-        Grid->SetCells(2, ARow, sub == mcStringOSC ? "s" : sub == mcIntegerOSC ? "i" : sub == mcFloatOSC ? "f" : "");
-        Grid->SetCells(3, ARow, OSCArgumentPart(c.StringValue()));
-        Grid->SetCells(4, ARow, c.Index() == -1 ? "n/a" : std::to_string(c.Index()));
-        return;
-    }
-    switch (c.DataType()) {
-        case mdtFloat: Grid->SetCells(4, ARow, EdFloatText(c.FloatValue())); break;
-        case mdtString: Grid->SetCells(3, ARow, c.StringValue()); break;
-        case mdtInteger: {
-            const int32_t v = c.IntValue();
-            if (v >= 0 && v < int32_t(command->ValueNames.size())) Grid->SetCells(4, ARow, command->ValueNames[size_t(v)].str());
-            else if (!(command->MinValue == 0 && command->MaxValue == 1)) Grid->SetCells(4, ARow, std::to_string(v));
-            else Grid->SetCells(4, ARow, EdSwitchText(v));
-            break;
+    } else {
+        cell(0, command->Description.str());
+        const bool onOff = command->MinValue == 0 && command->MaxValue == 1;
+        if (id == 913) {
+            cell(1, std::to_string(c.Index()));
+            cell(2, std::to_string(c.IntValue()));
+        } else if (id == OSCCommandID) {
+            const std::string address = OSCAddressPart(c.StringValue());
+            cell(0, address.empty() ? "<osc>" : address);
+            cell(2, sub == mcStringOSC ? "s" : sub == mcIntegerOSC ? "i" : sub == mcFloatOSC ? "f" : "");
+            cell(3, OSCArgumentPart(c.StringValue()));
+            cell(4, c.Index() == -1 ? "n/a" : std::to_string(c.Index()));
+        } else if (id == 2012) {
+            if (sub != 201) cell(1, std::to_string(c.Index() + 1));
+        } else if (id == 3420) {
+            cell(1, std::string(1, char('A' + (c.Index() - 1) / 16)));
+            if (sub != 240) cell(2, std::to_string((c.Index() - 1) % 16 + 1));
+            if (sub == 240) {
+                cell(3, MIDIBytesToHex(c.StringValue()));
+            } else {
+                if (MIDIDataByteCount(uint8_t(sub)) == 3) cell(3, std::to_string(uint32_t(c.IntValue()) >> 16));
+                int32_t v = c.IntValue() & 65535;
+                const tMIDIDeviceRec* device = MIDIDevice(c.Index());
+                if (sub == 192 && device && (device->Options & mdoCountFromOne)) ++v;
+                cell(4, std::to_string(v));
+            }
+        } else if (id == 4070) {
+            cell(0, "Fire Zurozu Macro");
+            cell(2, std::to_string(c.Index() & 65535));
+            cell(3, std::to_string(uint32_t(c.Index()) >> 16));
+        } else if (id == 4072 && sub < 1000) {
+            cell(0, MurrenCommandText(sub));
+            if (sub == 8) {
+                cell(2, "s");
+                cell(3, c.StringValue().empty() ? "mark" : c.StringValue());
+            } else {
+                cell(2, "i");
+                cell(3, "1");
+            }
+        } else if (id == 4072) {
+            if (onOff) cell(4, EdSwitchText(c.IntValue()));
+        } else if (id == 1700 && sub == 12) {
+            const int32_t screen = int32_t(uint32_t(c.Index()) >> 16);
+            const std::vector<std::string>& names = BankScreenNames();
+            cell(2, screen >= LowestBankScreen && screen < int32_t(names.size()) ? names[size_t(screen)] : "---");
+            cell(3, std::to_string(((c.Index() >> 8) & 255) + 1));
+            cell(4, std::to_string(c.Index() & 255));
+        } else {
+            if (id == 3201 && group == 203) cell(1, std::to_string(c.Index() + 1));
+            if ((id == 1816 && (sub == 121 || sub == 122)) || (id == 1910 && sub == 220) || id == 1920)
+                cell(1, std::to_string(c.Index()));
+            switch (c.DataType()) {
+                case mdtFloat: cell(4, EdFloatText(c.FloatValue())); break;
+                case mdtChannelID: {
+                    const tChannel* ch = Console() ? Console()->FindChannelID(c.ChannelIDValue()) : nullptr;
+                    char hex[16];
+                    std::snprintf(hex, sizeof hex, "%08X", unsigned(c.IntValue()));
+                    cell(4, ch ? ch->DataRec.Title.str() : std::string(hex));
+                    break;
+                }
+                case mdtString: cell(3, c.StringValue()); break;
+                case mdtInteger: {
+                    const int32_t v = c.IntValue();
+                    if (v >= 0 && v < int32_t(command->ValueNames.size())) {
+                        cell(4, command->ValueNames[size_t(v)].str());
+                    } else if (!onOff) {
+                        cell(4, std::to_string(v));
+                        if (id == 1800 && sub == 202) cell(3, SnapshotNameByNumber(v));
+                    } else {
+                        cell(4, EdSwitchText(v));
+                    }
+                    break;
+                }
+                default: break;
+            }
         }
-        default: break;
     }
+    // The value label mirrors the cell being edited.
+    const int32_t col = Grid->Col();
+    if (InByteSet(EditColumns, col) && ARow == ActiveRow && c.DataType() != mdtString)
+        ValueLabel->SetCaption(Grid->Cells(col, ARow));
+    if (id == OSCCommandID && !IsControllerGroup(group) && InByteSet(EditColumns, col) && col != 0 &&
+        ARow == Grid->Row())
+        ValueLabel->SetCaption(sub != mcStringOSC || col == 4 ? Grid->Cells(col, ARow) : "");
 }
 
 void TMacroEditorForm::SetHeadings(int32_t ARow) {
@@ -1018,36 +1144,112 @@ void TMacroEditorForm::SetHeadings(int32_t ARow) {
         const char* h[5] = {a, b, c, d, e};
         for (int32_t col = 0; col < 5; ++col) Grid->SetCells(col, 0, h[col]);
     };
+    const auto heading = [this](int32_t Col, const char* Text) { Grid->SetCells(Col, 0, Text); };
+    const auto columns = [this](std::initializer_list<int32_t> Cols) {
+        EditColumns.reset();
+        for (int32_t col : Cols) EditColumns.set(size_t(col));
+    };
     if (!c || c->CommandGroup() == 0) {
         headings("", "", "", "", "");
         return;
     }
-    EditColumns.reset();
-    const uint16_t group = c->CommandGroup();
+    const uint16_t group = c->CommandGroup(), id = RowCommandID(*c), sub = RowCommandSubID(*c);
     if (IsControllerGroup(group)) {
         headings("channel type", "from", "to", "controller", "value");
-        EditColumns.set(1);
-        EditColumns.set(2);
+        columns({1, 2, 4});
         const tController* example = FindExampleController(c->ControlID());
-        if (example && example->Lib && example->Lib->DataType != 2 && c->ControlID().IDlo() != 4 * 256 + 12)
-            EditColumns.set(4);
+        if (!example || !example->Lib || example->Lib->DataType == mdtChannelID || c->ControlID().IDlo() == 4 * 256 + 12)
+            EditColumns.reset(4);
         return;
     }
-    if (group == MacroOSCGroup) {
-        headings("OSC address", "", "type", "data", "device");
-        EditColumns.set(0);
-        EditColumns.set(3);
-        EditColumns.set(4);
-        return;
+    switch (group) {
+        case 205:
+            if (sub == 240) {
+                headings("command", "port", "", "hex", "");
+                columns({1, 3});
+            } else if (MIDIDataByteCount(uint8_t(sub)) == 2) {
+                headings("command", "port", "chan", "", "value");
+                columns({1, 2, 4});
+            } else {
+                headings("command", "port", "chan", "note/controller", "value");
+                columns({1, 2, 3, 4});
+            }
+            return;
+        case 208:
+            if (sub == 201) {
+                headings("command", "", "", "", "");
+                columns({});
+                Grid->SetEditorMode(false);
+            } else {
+                headings("command", "num", "", "", "");
+                columns({1});
+            }
+            return;
+        case MacroOSCGroup:
+            headings("OSC address", "", "type", "data", "device");
+            columns({0, 3, 4});
+            return;
+        case 210:
+            headings("macro", "", "device", "command", "");
+            columns({2, 3});
+            return;
+        case 212:
+            if (sub < 1000) {
+                headings("OSC command", "", "type", "value", "");
+                if (sub == 8) columns({3});
+                else columns({});
+            } else {
+                headings("command", "", "", "", "value");
+                if (sub == 1000) columns({4});
+                else columns({});
+            }
+            return;
+        default: break;
     }
     headings("command", "", "", "", "value");
-    EditColumns.set(4);
-    switch (RowCommandID(*c)) {
+    columns({4});
+    switch (id) {
         case 411: case 419: case 421: case 431: case 432: case 436:
-            Grid->SetCells(3, 0, "filename");
-            Grid->SetCells(4, 0, "");
-            EditColumns.reset();
-            EditColumns.set(3);
+            heading(3, "filename");
+            heading(4, "");
+            columns({3});
+            break;
+        case 913:
+            heading(1, "x");
+            heading(2, "y");
+            heading(4, "");
+            columns({1, 2});
+            break;
+        case 1700:
+            if (sub == 12) {
+                heading(2, "screen");
+                heading(3, "layer");
+                heading(4, "bank");
+                columns({2, 3, 4});
+            }
+            break;
+        case 1800:
+            if (sub == 202) heading(3, "name");
+            break;
+        case 1816:
+            if (sub == 121 || sub == 122) {
+                heading(1, "GPO");
+                columns({1, 4});
+            }
+            break;
+        case 1910:
+            if (sub == 220) {
+                heading(1, "set");
+                columns({1, 4});
+            }
+            break;
+        case 1920:
+            heading(1, "CG");
+            columns({1, 4});
+            break;
+        case 3201:
+            heading(1, "solo");
+            columns({1, 4});
             break;
         default: break;
     }
@@ -2198,6 +2400,236 @@ void TMacroEditorForm::RemoveButtonChange(TObject* /*Sender*/) {
                                       "macro " + std::to_string(CurrentMacro->ID), true);
     }
     RemoveButton->SetValue(0);
+}
+
+// ---- Values ----
+
+namespace {
+
+// The inputs of all four input types are numbered together.
+int32_t EdChannelCount(uint8_t Type) {
+    const tConsole* console = Console();
+    if (!console) return 0;
+    if (Type >= 1 && Type <= 4) {
+        int32_t n = 0;
+        for (uint8_t t = 1; t <= 4; ++t) n += console->ChannelCount(t);
+        return n;
+    }
+    return console->ChannelCount(Type);
+}
+
+} // namespace
+
+tValueEditContext TMacroEditorForm::ValueEditContext() {
+    tValueEditContext x;
+    x.ChannelCount = &EdChannelCount;
+    x.ExampleController = [this](const tControlID& ID) { return FindExampleController(ID); };
+    x.GPORelays = LocalIOBoard().RelayCount;
+    x.SpillSets = SpillSetsInUse;
+    x.ControlGroups = ConsoleMapGlobals().ConsoleRec.nControlGroups;
+    x.CopyAudioPresets = IOCalls().CopyAudioPresetCount();
+    x.MIDIPorts = LocalIOBoard().MIDIPortCount;
+    x.HighestLayer = HighestLayer();
+    if (BridgeCalls().BridgeLoaded())
+        x.AdjacentOSCDevice = [](int32_t ID, int32_t Step) { return BridgeCalls().AdjacentMacroOSCDeviceID(ID, Step); };
+    x.ExternalUserValue = [](const tController& C, float V) {
+        return C.Parent ? C.Parent->UserToConsoleValue(C, V) : V;
+    };
+    return x;
+}
+
+int32_t TMacroEditorForm::CombineBankTarget(int8_t Screen, int8_t Layer, int8_t Bank) {
+    return zx::CombineBankTarget(Screen, Layer, Bank, HighestLayer());
+}
+
+float TMacroEditorForm::GetMatchedStringValue(const tController& Controller, const std::string& Text) {
+    return zx::GetMatchedStringValue(Controller, Text, CurrentCommand ? CurrentCommand->FloatValue() : 0.0f,
+                                     ValueEditContext());
+}
+
+void TMacroEditorForm::SetNextControllerValue(const tController& Controller, float& Value, int32_t Step) {
+    zx::SetNextControllerValue(Controller, Value, Step);
+}
+
+void TMacroEditorForm::SetCommandValue(const std::string& Text) {
+    if (CurrentCommand) zx::SetCommandValue(*CurrentCommand, Text);
+}
+
+void TMacroEditorForm::ChangeCommandValue(int32_t Step) {
+    if (CurrentCommand) zx::ChangeCommandValue(*CurrentCommand, Step);
+}
+
+void TMacroEditorForm::ChangeCommandString(int32_t ARow, const std::string& Text) {
+    if (!CurrentMacro || !CurrentCommand || ARow < 1 || ARow > CurrentMacro->CommandList->Count()) return;
+    // The first 20 bytes of the row, the new size and the text from byte 14 on.
+    const std::string text = Text.substr(0, 255);
+    std::vector<uint8_t> bytes(std::max<size_t>(tMacroCommandRec::MinSize, 15 + text.size()), 0);
+    const tMacroCommandRec& old = *CurrentMacro->CommandList->Items(ARow - 1);
+    std::copy_n(old.Bytes(), std::min<size_t>(tMacroCommandRec::MinSize, old.Capacity()), bytes.begin());
+    tPXStream::ToLE(uint16_t(bytes.size()), bytes.data());
+    std::fill(bytes.begin() + tMacroCommandRec::HeaderSize, bytes.end(), 0);
+    bytes[tMacroCommandRec::HeaderSize] = uint8_t(text.size());
+    std::copy(text.begin(), text.end(), bytes.begin() + tMacroCommandRec::HeaderSize + 1);
+    const std::unique_ptr<tMacroCommandRec> record = tMacroCommandRec::FromReceived(bytes);
+    if (!record) return;
+    MacroCommandListCommand(mcEditCommand, CurrentListIndex * 65536 + ARow - 1, record.get(), true);
+    // The stored record was replaced.
+    if (!CurrentMacro) return;
+    CurrentCommand = ActiveRow >= 1 && ActiveRow <= CurrentMacro->CommandList->Count()
+                         ? CurrentMacro->CommandList->Items(ActiveRow - 1)
+                         : nullptr;
+    FillRow(ARow);
+}
+
+void TMacroEditorForm::ApplyValueEdit(int32_t ARow, const tMacroCommandRec& Record, const tValueEdit& Edit) {
+    switch (Edit.Action) {
+        case tValueEdit::veNone: return;
+        case tValueEdit::veRefill: FillRow(ARow); return;
+        case tValueEdit::veString:
+            if (Edit.InvalidMIDI)
+                ShowWarning("Invalid MIDI Message\r\nThis is not a valid MIDI message.\r\nSys-Ex messages should start "
+                            "with F0 and end with F7",
+                            0);
+            ChangeCommandString(ARow, Edit.Text);
+            return;
+        case tValueEdit::veSend:
+            MacroCommandListCommand(mcEditCommand, CurrentListIndex * 65536 + ARow - 1, &Record, true);
+            if (!CurrentMacro) return;
+            CurrentCommand = ActiveRow >= 1 && ActiveRow <= CurrentMacro->CommandList->Count()
+                                 ? CurrentMacro->CommandList->Items(ActiveRow - 1)
+                                 : nullptr;
+            FillRow(ARow);
+            return;
+    }
+}
+
+void TMacroEditorForm::EditorExit(int32_t ACol, int32_t ARow) {
+    TListForm::EditorExit(ACol, ARow);
+    if (!CurrentMacro || !CurrentCommand || ARow < 1 || ARow > CurrentMacro->CommandList->Count()) return;
+    tMacroCommandRec record = *CurrentMacro->CommandList->Items(ARow - 1);
+    const tValueEdit edit = EnterCommandValue(record, ACol, Grid->Cells(ACol, ARow), ValueEditContext());
+    ApplyValueEdit(ARow, record, edit);
+}
+
+void TMacroEditorForm::GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+    if ((Key != VK_RETURN && Key != VK_ESCAPE) || !Grid->EditorShown()) {
+        TListForm::GridKeyDown(Sender, Key, Shift);
+        return;
+    }
+    const bool escape = Key == VK_ESCAPE;
+    const int32_t col = Grid->Col(), row = Grid->Row();
+    // Escape discards what was typed: the cell reads the row again first.
+    if (escape) FillRow(row);
+    Key = 0;
+    Grid->SetEditorMode(false);
+    std::weak_ptr<bool> alive = AliveToken();
+    EditorExit(col, row);
+    if (alive.lock() && escape) FillRow(row);
+}
+
+void TMacroEditorForm::StepValue(int32_t Step) {
+    const int32_t row = Grid->Row(), col = Grid->Col();
+    if (!CurrentMacro || !CurrentCommand || row < 1 || row > CurrentMacro->CommandList->Count()) return;
+    if (!InByteSet(EditColumns, col) || Grid->Cells(col, 0).empty()) return;
+    tMacroCommandRec record = *CurrentMacro->CommandList->Items(row - 1);
+    const tValueEdit edit = StepCommandValue(record, col, Step, ValueEditContext());
+    ApplyValueEdit(row, record, edit);
+}
+
+void TMacroEditorForm::IncValue() { StepValue(1); }
+
+void TMacroEditorForm::DecValue() { StepValue(-1); }
+
+void TMacroEditorForm::ProcessValueChange() {
+    const int32_t v = ValueLabel->Value();
+    if (v == 128) return;
+    // Back to the rest position first: the step's refill may set the label again.
+    TNotifyEvent handler = std::move(ValueLabel->OnValueChange);
+    ValueLabel->SetValue(128);
+    ValueLabel->OnValueChange = std::move(handler);
+    if (v < 128) DecValue();
+    else IncValue();
+}
+
+void TMacroEditorForm::ValueLabelValueChange(TObject* /*Sender*/) { ProcessValueChange(); }
+
+void TMacroEditorForm::ValueLabelChange(TObject* /*Sender*/) {
+    const int32_t col = Grid->Col(), row = Grid->Row();
+    if (InByteSet(EditColumns, col)) Grid->SetCells(col, row, ValueLabel->Caption());
+    EditorExit(col, row);
+}
+
+void TMacroEditorForm::AssignTouchTurn(tPXLabel32* aLabel, tIndicator32* anIndicator) {
+    TouchTurnerCalls().TouchTurnerAssign(aLabel, anIndicator);
+    DisplayTouchTurn();
+}
+
+void TMacroEditorForm::DisplayTouchTurn() {
+    const TControl* driven = TouchTurnerCalls().TouchTurnerControl();
+    if (driven == ValueLabel) TouchTurnerCalls().TouchTurnerSetLCD("MACRO", "VALUE", "", "");
+    else if (driven == MIDIChannelLabel) TouchTurnerCalls().TouchTurnerSetLCD("MACRO", "MIDI", "CHANNEL", "");
+    else if (driven == GPIValueLabel) {
+        if (GPIMacroButton->Value() != 0) TouchTurnerCalls().TouchTurnerSetLCD("MACRO", "GPI", "NUMBER", "");
+        else if (OSCMacroButton->Value() != 0) TouchTurnerCalls().TouchTurnerSetLCD("MACRO", "OSC", "NUMBER", "");
+        else if (MIDIMacroButton->Value() != 0) TouchTurnerCalls().TouchTurnerSetLCD("MACRO", "MIDI", "PROGRAM", "");
+    }
+}
+
+void TMacroEditorForm::ValueIndicatorMove(TObject* /*Sender*/) {
+    if (TouchTurnerCalls().TouchTurnerControl() != ValueLabel) AssignTouchTurn(ValueLabel, ValueIndicator);
+}
+
+void TMacroEditorForm::ValueIndicatorTouch(TObject* /*Sender*/) {
+    if (TouchTurnerCalls().TouchTurnerControl() != ValueLabel) {
+        AssignTouchTurn(ValueLabel, ValueIndicator);
+        return;
+    }
+    ValueLabel->SetEditable(true);
+    ValueLabel->Decimal = true;
+    ValueLabel->Edit();
+}
+
+void TMacroEditorForm::StartRepeat() {
+    RepeatTimer->SetEnabled(true);
+    RepeatCount = RepeatStartCount;
+}
+
+void TMacroEditorForm::IncDecButtonTouch(TObject* Sender) {
+    if (Sender == IncButton) IncValue();
+    else if (Sender == DecButton) DecValue();
+    StartRepeat();
+}
+
+void TMacroEditorForm::IncDecButtonRelease(TObject* Sender) {
+    if (auto* b = dynamic_cast<tPXButton32*>(Sender)) b->SetValue(0);
+}
+
+void TMacroEditorForm::RepeatTimerEvent(TObject* /*Sender*/) {
+    const bool serve = RepeatTick(RepeatCount);
+    const bool zurozu = SoundDevicesMacroButton->Value() != 0;
+    const struct {
+        tPXButton32* Button;
+        std::function<void()> Step;
+    } held[] = {
+        {IncButton, [this] { IncValue(); }},
+        {DecButton, [this] { DecValue(); }},
+        {GPIIncButton, [this, zurozu] { ChangeGPIorMIDI(1, !zurozu); }},
+        {GPIDecButton, [this, zurozu] { ChangeGPIorMIDI(-1, !zurozu); }},
+        {MidiChanIncButton, [this, zurozu] { ChangeGPIorMIDI(1, zurozu); }},
+        {MidiChanDecButton, [this, zurozu] { ChangeGPIorMIDI(-1, zurozu); }},
+        {ColourRightButton, [this] { ChangeColour(1); }},
+        {ColourLeftButton, [this] { ChangeColour(-1); }},
+    };
+    for (const auto& h : held) {
+        if (h.Button->TouchCount < 1) continue;
+        if (!serve) return;
+        const bool atFullSpeed = RepeatCount == 0;
+        h.Step();
+        // At full speed the colour steps on every second tick.
+        if (atFullSpeed && (h.Button == ColourRightButton || h.Button == ColourLeftButton)) RepeatCount = 2;
+        return;
+    }
+    RepeatTimer->SetEnabled(false);
 }
 
 } // namespace zx

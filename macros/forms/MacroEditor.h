@@ -16,6 +16,8 @@
 #include "foundation/PXLists.h"
 #include "foundation/Listeners.h"
 #include "macros/MacroData.h"
+#include "macros/forms/MacroValueEditing.h"
+#include "platform/Timers.h"
 #include "platform/widgets/Grids.h"
 #include "platform/widgets/StdCtrls.h"
 #include "snapshots/SnapshotData.h"
@@ -246,6 +248,33 @@ public:
     void ChannelListGridTouched(int32_t X, int32_t Y);
     void InsertButtonChange(TObject* Sender);
     void RemoveButtonChange(TObject* Sender);
+    // Values: typed into a cell or the value label, stepped by the value buttons or the label
+    // turned as an encoder; a held button repeats on the 50 ms timer.
+    TTimer* RepeatTimer = nullptr;
+    void EditorExit(int32_t ACol, int32_t ARow) override;
+    void GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) override;
+    float GetMatchedStringValue(const tController& Controller, const std::string& Text);
+    void SetCommandValue(const std::string& Text);
+    void ChangeCommandValue(int32_t Step);
+    // The row's value string replaced (the record is made anew for its length).
+    void ChangeCommandString(int32_t ARow, const std::string& Text);
+    void IncValue();
+    void DecValue();
+    void SetNextControllerValue(const tController& Controller, float& Value, int32_t Step);
+    static int32_t CombineBankTarget(int8_t Screen, int8_t Layer, int8_t Bank);
+    void ProcessValueChange();
+    void ValueLabelChange(TObject* Sender);
+    void ValueLabelValueChange(TObject* Sender);
+    void ValueIndicatorTouch(TObject* Sender);
+    void ValueIndicatorMove(TObject* Sender);
+    void IncDecButtonTouch(TObject* Sender);
+    void IncDecButtonRelease(TObject* Sender);
+    void RepeatTimerEvent(TObject* Sender);
+    // The touch-turn encoder drives the label; its display names what it drives.
+    void AssignTouchTurn(tPXLabel32* aLabel, tIndicator32* anIndicator);
+    void DisplayTouchTurn();
+    // What the value rules need of this console.
+    tValueEditContext ValueEditContext();
     // The catalogue.
     void AddControllerCommands(const tMacroCommandRec* aCommand, uint16_t aType, tPXList<tSubCommandItem>& aList);
     bool CommandMatchesFilter(const tCommandRec& Command) const;
@@ -308,6 +337,11 @@ public:
 
 private:
     void LayoutSmartKeyPage(uint8_t ConsoleType);
+    // A step of the current cell, and what a rule asks for the row afterwards.
+    void StepValue(int32_t Step);
+    void ApplyValueEdit(int32_t ARow, const tMacroCommandRec& Record, const tValueEdit& Edit);
+    // The repeat timer starts for a held button.
+    void StartRepeat();
     // 510/206 for the edited macro.
     void AssignTrigger(int32_t Value);
     void SetQuietly(tPXButton32* Button, bool On);
