@@ -929,7 +929,8 @@ void TMacroEditorForm::SetActiveRow(int32_t ARow) {
 
 void TMacroEditorForm::GridSelectCell(TObject* /*Sender*/, int32_t ACol, int32_t ARow, bool& CanSelect) {
     CanSelect = List && ARow >= 1 && ARow <= List.Count();
-    if (CanSelect && ARow != Grid->Row()) SetHeadings(ARow);
+    // The editable columns are those of the row the cell is in (also on the first touch of a row).
+    if (CanSelect && (ARow != Grid->Row() || ARow != ActiveRow)) SetHeadings(ARow);
     if (Grid->EditorMode()) {
         if (CanSelect) EditorExit(Grid->Col(), Grid->Row());
         else if (ARow == Grid->Row() && ACol == Grid->Col() + 1 && Grid->Row() + 1 < Grid->RowCount())

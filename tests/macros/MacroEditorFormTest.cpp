@@ -20,6 +20,7 @@
 #include "macros/forms/MacroEditor.h"
 #include "macros/forms/MacrosForm.h"
 #include "platform/MainThread.h"
+#include "platform/widgets/Input.h"
 #include "session/SessionFormCalls.h"
 #include "snapshots/SnapshotData.h"
 #include "links/NetCon.h"
@@ -126,6 +127,14 @@ protected:
     static void TouchCell(TListForm& F, int32_t Col, int32_t Row) {
         const TRect r = F.Grid->CellRect(Col, Row);
         paneltest::TapAt(F, F.Grid->Left() + 1 + r.Left + 5, F.Grid->Top() + 1 + r.Top + 5);
+        MainThreadQueue().Drain();
+    }
+    // A mouse click on a cell of the rows: the grid takes the cell.
+    static void ClickCell(TListForm& F, int32_t Col, int32_t Row) {
+        const TRect r = F.Grid->CellRect(Col, Row);
+        const int32_t x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+        SimulateMouse(*F.Grid, TMouseAction::Down, mbLeft, x, y);
+        SimulateMouse(*F.Grid, TMouseAction::Up, mbLeft, x, y);
         MainThreadQueue().Drain();
     }
     // The editor is wider than the test's main window: its right part (rows, row buttons and
@@ -568,6 +577,120 @@ TEST_F(MacroEditorFormTest, CaptureTakesAFaderMoveAndACommandOnceEach) {
     EXPECT_EQ(rows.Items(1)->IntValue(), 5);
     EXPECT_EQ(e.ActiveRow, 2);
     EXPECT_EQ(e.CurrentMacro->Name.str(), "Input Channels") << "a made-up name follows the first row";
+}
+
+TEST_F(MacroEditorFormTest, ValuesAreSteppedTypedAndTurnedInTheirCellsAndAHeldButtonRepeats) {
+    tMacroCommandRec note = ConsoleCommand(205, 3420, 144, (60 << 16) | 100);
+    note.SetIndex(16);   // port A, channel 16
+    tMacroCommandRec bank = ConsoleCommand(202, 1700, 12, 0);
+    bank.SetIndex(1);    // the master section, layer 0, bank 1
+    MakeMacro("Values", {note, bank, FaderCommand(1, 1, 0.5f)});
+    TMacroEditorForm& e = OpenByCommand(0);
+    const tMacroCommandList& rows = *e.CurrentMacro->CommandList;
+    const auto row = [&](int32_t R) { return rows.Items(R - 1); };
+    const auto type = [&](const std::string& Text) {
+        SimulateKey(*e.Grid, VK_RETURN);
+        TEdit* editor = e.Grid->InplaceEditor();
+        ASSERT_TRUE(editor && editor->Visible());
+        for (int i = 0; i < 12; ++i) SimulateKey(*editor, VK_BACK);
+        for (const char ch : Text) SimulateKey(*editor, 0, ch);
+        SimulateKey(*editor, VK_RETURN);
+        MainThreadQueue().Drain();
+    };
+
+    // The MIDI row's channel column: stepped up from 16 it wraps to channel 1 of the port.
+    ClickCell(e, 2, 1);
+    ASSERT_EQ(e.ActiveRow, 1);
+    Msgs headings;
+    for (int32_t c = 0; c < 5; ++c) headings.push_back(e.Grid->Cells(c, 0));
+    EXPECT_EQ(headings, (Msgs{"command", "port", "chan", "note/controller", "value"}));
+    EXPECT_EQ(e.Grid->Cells(1, 1), "A");
+    EXPECT_EQ(e.Grid->Cells(2, 1), "16");
+    EXPECT_EQ(e.Grid->Cells(3, 1), "60");
+    Sent.clear();
+    Tap(e, *e.IncButton);
+    EXPECT_EQ(row(1)->Index(), 1);
+    EXPECT_EQ(e.Grid->Cells(2, 1), "1");
+    EXPECT_EQ(e.ValueLabel->Caption(), "1") << "the value label mirrors the cell";
+    EXPECT_EQ(Sent, Msgs{"511/203 0 [20 bytes]"});
+
+    // Held down: one step at once, then after 300 ms, growing faster, then on every tick.
+    paneltest::Touch(e, *e.DecButton, TTouchAction::Down);
+    EXPECT_EQ(row(1)->Index(), 16);
+    std::vector<int32_t> stepsAt;
+    int32_t last = row(1)->Index();
+    for (int32_t tick = 1; tick <= 32; ++tick) {
+        e.RepeatTimer->Fire();
+        if (row(1)->Index() != last) stepsAt.push_back(tick * 50);
+        last = row(1)->Index();
+    }
+    EXPECT_EQ(stepsAt, (std::vector<int32_t>{300, 600, 800, 1000, 1200, 1300, 1400, 1500, 1550, 1600}));
+    EXPECT_EQ(row(1)->Index(), 6);
+    paneltest::Touch(e, *e.DecButton, TTouchAction::Up);
+    EXPECT_EQ(e.DecButton->Value(), 0);
+    e.RepeatTimer->Fire();
+    EXPECT_FALSE(e.RepeatTimer->Enabled()) << "nothing held";
+    EXPECT_EQ(row(1)->Index(), 6);
+
+    // Typed: channel 5 keeps the port, 17 is refused; the port column takes a letter.
+    type("5");
+    EXPECT_EQ(row(1)->Index(), 5);
+    type("17");
+    EXPECT_EQ(row(1)->Index(), 5);
+    EXPECT_EQ(e.Grid->Cells(2, 1), "5");
+    ClickCell(e, 1, 1);
+    type("b");
+    EXPECT_EQ(row(1)->Index(), 16 + 5);
+    EXPECT_EQ(e.Grid->Cells(1, 1), "B");
+    // Escape discards what was typed.
+    SimulateKey(*e.Grid, VK_RETURN);
+    ASSERT_NE(e.Grid->InplaceEditor(), nullptr);
+    SimulateKey(*e.Grid->InplaceEditor(), 0, 'c');
+    SimulateKey(*e.Grid->InplaceEditor(), VK_ESCAPE);
+    EXPECT_EQ(row(1)->Index(), 16 + 5);
+    EXPECT_EQ(e.Grid->Cells(1, 1), "B");
+
+    // The value label turned as an encoder steps the note once per turn and rests at 128.
+    ClickCell(e, 3, 1);
+    e.ValueLabel->SetValue(129);
+    EXPECT_EQ(uint32_t(row(1)->IntValue()) >> 16, 61u);
+    EXPECT_EQ(e.ValueLabel->Value(), 128);
+    e.ValueLabel->SetValue(120);
+    e.ValueLabel->SetValue(110);
+    EXPECT_EQ(uint32_t(row(1)->IntValue()) >> 16, 59u);
+    EXPECT_EQ(row(1)->IntValue() & 0xFFFF, 100);
+
+    // The bank switch on the master section: banks 1..4 on its one layer.
+    ClickCell(e, 4, 2);
+    headings.clear();
+    for (int32_t c = 0; c < 5; ++c) headings.push_back(e.Grid->Cells(c, 0));
+    EXPECT_EQ(headings, (Msgs{"command", "", "screen", "layer", "bank"}));
+    EXPECT_EQ(e.Grid->Cells(2, 2), "upper");
+    type("3");
+    EXPECT_EQ(row(2)->Index(), 3);
+    type("5");
+    EXPECT_EQ(row(2)->Index(), 1);
+    ClickCell(e, 2, 2);
+    type("left");
+    EXPECT_EQ(row(2)->Index(), 65536 + 1);
+    ClickCell(e, 3, 2);
+    Tap(e, *e.IncButton);
+    EXPECT_EQ(row(2)->Index(), 65536 + 256 + 1);
+    EXPECT_EQ(e.Grid->Cells(3, 2), "2");
+
+    // The fader row: off is its table's first entry; stepped up from the top it stays there.
+    ClickCell(e, 4, 3);
+    const tController* fader = e.FindExampleController(row(3)->ControlID());
+    ASSERT_TRUE(fader && fader->Lib && fader->Lib->ResponseLUT);
+    const tResponseLUT& table = *fader->Lib->ResponseLUT;
+    type("off");
+    EXPECT_EQ(row(3)->FloatValue(), table[0]);
+    type("1000");
+    EXPECT_EQ(row(3)->FloatValue(), table[255]);
+    Tap(e, *e.IncButton);
+    EXPECT_EQ(row(3)->FloatValue(), table[255]);
+    Tap(e, *e.DecButton);
+    EXPECT_LT(row(3)->FloatValue(), table[255]);
 }
 
 TEST_F(MacroEditorFormTest, PagesByTriggerType) {
