@@ -11,7 +11,9 @@
 #include <system_error>
 #include <string>
 
+#include "foundation/Banks.h"
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Layout.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/ControllerTexts.h"
@@ -61,6 +63,10 @@ constexpr int32_t ColourColumn = 400, ActionColumn = 500;
 // Snapshot command "Macro Index": a snapshot's link to the macro it fires.
 constexpr uint16_t SnapshotSection = 1800, SnapshotMacroIndexSubID = 194;
 constexpr uint16_t OSCCommandID = 1090;
+// The external page's number rows: the source number in the middle, the MIDI channel row at
+// the right (its home), moved into the ON/OFF buttons' place when a program change shows it.
+constexpr int32_t ExtSourceCaptionLeft = 283, ExtMIDICaptionLeft = 488, ExtMIDIButtonsLeft = 503,
+                  ExtMIDILabelLeft = 511, ExtMIDIIndicatorLeft = 505, ExtActionLeft = 400;
 
 TMacroEditorForm*& OpenMacroEditorForm() {
     static TMacroEditorForm* p = nullptr;
@@ -398,22 +404,24 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     OSCMacroButton = EdButton(this, GPIPanel, "OSCMacroButton", "OSC", 20, 58, 90, 34);
     MIDIMacroButton = EdButton(this, GPIPanel, "MIDIMacroButton", "MIDI PC", 20, 96, 90, 34);
     SoundDevicesMacroButton = EdButton(this, GPIPanel, "SoundDevicesMacroButton", "      Zurozu", 20, 134, 90, 34);
-    ExternalValueLabel = EdText(this, GPIPanel, "GPI", 140, 20);
-    GPIValueLabel = EdMakeIn<tPXLabel32>(this, GPIPanel, "GPIValueLabel", "", 140, 40, 80, 30);
-    GPIValueIndicator = EdMakeIn<tIndicator32>(this, GPIPanel, "GPIValueIndicator", "", 140, 40, 70, 24);
-    GPIIncButton = EdButton(this, GPIPanel, "GPIIncButton", "", 224, 40, 30, 30, false);
-    GPIDecButton = EdButton(this, GPIPanel, "GPIDecButton", "", 258, 40, 30, 30, false);
-    MIDIChannelCaption = EdText(this, GPIPanel, "MIDI channel", 140, 84);
-    MIDIChannelLabel = EdMakeIn<tPXLabel32>(this, GPIPanel, "MIDIChannelLabel", "1", 140, 104, 80, 30);
-    MIDIChannelIndicator = EdMakeIn<tIndicator32>(this, GPIPanel, "MIDIChannelIndicator", "", 140, 104, 70, 24);
-    MidiChanIncButton = EdButton(this, GPIPanel, "MidiChanIncButton", "", 224, 104, 30, 30, false);
-    MidiChanDecButton = EdButton(this, GPIPanel, "MidiChanDecButton", "", 258, 104, 30, 30, false);
+    ExternalValueLabel = EdText(this, GPIPanel, "GPI", ExtSourceCaptionLeft, 20);
+    GPIIncButton = EdButton(this, GPIPanel, "GPIIncButton", "", ExtSourceCaptionLeft - 8, 40, 56, 30, false);
+    GPIValueLabel = EdMakeIn<tPXLabel32>(this, GPIPanel, "GPIValueLabel", "", ExtSourceCaptionLeft, 74, 40, 30);
+    GPIValueIndicator =
+        EdMakeIn<tIndicator32>(this, GPIPanel, "GPIValueIndicator", "", ExtSourceCaptionLeft - 6, 77, 52, 24);
+    GPIDecButton = EdButton(this, GPIPanel, "GPIDecButton", "", ExtSourceCaptionLeft - 8, 108, 56, 30, false);
+    MIDIChannelCaption = EdText(this, GPIPanel, "MIDI channel", ExtMIDICaptionLeft, 20);
+    MidiChanIncButton = EdButton(this, GPIPanel, "MidiChanIncButton", "", ExtMIDIButtonsLeft, 40, 56, 30, false);
+    MIDIChannelLabel = EdMakeIn<tPXLabel32>(this, GPIPanel, "MIDIChannelLabel", "1", ExtMIDILabelLeft, 74, 40, 30);
+    MIDIChannelIndicator =
+        EdMakeIn<tIndicator32>(this, GPIPanel, "MIDIChannelIndicator", "", ExtMIDIIndicatorLeft, 77, 52, 24);
+    MidiChanDecButton = EdButton(this, GPIPanel, "MidiChanDecButton", "", ExtMIDIButtonsLeft, 108, 56, 30, false);
     for (TControl* c : std::initializer_list<TControl*>{MIDIChannelCaption, MIDIChannelLabel, MIDIChannelIndicator,
                                                         MidiChanIncButton, MidiChanDecButton})
         c->Hide();
-    EdText(this, GPIPanel, "action", 330, 20);
-    ActionOnExternalButton = EdButton(this, GPIPanel, "ActionOnExternalButton", "ON", 330, 40, 60, 30);
-    ActionOffExternalButton = EdButton(this, GPIPanel, "ActionOffExternalButton", "OFF", 330, 74, 60, 30);
+    ExternalActionCaption = EdText(this, GPIPanel, "action", ExtActionLeft, 20);
+    ActionOnExternalButton = EdButton(this, GPIPanel, "ActionOnExternalButton", "ON", ExtActionLeft, 40, 60, 30);
+    ActionOffExternalButton = EdButton(this, GPIPanel, "ActionOffExternalButton", "OFF", ExtActionLeft, 74, 60, 30);
     MacroAlreadyMappedLabel = EdText(this, GPIPanel, "", 140, 150);
     MacroAlreadyMappedLabel->Hide();
     LastGPIOSCButton = OSCMacroButton;
@@ -586,6 +594,23 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     ValueIndicator->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
     ValueIndicator->OnMouseMove = [this](TObject* S, TShiftState, int32_t, int32_t) { ValueIndicatorMove(S); };
     ValueLabel->OnMouseMove = [this](TObject* S, TShiftState, int32_t, int32_t) { ValueIndicatorMove(S); };
+    // The number labels: typed, turned as encoders, touched for the touch-turn encoder.
+    GPIValueLabel->SetValue(128);
+    MIDIChannelLabel->SetValue(128);
+    GPIValueLabel->OnChange = [this](TObject* S) { GPIValueLabelChange(S); };
+    GPIValueLabel->OnValueChange = [this](TObject* S) { GPIValueLabelValueChange(S); };
+    MIDIChannelLabel->OnChange = [this](TObject* S) { MIDIChannelLabelChange(S); };
+    MIDIChannelLabel->OnValueChange = [this](TObject* S) { MIDIChannelLabelValueChange(S); };
+    for (const auto& [label, indicator] : {std::pair{GPIValueLabel, GPIValueIndicator},
+                                           std::pair{MIDIChannelLabel, MIDIChannelIndicator}}) {
+        tPXLabel32* l = label;
+        tIndicator32* i = indicator;
+        i->OnTouch = [this, l, i](TObject*) { NumberLabelTouch(l, i); };
+        l->OnRelease = [this, l, i](TObject*) { NumberLabelTouch(l, i); };
+        i->OnMouseMove = [this, l, i](TObject*, TShiftState, int32_t, int32_t) { NumberLabelMove(l, i); };
+        l->OnMouseMove = [this, l, i](TObject*, TShiftState, int32_t, int32_t) { NumberLabelMove(l, i); };
+    }
+    for (TLabel* l : {BankLabel1, BankLabel2}) l->OnClick = [this](TObject* S) { BankLabelTouch(S); };
     // The number rows and the colour repeat while held.
     for (tPXButton32* b : {GPIIncButton, GPIDecButton, MidiChanIncButton, MidiChanDecButton, ColourLeftButton,
                            ColourRightButton}) {
@@ -1319,6 +1344,23 @@ void TMacroEditorForm::SetAssignment() {
     if (midi) MIDIChannelLabel->SetCaption(std::to_string(t - 127));
     else if (zurozu) GPIValueLabel->SetCaption(std::to_string(t - 143));
     else MIDIChannelLabel->SetCaption("");
+    // 8. A fader bank trigger: where the macro sits on the bank layouts.
+    BankLabel1->SetCaption("");
+    BankLabel2->SetCaption("");
+    if (t == matBank && CurrentMacro)
+        if (const tChannelBanks* banks = ChannelBanks())
+            if (const tChannelBankRec* bank = banks->Bank(i))
+                for (int32_t strip = 1; strip <= BankStrips; ++strip) {
+                    if (bank->ChannelIDs[size_t(strip - 1)] != uint16_t(CurrentMacro->ID + 0x8000)) continue;
+                    int32_t layout = 0, row = 0, position = 0;
+                    if (FindInBankLayouts(int16_t(i), layout, row, position)) {
+                        const std::string l = layout == -1 ? "LM" : layout == 0 ? "UM" : std::to_string(layout);
+                        BankLabel1->SetCaption(bank->Name.str());
+                        BankLabel2->SetCaption(l + "-" + std::to_string(row + 1) + "-" + std::to_string(position) +
+                                               "-" + std::to_string(strip));
+                    }
+                    break;
+                }
     // 9. The other page.
     for (int32_t k = 0; k < FKeyCount; ++k) SetQuietly(FunctionKeyButtons[size_t(k)], t == matFKey && i == k);
     SetQuietly(MacroPrevButton, t == matPrevNext && i == 0);
@@ -1343,13 +1385,32 @@ void TMacroEditorForm::SetAssignment() {
         t == matNone || !CurrentMacro
             ? std::string("Unassigned")
             : ("Assigned to: " + MacrosList().GetAssignedString(CurrentMacro)).substr(0, 44));
-    // 12. The external page's captions.
+    // 12. The external page: the MIDI channel row at its home, shown in the ON/OFF buttons'
+    // place for a program change or a Zurozu command.
     const bool numbered = midi || zurozu;
     for (TControl* c : std::initializer_list<TControl*>{MIDIChannelCaption, MIDIChannelLabel, MIDIChannelIndicator,
                                                         MidiChanIncButton, MidiChanDecButton})
-        c->SetVisible(numbered);
+        c->Hide();
+    MidiChanIncButton->SetLeft(ExtMIDIButtonsLeft);
+    MidiChanDecButton->SetLeft(ExtMIDIButtonsLeft);
+    MIDIChannelLabel->SetLeft(ExtMIDILabelLeft);
+    MIDIChannelIndicator->SetLeft(ExtMIDIIndicatorLeft);
+    MIDIChannelCaption->SetLeft(ExtMIDICaptionLeft);
+    ExternalValueLabel->SetLeft(ExtSourceCaptionLeft);
+    ExternalValueLabel->SetWidth(40);
+    ExternalActionCaption->Show();
     ActionOnExternalButton->SetVisible(!numbered);
     ActionOffExternalButton->SetVisible(!numbered);
+    ExternalActionCaption->SetVisible(!numbered);
+    if (numbered) {
+        for (TControl* c : std::initializer_list<TControl*>{MIDIChannelLabel, MIDIChannelIndicator, MidiChanIncButton,
+                                                            MidiChanDecButton}) {
+            c->SetLeft(c->Left() - 100);
+            c->Show();
+        }
+        MIDIChannelCaption->SetLeft(MIDIChannelCaption->Left() - (midi ? 100 : 95));
+        MIDIChannelCaption->Show();
+    }
     ExternalValueLabel->SetCaption(t == matGPIOn || t == matGPIOff ? "GPI"
                                    : IsOSCButton(t)                 ? "OSC"
                                    : midi                           ? "PC"
@@ -1600,6 +1661,79 @@ void TMacroEditorForm::ChangeGPI(int32_t Dir) {
     AssignTrigger(MacroTriggerValue(uint8_t(type), uint8_t(std::clamp(index, 0, 255))));
 }
 
+void TMacroEditorForm::GPIValueLabelChange(TObject* /*Sender*/) {
+    if (SoundDevicesMacroButton->Value() != 0) {
+        ChangeSoundDevicesDeviceID(0);
+        return;
+    }
+    if (!CurrentMacro) return;
+    if (const std::optional<int32_t> n = LabelNumber(*GPIValueLabel)) {
+        CurrentMacro->AssignedIndex = uint8_t(*n - 1);
+        ChangeGPI(0);
+    } else {
+        CurrentMacro->AssignedIndex = 0;
+        ChangeGPI(-1);
+    }
+}
+
+void TMacroEditorForm::GPIValueLabelValueChange(TObject* /*Sender*/) {
+    const int32_t v = GPIValueLabel->Value();
+    if (v == 128) return;
+    TNotifyEvent handler = std::move(GPIValueLabel->OnValueChange);
+    GPIValueLabel->SetValue(128);
+    GPIValueLabel->OnValueChange = std::move(handler);
+    const int32_t dir = v < 128 ? -1 : 1;
+    if (SoundDevicesMacroButton->Value() != 0) ChangeSoundDevicesDeviceID(dir);
+    else ChangeGPI(dir);
+}
+
+void TMacroEditorForm::MIDIChannelLabelChange(TObject* /*Sender*/) {
+    if (!CurrentMacro || SoundDevicesMacroButton->Value() == 0) {
+        ChangeMIDIChannel(0);
+        return;
+    }
+    if (const std::optional<int32_t> n = LabelNumber(*MIDIChannelLabel)) {
+        CurrentMacro->AssignedIndex = uint8_t(*n - 1);
+        ChangeGPI(0);
+    } else {
+        CurrentMacro->AssignedIndex = 0;
+        ChangeGPI(-1);
+    }
+}
+
+void TMacroEditorForm::MIDIChannelLabelValueChange(TObject* /*Sender*/) {
+    const int32_t v = MIDIChannelLabel->Value();
+    if (v == 128) return;
+    TNotifyEvent handler = std::move(MIDIChannelLabel->OnValueChange);
+    MIDIChannelLabel->SetValue(128);
+    MIDIChannelLabel->OnValueChange = std::move(handler);
+    const int32_t dir = v < 128 ? -1 : 1;
+    if (SoundDevicesMacroButton->Value() != 0) ChangeGPI(dir);
+    else ChangeMIDIChannel(dir);
+}
+
+void TMacroEditorForm::NumberLabelMove(tPXLabel32* aLabel, tIndicator32* anIndicator) {
+    if (TouchTurnerCalls().TouchTurnerControl() != aLabel) AssignTouchTurn(aLabel, anIndicator);
+}
+
+void TMacroEditorForm::NumberLabelTouch(tPXLabel32* aLabel, tIndicator32* anIndicator) {
+    if (TouchTurnerCalls().TouchTurnerControl() != aLabel) {
+        AssignTouchTurn(aLabel, anIndicator);
+        return;
+    }
+    aLabel->SetEditable(true);
+    aLabel->Edit();
+}
+
+void TMacroEditorForm::BankLabelTouch(TObject* /*Sender*/) {
+    TMacrosForm* list = MacrosForm();
+    if (!list || !list->AssignButton) return;
+    const bool on = list->AssignButton->Value() == 0;
+    list->AssignButton->SetValue(on ? 1 : 0);
+    list->AssignButtonChange(list->AssignButton);
+    AssignMessage->SetCaption(on ? "press a channel LCD button to assign to" : "");
+}
+
 void TMacroEditorForm::ChangeMIDIChannel(int32_t Dir) {
     const std::optional<int32_t> program = LabelNumber(*GPIValueLabel), channel = LabelNumber(*MIDIChannelLabel);
     if (!program || !channel) {
@@ -1688,7 +1822,21 @@ void TMacroEditorForm::SetSnapshotGrid() {
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const tConsoleSnapshot* a, const tConsoleSnapshot* b) { return CompareSnapshotOrder(a, b) < 0; });
     if (int32_t(sorted.size()) + 1 > SnapshotGrid->RowCount()) SnapshotGrid->SetRowCount(int32_t(sorted.size()) + 1);
-    for (size_t k = 0; k < sorted.size(); ++k) SnapshotGrid->SetCells(1, int32_t(k) + 1, sorted[k]->Name.str());
+    const tSnapshotList& snapshots = SnapshotList();
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        const tConsoleSnapshot& snapshot = *sorted[k];
+        const int32_t row = int32_t(k) + 1;
+        const bool grouped = snapshot.IsGrouped();
+        SnapshotGrid->SetCells(0, row, (grouped ? "+" : "") + snapshots.SnapshotNumber(snapshots.IndexOf(&snapshot)));
+        SnapshotGrid->SetCells(1, row, snapshot.Name.str());
+        if (grouped && snapshots.Groups)
+            SnapshotGrid->SetCells(3, row, std::to_string(snapshot.GroupNumber) + " " +
+                                               snapshots.Groups->GroupName(snapshot.GroupNumber));
+    }
+    const int32_t page = std::max(1, SnapshotGrid->VisibleRowCount());
+    SnapshotGridScroller->SetPageSize(page);
+    SnapshotGridScroller->SetCurveMax(float(std::max(int32_t(sorted.size()), page) - 1));
+    SnapshotGridScroller->SetValue(SnapshotGrid->TopRow());
 }
 
 void TMacroEditorForm::CheckAudioMasterButtons() {

@@ -167,6 +167,7 @@ public:
     tPXButton32* ActionOnExternalButton = nullptr;
     tPXButton32* ActionOffExternalButton = nullptr;
     TLabel* MacroAlreadyMappedLabel = nullptr;
+    TLabel* ExternalActionCaption = nullptr;
     // Snapshots.
     TPanel* SnapshotPanel = nullptr;
     tPXButton32* Snaposhots = nullptr;
@@ -309,6 +310,15 @@ public:
     void ChangeMIDIChannel(int32_t Dir);
     void ChangeSoundDevicesDeviceID(int32_t Dir);
     void ChangeGPIorMIDI(int32_t Dir, bool IsGPI);
+    // The number label and the MIDI channel label: typed, turned as encoders, touched.
+    void GPIValueLabelChange(TObject* Sender);
+    void GPIValueLabelValueChange(TObject* Sender);
+    void MIDIChannelLabelChange(TObject* Sender);
+    void MIDIChannelLabelValueChange(TObject* Sender);
+    void NumberLabelTouch(tPXLabel32* aLabel, tIndicator32* anIndicator);
+    void NumberLabelMove(tPXLabel32* aLabel, tIndicator32* anIndicator);
+    // A touch on a fader bank label: the macro list form's assign mode on or off.
+    void BankLabelTouch(TObject* Sender);
     void ExternalOnOffButtonChange(TObject* Sender);
     // F keys, prev/next and audio master: on assigns type Type with the button's header.
     void OtherTriggerButtonChange(TObject* Sender, uint8_t Type);

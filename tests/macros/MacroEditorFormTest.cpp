@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Banks.h"
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Layout.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -32,6 +34,7 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/TouchServices.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx::test_MacroEditorFormTest {
 
@@ -691,6 +694,117 @@ TEST_F(MacroEditorFormTest, ValuesAreSteppedTypedAndTurnedInTheirCellsAndAHeldBu
     EXPECT_EQ(row(3)->FloatValue(), table[255]);
     Tap(e, *e.DecButton);
     EXPECT_LT(row(3)->FloatValue(), table[255]);
+}
+
+// The external page's number rows: held, turned, typed after the touch-turn encoder took the
+// label; the MIDI channel row moves into the ON/OFF place for a program change; the colour
+// repeats while held, every second tick at full speed; a fader bank trigger shows its place.
+TEST_F(MacroEditorFormTest, NumberRowsAreHeldTurnedAndTypedAndTheColourRepeats) {
+    MakeMacro("Intro");
+    TMacroEditorForm& e = OpenByCommand(0);
+    const tMacroRec& m = *MacrosList().Macro(0);
+    const auto holdInside = [&](const TControl& C, TTouchAction Action) {
+        TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
+        for (const TWinControl* w = C.Parent(); w && w != &e; w = w->Parent()) {
+            p.X += w->Left();
+            p.Y += w->Top();
+        }
+        paneltest::TouchAt(e, Action, p.X, p.Y);
+        MainThreadQueue().Drain();
+    };
+    // The colour held: steps at once, after 300 ms, faster, and at full speed every second tick.
+    e.ShowTriggerPage(0);
+    for (int i = 0; i < 30; ++i) e.ChangeColour(-1);
+    std::vector<int32_t> stepsAt;
+    uint32_t colour = m.Colour;
+    holdInside(*e.ColourRightButton, TTouchAction::Down);
+    EXPECT_NE(m.Colour, colour);
+    colour = m.Colour;
+    for (int32_t tick = 1; tick <= 36; ++tick) {
+        e.RepeatTimer->Fire();
+        if (m.Colour != colour) stepsAt.push_back(tick * 50);
+        colour = m.Colour;
+    }
+    holdInside(*e.ColourRightButton, TTouchAction::Up);
+    EXPECT_EQ(stepsAt, (std::vector<int32_t>{300, 600, 800, 1000, 1200, 1300, 1400, 1500, 1600, 1700, 1800}));
+
+    e.ShowTriggerPage(1);
+    TapInside(e, *e.OSCMacroButton);
+    ASSERT_EQ(m.AssignedType, matOSCOn);
+    ASSERT_EQ(m.AssignedIndex, 0);
+
+    // Held: a step at once and one after 300 ms.
+    holdInside(*e.GPIIncButton, TTouchAction::Down);
+    EXPECT_EQ(m.AssignedIndex, 1);
+    for (int32_t tick = 1; tick <= 6; ++tick) e.RepeatTimer->Fire();
+    EXPECT_EQ(m.AssignedIndex, 2);
+    holdInside(*e.GPIIncButton, TTouchAction::Up);
+    e.RepeatTimer->Fire();
+    EXPECT_FALSE(e.RepeatTimer->Enabled());
+
+    // Turned as an encoder: one step per turn, back to the rest position.
+    e.GPIValueLabel->SetValue(131);
+    EXPECT_EQ(m.AssignedIndex, 3);
+    EXPECT_EQ(e.GPIValueLabel->Value(), 128);
+    e.GPIValueLabel->SetValue(100);
+    EXPECT_EQ(m.AssignedIndex, 2);
+
+    // The first touch hands the touch-turn encoder to the label, the second opens its editor.
+    TapInside(e, *e.GPIValueIndicator);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), e.GPIValueLabel);
+    EXPECT_EQ(e.GPIValueLabel->Editor, nullptr);
+    TapInside(e, *e.GPIValueIndicator);
+    ASSERT_NE(e.GPIValueLabel->Editor, nullptr);
+    Sent.clear();
+    TEdit* editor = e.GPIValueLabel->Editor;
+    for (int i = 0; i < 4; ++i) SimulateKey(*editor, VK_BACK);
+    for (const char ch : std::string("42")) SimulateKey(*editor, 0, ch);
+    SimulateKey(*editor, VK_RETURN);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(m.AssignedIndex, 41);
+    EXPECT_EQ(Sent, Msgs{"510/206 0 " + std::to_string(MacroTriggerValue(matOSCOn, 41))});
+    EXPECT_EQ(e.GPIValueLabel->Caption(), "42");
+
+    // A program change shows the MIDI channel row in the ON/OFF buttons' place.
+    EXPECT_FALSE(e.MidiChanIncButton->Visible());
+    const int32_t home = e.MidiChanIncButton->Left();
+    TapInside(e, *e.MIDIMacroButton);
+    EXPECT_EQ(m.AssignedType, 128);
+    EXPECT_TRUE(e.MidiChanIncButton->Visible());
+    EXPECT_EQ(e.MidiChanIncButton->Left(), home - 100);
+    EXPECT_EQ(e.MIDIChannelCaption->Caption(), "MIDI Channel");
+    EXPECT_FALSE(e.ActionOnExternalButton->Visible());
+    // Its channel label turned steps the channel.
+    e.MIDIChannelLabel->SetValue(129);
+    EXPECT_EQ(m.AssignedType, 129);
+    TapInside(e, *e.OSCMacroButton);
+    EXPECT_EQ(m.AssignedType, matOSCOn);
+    EXPECT_FALSE(e.MidiChanIncButton->Visible());
+    EXPECT_EQ(e.MidiChanIncButton->Left(), home);
+    EXPECT_TRUE(e.ActionOnExternalButton->Visible());
+
+    // A fader bank trigger: the bank and its place on the layouts, strip by strip.
+    tChannelBanks* banks = ChannelBanks();
+    ASSERT_NE(banks, nullptr);
+    int32_t bankIndex = -1, layout = 0, row = 0, position = 0;
+    for (int32_t b = 0; b < banks->Count() && bankIndex < 0; ++b)
+        if (FindInBankLayouts(int16_t(b), layout, row, position)) bankIndex = b;
+    ASSERT_GE(bankIndex, 0);
+    banks->Bank(bankIndex)->ChannelIDs[2] = uint16_t(m.ID + 0x8000);
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, MacroTriggerValue(matBank, uint8_t(bankIndex)), false);
+    EXPECT_EQ(e.BankLabel1->Caption(), banks->Bank(bankIndex)->Name.str());
+    const std::string l = layout == -1 ? "LM" : layout == 0 ? "UM" : std::to_string(layout);
+    EXPECT_EQ(e.BankLabel2->Caption(), l + "-" + std::to_string(row + 1) + "-" + std::to_string(position) + "-3");
+    // Its labels switch the list form's assign mode.
+    CommandList().Execute(MacroCommandSection, mcMacrosPanel, 0, 1, true);
+    MainThreadQueue().Drain();
+    ASSERT_NE(MacrosForm(), nullptr);
+    e.BankLabelTouch(e.BankLabel1);
+    EXPECT_EQ(MacrosForm()->Action, maAssign);
+    EXPECT_EQ(e.AssignMessage->Caption(), "press a channel LCD button to assign to");
+    e.BankLabelTouch(e.BankLabel2);
+    EXPECT_NE(MacrosForm()->Action, maAssign);
+    EXPECT_EQ(e.AssignMessage->Caption(), "");
 }
 
 TEST_F(MacroEditorFormTest, PagesByTriggerType) {
