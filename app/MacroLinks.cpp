@@ -113,6 +113,16 @@ public:
     void ShowTriggerPage(int32_t Page) override {
         if (TMacroEditorForm* editor = MacroEditorForm()) editor->ShowTriggerPage(Page);
     }
+    bool MacroEditorTakesChannel(tChannel& Channel) override {
+        TMacroEditorForm* editor = MacroEditorForm();
+        if (!editor || editor->AddChannel->Value() == 0) return false;
+        editor->AssignChannelMacro(&Channel);
+        if (MacroEditorForm() == editor) editor->SetAssignment();
+        return true;
+    }
+    void ReleaseMacroEditorAddChannel() override {
+        if (TMacroEditorForm* editor = MacroEditorForm()) editor->AddChannel->SetValue(0);
+    }
 };
 
 } // namespace

@@ -526,6 +526,29 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
         EdMakeIn<tIndicator32>(this, TriggerConditionPanel, "ConditionValueIndicator", "", 350, 226, 76, 24);
     NumKeyboardButton = EdButton(this, TriggerConditionPanel, "NumKeyboardButton", "", 440, 226, 30, 30, false);
     NumKeyboardButton->Hide();
+    // The meter positions, level with the controller buttons, over the condition list's right
+    // part while they are chosen (the value buttons stay free); hidden until "meter" shows them.
+    AreaFrame = Make<TButtonListFrame>(this);
+    AreaFrame->SetName("AreaFrame");
+    AreaFrame->SetParent(TriggerConditionPanel);
+    AreaFrame->SetBounds(220, 46, 120, 186);
+    AreaFrame->Bevel->SetBounds(0, 0, 120, 186);
+    AreaFrame->SelectScroller->SetVisible(false);
+    AreaFrameHeader = EdButton(this, AreaFrame, "AreaFrameHeader", "meter position", 4, 4, 110, 26, false);
+    {
+        static constexpr const char* positions[6] = {"pre-trim", "post-trim", "pre-fader", "post-fader", "Space 4", ""};
+        for (int32_t k = 0; k < 6; ++k) {
+            tPXButton32* b = AreaFrame->SelectButtons[size_t(k)];
+            b->SetCaption(positions[k]);
+            b->SetBounds(4, 38 + k * 38, 110, 34);
+            b->TouchRect = b->BoundsRect();
+            b->SetLatching(true);
+            b->MessageHeader = uint32_t(k);
+            b->SetVisible(k < 4);
+            b->OnChange = [this](TObject* S) { AreaFrameSelectButtonChange(S); };
+        }
+    }
+    AreaFrame->SetVisible(false);
 
     // Hidden.
     BankLabel1 = EdText(this, this, "", 0, 0);
@@ -576,6 +599,19 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
         on(b, &TMacroEditorForm::ConditionTypeButtonChange);
     for (tPXButton32* b : {ConditionalFaderButton, ConditionalMuteButton, ConditionalSoloButton})
         on(b, &TMacroEditorForm::ConditionalControlChange);
+    on(ConditionalMeterButton, &TMacroEditorForm::ConditionalMeterButtonChange);
+    on(ConditionsIncButton, &TMacroEditorForm::ConditionsIncDecButtonChange);
+    on(ConditionsDecButton, &TMacroEditorForm::ConditionsIncDecButtonChange);
+    for (tPXButton32* b : {ConditionsIncButton, ConditionsDecButton})
+        b->OnRelease = [this](TObject* S) { IncDecButtonRelease(S); };
+    ConditionValueLabel->SetValue(128);
+    ConditionValueLabel->OnValueChange = [this](TObject*) { ProcessConditionalValueChange(); };
+    ConditionValueLabel->OnChange = [this](TObject* S) { ConditionValueLabelChange(S); };
+    ConditionValueIndicator->OnTouch = [this](TObject*) { NumberLabelTouch(ConditionValueLabel, ConditionValueIndicator); };
+    ConditionValueLabel->OnRelease = [this](TObject*) { NumberLabelTouch(ConditionValueLabel, ConditionValueIndicator); };
+    ConditionValueIndicator->OnMouseMove = [this](TObject*, TShiftState, int32_t, int32_t) {
+        NumberLabelMove(ConditionValueLabel, ConditionValueIndicator);
+    };
     PageControl1->OnChange = [this](TObject* S) { PageControl1Change(S); };
     // Values.
     RepeatTimer = Make<TTimer>(this);
@@ -682,6 +718,15 @@ void TMacroEditorForm::FormCreate(TObject* Sender) {
     SnapshotGrid->Font().SetSize(ButtonFontSize > 0 ? ButtonFontSize : SnapshotGrid->Font().Size());
     SnapshotGrid->SetHeight(SnapshotGrid->VisibleRowCount() * SnapshotGrid->DefaultRowHeight() + 2);
     SnapshotGridScroller->SetHeight(SnapshotGrid->Height());
+    {
+        const tPXButton32* heights[4] = {ConditionalFaderButton, ConditionalMuteButton, ConditionalSoloButton,
+                                         ConditionalMeterButton};
+        for (int32_t k = 0; k < 4; ++k) {
+            tPXButton32* b = AreaFrame->SelectButtons[size_t(k)];
+            b->SetBounds(b->Left(), b->Top() - (k == 1 || k == 2 ? 1 : 0), b->Width(), heights[k]->Height());
+            b->TouchRect = b->BoundsRect();
+        }
+    }
     // 6. The variable that the list form clears when the form closes.
     SetVarPointer(&OpenMacroEditorForm());
     EditActions.reset();
@@ -1465,6 +1510,8 @@ void TMacroEditorForm::SetAssignment() {
     ConditionalAssignedType = t;
     PageControl1->SetActivePageIndex(PageControl1->ActivePageIndex());
     MacroAssignedToLabel->SetColor(t != matNone ? ScaleColour(FormColour, 1.2f) : TColor(0x8080FF));
+    // 17.
+    AreaFrame->Hide();
 }
 
 void TMacroEditorForm::SetPageControl(uint8_t AssignedType) {
@@ -1923,6 +1970,7 @@ void TMacroEditorForm::FaderStartsButtonChange(TObject* /*Sender*/) {
             AssigningChannelMacro = t;
             ChannelSelectWasVisible = (ChannelSelectForm() != nullptr);
             if (!ChannelSelectWasVisible) CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, 1, true);
+            if (TChannelSelectForm* select = ChannelSelectForm()) select->SwitchEditing(false);
         } else {
             AssigningChannelMacro = mtkRises;
             if (CurrentTrigger) {
@@ -2040,6 +2088,10 @@ void TMacroEditorForm::SetConditionControlButton(const tControlID& ControlID) {
     else if (p == 64) meter = "post-fader";
     ConditionalMeterButton->SetCaption(meter);
     const bool current = CurrentTrigger != nullptr;
+    // The meter positions: pre-trim, post-trim, pre-fader, post-fader.
+    const bool preFader = p == 48 && current && CurrentTrigger->ControlID.Module == 12;
+    const bool positions[4] = {current && p == 32, current && p == 48 && !preFader, preFader, current && p == 64};
+    for (int32_t k = 0; k < 4; ++k) SetQuietly(AreaFrame->SelectButtons[size_t(k)], positions[k]);
     for (tPXButton32* b : {ConditionalFaderButton, ConditionalMuteButton, ConditionalSoloButton, ConditionalMeterButton})
         b->SetEnabled(current);
     if (!current) return;
@@ -2048,6 +2100,7 @@ void TMacroEditorForm::SetConditionControlButton(const tControlID& ControlID) {
     if (type == 11) {
         ConditionalMuteButton->SetEnabled(false);
         ConditionalSoloButton->SetEnabled(false);
+        for (int32_t k = 0; k < 4; ++k) AreaFrame->SelectButtons[size_t(k)]->SetEnabled(false);
     }
 }
 
@@ -2159,6 +2212,8 @@ void TMacroEditorForm::AddChannelButtonChange(TObject* /*Sender*/) {
     if (!CurrentMacro || !IsConditionalType(CurrentMacro->AssignedType)) ChannelSelectWasVisible = (ChannelSelectForm() != nullptr);
     if (AddChannel->Value() != 0) {
         if (!(ChannelSelectForm() != nullptr)) CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, 1, true);
+        // Touching channels there adds conditions.
+        if (TChannelSelectForm* select = ChannelSelectForm()) select->SwitchEditing(false);
     } else if ((ChannelSelectForm() != nullptr)) {
         CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, 0, true);
     }
@@ -2768,6 +2823,8 @@ void TMacroEditorForm::RepeatTimerEvent(TObject* /*Sender*/) {
         {MidiChanDecButton, [this, zurozu] { ChangeGPIorMIDI(-1, zurozu); }},
         {ColourRightButton, [this] { ChangeColour(1); }},
         {ColourLeftButton, [this] { ChangeColour(-1); }},
+        {ConditionsIncButton, [this] { StepConditionValue(1); }},
+        {ConditionsDecButton, [this] { StepConditionValue(-1); }},
     };
     for (const auto& h : held) {
         if (h.Button->TouchCount < 1) continue;
@@ -2779,6 +2836,122 @@ void TMacroEditorForm::RepeatTimerEvent(TObject* /*Sender*/) {
         return;
     }
     RepeatTimer->SetEnabled(false);
+}
+
+// ---- Condition values ----
+
+void TMacroEditorForm::SendConditionValue(float Value) {
+    if (!CurrentMacro || !CurrentTrigger || !CurrentMacro->TriggerList) return;
+    const int32_t row = CurrentMacro->TriggerList->IndexOf(CurrentTrigger);
+    if (row < 0) return;
+    tMacroTriggerRec changed = *CurrentTrigger;
+    changed.ConditionalValue = Value;
+    ConditionValueCommand(CurrentListIndex * 65536 + row, &changed, true);
+    ConditionalValueChange();
+}
+
+void TMacroEditorForm::StepConditionValue(int32_t Step) {
+    tConsole* console = Console();
+    const tController* c = CurrentTrigger && console ? console->FindControllerID(CurrentTrigger->ControlID) : nullptr;
+    if (!c || !c->Lib || c->Lib->DataType == mdtChannelID || (c->ID.Module == mtFader && c->ID.Parameter == 4)) return;
+    float v = CurrentTrigger->ConditionalValue;
+    if (const tResponseLUT* table = c->Lib->ResponseLUT) {
+        int32_t i = ResponseLUTIndex(*table, 255, v);
+        if (Step > 0)
+            while (i < 255 && (*table)[size_t(i)] == v) ++i;
+        else
+            while (i > 0 && (*table)[size_t(i)] == v) --i;
+        v = (*table)[size_t(i)];
+    } else {
+        zx::SetNextControllerValue(*c, v, Step);
+    }
+    if (c->Lib->DataType == 3) {
+        // A meter moves one position; from below its range it starts at the range's bottom.
+        if (Step > 0) {
+            const float floor = float(MeterConditionFloor());
+            if (v < floor) v = floor;
+            v += 1.0f;
+        } else {
+            v -= 1.0f;
+        }
+    }
+    SendConditionValue(v);
+}
+
+void TMacroEditorForm::ConditionsIncValue() { StepConditionValue(1); }
+
+void TMacroEditorForm::ConditionsDecValue() { StepConditionValue(-1); }
+
+void TMacroEditorForm::ConditionsIncDecButtonChange(TObject* Sender) {
+    StepConditionValue(Sender == ConditionsIncButton ? 1 : -1);
+    StartRepeat();
+}
+
+void TMacroEditorForm::ProcessConditionalValueChange() {
+    const int32_t v = ConditionValueLabel->Value();
+    if (v == 128) return;
+    TNotifyEvent handler = std::move(ConditionValueLabel->OnValueChange);
+    ConditionValueLabel->SetValue(128);
+    ConditionValueLabel->OnValueChange = std::move(handler);
+    StepConditionValue(v < 128 ? -1 : 1);
+}
+
+void TMacroEditorForm::ConditionValueLabelChange(TObject* /*Sender*/) {
+    tConsole* console = Console();
+    const tController* c = CurrentTrigger && console ? console->FindControllerID(CurrentTrigger->ControlID) : nullptr;
+    if (!c) return;
+    const std::string text = ConditionValueLabel->Caption();
+    double number = 0;
+    const char* first = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
+    const auto r = std::from_chars(first, text.data() + text.size(), number);
+    // Not a number: nothing changes.
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(number)) {
+        ConditionalValueChange();
+        return;
+    }
+    float v = float(number);
+    if (c->Lib && c->Lib->DataType == 3) v = float(MeterValueToPixels(ConsoleMapGlobals().ConsoleRec.MeterStandard, v));
+    SendConditionValue(v);
+}
+
+void TMacroEditorForm::CancelConditionalValueEdit() {
+    if (ConditionValueLabel->Editor) {
+        tPXEdit32* editor = ConditionValueLabel->Editor;
+        editor->SetModified(false);
+        ConditionValueLabel->EditorExit(editor);
+    }
+    ConditionValueLabel->SetCaption("");
+}
+
+void TMacroEditorForm::ConditionalMeterButtonChange(TObject* /*Sender*/) {
+    if (FSetting) return;
+    AreaFrame->SetVisible(!AreaFrame->Visible());
+    if (ConditionValueLabel->Editor) ConditionValueLabel->EditorExit(ConditionValueLabel->Editor);
+    const tControlID id = CurrentTrigger ? CurrentTrigger->ControlID : tControlID{};
+    SetConditionControlButton(id);
+}
+
+void TMacroEditorForm::AreaFrameSelectButtonChange(TObject* Sender) {
+    if (FSetting || !CurrentMacro || !CurrentTrigger) return;
+    static constexpr uint8_t modules[4] = {1, 1, 12, 14}, parameters[4] = {32, 48, 48, 64};
+    const auto* pressed = static_cast<tPXButton32*>(Sender);
+    const uint32_t k = pressed->MessageHeader;
+    if (k >= 4) return;
+    RemoveTriggerFromList(*CurrentTrigger);
+    tMacroTriggerRec changed = *CurrentTrigger;
+    if (changed.ControlID.Parameter == parameters[k] && changed.ControlID.Module == modules[k]) {
+        changed.ControlID.Parameter = 0;
+        changed.ControlID.Module = 0;
+    } else {
+        changed.ControlID.Parameter = parameters[k];
+        changed.ControlID.Module = modules[k];
+    }
+    changed.ControlID.Band = 0;
+    changed.AssignedType = 0;
+    changed.ConditionalValue = 0;
+    CurrentTrigger->ControlID = changed.ControlID;
+    const int32_t row = CurrentMacro->TriggerList->IndexOf(CurrentTrigger);
+    ConditionControlCommand(CurrentListIndex * 65536 + row, &changed, true);
 }
 
 } // namespace zx

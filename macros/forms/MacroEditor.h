@@ -21,6 +21,7 @@
 #include "platform/widgets/Grids.h"
 #include "platform/widgets/StdCtrls.h"
 #include "snapshots/SnapshotData.h"
+#include "ui/ButtonList.h"
 #include "ui/ListForms.h"
 
 namespace zx {
@@ -205,6 +206,8 @@ public:
     tPXLabel32* ConditionValueLabel = nullptr;
     tIndicator32* ConditionValueIndicator = nullptr;
     tPXButton32* NumKeyboardButton = nullptr;
+    TButtonListFrame* AreaFrame = nullptr;
+    tPXButton32* AreaFrameHeader = nullptr;
     // Hidden.
     TLabel* BankLabel1 = nullptr;
     TLabel* BankLabel2 = nullptr;
@@ -335,6 +338,17 @@ public:
     void SetConditionControlButton(const tControlID& ControlID);
     void ConditionalControlChange(TObject* Sender);
     void ConditionalValueChange();
+    // The condition value: stepped (within the controller's table or values, a meter by one
+    // position), turned, typed; each change is sent with 511/206.
+    void ConditionsIncValue();
+    void ConditionsDecValue();
+    void ProcessConditionalValueChange();
+    void ConditionValueLabelChange(TObject* Sender);
+    void ConditionsIncDecButtonChange(TObject* Sender);
+    void CancelConditionalValueEdit();
+    // The meter positions: the frame shown by the "meter" button, a position picked.
+    void ConditionalMeterButtonChange(TObject* Sender);
+    void AreaFrameSelectButtonChange(TObject* Sender);
     // The condition list.
     void FillChannelListGrid();
     void ClearChannelListGrid();
@@ -352,6 +366,9 @@ private:
     void ApplyValueEdit(int32_t ARow, const tMacroCommandRec& Record, const tValueEdit& Edit);
     // The repeat timer starts for a held button.
     void StartRepeat();
+    // One step of the current condition's value, sent.
+    void StepConditionValue(int32_t Step);
+    void SendConditionValue(float Value);
     // 510/206 for the edited macro.
     void AssignTrigger(int32_t Value);
     void SetQuietly(tPXButton32* Button, bool On);

@@ -25,6 +25,7 @@
 #include "platform/widgets/Input.h"
 #include "session/SessionFormCalls.h"
 #include "snapshots/SnapshotData.h"
+#include "surfaces/forms/ChannelSelectForm.h"
 #include "links/NetCon.h"
 #include "links/NetMessages.h"
 #include "tests/NetConsolesSupport.h"
@@ -486,6 +487,102 @@ TEST_F(MacroEditorFormTest, AConditionMadeInTheEditorFiresItsMacroAndADuplicateI
     TapInside(e, *e.FaderStartsButton);
     EXPECT_EQ(other.AssignedType, matNone);
     EXPECT_EQ(Sent, Msgs{"510/206 1 0"});
+}
+
+// ADD on: a channel touched in the channel select form becomes a condition; its meter position
+// is picked in the position frame; its value is stepped by the buttons and the turned label and
+// typed; closing the channel select form releases ADD.
+TEST_F(MacroEditorFormTest, ChannelsPickedWhileAddIsOnBecomeConditionsWhoseValuesStep) {
+    MakeMacro("Start");
+    tChannel* input = Console()->FindChannel(1, 1);
+    ASSERT_NE(input, nullptr);
+    TMacroEditorForm& e = OpenByCommand(0);
+    e.ShowTriggerPage(4);
+    TapInside(e, *e.FaderStartsButton);
+    TapInside(e, *e.AddChannel);
+    ASSERT_EQ(e.AddChannel->Value(), 1);
+    TChannelSelectForm* select = ChannelSelectForm();
+    ASSERT_NE(select, nullptr);
+    EXPECT_FALSE(select->Editing());
+    // The inputs unfolded.
+    ChannelSelectExpandedKinds() |= 1u << ctInputs;
+    select->GetValues();
+    int32_t row = -1;
+    for (int32_t r = 1; r < select->Grid->RowCount() && row < 0; ++r)
+        if (select->RowChannel(r) == input) row = r;
+    ASSERT_GT(row, 0);
+    Sent.clear();
+    const TRect cell = select->Grid->CellRect(1, row);
+    ASSERT_FALSE(cell.IsEmpty());
+    paneltest::TapAt(*select, select->Grid->Left() + select->Grid->BorderWidth() + (cell.Left + cell.Right) / 2,
+                     select->Grid->Top() + select->Grid->BorderWidth() + (cell.Top + cell.Bottom) / 2);
+    MainThreadQueue().Drain();
+    const tMacroRec& m = *MacrosList().Macro(0);
+    ASSERT_TRUE(m.TriggerList);
+    ASSERT_EQ(m.TriggerList->Count(), 1);
+    tMacroTriggerRec& condition = *m.TriggerList->Items(0);
+    EXPECT_EQ(condition.ChannelID(), input->DataRec.ID);
+    EXPECT_EQ(e.CurrentTrigger, &condition);
+    ASSERT_GE(Sent.size(), 2u);
+    EXPECT_EQ(Sent[0], "510/206 0 " + std::to_string(mtkRises * 256 + (int32_t(input->DataRec.ID) << 16)));
+    EXPECT_EQ(Sent[1], "511/212 1 0") << "the new last row";
+
+    // The meter button shows the positions; post-fader is picked there.
+    ASSERT_TRUE(e.ConditionalMeterButton->Enabled());
+    // The editor in front of the channel select form again, where touches reach it.
+    e.BringToFront();
+    TapInside(e, *e.ConditionalMeterButton);
+    ASSERT_TRUE(e.AreaFrame->Visible());
+    // (The frame's buttons take the touch as the frame hands it to them.)
+    tPXButton32& postFader = *e.AreaFrame->SelectButtons[3];
+    postFader.Touch(postFader.Width() / 2, postFader.Height() / 2);
+    postFader.Release();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(condition.ControlID.Parameter, 64);
+    EXPECT_EQ(e.ConditionalMeterButton->Caption(), "post-fader");
+    EXPECT_EQ(e.AreaFrame->SelectButtons[3]->Value(), 1);
+    EXPECT_FALSE(e.AreaFrame->Visible());
+
+    // A meter steps one position; up from "sp" it starts at its range's bottom.
+    condition.ConditionalValue = 1.0f;
+    e.ConditionalValueChange();
+    EXPECT_EQ(e.ConditionValueLabel->Caption(), "sp");
+    Sent.clear();
+    TapInside(e, *e.ConditionsIncButton);
+    EXPECT_EQ(condition.ConditionalValue, float(MeterConditionFloor() + 1));
+    EXPECT_EQ(Sent, Msgs{"511/206 0 [14 bytes]"});
+    e.ConditionValueLabel->SetValue(130);
+    EXPECT_EQ(condition.ConditionalValue, float(MeterConditionFloor() + 2));
+    EXPECT_EQ(e.ConditionValueLabel->Value(), 128);
+    TapInside(e, *e.ConditionsDecButton);
+    TapInside(e, *e.ConditionsDecButton);
+    EXPECT_EQ(condition.ConditionalValue, 1.0f) << "below the range is sp again";
+    EXPECT_EQ(e.ConditionValueLabel->Caption(), "sp");
+
+    // The fader: held, its value climbs its table; typed, it lands on it.
+    TapInside(e, *e.ConditionalFaderButton);
+    ASSERT_EQ(condition.ControlID.Parameter, Fader);
+    const tController* fader = Console()->FindControllerID(condition.ControlID);
+    ASSERT_TRUE(fader && fader->Lib && fader->Lib->ResponseLUT);
+    const tResponseLUT& table = *fader->Lib->ResponseLUT;
+    const float start = condition.ConditionalValue;
+    TapInside(e, *e.ConditionsIncButton);
+    EXPECT_GT(condition.ConditionalValue, start);
+    EXPECT_NE(std::find(table.begin(), table.end(), condition.ConditionalValue), table.end());
+    TapInside(e, *e.ConditionValueIndicator);
+    TapInside(e, *e.ConditionValueIndicator);
+    ASSERT_NE(e.ConditionValueLabel->Editor, nullptr);
+    TEdit* editor = e.ConditionValueLabel->Editor;
+    for (int i = 0; i < 12; ++i) SimulateKey(*editor, VK_BACK);
+    for (const char ch : std::string("0.5")) SimulateKey(*editor, 0, ch);
+    SimulateKey(*editor, VK_RETURN);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(condition.ConditionalValue, table[size_t(fader->ResponseLUTIndex(false, 0.5f))]);
+
+    // Closing the channel select form lets ADD go.
+    select->Close();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(e.AddChannel->Value(), 0);
 }
 
 // The catalogue narrowed by its filter: a controller picked by touch becomes the row's command
