@@ -8,6 +8,7 @@
 #include "macros/MacroData.h"
 #include "macros/MacroFormCalls.h"
 #include "macros/forms/MacroEditor.h"
+#include "session/forms/ImportSnapshotsForm.h"
 #include "macros/forms/MacrosForm.h"
 #include "platform/widgets/Forms.h"
 #include "surfaces/forms/ScreenSwitching.h"
@@ -125,6 +126,13 @@ public:
     }
 };
 
+class tProgramMacroEditorListCalls : public tMacroEditorListCalls {
+public:
+    void OpenMacroEditorSnapshotList() override {
+        if (TMacroEditorForm* editor = MacroEditorForm()) editor->OpenSnapshotList();
+    }
+};
+
 } // namespace
 
 void RegisterMacroLinks() {
@@ -134,6 +142,8 @@ void RegisterMacroLinks() {
     tUpward<tMacroLoadCalls>::Register(&loads);
     static tProgramMacroFormCalls forms;
     tUpward<tMacroFormCalls>::Register(&forms);
+    static tProgramMacroEditorListCalls editorList;
+    tUpward<tMacroEditorListCalls>::Register(&editorList);
 }
 
 } // namespace zx

@@ -590,6 +590,7 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     for (tPXButton32* b : {MacroAudioMasterAButton, MacroAudioMasterBButton})
         b->OnChange = [this](TObject* S) { OtherTriggerButtonChange(S, matAudioMaster); };
     on(Snaposhots, &TMacroEditorForm::SnaposhotsChange);
+    on(EditSnapshotsList, &TMacroEditorForm::EditSnapshotsListChange);
     on(FaderStartsButton, &TMacroEditorForm::FaderStartsButtonChange);
     on(AnyFaderStartButton, &TMacroEditorForm::AnyOrAllChannelChange);
     on(AllFaderStartButton, &TMacroEditorForm::AnyOrAllChannelChange);
@@ -1860,6 +1861,34 @@ void TMacroEditorForm::UpdateSnapshotsSelected(const std::vector<const tConsoleS
     if (SelectedSnapshots.Count() == 0 && assigned) AssignTrigger(0);
 }
 
+void TMacroEditorForm::EditSnapshotsListChange(TObject* /*Sender*/) {
+    if (FSetting) return;
+    CommandList().Execute(ImportSnapshotsSection, ImportSnapshotFormSubID, 0, EditSnapshotsList->Value() != 0 ? 1 : 0,
+                          true);
+}
+
+void TMacroEditorForm::OpenSnapshotList() {
+    if (MacroEditorImportList()) return;
+    SnapshotSelection.assign(SelectedSnapshots.begin(), SelectedSnapshots.end());
+    auto* list = CreateForm<TImportSnapshotsForm>(Owner(), &SnapshotList(), &SnapshotSelection, true);
+    MacroEditorImportList() = list;
+    std::weak_ptr<bool> alive = AliveToken();
+    list->OnSelectionChanged = [this, alive] {
+        if (!alive.lock()) return;
+        // The list changed its own selection: it is not shown the selection again.
+        FSelectionFromList = true;
+        UpdateSnapshotsSelected(SnapshotSelection);
+        FSelectionFromList = false;
+    };
+    list->OnListClosed = [this, alive] {
+        if (alive.lock()) SetQuietly(EditSnapshotsList, false);
+    };
+    // Beside the editor, on its left.
+    list->SetBounds(std::max(0, Left() - list->Width()), Top(), list->Width(), list->Height());
+    SetQuietly(EditSnapshotsList, true);
+    list->Show();
+}
+
 void TMacroEditorForm::SetSnapshotGrid() {
     const char* headings[4] = {"num", "name", "scope", "group"};
     SnapshotGrid->SetTopRow(0);
@@ -1884,6 +1913,18 @@ void TMacroEditorForm::SetSnapshotGrid() {
     SnapshotGridScroller->SetPageSize(page);
     SnapshotGridScroller->SetCurveMax(float(std::max(int32_t(sorted.size()), page) - 1));
     SnapshotGridScroller->SetValue(SnapshotGrid->TopRow());
+    // The open list shows the same selection.
+    if (TImportSnapshotsForm* list = MacroEditorImportList(); list && list->OnMacroEditor()) {
+        // A change the list made itself is only drawn again there (its selection is already it).
+        if (FSelectionFromList) {
+            list->FillGrid();
+            list->RepaintGrid();
+        } else {
+            SnapshotSelection.assign(sorted.begin(), sorted.end());
+            list->ShowList(&SnapshotList(), &SnapshotSelection);
+            list->Show();
+        }
+    }
 }
 
 void TMacroEditorForm::CheckAudioMasterButtons() {

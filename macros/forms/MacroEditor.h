@@ -328,6 +328,11 @@ public:
     void SnaposhotsChange(TObject* Sender);
     void RecallButtonChange(TObject* Sender);
     void UpdateSnapshotsSelected(const std::vector<const tConsoleSnapshot*>& aList);
+    // The import snapshots list beside the editor, on the selected snapshots (1801 opens it).
+    void OpenSnapshotList();
+    void EditSnapshotsListChange(TObject* Sender);
+    // The selection the list edits, in the list's order.
+    std::vector<const tConsoleSnapshot*> SnapshotSelection;
     // Conditions.
     void FaderStartsButtonChange(TObject* Sender);
     void AnyOrAllChannelChange(TObject* Sender);
@@ -373,6 +378,7 @@ private:
     void AssignTrigger(int32_t Value);
     void SetQuietly(tPXButton32* Button, bool On);
     bool FSetting = false;
+    bool FSelectionFromList = false;
     int32_t AllButtonState() const;
     TPanel* SheetPanel(macroeditor::TTabsheet* Sheet, const std::string& Name);
     tSubscription FListChanged;

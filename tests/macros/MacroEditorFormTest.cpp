@@ -24,6 +24,7 @@
 #include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "session/SessionFormCalls.h"
+#include "session/forms/ImportSnapshotsForm.h"
 #include "snapshots/SnapshotData.h"
 #include "surfaces/forms/ChannelSelectForm.h"
 #include "links/NetCon.h"
@@ -935,6 +936,55 @@ TEST_F(MacroEditorFormTest, LoadingAMacroListsTheSnapshotsThatFireIt) {
     EXPECT_EQ(e.Snaposhots->Value(), 1);
     EXPECT_EQ(e.Snaposhots->Caption(), "enabled");
     EXPECT_EQ(e.SnapshotGrid->Cells(0, 0), "num");
+}
+
+// The snapshots page's edit button opens the import snapshots list beside the editor; touching
+// its rows picks the snapshots that fire the macro, shown on the page's grid; the button closes
+// the list again.
+TEST_F(MacroEditorFormTest, TheEditButtonOpensTheSnapshotListWhoseTouchesPickTheFiringSnapshots) {
+    MakeMacro("Intro");
+    tSnapshotList& snapshots = SnapshotList();
+    for (const char* name : {"Top", "Verse", "Chorus"}) {
+        snapshots.Add(std::make_unique<tConsoleSnapshot>(&snapshots));
+        snapshots.Last()->Name = name;
+    }
+    TMacroEditorForm& e = OpenByCommand(0);
+    e.ShowTriggerPage(2);
+    TapInside(e, *e.Snaposhots);
+    ASSERT_EQ(MacrosList().Macro(0)->AssignedType, matSnapshots);
+    Sent.clear();
+    TapInside(e, *e.EditSnapshotsList);
+    TImportSnapshotsForm* list = MacroEditorImportList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->OnMacroEditor());
+    EXPECT_TRUE(list->Visible());
+    EXPECT_EQ(e.EditSnapshotsList->Value(), 1);
+    EXPECT_EQ(Sent, Msgs{"1801/0 0 1"});
+
+    // Two rows touched in the list: their snapshots fire the macro, in the list's order.
+    Sent.clear();
+    TouchCell(*list, 0, 3);
+    TouchCell(*list, 0, 2);
+    ASSERT_EQ(e.SelectedSnapshots.Count(), 2);
+    EXPECT_EQ(snapshots.Items(1)->MacroIndex, 0);
+    EXPECT_EQ(snapshots.Items(2)->MacroIndex, 0);
+    EXPECT_EQ(snapshots.Items(0)->MacroIndex, -1);
+    EXPECT_EQ(e.SnapshotGrid->Cells(1, 1), "Verse");
+    EXPECT_EQ(e.SnapshotGrid->Cells(1, 2), "Chorus");
+    EXPECT_EQ(list->Grid->Cells(2, 2), "Intro") << "the list names each snapshot's macro";
+    // Touched again, a row leaves the selection.
+    TouchCell(*list, 0, 3);
+    EXPECT_EQ(snapshots.Items(2)->MacroIndex, -1);
+    EXPECT_EQ(e.SnapshotGrid->Cells(1, 2), "");
+
+    // The edit button again closes the list.
+    e.BringToFront();
+    Sent.clear();
+    TapInside(e, *e.EditSnapshotsList);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(MacroEditorImportList(), nullptr);
+    EXPECT_EQ(e.EditSnapshotsList->Value(), 0);
+    EXPECT_EQ(Sent, Msgs{"1801/0 0 0"});
 }
 
 TEST_F(MacroEditorFormTest, OnATheatreConsoleTheSnapshotsPageReadsCues) {
