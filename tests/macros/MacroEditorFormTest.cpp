@@ -751,6 +751,23 @@ TEST_F(MacroEditorFormTest, ValuesAreSteppedTypedAndTurnedInTheirCellsAndAHeldBu
     EXPECT_EQ(row(1)->Index(), 16 + 5);
     EXPECT_EQ(e.Grid->Cells(1, 1), "B");
 
+    // Typed into the value label (its indicator touched twice: the touch-turn encoder, then the
+    // label's editor), the value goes into the current cell.
+    ClickCell(e, 2, 1);
+    Tap(e, *e.ValueIndicator);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), e.ValueLabel);
+    Tap(e, *e.ValueIndicator);
+    ASSERT_NE(e.ValueLabel->Editor, nullptr);
+    {
+        TEdit* editor = e.ValueLabel->Editor;
+        for (int i = 0; i < 6; ++i) SimulateKey(*editor, VK_BACK);
+        for (const char ch : std::string("9")) SimulateKey(*editor, 0, ch);
+        SimulateKey(*editor, VK_RETURN);
+        MainThreadQueue().Drain();
+    }
+    EXPECT_EQ(row(1)->Index(), 16 + 9);
+    EXPECT_EQ(e.Grid->Cells(2, 1), "9");
+
     // The value label turned as an encoder steps the note once per turn and rests at 128.
     ClickCell(e, 3, 1);
     e.ValueLabel->SetValue(129);
