@@ -614,6 +614,20 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
         NumberLabelMove(ConditionValueLabel, ConditionValueIndicator);
     };
     PageControl1->OnChange = [this](TObject* S) { PageControl1Change(S); };
+    SetMessageHandler(umTouchScreen, [this](TMessage& M) { umTouchScreen1315(M); });
+    // The scrollers move their grids' top rows.
+    CommandScroller->OnChange = [this](TObject*) {
+        const int32_t last = std::max(0, CommandGrid->RowCount() - CommandGrid->VisibleRowCount());
+        CommandGrid->SetTopRow(std::clamp(CommandScroller->Value(), 0, last));
+    };
+    SubCommandScroller->OnChange = [this](TObject*) {
+        const int32_t last = std::max(0, SubCommandList.Count() - SubCommandGrid->VisibleRowCount());
+        SubCommandGrid->SetTopRow(std::clamp(SubCommandScroller->Value(), 0, last));
+    };
+    SnapshotGridScroller->OnChange = [this](TObject*) {
+        const int32_t last = std::max(0, SelectedSnapshots.Count() - SnapshotGrid->VisibleRowCount() + 1);
+        SnapshotGrid->SetTopRow(std::clamp(SnapshotGridScroller->Value(), 0, last));
+    };
     // Values.
     RepeatTimer = Make<TTimer>(this);
     RepeatTimer->SetName("RepeatTimer");
@@ -913,6 +927,44 @@ void TMacroEditorForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
                 ChannelListGridTouched(inPanel.X - ChannelListGrid->Left(), inPanel.Y - ChannelListGrid->Top());
         }
     }
+}
+
+void TMacroEditorForm::umTouchScreen1315(TMessage& Message) {
+    // The unattended console takes no touches.
+    if (ControllerSettings().ConsoleLockState == LockLocked) return;
+    const uint8_t state = uint8_t(Message.WParam);
+    const int32_t X = int16_t(uint16_t(Message.LParam & 0xFFFF));
+    const int32_t Y = int16_t(uint16_t((Message.LParam >> 16) & 0xFFFF));
+    if (state == tsTouch) {
+        if (TouchMoving || TouchSizing || PressedControl()) return;
+        SetPressedControl(FindTouched(X, Y));
+    }
+    TControl* control = PressedControl();
+    Message.Result = control ? 1 : 0;
+    std::weak_ptr<bool> alive = AliveToken();
+    auto* drawn = dynamic_cast<tIndicator32*>(control);
+    if (!drawn) {
+        TouchForm(state, X, Y);
+    } else {
+        TPoint p{X, Y};
+        for (const TWinControl* w = drawn->Parent(); w && w != this; w = w->Parent()) {
+            p.X -= w->Left() + w->BorderWidth();
+            p.Y -= w->Top() + w->BorderWidth();
+        }
+        p.X -= drawn->Left();
+        p.Y -= drawn->Top();
+        if (state == tsTouch) {
+            TouchPoint = {X, Y};
+            drawn->Touch(p.X, p.Y);
+        } else if (state == tsSlide) {
+            if (drawn->ControlType == ctlScroller) drawn->Slide(p.X, p.Y);
+            else TouchForm(tsSlide, X, Y);
+        } else if (state == tsRelease) {
+            drawn->Release();
+        }
+    }
+    if (alive.expired()) return;
+    if (state == tsRelease) SetPressedControl(nullptr);
 }
 
 // ---- Loading a macro and choosing rows ----

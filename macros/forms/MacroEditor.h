@@ -219,6 +219,9 @@ public:
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
+    // The touch-screen message (1315): a drawn control gets the point in its own co-ordinates
+    // through every panel, sheet and frame it sits in; slides reach only the scrollers.
+    void umTouchScreen1315(TMessage& Message);
     void GetValues() override;
     void Rescale() override;
     void SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) override;

@@ -1004,6 +1004,39 @@ TEST_F(MacroEditorFormTest, TheEditButtonOpensTheSnapshotListWhoseTouchesPickThe
     EXPECT_EQ(Sent, Msgs{"1801/0 0 0"});
 }
 
+// A touch on a scroller inside the trigger pages reaches it in its own co-ordinates: its knob
+// slid down scrolls the snapshot grid.
+TEST_F(MacroEditorFormTest, TheSnapshotGridsScrollerFollowsAFingerInsideItsPage) {
+    MakeMacro("Intro");
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, MacroTriggerValue(matSnapshots, 0), false);
+    tSnapshotList& snapshots = SnapshotList();
+    for (int32_t k = 0; k < 40; ++k) {
+        snapshots.Add(std::make_unique<tConsoleSnapshot>(&snapshots));
+        snapshots.Last()->MacroIndex = 0;
+    }
+    TMacroEditorForm& e = OpenByCommand(0);
+    e.ShowTriggerPage(2);
+    ASSERT_EQ(e.SelectedSnapshots.Count(), 40);
+    tVScroller32& scroller = *e.SnapshotGridScroller;
+    EXPECT_EQ(e.SnapshotGrid->TopRow(), 0);
+    // The knob's middle, in the form's co-ordinates.
+    ASSERT_FALSE(scroller.rKnob.IsEmpty());
+    TPoint p{scroller.Left() + (scroller.rKnob.Left + scroller.rKnob.Right) / 2,
+             scroller.Top() + (scroller.rKnob.Top + scroller.rKnob.Bottom) / 2};
+    for (const TWinControl* w = scroller.Parent(); w && w != &e; w = w->Parent()) {
+        p.X += w->Left() + w->BorderWidth();
+        p.Y += w->Top() + w->BorderWidth();
+    }
+    paneltest::TouchAt(e, TTouchAction::Down, p.X, p.Y);
+    EXPECT_TRUE(scroller.KnobTouched) << "the knob, not the page above or below it";
+    EXPECT_EQ(e.SnapshotGrid->TopRow(), 0);
+    paneltest::TouchAt(e, TTouchAction::Move, p.X, p.Y + 60);
+    paneltest::TouchAt(e, TTouchAction::Up, p.X, p.Y + 60);
+    MainThreadQueue().Drain();
+    EXPECT_GT(e.SnapshotGrid->TopRow(), 0);
+    EXPECT_EQ(e.SnapshotGrid->TopRow(), scroller.Value());
+}
+
 TEST_F(MacroEditorFormTest, OnATheatreConsoleTheSnapshotsPageReadsCues) {
     MakeMacro("Intro");
     for (const bool theatre : {false, true}) {
