@@ -47,6 +47,7 @@
 #include "ui/MeterScales.h"
 #include "ui/WarningForms.h"
 #include "surfaces/forms/ChannelSelectForm.h"
+#include "ui/TouchFram.h"
 #include "ui/TouchServices.h"
 
 namespace zx {
@@ -549,6 +550,10 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
         }
     }
     AreaFrame->SetVisible(false);
+    // The frame hands its touches to its parent window: the windows between it and the form
+    // hand them on.
+    for (TWinControl* w : std::initializer_list<TWinControl*>{TriggerConditionPanel, TabSheet5, PageControl1})
+        PassPointerMessagesToParent(*w);
 
     // Hidden.
     BankLabel1 = EdText(this, this, "", 0, 0);

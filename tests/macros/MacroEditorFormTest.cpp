@@ -534,11 +534,7 @@ TEST_F(MacroEditorFormTest, ChannelsPickedWhileAddIsOnBecomeConditionsWhoseValue
     e.BringToFront();
     TapInside(e, *e.ConditionalMeterButton);
     ASSERT_TRUE(e.AreaFrame->Visible());
-    // (The frame's buttons take the touch as the frame hands it to them.)
-    tPXButton32& postFader = *e.AreaFrame->SelectButtons[3];
-    postFader.Touch(postFader.Width() / 2, postFader.Height() / 2);
-    postFader.Release();
-    MainThreadQueue().Drain();
+    TapInside(e, *e.AreaFrame->SelectButtons[3]);
     EXPECT_EQ(condition.ControlID.Parameter, 64);
     EXPECT_EQ(e.ConditionalMeterButton->Caption(), "post-fader");
     EXPECT_EQ(e.AreaFrame->SelectButtons[3]->Value(), 1);
