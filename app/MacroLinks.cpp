@@ -13,6 +13,7 @@
 #include "macros/ChMacroEditorCalls.h"
 #include "macros/forms/ChannelMacroEditor.h"
 #include "macros/forms/MacroEditor.h"
+#include "session/forms/ImportSnapshotsForm.h"
 #include "macros/forms/MacrosForm.h"
 #include "platform/widgets/Forms.h"
 #include "surfaces/forms/ScreenSwitching.h"
@@ -117,6 +118,23 @@ public:
     }
     void ShowTriggerPage(int32_t Page) override {
         if (TMacroEditorForm* editor = MacroEditorForm()) editor->ShowTriggerPage(Page);
+    }
+    bool MacroEditorTakesChannel(tChannel& Channel) override {
+        TMacroEditorForm* editor = MacroEditorForm();
+        if (!editor || editor->AddChannel->Value() == 0) return false;
+        editor->AssignChannelMacro(&Channel);
+        if (MacroEditorForm() == editor) editor->SetAssignment();
+        return true;
+    }
+    void ReleaseMacroEditorAddChannel() override {
+        if (TMacroEditorForm* editor = MacroEditorForm()) editor->AddChannel->SetValue(0);
+    }
+};
+
+class tProgramMacroEditorListCalls : public tMacroEditorListCalls {
+public:
+    void OpenMacroEditorSnapshotList() override {
+        if (TMacroEditorForm* editor = MacroEditorForm()) editor->OpenSnapshotList();
     }
 };
 
@@ -249,6 +267,8 @@ void RegisterMacroLinks() {
     tUpward<tEncoderFormCalls>::Register(&encoderForms);
     static tProgramChMacroEditorCalls channelMacroEditor;
     tUpward<tChMacroEditorCalls>::Register(&channelMacroEditor);
+    static tProgramMacroEditorListCalls editorList;
+    tUpward<tMacroEditorListCalls>::Register(&editorList);
 }
 
 } // namespace zx

@@ -128,7 +128,7 @@ public:
     // The channel-type short name and number of the channel mapped to Number; "" when none.
     std::string ReturnRealChannelString(uint16_t Number) const;
     // A value as the user gives it (macro editors) as the controller's value.
-    float UserToConsoleValue(const tController& Controller, float UserValue) const;
+    float UserToConsoleValue(const tController& Controller, float UserValue) const override;
 
 private:
     tController* Param(uint8_t Parameter) const;

@@ -123,6 +123,10 @@ public:
         const tConnectionRec* r = FindConnectionWithFlag(OSCConnectionsList(), 0, cfMacroOSC);
         return r ? int32_t(r->DeviceID) : -1;
     }
+    int32_t AdjacentMacroOSCDeviceID(int32_t DeviceID, int32_t Step) override {
+        const TAdjacentDeviceIDs a = FindAdjacentConnectionIDs(OSCConnectionsList(), DeviceID);
+        return Step > 0 ? a.Higher : a.Lower;
+    }
     void SendOSCToConnection(int32_t Connection, std::span<const uint8_t> Message) override {
         zx::SendOSCToConnection(Connection, Message);
     }

@@ -37,6 +37,11 @@ public:
     virtual void ClearCopyAudioPresets() { NoteUnregisteredCall("IO.ClearCopyAudioPresets"); }
     virtual void CopyAudioAddSockets(uint8_t /*Port*/) { NoteUnregisteredCall("IO.CopyAudioAddSockets"); }
     virtual void CopyAudioRemoveSockets(uint8_t /*Port*/) { NoteUnregisteredCall("IO.CopyAudioRemoveSockets"); }
+    // How many copy-audio presets the session holds.
+    virtual int32_t CopyAudioPresetCount() {
+        NoteUnregisteredCall("IO.CopyAudioPresetCount");
+        return 0;
+    }
     // A copy of an input socket onto an output socket received from a networked console
     // (section 2010: sub-ID the mode, index the output socket, value the input socket): applied
     // as a local one and not passed on again.

@@ -197,6 +197,11 @@ public:
         (void)Value;
         return {};
     }
+    // A value as the user gives it in the macro editors, as the controller's own.
+    virtual float UserToConsoleValue(const tController& Controller, float UserValue) const {
+        (void)Controller;
+        return UserValue;
+    }
     // ---- Input sockets ----
     // The insert rack sends the engine route of its side chain from the route word aRoute
     // (0: none); an input socket asks for it when the socket's signal moved. A module without

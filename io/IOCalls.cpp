@@ -24,6 +24,11 @@ void tIOSubsystemCalls::NewSoloMixMatrix() { ReplaceSoloMixMatrix(std::make_uniq
 
 void tIOSubsystemCalls::ClearCopyAudioPresets() { CopyAudioPresetsList().Clear(); }
 
+int32_t tIOSubsystemCalls::CopyAudioPresetCount() {
+    const tCopyAudioPresetsList* l = FindCopyAudioPresetsList();
+    return l ? l->Count() : 0;
+}
+
 void tIOSubsystemCalls::CopyAudioAddSockets(uint8_t Port) {
     if (tCopyAudioPresetsList* l = FindCopyAudioPresetsList()) l->AddSockets(Port);
 }

@@ -12,6 +12,7 @@ public:
     void ClearCopyAudioPresets() override;
     void CopyAudioAddSockets(uint8_t Port) override;
     void CopyAudioRemoveSockets(uint8_t Port) override;
+    int32_t CopyAudioPresetCount() override;
     void ReceiveCopyChannelAudio(uint16_t Mode, int32_t OutputSocketID, int32_t InputSocketID) override;
     // The monitor sources and speaker sets let go of a channel or socket that goes away.
     bool ClearSourceRoutes(uint16_t ChannelID) override;

@@ -576,6 +576,14 @@ void MacroOSCCommand(uint16_t SubID, int32_t DeviceID, const std::string& Text, 
     if (ToNetwork) LinkCalls().NetBroadcastCommandText(MacroOSCSection, SubID, DeviceID, Text);
 }
 
+int32_t MeterConditionFloor() {
+    const size_t standard = ConsoleMapGlobals().ConsoleRec.MeterStandard;
+    if (standard >= MeterTopOffsets.size()) return 0;
+    int32_t top = MeterTopOffsets[standard];
+    if (standard != 0) top += 2 * (CommandsGlobals().MeterReferenceLevel - 16);
+    return MeterBottoms[standard] - top - 2;
+}
+
 int32_t MacroOSCDeviceID() { return BridgeCalls().MacroOSCDeviceID(); }
 
 std::string ReplaceOSCAddress(const std::string& OldText, const std::string& NewAddress, uint16_t SubID) {

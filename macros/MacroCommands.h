@@ -124,6 +124,10 @@ std::string ComposeOSCText(const std::string& OldText, uint16_t SubID, const std
 // -1, 0 or 1 by the two snapshots' places in the session's snapshot list.
 int CompareSnapshotOrder(const tConsoleSnapshot* A, const tConsoleSnapshot* B);
 
+// The lowest meter position below which a stepped meter condition starts (the standard's
+// bottom less its top offset, less 2).
+int32_t MeterConditionFloor();
+
 // The operating level the meters are read at (the option), for meter conditions.
 struct tMacroCommandsGlobals {
     int32_t MeterReferenceLevel = 22;

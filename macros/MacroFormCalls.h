@@ -9,6 +9,8 @@
 
 namespace zx {
 
+class tChannel;
+
 class tMacroFormCalls {
 public:
     virtual ~tMacroFormCalls() = default;
@@ -75,6 +77,14 @@ public:
     virtual void SelectConditionRow(int32_t /*Row*/) { NoteUnregisteredCall("MacroForms.SelectConditionRow"); }
     // The trigger pages show page Page (0..4) with its number labels.
     virtual void ShowTriggerPage(int32_t /*Page*/) { NoteUnregisteredCall("MacroForms.ShowTriggerPage"); }
+    // A channel picked in the channel select form: while the editor's ADD button is on the
+    // editor takes it as a new condition (true); otherwise it is not taken.
+    virtual bool MacroEditorTakesChannel(tChannel& /*Channel*/) {
+        NoteUnregisteredCall("MacroForms.MacroEditorTakesChannel");
+        return false;
+    }
+    // The channel select form closed: the editor's ADD button is released.
+    virtual void ReleaseMacroEditorAddChannel() { NoteUnregisteredCall("MacroForms.ReleaseMacroEditorAddChannel"); }
 };
 inline tMacroFormCalls& MacroFormCalls() { return tUpward<tMacroFormCalls>::Get(); }
 

@@ -68,6 +68,12 @@ public:
         NoteUnregisteredCall("Bridge.MacroOSCDeviceID");
         return -1;
     }
+    // The macro OSC device next above (Step 1) or below (Step -1) DeviceID among the bridge's
+    // connections; -1 when there is none.
+    virtual int32_t AdjacentMacroOSCDeviceID(int32_t /*DeviceID*/, int32_t /*Step*/) {
+        NoteUnregisteredCall("Bridge.AdjacentMacroOSCDeviceID");
+        return -1;
+    }
     // A bridge command's protocol entry (flags 16 bits).
     virtual void StoreBridgeCommand(const tControlID& /*ID*/, int32_t /*Group*/, int32_t /*StartChannel*/,
                                     int32_t /*ChannelCount*/, int32_t /*DataType*/, float /*Min*/, float /*Max*/,

@@ -11,11 +11,20 @@
 #include <system_error>
 #include <string>
 
+#include "foundation/Banks.h"
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Layout.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/ControllerTexts.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/IOCalls.h"
+#include "foundation/Module.h"
+#include "links/LocalIOInterface.h"
+#include "snapshots/BridgeCalls.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/SpillSets.h"
+#include "ui/TouchTurnerCalls.h"
 #include "foundation/SessionListeners.h"
 #include "foundation/SessionState.h"
 #include "foundation/Utils.h"
@@ -25,6 +34,9 @@
 #include "platform/UnitState.h"
 #include "session/forms/ImportSnapshotsForm.h"
 #include "session/forms/MainUnit.h"
+#include "snapshots/MIDIDevices.h"
+#include "snapshots/MIDImessages.h"
+#include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotData.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/forms/MacroLabelText.h"
@@ -35,6 +47,7 @@
 #include "ui/MeterScales.h"
 #include "ui/WarningForms.h"
 #include "surfaces/forms/ChannelSelectForm.h"
+#include "ui/TouchFram.h"
 #include "ui/TouchServices.h"
 
 namespace zx {
@@ -51,6 +64,10 @@ constexpr int32_t ColourColumn = 400, ActionColumn = 500;
 // Snapshot command "Macro Index": a snapshot's link to the macro it fires.
 constexpr uint16_t SnapshotSection = 1800, SnapshotMacroIndexSubID = 194;
 constexpr uint16_t OSCCommandID = 1090;
+// The external page's number rows: the source number in the middle, the MIDI channel row at
+// the right (its home), moved into the ON/OFF buttons' place when a program change shows it.
+constexpr int32_t ExtSourceCaptionLeft = 283, ExtMIDICaptionLeft = 488, ExtMIDIButtonsLeft = 503,
+                  ExtMIDILabelLeft = 511, ExtMIDIIndicatorLeft = 505, ExtActionLeft = 400;
 
 TMacroEditorForm*& OpenMacroEditorForm() {
     static TMacroEditorForm* p = nullptr;
@@ -388,22 +405,24 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     OSCMacroButton = EdButton(this, GPIPanel, "OSCMacroButton", "OSC", 20, 58, 90, 34);
     MIDIMacroButton = EdButton(this, GPIPanel, "MIDIMacroButton", "MIDI PC", 20, 96, 90, 34);
     SoundDevicesMacroButton = EdButton(this, GPIPanel, "SoundDevicesMacroButton", "      Zurozu", 20, 134, 90, 34);
-    ExternalValueLabel = EdText(this, GPIPanel, "GPI", 140, 20);
-    GPIValueLabel = EdMakeIn<tPXLabel32>(this, GPIPanel, "GPIValueLabel", "", 140, 40, 80, 30);
-    GPIValueIndicator = EdMakeIn<tIndicator32>(this, GPIPanel, "GPIValueIndicator", "", 140, 40, 70, 24);
-    GPIIncButton = EdButton(this, GPIPanel, "GPIIncButton", "", 224, 40, 30, 30, false);
-    GPIDecButton = EdButton(this, GPIPanel, "GPIDecButton", "", 258, 40, 30, 30, false);
-    MIDIChannelCaption = EdText(this, GPIPanel, "MIDI channel", 140, 84);
-    MIDIChannelLabel = EdMakeIn<tPXLabel32>(this, GPIPanel, "MIDIChannelLabel", "1", 140, 104, 80, 30);
-    MIDIChannelIndicator = EdMakeIn<tIndicator32>(this, GPIPanel, "MIDIChannelIndicator", "", 140, 104, 70, 24);
-    MidiChanIncButton = EdButton(this, GPIPanel, "MidiChanIncButton", "", 224, 104, 30, 30, false);
-    MidiChanDecButton = EdButton(this, GPIPanel, "MidiChanDecButton", "", 258, 104, 30, 30, false);
+    ExternalValueLabel = EdText(this, GPIPanel, "GPI", ExtSourceCaptionLeft, 20);
+    GPIIncButton = EdButton(this, GPIPanel, "GPIIncButton", "", ExtSourceCaptionLeft - 8, 40, 56, 30, false);
+    GPIValueLabel = EdMakeIn<tPXLabel32>(this, GPIPanel, "GPIValueLabel", "", ExtSourceCaptionLeft, 74, 40, 30);
+    GPIValueIndicator =
+        EdMakeIn<tIndicator32>(this, GPIPanel, "GPIValueIndicator", "", ExtSourceCaptionLeft - 6, 77, 52, 24);
+    GPIDecButton = EdButton(this, GPIPanel, "GPIDecButton", "", ExtSourceCaptionLeft - 8, 108, 56, 30, false);
+    MIDIChannelCaption = EdText(this, GPIPanel, "MIDI channel", ExtMIDICaptionLeft, 20);
+    MidiChanIncButton = EdButton(this, GPIPanel, "MidiChanIncButton", "", ExtMIDIButtonsLeft, 40, 56, 30, false);
+    MIDIChannelLabel = EdMakeIn<tPXLabel32>(this, GPIPanel, "MIDIChannelLabel", "1", ExtMIDILabelLeft, 74, 40, 30);
+    MIDIChannelIndicator =
+        EdMakeIn<tIndicator32>(this, GPIPanel, "MIDIChannelIndicator", "", ExtMIDIIndicatorLeft, 77, 52, 24);
+    MidiChanDecButton = EdButton(this, GPIPanel, "MidiChanDecButton", "", ExtMIDIButtonsLeft, 108, 56, 30, false);
     for (TControl* c : std::initializer_list<TControl*>{MIDIChannelCaption, MIDIChannelLabel, MIDIChannelIndicator,
                                                         MidiChanIncButton, MidiChanDecButton})
         c->Hide();
-    EdText(this, GPIPanel, "action", 330, 20);
-    ActionOnExternalButton = EdButton(this, GPIPanel, "ActionOnExternalButton", "ON", 330, 40, 60, 30);
-    ActionOffExternalButton = EdButton(this, GPIPanel, "ActionOffExternalButton", "OFF", 330, 74, 60, 30);
+    ExternalActionCaption = EdText(this, GPIPanel, "action", ExtActionLeft, 20);
+    ActionOnExternalButton = EdButton(this, GPIPanel, "ActionOnExternalButton", "ON", ExtActionLeft, 40, 60, 30);
+    ActionOffExternalButton = EdButton(this, GPIPanel, "ActionOffExternalButton", "OFF", ExtActionLeft, 74, 60, 30);
     MacroAlreadyMappedLabel = EdText(this, GPIPanel, "", 140, 150);
     MacroAlreadyMappedLabel->Hide();
     LastGPIOSCButton = OSCMacroButton;
@@ -508,6 +527,33 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
         EdMakeIn<tIndicator32>(this, TriggerConditionPanel, "ConditionValueIndicator", "", 350, 226, 76, 24);
     NumKeyboardButton = EdButton(this, TriggerConditionPanel, "NumKeyboardButton", "", 440, 226, 30, 30, false);
     NumKeyboardButton->Hide();
+    // The meter positions, level with the controller buttons, over the condition list's right
+    // part while they are chosen (the value buttons stay free); hidden until "meter" shows them.
+    AreaFrame = Make<TButtonListFrame>(this);
+    AreaFrame->SetName("AreaFrame");
+    AreaFrame->SetParent(TriggerConditionPanel);
+    AreaFrame->SetBounds(220, 46, 120, 186);
+    AreaFrame->Bevel->SetBounds(0, 0, 120, 186);
+    AreaFrame->SelectScroller->SetVisible(false);
+    AreaFrameHeader = EdButton(this, AreaFrame, "AreaFrameHeader", "meter position", 4, 4, 110, 26, false);
+    {
+        static constexpr const char* positions[6] = {"pre-trim", "post-trim", "pre-fader", "post-fader", "Space 4", ""};
+        for (int32_t k = 0; k < 6; ++k) {
+            tPXButton32* b = AreaFrame->SelectButtons[size_t(k)];
+            b->SetCaption(positions[k]);
+            b->SetBounds(4, 38 + k * 38, 110, 34);
+            b->TouchRect = b->BoundsRect();
+            b->SetLatching(true);
+            b->MessageHeader = uint32_t(k);
+            b->SetVisible(k < 4);
+            b->OnChange = [this](TObject* S) { AreaFrameSelectButtonChange(S); };
+        }
+    }
+    AreaFrame->SetVisible(false);
+    // The frame hands its touches to its parent window: the windows between it and the form
+    // hand them on.
+    for (TWinControl* w : std::initializer_list<TWinControl*>{TriggerConditionPanel, TabSheet5, PageControl1})
+        PassPointerMessagesToParent(*w);
 
     // Hidden.
     BankLabel1 = EdText(this, this, "", 0, 0);
@@ -549,6 +595,7 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     for (tPXButton32* b : {MacroAudioMasterAButton, MacroAudioMasterBButton})
         b->OnChange = [this](TObject* S) { OtherTriggerButtonChange(S, matAudioMaster); };
     on(Snaposhots, &TMacroEditorForm::SnaposhotsChange);
+    on(EditSnapshotsList, &TMacroEditorForm::EditSnapshotsListChange);
     on(FaderStartsButton, &TMacroEditorForm::FaderStartsButtonChange);
     on(AnyFaderStartButton, &TMacroEditorForm::AnyOrAllChannelChange);
     on(AllFaderStartButton, &TMacroEditorForm::AnyOrAllChannelChange);
@@ -558,7 +605,78 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
         on(b, &TMacroEditorForm::ConditionTypeButtonChange);
     for (tPXButton32* b : {ConditionalFaderButton, ConditionalMuteButton, ConditionalSoloButton})
         on(b, &TMacroEditorForm::ConditionalControlChange);
+    on(ConditionalMeterButton, &TMacroEditorForm::ConditionalMeterButtonChange);
+    on(ConditionsIncButton, &TMacroEditorForm::ConditionsIncDecButtonChange);
+    on(ConditionsDecButton, &TMacroEditorForm::ConditionsIncDecButtonChange);
+    for (tPXButton32* b : {ConditionsIncButton, ConditionsDecButton})
+        b->OnRelease = [this](TObject* S) { IncDecButtonRelease(S); };
+    ConditionValueLabel->SetValue(128);
+    ConditionValueLabel->OnValueChange = [this](TObject*) { ProcessConditionalValueChange(); };
+    ConditionValueLabel->OnChange = [this](TObject* S) { ConditionValueLabelChange(S); };
+    ConditionValueIndicator->OnTouch = [this](TObject*) { NumberLabelTouch(ConditionValueLabel, ConditionValueIndicator); };
+    ConditionValueLabel->OnRelease = [this](TObject*) { NumberLabelTouch(ConditionValueLabel, ConditionValueIndicator); };
+    ConditionValueIndicator->OnMouseMove = [this](TObject*, TShiftState, int32_t, int32_t) {
+        NumberLabelMove(ConditionValueLabel, ConditionValueIndicator);
+    };
     PageControl1->OnChange = [this](TObject* S) { PageControl1Change(S); };
+    SetMessageHandler(umTouchScreen, [this](TMessage& M) { umTouchScreen1315(M); });
+    // The scrollers move their grids' top rows.
+    CommandScroller->OnChange = [this](TObject*) {
+        const int32_t last = std::max(0, CommandGrid->RowCount() - CommandGrid->VisibleRowCount());
+        CommandGrid->SetTopRow(std::clamp(CommandScroller->Value(), 0, last));
+    };
+    SubCommandScroller->OnChange = [this](TObject*) {
+        const int32_t last = std::max(0, SubCommandList.Count() - SubCommandGrid->VisibleRowCount());
+        SubCommandGrid->SetTopRow(std::clamp(SubCommandScroller->Value(), 0, last));
+    };
+    SnapshotGridScroller->OnChange = [this](TObject*) {
+        const int32_t last = std::max(0, SelectedSnapshots.Count() - SnapshotGrid->VisibleRowCount() + 1);
+        SnapshotGrid->SetTopRow(std::clamp(SnapshotGridScroller->Value(), 0, last));
+    };
+    // Values.
+    RepeatTimer = Make<TTimer>(this);
+    RepeatTimer->SetName("RepeatTimer");
+    RepeatTimer->SetEnabled(false);
+    RepeatTimer->SetInterval(50);
+    RepeatTimer->OnTimer = [this](TObject* S) { RepeatTimerEvent(S); };
+    for (tPXButton32* b : {IncButton, DecButton}) {
+        b->OnTouch = [this](TObject* S) { IncDecButtonTouch(S); };
+        b->OnRelease = [this](TObject* S) { IncDecButtonRelease(S); };
+    }
+    DecButton->SetCaption("   value ");
+    ValueLabel->SetValue(128);
+    ValueLabel->OnChange = [this](TObject* S) { ValueLabelChange(S); };
+    ValueLabel->OnValueChange = [this](TObject* S) { ValueLabelValueChange(S); };
+    ValueIndicator->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
+    ValueIndicator->OnMouseMove = [this](TObject* S, TShiftState, int32_t, int32_t) { ValueIndicatorMove(S); };
+    ValueLabel->OnMouseMove = [this](TObject* S, TShiftState, int32_t, int32_t) { ValueIndicatorMove(S); };
+    // The number labels: typed, turned as encoders, touched for the touch-turn encoder.
+    GPIValueLabel->SetValue(128);
+    MIDIChannelLabel->SetValue(128);
+    GPIValueLabel->OnChange = [this](TObject* S) { GPIValueLabelChange(S); };
+    GPIValueLabel->OnValueChange = [this](TObject* S) { GPIValueLabelValueChange(S); };
+    MIDIChannelLabel->OnChange = [this](TObject* S) { MIDIChannelLabelChange(S); };
+    MIDIChannelLabel->OnValueChange = [this](TObject* S) { MIDIChannelLabelValueChange(S); };
+    for (const auto& [label, indicator] : {std::pair{GPIValueLabel, GPIValueIndicator},
+                                           std::pair{MIDIChannelLabel, MIDIChannelIndicator}}) {
+        tPXLabel32* l = label;
+        tIndicator32* i = indicator;
+        i->OnTouch = [this, l, i](TObject*) { NumberLabelTouch(l, i); };
+        l->OnRelease = [this, l, i](TObject*) { NumberLabelTouch(l, i); };
+        i->OnMouseMove = [this, l, i](TObject*, TShiftState, int32_t, int32_t) { NumberLabelMove(l, i); };
+        l->OnMouseMove = [this, l, i](TObject*, TShiftState, int32_t, int32_t) { NumberLabelMove(l, i); };
+    }
+    for (TLabel* l : {BankLabel1, BankLabel2}) l->OnClick = [this](TObject* S) { BankLabelTouch(S); };
+    // The number rows and the colour repeat while held.
+    for (tPXButton32* b : {GPIIncButton, GPIDecButton, MidiChanIncButton, MidiChanDecButton, ColourLeftButton,
+                           ColourRightButton}) {
+        TNotifyEvent change = std::move(b->OnChange);
+        b->OnChange = [this, change](TObject* S) {
+            if (change) change(S);
+            StartRepeat();
+        };
+        b->OnRelease = [this](TObject* S) { IncDecButtonRelease(S); };
+    }
 
     EditActions.reset();
     DarkenColours = true;
@@ -620,6 +738,15 @@ void TMacroEditorForm::FormCreate(TObject* Sender) {
     SnapshotGrid->Font().SetSize(ButtonFontSize > 0 ? ButtonFontSize : SnapshotGrid->Font().Size());
     SnapshotGrid->SetHeight(SnapshotGrid->VisibleRowCount() * SnapshotGrid->DefaultRowHeight() + 2);
     SnapshotGridScroller->SetHeight(SnapshotGrid->Height());
+    {
+        const tPXButton32* heights[4] = {ConditionalFaderButton, ConditionalMuteButton, ConditionalSoloButton,
+                                         ConditionalMeterButton};
+        for (int32_t k = 0; k < 4; ++k) {
+            tPXButton32* b = AreaFrame->SelectButtons[size_t(k)];
+            b->SetBounds(b->Left(), b->Top() - (k == 1 || k == 2 ? 1 : 0), b->Width(), heights[k]->Height());
+            b->TouchRect = b->BoundsRect();
+        }
+    }
     // 6. The variable that the list form clears when the form closes.
     SetVarPointer(&OpenMacroEditorForm());
     EditActions.reset();
@@ -807,6 +934,44 @@ void TMacroEditorForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     }
 }
 
+void TMacroEditorForm::umTouchScreen1315(TMessage& Message) {
+    // The unattended console takes no touches.
+    if (ControllerSettings().ConsoleLockState == LockLocked) return;
+    const uint8_t state = uint8_t(Message.WParam);
+    const int32_t X = int16_t(uint16_t(Message.LParam & 0xFFFF));
+    const int32_t Y = int16_t(uint16_t((Message.LParam >> 16) & 0xFFFF));
+    if (state == tsTouch) {
+        if (TouchMoving || TouchSizing || PressedControl()) return;
+        SetPressedControl(FindTouched(X, Y));
+    }
+    TControl* control = PressedControl();
+    Message.Result = control ? 1 : 0;
+    std::weak_ptr<bool> alive = AliveToken();
+    auto* drawn = dynamic_cast<tIndicator32*>(control);
+    if (!drawn) {
+        TouchForm(state, X, Y);
+    } else {
+        TPoint p{X, Y};
+        for (const TWinControl* w = drawn->Parent(); w && w != this; w = w->Parent()) {
+            p.X -= w->Left() + w->BorderWidth();
+            p.Y -= w->Top() + w->BorderWidth();
+        }
+        p.X -= drawn->Left();
+        p.Y -= drawn->Top();
+        if (state == tsTouch) {
+            TouchPoint = {X, Y};
+            drawn->Touch(p.X, p.Y);
+        } else if (state == tsSlide) {
+            if (drawn->ControlType == ctlScroller) drawn->Slide(p.X, p.Y);
+            else TouchForm(tsSlide, X, Y);
+        } else if (state == tsRelease) {
+            drawn->Release();
+        }
+    }
+    if (alive.expired()) return;
+    if (state == tsRelease) SetPressedControl(nullptr);
+}
+
 // ---- Loading a macro and choosing rows ----
 
 void TMacroEditorForm::SetMacro(int32_t Index) {
@@ -892,7 +1057,8 @@ void TMacroEditorForm::SetActiveRow(int32_t ARow) {
 
 void TMacroEditorForm::GridSelectCell(TObject* /*Sender*/, int32_t ACol, int32_t ARow, bool& CanSelect) {
     CanSelect = List && ARow >= 1 && ARow <= List.Count();
-    if (CanSelect && ARow != Grid->Row()) SetHeadings(ARow);
+    // The editable columns are those of the row the cell is in (also on the first touch of a row).
+    if (CanSelect && (ARow != Grid->Row() || ARow != ActiveRow)) SetHeadings(ARow);
     if (Grid->EditorMode()) {
         if (CanSelect) EditorExit(Grid->Col(), Grid->Row());
         else if (ARow == Grid->Row() && ACol == Grid->Col() + 1 && Grid->Row() + 1 < Grid->RowCount())
@@ -960,54 +1126,143 @@ tController* TMacroEditorForm::FindExampleController(const tControlID& ID) {
     return console->FindController(ID);
 }
 
+namespace {
+
+// The value text of a controller row.
+std::string ControllerValueText(const tController& Example, const tMacroCommandRec& C) {
+    const tControlID id = C.ControlID();
+    const float v = C.FloatValue();
+    if ((id.Module == 14 && (id.Parameter == 63 || id.Parameter == 254)) || (id.Module == 24 && id.Parameter == 111)) {
+        // A socket: its number is the value's bit pattern.
+        const int32_t bits = C.IntValue();
+        const tConsole* console = Console();
+        const int32_t socket = bits == INT32_MIN ? INT32_MAX : std::abs(bits);
+        return (std::string(v > 0 ? "+" : "-") + (console ? console->FindSocketName(socket) : std::string())).substr(0, 31);
+    }
+    if (id.Module == 3 && id.Parameter == 9) {
+        const int32_t r = int32_t(std::nearbyint(v));
+        const std::string s = EdSwitchText(r);
+        return s.empty() ? std::to_string(r) : s;
+    }
+    return GetStringValue(Example, false, v).str();
+}
+
+// The recorder's OSC commands by sub-ID 1..8.
+const char* MurrenCommandText(uint16_t SubID) {
+    static constexpr const char* texts[8] = {"/transport_play", "/transport_stop",   "/rewind",     "/ffwd",
+                                             "/goto_start",     "/rec_enable_toggle", "/add_marker", "/marker"};
+    return SubID >= 1 && SubID <= 8 ? texts[SubID - 1] : "";
+}
+
+} // namespace
+
 void TMacroEditorForm::FillRow(int32_t ARow) {
     if (!CurrentMacro || ARow < 1 || ARow > CurrentMacro->CommandList->Count()) return;
     const tMacroCommandRec& c = *CurrentMacro->CommandList->Items(ARow - 1);
-    for (int32_t col = 0; col < 5; ++col) Grid->SetCells(col, ARow, "");
+    const auto cell = [this, ARow](int32_t Col, const std::string& Text) { Grid->SetCells(Col, ARow, Text); };
+    for (int32_t col = 0; col < 5; ++col) cell(col, "");
     const uint16_t group = c.CommandGroup();
+    const uint16_t id = RowCommandID(c), sub = RowCommandSubID(c);
     if (IsControllerGroup(group)) {
-        const tControlID id = c.ControlID();
-        const tController* example = FindExampleController(id);
+        const tControlID cid = c.ControlID();
+        const tController* example = FindExampleController(cid);
         if (!example) {
-            Grid->SetCells(0, ARow, "<empty>");
+            cell(0, "<empty>");
             return;
         }
-        Grid->SetCells(0, ARow, ChannelTypeName(id.ChannelType));
-        const int32_t first = ChannelIndexOfID(id);
-        Grid->SetCells(1, ARow, first == 0 ? "*" : std::to_string(first));
-        Grid->SetCells(2, ARow, first == 0 ? "" : std::to_string(c.Index()));
-        Grid->SetCells(3, ARow, GetName(*example, true, false).str());
-        Grid->SetCells(4, ARow, c.DataType() == mdtString ? c.StringValue()
-                                                           : GetStringValue(*example, false, c.FloatValue()).str());
+        cell(0, ChannelTypeName(cid.ChannelType));
+        const int32_t first = ChannelIndexOfID(cid);
+        cell(1, first == 0 ? "*" : std::to_string(first));
+        cell(2, first == 0 ? "" : std::to_string(c.Index()));
+        cell(3, GetName(*example, true, false).str());
+        cell(4, c.DataType() == mdtString ? c.StringValue() : ControllerValueText(*example, c));
+    } else if (const tCommandRec* command = CommandList().Find(id, sub); !command) {
+        cell(0, "<empty>");
         return;
-    }
-    const tCommandRec* command = CommandList().Find(RowCommandID(c), RowCommandSubID(c));
-    if (!command) {
-        Grid->SetCells(0, ARow, "<empty>");
-        return;
-    }
-    Grid->SetCells(0, ARow, command->Description.str());
-    if (command->ID == OSCCommandID) {
-        const std::string address = OSCAddressPart(c.StringValue());
-        Grid->SetCells(0, ARow, address.empty() ? "<osc>" : address);
-        const uint16_t sub = command->SubID;
-        Grid->SetCells(2, ARow, sub == mcStringOSC ? "s" : sub == mcIntegerOSC ? "i" : sub == mcFloatOSC ? "f" : "");
-        Grid->SetCells(3, ARow, OSCArgumentPart(c.StringValue()));
-        Grid->SetCells(4, ARow, c.Index() == -1 ? "n/a" : std::to_string(c.Index()));
-        return;
-    }
-    switch (c.DataType()) {
-        case mdtFloat: Grid->SetCells(4, ARow, EdFloatText(c.FloatValue())); break;
-        case mdtString: Grid->SetCells(3, ARow, c.StringValue()); break;
-        case mdtInteger: {
-            const int32_t v = c.IntValue();
-            if (v >= 0 && v < int32_t(command->ValueNames.size())) Grid->SetCells(4, ARow, command->ValueNames[size_t(v)].str());
-            else if (!(command->MinValue == 0 && command->MaxValue == 1)) Grid->SetCells(4, ARow, std::to_string(v));
-            else Grid->SetCells(4, ARow, EdSwitchText(v));
-            break;
+    } else {
+        cell(0, command->Description.str());
+        const bool onOff = command->MinValue == 0 && command->MaxValue == 1;
+        if (id == 913) {
+            cell(1, std::to_string(c.Index()));
+            cell(2, std::to_string(c.IntValue()));
+        } else if (id == OSCCommandID) {
+            const std::string address = OSCAddressPart(c.StringValue());
+            cell(0, address.empty() ? "<osc>" : address);
+            cell(2, sub == mcStringOSC ? "s" : sub == mcIntegerOSC ? "i" : sub == mcFloatOSC ? "f" : "");
+            cell(3, OSCArgumentPart(c.StringValue()));
+            cell(4, c.Index() == -1 ? "n/a" : std::to_string(c.Index()));
+        } else if (id == 2012) {
+            if (sub != 201) cell(1, std::to_string(c.Index() + 1));
+        } else if (id == 3420) {
+            cell(1, std::string(1, char('A' + (c.Index() - 1) / 16)));
+            if (sub != 240) cell(2, std::to_string((c.Index() - 1) % 16 + 1));
+            if (sub == 240) {
+                cell(3, MIDIBytesToHex(c.StringValue()));
+            } else {
+                if (MIDIDataByteCount(uint8_t(sub)) == 3) cell(3, std::to_string(uint32_t(c.IntValue()) >> 16));
+                int32_t v = c.IntValue() & 65535;
+                const tMIDIDeviceRec* device = MIDIDevice(c.Index());
+                if (sub == 192 && device && (device->Options & mdoCountFromOne)) ++v;
+                cell(4, std::to_string(v));
+            }
+        } else if (id == 4070) {
+            cell(0, "Fire Zurozu Macro");
+            cell(2, std::to_string(c.Index() & 65535));
+            cell(3, std::to_string(uint32_t(c.Index()) >> 16));
+        } else if (id == 4072 && sub < 1000) {
+            cell(0, MurrenCommandText(sub));
+            if (sub == 8) {
+                cell(2, "s");
+                cell(3, c.StringValue().empty() ? "mark" : c.StringValue());
+            } else {
+                cell(2, "i");
+                cell(3, "1");
+            }
+        } else if (id == 4072) {
+            if (onOff) cell(4, EdSwitchText(c.IntValue()));
+        } else if (id == 1700 && sub == 12) {
+            const int32_t screen = int32_t(uint32_t(c.Index()) >> 16);
+            const std::vector<std::string>& names = BankScreenNames();
+            cell(2, screen >= LowestBankScreen && screen < int32_t(names.size()) ? names[size_t(screen)] : "---");
+            cell(3, std::to_string(((c.Index() >> 8) & 255) + 1));
+            cell(4, std::to_string(c.Index() & 255));
+        } else {
+            if (id == 3201 && group == 203) cell(1, std::to_string(c.Index() + 1));
+            if ((id == 1816 && (sub == 121 || sub == 122)) || (id == 1910 && sub == 220) || id == 1920)
+                cell(1, std::to_string(c.Index()));
+            switch (c.DataType()) {
+                case mdtFloat: cell(4, EdFloatText(c.FloatValue())); break;
+                case mdtChannelID: {
+                    const tChannel* ch = Console() ? Console()->FindChannelID(c.ChannelIDValue()) : nullptr;
+                    char hex[16];
+                    std::snprintf(hex, sizeof hex, "%08X", unsigned(c.IntValue()));
+                    cell(4, ch ? ch->DataRec.Title.str() : std::string(hex));
+                    break;
+                }
+                case mdtString: cell(3, c.StringValue()); break;
+                case mdtInteger: {
+                    const int32_t v = c.IntValue();
+                    if (v >= 0 && v < int32_t(command->ValueNames.size())) {
+                        cell(4, command->ValueNames[size_t(v)].str());
+                    } else if (!onOff) {
+                        cell(4, std::to_string(v));
+                        if (id == 1800 && sub == 202) cell(3, SnapshotNameByNumber(v));
+                    } else {
+                        cell(4, EdSwitchText(v));
+                    }
+                    break;
+                }
+                default: break;
+            }
         }
-        default: break;
     }
+    // The value label mirrors the cell being edited.
+    const int32_t col = Grid->Col();
+    if (InByteSet(EditColumns, col) && ARow == ActiveRow && c.DataType() != mdtString)
+        ValueLabel->SetCaption(Grid->Cells(col, ARow));
+    if (id == OSCCommandID && !IsControllerGroup(group) && InByteSet(EditColumns, col) && col != 0 &&
+        ARow == Grid->Row())
+        ValueLabel->SetCaption(sub != mcStringOSC || col == 4 ? Grid->Cells(col, ARow) : "");
 }
 
 void TMacroEditorForm::SetHeadings(int32_t ARow) {
@@ -1018,36 +1273,112 @@ void TMacroEditorForm::SetHeadings(int32_t ARow) {
         const char* h[5] = {a, b, c, d, e};
         for (int32_t col = 0; col < 5; ++col) Grid->SetCells(col, 0, h[col]);
     };
+    const auto heading = [this](int32_t Col, const char* Text) { Grid->SetCells(Col, 0, Text); };
+    const auto columns = [this](std::initializer_list<int32_t> Cols) {
+        EditColumns.reset();
+        for (int32_t col : Cols) EditColumns.set(size_t(col));
+    };
     if (!c || c->CommandGroup() == 0) {
         headings("", "", "", "", "");
         return;
     }
-    EditColumns.reset();
-    const uint16_t group = c->CommandGroup();
+    const uint16_t group = c->CommandGroup(), id = RowCommandID(*c), sub = RowCommandSubID(*c);
     if (IsControllerGroup(group)) {
         headings("channel type", "from", "to", "controller", "value");
-        EditColumns.set(1);
-        EditColumns.set(2);
+        columns({1, 2, 4});
         const tController* example = FindExampleController(c->ControlID());
-        if (example && example->Lib && example->Lib->DataType != 2 && c->ControlID().IDlo() != 4 * 256 + 12)
-            EditColumns.set(4);
+        if (!example || !example->Lib || example->Lib->DataType == mdtChannelID || c->ControlID().IDlo() == 4 * 256 + 12)
+            EditColumns.reset(4);
         return;
     }
-    if (group == MacroOSCGroup) {
-        headings("OSC address", "", "type", "data", "device");
-        EditColumns.set(0);
-        EditColumns.set(3);
-        EditColumns.set(4);
-        return;
+    switch (group) {
+        case 205:
+            if (sub == 240) {
+                headings("command", "port", "", "hex", "");
+                columns({1, 3});
+            } else if (MIDIDataByteCount(uint8_t(sub)) == 2) {
+                headings("command", "port", "chan", "", "value");
+                columns({1, 2, 4});
+            } else {
+                headings("command", "port", "chan", "note/controller", "value");
+                columns({1, 2, 3, 4});
+            }
+            return;
+        case 208:
+            if (sub == 201) {
+                headings("command", "", "", "", "");
+                columns({});
+                Grid->SetEditorMode(false);
+            } else {
+                headings("command", "num", "", "", "");
+                columns({1});
+            }
+            return;
+        case MacroOSCGroup:
+            headings("OSC address", "", "type", "data", "device");
+            columns({0, 3, 4});
+            return;
+        case 210:
+            headings("macro", "", "device", "command", "");
+            columns({2, 3});
+            return;
+        case 212:
+            if (sub < 1000) {
+                headings("OSC command", "", "type", "value", "");
+                if (sub == 8) columns({3});
+                else columns({});
+            } else {
+                headings("command", "", "", "", "value");
+                if (sub == 1000) columns({4});
+                else columns({});
+            }
+            return;
+        default: break;
     }
     headings("command", "", "", "", "value");
-    EditColumns.set(4);
-    switch (RowCommandID(*c)) {
+    columns({4});
+    switch (id) {
         case 411: case 419: case 421: case 431: case 432: case 436:
-            Grid->SetCells(3, 0, "filename");
-            Grid->SetCells(4, 0, "");
-            EditColumns.reset();
-            EditColumns.set(3);
+            heading(3, "filename");
+            heading(4, "");
+            columns({3});
+            break;
+        case 913:
+            heading(1, "x");
+            heading(2, "y");
+            heading(4, "");
+            columns({1, 2});
+            break;
+        case 1700:
+            if (sub == 12) {
+                heading(2, "screen");
+                heading(3, "layer");
+                heading(4, "bank");
+                columns({2, 3, 4});
+            }
+            break;
+        case 1800:
+            if (sub == 202) heading(3, "name");
+            break;
+        case 1816:
+            if (sub == 121 || sub == 122) {
+                heading(1, "GPO");
+                columns({1, 4});
+            }
+            break;
+        case 1910:
+            if (sub == 220) {
+                heading(1, "set");
+                columns({1, 4});
+            }
+            break;
+        case 1920:
+            heading(1, "CG");
+            columns({1, 4});
+            break;
+        case 3201:
+            heading(1, "solo");
+            columns({1, 4});
             break;
         default: break;
     }
@@ -1116,6 +1447,23 @@ void TMacroEditorForm::SetAssignment() {
     if (midi) MIDIChannelLabel->SetCaption(std::to_string(t - 127));
     else if (zurozu) GPIValueLabel->SetCaption(std::to_string(t - 143));
     else MIDIChannelLabel->SetCaption("");
+    // 8. A fader bank trigger: where the macro sits on the bank layouts.
+    BankLabel1->SetCaption("");
+    BankLabel2->SetCaption("");
+    if (t == matBank && CurrentMacro)
+        if (const tChannelBanks* banks = ChannelBanks())
+            if (const tChannelBankRec* bank = banks->Bank(i))
+                for (int32_t strip = 1; strip <= BankStrips; ++strip) {
+                    if (bank->ChannelIDs[size_t(strip - 1)] != uint16_t(CurrentMacro->ID + 0x8000)) continue;
+                    int32_t layout = 0, row = 0, position = 0;
+                    if (FindInBankLayouts(int16_t(i), layout, row, position)) {
+                        const std::string l = layout == -1 ? "LM" : layout == 0 ? "UM" : std::to_string(layout);
+                        BankLabel1->SetCaption(bank->Name.str());
+                        BankLabel2->SetCaption(l + "-" + std::to_string(row + 1) + "-" + std::to_string(position) +
+                                               "-" + std::to_string(strip));
+                    }
+                    break;
+                }
     // 9. The other page.
     for (int32_t k = 0; k < FKeyCount; ++k) SetQuietly(FunctionKeyButtons[size_t(k)], t == matFKey && i == k);
     SetQuietly(MacroPrevButton, t == matPrevNext && i == 0);
@@ -1140,13 +1488,32 @@ void TMacroEditorForm::SetAssignment() {
         t == matNone || !CurrentMacro
             ? std::string("Unassigned")
             : ("Assigned to: " + MacrosList().GetAssignedString(CurrentMacro)).substr(0, 44));
-    // 12. The external page's captions.
+    // 12. The external page: the MIDI channel row at its home, shown in the ON/OFF buttons'
+    // place for a program change or a Zurozu command.
     const bool numbered = midi || zurozu;
     for (TControl* c : std::initializer_list<TControl*>{MIDIChannelCaption, MIDIChannelLabel, MIDIChannelIndicator,
                                                         MidiChanIncButton, MidiChanDecButton})
-        c->SetVisible(numbered);
+        c->Hide();
+    MidiChanIncButton->SetLeft(ExtMIDIButtonsLeft);
+    MidiChanDecButton->SetLeft(ExtMIDIButtonsLeft);
+    MIDIChannelLabel->SetLeft(ExtMIDILabelLeft);
+    MIDIChannelIndicator->SetLeft(ExtMIDIIndicatorLeft);
+    MIDIChannelCaption->SetLeft(ExtMIDICaptionLeft);
+    ExternalValueLabel->SetLeft(ExtSourceCaptionLeft);
+    ExternalValueLabel->SetWidth(40);
+    ExternalActionCaption->Show();
     ActionOnExternalButton->SetVisible(!numbered);
     ActionOffExternalButton->SetVisible(!numbered);
+    ExternalActionCaption->SetVisible(!numbered);
+    if (numbered) {
+        for (TControl* c : std::initializer_list<TControl*>{MIDIChannelLabel, MIDIChannelIndicator, MidiChanIncButton,
+                                                            MidiChanDecButton}) {
+            c->SetLeft(c->Left() - 100);
+            c->Show();
+        }
+        MIDIChannelCaption->SetLeft(MIDIChannelCaption->Left() - (midi ? 100 : 95));
+        MIDIChannelCaption->Show();
+    }
     ExternalValueLabel->SetCaption(t == matGPIOn || t == matGPIOff ? "GPI"
                                    : IsOSCButton(t)                 ? "OSC"
                                    : midi                           ? "PC"
@@ -1201,6 +1568,8 @@ void TMacroEditorForm::SetAssignment() {
     ConditionalAssignedType = t;
     PageControl1->SetActivePageIndex(PageControl1->ActivePageIndex());
     MacroAssignedToLabel->SetColor(t != matNone ? ScaleColour(FormColour, 1.2f) : TColor(0x8080FF));
+    // 17.
+    AreaFrame->Hide();
 }
 
 void TMacroEditorForm::SetPageControl(uint8_t AssignedType) {
@@ -1397,6 +1766,79 @@ void TMacroEditorForm::ChangeGPI(int32_t Dir) {
     AssignTrigger(MacroTriggerValue(uint8_t(type), uint8_t(std::clamp(index, 0, 255))));
 }
 
+void TMacroEditorForm::GPIValueLabelChange(TObject* /*Sender*/) {
+    if (SoundDevicesMacroButton->Value() != 0) {
+        ChangeSoundDevicesDeviceID(0);
+        return;
+    }
+    if (!CurrentMacro) return;
+    if (const std::optional<int32_t> n = LabelNumber(*GPIValueLabel)) {
+        CurrentMacro->AssignedIndex = uint8_t(*n - 1);
+        ChangeGPI(0);
+    } else {
+        CurrentMacro->AssignedIndex = 0;
+        ChangeGPI(-1);
+    }
+}
+
+void TMacroEditorForm::GPIValueLabelValueChange(TObject* /*Sender*/) {
+    const int32_t v = GPIValueLabel->Value();
+    if (v == 128) return;
+    TNotifyEvent handler = std::move(GPIValueLabel->OnValueChange);
+    GPIValueLabel->SetValue(128);
+    GPIValueLabel->OnValueChange = std::move(handler);
+    const int32_t dir = v < 128 ? -1 : 1;
+    if (SoundDevicesMacroButton->Value() != 0) ChangeSoundDevicesDeviceID(dir);
+    else ChangeGPI(dir);
+}
+
+void TMacroEditorForm::MIDIChannelLabelChange(TObject* /*Sender*/) {
+    if (!CurrentMacro || SoundDevicesMacroButton->Value() == 0) {
+        ChangeMIDIChannel(0);
+        return;
+    }
+    if (const std::optional<int32_t> n = LabelNumber(*MIDIChannelLabel)) {
+        CurrentMacro->AssignedIndex = uint8_t(*n - 1);
+        ChangeGPI(0);
+    } else {
+        CurrentMacro->AssignedIndex = 0;
+        ChangeGPI(-1);
+    }
+}
+
+void TMacroEditorForm::MIDIChannelLabelValueChange(TObject* /*Sender*/) {
+    const int32_t v = MIDIChannelLabel->Value();
+    if (v == 128) return;
+    TNotifyEvent handler = std::move(MIDIChannelLabel->OnValueChange);
+    MIDIChannelLabel->SetValue(128);
+    MIDIChannelLabel->OnValueChange = std::move(handler);
+    const int32_t dir = v < 128 ? -1 : 1;
+    if (SoundDevicesMacroButton->Value() != 0) ChangeGPI(dir);
+    else ChangeMIDIChannel(dir);
+}
+
+void TMacroEditorForm::NumberLabelMove(tPXLabel32* aLabel, tIndicator32* anIndicator) {
+    if (TouchTurnerCalls().TouchTurnerControl() != aLabel) AssignTouchTurn(aLabel, anIndicator);
+}
+
+void TMacroEditorForm::NumberLabelTouch(tPXLabel32* aLabel, tIndicator32* anIndicator) {
+    if (TouchTurnerCalls().TouchTurnerControl() != aLabel) {
+        AssignTouchTurn(aLabel, anIndicator);
+        return;
+    }
+    aLabel->SetEditable(true);
+    aLabel->Edit();
+}
+
+void TMacroEditorForm::BankLabelTouch(TObject* /*Sender*/) {
+    TMacrosForm* list = MacrosForm();
+    if (!list || !list->AssignButton) return;
+    const bool on = list->AssignButton->Value() == 0;
+    list->AssignButton->SetValue(on ? 1 : 0);
+    list->AssignButtonChange(list->AssignButton);
+    AssignMessage->SetCaption(on ? "press a channel LCD button to assign to" : "");
+}
+
 void TMacroEditorForm::ChangeMIDIChannel(int32_t Dir) {
     const std::optional<int32_t> program = LabelNumber(*GPIValueLabel), channel = LabelNumber(*MIDIChannelLabel);
     if (!program || !channel) {
@@ -1476,6 +1918,34 @@ void TMacroEditorForm::UpdateSnapshotsSelected(const std::vector<const tConsoleS
     if (SelectedSnapshots.Count() == 0 && assigned) AssignTrigger(0);
 }
 
+void TMacroEditorForm::EditSnapshotsListChange(TObject* /*Sender*/) {
+    if (FSetting) return;
+    CommandList().Execute(ImportSnapshotsSection, ImportSnapshotFormSubID, 0, EditSnapshotsList->Value() != 0 ? 1 : 0,
+                          true);
+}
+
+void TMacroEditorForm::OpenSnapshotList() {
+    if (MacroEditorImportList()) return;
+    SnapshotSelection.assign(SelectedSnapshots.begin(), SelectedSnapshots.end());
+    auto* list = CreateForm<TImportSnapshotsForm>(Owner(), &SnapshotList(), &SnapshotSelection, true);
+    MacroEditorImportList() = list;
+    std::weak_ptr<bool> alive = AliveToken();
+    list->OnSelectionChanged = [this, alive] {
+        if (!alive.lock()) return;
+        // The list changed its own selection: it is not shown the selection again.
+        FSelectionFromList = true;
+        UpdateSnapshotsSelected(SnapshotSelection);
+        FSelectionFromList = false;
+    };
+    list->OnListClosed = [this, alive] {
+        if (alive.lock()) SetQuietly(EditSnapshotsList, false);
+    };
+    // Beside the editor, on its left.
+    list->SetBounds(std::max(0, Left() - list->Width()), Top(), list->Width(), list->Height());
+    SetQuietly(EditSnapshotsList, true);
+    list->Show();
+}
+
 void TMacroEditorForm::SetSnapshotGrid() {
     const char* headings[4] = {"num", "name", "scope", "group"};
     SnapshotGrid->SetTopRow(0);
@@ -1485,7 +1955,33 @@ void TMacroEditorForm::SetSnapshotGrid() {
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const tConsoleSnapshot* a, const tConsoleSnapshot* b) { return CompareSnapshotOrder(a, b) < 0; });
     if (int32_t(sorted.size()) + 1 > SnapshotGrid->RowCount()) SnapshotGrid->SetRowCount(int32_t(sorted.size()) + 1);
-    for (size_t k = 0; k < sorted.size(); ++k) SnapshotGrid->SetCells(1, int32_t(k) + 1, sorted[k]->Name.str());
+    const tSnapshotList& snapshots = SnapshotList();
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        const tConsoleSnapshot& snapshot = *sorted[k];
+        const int32_t row = int32_t(k) + 1;
+        const bool grouped = snapshot.IsGrouped();
+        SnapshotGrid->SetCells(0, row, (grouped ? "+" : "") + snapshots.SnapshotNumber(snapshots.IndexOf(&snapshot)));
+        SnapshotGrid->SetCells(1, row, snapshot.Name.str());
+        if (grouped && snapshots.Groups)
+            SnapshotGrid->SetCells(3, row, std::to_string(snapshot.GroupNumber) + " " +
+                                               snapshots.Groups->GroupName(snapshot.GroupNumber));
+    }
+    const int32_t page = std::max(1, SnapshotGrid->VisibleRowCount());
+    SnapshotGridScroller->SetPageSize(page);
+    SnapshotGridScroller->SetCurveMax(float(std::max(int32_t(sorted.size()), page) - 1));
+    SnapshotGridScroller->SetValue(SnapshotGrid->TopRow());
+    // The open list shows the same selection.
+    if (TImportSnapshotsForm* list = MacroEditorImportList(); list && list->OnMacroEditor()) {
+        // A change the list made itself is only drawn again there (its selection is already it).
+        if (FSelectionFromList) {
+            list->FillGrid();
+            list->RepaintGrid();
+        } else {
+            SnapshotSelection.assign(sorted.begin(), sorted.end());
+            list->ShowList(&SnapshotList(), &SnapshotSelection);
+            list->Show();
+        }
+    }
 }
 
 void TMacroEditorForm::CheckAudioMasterButtons() {
@@ -1572,6 +2068,7 @@ void TMacroEditorForm::FaderStartsButtonChange(TObject* /*Sender*/) {
             AssigningChannelMacro = t;
             ChannelSelectWasVisible = (ChannelSelectForm() != nullptr);
             if (!ChannelSelectWasVisible) CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, 1, true);
+            if (TChannelSelectForm* select = ChannelSelectForm()) select->SwitchEditing(false);
         } else {
             AssigningChannelMacro = mtkRises;
             if (CurrentTrigger) {
@@ -1689,6 +2186,10 @@ void TMacroEditorForm::SetConditionControlButton(const tControlID& ControlID) {
     else if (p == 64) meter = "post-fader";
     ConditionalMeterButton->SetCaption(meter);
     const bool current = CurrentTrigger != nullptr;
+    // The meter positions: pre-trim, post-trim, pre-fader, post-fader.
+    const bool preFader = p == 48 && current && CurrentTrigger->ControlID.Module == 12;
+    const bool positions[4] = {current && p == 32, current && p == 48 && !preFader, preFader, current && p == 64};
+    for (int32_t k = 0; k < 4; ++k) SetQuietly(AreaFrame->SelectButtons[size_t(k)], positions[k]);
     for (tPXButton32* b : {ConditionalFaderButton, ConditionalMuteButton, ConditionalSoloButton, ConditionalMeterButton})
         b->SetEnabled(current);
     if (!current) return;
@@ -1697,6 +2198,7 @@ void TMacroEditorForm::SetConditionControlButton(const tControlID& ControlID) {
     if (type == 11) {
         ConditionalMuteButton->SetEnabled(false);
         ConditionalSoloButton->SetEnabled(false);
+        for (int32_t k = 0; k < 4; ++k) AreaFrame->SelectButtons[size_t(k)]->SetEnabled(false);
     }
 }
 
@@ -1808,6 +2310,8 @@ void TMacroEditorForm::AddChannelButtonChange(TObject* /*Sender*/) {
     if (!CurrentMacro || !IsConditionalType(CurrentMacro->AssignedType)) ChannelSelectWasVisible = (ChannelSelectForm() != nullptr);
     if (AddChannel->Value() != 0) {
         if (!(ChannelSelectForm() != nullptr)) CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, 1, true);
+        // Touching channels there adds conditions.
+        if (TChannelSelectForm* select = ChannelSelectForm()) select->SwitchEditing(false);
     } else if ((ChannelSelectForm() != nullptr)) {
         CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, 0, true);
     }
@@ -2198,6 +2702,354 @@ void TMacroEditorForm::RemoveButtonChange(TObject* /*Sender*/) {
                                       "macro " + std::to_string(CurrentMacro->ID), true);
     }
     RemoveButton->SetValue(0);
+}
+
+// ---- Values ----
+
+namespace {
+
+// The inputs of all four input types are numbered together.
+int32_t EdChannelCount(uint8_t Type) {
+    const tConsole* console = Console();
+    if (!console) return 0;
+    if (Type >= 1 && Type <= 4) {
+        int32_t n = 0;
+        for (uint8_t t = 1; t <= 4; ++t) n += console->ChannelCount(t);
+        return n;
+    }
+    return console->ChannelCount(Type);
+}
+
+} // namespace
+
+tValueEditContext TMacroEditorForm::ValueEditContext() {
+    tValueEditContext x;
+    x.ChannelCount = &EdChannelCount;
+    x.ExampleController = [this](const tControlID& ID) { return FindExampleController(ID); };
+    x.GPORelays = LocalIOBoard().RelayCount;
+    x.SpillSets = SpillSetsInUse;
+    x.ControlGroups = ConsoleMapGlobals().ConsoleRec.nControlGroups;
+    x.CopyAudioPresets = IOCalls().CopyAudioPresetCount();
+    x.MIDIPorts = LocalIOBoard().MIDIPortCount;
+    x.HighestLayer = HighestLayer();
+    if (BridgeCalls().BridgeLoaded())
+        x.AdjacentOSCDevice = [](int32_t ID, int32_t Step) { return BridgeCalls().AdjacentMacroOSCDeviceID(ID, Step); };
+    x.ExternalUserValue = [](const tController& C, float V) {
+        return C.Parent ? C.Parent->UserToConsoleValue(C, V) : V;
+    };
+    return x;
+}
+
+int32_t TMacroEditorForm::CombineBankTarget(int8_t Screen, int8_t Layer, int8_t Bank) {
+    return zx::CombineBankTarget(Screen, Layer, Bank, HighestLayer());
+}
+
+float TMacroEditorForm::GetMatchedStringValue(const tController& Controller, const std::string& Text) {
+    return zx::GetMatchedStringValue(Controller, Text, CurrentCommand ? CurrentCommand->FloatValue() : 0.0f,
+                                     ValueEditContext());
+}
+
+void TMacroEditorForm::SetNextControllerValue(const tController& Controller, float& Value, int32_t Step) {
+    zx::SetNextControllerValue(Controller, Value, Step);
+}
+
+void TMacroEditorForm::SetCommandValue(const std::string& Text) {
+    if (CurrentCommand) zx::SetCommandValue(*CurrentCommand, Text);
+}
+
+void TMacroEditorForm::ChangeCommandValue(int32_t Step) {
+    if (CurrentCommand) zx::ChangeCommandValue(*CurrentCommand, Step);
+}
+
+void TMacroEditorForm::ChangeCommandString(int32_t ARow, const std::string& Text) {
+    if (!CurrentMacro || !CurrentCommand || ARow < 1 || ARow > CurrentMacro->CommandList->Count()) return;
+    // The first 20 bytes of the row, the new size and the text from byte 14 on.
+    const std::string text = Text.substr(0, 255);
+    std::vector<uint8_t> bytes(std::max<size_t>(tMacroCommandRec::MinSize, 15 + text.size()), 0);
+    const tMacroCommandRec& old = *CurrentMacro->CommandList->Items(ARow - 1);
+    std::copy_n(old.Bytes(), std::min<size_t>(tMacroCommandRec::MinSize, old.Capacity()), bytes.begin());
+    tPXStream::ToLE(uint16_t(bytes.size()), bytes.data());
+    std::fill(bytes.begin() + tMacroCommandRec::HeaderSize, bytes.end(), 0);
+    bytes[tMacroCommandRec::HeaderSize] = uint8_t(text.size());
+    std::copy(text.begin(), text.end(), bytes.begin() + tMacroCommandRec::HeaderSize + 1);
+    const std::unique_ptr<tMacroCommandRec> record = tMacroCommandRec::FromReceived(bytes);
+    if (!record) return;
+    MacroCommandListCommand(mcEditCommand, CurrentListIndex * 65536 + ARow - 1, record.get(), true);
+    // The stored record was replaced.
+    if (!CurrentMacro) return;
+    CurrentCommand = ActiveRow >= 1 && ActiveRow <= CurrentMacro->CommandList->Count()
+                         ? CurrentMacro->CommandList->Items(ActiveRow - 1)
+                         : nullptr;
+    FillRow(ARow);
+}
+
+void TMacroEditorForm::ApplyValueEdit(int32_t ARow, const tMacroCommandRec& Record, const tValueEdit& Edit) {
+    switch (Edit.Action) {
+        case tValueEdit::veNone: return;
+        case tValueEdit::veRefill: FillRow(ARow); return;
+        case tValueEdit::veString:
+            if (Edit.InvalidMIDI)
+                ShowWarning("Invalid MIDI Message\r\nThis is not a valid MIDI message.\r\nSys-Ex messages should start "
+                            "with F0 and end with F7",
+                            0);
+            ChangeCommandString(ARow, Edit.Text);
+            return;
+        case tValueEdit::veSend:
+            MacroCommandListCommand(mcEditCommand, CurrentListIndex * 65536 + ARow - 1, &Record, true);
+            if (!CurrentMacro) return;
+            CurrentCommand = ActiveRow >= 1 && ActiveRow <= CurrentMacro->CommandList->Count()
+                                 ? CurrentMacro->CommandList->Items(ActiveRow - 1)
+                                 : nullptr;
+            FillRow(ARow);
+            return;
+    }
+}
+
+void TMacroEditorForm::EditorExit(int32_t ACol, int32_t ARow) {
+    TListForm::EditorExit(ACol, ARow);
+    if (!CurrentMacro || !CurrentCommand || ARow < 1 || ARow > CurrentMacro->CommandList->Count()) return;
+    tMacroCommandRec record = *CurrentMacro->CommandList->Items(ARow - 1);
+    const tValueEdit edit = EnterCommandValue(record, ACol, Grid->Cells(ACol, ARow), ValueEditContext());
+    ApplyValueEdit(ARow, record, edit);
+}
+
+void TMacroEditorForm::GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+    if ((Key != VK_RETURN && Key != VK_ESCAPE) || !Grid->EditorShown()) {
+        TListForm::GridKeyDown(Sender, Key, Shift);
+        return;
+    }
+    const bool escape = Key == VK_ESCAPE;
+    const int32_t col = Grid->Col(), row = Grid->Row();
+    // Escape discards what was typed: the cell reads the row again first.
+    if (escape) FillRow(row);
+    Key = 0;
+    Grid->SetEditorMode(false);
+    std::weak_ptr<bool> alive = AliveToken();
+    EditorExit(col, row);
+    if (alive.lock() && escape) FillRow(row);
+}
+
+void TMacroEditorForm::StepValue(int32_t Step) {
+    const int32_t row = Grid->Row(), col = Grid->Col();
+    if (!CurrentMacro || !CurrentCommand || row < 1 || row > CurrentMacro->CommandList->Count()) return;
+    if (!InByteSet(EditColumns, col) || Grid->Cells(col, 0).empty()) return;
+    tMacroCommandRec record = *CurrentMacro->CommandList->Items(row - 1);
+    const tValueEdit edit = StepCommandValue(record, col, Step, ValueEditContext());
+    ApplyValueEdit(row, record, edit);
+}
+
+void TMacroEditorForm::IncValue() { StepValue(1); }
+
+void TMacroEditorForm::DecValue() { StepValue(-1); }
+
+void TMacroEditorForm::ProcessValueChange() {
+    const int32_t v = ValueLabel->Value();
+    if (v == 128) return;
+    // Back to the rest position first: the step's refill may set the label again.
+    TNotifyEvent handler = std::move(ValueLabel->OnValueChange);
+    ValueLabel->SetValue(128);
+    ValueLabel->OnValueChange = std::move(handler);
+    if (v < 128) DecValue();
+    else IncValue();
+}
+
+void TMacroEditorForm::ValueLabelValueChange(TObject* /*Sender*/) { ProcessValueChange(); }
+
+void TMacroEditorForm::ValueLabelChange(TObject* /*Sender*/) {
+    const int32_t col = Grid->Col(), row = Grid->Row();
+    if (InByteSet(EditColumns, col)) Grid->SetCells(col, row, ValueLabel->Caption());
+    EditorExit(col, row);
+}
+
+void TMacroEditorForm::AssignTouchTurn(tPXLabel32* aLabel, tIndicator32* anIndicator) {
+    TouchTurnerCalls().TouchTurnerAssign(aLabel, anIndicator);
+    DisplayTouchTurn();
+}
+
+void TMacroEditorForm::DisplayTouchTurn() {
+    const TControl* driven = TouchTurnerCalls().TouchTurnerControl();
+    if (driven == ValueLabel) TouchTurnerCalls().TouchTurnerSetLCD("MACRO", "VALUE", "", "");
+    else if (driven == MIDIChannelLabel) TouchTurnerCalls().TouchTurnerSetLCD("MACRO", "MIDI", "CHANNEL", "");
+    else if (driven == GPIValueLabel) {
+        if (GPIMacroButton->Value() != 0) TouchTurnerCalls().TouchTurnerSetLCD("MACRO", "GPI", "NUMBER", "");
+        else if (OSCMacroButton->Value() != 0) TouchTurnerCalls().TouchTurnerSetLCD("MACRO", "OSC", "NUMBER", "");
+        else if (MIDIMacroButton->Value() != 0) TouchTurnerCalls().TouchTurnerSetLCD("MACRO", "MIDI", "PROGRAM", "");
+    }
+}
+
+void TMacroEditorForm::ValueIndicatorMove(TObject* /*Sender*/) {
+    if (TouchTurnerCalls().TouchTurnerControl() != ValueLabel) AssignTouchTurn(ValueLabel, ValueIndicator);
+}
+
+void TMacroEditorForm::ValueIndicatorTouch(TObject* /*Sender*/) {
+    if (TouchTurnerCalls().TouchTurnerControl() != ValueLabel) {
+        AssignTouchTurn(ValueLabel, ValueIndicator);
+        return;
+    }
+    ValueLabel->SetEditable(true);
+    ValueLabel->Decimal = true;
+    ValueLabel->Edit();
+}
+
+void TMacroEditorForm::StartRepeat() {
+    RepeatTimer->SetEnabled(true);
+    RepeatCount = RepeatStartCount;
+}
+
+void TMacroEditorForm::IncDecButtonTouch(TObject* Sender) {
+    if (Sender == IncButton) IncValue();
+    else if (Sender == DecButton) DecValue();
+    StartRepeat();
+}
+
+void TMacroEditorForm::IncDecButtonRelease(TObject* Sender) {
+    if (auto* b = dynamic_cast<tPXButton32*>(Sender)) b->SetValue(0);
+}
+
+void TMacroEditorForm::RepeatTimerEvent(TObject* /*Sender*/) {
+    const bool serve = RepeatTick(RepeatCount);
+    const bool zurozu = SoundDevicesMacroButton->Value() != 0;
+    const struct {
+        tPXButton32* Button;
+        std::function<void()> Step;
+    } held[] = {
+        {IncButton, [this] { IncValue(); }},
+        {DecButton, [this] { DecValue(); }},
+        {GPIIncButton, [this, zurozu] { ChangeGPIorMIDI(1, !zurozu); }},
+        {GPIDecButton, [this, zurozu] { ChangeGPIorMIDI(-1, !zurozu); }},
+        {MidiChanIncButton, [this, zurozu] { ChangeGPIorMIDI(1, zurozu); }},
+        {MidiChanDecButton, [this, zurozu] { ChangeGPIorMIDI(-1, zurozu); }},
+        {ColourRightButton, [this] { ChangeColour(1); }},
+        {ColourLeftButton, [this] { ChangeColour(-1); }},
+        {ConditionsIncButton, [this] { StepConditionValue(1); }},
+        {ConditionsDecButton, [this] { StepConditionValue(-1); }},
+    };
+    for (const auto& h : held) {
+        if (h.Button->TouchCount < 1) continue;
+        if (!serve) return;
+        const bool atFullSpeed = RepeatCount == 0;
+        h.Step();
+        // At full speed the colour steps on every second tick.
+        if (atFullSpeed && (h.Button == ColourRightButton || h.Button == ColourLeftButton)) RepeatCount = 2;
+        return;
+    }
+    RepeatTimer->SetEnabled(false);
+}
+
+// ---- Condition values ----
+
+void TMacroEditorForm::SendConditionValue(float Value) {
+    if (!CurrentMacro || !CurrentTrigger || !CurrentMacro->TriggerList) return;
+    const int32_t row = CurrentMacro->TriggerList->IndexOf(CurrentTrigger);
+    if (row < 0) return;
+    tMacroTriggerRec changed = *CurrentTrigger;
+    changed.ConditionalValue = Value;
+    ConditionValueCommand(CurrentListIndex * 65536 + row, &changed, true);
+    ConditionalValueChange();
+}
+
+void TMacroEditorForm::StepConditionValue(int32_t Step) {
+    tConsole* console = Console();
+    const tController* c = CurrentTrigger && console ? console->FindControllerID(CurrentTrigger->ControlID) : nullptr;
+    if (!c || !c->Lib || c->Lib->DataType == mdtChannelID || (c->ID.Module == mtFader && c->ID.Parameter == 4)) return;
+    float v = CurrentTrigger->ConditionalValue;
+    if (const tResponseLUT* table = c->Lib->ResponseLUT) {
+        int32_t i = ResponseLUTIndex(*table, 255, v);
+        if (Step > 0)
+            while (i < 255 && (*table)[size_t(i)] == v) ++i;
+        else
+            while (i > 0 && (*table)[size_t(i)] == v) --i;
+        v = (*table)[size_t(i)];
+    } else {
+        zx::SetNextControllerValue(*c, v, Step);
+    }
+    if (c->Lib->DataType == 3) {
+        // A meter moves one position; from below its range it starts at the range's bottom.
+        if (Step > 0) {
+            const float floor = float(MeterConditionFloor());
+            if (v < floor) v = floor;
+            v += 1.0f;
+        } else {
+            v -= 1.0f;
+        }
+    }
+    SendConditionValue(v);
+}
+
+void TMacroEditorForm::ConditionsIncValue() { StepConditionValue(1); }
+
+void TMacroEditorForm::ConditionsDecValue() { StepConditionValue(-1); }
+
+void TMacroEditorForm::ConditionsIncDecButtonChange(TObject* Sender) {
+    StepConditionValue(Sender == ConditionsIncButton ? 1 : -1);
+    StartRepeat();
+}
+
+void TMacroEditorForm::ProcessConditionalValueChange() {
+    const int32_t v = ConditionValueLabel->Value();
+    if (v == 128) return;
+    TNotifyEvent handler = std::move(ConditionValueLabel->OnValueChange);
+    ConditionValueLabel->SetValue(128);
+    ConditionValueLabel->OnValueChange = std::move(handler);
+    StepConditionValue(v < 128 ? -1 : 1);
+}
+
+void TMacroEditorForm::ConditionValueLabelChange(TObject* /*Sender*/) {
+    tConsole* console = Console();
+    const tController* c = CurrentTrigger && console ? console->FindControllerID(CurrentTrigger->ControlID) : nullptr;
+    if (!c) return;
+    const std::string text = ConditionValueLabel->Caption();
+    double number = 0;
+    const char* first = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
+    const auto r = std::from_chars(first, text.data() + text.size(), number);
+    // Not a number: nothing changes.
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(number)) {
+        ConditionalValueChange();
+        return;
+    }
+    float v = float(number);
+    if (c->Lib && c->Lib->DataType == 3) v = float(MeterValueToPixels(ConsoleMapGlobals().ConsoleRec.MeterStandard, v));
+    SendConditionValue(v);
+}
+
+void TMacroEditorForm::CancelConditionalValueEdit() {
+    if (ConditionValueLabel->Editor) {
+        tPXEdit32* editor = ConditionValueLabel->Editor;
+        editor->SetModified(false);
+        ConditionValueLabel->EditorExit(editor);
+    }
+    ConditionValueLabel->SetCaption("");
+}
+
+void TMacroEditorForm::ConditionalMeterButtonChange(TObject* /*Sender*/) {
+    if (FSetting) return;
+    AreaFrame->SetVisible(!AreaFrame->Visible());
+    if (ConditionValueLabel->Editor) ConditionValueLabel->EditorExit(ConditionValueLabel->Editor);
+    const tControlID id = CurrentTrigger ? CurrentTrigger->ControlID : tControlID{};
+    SetConditionControlButton(id);
+}
+
+void TMacroEditorForm::AreaFrameSelectButtonChange(TObject* Sender) {
+    if (FSetting || !CurrentMacro || !CurrentTrigger) return;
+    static constexpr uint8_t modules[4] = {1, 1, 12, 14}, parameters[4] = {32, 48, 48, 64};
+    const auto* pressed = static_cast<tPXButton32*>(Sender);
+    const uint32_t k = pressed->MessageHeader;
+    if (k >= 4) return;
+    RemoveTriggerFromList(*CurrentTrigger);
+    tMacroTriggerRec changed = *CurrentTrigger;
+    if (changed.ControlID.Parameter == parameters[k] && changed.ControlID.Module == modules[k]) {
+        changed.ControlID.Parameter = 0;
+        changed.ControlID.Module = 0;
+    } else {
+        changed.ControlID.Parameter = parameters[k];
+        changed.ControlID.Module = modules[k];
+    }
+    changed.ControlID.Band = 0;
+    changed.AssignedType = 0;
+    changed.ConditionalValue = 0;
+    CurrentTrigger->ControlID = changed.ControlID;
+    const int32_t row = CurrentMacro->TriggerList->IndexOf(CurrentTrigger);
+    ConditionControlCommand(CurrentListIndex * 65536 + row, &changed, true);
 }
 
 } // namespace zx

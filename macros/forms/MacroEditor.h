@@ -16,9 +16,12 @@
 #include "foundation/PXLists.h"
 #include "foundation/Listeners.h"
 #include "macros/MacroData.h"
+#include "macros/forms/MacroValueEditing.h"
+#include "platform/Timers.h"
 #include "platform/widgets/Grids.h"
 #include "platform/widgets/StdCtrls.h"
 #include "snapshots/SnapshotData.h"
+#include "ui/ButtonList.h"
 #include "ui/ListForms.h"
 
 namespace zx {
@@ -165,6 +168,7 @@ public:
     tPXButton32* ActionOnExternalButton = nullptr;
     tPXButton32* ActionOffExternalButton = nullptr;
     TLabel* MacroAlreadyMappedLabel = nullptr;
+    TLabel* ExternalActionCaption = nullptr;
     // Snapshots.
     TPanel* SnapshotPanel = nullptr;
     tPXButton32* Snaposhots = nullptr;
@@ -202,6 +206,8 @@ public:
     tPXLabel32* ConditionValueLabel = nullptr;
     tIndicator32* ConditionValueIndicator = nullptr;
     tPXButton32* NumKeyboardButton = nullptr;
+    TButtonListFrame* AreaFrame = nullptr;
+    tPXButton32* AreaFrameHeader = nullptr;
     // Hidden.
     TLabel* BankLabel1 = nullptr;
     TLabel* BankLabel2 = nullptr;
@@ -213,6 +219,9 @@ public:
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
+    // The touch-screen message (1315): a drawn control gets the point in its own co-ordinates
+    // through every panel, sheet and frame it sits in; slides reach only the scrollers.
+    void umTouchScreen1315(TMessage& Message);
     void GetValues() override;
     void Rescale() override;
     void SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) override;
@@ -246,6 +255,33 @@ public:
     void ChannelListGridTouched(int32_t X, int32_t Y);
     void InsertButtonChange(TObject* Sender);
     void RemoveButtonChange(TObject* Sender);
+    // Values: typed into a cell or the value label, stepped by the value buttons or the label
+    // turned as an encoder; a held button repeats on the 50 ms timer.
+    TTimer* RepeatTimer = nullptr;
+    void EditorExit(int32_t ACol, int32_t ARow) override;
+    void GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) override;
+    float GetMatchedStringValue(const tController& Controller, const std::string& Text);
+    void SetCommandValue(const std::string& Text);
+    void ChangeCommandValue(int32_t Step);
+    // The row's value string replaced (the record is made anew for its length).
+    void ChangeCommandString(int32_t ARow, const std::string& Text);
+    void IncValue();
+    void DecValue();
+    void SetNextControllerValue(const tController& Controller, float& Value, int32_t Step);
+    static int32_t CombineBankTarget(int8_t Screen, int8_t Layer, int8_t Bank);
+    void ProcessValueChange();
+    void ValueLabelChange(TObject* Sender);
+    void ValueLabelValueChange(TObject* Sender);
+    void ValueIndicatorTouch(TObject* Sender);
+    void ValueIndicatorMove(TObject* Sender);
+    void IncDecButtonTouch(TObject* Sender);
+    void IncDecButtonRelease(TObject* Sender);
+    void RepeatTimerEvent(TObject* Sender);
+    // The touch-turn encoder drives the label; its display names what it drives.
+    void AssignTouchTurn(tPXLabel32* aLabel, tIndicator32* anIndicator);
+    void DisplayTouchTurn();
+    // What the value rules need of this console.
+    tValueEditContext ValueEditContext();
     // The catalogue.
     void AddControllerCommands(const tMacroCommandRec* aCommand, uint16_t aType, tPXList<tSubCommandItem>& aList);
     bool CommandMatchesFilter(const tCommandRec& Command) const;
@@ -280,12 +316,26 @@ public:
     void ChangeMIDIChannel(int32_t Dir);
     void ChangeSoundDevicesDeviceID(int32_t Dir);
     void ChangeGPIorMIDI(int32_t Dir, bool IsGPI);
+    // The number label and the MIDI channel label: typed, turned as encoders, touched.
+    void GPIValueLabelChange(TObject* Sender);
+    void GPIValueLabelValueChange(TObject* Sender);
+    void MIDIChannelLabelChange(TObject* Sender);
+    void MIDIChannelLabelValueChange(TObject* Sender);
+    void NumberLabelTouch(tPXLabel32* aLabel, tIndicator32* anIndicator);
+    void NumberLabelMove(tPXLabel32* aLabel, tIndicator32* anIndicator);
+    // A touch on a fader bank label: the macro list form's assign mode on or off.
+    void BankLabelTouch(TObject* Sender);
     void ExternalOnOffButtonChange(TObject* Sender);
     // F keys, prev/next and audio master: on assigns type Type with the button's header.
     void OtherTriggerButtonChange(TObject* Sender, uint8_t Type);
     void SnaposhotsChange(TObject* Sender);
     void RecallButtonChange(TObject* Sender);
     void UpdateSnapshotsSelected(const std::vector<const tConsoleSnapshot*>& aList);
+    // The import snapshots list beside the editor, on the selected snapshots (1801 opens it).
+    void OpenSnapshotList();
+    void EditSnapshotsListChange(TObject* Sender);
+    // The selection the list edits, in the list's order.
+    std::vector<const tConsoleSnapshot*> SnapshotSelection;
     // Conditions.
     void FaderStartsButtonChange(TObject* Sender);
     void AnyOrAllChannelChange(TObject* Sender);
@@ -296,6 +346,17 @@ public:
     void SetConditionControlButton(const tControlID& ControlID);
     void ConditionalControlChange(TObject* Sender);
     void ConditionalValueChange();
+    // The condition value: stepped (within the controller's table or values, a meter by one
+    // position), turned, typed; each change is sent with 511/206.
+    void ConditionsIncValue();
+    void ConditionsDecValue();
+    void ProcessConditionalValueChange();
+    void ConditionValueLabelChange(TObject* Sender);
+    void ConditionsIncDecButtonChange(TObject* Sender);
+    void CancelConditionalValueEdit();
+    // The meter positions: the frame shown by the "meter" button, a position picked.
+    void ConditionalMeterButtonChange(TObject* Sender);
+    void AreaFrameSelectButtonChange(TObject* Sender);
     // The condition list.
     void FillChannelListGrid();
     void ClearChannelListGrid();
@@ -308,10 +369,19 @@ public:
 
 private:
     void LayoutSmartKeyPage(uint8_t ConsoleType);
+    // A step of the current cell, and what a rule asks for the row afterwards.
+    void StepValue(int32_t Step);
+    void ApplyValueEdit(int32_t ARow, const tMacroCommandRec& Record, const tValueEdit& Edit);
+    // The repeat timer starts for a held button.
+    void StartRepeat();
+    // One step of the current condition's value, sent.
+    void StepConditionValue(int32_t Step);
+    void SendConditionValue(float Value);
     // 510/206 for the edited macro.
     void AssignTrigger(int32_t Value);
     void SetQuietly(tPXButton32* Button, bool On);
     bool FSetting = false;
+    bool FSelectionFromList = false;
     int32_t AllButtonState() const;
     TPanel* SheetPanel(macroeditor::TTabsheet* Sheet, const std::string& Name);
     tSubscription FListChanged;

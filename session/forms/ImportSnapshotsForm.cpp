@@ -162,9 +162,9 @@ namespace {
 void ShowImportSnapshotsForm(int32_t Index, int32_t Value, bool ToNetwork) {
     TImportSnapshotsForm* list = MacroEditorImportList();
     const int32_t wanted = Value == -1 ? (list ? 0 : 1) : Value;
-    // The editor that opens its list places it and gives it its selection; the tree has no
-    // open macro editor, so an opening does nothing here.
+    // The editor that opens its list places it and gives it its selection.
     if (wanted == 0 && list) list->Close();
+    else if (wanted == 1 && !list) MacroEditorListCalls().OpenMacroEditorSnapshotList();
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(ImportSnapshotsSection, ImportSnapshotFormSubID, Index, false, Value);
 }
 

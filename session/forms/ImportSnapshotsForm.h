@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "foundation/Upward.h"
 #include "ui/ListForms.h"
 
 namespace zx {
@@ -62,13 +63,22 @@ private:
     void TakeSelection();
 };
 
+// The macro editor that opens its list beside itself (the editor lies above this library).
+class tMacroEditorListCalls {
+public:
+    virtual ~tMacroEditorListCalls() = default;
+    // Opens the list on the open editor's selected snapshots; nothing without an editor.
+    virtual void OpenMacroEditorSnapshotList() { NoteUnregisteredCall("MacroEditorList.OpenMacroEditorSnapshotList"); }
+};
+inline tMacroEditorListCalls& MacroEditorListCalls() { return tUpward<tMacroEditorListCalls>::Get(); }
+
 // The list the macro editor owns; null while it has none. Whoever opens one for the editor
 // sets it; the list clears it when it closes or goes.
 TImportSnapshotsForm*& MacroEditorImportList();
 
 // 1801/0: with value -1 the list closes when there is one, else opens. Opening needs the
-// macro editor open, which places the list and gives it its selection, so without one it does
-// nothing; 0 closes the editor's list. ToNetwork passes it on to the mirrored consoles.
+// macro editor open, which places the list and gives it its selection (through
+// MacroEditorListCalls), so without one it does nothing; 0 closes the editor's list. ToNetwork passes it on to the mirrored consoles.
 void ShowImportSnapshotsForm(int32_t Index, int32_t Value, bool ToNetwork);
 // 1801/200 and 201: positions Index..Value of the editor's list left out of (200) or taken into
 // (201) its selection; nothing passed on; nothing without the list.

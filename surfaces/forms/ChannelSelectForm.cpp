@@ -17,6 +17,7 @@
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/Utils.h"
+#include "macros/MacroFormCalls.h"
 #include "platform/widgets/Forms.h"
 #include "platform/UnitState.h"
 #include "surfaces/FaderBanks.h"
@@ -279,6 +280,7 @@ void TChannelSelectForm::FormCreate(TObject* Sender) {
 }
 
 void TChannelSelectForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    MacroFormCalls().ReleaseMacroEditorAddChannel();
     CloseOutputsList();
     CloseSetupForm();
     CloseOutputsForm();
@@ -436,8 +438,14 @@ void TChannelSelectForm::SelectRow(int32_t ACol, int32_t ARow) {
         GetValues();
         return;
     }
-    const tChannel* ch = RowChannel(ARow);
+    tChannel* ch = RowChannel(ARow);
     if (!ch) return;
+    // While the macro editor adds channels, the picked channel becomes its condition.
+    std::weak_ptr<bool> alive = AliveToken();
+    if (MacroFormCalls().MacroEditorTakesChannel(*ch)) {
+        if (alive.lock()) RepaintGrid();
+        return;
+    }
     const uint16_t id = Nodal(ch->ChannelGroup()) ? SourceID(*ch) : ch->DataRec.ID;
     CommandList().Execute(ChannelSelectCommandSection, csSelectChannel, ARow, id, false);
     if (ChannelSelectForm() != this) return;

@@ -3,6 +3,8 @@
 // the master section's assign key, and an OSC button press firing its macro.
 #include <gtest/gtest.h>
 
+#include "snapshots/BridgeCalls.h"
+
 #include <string>
 #include <vector>
 
@@ -126,13 +128,24 @@ TEST_F(MacroCommandsWired, TheAssignKeyTogglesTheMacroListForm) {
 // length byte and the arguments as UTF-16 (the 8-bit text's euro sign is U+20AC); the device a
 // new one goes to is the last macro OSC device in the connection list.
 TEST_F(MacroCommandsWired, AMacroOSCMessageReachesTheBridgeLibraryInItsThreeParts) {
-    CommandList().ExecuteText(MacroOSCSection, mcFloatOSC, 7, "/fx/1,f,0.5", false);
-    CommandList().ExecuteText(MacroOSCSection, mcStringOSC, 3, "/t,s,\x80 \xe9", false);
-    CommandList().ExecuteText(MacroOSCSection, mcAddressOnlyOSC, 2, "/go", false);
-    CommandList().ExecuteText(MacroOSCSection, mcIntegerOSC, 2, ",i,1", false);
-    EXPECT_EQ(Calls(), "WriteMacroOSCCommand 7 \"/fx/1\" 1:f [0030 002e 0035]\n"
-                       "WriteMacroOSCCommand 3 \"/t\" 1:s [20ac 0020 00e9]\n"
-                       "WriteMacroOSCCommand 2 \"/go\" 0: []\n");
+    const struct {
+        uint16_t SubID;
+        int32_t Device;
+        const char* Text;
+        const char* Call;   // what the library is asked; empty: nothing
+    } messages[] = {
+        {mcFloatOSC, 7, "/fx/1,f,0.5", "WriteMacroOSCCommand 7 \"/fx/1\" 1:f [0030 002e 0035]\n"},
+        {mcStringOSC, 3, "/t,s,\x80 \xe9", "WriteMacroOSCCommand 3 \"/t\" 1:s [20ac 0020 00e9]\n"},
+        {mcAddressOnlyOSC, 2, "/go", "WriteMacroOSCCommand 2 \"/go\" 0: []\n"},
+        {mcIntegerOSC, 2, ",i,1", ""},
+        {mcIntegerOSC, 1, "/a,i,-12", "WriteMacroOSCCommand 1 \"/a\" 1:i [002d 0031 0032]\n"},
+        {mcStringOSC, -1, "/x,s,a,b", "WriteMacroOSCCommand -1 \"/x\" 1:s [0061 002c 0062]\n"},
+    };
+    for (const auto& m : messages) {
+        SCOPED_TRACE(m.Text);
+        CommandList().ExecuteText(MacroOSCSection, m.SubID, m.Device, m.Text, false);
+        EXPECT_EQ(Calls(), m.Call);
+    }
 
     tConnectionList& list = OSCConnectionsList();
     const struct {
@@ -148,6 +161,12 @@ TEST_F(MacroCommandsWired, AMacroOSCMessageReachesTheBridgeLibraryInItsThreePart
         r->DeviceID = d.ID;
     }
     EXPECT_EQ(MacroOSCDeviceID(), 9);
+    // The editor steps a row's device through the macro OSC devices only.
+    const struct {
+        int32_t From, Step, To;
+    } steps[] = {{-1, 1, 4}, {4, 1, 9}, {9, 1, -1}, {9, -1, 4}, {4, -1, -1}, {10, -1, 9}};
+    for (const auto& st : steps)
+        EXPECT_EQ(BridgeCalls().AdjacentMacroOSCDeviceID(st.From, st.Step), st.To) << st.From << " " << st.Step;
     list.Clear();
 }
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Banks.h"
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Layout.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -20,8 +22,11 @@
 #include "macros/forms/MacroEditor.h"
 #include "macros/forms/MacrosForm.h"
 #include "platform/MainThread.h"
+#include "platform/widgets/Input.h"
 #include "session/SessionFormCalls.h"
+#include "session/forms/ImportSnapshotsForm.h"
 #include "snapshots/SnapshotData.h"
+#include "surfaces/forms/ChannelSelectForm.h"
 #include "links/NetCon.h"
 #include "links/NetMessages.h"
 #include "tests/NetConsolesSupport.h"
@@ -31,6 +36,7 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/TouchServices.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx::test_MacroEditorFormTest {
 
@@ -126,6 +132,14 @@ protected:
     static void TouchCell(TListForm& F, int32_t Col, int32_t Row) {
         const TRect r = F.Grid->CellRect(Col, Row);
         paneltest::TapAt(F, F.Grid->Left() + 1 + r.Left + 5, F.Grid->Top() + 1 + r.Top + 5);
+        MainThreadQueue().Drain();
+    }
+    // A mouse click on a cell of the rows: the grid takes the cell.
+    static void ClickCell(TListForm& F, int32_t Col, int32_t Row) {
+        const TRect r = F.Grid->CellRect(Col, Row);
+        const int32_t x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+        SimulateMouse(*F.Grid, TMouseAction::Down, mbLeft, x, y);
+        SimulateMouse(*F.Grid, TMouseAction::Up, mbLeft, x, y);
         MainThreadQueue().Drain();
     }
     // The editor is wider than the test's main window: its right part (rows, row buttons and
@@ -476,6 +490,98 @@ TEST_F(MacroEditorFormTest, AConditionMadeInTheEditorFiresItsMacroAndADuplicateI
     EXPECT_EQ(Sent, Msgs{"510/206 1 0"});
 }
 
+// ADD on: a channel touched in the channel select form becomes a condition; its meter position
+// is picked in the position frame; its value is stepped by the buttons and the turned label and
+// typed; closing the channel select form releases ADD.
+TEST_F(MacroEditorFormTest, ChannelsPickedWhileAddIsOnBecomeConditionsWhoseValuesStep) {
+    MakeMacro("Start");
+    tChannel* input = Console()->FindChannel(1, 1);
+    ASSERT_NE(input, nullptr);
+    TMacroEditorForm& e = OpenByCommand(0);
+    e.ShowTriggerPage(4);
+    TapInside(e, *e.FaderStartsButton);
+    TapInside(e, *e.AddChannel);
+    ASSERT_EQ(e.AddChannel->Value(), 1);
+    TChannelSelectForm* select = ChannelSelectForm();
+    ASSERT_NE(select, nullptr);
+    EXPECT_FALSE(select->Editing());
+    // The inputs unfolded.
+    ChannelSelectExpandedKinds() |= 1u << ctInputs;
+    select->GetValues();
+    int32_t row = -1;
+    for (int32_t r = 1; r < select->Grid->RowCount() && row < 0; ++r)
+        if (select->RowChannel(r) == input) row = r;
+    ASSERT_GT(row, 0);
+    Sent.clear();
+    const TRect cell = select->Grid->CellRect(1, row);
+    ASSERT_FALSE(cell.IsEmpty());
+    paneltest::TapAt(*select, select->Grid->Left() + select->Grid->BorderWidth() + (cell.Left + cell.Right) / 2,
+                     select->Grid->Top() + select->Grid->BorderWidth() + (cell.Top + cell.Bottom) / 2);
+    MainThreadQueue().Drain();
+    const tMacroRec& m = *MacrosList().Macro(0);
+    ASSERT_TRUE(m.TriggerList);
+    ASSERT_EQ(m.TriggerList->Count(), 1);
+    tMacroTriggerRec& condition = *m.TriggerList->Items(0);
+    EXPECT_EQ(condition.ChannelID(), input->DataRec.ID);
+    EXPECT_EQ(e.CurrentTrigger, &condition);
+    ASSERT_GE(Sent.size(), 2u);
+    EXPECT_EQ(Sent[0], "510/206 0 " + std::to_string(mtkRises * 256 + (int32_t(input->DataRec.ID) << 16)));
+    EXPECT_EQ(Sent[1], "511/212 1 0") << "the new last row";
+
+    // The meter button shows the positions; post-fader is picked there.
+    ASSERT_TRUE(e.ConditionalMeterButton->Enabled());
+    // The editor in front of the channel select form again, where touches reach it.
+    e.BringToFront();
+    TapInside(e, *e.ConditionalMeterButton);
+    ASSERT_TRUE(e.AreaFrame->Visible());
+    TapInside(e, *e.AreaFrame->SelectButtons[3]);
+    EXPECT_EQ(condition.ControlID.Parameter, 64);
+    EXPECT_EQ(e.ConditionalMeterButton->Caption(), "post-fader");
+    EXPECT_EQ(e.AreaFrame->SelectButtons[3]->Value(), 1);
+    EXPECT_FALSE(e.AreaFrame->Visible());
+
+    // A meter steps one position; up from "sp" it starts at its range's bottom.
+    condition.ConditionalValue = 1.0f;
+    e.ConditionalValueChange();
+    EXPECT_EQ(e.ConditionValueLabel->Caption(), "sp");
+    Sent.clear();
+    TapInside(e, *e.ConditionsIncButton);
+    EXPECT_EQ(condition.ConditionalValue, float(MeterConditionFloor() + 1));
+    EXPECT_EQ(Sent, Msgs{"511/206 0 [14 bytes]"});
+    e.ConditionValueLabel->SetValue(130);
+    EXPECT_EQ(condition.ConditionalValue, float(MeterConditionFloor() + 2));
+    EXPECT_EQ(e.ConditionValueLabel->Value(), 128);
+    TapInside(e, *e.ConditionsDecButton);
+    TapInside(e, *e.ConditionsDecButton);
+    EXPECT_EQ(condition.ConditionalValue, 1.0f) << "below the range is sp again";
+    EXPECT_EQ(e.ConditionValueLabel->Caption(), "sp");
+
+    // The fader: held, its value climbs its table; typed, it lands on it.
+    TapInside(e, *e.ConditionalFaderButton);
+    ASSERT_EQ(condition.ControlID.Parameter, Fader);
+    const tController* fader = Console()->FindControllerID(condition.ControlID);
+    ASSERT_TRUE(fader && fader->Lib && fader->Lib->ResponseLUT);
+    const tResponseLUT& table = *fader->Lib->ResponseLUT;
+    const float start = condition.ConditionalValue;
+    TapInside(e, *e.ConditionsIncButton);
+    EXPECT_GT(condition.ConditionalValue, start);
+    EXPECT_NE(std::find(table.begin(), table.end(), condition.ConditionalValue), table.end());
+    TapInside(e, *e.ConditionValueIndicator);
+    TapInside(e, *e.ConditionValueIndicator);
+    ASSERT_NE(e.ConditionValueLabel->Editor, nullptr);
+    TEdit* editor = e.ConditionValueLabel->Editor;
+    for (int i = 0; i < 12; ++i) SimulateKey(*editor, VK_BACK);
+    for (const char ch : std::string("0.5")) SimulateKey(*editor, 0, ch);
+    SimulateKey(*editor, VK_RETURN);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(condition.ConditionalValue, table[size_t(fader->ResponseLUTIndex(false, 0.5f))]);
+
+    // Closing the channel select form lets ADD go.
+    select->Close();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(e.AddChannel->Value(), 0);
+}
+
 // The catalogue narrowed by its filter: a controller picked by touch becomes the row's command
 // and the macro, still with its made-up name, takes the row's name.
 TEST_F(MacroEditorFormTest, ACommandPickedThroughTheFilterBecomesTheRow) {
@@ -570,6 +676,248 @@ TEST_F(MacroEditorFormTest, CaptureTakesAFaderMoveAndACommandOnceEach) {
     EXPECT_EQ(e.CurrentMacro->Name.str(), "Input Channels") << "a made-up name follows the first row";
 }
 
+TEST_F(MacroEditorFormTest, ValuesAreSteppedTypedAndTurnedInTheirCellsAndAHeldButtonRepeats) {
+    tMacroCommandRec note = ConsoleCommand(205, 3420, 144, (60 << 16) | 100);
+    note.SetIndex(16);   // port A, channel 16
+    tMacroCommandRec bank = ConsoleCommand(202, 1700, 12, 0);
+    bank.SetIndex(1);    // the master section, layer 0, bank 1
+    MakeMacro("Values", {note, bank, FaderCommand(1, 1, 0.5f)});
+    TMacroEditorForm& e = OpenByCommand(0);
+    const tMacroCommandList& rows = *e.CurrentMacro->CommandList;
+    const auto row = [&](int32_t R) { return rows.Items(R - 1); };
+    const auto type = [&](const std::string& Text) {
+        SimulateKey(*e.Grid, VK_RETURN);
+        TEdit* editor = e.Grid->InplaceEditor();
+        ASSERT_TRUE(editor && editor->Visible());
+        for (int i = 0; i < 12; ++i) SimulateKey(*editor, VK_BACK);
+        for (const char ch : Text) SimulateKey(*editor, 0, ch);
+        SimulateKey(*editor, VK_RETURN);
+        MainThreadQueue().Drain();
+    };
+
+    // The MIDI row's channel column: stepped up from 16 it wraps to channel 1 of the port.
+    ClickCell(e, 2, 1);
+    ASSERT_EQ(e.ActiveRow, 1);
+    Msgs headings;
+    for (int32_t c = 0; c < 5; ++c) headings.push_back(e.Grid->Cells(c, 0));
+    EXPECT_EQ(headings, (Msgs{"command", "port", "chan", "note/controller", "value"}));
+    EXPECT_EQ(e.Grid->Cells(1, 1), "A");
+    EXPECT_EQ(e.Grid->Cells(2, 1), "16");
+    EXPECT_EQ(e.Grid->Cells(3, 1), "60");
+    Sent.clear();
+    Tap(e, *e.IncButton);
+    EXPECT_EQ(row(1)->Index(), 1);
+    EXPECT_EQ(e.Grid->Cells(2, 1), "1");
+    EXPECT_EQ(e.ValueLabel->Caption(), "1") << "the value label mirrors the cell";
+    EXPECT_EQ(Sent, Msgs{"511/203 0 [20 bytes]"});
+
+    // Held down: one step at once, then after 300 ms, growing faster, then on every tick.
+    paneltest::Touch(e, *e.DecButton, TTouchAction::Down);
+    EXPECT_EQ(row(1)->Index(), 16);
+    std::vector<int32_t> stepsAt;
+    int32_t last = row(1)->Index();
+    for (int32_t tick = 1; tick <= 32; ++tick) {
+        e.RepeatTimer->Fire();
+        if (row(1)->Index() != last) stepsAt.push_back(tick * 50);
+        last = row(1)->Index();
+    }
+    EXPECT_EQ(stepsAt, (std::vector<int32_t>{300, 600, 800, 1000, 1200, 1300, 1400, 1500, 1550, 1600}));
+    EXPECT_EQ(row(1)->Index(), 6);
+    paneltest::Touch(e, *e.DecButton, TTouchAction::Up);
+    EXPECT_EQ(e.DecButton->Value(), 0);
+    e.RepeatTimer->Fire();
+    EXPECT_FALSE(e.RepeatTimer->Enabled()) << "nothing held";
+    EXPECT_EQ(row(1)->Index(), 6);
+
+    // Typed: channel 5 keeps the port, 17 is refused; the port column takes a letter.
+    type("5");
+    EXPECT_EQ(row(1)->Index(), 5);
+    type("17");
+    EXPECT_EQ(row(1)->Index(), 5);
+    EXPECT_EQ(e.Grid->Cells(2, 1), "5");
+    ClickCell(e, 1, 1);
+    type("b");
+    EXPECT_EQ(row(1)->Index(), 16 + 5);
+    EXPECT_EQ(e.Grid->Cells(1, 1), "B");
+    // Escape discards what was typed.
+    SimulateKey(*e.Grid, VK_RETURN);
+    ASSERT_NE(e.Grid->InplaceEditor(), nullptr);
+    SimulateKey(*e.Grid->InplaceEditor(), 0, 'c');
+    SimulateKey(*e.Grid->InplaceEditor(), VK_ESCAPE);
+    EXPECT_EQ(row(1)->Index(), 16 + 5);
+    EXPECT_EQ(e.Grid->Cells(1, 1), "B");
+
+    // Typed into the value label (its indicator touched twice: the touch-turn encoder, then the
+    // label's editor), the value goes into the current cell.
+    ClickCell(e, 2, 1);
+    Tap(e, *e.ValueIndicator);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), e.ValueLabel);
+    Tap(e, *e.ValueIndicator);
+    ASSERT_NE(e.ValueLabel->Editor, nullptr);
+    {
+        TEdit* editor = e.ValueLabel->Editor;
+        for (int i = 0; i < 6; ++i) SimulateKey(*editor, VK_BACK);
+        for (const char ch : std::string("9")) SimulateKey(*editor, 0, ch);
+        SimulateKey(*editor, VK_RETURN);
+        MainThreadQueue().Drain();
+    }
+    EXPECT_EQ(row(1)->Index(), 16 + 9);
+    EXPECT_EQ(e.Grid->Cells(2, 1), "9");
+
+    // The value label turned as an encoder steps the note once per turn and rests at 128.
+    ClickCell(e, 3, 1);
+    e.ValueLabel->SetValue(129);
+    EXPECT_EQ(uint32_t(row(1)->IntValue()) >> 16, 61u);
+    EXPECT_EQ(e.ValueLabel->Value(), 128);
+    e.ValueLabel->SetValue(120);
+    e.ValueLabel->SetValue(110);
+    EXPECT_EQ(uint32_t(row(1)->IntValue()) >> 16, 59u);
+    EXPECT_EQ(row(1)->IntValue() & 0xFFFF, 100);
+
+    // The bank switch on the master section: banks 1..4 on its one layer.
+    ClickCell(e, 4, 2);
+    headings.clear();
+    for (int32_t c = 0; c < 5; ++c) headings.push_back(e.Grid->Cells(c, 0));
+    EXPECT_EQ(headings, (Msgs{"command", "", "screen", "layer", "bank"}));
+    EXPECT_EQ(e.Grid->Cells(2, 2), "upper");
+    type("3");
+    EXPECT_EQ(row(2)->Index(), 3);
+    type("5");
+    EXPECT_EQ(row(2)->Index(), 1);
+    ClickCell(e, 2, 2);
+    type("left");
+    EXPECT_EQ(row(2)->Index(), 65536 + 1);
+    ClickCell(e, 3, 2);
+    Tap(e, *e.IncButton);
+    EXPECT_EQ(row(2)->Index(), 65536 + 256 + 1);
+    EXPECT_EQ(e.Grid->Cells(3, 2), "2");
+
+    // The fader row: off is its table's first entry; stepped up from the top it stays there.
+    ClickCell(e, 4, 3);
+    const tController* fader = e.FindExampleController(row(3)->ControlID());
+    ASSERT_TRUE(fader && fader->Lib && fader->Lib->ResponseLUT);
+    const tResponseLUT& table = *fader->Lib->ResponseLUT;
+    type("off");
+    EXPECT_EQ(row(3)->FloatValue(), table[0]);
+    type("1000");
+    EXPECT_EQ(row(3)->FloatValue(), table[255]);
+    Tap(e, *e.IncButton);
+    EXPECT_EQ(row(3)->FloatValue(), table[255]);
+    Tap(e, *e.DecButton);
+    EXPECT_LT(row(3)->FloatValue(), table[255]);
+}
+
+// The external page's number rows: held, turned, typed after the touch-turn encoder took the
+// label; the MIDI channel row moves into the ON/OFF place for a program change; the colour
+// repeats while held, every second tick at full speed; a fader bank trigger shows its place.
+TEST_F(MacroEditorFormTest, NumberRowsAreHeldTurnedAndTypedAndTheColourRepeats) {
+    MakeMacro("Intro");
+    TMacroEditorForm& e = OpenByCommand(0);
+    const tMacroRec& m = *MacrosList().Macro(0);
+    const auto holdInside = [&](const TControl& C, TTouchAction Action) {
+        TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
+        for (const TWinControl* w = C.Parent(); w && w != &e; w = w->Parent()) {
+            p.X += w->Left();
+            p.Y += w->Top();
+        }
+        paneltest::TouchAt(e, Action, p.X, p.Y);
+        MainThreadQueue().Drain();
+    };
+    // The colour held: steps at once, after 300 ms, faster, and at full speed every second tick.
+    e.ShowTriggerPage(0);
+    for (int i = 0; i < 30; ++i) e.ChangeColour(-1);
+    std::vector<int32_t> stepsAt;
+    uint32_t colour = m.Colour;
+    holdInside(*e.ColourRightButton, TTouchAction::Down);
+    EXPECT_NE(m.Colour, colour);
+    colour = m.Colour;
+    for (int32_t tick = 1; tick <= 36; ++tick) {
+        e.RepeatTimer->Fire();
+        if (m.Colour != colour) stepsAt.push_back(tick * 50);
+        colour = m.Colour;
+    }
+    holdInside(*e.ColourRightButton, TTouchAction::Up);
+    EXPECT_EQ(stepsAt, (std::vector<int32_t>{300, 600, 800, 1000, 1200, 1300, 1400, 1500, 1600, 1700, 1800}));
+
+    e.ShowTriggerPage(1);
+    TapInside(e, *e.OSCMacroButton);
+    ASSERT_EQ(m.AssignedType, matOSCOn);
+    ASSERT_EQ(m.AssignedIndex, 0);
+
+    // Held: a step at once and one after 300 ms.
+    holdInside(*e.GPIIncButton, TTouchAction::Down);
+    EXPECT_EQ(m.AssignedIndex, 1);
+    for (int32_t tick = 1; tick <= 6; ++tick) e.RepeatTimer->Fire();
+    EXPECT_EQ(m.AssignedIndex, 2);
+    holdInside(*e.GPIIncButton, TTouchAction::Up);
+    e.RepeatTimer->Fire();
+    EXPECT_FALSE(e.RepeatTimer->Enabled());
+
+    // Turned as an encoder: one step per turn, back to the rest position.
+    e.GPIValueLabel->SetValue(131);
+    EXPECT_EQ(m.AssignedIndex, 3);
+    EXPECT_EQ(e.GPIValueLabel->Value(), 128);
+    e.GPIValueLabel->SetValue(100);
+    EXPECT_EQ(m.AssignedIndex, 2);
+
+    // The first touch hands the touch-turn encoder to the label, the second opens its editor.
+    TapInside(e, *e.GPIValueIndicator);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), e.GPIValueLabel);
+    EXPECT_EQ(e.GPIValueLabel->Editor, nullptr);
+    TapInside(e, *e.GPIValueIndicator);
+    ASSERT_NE(e.GPIValueLabel->Editor, nullptr);
+    Sent.clear();
+    TEdit* editor = e.GPIValueLabel->Editor;
+    for (int i = 0; i < 4; ++i) SimulateKey(*editor, VK_BACK);
+    for (const char ch : std::string("42")) SimulateKey(*editor, 0, ch);
+    SimulateKey(*editor, VK_RETURN);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(m.AssignedIndex, 41);
+    EXPECT_EQ(Sent, Msgs{"510/206 0 " + std::to_string(MacroTriggerValue(matOSCOn, 41))});
+    EXPECT_EQ(e.GPIValueLabel->Caption(), "42");
+
+    // A program change shows the MIDI channel row in the ON/OFF buttons' place.
+    EXPECT_FALSE(e.MidiChanIncButton->Visible());
+    const int32_t home = e.MidiChanIncButton->Left();
+    TapInside(e, *e.MIDIMacroButton);
+    EXPECT_EQ(m.AssignedType, 128);
+    EXPECT_TRUE(e.MidiChanIncButton->Visible());
+    EXPECT_EQ(e.MidiChanIncButton->Left(), home - 100);
+    EXPECT_EQ(e.MIDIChannelCaption->Caption(), "MIDI Channel");
+    EXPECT_FALSE(e.ActionOnExternalButton->Visible());
+    // Its channel label turned steps the channel.
+    e.MIDIChannelLabel->SetValue(129);
+    EXPECT_EQ(m.AssignedType, 129);
+    TapInside(e, *e.OSCMacroButton);
+    EXPECT_EQ(m.AssignedType, matOSCOn);
+    EXPECT_FALSE(e.MidiChanIncButton->Visible());
+    EXPECT_EQ(e.MidiChanIncButton->Left(), home);
+    EXPECT_TRUE(e.ActionOnExternalButton->Visible());
+
+    // A fader bank trigger: the bank and its place on the layouts, strip by strip.
+    tChannelBanks* banks = ChannelBanks();
+    ASSERT_NE(banks, nullptr);
+    int32_t bankIndex = -1, layout = 0, row = 0, position = 0;
+    for (int32_t b = 0; b < banks->Count() && bankIndex < 0; ++b)
+        if (FindInBankLayouts(int16_t(b), layout, row, position)) bankIndex = b;
+    ASSERT_GE(bankIndex, 0);
+    banks->Bank(bankIndex)->ChannelIDs[2] = uint16_t(m.ID + 0x8000);
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, MacroTriggerValue(matBank, uint8_t(bankIndex)), false);
+    EXPECT_EQ(e.BankLabel1->Caption(), banks->Bank(bankIndex)->Name.str());
+    const std::string l = layout == -1 ? "LM" : layout == 0 ? "UM" : std::to_string(layout);
+    EXPECT_EQ(e.BankLabel2->Caption(), l + "-" + std::to_string(row + 1) + "-" + std::to_string(position) + "-3");
+    // Its labels switch the list form's assign mode.
+    CommandList().Execute(MacroCommandSection, mcMacrosPanel, 0, 1, true);
+    MainThreadQueue().Drain();
+    ASSERT_NE(MacrosForm(), nullptr);
+    e.BankLabelTouch(e.BankLabel1);
+    EXPECT_EQ(MacrosForm()->Action, maAssign);
+    EXPECT_EQ(e.AssignMessage->Caption(), "press a channel LCD button to assign to");
+    e.BankLabelTouch(e.BankLabel2);
+    EXPECT_NE(MacrosForm()->Action, maAssign);
+    EXPECT_EQ(e.AssignMessage->Caption(), "");
+}
+
 TEST_F(MacroEditorFormTest, PagesByTriggerType) {
     const struct {
         uint8_t Type;
@@ -601,6 +949,88 @@ TEST_F(MacroEditorFormTest, LoadingAMacroListsTheSnapshotsThatFireIt) {
     EXPECT_EQ(e.Snaposhots->Value(), 1);
     EXPECT_EQ(e.Snaposhots->Caption(), "enabled");
     EXPECT_EQ(e.SnapshotGrid->Cells(0, 0), "num");
+}
+
+// The snapshots page's edit button opens the import snapshots list beside the editor; touching
+// its rows picks the snapshots that fire the macro, shown on the page's grid; the button closes
+// the list again.
+TEST_F(MacroEditorFormTest, TheEditButtonOpensTheSnapshotListWhoseTouchesPickTheFiringSnapshots) {
+    MakeMacro("Intro");
+    tSnapshotList& snapshots = SnapshotList();
+    for (const char* name : {"Top", "Verse", "Chorus"}) {
+        snapshots.Add(std::make_unique<tConsoleSnapshot>(&snapshots));
+        snapshots.Last()->Name = name;
+    }
+    TMacroEditorForm& e = OpenByCommand(0);
+    e.ShowTriggerPage(2);
+    TapInside(e, *e.Snaposhots);
+    ASSERT_EQ(MacrosList().Macro(0)->AssignedType, matSnapshots);
+    Sent.clear();
+    TapInside(e, *e.EditSnapshotsList);
+    TImportSnapshotsForm* list = MacroEditorImportList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->OnMacroEditor());
+    EXPECT_TRUE(list->Visible());
+    EXPECT_EQ(e.EditSnapshotsList->Value(), 1);
+    EXPECT_EQ(Sent, Msgs{"1801/0 0 1"});
+
+    // Two rows touched in the list: their snapshots fire the macro, in the list's order.
+    Sent.clear();
+    TouchCell(*list, 0, 3);
+    TouchCell(*list, 0, 2);
+    ASSERT_EQ(e.SelectedSnapshots.Count(), 2);
+    EXPECT_EQ(snapshots.Items(1)->MacroIndex, 0);
+    EXPECT_EQ(snapshots.Items(2)->MacroIndex, 0);
+    EXPECT_EQ(snapshots.Items(0)->MacroIndex, -1);
+    EXPECT_EQ(e.SnapshotGrid->Cells(1, 1), "Verse");
+    EXPECT_EQ(e.SnapshotGrid->Cells(1, 2), "Chorus");
+    EXPECT_EQ(list->Grid->Cells(2, 2), "Intro") << "the list names each snapshot's macro";
+    // Touched again, a row leaves the selection.
+    TouchCell(*list, 0, 3);
+    EXPECT_EQ(snapshots.Items(2)->MacroIndex, -1);
+    EXPECT_EQ(e.SnapshotGrid->Cells(1, 2), "");
+
+    // The edit button again closes the list.
+    e.BringToFront();
+    Sent.clear();
+    TapInside(e, *e.EditSnapshotsList);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(MacroEditorImportList(), nullptr);
+    EXPECT_EQ(e.EditSnapshotsList->Value(), 0);
+    EXPECT_EQ(Sent, Msgs{"1801/0 0 0"});
+}
+
+// A touch on a scroller inside the trigger pages reaches it in its own co-ordinates: its knob
+// slid down scrolls the snapshot grid.
+TEST_F(MacroEditorFormTest, TheSnapshotGridsScrollerFollowsAFingerInsideItsPage) {
+    MakeMacro("Intro");
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, MacroTriggerValue(matSnapshots, 0), false);
+    tSnapshotList& snapshots = SnapshotList();
+    for (int32_t k = 0; k < 40; ++k) {
+        snapshots.Add(std::make_unique<tConsoleSnapshot>(&snapshots));
+        snapshots.Last()->MacroIndex = 0;
+    }
+    TMacroEditorForm& e = OpenByCommand(0);
+    e.ShowTriggerPage(2);
+    ASSERT_EQ(e.SelectedSnapshots.Count(), 40);
+    tVScroller32& scroller = *e.SnapshotGridScroller;
+    EXPECT_EQ(e.SnapshotGrid->TopRow(), 0);
+    // The knob's middle, in the form's co-ordinates.
+    ASSERT_FALSE(scroller.rKnob.IsEmpty());
+    TPoint p{scroller.Left() + (scroller.rKnob.Left + scroller.rKnob.Right) / 2,
+             scroller.Top() + (scroller.rKnob.Top + scroller.rKnob.Bottom) / 2};
+    for (const TWinControl* w = scroller.Parent(); w && w != &e; w = w->Parent()) {
+        p.X += w->Left() + w->BorderWidth();
+        p.Y += w->Top() + w->BorderWidth();
+    }
+    paneltest::TouchAt(e, TTouchAction::Down, p.X, p.Y);
+    EXPECT_TRUE(scroller.KnobTouched) << "the knob, not the page above or below it";
+    EXPECT_EQ(e.SnapshotGrid->TopRow(), 0);
+    paneltest::TouchAt(e, TTouchAction::Move, p.X, p.Y + 60);
+    paneltest::TouchAt(e, TTouchAction::Up, p.X, p.Y + 60);
+    MainThreadQueue().Drain();
+    EXPECT_GT(e.SnapshotGrid->TopRow(), 0);
+    EXPECT_EQ(e.SnapshotGrid->TopRow(), scroller.Value());
 }
 
 TEST_F(MacroEditorFormTest, OnATheatreConsoleTheSnapshotsPageReadsCues) {

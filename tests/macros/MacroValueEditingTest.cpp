@@ -396,6 +396,12 @@ TEST_F(MacroValueEditing, AControllerRowsValueIsSteppedOnItsTableAndTypedWithinI
     EXPECT_EQ(EnterCommandValue(row, 4, "50", Context).Action, tValueEdit::veRefill);
     EXPECT_EQ(StepCommandValue(row, 4, 1, Context).Action, tValueEdit::veNone);
     Context.ExampleController = [&](const tControlID&) { return fader.Controller.get(); };
+    // A row that holds its controller's value as a text keeps it: no number is written over it.
+    tMacroCommandRec text = ControllerRow(ctAuxOutputs, 1, 1);
+    text.SetStringValue("Kick");
+    EXPECT_EQ(EnterCommandValue(text, 4, "50", Context).Action, tValueEdit::veRefill);
+    EXPECT_EQ(StepCommandValue(text, 4, 1, Context).Action, tValueEdit::veNone);
+    EXPECT_EQ(text.StringValue(), "Kick");
     tMacroCommandRec fx = ControllerRow(ctFX, 1, 1, 1.0f);
     tControlID id = fx.ControlID();
     id.Parameter = 84;

@@ -52,6 +52,7 @@ protected:
         // in for them again.
         tUpward<tSessionFormCalls>::Register(&Forms);
         tUpward<tSessionLinkCalls>::Register(&Links);
+        tUpward<tSessionExternalCalls>::Register(&External);
         Globals().ProgramFolder = Folder;
         Globals().SessionFile = Folder + "/_session.ses";
         Globals().StartupSessionFile = Folder + "/startup.ses";

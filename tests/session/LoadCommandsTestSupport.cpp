@@ -42,6 +42,7 @@ void LoadCommandsFixture::SetUp() {
     tUpward<tLinkCalls>::Register(&Links);
     tUpward<tBridgeCalls>::Register(&Bridge);
     tUpward<tSessionFormCalls>::Register(&CycleForms);
+    tUpward<tSessionExternalCalls>::Register(&External);
 }
 
 void LoadCommandsFixture::MakeFolders(std::initializer_list<const char*> Folders) const {
