@@ -487,8 +487,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the outside libraries, their links and the bridge's connections, which no load
         // touches; the external channel map follows the external modules' values
         "CueRelayCalls", "WavesLink", "ExternalModules", "FourierRemoteLib",
-        // the open external control panel, which no load touches (its devices are the bridge's)
-        "ExternalControlForm",
+        // the open external control panel and soft command editors, which no load touches (the
+        // devices are the bridge's)
+        "ExternalControlForm", "SoftCommandForm",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
         // the transport panel, the connected surfaces, their links and their objects' log and
