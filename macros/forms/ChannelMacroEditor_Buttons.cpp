@@ -309,28 +309,11 @@ void CmeTakeMacroRow(tChMacroCommandRec& C, const tMacroCommandRec& R) {
     }
 }
 
-int32_t CmeChannelCount(uint8_t Type) {
-    const tConsole* console = Console();
-    if (!console) return 0;
-    if (Type >= 1 && Type <= 4) {
-        int32_t n = 0;
-        for (uint8_t t = 1; t <= 4; ++t) n += console->ChannelCount(t);
-        return n;
-    }
-    return console->ChannelCount(Type);
-}
-
 } // namespace
 
 tValueEditContext TChannelMacroEditorForm::ValueEditContext() {
-    tValueEditContext x;
-    x.ChannelCount = &CmeChannelCount;
+    tValueEditContext x = ConsoleValueEditContext(SpillSetsInUse, HighestLayer());
     x.ExampleController = [this](const tControlID& ID) { return FindExampleController(ID); };
-    x.GPORelays = LocalIOBoard().RelayCount;
-    x.SpillSets = SpillSetsInUse;
-    x.ControlGroups = ConsoleMapGlobals().ConsoleRec.nControlGroups;
-    x.MIDIPorts = LocalIOBoard().MIDIPortCount;
-    x.HighestLayer = HighestLayer();
     return x;
 }
 

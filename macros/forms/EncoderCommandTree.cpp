@@ -48,7 +48,6 @@ void tEncoderCommandTree::BuildCommandTree() {
     AvailableCommands.Clear();
     VisibleCommands.clear();
     FWorking = tControlID{};
-    tConsole* console = Console();
 
     // Channel Processing: buss trim first, then an input channel's modules.
     {

@@ -2706,37 +2706,9 @@ void TMacroEditorForm::RemoveButtonChange(TObject* /*Sender*/) {
 
 // ---- Values ----
 
-namespace {
-
-// The inputs of all four input types are numbered together.
-int32_t EdChannelCount(uint8_t Type) {
-    const tConsole* console = Console();
-    if (!console) return 0;
-    if (Type >= 1 && Type <= 4) {
-        int32_t n = 0;
-        for (uint8_t t = 1; t <= 4; ++t) n += console->ChannelCount(t);
-        return n;
-    }
-    return console->ChannelCount(Type);
-}
-
-} // namespace
-
 tValueEditContext TMacroEditorForm::ValueEditContext() {
-    tValueEditContext x;
-    x.ChannelCount = &EdChannelCount;
+    tValueEditContext x = ConsoleValueEditContext(SpillSetsInUse, HighestLayer());
     x.ExampleController = [this](const tControlID& ID) { return FindExampleController(ID); };
-    x.GPORelays = LocalIOBoard().RelayCount;
-    x.SpillSets = SpillSetsInUse;
-    x.ControlGroups = ConsoleMapGlobals().ConsoleRec.nControlGroups;
-    x.CopyAudioPresets = IOCalls().CopyAudioPresetCount();
-    x.MIDIPorts = LocalIOBoard().MIDIPortCount;
-    x.HighestLayer = HighestLayer();
-    if (BridgeCalls().BridgeLoaded())
-        x.AdjacentOSCDevice = [](int32_t ID, int32_t Step) { return BridgeCalls().AdjacentMacroOSCDeviceID(ID, Step); };
-    x.ExternalUserValue = [](const tController& C, float V) {
-        return C.Parent ? C.Parent->UserToConsoleValue(C, V) : V;
-    };
     return x;
 }
 

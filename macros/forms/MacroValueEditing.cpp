@@ -11,13 +11,18 @@
 #include <optional>
 
 #include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerTexts.h"
 #include "foundation/Globals_MIDI.h"
+#include "foundation/IOCalls.h"
+#include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/ResponseCurves.h"
 #include "foundation/Utils.h"
+#include "links/LocalIOInterface.h"
 #include "macros/MacroCommands.h"
+#include "snapshots/BridgeCalls.h"
 #include "snapshots/MIDImessages.h"
 
 namespace zx {
@@ -513,6 +518,39 @@ bool RepeatTick(int32_t& RepeatCount) {
         case 0: case 2: case 4: case 6: case 10: case 14: case 18: case 24: return true;
         default: return false;
     }
+}
+
+namespace {
+
+// The inputs of all four input types are numbered together.
+int32_t ConsoleChannelCount(uint8_t Type) {
+    const tConsole* console = Console();
+    if (!console) return 0;
+    if (Type >= 1 && Type <= 4) {
+        int32_t n = 0;
+        for (uint8_t t = 1; t <= 4; ++t) n += console->ChannelCount(t);
+        return n;
+    }
+    return console->ChannelCount(Type);
+}
+
+} // namespace
+
+tValueEditContext ConsoleValueEditContext(int32_t SpillSets, int32_t HighestLayer) {
+    tValueEditContext x;
+    x.ChannelCount = &ConsoleChannelCount;
+    x.GPORelays = LocalIOBoard().RelayCount;
+    x.SpillSets = SpillSets;
+    x.ControlGroups = ConsoleMapGlobals().ConsoleRec.nControlGroups;
+    x.CopyAudioPresets = IOCalls().CopyAudioPresetCount();
+    x.MIDIPorts = LocalIOBoard().MIDIPortCount;
+    x.HighestLayer = HighestLayer;
+    if (BridgeCalls().BridgeLoaded())
+        x.AdjacentOSCDevice = [](int32_t ID, int32_t Step) { return BridgeCalls().AdjacentMacroOSCDeviceID(ID, Step); };
+    x.ExternalUserValue = [](const tController& C, float V) {
+        return C.Parent ? C.Parent->UserToConsoleValue(C, V) : V;
+    };
+    return x;
 }
 
 } // namespace zx

@@ -35,6 +35,11 @@ struct tValueEditContext {
     std::function<float(const tController& Controller, float Value)> ExternalUserValue;
 };
 
+// The rules' view of this console: channel counts, relays, control groups, MIDI ports,
+// copy-audio presets, the bridge's macro OSC devices and the external modules' user values;
+// the editor adds the example controllers of its rows.
+tValueEditContext ConsoleValueEditContext(int32_t SpillSets, int32_t HighestLayer);
+
 // What the editor does with the row after a rule ran.
 struct tValueEdit {
     enum tAction : uint8_t {
