@@ -470,7 +470,6 @@ void TChannelMacroEditorForm::FormClose(TObject* Sender, TCloseAction& Action) {
 
 void TChannelMacroEditorForm::Rescale() {
     TListForm::Rescale();
-    RescaleGrid(*Grid, *Scroller, Grid->RowCount());
     RescaleGrid(*CommandGrid, *CommandScroller, CommandGrid->RowCount());
     RescaleGrid(*SelectionGrid, *SelectionScroller, SelectionGrid->RowCount());
     CommandFilterLabel->SetWidth(CommandGrid->Width());

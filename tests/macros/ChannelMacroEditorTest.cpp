@@ -186,6 +186,22 @@ TEST_F(ChannelMacroEditorTest, OpensOnItsCommandWithTheMacrosTheirRowsAndTheTree
     EXPECT_EQ(ChannelMacroEditorForm(), nullptr);
 }
 
+// Above 96 pixels per inch every grid is scaled once (the macro grid by the list form's own rescale).
+TEST_F(ChannelMacroEditorTest, AboveNinetySixDotsPerInchEachGridIsScaledOnce) {
+    TChannelMacroEditorForm& plain = Open();
+    const int32_t macro = plain.Grid->DefaultRowHeight(), command = plain.CommandGrid->DefaultRowHeight();
+    const int32_t selection = plain.SelectionGrid->DefaultRowHeight();
+    SessionFormCalls().CloseConsoleForms(true);
+    MainThreadQueue().Drain();
+    ASSERT_EQ(ChannelMacroEditorForm(), nullptr);
+    TouchServices().PixelsPerInch = 144;
+    TChannelMacroEditorForm& e = Open();
+    TouchServices().PixelsPerInch = 96;
+    EXPECT_EQ(e.Grid->DefaultRowHeight(), macro * 3 / 2);
+    EXPECT_EQ(e.CommandGrid->DefaultRowHeight(), command * 3 / 2);
+    EXPECT_EQ(e.SelectionGrid->DefaultRowHeight(), selection * 3 / 2);
+}
+
 // Sorting by name twice reverses the order; "No." is the list position whatever the order.
 TEST_F(ChannelMacroEditorTest, TouchedHeadingsSortTheMacroGrid) {
     for (const char* n : {"Bass", "Kick", "Amb"}) MakeMacro(n);
