@@ -207,6 +207,7 @@ TFXPresetsForm::TFXPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(6
 }
 
 void TFXPresetsForm::FormCreate(TObject* Sender) {
+    if (TouchServices().PixelsPerInch > 96) Rescale();
     TListForm::FormCreate(Sender);
     // Beside the reset-widths key, in its row and style; the "fx" labels after it.
     const TRect reset = ResetWidthsButton->BoundsRect();
@@ -229,6 +230,11 @@ void TFXPresetsForm::FormCreate(TObject* Sender) {
     GroupScroller->SetColor(Scroller->Color());
     SelectPanel->SetBounds(SelectPanel->Left(), DeleteButton->Top() - SelectPanel->Height() - 1, SelectPanel->Width(),
                            SelectPanel->Height());
+}
+
+void TFXPresetsForm::Rescale() {
+    TListForm::Rescale();
+    RescaleGrid(*GroupsGrid, *GroupScroller, GroupsGrid->RowCount());
 }
 
 TFXPresetsForm::~TFXPresetsForm() {

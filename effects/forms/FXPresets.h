@@ -98,6 +98,8 @@ public:
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
     void SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) override;
     void FormCreate(TObject* Sender) override;
+    // The list form's rescale, then the groups grid and its scroller the same way.
+    void Rescale() override;
     void FormClose(TObject* Sender, TCloseAction& CloseAction) override;
 
     void PresetsGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);

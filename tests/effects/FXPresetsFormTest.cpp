@@ -45,6 +45,7 @@
 #include "tests/upward/SnapshotCallsDouble.h"
 #include "ui/ConfirmForms.h"
 #include "ui/KeyPad.h"
+#include "ui/TouchServices.h"
 
 namespace zx::test_FXPresetsFormTest {
 
@@ -150,6 +151,25 @@ TEST_F(FXPresetsList, OpenedForAnInsertWithoutAnEffect) {
     ExpandedFormCalls().ToggleFXPresetsForm(Strip, MakeControlID(0, 0, 0, mtInsert, 0).ID32(), nullptr);
     Done();
     EXPECT_EQ(FXPresetsForms()[size_t(Strip->nWS)], nullptr);
+}
+
+// Above 96 pixels per inch the list opens rescaled, its groups grid and scroller with it.
+TEST_F(FXPresetsList, AboveNinetySixDotsPerInchBothGridsAreRescaled) {
+    TFXPresetsForm* plain = OpenForInsert();
+    ASSERT_NE(plain, nullptr);
+    // The presets grid's widths are the ones kept for the run; the groups grid has none kept.
+    const int32_t group = plain->GroupsGrid->ColWidths(0);
+    const int32_t header = plain->GroupsGrid->RowHeights(0);
+    ExpandedFormCalls().ToggleFXPresetsForm(Strip, MakeControlID(0, 0, 0, mtInsert, 0).ID32(), nullptr);
+    Done();
+    ASSERT_EQ(FXPresetsForms()[size_t(Strip->nWS)], nullptr);
+    TouchServices().PixelsPerInch = 144;
+    TFXPresetsForm* f = OpenForInsert();
+    TouchServices().PixelsPerInch = 96;
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GroupsGrid->ColWidths(0), group * 3 / 2);
+    EXPECT_EQ(f->GroupsGrid->RowHeights(0), header * 3 / 2);
+    EXPECT_EQ(f->GroupScroller->Left(), f->GroupsGrid->Left() + f->GroupsGrid->Width());
 }
 
 // The recall onto the strip's insert, one touch after another: a new effect, the same program,
