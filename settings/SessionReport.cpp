@@ -33,17 +33,13 @@ namespace zx {
 
 namespace {
 
-struct tReportUnit {
-    tSessionReportIncludes Includes;
-};
-
-tReportUnit& ReportUnit() {
-    static tReportUnit u;
-    return u;
+tSessionReportIncludes& IncludesState() {
+    static tSessionReportIncludes i;
+    return i;
 }
 
 [[maybe_unused]] const bool SessionReportResetRegistered =
-    RegisterUnitReset("SessionReport", [] { ReportUnit() = tReportUnit{}; });
+    RegisterUnitReset("SessionReport", [] { IncludesState() = tSessionReportIncludes{}; });
 
 constexpr int32_t MaxNameWidth = 84;
 
@@ -370,7 +366,7 @@ std::string tSessionReport::RichText() const {
     return rtf;
 }
 
-tSessionReportIncludes& SessionReportIncludes() { return ReportUnit().Includes; }
+tSessionReportIncludes& SessionReportIncludes() { return IncludesState(); }
 
 TFont ReportFont() {
     TFont f;

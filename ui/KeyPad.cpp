@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "foundation/Upward.h"
 #include "platform/widgets/Forms.h"
@@ -581,5 +582,18 @@ void RegisterKeyPads() {
 }
 
 [[maybe_unused]] const bool KeyPadResetRegistered = RegisterUnitReset("KeyPad", &ResetKeyPadGlobals);
+
+bool KeyPadExists(const TKeyPadForm* Pad) {
+    const std::vector<TKeyPadForm*>& pads = KeyPadGlobals().KeyPads;
+    return Pad && std::find(pads.begin(), pads.end(), Pad) != pads.end();
+}
+
+void CloseHeldKeyPad(TKeyPadForm*& Pad) {
+    TKeyPadForm* pad = std::exchange(Pad, nullptr);
+    if (!KeyPadExists(pad)) return;
+    pad->SetVarPointer<TKeyPadForm>(nullptr);
+    pad->EditorExit(pad->Editor());
+    pad->Close();
+}
 
 } // namespace zx

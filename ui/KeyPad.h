@@ -123,6 +123,11 @@ void ShowKeyPadForEdit(TCustomEdit* Edit, const TRect& Area, bool Above);
 void HideKeyPadForEdit(TCustomEdit* Edit);
 // An alphanumeric keypad of its own, below the form (or above it near the monitor's bottom).
 TKeyPadForm* ShowKeyPadForm(TCustomForm* Form, TCustomEdit* Edit);
+// Whether the keypad is still open (each one leaves the list when it is freed).
+bool KeyPadExists(const TKeyPadForm* Pad);
+// Closes the keypad a form keeps in Pad, which is cleared: it serves no edit from now on, though
+// it is freed only later. Nothing happens for a keypad that is gone already.
+void CloseHeldKeyPad(TKeyPadForm*& Pad);
 // Keypads serving edits of the form (or of its components) end their editing.
 void KeyPadCloseFormEdits(TComponent* Form);
 void KeyPadSetEnterButton(tPXButton32* Button);

@@ -38,10 +38,6 @@ TSessionNotesForm*& NotesForm() {
 void ResetSessionNotesForm() { NotesForm() = nullptr; }
 
 // The keypad still exists (each one leaves the list when it is freed).
-bool KeyPadExists(const TKeyPadForm* Pad) {
-    const std::vector<TKeyPadForm*>& pads = KeyPadGlobals().KeyPads;
-    return Pad && std::find(pads.begin(), pads.end(), Pad) != pads.end();
-}
 
 } // namespace
 
@@ -239,12 +235,7 @@ void TSessionNotesForm::KeyboardButtonChange(TObject*) {
 
 void TSessionNotesForm::CloseKeyPad() {
     KeyboardButton->SetValue(0);
-    TKeyPadForm* pad = std::exchange(KeyPad, nullptr);
-    if (!KeyPadExists(pad)) return;
-    pad->SetVarPointer<TKeyPadForm>(nullptr);
-    // It serves no edit from now on, though it is freed only later.
-    pad->EditorExit(pad->Editor());
-    pad->Close();
+    CloseHeldKeyPad(KeyPad);
 }
 
 void TSessionNotesForm::KeyPadKeyPress(TObject*, char& Key) {

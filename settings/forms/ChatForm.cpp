@@ -50,10 +50,6 @@ struct tCandidate {
     uint16_t Address = 0;
 };
 
-bool KeyPadExists(const TKeyPadForm* Pad) {
-    const std::vector<TKeyPadForm*>& pads = KeyPadGlobals().KeyPads;
-    return Pad && std::find(pads.begin(), pads.end(), Pad) != pads.end();
-}
 
 // The next test character: 32 to 127, then 32 again.
 uint8_t NextTestChar(uint8_t c) { return c >= 127 ? 32 : static_cast<uint8_t>(c + 1); }
@@ -360,11 +356,7 @@ void TChatForm::KeyboardButtonChange(TObject*) {
 
 void TChatForm::CloseKeyPad() {
     KeyboardButton->SetValue(0);
-    TKeyPadForm* pad = std::exchange(KeyPad, nullptr);
-    if (!KeyPadExists(pad)) return;
-    pad->SetVarPointer<TKeyPadForm>(nullptr);
-    pad->EditorExit(pad->Editor());
-    pad->Close();
+    CloseHeldKeyPad(KeyPad);
 }
 
 void TChatForm::ClearButtonChange(TObject*) {

@@ -54,10 +54,6 @@ std::string MemoText(const TMemo& Memo) {
     return text;
 }
 
-bool KeyPadExists(const TKeyPadForm* Pad) {
-    const std::vector<TKeyPadForm*>& pads = KeyPadGlobals().KeyPads;
-    return Pad && std::find(pads.begin(), pads.end(), Pad) != pads.end();
-}
 
 std::string NumberAndName(const tConsoleSnapshot* S, const std::string& Gap) {
     if (!S) return "";
@@ -358,11 +354,7 @@ void TSnapshotNotesForm::AdjustFormToMatchTitle() {
 
 void TSnapshotNotesForm::CloseKeyPad() {
     KeyboardButton->SetValue(0);
-    TKeyPadForm* pad = std::exchange(KeyPad, nullptr);
-    if (!KeyPadExists(pad)) return;
-    pad->SetVarPointer<TKeyPadForm>(nullptr);
-    pad->EditorExit(pad->Editor());
-    pad->Close();
+    CloseHeldKeyPad(KeyPad);
 }
 
 void TSnapshotNotesForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
