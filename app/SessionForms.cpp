@@ -56,6 +56,7 @@
 #include "settings/Options.h"
 #include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
+#include "settings/forms/SystemStatusForm.h"
 
 namespace zx {
 
@@ -100,6 +101,7 @@ public:
         SpillSetsPanelCommand(0, Closes, false);
         SessionNotesPanelCommand(0, Closes, false);
         SessionReportCommand(0, Closes, false);
+        CloseSystemStatusForm();
         // The listed sockets go with the console.
         SignalsOverCommand(0, Closes, false);
         OscillatorPanelCommand(0, Closes, false);

@@ -91,6 +91,7 @@
 #include "settings/forms/OptionsForm.h"
 #include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
+#include "settings/forms/SystemStatusForm.h"
 #include "settings/forms/ChatForm.h"
 #include "links/ServiceLinkCalls.h"
 #include "snapshots/MIDImessages.h"
@@ -468,6 +469,14 @@ public:
     }
 };
 
+// The status panel docks on the master section's meter bridge screen. The overview screen is not
+// among this program's screens; the diagnostics form does not exist yet.
+class tProgramSystemStatusFormCalls : public tSystemStatusFormCalls {
+public:
+    TWinControl* MeterBridgeScreen() override { return BridgeScreen(0); }
+    TWinControl* OverviewScreen() override { return nullptr; }
+};
+
 // The meter list reads the meter standard the screens show.
 class tProgramMeterDisplay : public tMeterDisplayCalls {
 public:
@@ -603,6 +612,8 @@ void WireProgram() {
     tUpward<tFormCalls>::Register(&formCalls);
     static tProgramSystemStatusCalls systemStatusCalls;
     tUpward<tSystemStatusCalls>::Register(&systemStatusCalls);
+    static tProgramSystemStatusFormCalls systemStatusFormCalls;
+    tUpward<tSystemStatusFormCalls>::Register(&systemStatusFormCalls);
     static tProgramMeterDisplay meterDisplay;
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     static tProgramNetSessionCalls netSessionCalls;

@@ -38,6 +38,9 @@ struct tSystemStatusState {
     // The status panel's rows, in order, and the index of the last one (-1: none).
     std::array<uint8_t, StatusShownRows> StatusShown{};
     int32_t LastStatusShown = -1;
+    // The console's power-supply panel flag: its lights leave the panel. Nothing in this
+    // program sets it.
+    bool PSUPanel = false;
 };
 tSystemStatusState& SystemStatusState();
 void ResetSystemStatus();

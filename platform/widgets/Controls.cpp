@@ -74,6 +74,21 @@ TWinControl* FindControl(THandle Window) {
     return it == State().Windows.end() ? nullptr : it->second;
 }
 
+TWinControl* FindTopLevelWindowAt(TPoint Screen) {
+    EnsureQtApplication();
+    const QPoint global(Screen.X, Screen.Y);
+    QWidget* top = QApplication::topLevelAt(global);
+    if (!top) {
+        // Without a window manager the stacking order is unknown: the last shown wins.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->geometry().contains(global)) top = w;
+    }
+    if (!top) return nullptr;
+    for (const auto& [handle, control] : State().Windows)
+        if (TWidgetBridge::WidgetOf(*control) == top) return control;
+    return nullptr;
+}
+
 TControl* GetCaptureControl() { return State().Capture; }
 
 void SetCaptureControl(TControl* Control) { State().Capture = Control; }

@@ -137,6 +137,8 @@ bool PostMessage(THandle Window, uint32_t Msg, uintptr_t WParam, intptr_t LParam
 // Main thread: the window's handlers answer now; 0 when there is no such window.
 intptr_t SendMessage(THandle Window, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
 TWinControl* FindControl(THandle Window);
+// The top-level window under a screen point (the topmost when several hold it); null when none.
+TWinControl* FindTopLevelWindowAt(TPoint Screen);
 
 // The control that receives the mouse until the buttons are released.
 TControl* GetCaptureControl();

@@ -1,4 +1,5 @@
 #include "settings/forms/OptionsForm.h"
+#include "settings/forms/SystemStatusForm.h"
 
 #include <algorithm>
 #include <array>
@@ -1387,7 +1388,7 @@ public:
         if (PanelVar()) PanelVar()->GetValues();
     }
     void ShowCueModesForm(bool Show) override { zx::ShowCueModesForm(Show); }
-    // The system status form is not built yet: the call keeps its default.
+    void ShowSystemStatusForm(bool Show) override { zx::ShowSystemStatusForm(Show); }
 };
 } // namespace
 

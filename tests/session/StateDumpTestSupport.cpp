@@ -459,8 +459,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the print target, the session report's include flags and its open panel: console
         // settings and a window, which no load touches
         "Printing", "SessionReport", "SessionReportForm",
-        // the open signal overs list, closed with the console's forms
-        "SignalsOverForm",
+        // the open signal overs list and the status panel, closed with the console's forms
+        "SignalsOverForm", "SystemStatusForm",
         // the chat panel, kept for the run with its history
         "ChatForm",
         // the open spill sets form and the channel types it lists unfolded, and the open session

@@ -26,6 +26,7 @@
 #include "platform/widgets/Forms.h"
 #include "settings/ConsoleSettings.h"
 #include "settings/Options.h"
+#include "settings/forms/SystemStatusForm.h"
 #include "snapshots/SnapshotData.h"
 #include "surfaces/Spiller.h"
 #include "surfaces/SurfaceCommands.h"
@@ -402,9 +403,8 @@ TEST_F(OptionCommands, WholeMillisecondDelaysCloseThePanelsOnEveryScreen) {
 
 // Every change is announced to the windows that show an option, the macro editor among them (it
 // refreshes its values on the meter standard, the operating level and the whole-millisecond
-// delays); the status indicators' panel is another subsystem's window, not built: its call does
-// nothing and is logged once.
-TEST_F(OptionCommands, ChangesReachTheWindowsAndTheStatusPanelCallIsLoggedOnce) {
+// delays). The status indicators' panel docks on the main window: without one there is no panel.
+TEST_F(OptionCommands, ChangesReachTheWindowsAndTheStatusPanelWaitsForTheMainWindow) {
     ::testsupport::tLogCapture log;
     std::vector<std::pair<uint16_t, int32_t>> heard;
     const tSubscription listening = OptionChanged().Subscribe([&](uint16_t SubID, int32_t Index) {
@@ -419,8 +419,9 @@ TEST_F(OptionCommands, ChangesReachTheWindowsAndTheStatusPanelCallIsLoggedOnce) 
     for (const int32_t on : {1, 0, 1}) {
         Option(50, on);
         EXPECT_EQ(OptionValues().StatusIndicators, on != 0);
+        EXPECT_EQ(SystemStatusForm(), nullptr);
     }
-    EXPECT_EQ(log.UnregisteredNotes("OptionsPanel.ShowSystemStatusForm"), 1u);
+    EXPECT_EQ(log.UnregisteredNotes("OptionsPanel.ShowSystemStatusForm"), 0u);
 }
 
 } // namespace
