@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Models.h"
 #include "links/NetMessages.h"
 #include "platform/Bitmap32.h"
 #include "platform/widgets/Input.h"
