@@ -87,6 +87,7 @@
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/MainScreen.h"
 #include "settings/Options.h"
+#include "settings/SystemCommands.h"
 #include "settings/SystemStatus.h"
 #include "settings/forms/OptionsForm.h"
 #include "settings/forms/SessionReportForm.h"
@@ -477,6 +478,35 @@ public:
     TWinControl* OverviewScreen() override { return nullptr; }
 };
 
+// The system commands close the main window, bring the status panel home from the overview
+// screen and show the snapshot compression's progress.
+class tProgramSystemCommandCalls : public tSystemCommandCalls {
+public:
+    void CloseMainWindow() override {
+        if (TCustomForm* main = Application().MainForm()) main->Close();
+    }
+    void ClearOverviewScreenPanels() override {
+        TSystemStatusForm* panel = SystemStatusForm();
+        if (!panel || panel->IniParameter != dpOverview || !Application().MainForm()) return;
+        panel->SetParent(Application().MainForm());
+        panel->SetBounds(panel->DefaultPosition.Left, panel->DefaultPosition.Top, panel->Width(), panel->Height());
+        panel->IniParameter = dpMainWindow;
+    }
+    void ShowProgressForm(const std::string& Message, int32_t Range) override {
+        zx::ShowProgressForm(FProgress, Message, float(Range));
+    }
+    void UpdateProgress(int32_t Position) override {
+        if (FProgress) FProgress->UpdatePosition(float(Position));
+    }
+    void CloseProgressForm() override {
+        if (FProgress) FProgress->Close();
+        FProgress = nullptr;
+    }
+
+private:
+    TProgressForm* FProgress = nullptr;
+};
+
 // The meter list reads the meter standard the screens show.
 class tProgramMeterDisplay : public tMeterDisplayCalls {
 public:
@@ -539,6 +569,7 @@ void WireProgram() {
     RegisterCueSectionOwners();
     RegisterTimecodeTransportPanelCommand();
     RegisterSessionNotesPanelCommand();
+    RegisterSystemCommands();
     RegisterSessionReportCommand();
     RegisterSignalsOverCommands();
     RegisterChatCommands();
@@ -612,6 +643,8 @@ void WireProgram() {
     tUpward<tFormCalls>::Register(&formCalls);
     static tProgramSystemStatusCalls systemStatusCalls;
     tUpward<tSystemStatusCalls>::Register(&systemStatusCalls);
+    static tProgramSystemCommandCalls systemCommandCalls;
+    tUpward<tSystemCommandCalls>::Register(&systemCommandCalls);
     static tProgramSystemStatusFormCalls systemStatusFormCalls;
     tUpward<tSystemStatusFormCalls>::Register(&systemStatusFormCalls);
     static tProgramMeterDisplay meterDisplay;

@@ -1,4 +1,5 @@
 #include "settings/ConsoleSettingsFile.h"
+#include "settings/SystemCommands.h"
 
 #include <algorithm>
 #include <charconv>
@@ -118,7 +119,10 @@ std::vector<tKey> Keys() {
                      return true;
                  },
                  nullptr});
-    k.push_back(IntKey("PreviousShutdown", v.PreviousShutdown, 0, 65535));
+    // The way the program is leaving now, for whatever starts it next.
+    tKey shutdown = IntKey("PreviousShutdown", v.PreviousShutdown, 0, 65535);
+    shutdown.Get = [] { return std::to_string(SystemCommandState().ShutdownRequest); };
+    k.push_back(std::move(shutdown));
     k.push_back({"SoftwareVersion", [] { return std::to_string(ProgramVersion().Build); },
                  [](const std::string& t) { return ParseInt(t, 0, 65535, ReadBack.SoftwareVersion); }, nullptr});
     k.push_back(IntKey("OptocoreVersion", g.OptocoreVersion, 0, 65535));

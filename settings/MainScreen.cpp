@@ -1,4 +1,5 @@
 #include "settings/MainScreen.h"
+#include "settings/SystemCommands.h"
 
 #include <string>
 
@@ -21,6 +22,7 @@ void TraceStep(const std::string&) {}
 class tEndInitialisingCalls : public tSessionCalls {
 public:
     void EndInitialising() override { zx::EndInitialising(); }
+    int32_t ProgramExitCode() override { return SystemCommandState().ShutdownRequest; }
 };
 } // namespace
 

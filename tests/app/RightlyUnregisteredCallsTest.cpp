@@ -117,7 +117,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // running.
         {"Session.DiagnosticLoggingRunning", [] { EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning()); }},
         {"Session.StopDiagnosticLogging", [] { SessionCalls().StopDiagnosticLogging(); }},
-        {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
         // What the Optocore link asks of those windows, of the chat window and of the console
         // options: none is there to re-read or rebuild, and the "Single Engine Only"
         // option is not built (off).

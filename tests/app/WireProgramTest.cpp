@@ -95,6 +95,8 @@
 #include "expanded_forms/forms/MatrixInputChannel.h"
 #include "expanded_forms/forms/ChannelCopyCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
+#include "settings/SystemCommands.h"
+#include "settings/forms/SystemStatusForm.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
@@ -331,6 +333,8 @@ const tWiring kWiring[] = {
     {"tChannelNamesCalls", &tUpward<tChannelNamesCalls>::IsRegistered, true},
     {"tExternalFrameCalls", &tUpward<tExternalFrameCalls>::IsRegistered, true},
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, true},
+    {"tSystemStatusFormCalls", &tUpward<tSystemStatusFormCalls>::IsRegistered, true},
+    {"tSystemCommandCalls", &tUpward<tSystemCommandCalls>::IsRegistered, true},
     {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, true},
     {"tAuxNodesPanelCalls", &tUpward<tAuxNodesPanelCalls>::IsRegistered, true},
     {"tAuxNodesFormCalls", &tUpward<tAuxNodesFormCalls>::IsRegistered, true},

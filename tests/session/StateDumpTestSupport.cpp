@@ -456,6 +456,9 @@ const std::vector<std::string>& CoveredUnits() {
         "Options", "MainScreen", "ScreenSwitching", "OptionsForm",
         // the console's status items and the status panel's rows, kept for the whole run
         "SystemStatus",
+        // the way the program is leaving, the once-per-run reset guard, the touch lock and the
+        // meter slots a bridge client asked for (emptied when a session closes)
+        "SystemCommands",
         // the print target, the session report's include flags and its open panel: console
         // settings and a window, which no load touches
         "Printing", "SessionReport", "SessionReportForm",

@@ -20,6 +20,7 @@
 #include "platform/UnitState.h"
 #include "platform/Version.h"
 #include "settings/ConsoleSettingsFile.h"
+#include "settings/SystemCommands.h"
 #include "settings/Options.h"
 #include "surfaces/ScreenSwitching.h"
 #include "surfaces/FaderBanks.h"
@@ -163,7 +164,8 @@ TEST_F(ConsoleSettingsFile, TheFileHoldsEveryKeyInItsOrder) {
              v.FourierIPAddress = "10.0.0.7";
              v.FourierNetworkAdapter = "eth1";
              ScreenSwitchState().SingleScreenMode = true;
-             v.PreviousShutdown = 110;
+             // The way the program is leaving now is what the next start reads.
+             SystemCommandState().ShutdownRequest = srRestart;
              Globals().AutoSave = true;
              Globals().AutoSaveTime = 15;
              NetState().MirroringMode = 2;
