@@ -305,6 +305,7 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     Grid->Anchors = akLeft | akTop;
     Grid->SetBounds(EdGridLeft, CatalogueTop, width + 2, EdHeaderHeight + MainRows * EdRowHeight + 2);
     Grid->OnSelectCell = [this](TObject* S, int32_t C, int32_t R, bool& Can) { GridSelectCell(S, C, R, Can); };
+    Grid->OnExit = [this](TObject* S) { GridExit(S); };
     Scroller->Anchors = akLeft | akTop;
     Scroller->SetBounds(Grid->Left() + Grid->Width(), CatalogueTop, 22, Grid->Height());
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
@@ -1056,6 +1057,7 @@ void TMacroEditorForm::SetActiveRow(int32_t ARow) {
 }
 
 void TMacroEditorForm::GridSelectCell(TObject* /*Sender*/, int32_t ACol, int32_t ARow, bool& CanSelect) {
+    WatchEditorExit();
     CanSelect = List && ARow >= 1 && ARow <= List.Count();
     // The editable columns are those of the row the cell is in (also on the first touch of a row).
     if (CanSelect && (ARow != Grid->Row() || ARow != ActiveRow)) SetHeadings(ARow);
@@ -2785,7 +2787,29 @@ void TMacroEditorForm::EditorExit(int32_t ACol, int32_t ARow) {
     ApplyValueEdit(ARow, record, edit);
 }
 
+void TMacroEditorForm::WatchEditorExit() {
+    TEdit* editor = Grid->InplaceEditor();
+    if (editor && !editor->OnExit) editor->OnExit = [this](TObject* S) { GridExit(S); };
+}
+
+void TMacroEditorForm::GridExit(TObject* /*Sender*/) {
+    // The focus may still leave the rows while the components go.
+    if (Destroying()) return;
+    // The in-place editor is made the first time it is shown, when the focus goes to it.
+    WatchEditorExit();
+    const TWinControl* now = FocusedControl();
+    TEdit* editor = Grid->InplaceEditor();
+    // Between the grid and its own editor the focus stays within the rows.
+    if (now == Grid || (editor && now == editor)) return;
+    if (!Grid->EditorShown()) return;
+    const int32_t col = Grid->Col(), row = Grid->Row();
+    std::weak_ptr<bool> alive = AliveToken();
+    EditorExit(col, row);
+    if (alive.lock()) Grid->SetEditorMode(false);
+}
+
 void TMacroEditorForm::GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+    WatchEditorExit();
     if ((Key != VK_RETURN && Key != VK_ESCAPE) || !Grid->EditorShown()) {
         TListForm::GridKeyDown(Sender, Key, Shift);
         return;

@@ -260,6 +260,8 @@ public:
     TTimer* RepeatTimer = nullptr;
     void EditorExit(int32_t ACol, int32_t ARow) override;
     void GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) override;
+    // The focus left the rows (the grid or its in-place editor): what was typed is entered.
+    void GridExit(TObject* Sender);
     float GetMatchedStringValue(const tController& Controller, const std::string& Text);
     void SetCommandValue(const std::string& Text);
     void ChangeCommandValue(int32_t Step);
@@ -374,6 +376,8 @@ private:
     void ApplyValueEdit(int32_t ARow, const tMacroCommandRec& Record, const tValueEdit& Edit);
     // The repeat timer starts for a held button.
     void StartRepeat();
+    // The in-place editor, once made, reports its focus leaving too.
+    void WatchEditorExit();
     // One step of the current condition's value, sent.
     void StepConditionValue(int32_t Step);
     void SendConditionValue(float Value);

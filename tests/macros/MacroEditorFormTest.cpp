@@ -807,6 +807,53 @@ TEST_F(MacroEditorFormTest, ValuesAreSteppedTypedAndTurnedInTheirCellsAndAHeldBu
     EXPECT_LT(row(3)->FloatValue(), table[255]);
 }
 
+// What was typed into a cell is entered when the focus leaves the rows for another control, as
+// Enter would; moving between the grid and its own editor enters nothing.
+TEST_F(MacroEditorFormTest, ACellsTypedValueIsEnteredWhenTheFocusLeavesTheRows) {
+    tMacroCommandRec note = ConsoleCommand(205, 3420, 144, (60 << 16) | 100);
+    note.SetIndex(16);
+    MakeMacro("Focus", {note});
+    // Shown inside the shown main window, where the focus can go.
+    Form->Show();
+    TMacroEditorForm& e = OpenByCommand(0);
+    const tMacroCommandRec& row = *e.CurrentMacro->CommandList->Items(0);
+    ClickCell(e, 2, 1);
+    ASSERT_EQ(e.ActiveRow, 1);
+    ASSERT_TRUE(e.Grid->Focused());
+    Sent.clear();
+    SimulateKey(*e.Grid, VK_RETURN);
+    TEdit* editor = e.Grid->InplaceEditor();
+    ASSERT_TRUE(editor && editor->Visible() && editor->Focused());
+    EXPECT_EQ(Sent, Msgs{}) << "the focus went from the grid to its editor";
+    for (int i = 0; i < 4; ++i) SimulateKey(*editor, VK_BACK);
+    SimulateKey(*editor, 0, '7');
+    EXPECT_EQ(row.Index(), 16) << "not entered while typing";
+
+    // The snapshots page picked and its list clicked: the list takes the focus.
+    const auto clickElsewhere = [&] {
+        const TRect tab = e.PageControl1->TabRect(2);
+        ClickAt(*e.PageControl1, tab.Left + 5, tab.Top + 5);
+        ClickAt(*e.SnapshotGrid, 20, 5);
+        MainThreadQueue().Drain();
+    };
+    clickElsewhere();
+    ASSERT_FALSE(editor->Focused());
+    EXPECT_EQ(e.CurrentMacro->CommandList->Items(0)->Index(), 7);
+    EXPECT_EQ(e.Grid->Cells(2, 1), "7");
+    EXPECT_EQ(Sent, (Msgs{"511/213 2 0", "511/203 0 [20 bytes]"})) << "the page first, then the row";
+    EXPECT_FALSE(e.Grid->EditorShown()) << "the edit ended";
+
+    // A refused value leaves the row as it was, and the cell shows the row again.
+    ClickCell(e, 2, 1);
+    SimulateKey(*e.Grid, VK_RETURN);
+    ASSERT_TRUE(editor->Visible());
+    for (int i = 0; i < 4; ++i) SimulateKey(*editor, VK_BACK);
+    for (const char ch : std::string("40")) SimulateKey(*editor, 0, ch);
+    clickElsewhere();
+    EXPECT_EQ(e.CurrentMacro->CommandList->Items(0)->Index(), 7);
+    EXPECT_EQ(e.Grid->Cells(2, 1), "7");
+}
+
 // The external page's number rows: held, turned, typed after the touch-turn encoder took the
 // label; the MIDI channel row moves into the ON/OFF place for a program change; the colour
 // repeats while held, every second tick at full speed; a fader bank trigger shows its place.
