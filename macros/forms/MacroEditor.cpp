@@ -19,6 +19,7 @@
 #include "foundation/ControllerTexts.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/IOCalls.h"
+#include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "links/LocalIOInterface.h"
 #include "snapshots/BridgeCalls.h"
@@ -33,6 +34,7 @@
 #include "macros/forms/MacrosForm.h"
 #include "platform/UnitState.h"
 #include "session/forms/ImportSnapshotsForm.h"
+#include "snapshots/forms/SnapshotOverviewForm.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
@@ -450,6 +452,10 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     SnapshotGridScroller = EdMakeIn<tVScroller32>(this, SnapshotPanel, "SnapshotGridScroller", "",
                                                 SnapshotGrid->Left() + SnapshotGrid->Width(), 46, 20,
                                                 SnapshotGrid->Height());
+    SnapshotGrid->DefaultDrawing = false;
+    SnapshotGrid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rect, TGridDrawState State) {
+        SnapshotGridDrawCell(S, C, R, Rect, State);
+    };
 
     // Other.
     OtherPanel = SheetPanel(TabSheet4, "OtherPanel");
@@ -1958,6 +1964,7 @@ void TMacroEditorForm::SetSnapshotGrid() {
                      [](const tConsoleSnapshot* a, const tConsoleSnapshot* b) { return CompareSnapshotOrder(a, b) < 0; });
     if (int32_t(sorted.size()) + 1 > SnapshotGrid->RowCount()) SnapshotGrid->SetRowCount(int32_t(sorted.size()) + 1);
     const tSnapshotList& snapshots = SnapshotList();
+    SnapshotRows = sorted;
     for (size_t k = 0; k < sorted.size(); ++k) {
         const tConsoleSnapshot& snapshot = *sorted[k];
         const int32_t row = int32_t(k) + 1;
@@ -1984,6 +1991,58 @@ void TMacroEditorForm::SetSnapshotGrid() {
             list->Show();
         }
     }
+}
+
+void TMacroEditorForm::SnapshotGridDrawCell(TObject* /*Sender*/, int32_t ACol, int32_t ARow, const TRect& Rect,
+                                            TGridDrawState State) {
+    TCanvas& c = SnapshotGrid->Canvas();
+    const std::string text = SnapshotGrid->Cells(ACol, ARow);
+    const bool pressed = (State & gdSelected) && CurrentType != 0 && !text.empty() && CurrentCommand &&
+                         CurrentCommand->CommandGroup() == CurrentType;
+    const TColor colour = SnapshotGrid->Color();
+    c.Brush.Style = bsSolid;
+    c.Brush.Color = ScaleColour(colour, pressed ? 1.3f : 1.8f);
+    c.FillRect(Rect);
+    c.Pen.Color = ScaleColour(colour, pressed ? 2.0f : 0.9f);
+    c.MoveTo(Rect.Left, Rect.Top);
+    c.LineTo(Rect.Right, Rect.Top);
+    c.MoveTo(Rect.Left, Rect.Top);
+    c.LineTo(Rect.Left, Rect.Bottom);
+    c.MoveTo(Rect.Left, Rect.Bottom - 1);
+    c.LineTo(Rect.Right, Rect.Bottom - 1);
+    c.MoveTo(Rect.Right - 1, Rect.Top);
+    c.LineTo(Rect.Right - 1, Rect.Bottom);
+    const int32_t inset = pressed ? 4 : 3;
+    c.Font = SnapshotGrid->Font();
+    c.Brush.Style = bsClear;
+    if (!text.empty()) c.TextOut(Rect.Left + inset, Rect.Top + inset, text);
+    // A snapshot deleted since the grid was filled is not looked at.
+    if (ACol == SnapshotScopeColumn && ARow >= 1 && ARow <= int32_t(SnapshotRows.size()) &&
+        SnapshotList().IndexOf(SnapshotRows[size_t(ARow - 1)]) >= 0)
+        DrawSnapshotScope(*SnapshotRows[size_t(ARow - 1)], ARow, Rect);
+}
+
+void TMacroEditorForm::DrawSnapshotScope(const tConsoleSnapshot& Snapshot, int32_t ARow, const TRect& Rect) {
+    // The overview's pictures, in its order; a scope that is off leaves its place blank.
+    constexpr int32_t size = TSnapshotOverviewForm::IconSize, shown = 10, cueEngine = 12;
+    TCanvas& c = SnapshotGrid->Canvas();
+    const int32_t shift = ARow == SnapshotGrid->Row() ? 1 : 0;
+    const int32_t top = Rect.Top + (Rect.Height() - size) / 2 + shift;
+    const uint32_t icons = TSnapshotOverviewForm::ScopeIcons(Snapshot);
+    const auto draw = [&](int32_t Position, int32_t X) {
+        if (!(icons & (1u << (Position - 1)))) return;
+        c.Brush.Style = bsSolid;
+        c.Brush.Color = TSnapshotOverviewForm::IconColour(Position);
+        c.FillRect(TRect{X + 1, top + 1, X + size - 1, top + size - 1});
+    };
+    int32_t x = Rect.Left + 6 + shift;
+    for (int32_t p = 1; p <= shown; ++p, x += size + 1) draw(p, x);
+    if (TransformSnapshotControl()) draw(cueEngine, x + 1);
+}
+
+bool TMacroEditorForm::TransformSnapshotControl() {
+    // The transform.engine's picture: shown while its integration runs.
+    return IOServices().IntegrationMode == 2;
 }
 
 void TMacroEditorForm::CheckAudioMasterButtons() {

@@ -245,6 +245,14 @@ public:
     void FillCommandGrid();
     void FillSubCommandGrid();
     void SetSnapshotGrid();
+    // The snapshot grid's cells; its scope column shows a picture per recall scope that is on.
+    static constexpr int32_t SnapshotScopeColumn = 2;
+    void SnapshotGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
+    void DrawSnapshotScope(const tConsoleSnapshot& Snapshot, int32_t ARow, const TRect& Rect);
+    // Whether the strip ends with the transform.engine's picture.
+    static bool TransformSnapshotControl();
+    // The snapshot of each data row of the snapshot grid (row k at k - 1), in its order.
+    std::vector<const tConsoleSnapshot*> SnapshotRows;
     void CheckAudioMasterButtons();
     void CheckReservedForTransport();
     // The controller that stands for a controller row (its name, texts and range).

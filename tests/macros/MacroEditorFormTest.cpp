@@ -26,6 +26,9 @@
 #include "session/SessionFormCalls.h"
 #include "session/forms/ImportSnapshotsForm.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/forms/SnapshotOverviewForm.h"
+#include "foundation/IOServices.h"
+#include "foundation/Utils.h"
 #include "surfaces/forms/ChannelSelectForm.h"
 #include "links/NetCon.h"
 #include "links/NetMessages.h"
@@ -996,6 +999,72 @@ TEST_F(MacroEditorFormTest, LoadingAMacroListsTheSnapshotsThatFireIt) {
     EXPECT_EQ(e.Snaposhots->Value(), 1);
     EXPECT_EQ(e.Snaposhots->Caption(), "enabled");
     EXPECT_EQ(e.SnapshotGrid->Cells(0, 0), "num");
+}
+
+// The snapshot grid draws its own cells: a light fill with darker edges, and in the scope
+// column a picture per recall scope that is on, in a fixed order (a scope that is off leaves
+// its place blank); the transform.engine's picture ends the strip while its integration runs.
+TEST_F(MacroEditorFormTest, TheSnapshotGridShowsEachSnapshotsScopesAsPictures) {
+    MakeMacro("Scenes");
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, MacroTriggerValue(matSnapshots, 0), false);
+    tSnapshotList& snapshots = SnapshotList();
+    struct Case {
+        const char* Name;
+        uint16_t Scope;
+        uint16_t CrossFade;
+        bool Skip;
+        std::vector<int32_t> Places;   // the strip's places drawn, from 1
+    };
+    const std::vector<Case> cases = {
+        {"Groups", uint16_t(1u << 8 | 1u << 13), 0, false, {1, 10}},
+        {"Fade", uint16_t(1u << 0 | 1u << 2), 40, true, {3, 5, 6, 8}},
+        {"Show", uint16_t(1u << 11 | 1u << 14 | 1u << 1 | 1u << 3 | 1u << 9), 0, false, {2, 4, 7, 9, 11}},
+    };
+    for (const Case& c : cases) {
+        snapshots.Add(std::make_unique<tConsoleSnapshot>(&snapshots));
+        tConsoleSnapshot& s = *snapshots.Last();
+        s.Name = c.Name;
+        s.MiscScope = c.Scope;
+        s.CrossFadeTime = c.CrossFade;
+        s.SkipPrevNext = c.Skip;
+        s.MacroIndex = 0;
+    }
+    IOServices().IntegrationMode = 2;
+    Form->Show();
+    CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false);
+    TMacroEditorForm& e = *MacroEditorForm();
+    Reach(e);
+    ASSERT_EQ(e.PageControl1->ActivePageIndex(), 2);
+    ASSERT_EQ(e.SnapshotGrid->Cells(1, 3), "Show");
+    e.PaintNow();
+    const TBitmap32 shot = e.SnapshotGrid->Snapshot();
+    IOServices().IntegrationMode = 0;
+
+    // Plain cells: the grid colour lightened by 1.8, their top and left edges darkened by 0.9.
+    const TColor grid = e.SnapshotGrid->Color();
+    const TRect name = e.SnapshotGrid->CellRect(1, 2);
+    const TPoint o{e.SnapshotGrid->BorderWidth(), e.SnapshotGrid->BorderWidth()};
+    EXPECT_EQ(WinColor(shot.Pixel(o.X + name.Right - 20, o.Y + name.Top + 2)), ScaleColour(grid, 1.8f));
+    EXPECT_EQ(WinColor(shot.Pixel(o.X + name.Right - 20, o.Y + name.Top)), ScaleColour(grid, 0.9f));
+    EXPECT_EQ(WinColor(shot.Pixel(o.X + name.Left, o.Y + name.Top + 8)), ScaleColour(grid, 0.9f));
+    // The strip: 11-pixel places one pixel apart from 6 pixels in, vertically centred; the
+    // transform.engine's picture one pixel further right.
+    const int32_t centre = (e.SnapshotGrid->DefaultRowHeight() - 1) / 2;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const TRect cell = e.SnapshotGrid->CellRect(TMacroEditorForm::SnapshotScopeColumn, int32_t(k) + 1);
+        const int32_t y = o.Y + cell.Top + centre;
+        std::vector<int32_t> drawn;
+        for (int32_t place = 1; place <= 11; ++place) {
+            const int32_t x = o.X + cell.Left + 6 + (place - 1) * 12 + (place == 11 ? 1 : 0) + 5;
+            const int32_t position = place == 11 ? 12 : place;
+            const TColor seen = WinColor(shot.Pixel(x, y));
+            if (seen == TSnapshotOverviewForm::IconColour(position)) drawn.push_back(place);
+            else EXPECT_EQ(seen, ScaleColour(grid, 1.8f)) << cases[k].Name << " place " << place;
+        }
+        EXPECT_EQ(drawn, cases[k].Places) << cases[k].Name;
+    }
+    testsupport::ExpectMatchesReference(shot, testsupport::MacrosPicturesFolder() + "macro_editor_snapshot_grid.png", 40,
+                                        "ZX_WRITE_MACROS_PICTURES");
 }
 
 // The snapshots page's edit button opens the import snapshots list beside the editor; touching
