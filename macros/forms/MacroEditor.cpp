@@ -25,6 +25,7 @@
 #include "snapshots/BridgeCalls.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SpillSets.h"
+#include "ui/KeyPad.h"
 #include "ui/TouchTurnerCalls.h"
 #include "foundation/SessionListeners.h"
 #include "foundation/SessionState.h"
@@ -55,6 +56,8 @@
 namespace zx {
 
 namespace {
+// A condition on a level (a meter point or the fader) has a value in dB.
+bool IsLevelParameter(uint8_t P) { return P == 32 || P == 33 || P == 48 || P == 64; }
 
 constexpr int32_t EditorWidth = 1000, EditorHeight = 760;
 constexpr int32_t EdRowHeight = 22, CatalogueRows = 22, EdHeaderHeight = 16, MainRows = 10;
@@ -1836,6 +1839,10 @@ void TMacroEditorForm::NumberLabelTouch(tPXLabel32* aLabel, tIndicator32* anIndi
     }
     aLabel->SetEditable(true);
     aLabel->Edit();
+    // Levels (fader and meter points) are typed in dB, below zero too.
+    if (aLabel == ConditionValueLabel && CurrentTrigger && IsLevelParameter(CurrentTrigger->ControlID.Parameter) &&
+        aLabel->Editor)
+        KeyPadAllowNegative(aLabel->Editor);
 }
 
 void TMacroEditorForm::BankLabelTouch(TObject* /*Sender*/) {
@@ -2087,7 +2094,6 @@ namespace {
 // The condition controllers: module and parameter.
 constexpr uint8_t FaderModule = 12, FaderParameter = 33, MuteParameter = 34, SoloParameter = 3;
 bool IsSwitchParameter(uint8_t P) { return P == SoloParameter || P == MuteParameter; }
-bool IsLevelParameter(uint8_t P) { return P == 32 || P == 33 || P == 48 || P == 64; }
 const char* ConditionKindText(uint8_t Kind) {
     switch (Kind) {
         case mtkRises: return "greater than";
@@ -2944,6 +2950,7 @@ void TMacroEditorForm::ValueIndicatorTouch(TObject* /*Sender*/) {
     ValueLabel->SetEditable(true);
     ValueLabel->Decimal = true;
     ValueLabel->Edit();
+    if (ValueLabel->Editor) KeyPadAllowNegative(ValueLabel->Editor);
 }
 
 void TMacroEditorForm::StartRepeat() {

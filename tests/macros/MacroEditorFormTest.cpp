@@ -38,6 +38,7 @@
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/KeyPad.h"
 #include "ui/TouchServices.h"
 #include "ui/TouchTurnerCalls.h"
 
@@ -855,6 +856,64 @@ TEST_F(MacroEditorFormTest, ACellsTypedValueIsEnteredWhenTheFocusLeavesTheRows) 
     clickElsewhere();
     EXPECT_EQ(e.CurrentMacro->CommandList->Items(0)->Index(), 7);
     EXPECT_EQ(e.Grid->Cells(2, 1), "7");
+}
+
+// The value label's keypad has a minus key, so a level is typed below 0 dB on the keypad
+// alone; a condition's keypad has it for levels (fader and meter points).
+TEST_F(MacroEditorFormTest, TheValueKeypadsTypeANegativeLevel) {
+    MakeMacro("Down", {FaderCommand(1, 1, 0.5f), FaderCommand(1, 1, 0.5f)});
+    TMacroEditorForm& e = OpenByCommand(0);
+    const tMacroCommandList& rows = *e.CurrentMacro->CommandList;
+    const auto pressKeys = [&](tPXLabel32& Label, const std::string& Keys) {
+        TKeyPadForm* pad = Label.Editor ? KeyPadForEdit(Label.Editor) : nullptr;
+        ASSERT_NE(pad, nullptr);
+        Label.Editor->SelectAll();
+        for (const char ch : Keys) {
+            tPXButton32* key = ch == '-' ? pad->CanButton : nullptr;
+            for (tPXButton32* k : pad->CharacterKeys)
+                if (!key && uint8_t(k->Tag & 0xFF) == uint8_t(ch)) key = k;
+            ASSERT_NE(key, nullptr) << ch;
+            Tap(*pad, *key);
+        }
+        SimulateKey(*Label.Editor, VK_RETURN);
+        MainThreadQueue().Drain();
+    };
+    // The second row typed in its cell, the first one on the keypad: the same level.
+    ClickCell(e, 4, 2);
+    SimulateKey(*e.Grid, VK_RETURN);
+    ASSERT_NE(e.Grid->InplaceEditor(), nullptr);
+    for (int i = 0; i < 12; ++i) SimulateKey(*e.Grid->InplaceEditor(), VK_BACK);
+    for (const char ch : std::string("-10")) SimulateKey(*e.Grid->InplaceEditor(), 0, ch);
+    SimulateKey(*e.Grid->InplaceEditor(), VK_RETURN);
+    MainThreadQueue().Drain();
+    const float typed = rows.Items(1)->FloatValue();
+    ASSERT_NE(typed, 0.5f);
+    ClickCell(e, 4, 1);
+    Tap(e, *e.ValueIndicator);
+    Tap(e, *e.ValueIndicator);
+    ASSERT_NE(e.ValueLabel->Editor, nullptr);
+    EXPECT_EQ(KeyPadForEdit(e.ValueLabel->Editor)->CanButton->Caption(), "-");
+    pressKeys(*e.ValueLabel, "-10");
+    MainThreadQueue().Drain();
+    EXPECT_EQ(rows.Items(0)->FloatValue(), typed);
+    EXPECT_EQ(e.Grid->Cells(4, 1), e.Grid->Cells(4, 2));
+
+    // Conditions: a fader condition's keypad has the key.
+    tChannel* input = Console()->FindChannel(1, 1);
+    ASSERT_NE(input, nullptr);
+    MacroTriggerCommand(0, mtkRises * 256 + (int32_t(input->DataRec.ID) << 16), false);
+    ASSERT_TRUE(e.CurrentMacro->TriggerList && e.CurrentMacro->TriggerList->Count() == 1);
+    e.CurrentMacro->TriggerList->Items(0)->ControlID = FaderCommand(1, 1, 0).ControlID();
+    e.ShowTriggerPage(4);
+    e.SelectConditionRow(1);
+    ASSERT_NE(e.CurrentTrigger, nullptr);
+    ASSERT_EQ(e.CurrentTrigger->ControlID.Parameter, Fader);
+    TapInside(e, *e.ConditionValueIndicator);
+    TapInside(e, *e.ConditionValueIndicator);
+    ASSERT_NE(e.ConditionValueLabel->Editor, nullptr);
+    TKeyPadForm* pad = KeyPadForEdit(e.ConditionValueLabel->Editor);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->CanButton->Caption(), "-");
 }
 
 // The external page's number rows: held, turned, typed after the touch-turn encoder took the
