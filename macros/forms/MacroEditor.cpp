@@ -3086,7 +3086,8 @@ void TMacroEditorForm::CancelConditionalValueEdit() {
 void TMacroEditorForm::ConditionalMeterButtonChange(TObject* /*Sender*/) {
     if (FSetting) return;
     AreaFrame->SetVisible(!AreaFrame->Visible());
-    if (ConditionValueLabel->Editor) ConditionValueLabel->EditorExit(ConditionValueLabel->Editor);
+    // What was being typed belongs to the old controller: dropped, not entered.
+    CancelConditionalValueEdit();
     const tControlID id = CurrentTrigger ? CurrentTrigger->ControlID : tControlID{};
     SetConditionControlButton(id);
 }

@@ -172,6 +172,19 @@ protected:
         return *editor;
     }
 
+    // A fader condition on the first input for macro 0 (open in E), current on the advanced page.
+    static void AddFaderCondition(TMacroEditorForm& E) {
+        tChannel* input = Console()->FindChannel(1, 1);
+        ASSERT_NE(input, nullptr);
+        MacroTriggerCommand(0, mtkRises * 256 + (int32_t(input->DataRec.ID) << 16), false);
+        ASSERT_TRUE(E.CurrentMacro->TriggerList && E.CurrentMacro->TriggerList->Count() >= 1);
+        E.CurrentMacro->TriggerList->Last()->ControlID = FaderCommand(1, 1, 0).ControlID();
+        E.ShowTriggerPage(4);
+        E.SelectConditionRow(E.CurrentMacro->TriggerList->Count());
+        ASSERT_NE(E.CurrentTrigger, nullptr);
+        ASSERT_EQ(E.CurrentTrigger->ControlID.Parameter, Fader);
+    }
+
     testsupport::tLinkCallsDouble Links;
     Msgs Sent;
 };
@@ -899,21 +912,42 @@ TEST_F(MacroEditorFormTest, TheValueKeypadsTypeANegativeLevel) {
     EXPECT_EQ(e.Grid->Cells(4, 1), e.Grid->Cells(4, 2));
 
     // Conditions: a fader condition's keypad has the key.
-    tChannel* input = Console()->FindChannel(1, 1);
-    ASSERT_NE(input, nullptr);
-    MacroTriggerCommand(0, mtkRises * 256 + (int32_t(input->DataRec.ID) << 16), false);
-    ASSERT_TRUE(e.CurrentMacro->TriggerList && e.CurrentMacro->TriggerList->Count() == 1);
-    e.CurrentMacro->TriggerList->Items(0)->ControlID = FaderCommand(1, 1, 0).ControlID();
-    e.ShowTriggerPage(4);
-    e.SelectConditionRow(1);
-    ASSERT_NE(e.CurrentTrigger, nullptr);
-    ASSERT_EQ(e.CurrentTrigger->ControlID.Parameter, Fader);
+    ASSERT_NO_FATAL_FAILURE(AddFaderCondition(e));
     TapInside(e, *e.ConditionValueIndicator);
     TapInside(e, *e.ConditionValueIndicator);
     ASSERT_NE(e.ConditionValueLabel->Editor, nullptr);
     TKeyPadForm* pad = KeyPadForEdit(e.ConditionValueLabel->Editor);
     ASSERT_NE(pad, nullptr);
     EXPECT_EQ(pad->CanButton->Caption(), "-");
+}
+
+// The meter button drops a condition value that is being typed: the value stays, nothing is
+// sent, and the label is emptied.
+TEST_F(MacroEditorFormTest, TheMeterButtonDropsAConditionValueBeingTyped) {
+    MakeMacro("Level");
+    TMacroEditorForm& e = OpenByCommand(0);
+    ASSERT_NO_FATAL_FAILURE(AddFaderCondition(e));
+    tMacroTriggerRec& condition = *e.CurrentTrigger;
+    condition.ConditionalValue = 0.5f;
+    e.ConditionalValueChange();
+    TapInside(e, *e.ConditionValueIndicator);
+    TapInside(e, *e.ConditionValueIndicator);
+    ASSERT_NE(e.ConditionValueLabel->Editor, nullptr);
+    TEdit* editor = e.ConditionValueLabel->Editor;
+    for (int i = 0; i < 12; ++i) SimulateKey(*editor, VK_BACK);
+    for (const char ch : std::string("0.7")) SimulateKey(*editor, 0, ch);
+    Sent.clear();
+    // The editor in front of its keypad, where the touch reaches the button.
+    e.BringToFront();
+    TapInside(e, *e.ConditionalMeterButton);
+    EXPECT_TRUE(e.AreaFrame->Visible());
+    EXPECT_EQ(e.ConditionValueLabel->Editor, nullptr) << "closed";
+    EXPECT_EQ(e.ConditionValueLabel->Caption(), "");
+    EXPECT_EQ(condition.ConditionalValue, 0.5f);
+    EXPECT_EQ(Sent, Msgs{});
+    TapInside(e, *e.ConditionalMeterButton);
+    EXPECT_FALSE(e.AreaFrame->Visible());
+    EXPECT_EQ(condition.ConditionalValue, 0.5f);
 }
 
 // The external page's number rows: held, turned, typed after the touch-turn encoder took the
