@@ -639,6 +639,9 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
         const int32_t last = std::max(0, SubCommandList.Count() - SubCommandGrid->VisibleRowCount());
         SubCommandGrid->SetTopRow(std::clamp(SubCommandScroller->Value(), 0, last));
     };
+    ChannelListScroller->SetPageSize(ConditionPageRows);
+    ChannelListScroller->OnChange = [this](TObject* S) { ChannelListScrollerChange(S); };
+    ChannelListGrid->OnTopLeftChanged = [this](TObject* S) { ChannelListGridTopLeftChanged(S); };
     SnapshotGridScroller->OnChange = [this](TObject*) {
         const int32_t last = std::max(0, SelectedSnapshots.Count() - SnapshotGrid->VisibleRowCount() + 1);
         SnapshotGrid->SetTopRow(std::clamp(SnapshotGridScroller->Value(), 0, last));
@@ -2320,7 +2323,7 @@ void TMacroEditorForm::ConditionalValueChange() {
 // ---- The condition list ----
 
 void TMacroEditorForm::FillChannelListGrid() {
-    const int32_t page = 8;
+    const int32_t page = ConditionPageRows;
     const int32_t conditions = CurrentMacro && CurrentMacro->TriggerList ? CurrentMacro->TriggerList->Count() : 0;
     ChannelListGrid->SetRowCount(std::max(conditions + 1, page));
     tConsole* console = Console();
@@ -2342,6 +2345,37 @@ void TMacroEditorForm::FillChannelListGrid() {
         ChannelListGrid->SetCells(3, r, value);
     }
     ChangeConditonalChannel(ChannelListGrid->Row());
+    ChannelListScroller->SetCurveMax(float(std::max(page - 1, ConditionalChannelList.Count())));
+    ChannelListGridTopLeftChanged(ChannelListGrid);
+}
+
+int32_t TMacroEditorForm::ConditionCount() const {
+    return CurrentMacro && CurrentMacro->TriggerList ? CurrentMacro->TriggerList->Count() : 0;
+}
+
+int32_t TMacroEditorForm::ConditionRowsShown() const {
+    return (ChannelListGrid->Height() - ChannelListGrid->RowHeights(0) - 2) / std::max(1, ChannelListGrid->DefaultRowHeight());
+}
+
+void TMacroEditorForm::ChannelListScrollerChange(TObject* /*Sender*/) {
+    const int32_t last = std::max(0, ConditionCount() - ChannelListGrid->VisibleRowCount() + 1);
+    ChannelListGrid->SetTopRow(std::clamp(ChannelListScroller->Value(), 0, last) + ChannelListGrid->FixedRows());
+}
+
+void TMacroEditorForm::ChannelListGridTopLeftChanged(TObject* /*Sender*/) {
+    // The scroller counts from the first condition row, as its change handler does.
+    const int32_t v = ChannelListGrid->TopRow() - ChannelListGrid->FixedRows();
+    if (ChannelListScroller->Value() != v) ChannelListScroller->SetValue(v);
+}
+
+void TMacroEditorForm::ChannelListSetScroller() {
+    const int32_t v = ConditionCount() + ChannelListGrid->FixedRows() - ConditionRowsShown();
+    if (v < ChannelListGrid->TopRow()) ChannelListScrollGrid(v);
+}
+
+void TMacroEditorForm::ChannelListScrollGrid(int32_t First) {
+    const int32_t last = std::max(0, ConditionCount() - ConditionRowsShown());
+    ChannelListGrid->SetTopRow(std::clamp(First, 0, last) + ChannelListGrid->FixedRows());
 }
 
 void TMacroEditorForm::ClearChannelListGrid() {
@@ -2388,7 +2422,11 @@ void TMacroEditorForm::RemoveChannelChange(TObject* /*Sender*/) {
     if (CurrentMacro && CurrentTrigger && ChannelListGrid->Row() >= 1) {
         const int32_t row = CurrentMacro->TriggerList->IndexOf(CurrentTrigger);
         CurrentTrigger = nullptr;
+        std::weak_ptr<bool> alive = AliveToken();
         ConditionRemoveCommand(CurrentListIndex * 65536 + row, true);
+        if (!alive.lock()) return;
+        // The list's end stays in view.
+        ChannelListSetScroller();
     }
     RemoveChannel->SetValue(0);
 }

@@ -369,6 +369,14 @@ public:
     void AreaFrameSelectButtonChange(TObject* Sender);
     // The condition list.
     void FillChannelListGrid();
+    // The condition list scrolled by its scroller, which follows the list's top row; REMOVE
+    // keeps the list's end in view.
+    static constexpr int32_t ConditionPageRows = 8;
+    void ChannelListScrollerChange(TObject* Sender);
+    void ChannelListGridTopLeftChanged(TObject* Sender);
+    void ChannelListSetScroller();
+    // The list's top row at condition First, bounded to the list.
+    void ChannelListScrollGrid(int32_t First);
     void ClearChannelListGrid();
     void ChangeConditonalChannel(int32_t Row);
     void AddChannelButtonChange(TObject* Sender);
@@ -386,6 +394,9 @@ private:
     void StartRepeat();
     // The in-place editor, once made, reports its focus leaving too.
     void WatchEditorExit();
+    int32_t ConditionCount() const;
+    // Whole condition rows below the heading.
+    int32_t ConditionRowsShown() const;
     // One step of the current condition's value, sent.
     void StepConditionValue(int32_t Step);
     void SendConditionValue(float Value);

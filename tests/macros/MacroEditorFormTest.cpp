@@ -1242,6 +1242,63 @@ TEST_F(MacroEditorFormTest, TheSnapshotGridsScrollerFollowsAFingerInsideItsPage)
     EXPECT_EQ(e.SnapshotGrid->TopRow(), scroller.Value());
 }
 
+// A long condition list: a finger on its scroller's knob scrolls it, the scroller follows the
+// list, and after REMOVE at the end the list's end stays in view.
+TEST_F(MacroEditorFormTest, TheConditionListsScrollerFollowsAFingerAndRemoveKeepsTheEndInView) {
+    MakeMacro("Many");
+    TMacroEditorForm& e = OpenByCommand(0);
+    constexpr int32_t conditions = 14;
+    // Channels of the made session, one condition each.
+    int32_t made = 0;
+    for (uint16_t type = 1; type <= 9 && made < conditions; ++type)
+        for (uint16_t n = 1; n <= 64 && made < conditions; ++n)
+            if (tChannel* ch = Console()->FindChannel(type, n)) {
+                MacroTriggerCommand(0, mtkRises * 256 + (int32_t(ch->DataRec.ID) << 16), false);
+                ++made;
+            }
+    ASSERT_EQ(e.CurrentMacro->TriggerList->Count(), conditions);
+    e.ShowTriggerPage(4);
+    e.FillChannelListGrid();
+    TStringGrid& grid = *e.ChannelListGrid;
+    tVScroller32& scroller = *e.ChannelListScroller;
+    EXPECT_EQ(grid.TopRow(), 1);
+    EXPECT_EQ(scroller.Value(), 0);
+    EXPECT_EQ(scroller.CurveMax(), float(conditions));
+    const int32_t shown = grid.VisibleRowCount();
+    ASSERT_LT(shown, conditions);
+
+    // The knob dragged down to the bottom: the last conditions come into view, not past them.
+    ASSERT_FALSE(scroller.rKnob.IsEmpty());
+    TPoint p{scroller.Left() + (scroller.rKnob.Left + scroller.rKnob.Right) / 2,
+             scroller.Top() + (scroller.rKnob.Top + scroller.rKnob.Bottom) / 2};
+    for (const TWinControl* w = scroller.Parent(); w && w != &e; w = w->Parent()) {
+        p.X += w->Left() + w->BorderWidth();
+        p.Y += w->Top() + w->BorderWidth();
+    }
+    paneltest::TouchAt(e, TTouchAction::Down, p.X, p.Y);
+    EXPECT_TRUE(scroller.KnobTouched);
+    paneltest::TouchAt(e, TTouchAction::Move, p.X, p.Y + 40);
+    MainThreadQueue().Drain();
+    const int32_t midway = grid.TopRow();
+    EXPECT_GT(midway, 1);
+    EXPECT_EQ(scroller.Value(), midway - 1);
+    paneltest::TouchAt(e, TTouchAction::Move, p.X, p.Y + 400);
+    paneltest::TouchAt(e, TTouchAction::Up, p.X, p.Y + 400);
+    MainThreadQueue().Drain();
+    EXPECT_GT(grid.TopRow(), midway);
+    EXPECT_EQ(grid.TopRow() + grid.VisibleRowCount() - 1, conditions) << "the last condition at the bottom";
+    EXPECT_EQ(scroller.Value(), grid.TopRow() - 1);
+
+    // The last condition removed: the list scrolls back so that no empty row ends it.
+    const int32_t top = grid.TopRow();
+    e.SelectConditionRow(conditions);
+    ASSERT_EQ(e.CurrentTrigger, e.CurrentMacro->TriggerList->Items(conditions - 1));
+    TapInside(e, *e.RemoveChannel);
+    ASSERT_EQ(e.CurrentMacro->TriggerList->Count(), conditions - 1);
+    EXPECT_LT(grid.TopRow(), top);
+    EXPECT_EQ(scroller.Value(), grid.TopRow() - 1);
+}
+
 TEST_F(MacroEditorFormTest, OnATheatreConsoleTheSnapshotsPageReadsCues) {
     MakeMacro("Intro");
     for (const bool theatre : {false, true}) {
