@@ -263,6 +263,34 @@ TEST_F(ChannelMacroEditorTest, TheFilterListsMatchingElementsUnderTheirHeaders) 
     }());
 }
 
+// A controller row of a channel the console does not have keeps its element but has no
+// controller to read: its controller column reads "???" while the tree lists nothing, else the
+// name at the tree's current row.
+TEST_F(ChannelMacroEditorTest, ARowWithoutItsControllerNamesTheTreesCurrentRowOrReadsUnknown) {
+    MakeMacro("Far", {FaderRow(200, 200, 0.5f)});
+    TChannelMacroEditorForm& e = Open();
+    const tControlID id = e.CurrentChMacro->CommandList->Items(0)->ControlID();
+    ASSERT_NE(e.FindElement(1, id, 0), nullptr) << "the tree has the fader";
+    ASSERT_EQ(CommandList().Find(id.IDhi(), id.IDlo()), nullptr);
+    EXPECT_EQ(e.SelectionGrid->Cells(0, 1), ChannelTypeConsts(1).DisplayName);
+    EXPECT_EQ(e.SelectionGrid->Cells(1, 1), "200");
+
+    // The tree listing its headers: the name at its current row.
+    ASSERT_FALSE(e.VisibleCommands.empty());
+    const int32_t current = e.CommandGrid->Row() - e.CommandGrid->FixedRows();
+    ASSERT_GE(current, 0);
+    e.FillSelectionGrid();
+    EXPECT_EQ(e.SelectionGrid->Cells(3, 1), e.VisibleCommands[size_t(current)]->Name);
+
+    // A filter that matches nothing: the tree lists nothing.
+    e.CommandFilterLabel->SetCaption("zzqqxx");
+    e.CommandFilterLabelChange(e.CommandFilterLabel);
+    ASSERT_TRUE(e.VisibleCommands.empty());
+    e.FillSelectionGrid();
+    EXPECT_EQ(e.SelectionGrid->Cells(3, 1), "???");
+    EXPECT_EQ(e.SelectionGrid->Cells(4, 1), "on") << "the value rounded to 1";
+}
+
 // Touching a header folds it; touching an element while the selection is on the empty row
 // after the last command appends a blank command and fills it from the element.
 TEST_F(ChannelMacroEditorTest, TouchedTreeElementsFillTheSelectedRow) {
