@@ -291,6 +291,31 @@ TEST_F(ChannelMacroEditorTest, ARowWithoutItsControllerNamesTheTreesCurrentRowOr
     EXPECT_EQ(e.SelectionGrid->Cells(4, 1), "on") << "the value rounded to 1";
 }
 
+// The wheel over the command tree moves its current element both ways: turned up it is kept
+// from the grid only while the current row lies past the grid's rows, which a listed row never does.
+TEST_F(ChannelMacroEditorTest, TheWheelMovesTheTreesCurrentElementBothWays) {
+    MakeMacro("Kick");
+    TChannelMacroEditorForm& e = Open();
+    Tap(e, *e.CollapseAll);
+    const int32_t inputs = TreeRow(e, "Input Channels");
+    ASSERT_GE(inputs, 1);
+    TouchCell(e, *e.CommandGrid, 0, inputs);
+    // Two elements under the header, the second one current.
+    const int32_t second = inputs + 2;
+    ASSERT_LT(second - e.CommandGrid->FixedRows(), int32_t(e.VisibleCommands.size()));
+    ASSERT_FALSE(e.VisibleCommands[size_t(second - e.CommandGrid->FixedRows())]->isHeader);
+    e.CommandGrid->SetRow(second);
+    ASSERT_EQ(e.CommandGrid->Row(), second);
+    bool handled = false;
+    e.CommandGridMouseWheelUp(e.CommandGrid, 0, {5, 5}, handled);
+    EXPECT_FALSE(handled);
+    EXPECT_TRUE(e.CommandGrid->DoMouseWheel(0, 120, {5, 5}));
+    EXPECT_EQ(e.CommandGrid->Row(), second - 1) << "up";
+    EXPECT_EQ(e.SelectedElement, e.VisibleCommands[size_t(second - 1 - e.CommandGrid->FixedRows())]);
+    EXPECT_TRUE(e.CommandGrid->DoMouseWheel(0, -120, {5, 5}));
+    EXPECT_EQ(e.CommandGrid->Row(), second) << "down";
+}
+
 // Touching a header folds it; touching an element while the selection is on the empty row
 // after the last command appends a blank command and fills it from the element.
 TEST_F(ChannelMacroEditorTest, TouchedTreeElementsFillTheSelectedRow) {
