@@ -32,7 +32,9 @@
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/KeyPad.h"
 #include "ui/TouchServices.h"
+#include "platform/widgets/Input.h"
 
 namespace zx::test_ChannelMacroEditorTest {
 
@@ -671,6 +673,44 @@ TEST_F(ChannelMacroEditorTest, ValuesAreTypedSteppedAndRepeated) {
     EXPECT_EQ(rows.Items(0)->IntValue(), before - 1);
     EXPECT_EQ(e.SelectionGrid->Cells(4, 1), std::to_string(before - 1));
     EXPECT_EQ(key, 0);
+}
+
+// The value label's keypad has a minus key: a value below zero is typed on the keypad alone.
+TEST_F(ChannelMacroEditorTest, TheValueKeypadTypesANegativeValue) {
+    CommandList().CreateItem(3992, 1, "offset", 200, [](tCommandList*, uint16_t, int32_t, int32_t, bool) {}, -50, 50);
+    tChMacroCommandRec command;
+    command.SetCommandGroup(200);
+    tControlID id;
+    id.SetIDhi(3992);
+    id.SetIDlo(1);
+    id.Band = 1;
+    command.SetControlID(id);
+    command.SetIntValue(10);
+    MakeMacro("Kick", {command});
+    TChannelMacroEditorForm& e = Open();
+    TouchCell(e, *e.SelectionGrid, 4, 1);
+    ASSERT_TRUE(InByteSet(e.SelectionEditColumns, 4));
+    // The first touch binds the touch-turn encoder, the second opens the label's editor.
+    Tap(e, *e.ValueIndicator);
+    Tap(e, *e.ValueIndicator);
+    ASSERT_NE(e.ValueLabel->Editor, nullptr);
+    TKeyPadForm* pad = KeyPadForEdit(e.ValueLabel->Editor);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->CanButton->Caption(), "-");
+    e.ValueLabel->Editor->SelectAll();
+    for (const char ch : std::string("-20")) {
+        tPXButton32* key = ch == '-' ? pad->CanButton : nullptr;
+        for (tPXButton32* k : pad->CharacterKeys)
+            if (!key && uint8_t(k->Tag & 0xFF) == uint8_t(ch)) key = k;
+        ASSERT_NE(key, nullptr) << ch;
+        paneltest::Tap(*pad, *key);
+        MainThreadQueue().Drain();
+    }
+    ASSERT_NE(e.ValueLabel->Editor, nullptr) << "still typing";
+    SimulateKey(*e.ValueLabel->Editor, VK_RETURN);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(e.CurrentChMacro->CommandList->Items(0)->IntValue(), -20);
+    EXPECT_EQ(e.SelectionGrid->Cells(4, 1), "-20");
 }
 
 // Stepping the colour right from the 25th palette colour wraps to the first.

@@ -888,6 +888,7 @@ TEST_F(MacroEditorFormTest, TheValueKeypadsTypeANegativeLevel) {
             ASSERT_NE(key, nullptr) << ch;
             Tap(*pad, *key);
         }
+        ASSERT_NE(Label.Editor, nullptr) << "still typing";
         SimulateKey(*Label.Editor, VK_RETURN);
         MainThreadQueue().Drain();
     };
