@@ -198,6 +198,9 @@ TChannelMacroEditorForm::TChannelMacroEditorForm(TComponent* AOwner) : TListForm
     };
     CommandGrid->OnSelectCell = [this](TObject* S, int32_t C, int32_t R, bool& Can) { CommandGridSelectCell(S, C, R, Can); };
     CommandGrid->OnTopLeftChanged = [this](TObject* S) { CommandGridTopLeftChanged(S); };
+    CommandGrid->OnMouseWheelUp = [this](TObject* S, TShiftState Sh, TPoint P, bool& H) {
+        CommandGridMouseWheelUp(S, Sh, P, H);
+    };
     CommandGrid->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
         CommandGridMouseDown(S, B, Sh, X, Y);
     };

@@ -137,6 +137,8 @@ public:
     void CommandGridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
     void CommandGridSelectCell(TObject* Sender, int32_t ACol, int32_t ARow, bool& CanSelect);
     void CommandGridTopLeftChanged(TObject* Sender);
+    // The wheel turned up is kept from the grid only while its current row lies past its rows.
+    void CommandGridMouseWheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
     void CommandScrollerChange(TObject* Sender);
     void CommandFilterLabelChange(TObject* Sender);
     void CommandFilterLabelRelease(TObject* Sender);

@@ -25,6 +25,7 @@
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/forms/ChannelListTally.h"
+#include "ui/KeyPad.h"
 #include "ui/TouchTurnerCalls.h"
 
 namespace zx {
@@ -452,6 +453,7 @@ void TChannelMacroEditorForm::ValueIndicatorTouch(TObject*) {
     if (TouchTurnerCalls().TouchTurnerControl() == ValueLabel) ValueLabel->SetEditable(true);
     else AssignTouchTurn();
     if (!ValueLabel->Editor) ValueLabel->Edit();
+    if (ValueLabel->Editor) KeyPadAllowNegative(ValueLabel->Editor);
 }
 
 void TChannelMacroEditorForm::RepeatTimerEvent(TObject*) {

@@ -293,6 +293,14 @@ void TChannelMacroEditorForm::FillSelectionGridRow(int32_t ARow) {
             set(4, c.DataType() == mdtString ? c.StringValue() : GetStringValue(*example, false, v).str());
         } else {
             set(4, CmeSwitchText(int32_t(std::lround(v))));
+            // No controller to ask: the row read as a console command, when there is one.
+            if (const tCommandRec* registered = CommandList().Find(id.IDhi(), id.IDlo())) {
+                set(4, CmeRegisteredValueText(*registered, c));
+            } else if (e) {
+                const int32_t k = CommandGrid->Row() - CommandGrid->FixedRows();
+                if (VisibleCommands.empty()) set(3, "???");
+                else if (k >= 0 && k < int32_t(VisibleCommands.size())) set(3, VisibleCommands[size_t(k)]->Name);
+            }
         }
         return;
     }

@@ -397,6 +397,10 @@ void TChannelMacroEditorForm::CommandGridSelectCell(TObject*, int32_t, int32_t A
     if (CanSelect) SelectedElement = VisibleCommands[size_t(k)];
 }
 
+void TChannelMacroEditorForm::CommandGridMouseWheelUp(TObject*, TShiftState, TPoint, bool& Handled) {
+    if (CommandGrid->Row() > CommandGrid->RowCount()) Handled = true;
+}
+
 void TChannelMacroEditorForm::CommandGridTopLeftChanged(TObject*) {
     if (FFilling) return;
     CommandScroller->SetValue(CommandGrid->TopRow() - CommandGrid->FixedRows());

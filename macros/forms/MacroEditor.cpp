@@ -19,11 +19,13 @@
 #include "foundation/ControllerTexts.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/IOCalls.h"
+#include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "links/LocalIOInterface.h"
 #include "snapshots/BridgeCalls.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SpillSets.h"
+#include "ui/KeyPad.h"
 #include "ui/TouchTurnerCalls.h"
 #include "foundation/SessionListeners.h"
 #include "foundation/SessionState.h"
@@ -33,6 +35,7 @@
 #include "macros/forms/MacrosForm.h"
 #include "platform/UnitState.h"
 #include "session/forms/ImportSnapshotsForm.h"
+#include "snapshots/forms/SnapshotOverviewForm.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
@@ -53,6 +56,8 @@
 namespace zx {
 
 namespace {
+// A condition on a level (a meter point or the fader) has a value in dB.
+bool IsLevelParameter(uint8_t P) { return P == 32 || P == 33 || P == 48 || P == 64; }
 
 constexpr int32_t EditorWidth = 1000, EditorHeight = 760;
 constexpr int32_t EdRowHeight = 22, CatalogueRows = 22, EdHeaderHeight = 16, MainRows = 10;
@@ -305,6 +310,7 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     Grid->Anchors = akLeft | akTop;
     Grid->SetBounds(EdGridLeft, CatalogueTop, width + 2, EdHeaderHeight + MainRows * EdRowHeight + 2);
     Grid->OnSelectCell = [this](TObject* S, int32_t C, int32_t R, bool& Can) { GridSelectCell(S, C, R, Can); };
+    Grid->OnExit = [this](TObject* S) { GridExit(S); };
     Scroller->Anchors = akLeft | akTop;
     Scroller->SetBounds(Grid->Left() + Grid->Width(), CatalogueTop, 22, Grid->Height());
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
@@ -449,6 +455,10 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     SnapshotGridScroller = EdMakeIn<tVScroller32>(this, SnapshotPanel, "SnapshotGridScroller", "",
                                                 SnapshotGrid->Left() + SnapshotGrid->Width(), 46, 20,
                                                 SnapshotGrid->Height());
+    SnapshotGrid->DefaultDrawing = false;
+    SnapshotGrid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rect, TGridDrawState State) {
+        SnapshotGridDrawCell(S, C, R, Rect, State);
+    };
 
     // Other.
     OtherPanel = SheetPanel(TabSheet4, "OtherPanel");
@@ -629,6 +639,9 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
         const int32_t last = std::max(0, SubCommandList.Count() - SubCommandGrid->VisibleRowCount());
         SubCommandGrid->SetTopRow(std::clamp(SubCommandScroller->Value(), 0, last));
     };
+    ChannelListScroller->SetPageSize(ConditionPageRows);
+    ChannelListScroller->OnChange = [this](TObject* S) { ChannelListScrollerChange(S); };
+    ChannelListGrid->OnTopLeftChanged = [this](TObject* S) { ChannelListGridTopLeftChanged(S); };
     SnapshotGridScroller->OnChange = [this](TObject*) {
         const int32_t last = std::max(0, SelectedSnapshots.Count() - SnapshotGrid->VisibleRowCount() + 1);
         SnapshotGrid->SetTopRow(std::clamp(SnapshotGridScroller->Value(), 0, last));
@@ -1056,6 +1069,7 @@ void TMacroEditorForm::SetActiveRow(int32_t ARow) {
 }
 
 void TMacroEditorForm::GridSelectCell(TObject* /*Sender*/, int32_t ACol, int32_t ARow, bool& CanSelect) {
+    WatchEditorExit();
     CanSelect = List && ARow >= 1 && ARow <= List.Count();
     // The editable columns are those of the row the cell is in (also on the first touch of a row).
     if (CanSelect && (ARow != Grid->Row() || ARow != ActiveRow)) SetHeadings(ARow);
@@ -1828,6 +1842,10 @@ void TMacroEditorForm::NumberLabelTouch(tPXLabel32* aLabel, tIndicator32* anIndi
     }
     aLabel->SetEditable(true);
     aLabel->Edit();
+    // Levels (fader and meter points) are typed in dB, below zero too.
+    if (aLabel == ConditionValueLabel && CurrentTrigger && IsLevelParameter(CurrentTrigger->ControlID.Parameter) &&
+        aLabel->Editor)
+        KeyPadAllowNegative(aLabel->Editor);
 }
 
 void TMacroEditorForm::BankLabelTouch(TObject* /*Sender*/) {
@@ -1956,6 +1974,7 @@ void TMacroEditorForm::SetSnapshotGrid() {
                      [](const tConsoleSnapshot* a, const tConsoleSnapshot* b) { return CompareSnapshotOrder(a, b) < 0; });
     if (int32_t(sorted.size()) + 1 > SnapshotGrid->RowCount()) SnapshotGrid->SetRowCount(int32_t(sorted.size()) + 1);
     const tSnapshotList& snapshots = SnapshotList();
+    SnapshotRows = sorted;
     for (size_t k = 0; k < sorted.size(); ++k) {
         const tConsoleSnapshot& snapshot = *sorted[k];
         const int32_t row = int32_t(k) + 1;
@@ -1982,6 +2001,58 @@ void TMacroEditorForm::SetSnapshotGrid() {
             list->Show();
         }
     }
+}
+
+void TMacroEditorForm::SnapshotGridDrawCell(TObject* /*Sender*/, int32_t ACol, int32_t ARow, const TRect& Rect,
+                                            TGridDrawState State) {
+    TCanvas& c = SnapshotGrid->Canvas();
+    const std::string text = SnapshotGrid->Cells(ACol, ARow);
+    const bool pressed = (State & gdSelected) && CurrentType != 0 && !text.empty() && CurrentCommand &&
+                         CurrentCommand->CommandGroup() == CurrentType;
+    const TColor colour = SnapshotGrid->Color();
+    c.Brush.Style = bsSolid;
+    c.Brush.Color = ScaleColour(colour, pressed ? 1.3f : 1.8f);
+    c.FillRect(Rect);
+    c.Pen.Color = ScaleColour(colour, pressed ? 2.0f : 0.9f);
+    c.MoveTo(Rect.Left, Rect.Top);
+    c.LineTo(Rect.Right, Rect.Top);
+    c.MoveTo(Rect.Left, Rect.Top);
+    c.LineTo(Rect.Left, Rect.Bottom);
+    c.MoveTo(Rect.Left, Rect.Bottom - 1);
+    c.LineTo(Rect.Right, Rect.Bottom - 1);
+    c.MoveTo(Rect.Right - 1, Rect.Top);
+    c.LineTo(Rect.Right - 1, Rect.Bottom);
+    const int32_t inset = pressed ? 4 : 3;
+    c.Font = SnapshotGrid->Font();
+    c.Brush.Style = bsClear;
+    if (!text.empty()) c.TextOut(Rect.Left + inset, Rect.Top + inset, text);
+    // A snapshot deleted since the grid was filled is not looked at.
+    if (ACol == SnapshotScopeColumn && ARow >= 1 && ARow <= int32_t(SnapshotRows.size()) &&
+        SnapshotList().IndexOf(SnapshotRows[size_t(ARow - 1)]) >= 0)
+        DrawSnapshotScope(*SnapshotRows[size_t(ARow - 1)], ARow, Rect);
+}
+
+void TMacroEditorForm::DrawSnapshotScope(const tConsoleSnapshot& Snapshot, int32_t ARow, const TRect& Rect) {
+    // The overview's pictures, in its order; a scope that is off leaves its place blank.
+    constexpr int32_t size = TSnapshotOverviewForm::IconSize, shown = 10, cueEngine = 12;
+    TCanvas& c = SnapshotGrid->Canvas();
+    const int32_t shift = ARow == SnapshotGrid->Row() ? 1 : 0;
+    const int32_t top = Rect.Top + (Rect.Height() - size) / 2 + shift;
+    const uint32_t icons = TSnapshotOverviewForm::ScopeIcons(Snapshot);
+    const auto draw = [&](int32_t Position, int32_t X) {
+        if (!(icons & (1u << (Position - 1)))) return;
+        c.Brush.Style = bsSolid;
+        c.Brush.Color = TSnapshotOverviewForm::IconColour(Position);
+        c.FillRect(TRect{X + 1, top + 1, X + size - 1, top + size - 1});
+    };
+    int32_t x = Rect.Left + 6 + shift;
+    for (int32_t p = 1; p <= shown; ++p, x += size + 1) draw(p, x);
+    if (TransformSnapshotControl()) draw(cueEngine, x + 1);
+}
+
+bool TMacroEditorForm::TransformSnapshotControl() {
+    // The transform.engine's picture: shown while its integration runs.
+    return IOServices().IntegrationMode == 2;
 }
 
 void TMacroEditorForm::CheckAudioMasterButtons() {
@@ -2026,7 +2097,6 @@ namespace {
 // The condition controllers: module and parameter.
 constexpr uint8_t FaderModule = 12, FaderParameter = 33, MuteParameter = 34, SoloParameter = 3;
 bool IsSwitchParameter(uint8_t P) { return P == SoloParameter || P == MuteParameter; }
-bool IsLevelParameter(uint8_t P) { return P == 32 || P == 33 || P == 48 || P == 64; }
 const char* ConditionKindText(uint8_t Kind) {
     switch (Kind) {
         case mtkRises: return "greater than";
@@ -2253,7 +2323,7 @@ void TMacroEditorForm::ConditionalValueChange() {
 // ---- The condition list ----
 
 void TMacroEditorForm::FillChannelListGrid() {
-    const int32_t page = 8;
+    const int32_t page = ConditionPageRows;
     const int32_t conditions = CurrentMacro && CurrentMacro->TriggerList ? CurrentMacro->TriggerList->Count() : 0;
     ChannelListGrid->SetRowCount(std::max(conditions + 1, page));
     tConsole* console = Console();
@@ -2275,6 +2345,37 @@ void TMacroEditorForm::FillChannelListGrid() {
         ChannelListGrid->SetCells(3, r, value);
     }
     ChangeConditonalChannel(ChannelListGrid->Row());
+    ChannelListScroller->SetCurveMax(float(std::max(page - 1, ConditionalChannelList.Count())));
+    ChannelListGridTopLeftChanged(ChannelListGrid);
+}
+
+int32_t TMacroEditorForm::ConditionCount() const {
+    return CurrentMacro && CurrentMacro->TriggerList ? CurrentMacro->TriggerList->Count() : 0;
+}
+
+int32_t TMacroEditorForm::ConditionRowsShown() const {
+    return (ChannelListGrid->Height() - ChannelListGrid->RowHeights(0) - 2) / std::max(1, ChannelListGrid->DefaultRowHeight());
+}
+
+void TMacroEditorForm::ChannelListScrollerChange(TObject* /*Sender*/) {
+    const int32_t last = std::max(0, ConditionCount() - ChannelListGrid->VisibleRowCount() + 1);
+    ChannelListGrid->SetTopRow(std::clamp(ChannelListScroller->Value(), 0, last) + ChannelListGrid->FixedRows());
+}
+
+void TMacroEditorForm::ChannelListGridTopLeftChanged(TObject* /*Sender*/) {
+    // The scroller counts from the first condition row, as its change handler does.
+    const int32_t v = ChannelListGrid->TopRow() - ChannelListGrid->FixedRows();
+    if (ChannelListScroller->Value() != v) ChannelListScroller->SetValue(v);
+}
+
+void TMacroEditorForm::ChannelListSetScroller() {
+    const int32_t v = ConditionCount() + ChannelListGrid->FixedRows() - ConditionRowsShown();
+    if (v < ChannelListGrid->TopRow()) ChannelListScrollGrid(v);
+}
+
+void TMacroEditorForm::ChannelListScrollGrid(int32_t First) {
+    const int32_t last = std::max(0, ConditionCount() - ConditionRowsShown());
+    ChannelListGrid->SetTopRow(std::clamp(First, 0, last) + ChannelListGrid->FixedRows());
 }
 
 void TMacroEditorForm::ClearChannelListGrid() {
@@ -2321,7 +2422,11 @@ void TMacroEditorForm::RemoveChannelChange(TObject* /*Sender*/) {
     if (CurrentMacro && CurrentTrigger && ChannelListGrid->Row() >= 1) {
         const int32_t row = CurrentMacro->TriggerList->IndexOf(CurrentTrigger);
         CurrentTrigger = nullptr;
+        std::weak_ptr<bool> alive = AliveToken();
         ConditionRemoveCommand(CurrentListIndex * 65536 + row, true);
+        if (!alive.lock()) return;
+        // The list's end stays in view.
+        ChannelListSetScroller();
     }
     RemoveChannel->SetValue(0);
 }
@@ -2785,7 +2890,29 @@ void TMacroEditorForm::EditorExit(int32_t ACol, int32_t ARow) {
     ApplyValueEdit(ARow, record, edit);
 }
 
+void TMacroEditorForm::WatchEditorExit() {
+    TEdit* editor = Grid->InplaceEditor();
+    if (editor && !editor->OnExit) editor->OnExit = [this](TObject* S) { GridExit(S); };
+}
+
+void TMacroEditorForm::GridExit(TObject* /*Sender*/) {
+    // The focus may still leave the rows while the components go.
+    if (Destroying()) return;
+    // The in-place editor is made the first time it is shown, when the focus goes to it.
+    WatchEditorExit();
+    const TWinControl* now = FocusedControl();
+    TEdit* editor = Grid->InplaceEditor();
+    // Between the grid and its own editor the focus stays within the rows.
+    if (now == Grid || (editor && now == editor)) return;
+    if (!Grid->EditorShown()) return;
+    const int32_t col = Grid->Col(), row = Grid->Row();
+    std::weak_ptr<bool> alive = AliveToken();
+    EditorExit(col, row);
+    if (alive.lock()) Grid->SetEditorMode(false);
+}
+
 void TMacroEditorForm::GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+    WatchEditorExit();
     if ((Key != VK_RETURN && Key != VK_ESCAPE) || !Grid->EditorShown()) {
         TListForm::GridKeyDown(Sender, Key, Shift);
         return;
@@ -2861,6 +2988,7 @@ void TMacroEditorForm::ValueIndicatorTouch(TObject* /*Sender*/) {
     ValueLabel->SetEditable(true);
     ValueLabel->Decimal = true;
     ValueLabel->Edit();
+    if (ValueLabel->Editor) KeyPadAllowNegative(ValueLabel->Editor);
 }
 
 void TMacroEditorForm::StartRepeat() {
@@ -2996,7 +3124,8 @@ void TMacroEditorForm::CancelConditionalValueEdit() {
 void TMacroEditorForm::ConditionalMeterButtonChange(TObject* /*Sender*/) {
     if (FSetting) return;
     AreaFrame->SetVisible(!AreaFrame->Visible());
-    if (ConditionValueLabel->Editor) ConditionValueLabel->EditorExit(ConditionValueLabel->Editor);
+    // What was being typed belongs to the old controller: dropped, not entered.
+    CancelConditionalValueEdit();
     const tControlID id = CurrentTrigger ? CurrentTrigger->ControlID : tControlID{};
     SetConditionControlButton(id);
 }

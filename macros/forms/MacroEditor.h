@@ -245,6 +245,14 @@ public:
     void FillCommandGrid();
     void FillSubCommandGrid();
     void SetSnapshotGrid();
+    // The snapshot grid's cells; its scope column shows a picture per recall scope that is on.
+    static constexpr int32_t SnapshotScopeColumn = 2;
+    void SnapshotGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
+    void DrawSnapshotScope(const tConsoleSnapshot& Snapshot, int32_t ARow, const TRect& Rect);
+    // Whether the strip ends with the transform.engine's picture.
+    static bool TransformSnapshotControl();
+    // The snapshot of each data row of the snapshot grid (row k at k - 1), in its order.
+    std::vector<const tConsoleSnapshot*> SnapshotRows;
     void CheckAudioMasterButtons();
     void CheckReservedForTransport();
     // The controller that stands for a controller row (its name, texts and range).
@@ -260,6 +268,8 @@ public:
     TTimer* RepeatTimer = nullptr;
     void EditorExit(int32_t ACol, int32_t ARow) override;
     void GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) override;
+    // The focus left the rows (the grid or its in-place editor): what was typed is entered.
+    void GridExit(TObject* Sender);
     float GetMatchedStringValue(const tController& Controller, const std::string& Text);
     void SetCommandValue(const std::string& Text);
     void ChangeCommandValue(int32_t Step);
@@ -359,6 +369,14 @@ public:
     void AreaFrameSelectButtonChange(TObject* Sender);
     // The condition list.
     void FillChannelListGrid();
+    // The condition list scrolled by its scroller, which follows the list's top row; REMOVE
+    // keeps the list's end in view.
+    static constexpr int32_t ConditionPageRows = 8;
+    void ChannelListScrollerChange(TObject* Sender);
+    void ChannelListGridTopLeftChanged(TObject* Sender);
+    void ChannelListSetScroller();
+    // The list's top row at condition First, bounded to the list.
+    void ChannelListScrollGrid(int32_t First);
     void ClearChannelListGrid();
     void ChangeConditonalChannel(int32_t Row);
     void AddChannelButtonChange(TObject* Sender);
@@ -374,6 +392,11 @@ private:
     void ApplyValueEdit(int32_t ARow, const tMacroCommandRec& Record, const tValueEdit& Edit);
     // The repeat timer starts for a held button.
     void StartRepeat();
+    // The in-place editor, once made, reports its focus leaving too.
+    void WatchEditorExit();
+    int32_t ConditionCount() const;
+    // Whole condition rows below the heading.
+    int32_t ConditionRowsShown() const;
     // One step of the current condition's value, sent.
     void StepConditionValue(int32_t Step);
     void SendConditionValue(float Value);

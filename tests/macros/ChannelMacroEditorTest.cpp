@@ -32,7 +32,9 @@
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/KeyPad.h"
 #include "ui/TouchServices.h"
+#include "platform/widgets/Input.h"
 
 namespace zx::test_ChannelMacroEditorTest {
 
@@ -261,6 +263,59 @@ TEST_F(ChannelMacroEditorTest, TheFilterListsMatchingElementsUnderTheirHeaders) 
             if (lower(c->Name).find("system") != std::string::npos) return false;
         return true;
     }());
+}
+
+// A controller row of a channel the console does not have keeps its element but has no
+// controller to read: its controller column reads "???" while the tree lists nothing, else the
+// name at the tree's current row.
+TEST_F(ChannelMacroEditorTest, ARowWithoutItsControllerNamesTheTreesCurrentRowOrReadsUnknown) {
+    MakeMacro("Far", {FaderRow(200, 200, 0.5f)});
+    TChannelMacroEditorForm& e = Open();
+    const tControlID id = e.CurrentChMacro->CommandList->Items(0)->ControlID();
+    ASSERT_NE(e.FindElement(1, id, 0), nullptr) << "the tree has the fader";
+    ASSERT_EQ(CommandList().Find(id.IDhi(), id.IDlo()), nullptr);
+    EXPECT_EQ(e.SelectionGrid->Cells(0, 1), ChannelTypeConsts(1).DisplayName);
+    EXPECT_EQ(e.SelectionGrid->Cells(1, 1), "200");
+
+    // The tree listing its headers: the name at its current row.
+    ASSERT_FALSE(e.VisibleCommands.empty());
+    const int32_t current = e.CommandGrid->Row() - e.CommandGrid->FixedRows();
+    ASSERT_GE(current, 0);
+    e.FillSelectionGrid();
+    EXPECT_EQ(e.SelectionGrid->Cells(3, 1), e.VisibleCommands[size_t(current)]->Name);
+
+    // A filter that matches nothing: the tree lists nothing.
+    e.CommandFilterLabel->SetCaption("zzqqxx");
+    e.CommandFilterLabelChange(e.CommandFilterLabel);
+    ASSERT_TRUE(e.VisibleCommands.empty());
+    e.FillSelectionGrid();
+    EXPECT_EQ(e.SelectionGrid->Cells(3, 1), "???");
+    EXPECT_EQ(e.SelectionGrid->Cells(4, 1), "on") << "the value rounded to 1";
+}
+
+// The wheel over the command tree moves its current element both ways: turned up it is kept
+// from the grid only while the current row lies past the grid's rows, which a listed row never does.
+TEST_F(ChannelMacroEditorTest, TheWheelMovesTheTreesCurrentElementBothWays) {
+    MakeMacro("Kick");
+    TChannelMacroEditorForm& e = Open();
+    Tap(e, *e.CollapseAll);
+    const int32_t inputs = TreeRow(e, "Input Channels");
+    ASSERT_GE(inputs, 1);
+    TouchCell(e, *e.CommandGrid, 0, inputs);
+    // Two elements under the header, the second one current.
+    const int32_t second = inputs + 2;
+    ASSERT_LT(second - e.CommandGrid->FixedRows(), int32_t(e.VisibleCommands.size()));
+    ASSERT_FALSE(e.VisibleCommands[size_t(second - e.CommandGrid->FixedRows())]->isHeader);
+    e.CommandGrid->SetRow(second);
+    ASSERT_EQ(e.CommandGrid->Row(), second);
+    bool handled = false;
+    e.CommandGridMouseWheelUp(e.CommandGrid, 0, {5, 5}, handled);
+    EXPECT_FALSE(handled);
+    EXPECT_TRUE(e.CommandGrid->DoMouseWheel(0, 120, {5, 5}));
+    EXPECT_EQ(e.CommandGrid->Row(), second - 1) << "up";
+    EXPECT_EQ(e.SelectedElement, e.VisibleCommands[size_t(second - 1 - e.CommandGrid->FixedRows())]);
+    EXPECT_TRUE(e.CommandGrid->DoMouseWheel(0, -120, {5, 5}));
+    EXPECT_EQ(e.CommandGrid->Row(), second) << "down";
 }
 
 // Touching a header folds it; touching an element while the selection is on the empty row
@@ -618,6 +673,44 @@ TEST_F(ChannelMacroEditorTest, ValuesAreTypedSteppedAndRepeated) {
     EXPECT_EQ(rows.Items(0)->IntValue(), before - 1);
     EXPECT_EQ(e.SelectionGrid->Cells(4, 1), std::to_string(before - 1));
     EXPECT_EQ(key, 0);
+}
+
+// The value label's keypad has a minus key: a value below zero is typed on the keypad alone.
+TEST_F(ChannelMacroEditorTest, TheValueKeypadTypesANegativeValue) {
+    CommandList().CreateItem(3992, 1, "offset", 200, [](tCommandList*, uint16_t, int32_t, int32_t, bool) {}, -50, 50);
+    tChMacroCommandRec command;
+    command.SetCommandGroup(200);
+    tControlID id;
+    id.SetIDhi(3992);
+    id.SetIDlo(1);
+    id.Band = 1;
+    command.SetControlID(id);
+    command.SetIntValue(10);
+    MakeMacro("Kick", {command});
+    TChannelMacroEditorForm& e = Open();
+    TouchCell(e, *e.SelectionGrid, 4, 1);
+    ASSERT_TRUE(InByteSet(e.SelectionEditColumns, 4));
+    // The first touch binds the touch-turn encoder, the second opens the label's editor.
+    Tap(e, *e.ValueIndicator);
+    Tap(e, *e.ValueIndicator);
+    ASSERT_NE(e.ValueLabel->Editor, nullptr);
+    TKeyPadForm* pad = KeyPadForEdit(e.ValueLabel->Editor);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->CanButton->Caption(), "-");
+    e.ValueLabel->Editor->SelectAll();
+    for (const char ch : std::string("-20")) {
+        tPXButton32* key = ch == '-' ? pad->CanButton : nullptr;
+        for (tPXButton32* k : pad->CharacterKeys)
+            if (!key && uint8_t(k->Tag & 0xFF) == uint8_t(ch)) key = k;
+        ASSERT_NE(key, nullptr) << ch;
+        paneltest::Tap(*pad, *key);
+        MainThreadQueue().Drain();
+    }
+    ASSERT_NE(e.ValueLabel->Editor, nullptr) << "still typing";
+    SimulateKey(*e.ValueLabel->Editor, VK_RETURN);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(e.CurrentChMacro->CommandList->Items(0)->IntValue(), -20);
+    EXPECT_EQ(e.SelectionGrid->Cells(4, 1), "-20");
 }
 
 // Stepping the colour right from the 25th palette colour wraps to the first.

@@ -26,6 +26,9 @@
 #include "session/SessionFormCalls.h"
 #include "session/forms/ImportSnapshotsForm.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/forms/SnapshotOverviewForm.h"
+#include "foundation/IOServices.h"
+#include "foundation/Utils.h"
 #include "surfaces/forms/ChannelSelectForm.h"
 #include "links/NetCon.h"
 #include "links/NetMessages.h"
@@ -35,6 +38,7 @@
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/KeyPad.h"
 #include "ui/TouchServices.h"
 #include "ui/TouchTurnerCalls.h"
 
@@ -166,6 +170,19 @@ protected:
         TMacroEditorForm* editor = MacroEditorForm();
         EXPECT_NE(editor, nullptr);
         return *editor;
+    }
+
+    // A fader condition on the first input for macro 0 (open in E), current on the advanced page.
+    static void AddFaderCondition(TMacroEditorForm& E) {
+        tChannel* input = Console()->FindChannel(1, 1);
+        ASSERT_NE(input, nullptr);
+        MacroTriggerCommand(0, mtkRises * 256 + (int32_t(input->DataRec.ID) << 16), false);
+        ASSERT_TRUE(E.CurrentMacro->TriggerList && E.CurrentMacro->TriggerList->Count() >= 1);
+        E.CurrentMacro->TriggerList->Last()->ControlID = FaderCommand(1, 1, 0).ControlID();
+        E.ShowTriggerPage(4);
+        E.SelectConditionRow(E.CurrentMacro->TriggerList->Count());
+        ASSERT_NE(E.CurrentTrigger, nullptr);
+        ASSERT_EQ(E.CurrentTrigger->ControlID.Parameter, Fader);
     }
 
     testsupport::tLinkCallsDouble Links;
@@ -807,6 +824,133 @@ TEST_F(MacroEditorFormTest, ValuesAreSteppedTypedAndTurnedInTheirCellsAndAHeldBu
     EXPECT_LT(row(3)->FloatValue(), table[255]);
 }
 
+// What was typed into a cell is entered when the focus leaves the rows for another control, as
+// Enter would; moving between the grid and its own editor enters nothing.
+TEST_F(MacroEditorFormTest, ACellsTypedValueIsEnteredWhenTheFocusLeavesTheRows) {
+    tMacroCommandRec note = ConsoleCommand(205, 3420, 144, (60 << 16) | 100);
+    note.SetIndex(16);
+    MakeMacro("Focus", {note});
+    // Shown inside the shown main window, where the focus can go.
+    Form->Show();
+    TMacroEditorForm& e = OpenByCommand(0);
+    const tMacroCommandRec& row = *e.CurrentMacro->CommandList->Items(0);
+    ClickCell(e, 2, 1);
+    ASSERT_EQ(e.ActiveRow, 1);
+    ASSERT_TRUE(e.Grid->Focused());
+    Sent.clear();
+    SimulateKey(*e.Grid, VK_RETURN);
+    TEdit* editor = e.Grid->InplaceEditor();
+    ASSERT_TRUE(editor && editor->Visible() && editor->Focused());
+    EXPECT_EQ(Sent, Msgs{}) << "the focus went from the grid to its editor";
+    for (int i = 0; i < 4; ++i) SimulateKey(*editor, VK_BACK);
+    SimulateKey(*editor, 0, '7');
+    EXPECT_EQ(row.Index(), 16) << "not entered while typing";
+
+    // The snapshots page picked and its list clicked: the list takes the focus.
+    const auto clickElsewhere = [&] {
+        const TRect tab = e.PageControl1->TabRect(2);
+        ClickAt(*e.PageControl1, tab.Left + 5, tab.Top + 5);
+        ClickAt(*e.SnapshotGrid, 20, 5);
+        MainThreadQueue().Drain();
+    };
+    clickElsewhere();
+    ASSERT_FALSE(editor->Focused());
+    EXPECT_EQ(e.CurrentMacro->CommandList->Items(0)->Index(), 7);
+    EXPECT_EQ(e.Grid->Cells(2, 1), "7");
+    EXPECT_EQ(Sent, (Msgs{"511/213 2 0", "511/203 0 [20 bytes]"})) << "the page first, then the row";
+    EXPECT_FALSE(e.Grid->EditorShown()) << "the edit ended";
+
+    // A refused value leaves the row as it was, and the cell shows the row again.
+    ClickCell(e, 2, 1);
+    SimulateKey(*e.Grid, VK_RETURN);
+    ASSERT_TRUE(editor->Visible());
+    for (int i = 0; i < 4; ++i) SimulateKey(*editor, VK_BACK);
+    for (const char ch : std::string("40")) SimulateKey(*editor, 0, ch);
+    clickElsewhere();
+    EXPECT_EQ(e.CurrentMacro->CommandList->Items(0)->Index(), 7);
+    EXPECT_EQ(e.Grid->Cells(2, 1), "7");
+}
+
+// The value label's keypad has a minus key, so a level is typed below 0 dB on the keypad
+// alone; a condition's keypad has it for levels (fader and meter points).
+TEST_F(MacroEditorFormTest, TheValueKeypadsTypeANegativeLevel) {
+    MakeMacro("Down", {FaderCommand(1, 1, 0.5f), FaderCommand(1, 1, 0.5f)});
+    TMacroEditorForm& e = OpenByCommand(0);
+    const tMacroCommandList& rows = *e.CurrentMacro->CommandList;
+    const auto pressKeys = [&](tPXLabel32& Label, const std::string& Keys) {
+        TKeyPadForm* pad = Label.Editor ? KeyPadForEdit(Label.Editor) : nullptr;
+        ASSERT_NE(pad, nullptr);
+        Label.Editor->SelectAll();
+        for (const char ch : Keys) {
+            tPXButton32* key = ch == '-' ? pad->CanButton : nullptr;
+            for (tPXButton32* k : pad->CharacterKeys)
+                if (!key && uint8_t(k->Tag & 0xFF) == uint8_t(ch)) key = k;
+            ASSERT_NE(key, nullptr) << ch;
+            Tap(*pad, *key);
+        }
+        ASSERT_NE(Label.Editor, nullptr) << "still typing";
+        SimulateKey(*Label.Editor, VK_RETURN);
+        MainThreadQueue().Drain();
+    };
+    // The second row typed in its cell, the first one on the keypad: the same level.
+    ClickCell(e, 4, 2);
+    SimulateKey(*e.Grid, VK_RETURN);
+    ASSERT_NE(e.Grid->InplaceEditor(), nullptr);
+    for (int i = 0; i < 12; ++i) SimulateKey(*e.Grid->InplaceEditor(), VK_BACK);
+    for (const char ch : std::string("-10")) SimulateKey(*e.Grid->InplaceEditor(), 0, ch);
+    SimulateKey(*e.Grid->InplaceEditor(), VK_RETURN);
+    MainThreadQueue().Drain();
+    const float typed = rows.Items(1)->FloatValue();
+    ASSERT_NE(typed, 0.5f);
+    ClickCell(e, 4, 1);
+    Tap(e, *e.ValueIndicator);
+    Tap(e, *e.ValueIndicator);
+    ASSERT_NE(e.ValueLabel->Editor, nullptr);
+    EXPECT_EQ(KeyPadForEdit(e.ValueLabel->Editor)->CanButton->Caption(), "-");
+    pressKeys(*e.ValueLabel, "-10");
+    MainThreadQueue().Drain();
+    EXPECT_EQ(rows.Items(0)->FloatValue(), typed);
+    EXPECT_EQ(e.Grid->Cells(4, 1), e.Grid->Cells(4, 2));
+
+    // Conditions: a fader condition's keypad has the key.
+    ASSERT_NO_FATAL_FAILURE(AddFaderCondition(e));
+    TapInside(e, *e.ConditionValueIndicator);
+    TapInside(e, *e.ConditionValueIndicator);
+    ASSERT_NE(e.ConditionValueLabel->Editor, nullptr);
+    TKeyPadForm* pad = KeyPadForEdit(e.ConditionValueLabel->Editor);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->CanButton->Caption(), "-");
+}
+
+// The meter button drops a condition value that is being typed: the value stays, nothing is
+// sent, and the label is emptied.
+TEST_F(MacroEditorFormTest, TheMeterButtonDropsAConditionValueBeingTyped) {
+    MakeMacro("Level");
+    TMacroEditorForm& e = OpenByCommand(0);
+    ASSERT_NO_FATAL_FAILURE(AddFaderCondition(e));
+    tMacroTriggerRec& condition = *e.CurrentTrigger;
+    condition.ConditionalValue = 0.5f;
+    e.ConditionalValueChange();
+    TapInside(e, *e.ConditionValueIndicator);
+    TapInside(e, *e.ConditionValueIndicator);
+    ASSERT_NE(e.ConditionValueLabel->Editor, nullptr);
+    TEdit* editor = e.ConditionValueLabel->Editor;
+    for (int i = 0; i < 12; ++i) SimulateKey(*editor, VK_BACK);
+    for (const char ch : std::string("0.7")) SimulateKey(*editor, 0, ch);
+    Sent.clear();
+    // The editor in front of its keypad, where the touch reaches the button.
+    e.BringToFront();
+    TapInside(e, *e.ConditionalMeterButton);
+    EXPECT_TRUE(e.AreaFrame->Visible());
+    EXPECT_EQ(e.ConditionValueLabel->Editor, nullptr) << "closed";
+    EXPECT_EQ(e.ConditionValueLabel->Caption(), "");
+    EXPECT_EQ(condition.ConditionalValue, 0.5f);
+    EXPECT_EQ(Sent, Msgs{});
+    TapInside(e, *e.ConditionalMeterButton);
+    EXPECT_FALSE(e.AreaFrame->Visible());
+    EXPECT_EQ(condition.ConditionalValue, 0.5f);
+}
+
 // The external page's number rows: held, turned, typed after the touch-turn encoder took the
 // label; the MIDI channel row moves into the ON/OFF place for a program change; the colour
 // repeats while held, every second tick at full speed; a fader bank trigger shows its place.
@@ -951,6 +1095,72 @@ TEST_F(MacroEditorFormTest, LoadingAMacroListsTheSnapshotsThatFireIt) {
     EXPECT_EQ(e.SnapshotGrid->Cells(0, 0), "num");
 }
 
+// The snapshot grid draws its own cells: a light fill with darker edges, and in the scope
+// column a picture per recall scope that is on, in a fixed order (a scope that is off leaves
+// its place blank); the transform.engine's picture ends the strip while its integration runs.
+TEST_F(MacroEditorFormTest, TheSnapshotGridShowsEachSnapshotsScopesAsPictures) {
+    MakeMacro("Scenes");
+    CommandList().Execute(MacroCommandSection, mcAssignMacro, 0, MacroTriggerValue(matSnapshots, 0), false);
+    tSnapshotList& snapshots = SnapshotList();
+    struct Case {
+        const char* Name;
+        uint16_t Scope;
+        uint16_t CrossFade;
+        bool Skip;
+        std::vector<int32_t> Places;   // the strip's places drawn, from 1
+    };
+    const std::vector<Case> cases = {
+        {"Groups", uint16_t(1u << 8 | 1u << 13), 0, false, {1, 10}},
+        {"Fade", uint16_t(1u << 0 | 1u << 2), 40, true, {3, 5, 6, 8}},
+        {"Show", uint16_t(1u << 11 | 1u << 14 | 1u << 1 | 1u << 3 | 1u << 9), 0, false, {2, 4, 7, 9, 11}},
+    };
+    for (const Case& c : cases) {
+        snapshots.Add(std::make_unique<tConsoleSnapshot>(&snapshots));
+        tConsoleSnapshot& s = *snapshots.Last();
+        s.Name = c.Name;
+        s.MiscScope = c.Scope;
+        s.CrossFadeTime = c.CrossFade;
+        s.SkipPrevNext = c.Skip;
+        s.MacroIndex = 0;
+    }
+    IOServices().IntegrationMode = 2;
+    Form->Show();
+    CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false);
+    TMacroEditorForm& e = *MacroEditorForm();
+    Reach(e);
+    ASSERT_EQ(e.PageControl1->ActivePageIndex(), 2);
+    ASSERT_EQ(e.SnapshotGrid->Cells(1, 3), "Show");
+    e.PaintNow();
+    const TBitmap32 shot = e.SnapshotGrid->Snapshot();
+    IOServices().IntegrationMode = 0;
+
+    // Plain cells: the grid colour lightened by 1.8, their top and left edges darkened by 0.9.
+    const TColor grid = e.SnapshotGrid->Color();
+    const TRect name = e.SnapshotGrid->CellRect(1, 2);
+    const TPoint o{e.SnapshotGrid->BorderWidth(), e.SnapshotGrid->BorderWidth()};
+    EXPECT_EQ(WinColor(shot.Pixel(o.X + name.Right - 20, o.Y + name.Top + 2)), ScaleColour(grid, 1.8f));
+    EXPECT_EQ(WinColor(shot.Pixel(o.X + name.Right - 20, o.Y + name.Top)), ScaleColour(grid, 0.9f));
+    EXPECT_EQ(WinColor(shot.Pixel(o.X + name.Left, o.Y + name.Top + 8)), ScaleColour(grid, 0.9f));
+    // The strip: 11-pixel places one pixel apart from 6 pixels in, vertically centred; the
+    // transform.engine's picture one pixel further right.
+    const int32_t centre = (e.SnapshotGrid->DefaultRowHeight() - 1) / 2;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const TRect cell = e.SnapshotGrid->CellRect(TMacroEditorForm::SnapshotScopeColumn, int32_t(k) + 1);
+        const int32_t y = o.Y + cell.Top + centre;
+        std::vector<int32_t> drawn;
+        for (int32_t place = 1; place <= 11; ++place) {
+            const int32_t x = o.X + cell.Left + 6 + (place - 1) * 12 + (place == 11 ? 1 : 0) + 5;
+            const int32_t position = place == 11 ? 12 : place;
+            const TColor seen = WinColor(shot.Pixel(x, y));
+            if (seen == TSnapshotOverviewForm::IconColour(position)) drawn.push_back(place);
+            else EXPECT_EQ(seen, ScaleColour(grid, 1.8f)) << cases[k].Name << " place " << place;
+        }
+        EXPECT_EQ(drawn, cases[k].Places) << cases[k].Name;
+    }
+    testsupport::ExpectMatchesReference(shot, testsupport::MacrosPicturesFolder() + "macro_editor_snapshot_grid.png", 40,
+                                        "ZX_WRITE_MACROS_PICTURES");
+}
+
 // The snapshots page's edit button opens the import snapshots list beside the editor; touching
 // its rows picks the snapshots that fire the macro, shown on the page's grid; the button closes
 // the list again.
@@ -1031,6 +1241,63 @@ TEST_F(MacroEditorFormTest, TheSnapshotGridsScrollerFollowsAFingerInsideItsPage)
     MainThreadQueue().Drain();
     EXPECT_GT(e.SnapshotGrid->TopRow(), 0);
     EXPECT_EQ(e.SnapshotGrid->TopRow(), scroller.Value());
+}
+
+// A long condition list: a finger on its scroller's knob scrolls it, the scroller follows the
+// list, and after REMOVE at the end the list's end stays in view.
+TEST_F(MacroEditorFormTest, TheConditionListsScrollerFollowsAFingerAndRemoveKeepsTheEndInView) {
+    MakeMacro("Many");
+    TMacroEditorForm& e = OpenByCommand(0);
+    constexpr int32_t conditions = 14;
+    // Channels of the made session, one condition each.
+    int32_t made = 0;
+    for (uint16_t type = 1; type <= 9 && made < conditions; ++type)
+        for (uint16_t n = 1; n <= 64 && made < conditions; ++n)
+            if (tChannel* ch = Console()->FindChannel(type, n)) {
+                MacroTriggerCommand(0, mtkRises * 256 + (int32_t(ch->DataRec.ID) << 16), false);
+                ++made;
+            }
+    ASSERT_EQ(e.CurrentMacro->TriggerList->Count(), conditions);
+    e.ShowTriggerPage(4);
+    e.FillChannelListGrid();
+    TStringGrid& grid = *e.ChannelListGrid;
+    tVScroller32& scroller = *e.ChannelListScroller;
+    EXPECT_EQ(grid.TopRow(), 1);
+    EXPECT_EQ(scroller.Value(), 0);
+    EXPECT_EQ(scroller.CurveMax(), float(conditions));
+    const int32_t shown = grid.VisibleRowCount();
+    ASSERT_LT(shown, conditions);
+
+    // The knob dragged down to the bottom: the last conditions come into view, not past them.
+    ASSERT_FALSE(scroller.rKnob.IsEmpty());
+    TPoint p{scroller.Left() + (scroller.rKnob.Left + scroller.rKnob.Right) / 2,
+             scroller.Top() + (scroller.rKnob.Top + scroller.rKnob.Bottom) / 2};
+    for (const TWinControl* w = scroller.Parent(); w && w != &e; w = w->Parent()) {
+        p.X += w->Left() + w->BorderWidth();
+        p.Y += w->Top() + w->BorderWidth();
+    }
+    paneltest::TouchAt(e, TTouchAction::Down, p.X, p.Y);
+    EXPECT_TRUE(scroller.KnobTouched);
+    paneltest::TouchAt(e, TTouchAction::Move, p.X, p.Y + 40);
+    MainThreadQueue().Drain();
+    const int32_t midway = grid.TopRow();
+    EXPECT_GT(midway, 1);
+    EXPECT_EQ(scroller.Value(), midway - 1);
+    paneltest::TouchAt(e, TTouchAction::Move, p.X, p.Y + 400);
+    paneltest::TouchAt(e, TTouchAction::Up, p.X, p.Y + 400);
+    MainThreadQueue().Drain();
+    EXPECT_GT(grid.TopRow(), midway);
+    EXPECT_EQ(grid.TopRow() + grid.VisibleRowCount() - 1, conditions) << "the last condition at the bottom";
+    EXPECT_EQ(scroller.Value(), grid.TopRow() - 1);
+
+    // The last condition removed: the list scrolls back so that no empty row ends it.
+    const int32_t top = grid.TopRow();
+    e.SelectConditionRow(conditions);
+    ASSERT_EQ(e.CurrentTrigger, e.CurrentMacro->TriggerList->Items(conditions - 1));
+    TapInside(e, *e.RemoveChannel);
+    ASSERT_EQ(e.CurrentMacro->TriggerList->Count(), conditions - 1);
+    EXPECT_LT(grid.TopRow(), top);
+    EXPECT_EQ(scroller.Value(), grid.TopRow() - 1);
 }
 
 TEST_F(MacroEditorFormTest, OnATheatreConsoleTheSnapshotsPageReadsCues) {
