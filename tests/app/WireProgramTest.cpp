@@ -289,8 +289,8 @@ const tWiring kWiring[] = {
     // The audio I/O panel the audio I/O commands open, close and refresh, and the routing
     // forms they refresh.
     {"tAudioIOFormCalls", &tUpward<tAudioIOFormCalls>::IsRegistered, true},
-    // Nor the transform.engine link whose first interface rack pairs routes like a plug-in rack.
-    {"tFourierLinkCalls", &tUpward<tFourierLinkCalls>::IsRegistered, false},
+    // The transform.engine link whose first interface rack pairs routes like a plug-in rack.
+    {"tFourierLinkCalls", &tUpward<tFourierLinkCalls>::IsRegistered, true},
     // The HD-SDI card panel the audio I/O and HD-SDI commands close and refresh.
     {"tHDSDIFormCalls", &tUpward<tHDSDIFormCalls>::IsRegistered, true},
     // The Optocore link and console network the audio I/O commands remap, lock and pass on through.

@@ -487,6 +487,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the outside libraries, their links and the bridge's connections, which no load
         // touches; the external channel map follows the external modules' values
         "CueRelayCalls", "WavesLink", "ExternalModules", "FourierRemoteLib",
+        // the transform.engine link and the network adapters' source, which no load touches
+        "RemoteDLLFourierWrapper", "NetAdapters",
         // the open external control panel and soft command editors, which no load touches (the
         // devices are the bridge's)
         "ExternalControlForm", "SoftCommandForm",

@@ -121,7 +121,9 @@ void InsertEngineCue(int32_t Index, const void* Cue) {
 extern "C" int32_t OpenRemoteLib(const tEvents* Events) {
     Note("OpenRemoteLib");
     tEngine& e = Engine();
+    const bool up = e.Up;   // scripted before the library opens
     e = tEngine{};
+    e.Up = up;
     if (Events) e.Events = *Events;
     e.Open = true;
     return standin::Result() == 0 ? 0 : StandInHandle;
@@ -318,6 +320,8 @@ extern "C" void StandInReportPluginDetail(int64_t Hi, int32_t Bypass) {
     std::memcpy(detail + 39, &status, 4);
     f(instance, detail);
 }
+// The next identifier CreateUuid gives is (1000 + Next):Next.
+extern "C" void StandInResetUuids(int64_t Next) { Engine().NextUuid = static_cast<uint64_t>(Next); }
 // The engine's cue list, "hi:lo" each, in order.
 extern "C" const char* StandInEngineCues() {
     static std::string s;
