@@ -4,6 +4,7 @@
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlCommand.h"
 #include "external/ExternalModules.h"
+#include "external/FourierRackCommand.h"
 #include "external/ProtocolLists.h"
 #include "external/RemoteDLLFourierWrapper.h"
 #include "external/SoftCommands.h"
@@ -219,6 +220,7 @@ void WireExternalControl() {
     RegisterExternalSectionOwners();
     RegisterSoftCommandCommands();
     RegisterExternalControlCommands();
+    RegisterFourierSettingsCommands();
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
     tUpward<tSessionExternalCalls>::Register(&ExternalSessionCalls());

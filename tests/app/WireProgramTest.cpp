@@ -54,6 +54,7 @@
 #include "ui/TouchTurnerCalls.h"
 #include "io/AudioIOPanelCalls.h"
 #include "io/FourierLinkCalls.h"
+#include "external/FourierRackCommand.h"
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/HDSDIFormCalls.h"
 #include "io/IOOptocoreCalls.h"
@@ -291,6 +292,8 @@ const tWiring kWiring[] = {
     {"tAudioIOFormCalls", &tUpward<tAudioIOFormCalls>::IsRegistered, true},
     // The transform.engine link whose first interface rack pairs routes like a plug-in rack.
     {"tFourierLinkCalls", &tUpward<tFourierLinkCalls>::IsRegistered, true},
+    // The transform.engine settings form that the audio rack command refreshes.
+    {"tFourierSettingsCalls", &tUpward<tFourierSettingsCalls>::IsRegistered, true},
     // The HD-SDI card panel the audio I/O and HD-SDI commands close and refresh.
     {"tHDSDIFormCalls", &tUpward<tHDSDIFormCalls>::IsRegistered, true},
     // The Optocore link and console network the audio I/O commands remap, lock and pass on through.
