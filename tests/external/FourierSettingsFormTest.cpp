@@ -27,7 +27,9 @@
 #include "platform/MainThread.h"
 #include "platform/widgets/StdCtrls.h"
 #include "settings/Options.h"
+#include "tests/PictureSupport.h"
 #include "tests/TestConsole.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/external/ExternalTestSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
@@ -306,6 +308,22 @@ TEST_F(FourierSettingsFormTest, ResyncReachesTheEngineAndCancelDoesNot) {
     EXPECT_EQ(standins.Calls("CorvexFourierRemoteLib"), "");
     EXPECT_EQ(s.SyncError, 1);
     StopFourierIntegration();
+}
+
+// Drawn at its 492 x 503 with a differing-snapshots error: both lines red, the re-sync button
+// enabled; the machine's own address replaced by a fixed one, so that any machine draws it.
+TEST_F(FourierSettingsFormTest, DrawnWithASyncErrorMatchesItsPicture) {
+    AddRacks();
+    TransformData().Racks.AddRack(KeyOfRack5);
+    FourierLink().SyncError = 1;
+    FourierLink().SyncErrorKind = fsSnapshotsDiffer;
+    TFourierSettingsForm* f = ShowFourierSettingsForm();
+    f->IPValue->SetCaption("192.168.0.10");
+    f->SubnetValue->SetCaption("255.255.255.0");
+    f->SetBounds(0, 0, f->Width(), f->Height());
+    f->PaintNow();
+    testsupport::ExpectMatchesReference(f->Snapshot(), testsupport::ExternalPicturesFolder() + "fourier_settings.png", 60,
+                                        "ZX_WRITE_EXTERNAL_PICTURES");
 }
 
 TEST(FourierEngineAddress, IsFourWholeNumbersUpTo255) {
