@@ -70,6 +70,12 @@ public:
         const tSnapshotList& l = SnapshotList();
         FourierCreateSnapshotCue(ListIndex, l.SnapshotNameOnly(ListIndex), l.SnapshotNumber(ListIndex), cue, true);
     }
+    void CopyTransformEngineCue(int32_t ListIndex, int32_t SourceIndex, const std::array<uint8_t, 16>& Cue) override {
+        TUuid cue = TUuid::FromBytes(Cue.data());
+        const tSnapshotList& l = SnapshotList();
+        FourierCopySnapshotCue(ListIndex, SourceIndex, l.SnapshotNameOnly(ListIndex), l.SnapshotNumber(ListIndex), cue,
+                               true);
+    }
     void StorePluginRackSnapshot(int32_t ListIndex, const std::string& Name) override {
         if (WavesLink().LinkUp) Waves_StoreSnapshotAs(ListIndex, Name);
     }

@@ -148,6 +148,17 @@ TEST_F(FourierLinkTest, ConsoleEventsReachTheLibraryWithTheirArguments) {
          "RenumberCues 24301 2 12:1=3 11:1=2\nCreateUuid 24301 1001:1\n"
          "InsertCue 24301 0 7:7 \"T\" \"0.50\" 1001:1\n",
          "1001:1 11:1 12:1"},
+        // A copy of B made between B and C copies B's cue, to 1-based position 3.
+        {"snapshot created as a copy", 3,
+         [] {
+             auto s = std::make_unique<tConsoleSnapshot>(&SnapshotList());
+             s->Name = "B";
+             s->Number = 250;
+             SnapshotList().Insert(2, std::move(s));
+             ExternalCalls().CopyTransformEngineCue(2, 1, {});
+         },
+         "RenumberCues 24301 1 13:1=4\nCreateUuid 24301 1001:1\nCopyCue 24301 3 0 12:1 \"B\" \"2.50\" 1001:1\n",
+         "11:1 12:1 1001:1 13:1"},
         {"snapshot created at the end", 2, [] { CreateAt(2, "Z", 300); },
          "CreateUuid 24301 1001:1\nInsertCue 24301 2 12:1 \"Z\" \"3.00\" 1001:1\n", "11:1 12:1 1001:1"},
         // Index 5 to 2: numbered 2 with minor "1", indexes 2..last renumbered 3..6 (from the
