@@ -63,6 +63,22 @@ std::unique_ptr<tFourierConnectionThread>& FourierThread() {
     return t;
 }
 
+// The library's threads signal a loss under this lock; a stop takes the thread out under it
+// before it joins, so that no signal reaches a thread being destroyed.
+std::mutex& FourierThreadLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void EndFourierThread() {
+    std::unique_ptr<tFourierConnectionThread> ending;
+    {
+        std::lock_guard<std::mutex> hold(FourierThreadLock());
+        ending = std::move(FourierThread());
+    }
+    ending.reset();
+}
+
 tCorvexFourierRemoteLib& RemoteLib() { return CorvexFourierRemoteLib(); }
 
 // Bound, with a handle, and the link active.
@@ -180,7 +196,7 @@ void OnPluginDetailChanged(const TUuid* Instance, const TPluginDetail* Detail) {
 }
 
 void ResetFourierLink() {
-    FourierThread().reset();
+    EndFourierThread();
     UnbindFourierRemoteLib();
     tFourierLinkState& s = FourierState();
     s.IntegrationEnabled = s.SessionSnapshotControl = false;
@@ -278,7 +294,13 @@ void tFourierConnectionThread::Execute() {
         }
         FSemaphore.acquire();
         if (!FThread.Terminated()) FThread.Sleep(s.ReconnectDelayMs);
-        if (FThread.Terminated() || FourierIsConnected()) continue;
+        // Read here without the global thread reference, which a stop clears while it joins.
+        bool connected = false;
+        {
+            std::lock_guard<std::mutex> hold(s.ConnectionMutex);
+            connected = s.Connected == 1;
+        }
+        if (FThread.Terminated() || connected) continue;
         s.LinkActive = 0;
         if (RemoteLib().Usable(RemoteLib().Disconnect)) RemoteLib().Disconnect(RemoteLib().Handle);
         if (!FThread.Terminated()) connect();
@@ -287,6 +309,7 @@ void tFourierConnectionThread::Execute() {
 
 void SignalThreadEvent() {
     try {
+        std::lock_guard<std::mutex> hold(FourierThreadLock());
         if (auto& t = FourierThread()) t->SignalThreadEvent();
     } catch (const std::exception& e) {
         const std::string text = std::string("Exception in SignalThreadEvent: ") + e.what();
@@ -309,11 +332,14 @@ void StartFourierIntegration(const tFourierSettings& Settings) {
 }
 
 void FourierStartConnection() {
-    if (!FourierThread()) FourierThread() = std::make_unique<tFourierConnectionThread>();
+    if (FourierThread()) return;
+    auto thread = std::make_unique<tFourierConnectionThread>();
+    std::lock_guard<std::mutex> hold(FourierThreadLock());
+    FourierThread() = std::move(thread);
 }
 
 void StopFourierIntegration() {
-    FourierThread().reset();
+    EndFourierThread();
     UnbindFourierRemoteLib();
     FourierState().LinkActive = 0;
     std::lock_guard<std::mutex> hold(FourierState().ConnectionMutex);
