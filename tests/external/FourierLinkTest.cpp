@@ -363,6 +363,48 @@ TEST_F(FourierLinkTest, StartingAndStoppingIsClean) {
     EXPECT_EQ(Calls(), "");
 }
 
+std::vector<std::string> WindowSaw;
+void NoteNetwork(int32_t State) { WindowSaw.push_back("network " + std::to_string(State)); }
+void NoteRenderer(int32_t State) { WindowSaw.push_back("renderer " + std::to_string(State)); }
+void NoteLost() { WindowSaw.push_back("lost"); }
+void NoteSettings() { WindowSaw.push_back("settings"); }
+
+// The plug-in window's lamps and the settings form hear each status change: connecting lights
+// both lamps and drops the video, connected asks the engine for its state (the renderer state
+// is kept only when not connected), and with the integration off the state is 0.
+TEST_F(FourierLinkTest, StatusChangesReachTheWindowsLampsAndAskForTheState) {
+    Start();
+    FourierWindowHooks() = {&NoteNetwork, &NoteRenderer, &NoteLost, &NoteSettings};
+    auto report = Entry<void(int32_t, int32_t)>("StandInReportConnection");
+    auto renderer = Entry<void()>("StandInReportRenderer");
+    struct tCase {
+        const char* Name;
+        int32_t Connected, Connecting;
+        bool Enabled;
+        std::vector<std::string> Saw;
+        std::string Calls;
+        int32_t RendererState;
+    };
+    const tCase cases[] = {
+        {"connected", 1, 0, true, {"network 1", "settings"}, "RequestState 24301\nRequestState 24301\n", 0},
+        {"connecting", 0, 1, true, {"network 2", "renderer 2", "lost", "settings", "renderer 2"}, "", 2},
+        {"disabled", 1, 0, false, {"network 0", "settings", "renderer 0"}, "", 0},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FourierLink().IntegrationEnabled = c.Enabled;
+        FourierLink().ReconnectDelayMs = 60000;
+        report(c.Connected, c.Connecting);
+        renderer();
+        WindowSaw.clear();
+        StandIns.Clear(Remote);
+        MainThreadQueue().Drain();
+        EXPECT_EQ(WindowSaw, c.Saw);
+        EXPECT_EQ(Calls(), c.Calls);
+        EXPECT_EQ(FourierLink().RendererState, c.RendererState);
+    }
+}
+
 int ListenerCalls = 0;
 void CountListener() { ++ListenerCalls; }
 
