@@ -71,7 +71,6 @@ TFourierSettingsForm::TFourierSettingsForm(TComponent* AOwner) : TTouchForm(AOwn
     TransformIPAddressEdit->OnKeyDown = [this](TObject* S, uint16_t& Key, TShiftState) {
         if (Key == VK_RETURN) TransformIPAddressEditChange(S);
     };
-    TransformIPAddressEdit->OnExit = [this](TObject* S) { TransformIPAddressEditChange(S); };
 
     NetworkAdapterTitle = SettingsLabel(this, "NetworkAdapterTitle", "transform.engine network adapter", FourierLabelLeft, 92, 230);
     TransformNetworkAdapterNameLabel = SettingsLabel(this, "TransformNetworkAdapterNameLabel", "", FourierValueLeft, 92, 160);

@@ -62,7 +62,8 @@ public:
     void AudioInterfaceChosen(TObject* Sender);
     void FourierAudioIOButtonChange(TObject* Sender);
     void FourierAudioIOButtonRelease(TObject* Sender);
-    // The address typed: checked when it is entered (Return) or left.
+    // The address typed: checked when it is entered (Return), not at each key, which would
+    // refuse every address half typed.
     void TransformIPAddressEditChange(TObject* Sender);
     void FourierSettingsApplyButtonChange(TObject* Sender);
     void FourierSettingsApplyButtonRelease(TObject* Sender);
