@@ -11,6 +11,10 @@
 #include "app/WireProgram.h"
 #include "external/RemoteDLLFourierWrapper.h"
 #include "foundation/ExternalCalls.h"
+#include "foundation/Globals.h"
+#include "foundation/SessionCalls.h"
+#include "external/NetAdapters.h"
+#include "settings/Options.h"
 #include "foundation/SharedState.h"
 #include "io/FourierLinkCalls.h"
 #include "platform/MainThread.h"
@@ -402,6 +406,29 @@ TEST_F(FourierLinkTest, StatusChangesReachTheWindowsLampsAndAskForTheState) {
         EXPECT_EQ(WindowSaw, c.Saw);
         EXPECT_EQ(Calls(), c.Calls);
         EXPECT_EQ(FourierLink().RendererState, c.RendererState);
+    }
+}
+
+// The end of start-up binds the library and starts the connection with the stored settings
+// (the adapter's place in the system's list as the option) when the integration is enabled;
+// otherwise nothing is loaded.
+TEST_F(FourierLinkTest, TheEndOfStartUpStartsTheLinkWithTheStoredSettings) {
+    ASSERT_TRUE(Globals().SettingsFile.empty()) << "the stored values below are not read from a file";
+    NetAdapterSource() = [] { return std::vector<std::string>{"lo", "External"}; };
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled);
+        StandIns.Clear(Remote);
+        tOptionValues& v = OptionValues();
+        v.FourierEnabled = enabled;
+        v.FourierSessionSnapshotsEnabled = true;
+        v.FourierIPAddress = "10.9.8.7";
+        v.FourierNetworkAdapter = "External";
+        SessionCalls().EndInitialising();
+        EXPECT_EQ(FourierConnectionThreadRunning(), enabled);
+        EXPECT_EQ(CorvexFourierRemoteLib().Loaded, enabled);
+        if (enabled) EXPECT_TRUE(Eventually([] { return FourierIsConnected(); }));
+        EXPECT_EQ(Calls(), enabled ? "OpenRemoteLib\nConnect 24301 \"10.9.8.7\" 2\n" : "");
+        EXPECT_EQ(SnapshotSettings().TransformEngineSnapshotControl, enabled);
     }
 }
 
