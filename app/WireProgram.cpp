@@ -3,6 +3,7 @@
 #include "external/ExternalWiring.h"
 #include "external/WavesLink.h"
 #include "external/forms/ExternalControlForm.h"
+#include "external/forms/FourierSettings.h"
 #include "app/ExternalPanelOpener.h"
 #include "effects/EffectPresets.h"
 #include "effects/EffectsWiring.h"
@@ -667,6 +668,7 @@ void WireProgram() {
     RegisterSessionFormCalls();
     RegisterExternalControlFormCalls();
     RegisterExternalPanelOpener();
+    RegisterFourierSettingsCalls();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterAuxToFadersCommands();

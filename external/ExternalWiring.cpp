@@ -4,16 +4,20 @@
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlCommand.h"
 #include "external/ExternalModules.h"
+#include "external/FourierRackCommand.h"
 #include "external/ProtocolLists.h"
+#include "external/RemoteDLLFourierWrapper.h"
 #include "external/SoftCommands.h"
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
 #include "foundation/ExternalCalls.h"
 #include "foundation/PXLists.h"
+#include "io/FourierLinkCalls.h"
 #include "macros/MurrenIntegration.h"
 #include "session/Filing.h"
 #include "session/SessionExternalCalls.h"
 #include "snapshots/BridgeCalls.h"
+#include "snapshots/SnapshotData.h"
 
 namespace zx {
 
@@ -51,8 +55,10 @@ public:
         Waves_SetSnapshotName(ToIndex, Name);
     }
     void MoveTransformEngineCue(int32_t FromIndex, int32_t ToIndex) override {
-        if (auto& cues = TransformData().SnapshotCues) cues->MoveSnapshot(FromIndex, ToIndex);
+        FourierMoveSnapshot(FromIndex, ToIndex, SnapshotList().SnapshotNumber(ToIndex));
     }
+    void RecallTransformEngineCue(int32_t ListIndex) override { FourierRecallSnapshot(ListIndex); }
+    void TransformEngineSetTempo(int32_t BeatsPerMinute) override { FourierSetTempo(BeatsPerMinute); }
     void CreatePluginRackSnapshot(int32_t ListIndex, int32_t DuplicateOf, const std::string& Name) override {
         if (!WavesLink().LinkUp) return;
         if (DuplicateOf < 0) return Waves_InsertSnapshot(ListIndex, Name);
@@ -60,7 +66,15 @@ public:
         Waves_SetSnapshotName(ListIndex, Name);
     }
     void CreateTransformEngineCue(int32_t ListIndex, const std::array<uint8_t, 16>& Cue) override {
-        if (auto& cues = TransformData().SnapshotCues) cues->InsertSnapshot(ListIndex, TUuid::FromBytes(Cue.data()));
+        TUuid cue = TUuid::FromBytes(Cue.data());
+        const tSnapshotList& l = SnapshotList();
+        FourierCreateSnapshotCue(ListIndex, l.SnapshotNameOnly(ListIndex), l.SnapshotNumber(ListIndex), cue, true);
+    }
+    void CopyTransformEngineCue(int32_t ListIndex, int32_t SourceIndex, const std::array<uint8_t, 16>& Cue) override {
+        TUuid cue = TUuid::FromBytes(Cue.data());
+        const tSnapshotList& l = SnapshotList();
+        FourierCopySnapshotCue(ListIndex, SourceIndex, l.SnapshotNameOnly(ListIndex), l.SnapshotNumber(ListIndex), cue,
+                               true);
     }
     void StorePluginRackSnapshot(int32_t ListIndex, const std::string& Name) override {
         if (WavesLink().LinkUp) Waves_StoreSnapshotAs(ListIndex, Name);
@@ -74,9 +88,7 @@ public:
     void DeletePluginRackSnapshot(int32_t ListIndex) override {
         if (WavesLink().LinkUp) Waves_DeleteSnapshot(ListIndex);
     }
-    void DeleteTransformEngineCue(int32_t ListIndex) override {
-        if (auto& cues = TransformData().SnapshotCues) cues->RemoveSnapshot(ListIndex);
-    }
+    void DeleteTransformEngineCue(int32_t ListIndex) override { FourierDeleteSnapshot(ListIndex); }
     void ClearTransformEngineData() override { zx::ClearTransformEngineData(); }
     std::unique_ptr<tModule> CreateExternalModule(tChannel& Channel, const tControlID& ID) override {
         return std::make_unique<tExternalModule>(&Channel, ID);
@@ -160,10 +172,32 @@ public:
         zx::Waves_DeleteSnapshots(Snapshots);
     }
     void Waves_NewSession() override { zx::Waves_NewSession(); }
+    bool FourierConnected(bool ForSave) override { return FourierSessionLinkOn(ForSave); }
+    void FourierLoadShow(const std::string& FileName) override { zx::FourierLoadShow(FileName); }
+    void FourierSaveShow(const std::string& FileName) override { zx::FourierSaveShow(FileName); }
+    bool FourierPresent() override { return FourierSessionLinkOn(false); }
+    void FourierNewSession(bool ClearFourier) override { FourierNewShow(ClearFourier ? 1 : 0); }
+    void FourierSetSyncState(bool On) override { zx::FourierSetSyncState(On ? 1 : 0); }
+    void FourierResyncSnapshots(bool ClearFourier) override { FourierSyncSnapshots(ClearFourier ? 1 : 0); }
 };
 
 tExternalSessionCalls& ExternalSessionCalls() {
     static tExternalSessionCalls calls;
+    return calls;
+}
+
+// The routing's and the Audio I/O panel's transform.engine device: the first rack of the
+// session's rack list, while the integration is enabled.
+class tFourierRackCalls : public tFourierLinkCalls {
+public:
+    int32_t FirstInterfaceRack() override {
+        const tTransformRackList& racks = TransformData().Racks;
+        return FourierLink().IntegrationEnabled && racks.Count() > 0 ? racks.Items(0) : -1;
+    }
+};
+
+tFourierRackCalls& FourierRackCalls() {
+    static tFourierRackCalls calls;
     return calls;
 }
 
@@ -192,9 +226,11 @@ void WireExternalControl() {
     RegisterExternalSectionOwners();
     RegisterSoftCommandCommands();
     RegisterExternalControlCommands();
+    RegisterFourierSettingsCommands();
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
     tUpward<tSessionExternalCalls>::Register(&ExternalSessionCalls());
+    tUpward<tFourierLinkCalls>::Register(&FourierRackCalls());
 }
 
 } // namespace zx

@@ -57,6 +57,11 @@ public:
     virtual void CreateTransformEngineCue(int32_t /*ListIndex*/, const std::array<uint8_t, 16>& /*Cue*/) {
         NoteUnregisteredCall("External.CreateTransformEngineCue");
     }
+    // The same for a snapshot made as a copy of the one at SourceIndex (before the insert):
+    // the cue engine copies that snapshot's cue.
+    virtual void CopyTransformEngineCue(int32_t ListIndex, int32_t /*SourceIndex*/, const std::array<uint8_t, 16>& Cue) {
+        CreateTransformEngineCue(ListIndex, Cue);
+    }
     // A snapshot updated: the plug-in host stores its own of that position under Name.
     virtual void StorePluginRackSnapshot(int32_t /*ListIndex*/, const std::string& /*Name*/) {
         NoteUnregisteredCall("External.StorePluginRackSnapshot");

@@ -1,5 +1,7 @@
 #include "platform/HostAddress.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstring>
@@ -42,6 +44,19 @@ std::vector<tNetworkAdapter> NetworkAdapters() {
         bool seen = false;
         for (const auto& a : out) seen = seen || a.FriendlyName == name;
         if (!seen) out.push_back({name, name.substr(0, 132)});
+    }
+    freeifaddrs(list);
+    return out;
+}
+
+std::vector<std::string> NetworkInterfaceNames() {
+    std::vector<std::string> out;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return out;
+    for (const ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_name) continue;
+        const std::string name = i->ifa_name;
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
     }
     freeifaddrs(list);
     return out;

@@ -19,6 +19,8 @@ struct tNetworkAdapter {
     std::string Description;
 };
 std::vector<tNetworkAdapter> NetworkAdapters();
+// Every interface the system lists, up or down, loopback too: each name once, in system order.
+std::vector<std::string> NetworkInterfaceNames();
 // A dotted-decimal IPv4 address, in network byte order; false for any other text.
 bool ParseIPv4Address(const std::string& Text, std::array<uint8_t, 4>& Address);
 

@@ -4,9 +4,12 @@
 #include <string>
 
 #include "foundation/Globals.h"
+#include "external/NetAdapters.h"
+#include "external/RemoteDLLFourierWrapper.h"
 #include "foundation/SessionCalls.h"
 #include "platform/UnitState.h"
 #include "settings/ConsoleSettingsFile.h"
+#include "settings/Options.h"
 
 namespace zx {
 
@@ -35,8 +38,11 @@ void EndInitialising() {
     LoadConsoleSettings();
     Globals().StartingUp = false;
     State().StartupField = 20;
-    // The remote-control library and the transform.engine link start here once they exist.
+    // The remote-control library starts here once it exists.
     if (Globals().OffLineMode) State().OffLine = true;
+    const tOptionValues& v = OptionValues();
+    StartFourierIntegration({v.FourierEnabled, v.FourierSessionSnapshotsEnabled, v.FourierIPAddress,
+                             FourierConnectionOption(v.FourierNetworkAdapter)});
     TraceStep("End Initialising");
 }
 

@@ -311,7 +311,8 @@ void tSnapshotList::CreateSnapshot(int32_t Index, TSnapshotDetail& snapshotData)
     // The plug-in host and the cue engine keep a snapshot of their own at each position.
     const tSnapshotSettings& g = SnapshotSettings();
     if (g.PluginRackIntegration) ExternalCalls().CreatePluginRackSnapshot(Index, duplicate ? base : -1, made->Name.str());
-    if (g.TransformEngineSnapshotControl) ExternalCalls().CreateTransformEngineCue(Index, snapshotData.cueID);
+    if (g.TransformEngineSnapshotControl && duplicate) ExternalCalls().CopyTransformEngineCue(Index, base, snapshotData.cueID);
+    else if (g.TransformEngineSnapshotControl) ExternalCalls().CreateTransformEngineCue(Index, snapshotData.cueID);
 }
 
 } // namespace zx

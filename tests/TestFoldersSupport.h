@@ -57,6 +57,9 @@ inline std::string OptionsPicturesFolder() {
 }
 // The macro list form.
 inline std::string MacrosPicturesFolder() { return TestFolder("ZX_MACROS_PICTURES_DIR", "../tests/macros/macros_pictures"); }
+inline std::string ExternalPicturesFolder() {
+    return TestFolder("ZX_EXTERNAL_PICTURES_DIR", "../tests/external/external_pictures");
+}
 // The expanded forms' pop-ups.
 inline std::string ExpandedFormsPicturesFolder() {
     return TestFolder("ZX_EXPANDED_FORMS_PICTURES_DIR", "../tests/expanded_forms/expanded_form_pictures");

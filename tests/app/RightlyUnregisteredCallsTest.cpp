@@ -24,7 +24,6 @@
 #include "modules/FaderModule.h"
 #include "modules/ModuleSurfaceCalls.h"
 #include "io/AudioIOPanelCalls.h"
-#include "io/FourierLinkCalls.h"
 #include "links/KPX.h"
 #include "links/OptocoreCalls.h"
 #include "macros/MacroCommands.h"
@@ -106,9 +105,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // Nothing registers a handler of an input socket's external integration.
         {"External.ExternalSocketIntegrationChanged",
          [&] { ExternalCalls().ExternalSocketIntegrationChanged(module, control, 1, 0x00050003, 0, 0); }},
-        // The transform.engine link that sends a cue's recall message is not built: its
-        // library is never bound.
-        {"External.RecallTransformEngineCue", [] { ExternalCalls().RecallTransformEngineCue(2); }},
         // The engine chat window and the diagnostics trace memo are service windows the
         // converter does not have.
         {"Services.DiagnosticsTraceOpen", [] { EXPECT_FALSE(ServiceLinkCalls().DiagnosticsTraceOpen()); }},
@@ -126,23 +122,13 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Optocore.BuildConsoleButtons", [] { OptocoreCalls().BuildConsoleButtons(); }},
         {"Optocore.SingleEngineOnly", [] { EXPECT_FALSE(OptocoreCalls().SingleEngineOnly()); }},
         {"Optocore.ShowOptocoreNetCommander", [] { OptocoreCalls().ShowOptocoreNetCommander(); }},
-        // The transform.engine link is not built: no interface rack pairs routes.
-        {"FourierLink.FirstInterfaceRack", [] { EXPECT_EQ(FourierLinkCalls().FirstInterfaceRack(), -1); }},
         // The master sections' previous and next keys are given no other assignment.
         {"Surfaces.SnapshotSwitchOtherActive",
          [] { EXPECT_FALSE(SnapshotSurfaceCalls().SnapshotSwitchOtherActive(tSnapshotLed::Next)); }},
-        // The converter runs no transform.engine show beside a session and has no
-        // remote-control clients to tell of a load.
-        {"External.FourierConnected", [] { EXPECT_FALSE(SessionExternalCalls().FourierConnected(true)); }},
+        // The converter has no remote-control clients to tell of a load.
         {"External.RemoteSessionLoadStarts", [] { SessionExternalCalls().RemoteSessionLoadStarts(); }},
-        {"External.FourierLoadShow", [] { SessionExternalCalls().FourierLoadShow("/show/a.ses"); }},
-        {"External.FourierSaveShow", [] { SessionExternalCalls().FourierSaveShow("/show/a.ses"); }},
         {"External.StartKlang", [] { SessionExternalCalls().StartKlang(); }},
         {"External.SendPendingRemoteSessionEvent", [] { SessionExternalCalls().SendPendingRemoteSessionEvent(); }},
-        {"External.FourierPresent", [] { EXPECT_FALSE(SessionExternalCalls().FourierPresent()); }},
-        {"External.FourierNewSession", [] { SessionExternalCalls().FourierNewSession(true); }},
-        {"External.FourierSetSyncState", [] { SessionExternalCalls().FourierSetSyncState(true); }},
-        {"External.FourierResyncSnapshots", [] { SessionExternalCalls().FourierResyncSnapshots(false); }},
         // Nor the console forms that a session change frees, creates and refreshes (its forms
         // are closed, the standing ones hidden, by CloseConsoleForms).
         {"SessionForms.CloseSessionForms", [] { SessionFormCalls().CloseSessionForms(); }},
@@ -164,8 +150,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"SessionLinks.SendCommandToBridge", [] { SessionLinkCalls().SendCommandToBridge(3, 1); }},
         {"SessionLinks.StartRackTallies", [] { SessionLinkCalls().StartRackTallies(); }},
         {"SessionLinks.OptocoreCheckDeviceConfig", [] { SessionLinkCalls().OptocoreCheckDeviceConfig(3, 2); }},
-        // The transform.engine link is not built: the global tap tempo reaches no transform.engine.
-        {"External.TransformEngineSetTempo", [] { ExternalCalls().TransformEngineSetTempo(120); }},
         // The overview screen as a form of its own is not built (overview bank forms sit on the
         // main form): the banks are placed on the 1536 x 2048 area.
         {"Forms.BankOverviewArea", [] {

@@ -54,6 +54,7 @@
 #include "ui/TouchTurnerCalls.h"
 #include "io/AudioIOPanelCalls.h"
 #include "io/FourierLinkCalls.h"
+#include "external/FourierRackCommand.h"
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/HDSDIFormCalls.h"
 #include "io/IOOptocoreCalls.h"
@@ -291,8 +292,10 @@ const tWiring kWiring[] = {
     // The audio I/O panel the audio I/O commands open, close and refresh, and the routing
     // forms they refresh.
     {"tAudioIOFormCalls", &tUpward<tAudioIOFormCalls>::IsRegistered, true},
-    // Nor the transform.engine link whose first interface rack pairs routes like a plug-in rack.
-    {"tFourierLinkCalls", &tUpward<tFourierLinkCalls>::IsRegistered, false},
+    // The transform.engine link whose first interface rack pairs routes like a plug-in rack.
+    {"tFourierLinkCalls", &tUpward<tFourierLinkCalls>::IsRegistered, true},
+    // The transform.engine settings form that the audio rack command refreshes.
+    {"tFourierSettingsCalls", &tUpward<tFourierSettingsCalls>::IsRegistered, true},
     // The HD-SDI card panel the audio I/O and HD-SDI commands close and refresh.
     {"tHDSDIFormCalls", &tUpward<tHDSDIFormCalls>::IsRegistered, true},
     // The Optocore link and console network the audio I/O commands remap, lock and pass on through.

@@ -490,9 +490,13 @@ const std::vector<std::string>& CoveredUnits() {
         // the outside libraries, their links and the bridge's connections, which no load
         // touches; the external channel map follows the external modules' values
         "CueRelayCalls", "WavesLink", "ExternalModules", "FourierRemoteLib",
+        // the transform.engine link and the network adapters' source, which no load touches
+        "RemoteDLLFourierWrapper", "NetAdapters",
         // the open external control panel and soft command editors, which no load touches (the
         // devices are the bridge's)
         "ExternalControlForm", "SoftCommandForm",
+        // the open transform.engine settings form, which no load touches
+        "FourierSettingsForm",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
         // the transport panel, the connected surfaces, their links and their objects' log and
