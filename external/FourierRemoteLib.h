@@ -1,8 +1,9 @@
 #pragma once
 // The transform.engine remote library: a table of optional entry points, the library's
-// handle and its loaded flag. The console never binds the table nor sets the handle or the
-// flag: the integration stays idle until a library binding does. Records that only the
-// engine link reads or fills pass as their addresses.
+// handle and its loaded flag. The console code never binds the table nor sets the handle or
+// the flag itself: the integration stays idle until the library binding below does. Records
+// that only the engine link reads or fills pass as their addresses.
+#include <cstddef>
 #include <cstdint>
 
 #include "external/TransformData.h"
@@ -11,6 +12,60 @@ namespace zx {
 
 // UDP port of a plug-in stream.
 inline constexpr int32_t FourierPluginStreamPort = 54544;
+
+// The library as the system names it (found beside the program, see platform/SharedLibraries.h).
+inline constexpr const char* FourierRemoteLibraryName = "CorvexFourierRemoteLib.dll";
+
+// The plug-in data the library fills and the plug-in window reads; packed as the library
+// passes them (texts and arrays by address).
+enum class PluginType : uint8_t { Noop, VST3, Clap };
+enum MouseButtonType : uint8_t { buttonleft, buttonmiddle, buttonright };
+enum MouseKeyPress : uint8_t { buttonup, buttondown };
+
+#pragma pack(push, 1)
+struct TPluginInfo {
+    TUuid pluginTemplateId;
+    TUuid pluginInstanceId;
+};
+struct TRoutedChain {
+    TUuid id;
+    TUuid chainDefinitionId;
+    TUuid liveStructureId;
+    uint32_t numPluginInstance;
+    int16_t num;
+    const char* name;
+    const TPluginInfo* pluginInstanceInfo;
+};
+struct TPluginDetail {
+    const char* name;
+    const char* vendor;
+    PluginType pluginType;
+    TUuid pluginDefinitionId;
+    bool supportsFindParam;
+    bool bypass;
+    bool smitted;
+    bool recallSafe;
+    bool sideChainActive;
+    bool tempoDisconnected;
+    int32_t pluginStatus;
+};
+#pragma pack(pop)
+// The sizes of the 32-bit library, each address widened to this program's.
+constexpr size_t AddressGrowth = sizeof(void*) - 4;
+static_assert(sizeof(TPluginInfo) == 32);
+static_assert(sizeof(TRoutedChain) == 62 + 2 * AddressGrowth);
+static_assert(sizeof(TPluginDetail) == 35 + 2 * AddressGrowth);
+
+// What the library reports to the console, from any thread of its own: the connection's
+// state, the synchronisation state of show and cues, a renderer change, the routed chains
+// (copied before the call returns) and the details of one plug-in instance.
+struct tFourierRemoteEvents {
+    void (*ConnectionChanged)(uint8_t Connected, uint8_t Connecting) = nullptr;
+    void (*SyncStateChanged)(uint8_t Error, uint8_t Kind) = nullptr;
+    void (*RendererChanged)() = nullptr;
+    void (*RoutedChainsChanged)(const TRoutedChain* Chains, int32_t Count) = nullptr;
+    void (*PluginDetailChanged)(const TUuid* Instance, const TPluginDetail* Detail) = nullptr;
+};
 
 struct tCorvexFourierRemoteLib {
     // The console's status area of each call (it never reads it).
@@ -43,6 +98,10 @@ struct tCorvexFourierRemoteLib {
                                      uint8_t* Status);
     using tRenumberCues = int32_t(int32_t Handle, const void* Cues, int32_t Count, uint8_t* Status);
     using tSetCueNumbers = int32_t(int32_t Handle, const void* Numbers, int32_t Count, uint8_t* Status);
+    // The binding's own two: the library takes the console's events and gives its handle
+    // (0: it cannot serve), and lets go of them before it is closed.
+    using tOpenRemoteLib = int32_t(const tFourierRemoteEvents* Events);
+    using tCloseRemoteLib = void(int32_t Handle);
 
     tConnect* Connect = nullptr;
     tHandleOnly* Disconnect = nullptr;
@@ -82,5 +141,12 @@ struct tCorvexFourierRemoteLib {
 
 // The program's one table, unbound at start.
 tCorvexFourierRemoteLib& CorvexFourierRemoteLib();
+
+// Opens the library beside the program, binds every entry it has by its name and, when it
+// gives a handle for Events, sets the handle and the loaded flag. A library that is missing,
+// cannot be loaded or gives no handle leaves the table unbound (the reason in the log).
+bool BindFourierRemoteLib(const tFourierRemoteEvents* Events);
+// Lets the library go (the engine link's thread stopped first) and unbinds the table.
+void UnbindFourierRemoteLib();
 
 } // namespace zx
