@@ -21,7 +21,7 @@ struct tH264Decoder {
     std::unique_ptr<TSharedLibrary> Library;
     tH264Void* Reset = nullptr;
     tH264Void* Start = nullptr;
-    tH264Backlog* SetH264Backlog = nullptr;
+    tH264Backlog* SetBacklog = nullptr;
     tH264Decode* Decode = nullptr;
     tH264Configure* Configure = nullptr;
 };
@@ -31,7 +31,7 @@ tH264Decoder& H264Decoder() {
     return d;
 }
 
-void ResetH264H264Decoder() { H264Decoder() = tH264Decoder{}; }
+void ResetH264Decoder() { H264Decoder() = tH264Decoder{}; }
 
 [[maybe_unused]] const bool CorvexH264ResetRegistered = RegisterUnitReset("CorvexH264", &ResetH264Decoder);
 
@@ -47,7 +47,7 @@ void CheckCorvexH264Present() {
     if (!d.Library) return;
     d.Reset = d.Library->Bind<tH264Void>("H264Reset");
     d.Start = d.Library->Bind<tH264Void>("H264Start");
-    d.SetH264Backlog = d.Library->Bind<tH264Backlog>("H264SetH264Backlog");
+    d.SetBacklog = d.Library->Bind<tH264Backlog>("H264SetBacklog");
     d.Decode = d.Library->Bind<tH264Decode>("H264DecodeToBitmap");
     d.Configure = d.Library->Bind<tH264Configure>("H264Configure");
 }
@@ -62,8 +62,8 @@ void H264Start() {
     if (H264Decoder().Start) H264Decoder().Start();
 }
 
-void H264SetH264Backlog(int32_t Backlog) {
-    if (H264Decoder().SetH264Backlog) H264Decoder().SetH264Backlog(Backlog);
+void H264SetBacklog(int32_t Backlog) {
+    if (H264Decoder().SetBacklog) H264Decoder().SetBacklog(Backlog);
 }
 
 int32_t H264DecodeToBitmap(const uint8_t* PayLoad, int32_t Size, int32_t VideoWidth, int32_t VideoHeight,

@@ -141,8 +141,8 @@ void VideoProcessLoop(tThread& Self, tVideoSlot* Ring) {
     }
 }
 
-void ResetVideoState() {
-    FourierStopVideoState();
+void ResetVideo() {
+    FourierStopVideo();
     VideoSettingsValue() = tFourierVideoSettings{};
     std::lock_guard guard(VideoState().ProcLock);
     VideoState().FrameReady = nullptr;
@@ -338,6 +338,8 @@ void FourierStartVideo(const TUuid& SessionId) {
     if (!v.Ring) v.Ring = std::make_unique<tVideoSlot[]>(VideoRingSlots);
     v.DataEvent.Reset();
     v.ShuttingDown = false;
+    v.Received = 0;
+    v.Dropped = 0;
     v.Defragmenter = std::make_unique<tVideoDefragmenter>(SessionId);
     v.Width = -1;
     v.Height = -1;
@@ -353,7 +355,7 @@ void FourierStartVideo(const TUuid& SessionId) {
     r->Start([r, socket, ring, engine] { VideoReadLoop(*r, socket, ring, engine); });
 }
 
-void FourierStopVideoState() {
+void FourierStopVideo() {
     tVideoState& v = VideoState();
     std::lock_guard guard(v.StartStop);
     if (v.Reader) {

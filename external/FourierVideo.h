@@ -140,7 +140,7 @@ tVideoDimensions FourierVideoDimensions();
 int32_t FourierVideoStreamIndex();
 // The local port of the open video socket (0 when none).
 uint16_t FourierVideoLocalPort();
-// Datagrams taken off the socket, and those dropped for want of a free slot.
+// Datagrams taken off the socket since the start, and those dropped for want of a free slot.
 uint64_t FourierVideoReceived();
 uint64_t FourierVideoDropped();
 int32_t FourierVideoReceiveBufferSize();

@@ -85,15 +85,12 @@ std::vector<tDatagram> Cut(int32_t Frame, const std::vector<uint8_t>& Bytes, int
 // The stand-in remote library beside the program, its video entries in the table.
 struct tRemoteLib {
     tStandIns StandIns;
-    std::unique_ptr<TSharedLibrary> Library;
+    tFourierRemoteEvents Events;
     tRemoteLib() {
         StandIns.Put(RemoteLib);
-        Library = TSharedLibrary::Open(StandIns.Folder + "lib" + RemoteLib + ".so");
-        tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
-        t.BuildFragment = Library->Bind<tCorvexFourierRemoteLib::tBuildFragment>("BuildFragment");
-        t.DecodeFrame = Library->Bind<tCorvexFourierRemoteLib::tDecodeFrame>("DecodeFrame");
+        EXPECT_TRUE(BindFourierRemoteLib(&Events));
     }
-    ~tRemoteLib() { CorvexFourierRemoteLib() = tCorvexFourierRemoteLib{}; }
+    ~tRemoteLib() { UnbindFourierRemoteLib(); }
 };
 
 // What the frame-ready procedure was given, in order.
@@ -244,7 +241,7 @@ TEST_F(FourierVideoDefragmenter, StalePartialFramesAreCulled) {
 }
 
 TEST_F(FourierVideoDefragmenter, WithoutTheLibraryNothingIsDelivered) {
-    CorvexFourierRemoteLib() = tCorvexFourierRemoteLib{};
+    UnbindFourierRemoteLib();
     Send(Cut(1, Picture(Filled(10, 1))));
     EXPECT_TRUE(Frames.Taken().empty());
 }
@@ -305,12 +302,13 @@ TEST_F(FourierVideoSocket, DatagramStreamsFromTheEngineGiveTheirFrames) {
     for (const auto& g : shuffled) steps.push_back({false, g.Bytes()});    // repeated: counted once
     steps.push_back({true, db[0].Bytes()});                                 // foreign sender
     steps.push_back({false, oversize});                                     // cut to fit: dropped
-    steps.push_back({false, std::vector<uint8_t>(db[0].Bytes().begin(), db[0].Bytes().begin() + 20)});
+    std::vector<uint8_t> truncated = db[0].Bytes();
+    truncated.resize(20);
+    steps.push_back({false, truncated});
     steps.push_back({false, dc[0].Bytes()});
     steps.push_back({false, dd[0].Bytes()});
     steps.push_back({false, db[0].Bytes()});                                // frame 2 after 4: stale
     steps.push_back({false, de[0].Bytes()});
-    std::vector<std::vector<uint8_t>> engine, foreign;
     for (const tStep& s : steps) {
         if (s.Foreign) {
             SendAll(Foreign, {s.Bytes});
@@ -418,11 +416,11 @@ TEST(CorvexH264Wrapper, PresentItScalesAndDecodesIntoTheBuffer) {
     EXPECT_EQ(w, 738);
     EXPECT_EQ(h, 500);
     EXPECT_EQ(size, 54 + 738 * 500 * 4);
-    std::vector<uint8_t> buffer(size_t(size));
+    std::vector<uint8_t> buffer(static_cast<size_t>(size));
     const uint8_t red[3] = {255, 0, 0};
     EXPECT_EQ(H264DecodeToBitmap(red, 3, 1476, 1000, buffer.data(), size), size);
-    EXPECT_EQ(ToHex(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 2)), "42 4D");
-    EXPECT_EQ(ToHex(std::vector<uint8_t>(buffer.begin() + 54, buffer.begin() + 58)), "00 00 FF FF");
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 2)), "42 4d");
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(buffer.begin() + 54, buffer.begin() + 58)), "00 00 ff ff");
     // A buffer smaller than the bitmap gets nothing read from beyond it.
     EXPECT_EQ(H264DecodeToBitmap(red, 3, 1476, 1000, buffer.data(), size - 1), 0);
     H264SetBacklog(-1);
