@@ -2,6 +2,7 @@
 
 #include "external/ExternalWiring.h"
 #include "external/WavesLink.h"
+#include "external/forms/FourierPluginForm.h"
 #include "external/forms/ExternalControlForm.h"
 #include "app/ExternalPanelOpener.h"
 #include "effects/EffectPresets.h"
@@ -622,6 +623,7 @@ void WireProgram() {
     RegisterRestructureIOCalls();
     RegisterSessionFormCalls();
     RegisterExternalControlFormCalls();
+    RegisterFourierPluginFormCalls();
     RegisterExternalPanelOpener();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();

@@ -1,3 +1,5 @@
+#include "external/CorvexH264.h"
+#include "external/FourierPlugin.h"
 #include "external/ExternalWiring.h"
 
 #include "external/BridgeCommandSets.h"
@@ -192,6 +194,8 @@ void WireExternalControl() {
     RegisterExternalSectionOwners();
     RegisterSoftCommandCommands();
     RegisterExternalControlCommands();
+    RegisterFourierPluginCommands();
+    CheckCorvexH264Present();
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
     tUpward<tSessionExternalCalls>::Register(&ExternalSessionCalls());

@@ -487,7 +487,7 @@ const std::vector<std::string>& CoveredUnits() {
         // the outside libraries, their links and the bridge's connections, which no load
         // touches; the external channel map follows the external modules' values
         "CueRelayCalls", "WavesLink", "ExternalModules", "FourierRemoteLib",
-        "FourierVideo", "CorvexH264",
+        "FourierVideo", "CorvexH264", "FourierPlugin", "FourierPluginForm",
         // the open external control panel and soft command editors, which no load touches (the
         // devices are the bridge's)
         "ExternalControlForm", "SoftCommandForm",
