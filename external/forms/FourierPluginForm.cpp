@@ -58,7 +58,8 @@ TBitmap32 MakePluginRocket() {
     for (const auto& [x, y] : {std::pair{20, 30}, {170, 50}, {40, 180}, {160, 200}, {100, 20}, {30, 110}})
         PluginDisc(b, x, y, 2, clWhite32);
     PluginBar(b, 80, 60, 120, 170, Color32(0xD0, 0xD0, 0xD8));     // body
-    for (int32_t i = 0; i < 30; ++i) PluginBar(b, 100 - (30 - i) * 20 / 30, 30 + i, 100 + (30 - i) * 20 / 30 + 1, 31 + i, Color32(0xE0, 0x30, 0x30));
+    // nose cone, pointing up
+    for (int32_t i = 0; i < 30; ++i) PluginBar(b, 100 - i * 20 / 30, 30 + i, 100 + i * 20 / 30 + 1, 31 + i, Color32(0xE0, 0x30, 0x30));
     PluginDisc(b, 100, 100, 10, Color32(0x30, 0x90, 0xE0));          // window
     PluginBar(b, 62, 140, 80, 180, Color32(0xE0, 0x30, 0x30));       // fins
     PluginBar(b, 120, 140, 138, 180, Color32(0xE0, 0x30, 0x30));
