@@ -140,6 +140,7 @@ TFourierPluginForm::TFourierPluginForm(TComponent* AOwner) : TListForm(AOwner) {
     Grid->SetCells(0, 0, "Plugin Name");
     Grid->SetColor(PluginCellColour);
     Grid->SetBounds(PluginGridLeft, PluginGridTop, LargeGrid, 22 + RowHeight * 16 + 4);
+    Grid->DefaultDrawing = false;
     Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
         PluginGridDrawCell(S, C, R, Rc, St);
     };
@@ -553,16 +554,37 @@ void TFourierPluginForm::CollapseButtonRelease(TObject*) {
     CollapseChanged = true;
 }
 
+std::string FourierTruncatedName(const std::string& Name, int32_t Room, bool Flagged,
+                                 const std::function<int32_t(const std::string&)>& TextWidth) {
+    auto over = [&](int32_t W) { return Flagged ? W >= Room : W > Room; };
+    if (!over(TextWidth(Name))) return Name;
+    size_t k = 1;
+    while (k < Name.size() && !over(TextWidth(Name.substr(0, k)))) ++k;
+    // Room for the dots: the last characters before the cut, up to three of them.
+    const int32_t dots = TextWidth("...");
+    int32_t taken = 0;
+    size_t n = 0;
+    for (size_t i = k - 1; i >= 1 && n < 3 && taken < dots; --i, ++n) taken += TextWidth(Name.substr(i - 1, 1));
+    const size_t keep = k >= 2 + n ? k - 2 - n : 0;
+    return Name.substr(0, keep) + "...";
+}
+
 void TFourierPluginForm::PluginGridDrawCell(TObject*, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState) {
     TCanvas& c = Grid->Canvas();
-    c.Brush.Color = ARow == ActiveRow && ARow > 0 ? PluginActiveRowColour : PluginCellColour;
+    c.Brush.Color = ARow == 0 || (ARow == ActiveRow && ARow > 0) ? PluginActiveRowColour : PluginCellColour;
     c.FillRect(Rect);
     c.Font.SetColor(PluginWhiteText);
     c.Font.SetStyle(c.Font.Style() | fsBold);
-    c.TextOut(Rect.Left + 4, Rect.Top + (ARow == 0 ? 3 : 7), Grid->Cells(ACol, ARow));
-    if (ARow < 1 || ARow > PluginCount()) return;
     tFourierPluginDetail d;
-    if (!FindFourierPluginDetail(FRowInstances[size_t(ARow - 1)], d)) return;
+    const bool known = ARow >= 1 && ARow <= PluginCount() && FindFourierPluginDetail(FRowInstances[size_t(ARow - 1)], d);
+    if (!known) {
+        c.TextOut(Rect.Left + 4, Rect.Top + (ARow == 0 ? 3 : 7), Grid->Cells(ACol, ARow));
+        return;
+    }
+    const bool flagged = d.pluginStatus != 3 || d.smitted || d.bypass || d.recallSafe || d.sideChainActive;
+    const int32_t room = Grid->Width() - 4 - (flagged ? 28 : 0);
+    c.TextOut(Rect.Left + 4, Rect.Top + 7,
+              FourierTruncatedName(d.Name, room, flagged, [&c](const std::string& T) { return c.TextWidth(T); }));
     const TBitmap32* icon = d.smitted ? &Smited
                             : d.pluginStatus == 4 ? &NotReady
                             : d.bypass ? &ByPassed
@@ -575,6 +597,7 @@ void TFourierPluginForm::PluginGridDrawCell(TObject*, int32_t ACol, int32_t ARow
     if (!icon) return;
     const int32_t x = Rect.Left + std::max(1, Grid->Width() - 25);
     const int32_t y = Rect.Top + (Rect.Bottom - Rect.Top - 18) / 2;
+    if (flagged) c.TextOut(x - 2, y, "   ");
     c.Draw(x, y, *icon);
     if (d.recallSafe && icon != &RecallSafe) c.Draw(x + 13, y - 7, MiniRecallSafe);
 }

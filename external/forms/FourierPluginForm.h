@@ -4,6 +4,7 @@
 // engine, fed with the mouse and touches on the picture.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -118,6 +119,11 @@ private:
     bool InPicture(int32_t X, int32_t Y) const;
     std::vector<TUuid> FRowInstances;
 };
+
+// A plug-in's name as its row draws it in Room pixels: cut, with "...", when wider (in a
+// flagged row, when at least as wide). TextWidth measures a text as the grid's font does.
+std::string FourierTruncatedName(const std::string& Name, int32_t Room, bool Flagged,
+                                 const std::function<int32_t(const std::string&)>& TextWidth);
 
 // The open window, null when closed.
 TFourierPluginForm* FourierPluginForm();

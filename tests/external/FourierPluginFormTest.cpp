@@ -320,6 +320,50 @@ TEST_F(FourierPluginFormTest, RocketBlankAndStateIconsAsTheirPictures) {
     testsupport::ExpectMatchesReference(strip, PicturesFolder() + "FourierStateIcons.png", 0, "ZX_WRITE_EXTERNAL_PICTURES");
 }
 
+TEST(FourierPluginNames, AWideNameIsCutWithDotsBeforeTheIconColumn) {
+    // Ten pixels a character, four for "i", three for ".".
+    const auto width = [](const std::string& T) {
+        int32_t w = 0;
+        for (char c : T) w += c == '.' ? 3 : c == 'i' ? 4 : 10;
+        return w;
+    };
+    const struct {
+        const char* Name;
+        int32_t Room;
+        bool Flagged;
+        const char* Drawn;
+    } cases[] = {
+        {"Compressor", 200, false, "Compressor"},
+        {"ABCDEFGHIJ", 100, false, "ABCDEFGHIJ"},   // exactly as wide: kept
+        {"ABCDEFGHIJ", 100, true, "ABCDEFG..."},    // a flagged row cuts it
+        {"ABCDEFGHIJ", 55, false, "ABC..."},
+        {"iiiiiiiiii", 20, false, "i..."},          // three narrow characters make room for the dots
+        {"AB", 5, false, "..."},
+    };
+    for (const auto& c : cases) {
+        const std::string drawn = FourierTruncatedName(c.Name, c.Room, c.Flagged, width);
+        EXPECT_EQ(drawn, c.Drawn) << c.Name << " " << c.Room;
+        EXPECT_LE(width(drawn), std::max(c.Room, width("...")));
+    }
+}
+
+TEST_F(FourierPluginFormTest, PluginRowsWithTheirStateIcons) {
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    {
+        std::lock_guard guard(FourierPluginData().DetailLock);
+        FourierPluginData().Details[0].second.Name = "A Very Long Plugin Name That Will Never Fit In This Column Of The Grid At All Whatsoever";
+        FourierPluginData().Details[0].second.recallSafe = true;
+        FourierPluginData().Details[0].second.smitted = true;
+    }
+    f->UpdatePluginInstanceChange();
+    f->Show();
+    f->Grid->Invalidate();
+    const TBitmap32 picture = f->Grid->Snapshot();
+    testsupport::ExpectMatchesReference(picture, PicturesFolder() + "FourierPluginRows.png",
+                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_EXTERNAL_PICTURES");
+}
+
 } // namespace
 
 } // namespace zx::test_FourierPluginFormTest
