@@ -166,6 +166,45 @@ void FourierSelectParameter(int32_t X, int32_t Y, uint16_t Stream, const TUuid& 
     t.SelectParameter(t.Handle, X, Y, Stream, &Instance, status);
 }
 
+void FourierSelectPluginInstance(const std::vector<TUuid>& Instances, uint8_t Flag) {
+    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
+    if (LinkReady() && t.SelectPluginInstance)
+        t.SelectPluginInstance(t.Handle, Instances.data(), static_cast<int32_t>(Instances.size()), Flag);
+}
+
+namespace {
+
+// One message: its type and the address of its payload, packed.
+void SendPluginMessage(tCorvexFourierRemoteLib::tSendMessages* Send, uint8_t Type, const TUuid& Id, uint8_t Value) {
+    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
+    if (!LinkReady() || !Send) return;
+    uint8_t payload[17];
+    std::memcpy(payload, &Id, 16);
+    payload[16] = Value;
+    uint8_t message[1 + sizeof(void*)];
+    message[0] = Type;
+    const void* at = payload;
+    std::memcpy(message + 1, &at, sizeof at);
+    uint8_t status[16] = {};
+    Send(t.Handle, message, 1, status);
+}
+
+} // namespace
+
+void FourierSetTempoConnect(const TUuid& Instance, uint8_t Value) {
+    SendPluginMessage(CorvexFourierRemoteLib().SendPluginMessages, 16, Instance, Value);
+}
+void FourierSetRecallSafe(const TUuid& Instance, const TUuid& Template, uint8_t Value) {
+    SendPluginMessage(CorvexFourierRemoteLib().SendPluginMessages, 17, Instance, Value);
+    SendPluginMessage(CorvexFourierRemoteLib().SendPluginTemplateMessages, 17, Template, Value);
+}
+void FourierSetBypass(const TUuid& Instance, uint8_t Value) {
+    SendPluginMessage(CorvexFourierRemoteLib().SendPluginMessages, 18, Instance, Value);
+}
+void FourierSetSmite(const TUuid& Instance, uint8_t Value) {
+    SendPluginMessage(CorvexFourierRemoteLib().SendPluginMessages, 19, Instance, Value);
+}
+
 void FourierSetLastMousePosition(int32_t X, int32_t Y) {
     PluginMouse().LastX = X;
     PluginMouse().LastY = Y;

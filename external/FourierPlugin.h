@@ -53,6 +53,8 @@ inline tFourierPluginFormCalls& FourierPluginFormCalls() { return tUpward<tFouri
 struct tFourierChain {
     std::string Name;
     std::vector<TUuid> Instances;
+    // The template of each instance, where known.
+    std::vector<TUuid> Templates;
 };
 struct tFourierPluginDetail {
     std::string Name;
@@ -88,6 +90,12 @@ void FourierStopPluginStream(const TUuid& Instance);
 void FourierSendMouseMove(uint16_t Stream, int32_t X, int32_t Y);
 void FourierSendMouseButton(uint16_t Stream, uint8_t Button, uint8_t Press, int32_t X, int32_t Y);
 void FourierSelectParameter(int32_t X, int32_t Y, uint16_t Stream, const TUuid& Instance);
+void FourierSelectPluginInstance(const std::vector<TUuid>& Instances, uint8_t Flag);
+// Messages 16 (tempo connect), 17 (recall safe, then for the template), 18 (bypass), 19 (smite).
+void FourierSetTempoConnect(const TUuid& Instance, uint8_t Value);
+void FourierSetRecallSafe(const TUuid& Instance, const TUuid& Template, uint8_t Value);
+void FourierSetBypass(const TUuid& Instance, uint8_t Value);
+void FourierSetSmite(const TUuid& Instance, uint8_t Value);
 // Where the next press counts its clicks from.
 void FourierSetLastMousePosition(int32_t X, int32_t Y);
 

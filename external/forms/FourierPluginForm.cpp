@@ -149,6 +149,37 @@ TFourierPluginForm::TFourierPluginForm(TComponent* AOwner) : TListForm(AOwner) {
     SelectPanel->SetVisible(false);
     ResetWidthsButton->SetVisible(false);
 
+    // Any key in the chains, and the arrows in the plug-ins, end a list action first.
+    Grid->OnKeyDown = [this](TObject* S, uint16_t& K, TShiftState Sh) {
+        if (K == VK_UP || K == VK_DOWN) Action = 0;
+        GridKeyDown(S, K, Sh);
+    };
+    GroupsGrid = Make<TListGrid>(this);
+    GroupsGrid->SetName("GroupsGrid");
+    GroupsGrid->SetParent(this);
+    GroupsGrid->SetColCount(1);
+    GroupsGrid->SetRowCount(PluginGridRows + 1);
+    GroupsGrid->SetFixedRows(1);
+    GroupsGrid->SetFixedCols(0);
+    GroupsGrid->SetDefaultRowHeight(RowHeight);
+    GroupsGrid->SetRowHeights(0, 22);
+    GroupsGrid->SetColWidths(0, LargeGrid - 4);
+    GroupsGrid->SetCells(0, 0, "Routed Chains");
+    GroupsGrid->SetBounds(PluginGridLeft, PluginGridTop, LargeGrid, Grid->Height());
+    GroupsGrid->DefaultDrawing = false;
+    GroupsGrid->OnDrawCell = [this](TObject*, int32_t C, int32_t R, const TRect& Rc, TGridDrawState) {
+        TCanvas& c = GroupsGrid->Canvas();
+        c.Brush.Color = R == GroupsGridActiveRow && R > 0 ? PluginActiveRowColour : PluginCellColour;
+        c.FillRect(Rc);
+        c.Font.SetColor(PluginWhiteText);
+        c.TextOut(Rc.Left + 4, Rc.Top + (R == 0 ? 3 : 7), GroupsGrid->Cells(C, R));
+    };
+    GroupsGrid->OnKeyDown = [this](TObject*, uint16_t&, TShiftState) { Action = 0; };
+    GroupsGrid->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int32_t X, int32_t Y) {
+        GroupsGridTouched(X, Y);
+    };
+    GroupsGrid->SetVisible(false);
+
     auto label = [this](const char* Name, const std::string& Caption, int32_t X, int32_t Y, int32_t W) {
         tPXLabel32* l = MakeControl<tPXLabel32>(this, Name, Caption, X, Y, W, 20);
         l->Font().SetColor(PluginWhiteText);
@@ -174,6 +205,12 @@ TFourierPluginForm::TFourierPluginForm(TComponent* AOwner) : TListForm(AOwner) {
     BypassButton = button("BypassButton", "Bypass", 680, true);
     SmiteButton = button("SmiteButton", "Smite", 780, true);
     TempoConnectButton = button("TempoConnectButton", "Tempo_Connect", 880, true);
+    for (tPXButton32* b : {RecallSafeButton, BypassButton, SmiteButton, TempoConnectButton})
+        b->OnChange = [this](TObject* S) { StateButtonChange(S); };
+    SideChainLabel = label("SideChainLabel", "Sidechain", 1000, 58, 70);
+    SideChainActiveLabel = label("SideChainActiveLabel", "Active", 1070, 58, 60);
+    SideChainLabel->SetVisible(false);
+    SideChainActiveLabel->SetVisible(false);
     CollapseButton = MakeButton(this, "CollapseButton", "Collapse", PluginGridLeft, PluginGridTop + Grid->Height() + 4, LargeGrid,
                                 22, false);
     CollapseButton->SetColor(PluginButtonColour);
@@ -293,8 +330,12 @@ void TFourierPluginForm::UpdatePluginInstanceChange() {
     {
         tFourierPluginData& data = FourierPluginData();
         std::lock_guard guard(data.ChainLock);
-        FRowInstances = data.RoutedChains.empty() ? std::vector<TUuid>{} : data.RoutedChains.front().Instances;
-        ChainLabel->SetCaption(data.RoutedChains.empty() ? "" : data.RoutedChains.front().Name);
+        const int32_t chains = static_cast<int32_t>(data.RoutedChains.size());
+        if (GroupsGridActiveRow < 1 || GroupsGridActiveRow > chains) GroupsGridActiveRow = 1;
+        const tFourierChain* chain = chains ? &data.RoutedChains[size_t(GroupsGridActiveRow - 1)] : nullptr;
+        FRowInstances = chain ? chain->Instances : std::vector<TUuid>{};
+        FRowTemplates = chain ? chain->Templates : std::vector<TUuid>{};
+        ChainLabel->SetCaption(chain ? chain->Name : "");
     }
     Grid->SetRowCount(std::max(PluginCount() + 1, PluginGridRows + 1));
     FillGrid();
@@ -308,13 +349,102 @@ void TFourierPluginForm::UpdatePluginInstanceChange() {
     SelectPluginRow(row);
 }
 
+void TFourierPluginForm::UpdateRoutedChainChange() {
+    SetGroup();
+    FillGrid();
+}
+
+void TFourierPluginForm::SetGroup() {
+    tFourierPluginData& data = FourierPluginData();
+    std::vector<std::string> names;
+    {
+        std::lock_guard guard(data.ChainLock);
+        for (const tFourierChain& c : data.RoutedChains) names.push_back(c.Name);
+    }
+    GroupsList = names;
+    if (names.empty()) {
+        for (int32_t r = 1; r < Grid->RowCount(); ++r) Grid->SetCells(0, r, "");
+        Grid->SetTopRow(1);
+        FRowInstances.clear();
+        HandleNoPlugins();
+        ChainLabel->SetCaption("");
+        StatusLabel->SetCaption("No chain for channel");
+        StatusLabel->Font().SetColor(PluginRedText);
+        return;
+    }
+    StatusLabel->SetCaption("");
+    for (int32_t r = 1; r < GroupsGrid->RowCount(); ++r)
+        GroupsGrid->SetCells(0, r, r <= int32_t(names.size()) ? names[size_t(r - 1)] : "");
+    SelectChain(GroupsGridActiveRow);
+    UpdatePluginInstanceChange();
+}
+
+void TFourierPluginForm::SelectChain(int32_t Row) {
+    std::vector<TUuid> ids;
+    {
+        tFourierPluginData& data = FourierPluginData();
+        std::lock_guard guard(data.ChainLock);
+        if (Row < 1 || Row > int32_t(data.RoutedChains.size())) return;
+        ids = data.RoutedChains[size_t(Row - 1)].Instances;
+    }
+    GroupsGridActiveRow = Row;
+    FourierSelectPluginInstance(ids, 0);
+    GroupsGrid->Invalidate();
+}
+
+void TFourierPluginForm::GroupsGridTouched(int32_t X, int32_t Y) {
+    Action = 0;
+    const int32_t header = GroupsGrid->RowHeights(0);
+    if (Y < header) return;
+    const int32_t row = (Y - header) / RowHeight + GroupsGrid->TopRow();
+    if (row < 1 || row > int32_t(GroupsList.size())) return;
+    SelectChain(row);
+    SetGroup();
+    FillGrid();
+    (void)X;
+}
+
+void TFourierPluginForm::RefreshStateButtons() {
+    tFourierPluginDetail d;
+    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
+    if (!t.Loaded || t.Handle == 0 || !CurrentPluginId.IsSet() || !FindFourierPluginDetail(CurrentPluginId, d)) return;
+    SmiteButton->SetValue(d.smitted ? 1 : 0);
+    BypassButton->SetValue(d.bypass ? 1 : 0);
+    RecallSafeButton->SetValue(d.recallSafe ? 1 : 0);
+    SideChainLabel->SetVisible(d.sideChainActive);
+    SideChainActiveLabel->SetVisible(d.sideChainActive);
+    TempoConnectButton->SetValue(d.tempoDisconnected ? 0 : 1);
+}
+
+void TFourierPluginForm::StateButtonChange(TObject* Sender) {
+    tFourierPluginDetail d;
+    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
+    auto* b = static_cast<tPXButton32*>(Sender);
+    if (!t.Loaded || t.Handle == 0 || !CurrentPluginId.IsSet() || !FindFourierPluginDetail(CurrentPluginId, d)) {
+        b->SetValue(0);
+        return;
+    }
+    TUuid templ;
+    for (size_t i = 0; i < FRowInstances.size(); ++i)
+        if (FRowInstances[i] == CurrentPluginId && i < FRowTemplates.size()) templ = FRowTemplates[i];
+    if (b == RecallSafeButton) FourierSetRecallSafe(CurrentPluginId, templ, d.recallSafe ? 0 : 1);
+    else if (b == BypassButton) FourierSetBypass(CurrentPluginId, d.bypass ? 0 : 1);
+    else if (b == SmiteButton) FourierSetSmite(CurrentPluginId, d.smitted ? 0 : 1);
+    else if (b == TempoConnectButton) FourierSetTempoConnect(CurrentPluginId, d.tempoDisconnected ? 0 : 1);
+}
+
 void TFourierPluginForm::SelectRow(int32_t /*ACol*/, int32_t ARow) {
     if (ARow >= 1 && ARow <= PluginCount()) CommandList().Execute(FourierPluginSection, 2, 0, ARow, true);
 }
 
 void TFourierPluginForm::SelectPluginRow(int32_t Row) {
     if (FRowInstances.empty()) {
-        StatusLabel->SetCaption("No plugins available for this channel");
+        bool chains = false;
+        {
+            std::lock_guard guard(FourierPluginData().ChainLock);
+            chains = !FourierPluginData().RoutedChains.empty();
+        }
+        StatusLabel->SetCaption(chains ? "No plugins available for this channel" : "No plugins available");
         StatusLabel->Font().SetColor(PluginRedText);
         ActiveRow = 0;
         return;
@@ -340,6 +470,7 @@ void TFourierPluginForm::StartSession(int32_t Row) {
     FourierSetLastMousePosition(0, 0);
     CurrentPluginId = instance;
     CurrentPluginSupportsFindParam = known && d.supportsFindParam;
+    RefreshStateButtons();
     FourierStartPluginStream(instance);
 }
 

@@ -38,6 +38,9 @@ public:
     static constexpr int32_t RenderWidth = 738, RenderHeight = 600;
     static constexpr int32_t RowHeight = 36, LargeGrid = 454, SmallGrid = 90;
 
+    TListGrid* GroupsGrid = nullptr;
+    tPXLabel32* SideChainLabel = nullptr;
+    tPXLabel32* SideChainActiveLabel = nullptr;
     tPXLabel32* ChannelChainLabel = nullptr;
     tPXLabel32* ChannelLabel = nullptr;
     tPXLabel32* ChainNameLabel = nullptr;
@@ -66,6 +69,8 @@ public:
     bool Collapsed = false;
     std::atomic<bool> ClosingForm{false};
     uint16_t SoloedChannelOpened = 0;
+    int32_t GroupsGridActiveRow = 1;
+    std::vector<std::string> GroupsList;
     int32_t OpenedValue = 0;
     int32_t SendIndex = 0, ReturnIndex = 0;
     tChannel* Channel = nullptr;
@@ -87,6 +92,12 @@ public:
     void SetChannel(tChannel* AChannel);
     // Fills the plug-in rows from the routed chains and opens the plug-in last used on the channel.
     void UpdatePluginInstanceChange();
+    // The routed chains changed: their names, the active one's plug-ins.
+    void UpdateRoutedChainChange();
+    void SetGroup();
+    void SelectChain(int32_t Row);
+    void RefreshStateButtons();
+    void StateButtonChange(TObject* Sender);
     void SelectPluginRow(int32_t Row);
     void HandleNoPlugins();
     void DisplayTeleporterStatus(int32_t Status);
@@ -117,7 +128,9 @@ private:
     void PluginGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
     void ShowPicture(const TBitmap32& Picture, int32_t Width, int32_t Height);
     bool InPicture(int32_t X, int32_t Y) const;
+    void GroupsGridTouched(int32_t X, int32_t Y);
     std::vector<TUuid> FRowInstances;
+    std::vector<TUuid> FRowTemplates;
 };
 
 // A plug-in's name as its row draws it in Room pixels: cut, with "...", when wider (in a

@@ -123,6 +123,13 @@ protected:
         }
         FAIL() << "no frame drawn";
     }
+    // The offscreen screen is narrower than the window: the window moves so that the control
+    // lies on it (input outside the screen reaches no window).
+    static void OnScreen(TFourierPluginForm& F, const TControl& C) {
+        int32_t x = C.Left();
+        for (const TControl* p = C.Parent(); p && p != &F; p = p->Parent()) x += p->Left();
+        F.SetLeft(200 - x);
+    }
     std::string MouseCalls() {
         std::string out;
         std::istringstream in(StandIns.Calls(RemoteLib));
@@ -213,6 +220,7 @@ TEST_F(FourierPluginFormTest, TheDecodedPictureAndInputOnIt) {
     TFourierPluginForm* f = Open();
     ASSERT_NE(f, nullptr);
     Stream(*f);
+    OnScreen(*f, *f->FourierRenderImage);
     // Before a picture frame the size is unknown: a press sends nothing, a release goes at (0, 0).
     SimulateMouse(*f->FourierRenderImage, TMouseAction::Down, mbLeft, 100, 100);
     SimulateMouse(*f->FourierRenderImage, TMouseAction::Up, mbLeft, 100, 100);
@@ -231,14 +239,15 @@ TEST_F(FourierPluginFormTest, TheDecodedPictureAndInputOnIt) {
     SimulateMouse(*f->FourierRenderImage, TMouseAction::Down, mbLeft, 100, 51);
     SimulateMouse(*f->FourierRenderImage, TMouseAction::Move, mbLeft, 121, 61);
     SimulateMouse(*f->FourierRenderImage, TMouseAction::Up, mbLeft, 121, 61);
-    // (The offscreen platform hands the image only left presses: the other buttons through the handler.)
-    f->OnImageMouseDown(f->FourierRenderImage, mbRight, 0, 300, 200);
+    SimulateMouse(*f->FourierRenderImage, TMouseAction::Down, mbRight, 300, 200);
+    SimulateMouse(*f->FourierRenderImage, TMouseAction::Up, mbRight, 300, 200);
     SimulateMouse(*f->FourierRenderImage, TMouseAction::Down, mbLeft, 0, 40);
     // Stream 1; a button record is button, press, clicks; a move is x, y.
     EXPECT_EQ(MouseCalls(), "SendMouse 24301 1 1 button 0 1 1\n"
                             "SendMouse 24301 1 0 move 242 122\n"
                             "SendMouse 24301 1 1 button 0 0 1\n"
-                            "SendMouse 24301 1 1 button 2 1 1\n");
+                            "SendMouse 24301 1 1 button 2 1 1\n"
+                            "SendMouse 24301 1 1 button 2 0 1\n");
     StandIns.Clear(RemoteLib);
     // A touch on the picture: move, left press, the parameter under it; a slide; a lift.
     const int32_t x0 = f->PluginWindow->Left() + f->FourierRenderImage->Left();
@@ -318,6 +327,96 @@ TEST_F(FourierPluginFormTest, RocketBlankAndStateIconsAsTheirPictures) {
         icon->DrawTo(strip, i * 20 + 1, 1);
     }
     testsupport::ExpectMatchesReference(strip, PicturesFolder() + "FourierStateIcons.png", 0, "ZX_WRITE_EXTERNAL_PICTURES");
+}
+
+TEST_F(FourierPluginFormTest, ChainsAreChosenByTouchAndTheirPluginsListed) {
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    const TUuid third{21, 2};
+    FourierPluginData().RoutedChains = {{"Vocals", {First, Second}, {}}, {"Drums", {third}, {}}, {"Empty", {}, {}}};
+    StandIns.Clear(RemoteLib);
+    f->UpdateRoutedChainChange();
+    EXPECT_NE(StandIns.Calls(RemoteLib).find("SelectPluginInstance 24301 2 11:2 12:2 0"), std::string::npos);
+    EXPECT_EQ(f->GroupsGrid->Cells(0, 2), "Drums");
+    EXPECT_EQ(f->GroupsGrid->Cells(0, 0), "Routed Chains");
+    // The chains' list, shown, takes a click on its second row.
+    f->GroupsGrid->SetVisible(true);
+    ClickAt(*f->GroupsGrid, 40, 22 + 36 + 10);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f->GroupsGridActiveRow, 2);
+    EXPECT_EQ(f->ChainLabel->Caption(), "Drums");
+    EXPECT_EQ(f->PluginCount(), 1);
+    EXPECT_NE(StandIns.Calls(RemoteLib).find("SelectPluginInstance 24301 1 21:2 0"), std::string::npos);
+    // A chain without plug-ins.
+    ClickAt(*f->GroupsGrid, 40, 22 + 72 + 10);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f->GroupsGridActiveRow, 3);
+    CommandList().Execute(FourierPluginSection, 2, 0, 1, false);
+    EXPECT_EQ(f->StatusLabel->Caption(), "No plugins available for this channel");
+    // No chains at all.
+    FourierPluginData().RoutedChains.clear();
+    f->UpdateRoutedChainChange();
+    EXPECT_EQ(f->StatusLabel->Caption(), "No chain for channel");
+}
+
+TEST_F(FourierPluginFormTest, StateButtonsSendTheToggledStateOfTheOpenPlugin) {
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    FourierPluginData().RoutedChains = {{"Vocals", {First, Second}, {{11, 3}, {12, 3}}}};
+    f->UpdateRoutedChainChange();
+    ASSERT_EQ(f->CurrentPluginId, First);
+    StandIns.Clear(RemoteLib);
+    for (tPXButton32* b : {f->BypassButton, f->RecallSafeButton, f->SmiteButton, f->TempoConnectButton}) {
+        OnScreen(*f, *b);
+        paneltest::Tap(*f, *b);
+    }
+    MainThreadQueue().Drain();
+    // Each message: its type and the instance (or template) with the new value.
+    EXPECT_EQ(StandIns.Calls(RemoteLib), "SendPluginMessages 24301 1 [bypass 11:2 1]\n"
+                                         "SendPluginMessages 24301 1 [recallsafe 11:2 1]\n"
+                                         "SendPluginTemplateMessages 24301 1 [recallsafe 11:3 1]\n"
+                                         "SendPluginMessages 24301 1 [smite 11:2 1]\n"
+                                         "SendPluginMessages 24301 1 [tempoconnect 11:2 1]\n");
+    // The second plug-in is bypassed: its button shows it.
+    CommandList().Execute(FourierPluginSection, 2, 0, 2, false);
+    EXPECT_EQ(f->BypassButton->Value(), 1);
+    EXPECT_EQ(f->TempoConnectButton->Value(), 1);
+}
+
+TEST_F(FourierPluginFormTest, ArrowKeysEndTheListAction) {
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    for (const uint16_t key : {VK_DOWN, VK_UP}) {
+        f->Action = 5;
+        SimulateKey(*f->Grid, key);
+        EXPECT_EQ(f->Action, 0) << key;
+    }
+}
+
+TEST_F(FourierPluginFormTest, TeleporterStatusTexts) {
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    const std::pair<int32_t, const char*> cases[] = {
+        {2, "Teleporter session failure. Try selecting plugin again."},
+        {3, "Duplicate teleporter session exists. Unable to open."},
+        {4, "Plugin not ready or disabled. Try again when plugin is ready."},
+        {5, "Plugin is not available. Check transform.client."},
+        {6, "Plugin reloading."},
+        {7, "Plugin failed to restart. Check transform.client."},
+        {8, "Chain has been modified. Please select a plugin."},
+        {9, "Fourier connection error. Try selecting plugin once connection is back."},
+        {0, ""}, {10, ""}};
+    for (const auto& [status, text] : cases) {
+        f->DisplayTeleporterStatus(status);
+        EXPECT_TRUE(f->TeleporterStatus->Visible());
+        EXPECT_EQ(f->TeleporterStatus->Caption(), text) << status;
+    }
+    // A deleted chain says so and closes the window.
+    paneltest::TakePopups();
+    f->DisplayTeleporterStatus(1);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(FourierPluginForm(), nullptr);
+    EXPECT_EQ(paneltest::TakePopups(), std::vector<std::string>{"Chain Vocals has been deleted."});
 }
 
 TEST(FourierPluginNames, AWideNameIsCutWithDotsBeforeTheIconColumn) {
