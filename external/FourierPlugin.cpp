@@ -205,6 +205,17 @@ void FourierSetSmite(const TUuid& Instance, uint8_t Value) {
     SendPluginMessage(CorvexFourierRemoteLib().SendPluginMessages, 19, Instance, Value);
 }
 
+void FourierSendTouchTurn(int32_t Value) {
+    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
+    if (!LinkReady() || !t.SendControlMessages) return;
+    uint8_t message[1 + sizeof(void*)];
+    message[0] = 2;
+    const void* at = &Value;
+    std::memcpy(message + 1, &at, sizeof at);
+    uint8_t status[16] = {};
+    t.SendControlMessages(t.Handle, message, 1, status);
+}
+
 void FourierSetLastMousePosition(int32_t X, int32_t Y) {
     PluginMouse().LastX = X;
     PluginMouse().LastY = Y;

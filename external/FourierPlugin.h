@@ -96,6 +96,8 @@ void FourierSetTempoConnect(const TUuid& Instance, uint8_t Value);
 void FourierSetRecallSafe(const TUuid& Instance, const TUuid& Template, uint8_t Value);
 void FourierSetBypass(const TUuid& Instance, uint8_t Value);
 void FourierSetSmite(const TUuid& Instance, uint8_t Value);
+// Message 2: a touch-and-turn value for the parameter under the finger.
+void FourierSendTouchTurn(int32_t Value);
 // Where the next press counts its clicks from.
 void FourierSetLastMousePosition(int32_t X, int32_t Y);
 

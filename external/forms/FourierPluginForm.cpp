@@ -249,6 +249,10 @@ TFourierPluginForm::TFourierPluginForm(TComponent* AOwner) : TListForm(AOwner) {
     MakePluginIcons(*this);
 
     SetMessageHandler(umCloseFourierPlugin, [this](TMessage&) { Close(); });
+    // Closing from the window goes through its command, so that the mirrored consoles follow.
+    CloseButton->OnChange = [this](TObject*) {
+        CommandList().Execute(FourierPluginSection, 1, SoloedChannelOpened, 0, true);
+    };
 
     FourierPluginData().TeleporterState = tsTeleporterIdle;
     BitmapBuffer.resize(PluginInitialBitmapBytes);
@@ -403,6 +407,51 @@ void TFourierPluginForm::GroupsGridTouched(int32_t X, int32_t Y) {
     FillGrid();
     (void)X;
 }
+
+void TFourierPluginForm::RefreshPluginInstances(bool Request) {
+    tFourierPluginData& data = FourierPluginData();
+    std::vector<TUuid> ids;
+    std::string name;
+    bool chains = false;
+    {
+        std::lock_guard guard(data.ChainLock);
+        chains = !data.RoutedChains.empty();
+        if (chains) {
+            const size_t at = size_t(std::clamp<int32_t>(GroupsGridActiveRow, 1, int32_t(data.RoutedChains.size())) - 1);
+            ids = data.RoutedChains[at].Instances;
+            name = data.RoutedChains[at].Name;
+        }
+    }
+    if (Request) {
+        for (int32_t r = 1; r < Grid->RowCount(); ++r) Grid->SetCells(0, r, "");
+        {
+            std::lock_guard guard(data.DetailLock);
+            data.Details.clear();
+        }
+        ActiveRow = 0;
+        CurrentPluginId = {};
+        ClearFourierVideoData();
+        DisplayTeleporterStatus(8);
+        if (chains) FourierSelectPluginInstance(ids, 1);
+    } else {
+        ChainLabel->SetCaption(name);
+    }
+    if (!chains) {
+        Grid->SetRowCount(PluginGridRows + 1);
+        StatusLabel->SetCaption("No chain for channel");
+        StatusLabel->Font().SetColor(PluginRedText);
+        SetTitle("Transform Plugins");
+        ChainLabel->SetCaption("");
+        TouchTurnAvailableLabel->SetCaption("");
+        CurrentPluginId = {};
+        DisplayTeleporterStatus(0);
+    } else {
+        Grid->SetRowCount(std::max(int32_t(ids.size()) + 1, PluginGridRows + 1));
+    }
+    Grid->SetTopRow(1);
+}
+
+void TFourierPluginForm::OnTouchAndTurnChange(int32_t Value) { FourierSendTouchTurn(Value); }
 
 void TFourierPluginForm::RefreshStateButtons() {
     tFourierPluginDetail d;

@@ -97,6 +97,9 @@ public:
     void SetGroup();
     void SelectChain(int32_t Row);
     void RefreshStateButtons();
+    // The engine asks for the plug-ins again (Request) or only renames the chain.
+    void RefreshPluginInstances(bool Request);
+    void OnTouchAndTurnChange(int32_t Value);
     void StateButtonChange(TObject* Sender);
     void SelectPluginRow(int32_t Row);
     void HandleNoPlugins();

@@ -383,6 +383,38 @@ TEST_F(FourierPluginFormTest, StateButtonsSendTheToggledStateOfTheOpenPlugin) {
     EXPECT_EQ(f->TempoConnectButton->Value(), 1);
 }
 
+TEST_F(FourierPluginFormTest, TheEngineAsksForThePluginsAgain) {
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    Stream(*f);
+    StandIns.Clear(RemoteLib);
+    f->RefreshPluginInstances(true);
+    EXPECT_EQ(StandIns.Calls(RemoteLib), "SelectPluginInstance 24301 2 11:2 12:2 1\n");
+    EXPECT_FALSE(FourierVideoStarted());
+    EXPECT_EQ(f->Grid->Cells(0, 1), "");
+    EXPECT_FALSE(f->CurrentPluginId.IsSet());
+    EXPECT_EQ(f->TeleporterStatus->Caption(), "Chain has been modified. Please select a plugin.");
+    EXPECT_EQ(f->FourierRenderImage->Width(), 748);   // the blank picture
+    // A touch-and-turn value goes to the engine as message 2.
+    StandIns.Clear(RemoteLib);
+    f->OnTouchAndTurnChange(-3);
+    EXPECT_EQ(StandIns.Calls(RemoteLib), "SendControlMessages 24301 1 [touch -3]\n");
+}
+
+TEST_F(FourierPluginFormTest, TheCloseButtonClosesThroughItsCommand) {
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    int32_t closes = 0;
+    tSubscription heard = CommandList().Executed.Subscribe([&](const tCommandExecution& e) {
+        if (e.Command.ID == FourierPluginSection && e.Command.SubID == 1 && e.Value == 0) ++closes;
+    });
+    OnScreen(*f, *f->CloseButton);
+    paneltest::Tap(*f, *f->CloseButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(FourierPluginForm(), nullptr);
+    EXPECT_EQ(closes, 1);
+}
+
 TEST_F(FourierPluginFormTest, ArrowKeysEndTheListAction) {
     TFourierPluginForm* f = Open();
     ASSERT_NE(f, nullptr);

@@ -7,21 +7,27 @@
 #include <mutex>
 #include <string>
 
-#include "tests/standins/StandInLog.h"
-
-using standin::Num;
+#include <cstdint>
 
 namespace {
 
+// Its own record: the shared one's inline functions would resolve to another loaded
+// stand-in's copy and mix the two records.
 std::mutex& Lock() {
     static std::mutex m;
     return m;
 }
+std::string& Record() {
+    static std::string r;
+    return r;
+}
 int32_t OutW = 0, OutH = 0;
 
-int32_t Logged(const std::string& Line) {
+std::string Num(int64_t n) { return std::to_string(n); }
+
+void Logged(const std::string& Line) {
     std::lock_guard guard(Lock());
-    return standin::Note(Line);
+    Record() += Line + "\n";
 }
 
 void Put32(uint8_t* p, uint32_t v) {
@@ -80,4 +86,14 @@ extern "C" int32_t H264DecodeToBitmap(const uint8_t* PayLoad, int32_t Size, int3
     return bytes;
 }
 
-STANDIN_TEST_ENTRIES
+extern "C" const char* StandInCalls() {
+    static std::string copy;
+    std::lock_guard guard(Lock());
+    copy = Record();
+    return copy.c_str();
+}
+extern "C" void StandInClear() {
+    std::lock_guard guard(Lock());
+    Record().clear();
+}
+extern "C" void StandInSetResult(int32_t) {}
