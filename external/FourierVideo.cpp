@@ -12,6 +12,7 @@
 #include "foundation/RTControls.h"
 #include "platform/Files.h"
 #include "platform/Sockets.h"
+#include "platform/Streams.h"
 #include "platform/Threads.h"
 #include "platform/UnitState.h"
 
@@ -114,23 +115,75 @@ void VideoReadLoop(tThread& Self, tUdpSocket* Socket, tVideoSlot* Ring, const st
     }
 }
 
+// The diagnostic switches of one run of the process thread.
+struct tVideoDiagnostics {
+    std::unique_ptr<TFileStream> Record, Replay;
+    std::vector<uint32_t> Tally;
+    uint8_t Replayed[VideoSlotBytes];
+
+    explicit tVideoDiagnostics(const tFourierVideoSettings& S) {
+        try {
+            if (S.RecordDatagrams) Record = std::make_unique<TFileStream>(S.RawFile, fmCreate);
+            else if (S.ReplayDatagrams) Replay = std::make_unique<TFileStream>(S.RawFile, fmOpenRead);
+            if (S.CreateH264File) TFileStream(S.H264File, fmCreate);
+        } catch (const std::exception& e) {
+            VideoLog(std::string("Exception = ") + e.what());
+        }
+        if (S.TallyQueueDepths) Tally.assign(2001, 0);
+    }
+    ~tVideoDiagnostics() {
+        for (size_t depth = 40; depth < Tally.size(); ++depth)
+            if (Tally[depth] != 0)
+                SendDebugText("Queue count readed " + std::to_string(depth) + " " + std::to_string(Tally[depth]) + " times");
+    }
+    // The next recorded datagram, from the start again at the end; a length beyond a slot ends the file.
+    int32_t Next() {
+        for (int pass = 0; pass < 2; ++pass) {
+            uint8_t len[4];
+            int32_t n = -1;
+            if (Replay->Read(len, 4) == 4) n = int32_t(uint32_t(len[0]) | uint32_t(len[1]) << 8 | uint32_t(len[2]) << 16 | uint32_t(len[3]) << 24);
+            if (n >= 0 && n <= VideoSlotBytes && Replay->Read(Replayed, n) == n) return n;
+            Replay->Seek(0, TSeekOrigin::soBeginning);
+            SendDebugText("Seek back to start of udp file");
+        }
+        return -1;
+    }
+};
+
 void VideoProcessLoop(tThread& Self, tVideoSlot* Ring) {
     tVideoState& v = VideoState();
     H264SetBacklog(0);
     bool backlogSet = false;
+    tVideoDiagnostics diagnostics(VideoSettingsValue());
     while (!Self.Terminated()) {
         uint16_t slot = 0;
         if (v.Fifo.Retrieve(slot)) {
-            if (!backlogSet && v.Fifo.Count() > VideoBacklogDepth) {
+            const int32_t depth = v.Fifo.Count();
+            if (!backlogSet && depth > VideoBacklogDepth) {
                 backlogSet = true;
                 H264SetBacklog(-1);
             }
+            if (depth >= 40 && size_t(depth) < diagnostics.Tally.size()) ++diagnostics.Tally[size_t(depth)];
+            const uint8_t* data = Ring[slot].Data;
+            int32_t length = Ring[slot].Length;
+            if (diagnostics.Record) {
+                const uint8_t len[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+                diagnostics.Record->Write(len, 4);
+                diagnostics.Record->Write(data, length);
+                continue;
+            }
+            if (diagnostics.Replay) {
+                length = diagnostics.Next();
+                if (length < 0) continue;
+                data = diagnostics.Replayed;
+            }
             try {
                 if (v.Defragmenter) {
-                    v.Defragmenter->ProcessUdpMessage(Ring[slot].Data, Ring[slot].Length);
+                    v.Defragmenter->ProcessUdpMessage(data, length);
                     v.StreamIndex = v.Defragmenter->GetStreamIndex();
-                } else
+                } else {
                     SendDebugText("processor = nil");
+                }
             } catch (const std::exception& e) {
                 VideoLog(std::string("exception = ") + e.what());
             }

@@ -128,6 +128,12 @@ struct tFourierVideoSettings {
     uint16_t VideoPort = 54544;
     // Above 0 events go to "Fourier.log"; at 2 also as debug text.
     int32_t LogLevel = 0;
+    // Diagnostics, all off: record each datagram (4-byte length, then its bytes) instead of
+    // processing it; process the recorded ones in place of those received, from the start again
+    // at the end; create the H.264 file; tally the FIFO's depths (40 to 2000) seen.
+    bool RecordDatagrams = false, ReplayDatagrams = false, CreateH264File = false, TallyQueueDepths = false;
+    std::string RawFile = "D:\\temp\\UDP.RAW";
+    std::string H264File = "D:\\temp\\UDP.264";
 };
 tFourierVideoSettings& FourierVideoSettings();
 

@@ -15,6 +15,7 @@
 #include "external/FourierRemoteLib.h"
 #include "external/FourierVideo.h"
 #include "platform/Sockets.h"
+#include "platform/Streams.h"
 #include "tests/external/ExternalTestSupport.h"
 
 namespace zx::test_FourierVideoTest {
@@ -387,6 +388,45 @@ TEST_F(FourierVideoSocket, StartingAndStoppingUnderLoadJoinsCleanly) {
     FourierStopVideo();
     EXPECT_EQ(FourierVideoLocalPort(), 0);
     EXPECT_EQ(FourierVideoDimensions().Width, -1);
+}
+
+TEST_F(FourierVideoSocket, RecordedDatagramsAreKeptAndReplayedInPlaceOfThoseReceived) {
+    const std::string raw = Lib.StandIns.Folder + "UDP.RAW";
+    FourierStopVideo();
+    FourierVideoSettings().RecordDatagrams = true;
+    FourierVideoSettings().RawFile = raw;
+    FourierStartVideo(Session);
+    Port = FourierVideoLocalPort();
+    SendAll(Engine, {Hex("01 02 03"), Hex("AA")});
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    FourierStopVideo();
+    EXPECT_TRUE(Frames.Taken().empty());
+    {
+        TFileStream f(raw, fmOpenRead);
+        std::vector<uint8_t> b(64);
+        b.resize(size_t(f.Read(b.data(), 64)));
+        EXPECT_EQ(ToHex(b), "03 00 00 00 01 02 03 01 00 00 00 aa");
+    }
+    // Frames 1 and 2 recorded; whatever arrives, they are processed in turn, then from the start.
+    std::vector<uint8_t> file;
+    for (int32_t i = 1; i <= 2; ++i) {
+        const std::vector<uint8_t> d = Cut(i, Picture({uint8_t(i)}))[0].Bytes();
+        Le(file, d.size(), 4);
+        file.insert(file.end(), d.begin(), d.end());
+    }
+    {
+        TFileStream f(raw, fmCreate);
+        f.Write(file.data(), int32_t(file.size()));
+    }
+    FourierVideoSettings().RecordDatagrams = false;
+    FourierVideoSettings().ReplayDatagrams = true;
+    FourierStartVideo(Session);
+    Port = FourierVideoLocalPort();
+    SendAll(Engine, {Hex("00"), Hex("00"), Hex("00")});
+    ASSERT_TRUE(Frames.WaitFor(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The third is frame 1 again: older than frame 2, it goes.
+    EXPECT_EQ(Frames.Taken(), (std::vector<std::vector<uint8_t>>{{1}, {2}}));
 }
 
 // ---- The decoder library ----
