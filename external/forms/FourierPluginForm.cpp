@@ -577,6 +577,8 @@ void TFourierPluginForm::NotifyStatusUpdate() {
     if (data.TeleporterState == tsTeleporterStreaming &&
         (CurrentTeleportStatus == tsTeleporterStopped || CurrentTeleportStatus == tsTeleporterIdle)) {
         SizeChanged = true;
+        // Only the engine's own datagrams are heard.
+        FourierVideoSettings().EngineAddress = OptionValues().FourierIPAddress;
         FourierStartVideo(data.TeleporterSessionId);
         CurrentTeleportStatus = tsTeleporterStreaming;
     }

@@ -75,7 +75,7 @@ protected:
         ASSERT_NE(Channel, nullptr);
         ASSERT_TRUE(ParseIPv4("127.0.0.1", Loopback));
         ASSERT_TRUE(Engine.Open("127.0.0.1", 0, false));
-        FourierVideoSettings().EngineAddress = "127.0.0.1";
+        OptionValues().FourierIPAddress = "127.0.0.1";
         FourierVideoSettings().VideoPort = 0;
     }
     void TearDown() override {
