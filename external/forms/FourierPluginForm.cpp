@@ -278,6 +278,8 @@ TFourierPluginForm::~TFourierPluginForm() {
         PluginFormInstance() = nullptr;
         SetFourierFrameReadyProc(nullptr);
     }
+    // Freed without closing: no frame handler may still run on it.
+    if (CurrentTeleportStatus == tsTeleporterStreaming) FourierStopVideo();
 }
 
 const TBitmap32* FourierPluginPicture(const TFourierPluginForm& F, const std::string& Name) {
