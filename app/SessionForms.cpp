@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "effects/forms/Effects.h"
+#include "external/forms/FourierPluginForm.h"
 #include "external/ExternalControlCommand.h"
 #include "effects/forms/FXPresets.h"
 #include "effects/forms/GraphicEQs.h"
@@ -111,6 +112,7 @@ public:
         EncoderPanelCommand(0, Closes, false);
         ChMacroEditorCommand(0, Closes, false);
         ExternalControlPanelCommand(0, Closes, false);
+        if (TFourierPluginForm* plugins = FourierPluginForm()) plugins->Perform(umCloseFourierPlugin);
         AudioIOFormCalls().ClosePanel();
         // The effects rack (with screen 0's presets list) and the strips' presets lists.
         ViewFXCommand(Closes, 0, false);

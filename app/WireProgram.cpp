@@ -2,6 +2,7 @@
 
 #include "external/ExternalWiring.h"
 #include "external/WavesLink.h"
+#include "external/forms/FourierPluginForm.h"
 #include "external/forms/ExternalControlForm.h"
 #include "external/forms/FourierSettings.h"
 #include "app/ExternalPanelOpener.h"
@@ -667,6 +668,7 @@ void WireProgram() {
     RegisterRestructureIOCalls();
     RegisterSessionFormCalls();
     RegisterExternalControlFormCalls();
+    RegisterFourierPluginFormCalls();
     RegisterExternalPanelOpener();
     RegisterFourierSettingsCalls();
     RegisterSurfaceSectionOwners();

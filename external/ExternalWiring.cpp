@@ -1,3 +1,5 @@
+#include "external/CorvexH264.h"
+#include "external/FourierPlugin.h"
 #include "external/ExternalWiring.h"
 
 #include "external/BridgeCommandSets.h"
@@ -227,6 +229,8 @@ void WireExternalControl() {
     RegisterSoftCommandCommands();
     RegisterExternalControlCommands();
     RegisterFourierSettingsCommands();
+    RegisterFourierPluginCommands();
+    CheckCorvexH264Present();
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
     tUpward<tSessionExternalCalls>::Register(&ExternalSessionCalls());

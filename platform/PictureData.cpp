@@ -14,4 +14,12 @@ bool LoadBitmapFromPNGBytes(TBitmap32& Bitmap, const uint8_t* Data, size_t Size)
     return true;
 }
 
+bool LoadBitmapFromBMPBytes(TBitmap32& Bitmap, const uint8_t* Data, size_t Size) {
+    EnsureQtApplication();
+    QImage img;
+    if (!Data || Size == 0 || !img.loadFromData(Data, static_cast<int>(Size), "BMP")) return false;
+    ImageToBitmap(img, Bitmap);
+    return true;
+}
+
 } // namespace zx

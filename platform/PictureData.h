@@ -9,5 +9,7 @@ namespace zx {
 
 // False (and Bitmap unchanged) when the bytes are no picture.
 bool LoadBitmapFromPNGBytes(TBitmap32& Bitmap, const uint8_t* Data, size_t Size);
+// The same for a Windows bitmap file held in memory.
+bool LoadBitmapFromBMPBytes(TBitmap32& Bitmap, const uint8_t* Data, size_t Size);
 
 } // namespace zx

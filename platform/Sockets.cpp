@@ -370,4 +370,18 @@ int32_t tUdpSocket::Pending() {
 
 bool tUdpSocket::WaitReadable(int32_t TimeoutMs) { return FHandle >= 0 && PollOne(FHandle, POLLIN, TimeoutMs); }
 
+int32_t tUdpSocket::ReceiveBufferSize() const {
+    int size = 0;
+    socklen_t len = sizeof size;
+    if (FHandle < 0 || ::getsockopt(FHandle, SOL_SOCKET, SO_RCVBUF, &size, &len) != 0) return -1;
+    return size;
+}
+
+bool tUdpSocket::SetReceiveBufferSize(int32_t Bytes) {
+    const int size = Bytes;
+    if (FHandle >= 0 && ::setsockopt(FHandle, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) == 0) return true;
+    FLastError = SocketErrorCode(errno);
+    return false;
+}
+
 } // namespace zx

@@ -123,6 +123,9 @@ public:
     int32_t Pending();
     bool WaitReadable(int32_t TimeoutMs);
     int32_t LastError() const { return FLastError; }
+    // The system's receive buffer size in bytes (-1 when closed), and a request for Bytes.
+    int32_t ReceiveBufferSize() const;
+    bool SetReceiveBufferSize(int32_t Bytes);
 
 private:
     int FHandle = -1;

@@ -492,6 +492,7 @@ const std::vector<std::string>& CoveredUnits() {
         "CueRelayCalls", "WavesLink", "ExternalModules", "FourierRemoteLib",
         // the transform.engine link and the network adapters' source, which no load touches
         "RemoteDLLFourierWrapper", "NetAdapters",
+        "FourierVideo", "CorvexH264", "FourierPlugin", "FourierPluginForm",
         // the open external control panel and soft command editors, which no load touches (the
         // devices are the bridge's)
         "ExternalControlForm", "SoftCommandForm",
