@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "external/FourierRemoteLib.h"
+#include "external/RemoteDLLFourierWrapper.h"
 #include "foundation/CommandManager.h"
 #include "foundation/LinkCalls.h"
 #include "platform/SysTime.h"
@@ -11,18 +12,6 @@
 namespace zx {
 
 namespace {
-
-struct tPluginMouse {
-    int32_t LastX = 0, LastY = 0;
-    bool PressSeen = false;
-    uint32_t LastPress = 0;
-    int32_t Clicks = 0;
-};
-
-tPluginMouse& PluginMouse() {
-    static tPluginMouse m;
-    return m;
-}
 
 tFourierPluginData& PluginData() {
     static tFourierPluginData d;
@@ -41,15 +30,9 @@ void ResetPluginData() {
     }
     d.TeleporterState = tsTeleporterIdle;
     d.TeleporterSessionId = {};
-    PluginMouse() = {};
 }
 
 [[maybe_unused]] const bool FourierPluginResetRegistered = RegisterUnitReset("FourierPlugin", &ResetPluginData);
-
-bool LinkReady() {
-    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
-    return t.Loaded && t.Handle != 0;
-}
 
 } // namespace
 
@@ -117,108 +100,9 @@ void RegisterFourierPluginCommands() {
                               });
 }
 
-// ---- The link's calls ----
-
-void FourierStartPluginStream(const TUuid& Instance) {
-    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
-    if (!LinkReady() || !t.StartPluginStream) return;
-    uint8_t status[16] = {};
-    t.StartPluginStream(t.Handle, &Instance, FourierPluginStreamPort, status);
-}
-
-void FourierStopPluginStream(const TUuid& Instance) {
-    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
-    if (LinkReady() && t.StopPluginStream) t.StopPluginStream(t.Handle, &Instance);
-}
-
-void FourierSendMouseMove(uint16_t Stream, int32_t X, int32_t Y) {
-    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
-    if (!LinkReady() || !t.SendMouse) return;
-    uint8_t record[8];
-    std::memcpy(record, &X, 4);
-    std::memcpy(record + 4, &Y, 4);
-    t.SendMouse(t.Handle, Stream, 0, record);
-}
-
-void FourierSendMouseButton(uint16_t Stream, uint8_t Button, uint8_t Press, int32_t X, int32_t Y) {
-    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
-    if (!LinkReady() || !t.SendMouse) return;
-    tPluginMouse& m = PluginMouse();
-    const bool near = std::abs(m.LastX - X) <= 16 && std::abs(m.LastY - Y) <= 16;
-    m.LastX = X;
-    m.LastY = Y;
-    if (Press == 1) {
-        const uint32_t now = GetTickCountMs();
-        const uint32_t elapsed = m.PressSeen ? now - m.LastPress : 50;
-        m.Clicks = elapsed < 50 && near ? m.Clicks + 1 : 1;
-        m.LastPress = now;
-        m.PressSeen = true;
-    }
-    uint8_t record[6] = {Button, Press};
-    std::memcpy(record + 2, &m.Clicks, 4);
-    t.SendMouse(t.Handle, Stream, 1, record);
-}
-
-void FourierSelectParameter(int32_t X, int32_t Y, uint16_t Stream, const TUuid& Instance) {
-    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
-    if (!LinkReady() || !t.SelectParameter) return;
-    uint8_t status[16] = {};
-    t.SelectParameter(t.Handle, X, Y, Stream, &Instance, status);
-}
-
-void FourierSelectPluginInstance(const std::vector<TUuid>& Instances, uint8_t Flag) {
-    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
-    if (LinkReady() && t.SelectPluginInstance)
-        t.SelectPluginInstance(t.Handle, Instances.data(), static_cast<int32_t>(Instances.size()), Flag);
-}
-
-namespace {
-
-// One message: its type and the address of its payload, packed.
-void SendPluginMessage(tCorvexFourierRemoteLib::tSendMessages* Send, uint8_t Type, const TUuid& Id, uint8_t Value) {
-    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
-    if (!LinkReady() || !Send) return;
-    uint8_t payload[17];
-    std::memcpy(payload, &Id, 16);
-    payload[16] = Value;
-    uint8_t message[1 + sizeof(void*)];
-    message[0] = Type;
-    const void* at = payload;
-    std::memcpy(message + 1, &at, sizeof at);
-    uint8_t status[16] = {};
-    Send(t.Handle, message, 1, status);
-}
-
-} // namespace
-
-void FourierSetTempoConnect(const TUuid& Instance, uint8_t Value) {
-    SendPluginMessage(CorvexFourierRemoteLib().SendPluginMessages, 16, Instance, Value);
-}
-void FourierSetRecallSafe(const TUuid& Instance, const TUuid& Template, uint8_t Value) {
-    SendPluginMessage(CorvexFourierRemoteLib().SendPluginMessages, 17, Instance, Value);
-    SendPluginMessage(CorvexFourierRemoteLib().SendPluginTemplateMessages, 17, Template, Value);
-}
-void FourierSetBypass(const TUuid& Instance, uint8_t Value) {
-    SendPluginMessage(CorvexFourierRemoteLib().SendPluginMessages, 18, Instance, Value);
-}
-void FourierSetSmite(const TUuid& Instance, uint8_t Value) {
-    SendPluginMessage(CorvexFourierRemoteLib().SendPluginMessages, 19, Instance, Value);
-}
-
-void FourierSendTouchTurn(int32_t Value) {
-    const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
-    if (!LinkReady() || !t.SendControlMessages) return;
-    uint8_t message[1 + sizeof(void*)];
-    message[0] = 2;
-    const void* at = &Value;
-    std::memcpy(message + 1, &at, sizeof at);
-    uint8_t status[16] = {};
-    t.SendControlMessages(t.Handle, message, 1, status);
-}
-
 void FourierSetLastMousePosition(int32_t X, int32_t Y) {
-    PluginMouse().LastX = X;
-    PluginMouse().LastY = Y;
+    FourierLink().LastX = X;
+    FourierLink().LastY = Y;
 }
 
 } // namespace zx

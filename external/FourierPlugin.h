@@ -84,20 +84,6 @@ void StartTeleporterSessionCommand(int32_t Row, bool ToNetwork);
 // 4061/3: the identifier's 16 stored bytes (hi, then lo, little-endian); anything else is refused.
 bool UpdateMappingCommand(int32_t Key, const std::string& Identifier);
 
-// The engine link's calls the window makes: nothing unless the library is bound and loaded.
-void FourierStartPluginStream(const TUuid& Instance);
-void FourierStopPluginStream(const TUuid& Instance);
-void FourierSendMouseMove(uint16_t Stream, int32_t X, int32_t Y);
-void FourierSendMouseButton(uint16_t Stream, uint8_t Button, uint8_t Press, int32_t X, int32_t Y);
-void FourierSelectParameter(int32_t X, int32_t Y, uint16_t Stream, const TUuid& Instance);
-void FourierSelectPluginInstance(const std::vector<TUuid>& Instances, uint8_t Flag);
-// Messages 16 (tempo connect), 17 (recall safe, then for the template), 18 (bypass), 19 (smite).
-void FourierSetTempoConnect(const TUuid& Instance, uint8_t Value);
-void FourierSetRecallSafe(const TUuid& Instance, const TUuid& Template, uint8_t Value);
-void FourierSetBypass(const TUuid& Instance, uint8_t Value);
-void FourierSetSmite(const TUuid& Instance, uint8_t Value);
-// Message 2: a touch-and-turn value for the parameter under the finger.
-void FourierSendTouchTurn(int32_t Value);
 // Where the next press counts its clicks from.
 void FourierSetLastMousePosition(int32_t X, int32_t Y);
 

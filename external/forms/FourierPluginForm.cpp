@@ -1,4 +1,5 @@
 #include "external/forms/FourierPluginForm.h"
+#include "external/RemoteDLLFourierWrapper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -394,7 +395,7 @@ void TFourierPluginForm::SelectChain(int32_t Row) {
         ids = data.RoutedChains[size_t(Row - 1)].Instances;
     }
     GroupsGridActiveRow = Row;
-    FourierSelectPluginInstance(ids, 0);
+    FourierSelectPluginInstance(ids.data(), static_cast<int32_t>(ids.size()), 0);
     GroupsGrid->Invalidate();
 }
 
@@ -434,7 +435,7 @@ void TFourierPluginForm::RefreshPluginInstances(bool Request) {
         CurrentPluginId = {};
         ClearFourierVideoData();
         DisplayTeleporterStatus(8);
-        if (chains) FourierSelectPluginInstance(ids, 1);
+        if (chains) FourierSelectPluginInstance(ids.data(), static_cast<int32_t>(ids.size()), 1);
     } else {
         ChainLabel->SetCaption(name);
     }
@@ -478,7 +479,7 @@ void TFourierPluginForm::StateButtonChange(TObject* Sender) {
     TUuid templ;
     for (size_t i = 0; i < FRowInstances.size(); ++i)
         if (FRowInstances[i] == CurrentPluginId && i < FRowTemplates.size()) templ = FRowTemplates[i];
-    if (b == RecallSafeButton) FourierSetRecallSafe(CurrentPluginId, templ, d.recallSafe ? 0 : 1);
+    if (b == RecallSafeButton) FourierSetRecallSafe(CurrentPluginId, d.recallSafe ? 0 : 1, templ, d.recallSafe ? 0 : 1);
     else if (b == BypassButton) FourierSetBypass(CurrentPluginId, d.bypass ? 0 : 1);
     else if (b == SmiteButton) FourierSetSmite(CurrentPluginId, d.smitted ? 0 : 1);
     else if (b == TempoConnectButton) FourierSetTempoConnect(CurrentPluginId, d.tempoDisconnected ? 0 : 1);

@@ -10,6 +10,7 @@
 
 #include "external/CorvexH264.h"
 #include "external/FourierPlugin.h"
+#include "external/RemoteDLLFourierWrapper.h"
 #include "external/FourierRemoteLib.h"
 #include "external/FourierVideo.h"
 #include "external/forms/FourierPluginForm.h"
@@ -71,6 +72,8 @@ protected:
         ASSERT_TRUE(BindFourierRemoteLib(&Events));
         CheckCorvexH264Present();
         OptionValues().FourierEnabled = true;
+        // The engine is connected: the link passes the window's calls on.
+        FourierLink().LinkActive = 1;
         Channel = Console()->FindChannel(ctInputs, 3);
         ASSERT_NE(Channel, nullptr);
         ASSERT_TRUE(ParseIPv4("127.0.0.1", Loopback));
