@@ -8,6 +8,7 @@
 #include "external/SoftCommands.h"
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
+#include "external/ZurozuCommands.h"
 #include "foundation/ExternalCalls.h"
 #include "foundation/PXLists.h"
 #include "macros/MurrenIntegration.h"
@@ -152,7 +153,10 @@ public:
     bool WavesNotReady() override { return zx::WavesNotReady(); }
     void Waves_LoadSession(const std::string& FileName) override { zx::Waves_LoadSession(FileName, 1); }
     void Waves_SaveSession(const std::string& FileName) override { zx::Waves_SaveSession(FileName); }
-    void StartExternalControl() override { BuildBridgeCommandSets(); }
+    void StartExternalControl() override {
+        BuildBridgeCommandSets();
+        StoreZurozuBridgeCommands();
+    }
     void SetPluginRackAudioState() override { UpdateWavesAudioState(); }
     void PluginRackAudioOff() override { SwitchWavesAudioOff(); }
     void UnrouteWavesRack() override { zx::UnrouteWavesRack(); }

@@ -10,6 +10,8 @@
 #include "external/ExternalControlCommand.h"
 #include "external/ExternalControlFormCalls.h"
 #include "external/ExternalModules.h"
+#include "external/ZurozuCommands.h"
+#include "external/ZurozuReceivers.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
@@ -603,6 +605,7 @@ void TExternalControlForm::ToggleConnection(int32_t ARow) {
         SetConnectionEnabled(list, index, false);
         GetConnectionProtocolsUsed();
         if (on) OpenConnections();
+        ResetReceiverConnections();
     } else {
         if (!ValidConnection(ARow)) {
             ShowWarning("Device Connection\r\nValid IP Address and port numbers are required\r\nto enable this device",
@@ -630,6 +633,8 @@ void TExternalControlForm::ToggleConnection(int32_t ARow) {
         RepaintGrid();
         if (on) OpenConnections();
         if (!r->Has(cfKLANG) && !r->Has(cfMacroOSC) && !r->Has(cfZurozu) && !r->Has(cfMurren)) CheckProtocolsEnabled();
+        if (on && r->Has(cfZurozu)) AddReceiverForDeviceID(r->DeviceID);
+        ResetReceiverConnections();
     }
     FillGrid();
 }
@@ -795,6 +800,7 @@ void TExternalControlForm::ClearConfirm(tConfirmForm*, bool Confirmed) {
     DisableAllBridgeCommands();
     BuildBridgeCommandSets();
     BuildKlangConsoleBridgeCommands();
+    StoreZurozuBridgeCommands();
     RegisterChannelOSCPaths();
     RegisterMurrenBridgeCommands();
     CommandProtocolsUsed.reset();
