@@ -330,6 +330,54 @@ TEST_F(ZurozuReceiverEmulator, WithoutTheRegistryOnlyTheHeartbeatIsAnswered) {
     EXPECT_EQ(A.Drain(), Msgs{});
 }
 
+// The commands as registered, and the bridge set as the bridge is told it, row by row.
+TEST_F(ZurozuReceiverEmulator, TheCommandsAndTheBridgeSet) {
+    const struct {
+        uint16_t Sub;
+        const char* Description;
+        bool Hidden;
+        uint8_t DataType;
+        int32_t Min, Max;
+    } commands[] = {
+        {1, "Fire Macro from Sound Devices A", true, 0, 0, 0}, {2, "Sound Devices Heartbeat", true, 0, 0, 1},
+        {3, "Fire Zurozu Macro", false, 0, 1, 1},              {19, "NexusGetChannels", true, 0, 0, 0},
+        {4, "Enable Zurozu Integration", true, 0, 0, 1},       {5, "Connection State Changed", true, 0, 0, 0},
+        {20, "ChannelName", true, 4, 0, 0},                    {22, "ChannelPower", true, 0, 0, 0},
+        {23, "ChannelMute", true, 0, 0, 0},                    {24, "ChannelRec", true, 0, 0, 0},
+        {27, "ChannelBatteryLabel", true, 4, 0, 0},            {28, "ChannelBatteryState", true, 0, 0, 0},
+        {25, "ChannelNexLinkLevel", true, 0, 0, 0},            {26, "ChannelNexLinkState", true, 0, 0, 0},
+        {29, "ChannelQMeter", true, 0, 0, 0},
+    };
+    for (const auto& c : commands) {
+        const tCommandRec* r = CommandList().Find(ZurozuCommandSection, c.Sub);
+        ASSERT_NE(r, nullptr) << c.Sub;
+        EXPECT_EQ(r->Description.str(), c.Description);
+        EXPECT_EQ(r->MacroGroup, 210);
+        EXPECT_EQ(r->MacroHidden, c.Hidden) << c.Sub;
+        EXPECT_EQ(r->DataType, c.DataType) << c.Sub;
+        EXPECT_EQ(r->ValueNames.size(), 0u);
+        if (c.DataType != 4) {
+            EXPECT_EQ(r->MinValue, c.Min) << c.Sub;
+            EXPECT_EQ(r->MaxValue, c.Max) << c.Sub;
+        }
+    }
+    StandIns.Clear("CueRelay");
+    StoreZurozuBridgeCommands();
+    const std::string expected =
+        "StoreBridgeCommand 01 00 00 e6 0f 210 0 0 0 0 0 68 0 \"/zurozu/macro/*/fire\" \"\"\n"
+        "StoreBridgeCommand 02 00 00 e6 0f 210 0 0 0 0 1 64 0 \"/zurozu/heartbeat\" \"\"\n"
+        "StoreBridgeCommand 13 00 00 e6 0f 210 0 0 0 0 0 68 0 \"/zurozu/channels/value\" \"\"\n"
+        "StoreBridgeCommand 14 00 00 e6 0f 210 0 0 4 0 0 68 0 \"/zurozu/channels/*/name/value\" \"\"\n"
+        "StoreBridgeCommand 16 00 00 e6 0f 210 0 0 0 0 0 68 0 \"/zurozu/channels/*/tx_power/value\" \"\"\n"
+        "StoreBridgeCommand 17 00 00 e6 0f 210 0 0 0 0 0 68 0 \"/zurozu/channels/*/mute/value\" \"\"\n"
+        "StoreBridgeCommand 1b 00 00 e6 0f 210 0 0 4 0 0 68 0 \"/zurozu/channels/*/battery/label/value\" \"\"\n"
+        "StoreBridgeCommand 1c 00 00 e6 0f 210 0 0 0 0 0 68 0 \"/zurozu/channels/*/battery/state/value\" \"\"\n"
+        "StoreBridgeCommand 19 00 00 e6 0f 210 0 0 0 0 0 68 0 \"/zurozu/channels/*/nexlink/level/value\" \"\"\n"
+        "StoreBridgeCommand 1a 00 00 e6 0f 210 0 0 0 0 0 68 0 \"/zurozu/channels/*/nexlink/state/value\" \"\"\n"
+        "StoreBridgeCommand 1d 00 00 e6 0f 210 0 0 0 0 0 68 0 \"/zurozu/channels/*/meters/value\" \"\"\n";
+    EXPECT_EQ(StandIns.Calls("CueRelay"), expected);
+}
+
 // The ID conversions and which connection each side asks for.
 TEST(ZurozuIDs, DeviceIDsAndSides) {
     const struct {
