@@ -4,6 +4,7 @@
 
 #include "effects/forms/Effects.h"
 #include "external/ExternalControlCommand.h"
+#include "external/forms/ZurozuIOForm.h"
 #include "effects/forms/FXPresets.h"
 #include "effects/forms/GraphicEQs.h"
 #include "effects/forms/CargoRack.h"
@@ -109,6 +110,7 @@ public:
         EncoderPanelCommand(0, Closes, false);
         ChMacroEditorCommand(0, Closes, false);
         ExternalControlPanelCommand(0, Closes, false);
+        ZurozuPanelCommand(0, Closes, false);
         AudioIOFormCalls().ClosePanel();
         // The effects rack (with screen 0's presets list) and the strips' presets lists.
         ViewFXCommand(Closes, 0, false);

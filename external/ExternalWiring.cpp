@@ -9,6 +9,7 @@
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
 #include "external/ZurozuCommands.h"
+#include "external/ZurozuReceivers.h"
 #include "foundation/ExternalCalls.h"
 #include "foundation/PXLists.h"
 #include "macros/MurrenIntegration.h"
@@ -81,6 +82,10 @@ public:
     void ClearTransformEngineData() override { zx::ClearTransformEngineData(); }
     std::unique_ptr<tModule> CreateExternalModule(tChannel& Channel, const tControlID& ID) override {
         return std::make_unique<tExternalModule>(&Channel, ID);
+    }
+    void ExternalSocketIntegrationChanged(tModule&, tController&, int32_t NewType, int32_t NewID, int32_t PreviousType,
+                                          int32_t PreviousID) override {
+        ZurozuSocketPairingChanged(NewType, NewID, PreviousType, PreviousID);
     }
 };
 

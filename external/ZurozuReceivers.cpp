@@ -1,11 +1,17 @@
 #include "external/ZurozuReceivers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "external/CueRelayCalls.h"
 #include "external/ProtocolLists.h"
+#include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Gangs.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Group.h"
 #include "platform/Exceptions.h"
 #include "macros/OSCMessageBuilder.h"
 
@@ -305,6 +311,47 @@ void SetZurozuIntegrationEnabled(bool Value) {
     enabled = Value;
     for (const auto& [id, receiver] : r->Receivers) receiver->UpdateEnabled(Value);
     if (ZurozuPanelCalls().ZurozuPanelOpen()) ZurozuPanelCalls().UpdateZurozuEnabled();
+}
+
+namespace {
+
+// A pairing word naming an RF channel a receiver can have.
+bool PairingNamesChannel(int32_t Type, int32_t ID) {
+    const uint32_t id = static_cast<uint32_t>(ID);
+    const uint32_t rf = id & 0xFFFF;
+    return Type == 1 && (id >> 16) >= 1 && rf >= 1 && rf <= uint32_t(ZurozuMaxChannels);
+}
+
+bool AnySocketPairedWith(int32_t ID) {
+    tConsole* console = Console();
+    if (!console) return false;
+    for (uint8_t t = 27; t <= 76; ++t) {
+        const tGroup* g = console->FindGroup(t);
+        if (!g) continue;
+        for (const tChannel* ch : *g) {
+            const tController* type = ch->FindController(mtInputSocket, 0, 200);
+            const tController* id = ch->FindController(mtInputSocket, 0, 201);
+            if (type && id && std::lround(type->OutputValue) == 1 && SingleBits(id->OutputValue) == ID) return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void ZurozuSocketPairingChanged(int32_t NewType, int32_t NewID, int32_t PreviousType, int32_t PreviousID) {
+    if (!ZurozuIntegrationActive()) return;
+    const bool wasPaired = PairingNamesChannel(PreviousType, PreviousID);
+    const bool isPaired = PairingNamesChannel(NewType, NewID);
+    if (wasPaired && (!isPaired || NewID != PreviousID) && !AnySocketPairedWith(PreviousID))
+        if (tZurozuReceiver* r = FindReceiver(static_cast<uint16_t>(static_cast<uint32_t>(PreviousID) >> 16)))
+            r->Unsubscribe(static_cast<uint16_t>(PreviousID & 0xFFFF));
+    if (!isPaired || (wasPaired && NewID == PreviousID)) return;
+    tZurozuReceiver* r = FindOrAddReceiver(static_cast<uint16_t>(static_cast<uint32_t>(NewID) >> 16), false);
+    const auto rx = static_cast<uint16_t>(NewID & 0xFFFF);
+    // A channel followed before is asked again: its device stays while its sockets change.
+    if (r->GetZurozuDevice(rx)) r->Subscribe(rx, 0);
+    else r->AddDevice(rx);
 }
 
 } // namespace zx

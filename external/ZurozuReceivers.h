@@ -200,5 +200,8 @@ tZurozuDevice* FindZurozuDevice(uint16_t ZurozuID, uint16_t rxChannel);
 void ClearReceivers();
 void ResetReceiverConnections();
 void SetZurozuIntegrationEnabled(bool Value);
+// An input socket's pairing changed (types rounded, IDs as Zurozu ID × 65536 + RF channel):
+// the new RF channel is followed, the old one let go once no other socket pairs with it.
+void ZurozuSocketPairingChanged(int32_t NewType, int32_t NewID, int32_t PreviousType, int32_t PreviousID);
 
 } // namespace zx

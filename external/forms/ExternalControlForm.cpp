@@ -13,6 +13,7 @@
 #include "external/ZurozuCommands.h"
 #include "external/ZurozuReceivers.h"
 #include "external/forms/ZurozuFrames.h"
+#include "external/forms/ZurozuIOForm.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
@@ -994,6 +995,7 @@ public:
 void RegisterExternalControlFormCalls() {
     static tPanelCalls calls;
     tUpward<tExternalControlFormCalls>::Register(&calls);
+    RegisterZurozuPanel();
 }
 
 } // namespace zx
