@@ -36,6 +36,15 @@ constexpr uint8_t ZurozuTypeParameter = 200, ZurozuIDParameter = 201;
 constexpr int32_t ZurozuFormWidth = 500, ZurozuMargin = 8;
 constexpr int32_t ZurozuRFLeft = 16, ZurozuRFTop = 176, ZurozuRFWidth = 150, ZurozuRFHeight = 24;
 
+// The solid dark drop-down glyph: a white triangle pointing down on black.
+TGlyphStrip SolidDarkDownGlyph(int32_t W, int32_t H) {
+    auto g = std::make_shared<TBitmap32>(W, H);
+    g->Clear(Color32(0x10, 0x10, 0x10));
+    const int32_t half = std::min(W, H) / 4, cx = W / 2, top = H / 2 - half / 2;
+    for (int32_t row = 0; row <= half; ++row) g->HorzLine(cx - (half - row), top + row, cx + (half - row), Color32(0xE0, 0xE0, 0xE0));
+    return g;
+}
+
 TZurozuIOForm*& ZurozuPanel() {
     static TZurozuIOForm* f = nullptr;
     return f;
@@ -132,6 +141,9 @@ TZurozuIOForm::TZurozuIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     ZurozuIDLabel = label("ZurozuIDLabel", "", 100, 136, 60);
     ZurozuIDButton = MakeButton(this, "ZurozuIDButton", "", 164, 132, 40, 28, true);
     ZurozuIDButton->OnChange = [this](TObject* S) { ZurozuIDButtonChange(S); };
+    ZurozuIDButton->SetGlyphShared(false);
+    ZurozuIDButton->SetGlyphs(SolidDarkDownGlyph(ZurozuIDButton->Width(), ZurozuIDButton->Height()));
+    ZurozuIDButton->SetNumGlyphs(1);
     RFButton = MakeButton(this, "RFButton", "RF", ZurozuRFLeft, ZurozuRFTop, ZurozuRFWidth, ZurozuRFHeight, true);
     RFButton->SetVisible(false);
     RefreshNamesButton = MakeButton(this, "RefreshNamesButton", "Refresh Names", 0, ZurozuRFTop, 100, 28, true);
@@ -181,6 +193,7 @@ void TZurozuIOForm::FormCreate(TObject* Sender) {
     IntegrationBevel2->SetColor(MainBevel->Color());
 
     SelectedButton = -1;
+    SetRippleCount(0);
     ZurozuIDDropdown->ClearList();
     for (int32_t id = 1; id <= 10; ++id) ZurozuIDDropdown->AddToList("Zurozu ID " + std::to_string(id), id);
     ZurozuIDDropdown->SetList(-1, [this](TObject* S) { ZurozuIDDropdownSelectionChanged(S); });

@@ -145,6 +145,13 @@ TEST_F(ZurozuPanelTest, SocketsArePairedByTouchAndTheReceiversFollowThem) {
     TapIn(*f, *f->RFButtons[11]);
     EXPECT_EQ(Pairing(socket), std::make_pair(1, 0x0003000Cu));
     EXPECT_EQ(f->SelectedButton, 11);
+    // The chosen RF channel in the active colour, the bevels in their greys.
+    f->Invalidate();
+    Flush();
+    const TBitmap32 picture = f->Snapshot();
+    testsupport::ExpectMatchesReference(
+        picture, testsupport::TestFolder("ZX_ZUROZU_PICTURES_DIR", "../tests/external/zurozu_pictures") + "panel_paired.png",
+        picture.Width() * picture.Height() / 200, "ZX_WRITE_ZUROZU_PICTURES");
     ASSERT_NE(FindZurozuDevice(3, 12), nullptr);
     EXPECT_EQ(FindReceiver(3)->SubscriptionQueue().count(12), 1u);
 
