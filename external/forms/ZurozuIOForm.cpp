@@ -1,6 +1,7 @@
 #include "external/forms/ZurozuIOForm.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -352,8 +353,11 @@ void TZurozuIOForm::RippleButtonChange(TObject* Sender) {
 
 void TZurozuIOForm::RippleCountLabelChange(TObject*) {
     if (FSetting) return;
+    // Text that is no number counts as 0.
+    const std::string text = RippleCountLabel->Caption();
     int64_t n = 0;
-    if (!ParseNumber(RippleCountLabel->Caption(), n)) n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size()) n = 0;
     SetRippleCount(static_cast<int32_t>(std::clamp<int64_t>(n, 0, 1000) - 1));
 }
 
