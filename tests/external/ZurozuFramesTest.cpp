@@ -21,6 +21,7 @@
 #include "tests/external/ExternalTestSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "ui/ConfirmForms.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ZurozuFramesTest {
@@ -129,6 +130,45 @@ TEST_F(ZurozuFramesTest, ThePickerChoosesAFreeDeviceID) {
     MainThreadQueue().Drain();
     EXPECT_EQ(GetConnection(OSCConnectionsList(), 0)->DeviceID, 3);
     EXPECT_EQ(f->Grid->Cells(F::DeviceIDColumn, 1), "2-A");
+}
+
+// Switching a Zurozu device on while external control is on announces its receiver; every
+// switch takes the receivers' connections down. The list's clear-all stores the Zurozu set again.
+TEST_F(ZurozuFramesTest, TheDeviceListAnnouncesReceiversAndStoresTheSet) {
+    CreateZurozuReceivers();
+    ConsoleMapGlobals().ConsoleOptions.ZurozuIntegrationEnabled = true;
+    tConnectionRec* sideB = AddZurozu(4);
+    sideB->IPAddress = "127.0.0.1";
+    CommandList().Execute(ExternalControlSection, 6, 0, 1, false);
+    CommandList().Execute(ExternalControlSection, 0, 0, 1, false);
+    MainThreadQueue().Drain();
+    F* f = ExternalControlForm();
+    ASSERT_NE(f, nullptr);
+    paneltest::TakePopups();
+    const auto tapCell = [&](int32_t Col, int32_t Row) {
+        const TRect r = f->Grid->CellRect(Col, Row);
+        paneltest::TapAt(*f, f->Grid->Left() + 1 + r.Left + 5, f->Grid->Top() + 1 + r.Top + 5);
+        MainThreadQueue().Drain();
+    };
+    tapCell(F::EnabledColumn, 1);
+    ASSERT_TRUE(sideB->Has(cfEnabled));
+    tZurozuReceiver* r = FindReceiver(2);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->Redundant());
+    r->SetConnected(true, true);
+    ASSERT_TRUE(r->Connected());
+    tapCell(F::EnabledColumn, 1);
+    EXPECT_FALSE(sideB->Has(cfEnabled));
+    EXPECT_FALSE(r->Connected());
+
+    StandIns.Clear("CueRelay");
+    paneltest::Tap(*f, *f->ClearAllButton);
+    MainThreadQueue().Drain();
+    ASSERT_NE(f->ClearConfirmForm, nullptr);
+    paneltest::Tap(*f->ClearConfirmForm, *f->ClearConfirmForm->YesButton);
+    MainThreadQueue().Drain();
+    EXPECT_NE(StandIns.Calls("CueRelay").find("\"/zurozu/channels/*/meters/value\""), std::string::npos);
+    CommandList().Execute(ExternalControlSection, 6, 0, 0, false);
 }
 
 // A frame assigned to RF channel 12 of Zurozu ID 3 makes the receiver and the device, takes

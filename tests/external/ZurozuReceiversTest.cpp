@@ -17,6 +17,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/IOServices.h"
 #include "macros/MacroData.h"
+#include "platform/Exceptions.h"
 #include "platform/MainThread.h"
 #include "platform/Sockets.h"
 #include "platform/SysTime.h"
@@ -25,6 +26,8 @@
 #include "tests/external/ExternalTestSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/session/SessionBuilder.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/NetConsoleCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ZurozuReceiversTest {
@@ -328,6 +331,43 @@ TEST_F(ZurozuReceiverEmulator, WithoutTheRegistryOnlyTheHeartbeatIsAnswered) {
     CommandList().Execute(ZurozuCommandSection, zcEnableIntegration, 0, 0, false);
     EXPECT_TRUE(ConsoleMapGlobals().ConsoleOptions.ZurozuIntegrationEnabled);
     EXPECT_EQ(A.Drain(), Msgs{});
+}
+
+// What the remote-control interface and the mirrored consoles hear: the integration's switch
+// always, even when it changes nothing here; a followed channel's changes, texts as texts; a
+// name for a channel nobody follows, nothing.
+TEST_F(ZurozuReceiverEmulator, TheRemoteInterfaceAndTheMirrorsHear) {
+    testsupport::tNetConsoleCallsDouble net;
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> heard;
+    links.OnSendRemoteStringCommand = [&](int32_t C, int32_t S, int32_t I, const std::string& T) {
+        heard.push_back(FormatText("text %d/%d %x ", C, S, I) + T);
+    };
+    links.OnNetBroadcastMirrorCommand = [&](uint16_t C, uint16_t S, int32_t I, bool Also, int32_t V) {
+        heard.push_back(FormatText("mirror %d/%d %d %d %d", C, S, I, Also ? 1 : 0, V));
+    };
+    CommandList().Execute(ZurozuCommandSection, zcEnableIntegration, 0, 1, true);
+    EXPECT_TRUE(ConsoleMapGlobals().ConsoleOptions.ZurozuIntegrationEnabled);
+    EXPECT_EQ(net.Calls, std::vector<std::string>{"remote 4070/4 0 1"});
+    EXPECT_EQ(heard, std::vector<std::string>{"mirror 4070/4 0 1 1"});
+
+    tZurozuReceiver* r = AddReceiverForDeviceID(3);
+    r->AddDevice(4);
+    net.Calls.clear();
+    heard.clear();
+    CommandList().ExecuteText(ZurozuCommandSection, zcChannelName, (4 << 16) | 3, "Guitar", false);
+    CommandList().ExecuteText(ZurozuCommandSection, zcChannelName, (5 << 16) | 3, "Spare", false);
+    CommandList().Execute(ZurozuCommandSection, zcQMeter, (4 << 16) | 3, 3, false);
+    CommandList().Execute(ZurozuCommandSection, zcQMeter, (5 << 16) | 3, 3, false);
+    EXPECT_EQ(heard, std::vector<std::string>{"text 4070/20 40003 Guitar"});
+    EXPECT_EQ(net.Calls, std::vector<std::string>{"remote 4070/29 262147 3"});
+    EXPECT_EQ(r->GetChannelName(5), "Spare");
+    EXPECT_EQ(r->GetZurozuDevice(4)->Name(), "Guitar");
+
+    // Off: the devices' frames hide and their channels wait to be subscribed again.
+    CommandList().Execute(ZurozuCommandSection, zcEnableIntegration, 0, 0, false);
+    EXPECT_FALSE(ConsoleMapGlobals().ConsoleOptions.ZurozuIntegrationEnabled);
+    EXPECT_EQ(r->SubscriptionQueue().count(4), 1u);
 }
 
 // The commands as registered, and the bridge set as the bridge is told it, row by row.
