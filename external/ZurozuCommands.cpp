@@ -141,8 +141,9 @@ void RegisterZurozuCommands() {
                               EnableZurozuIntegrationCommand(Sub, I, V, N);
                           }, 0, 1);
     list.CreateHiddenItem(S, zcConnectionState, "Connection State Changed", G,
-                          [](tCommandList*, uint16_t, int32_t I, int32_t V, bool) { ZurozuConnectionStateCommand(I, V); },
-                          0, 0);
+                          [](tCommandList*, uint16_t, int32_t I, int32_t V, bool) {
+                              ZurozuConnectionStateCommand(I, V);
+                          }, 0, 0);
     list.CreateStringItem(S, zcChannelName, "ChannelName", G, nullptr)->ProcessText = text;
     list.CreateHiddenItem(S, zcChannelPower, "ChannelPower", G, property, 0, 0);
     list.CreateHiddenItem(S, zcChannelMute, "ChannelMute", G, property, 0, 0);

@@ -132,7 +132,8 @@ void tZurozuDevice::UpdateEnabled(bool Enabled) {
 
 // ==== Receivers ====
 
-tZurozuReceiver::tZurozuReceiver(uint16_t aDeviceID, bool isRedundant) : fRedundant(isRedundant), fDeviceID(aDeviceID) {}
+tZurozuReceiver::tZurozuReceiver(uint16_t aDeviceID, bool isRedundant)
+    : fRedundant(isRedundant), fDeviceID(aDeviceID) {}
 
 tZurozuReceiver::~tZurozuReceiver() {
     // While the registry clears, every device says goodbye to the receiver.
@@ -185,7 +186,8 @@ void tZurozuReceiver::SetChannelCount(int32_t n) {
 }
 
 void tZurozuReceiver::Subscribe(uint16_t rxChannel, int32_t Side) {
-    if (Connected()) SendToReceiver(Message(ChannelAddress("/zurozu/channels/%d/subscribe", rxChannel), {-1, 1000}), Side);
+    if (Connected())
+        SendToReceiver(Message(ChannelAddress("/zurozu/channels/%d/subscribe", rxChannel), {-1, 1000}), Side);
     else fSubscriptionQueue.try_emplace(rxChannel, 0);
 }
 

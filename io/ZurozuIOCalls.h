@@ -20,7 +20,9 @@ public:
         return false;
     }
     // The socket the open panel edits (null: none).
-    virtual void SetZurozuSocketChannel(tChannel* /*Channel*/) { NoteUnregisteredCall("ZurozuIO.SetZurozuSocketChannel"); }
+    virtual void SetZurozuSocketChannel(tChannel* /*Channel*/) {
+        NoteUnregisteredCall("ZurozuIO.SetZurozuSocketChannel");
+    }
 };
 inline tZurozuIOCalls& ZurozuIOCalls() { return tUpward<tZurozuIOCalls>::Get(); }
 

@@ -177,8 +177,9 @@ TZurozuBridgeIndicatorFrame::TZurozuBridgeIndicatorFrame(TComponent* AOwner) : T
     SetName("ZurozuBridgeIndicatorFrame");
     SetColor(clBlack);
     SetBounds(0, 0, 42, 28);
-    PowerIndicator = MakeIndicator(this, "PowerIndicator", Bounds(1, 1, 9, 8), LampGlyphs(9, 8, Color32(0x40, 0xD0, 0x40)), 2);
-    MuteIndicator = MakeIndicator(this, "MuteIndicator", Bounds(1, 10, 9, 8), LampGlyphs(9, 8, Color32(0xE0, 0x30, 0x20)), 2);
+    const TColor32 green = Color32(0x40, 0xD0, 0x40), red = Color32(0xE0, 0x30, 0x20);
+    PowerIndicator = MakeIndicator(this, "PowerIndicator", Bounds(1, 1, 9, 8), LampGlyphs(9, 8, green), 2);
+    MuteIndicator = MakeIndicator(this, "MuteIndicator", Bounds(1, 10, 9, 8), LampGlyphs(9, 8, red), 2);
     BatteryIndicator = MakeIndicator(this, "BatteryIndicator", Bounds(12, 1, 15, 8), BatteryGlyphs(15, 8), 6);
     Sv1BatteryIndicator = MakeIndicator(this, "Sv1BatteryIndicator", Bounds(12, 1, 15, 8), BatteryGlyphs(15, 8), 6);
     Sv1BatteryIndicator->SetVisible(false);

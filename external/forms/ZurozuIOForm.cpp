@@ -42,7 +42,8 @@ TGlyphStrip SolidDarkDownGlyph(int32_t W, int32_t H) {
     auto g = std::make_shared<TBitmap32>(W, H);
     g->Clear(Color32(0x10, 0x10, 0x10));
     const int32_t half = std::min(W, H) / 4, cx = W / 2, top = H / 2 - half / 2;
-    for (int32_t row = 0; row <= half; ++row) g->HorzLine(cx - (half - row), top + row, cx + (half - row), Color32(0xE0, 0xE0, 0xE0));
+    for (int32_t row = 0; row <= half; ++row)
+        g->HorzLine(cx - (half - row), top + row, cx + (half - row), Color32(0xE0, 0xE0, 0xE0));
     return g;
 }
 
@@ -155,7 +156,8 @@ TZurozuIOForm::TZurozuIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     IntegrationBevel1 = bevel("IntegrationBevel1", ZurozuMargin, 0, ZurozuFormWidth / 2 - ZurozuMargin, 52);
     IntegrationBevel2 = bevel("IntegrationBevel2", ZurozuFormWidth / 2, 0, ZurozuFormWidth / 2 - ZurozuMargin, 52);
     IntegrationOptionsDescription = label("IntegrationOptionsDescription", "Integration Options", 16, 0, 140);
-    ClearAllSocketsButton = MakeButton(this, "ClearAllSocketsButton", "Clear All_Socket Assignments", 170, 0, 140, 40, true);
+    ClearAllSocketsButton =
+        MakeButton(this, "ClearAllSocketsButton", "Clear All_Socket Assignments", 170, 0, 140, 40, true);
     ClearAllSocketsButton->OnChange = [this](TObject* S) { ClearAllSocketsButtonChange(S); };
     EnableZurozuIntegrationButton =
         MakeButton(this, "EnableZurozuIntegrationButton", "Enable Zurozu_Integration", 320, 0, 150, 40, true);
@@ -207,8 +209,8 @@ void TZurozuIOForm::FormCreate(TObject* Sender) {
         b->SetName("RFButton" + std::to_string(i));
         b->SetParent(this);
         const int32_t column = i / 16, row = i % 16;
-        b->SetBounds(RFButton->Left() + column * (RFButton->Width() + 30), RFButton->Top() + row * (RFButton->Height() + 3),
-                     RFButton->Width(), RFButton->Height());
+        b->SetBounds(RFButton->Left() + column * (RFButton->Width() + 30),
+                     RFButton->Top() + row * (RFButton->Height() + 3), RFButton->Width(), RFButton->Height());
         b->HelpContext = i + 1;
         b->CRchar = NoLineBreak;
         b->SetActiveColour(ZurozuRgb(248, 126, 32));
@@ -299,7 +301,8 @@ void TZurozuIOForm::SetSocketChannel(tChannel* Channel) {
     fSocketChannel = Channel;
     for (tPXButton32* b : RFButtons) b->SetEnabled(true);
     ZurozuIDButton->SetEnabled(true);
-    HelpLabel->SetCaption(FormatText("Assign socket %s to RF channel or ripple route", Channel->DataRec.Title.str().c_str()));
+    const std::string title = Channel->DataRec.Title.str();
+    HelpLabel->SetCaption(FormatText("Assign socket %s to RF channel or ripple route", title.c_str()));
     const tController* type = ZurozuPairingController(Channel, ZurozuTypeParameter);
     const tController* id = ZurozuPairingController(Channel, ZurozuIDParameter);
     if (!type || std::lround(type->OutputValue) != 1 || !id) return SelectRFButton(-1);
@@ -412,8 +415,8 @@ void TZurozuIOForm::ClearAllSocketsButtonChange(TObject*) {
         return Release(ClearAllSocketsButton);
     }
     if (ClearAllSocketsButton->Value() == 0) return;
-    const TRect at{IntegrationPanel->Left(), IntegrationPanel->Top(), IntegrationPanel->Left() + IntegrationPanel->Width(),
-                   IntegrationPanel->Top() + IntegrationPanel->Height()};
+    const tPXBevel32* p = IntegrationPanel;
+    const TRect at{p->Left(), p->Top(), p->Left() + p->Width(), p->Top() + p->Height()};
     ClearAllConfirmForm = ShowConfirmForm(this, at, "This will clear all sockets paired to an Zurozu device, continue?",
                                           nullptr, [this](tConfirmForm* F, bool Yes) { ClearAllConfirm(F, Yes); });
 }
@@ -464,8 +467,9 @@ void RegisterZurozuPanel() {
     EnsureCommandList();
     if (CommandList().Find(ZurozuPanelSection, 0)) return;
     CommandList().CreateHiddenItem(ZurozuPanelSection, 0, "Zurozu Microphones panel", 202,
-                                   [](tCommandList*, uint16_t, int32_t I, int32_t V, bool N) { ZurozuPanelCommand(I, V, N); },
-                                   0, 1);
+                                   [](tCommandList*, uint16_t, int32_t I, int32_t V, bool N) {
+                                       ZurozuPanelCommand(I, V, N);
+                                   }, 0, 1);
 }
 
 } // namespace zx

@@ -30,7 +30,9 @@ namespace {
 
 using F = TExternalControlForm;
 
-std::string PicturesFolder() { return testsupport::TestFolder("ZX_ZUROZU_PICTURES_DIR", "../tests/external/zurozu_pictures"); }
+std::string PicturesFolder() {
+    return testsupport::TestFolder("ZX_ZUROZU_PICTURES_DIR", "../tests/external/zurozu_pictures");
+}
 
 class ZurozuFramesTest : public mainunittest::MainFormFixture {
 protected:
@@ -113,6 +115,8 @@ TEST_F(ZurozuFramesTest, ThePickerChoosesAFreeDeviceID) {
     }
     EXPECT_EQ(picker->ButtonOf(12), nullptr);
     EXPECT_EQ(picker->ButtonOf(11)->Width(), 2 * 50 + 5);
+    EXPECT_EQ(picker->ButtonOf(19)->Top(), 9 * 26 + 5);
+    EXPECT_EQ(picker->ButtonOf(2)->Left(), 50 + 10);
 
     const TPoint seven = InForm(*picker->ButtonOf(13));
     paneltest::TapAt(*f, seven.X, seven.Y);
@@ -169,6 +173,29 @@ TEST_F(ZurozuFramesTest, TheDeviceListAnnouncesReceiversAndStoresTheSet) {
     MainThreadQueue().Drain();
     EXPECT_NE(StandIns.Calls("CueRelay").find("\"/zurozu/channels/*/meters/value\""), std::string::npos);
     CommandList().Execute(ExternalControlSection, 6, 0, 0, false);
+}
+
+// The picker as drawn, on a form of its own: its buttons at their places, those in use dimmed
+// (the current one's button holds its value but, not latching, draws no pressed look).
+TEST_F(ZurozuFramesTest, ThePickerIsDrawnAsLaidOut) {
+    TMainForm& main = *Form;
+    main.Show();
+    auto* picker = Make<TSnDNexusDeviceIDFrame>(&main, 10, nullptr);
+    ASSERT_EQ(picker->Parent(), &main);
+    std::bitset<256> used;
+    for (int id : {1, 4, 11}) used.set(size_t(id));
+    picker->Select(4, 1, used);
+    ASSERT_TRUE(picker->Visible());
+    EXPECT_EQ(picker->ButtonOf(19)->Top(), 9 * 26 + 5);
+    EXPECT_EQ(picker->ButtonOf(2)->Left(), 50 + 10);
+    // Nothing is called without a callback.
+    picker->ButtonOf(13)->SetValue(1);
+    picker->ButtonOf(13)->SetValue(0);
+    picker->Invalidate();
+    MainThreadQueue().Drain();
+    const TBitmap32 picture = picker->Snapshot();
+    testsupport::ExpectMatchesReference(picture, PicturesFolder() + "picker_row2_b.png",
+                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_ZUROZU_PICTURES");
 }
 
 // A frame assigned to RF channel 12 of Zurozu ID 3 makes the receiver and the device, takes
