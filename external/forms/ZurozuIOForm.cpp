@@ -18,6 +18,7 @@
 #include "io/AudioIOPanelCalls.h"
 #include "io/ZurozuIOCalls.h"
 #include "platform/Exceptions.h"
+#include "platform/UnitState.h"
 #include "surfaces/forms/PanelCommands.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
@@ -51,6 +52,8 @@ TZurozuIOForm*& ZurozuPanel() {
     static TZurozuIOForm* f = nullptr;
     return f;
 }
+[[maybe_unused]] const bool ZurozuPanelResetRegistered =
+    RegisterUnitReset("ZurozuIOForm", [] { ZurozuPanel() = nullptr; });
 
 bool IsZurozuInputSocket(const tChannel* Channel) {
     if (!Channel) return false;

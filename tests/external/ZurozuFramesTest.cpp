@@ -261,6 +261,19 @@ TEST_F(ZurozuFramesTest, TheIndicatorShowsItsChannelsStates) {
     testsupport::ExpectMatchesReference(frame->Snapshot(), PicturesFolder() + "indicator_dedicated.png", 4,
                                         "ZX_WRITE_ZUROZU_PICTURES");
 
+    // Both sides up, then A down: the values stay; then B down: the frame shows the reset.
+    tZurozuReceiver* r = FindReceiver(3);
+    r->SetConnected(true, false);
+    r->SetConnected(true, true);
+    r->SetConnected(false, false);
+    EXPECT_EQ(frame->BatteryLabel->Caption(), "5%");
+    r->SetConnected(false, true);
+    EXPECT_EQ(frame->BatteryLabel->Caption(), "?");
+    EXPECT_EQ(frame->PowerIndicator->GlyphIndex(), 0);
+    EXPECT_EQ(frame->MuteIndicator->GlyphIndex(), 0);
+    EXPECT_EQ(frame->RFIndicator->GlyphIndex(), 5);
+    EXPECT_EQ(frame->NextLinkIndicator->GlyphIndex(), 0);
+
     frame->AssignID(0, 0);
     EXPECT_TRUE(d->Indicators().empty());
     EXPECT_FALSE(frame->Visible());

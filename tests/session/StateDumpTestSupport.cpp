@@ -490,6 +490,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the open external control panel and soft command editors, which no load touches (the
         // devices are the bridge's)
         "ExternalControlForm", "SoftCommandForm",
+        // the open Zurozu microphones panel, which no load touches
+        "ZurozuIOForm",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
         // the transport panel, the connected surfaces, their links and their objects' log and
