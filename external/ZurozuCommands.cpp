@@ -65,6 +65,8 @@ void FireZurozuMacroCommand(int32_t anIndex, int32_t aValue) {
     if (b >= 0) SendToConnection(zcFireMacroFromReceiver, High(anIndex), aValue, b);
 }
 
+// The low word is taken as the Zurozu ID itself, unlike the other replies: which number the
+// bridge puts there for this address is the bridge's business.
 void ZurozuChannelCountCommand(int32_t anIndex, int32_t aValue) {
     if (!ZurozuIntegrationActive()) return;
     if (tZurozuReceiver* r = FindReceiver(Low(anIndex))) r->SetChannelCount(aValue);
