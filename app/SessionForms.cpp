@@ -5,6 +5,7 @@
 #include "effects/forms/Effects.h"
 #include "external/forms/FourierPluginForm.h"
 #include "external/ExternalControlCommand.h"
+#include "external/forms/ZurozuIOForm.h"
 #include "effects/forms/FXPresets.h"
 #include "effects/forms/GraphicEQs.h"
 #include "effects/forms/CargoRack.h"
@@ -113,6 +114,7 @@ public:
         ChMacroEditorCommand(0, Closes, false);
         ExternalControlPanelCommand(0, Closes, false);
         if (TFourierPluginForm* plugins = FourierPluginForm()) plugins->Perform(umCloseFourierPlugin);
+        ZurozuPanelCommand(0, Closes, false);
         AudioIOFormCalls().ClosePanel();
         // The effects rack (with screen 0's presets list) and the strips' presets lists.
         ViewFXCommand(Closes, 0, false);

@@ -5,6 +5,7 @@
 #include "external/ExternalControlFormCalls.h"
 #include "external/ExternalModules.h"
 #include "external/ProtocolLists.h"
+#include "external/ZurozuCommands.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/ExternalData.h"
@@ -268,6 +269,7 @@ void RegisterExternalControlCommands() {
                     [](tCommandList*, uint16_t, int32_t, int32_t V, bool N) { SetAFMLayerCommand(V, N); }, 0, 0);
     list.CreateItem(S, 32, "Set AFM XYDA ID", 0,
                     [](tCommandList*, uint16_t, int32_t, int32_t V, bool N) { SetAFMXYDACommand(V, N); }, 0, 0);
+    RegisterZurozuCommands();
     RegisterMurrenCommands();
 }
 

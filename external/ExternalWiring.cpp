@@ -12,6 +12,8 @@
 #include "external/SoftCommands.h"
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
+#include "external/ZurozuCommands.h"
+#include "external/ZurozuReceivers.h"
 #include "foundation/ExternalCalls.h"
 #include "foundation/PXLists.h"
 #include "io/FourierLinkCalls.h"
@@ -95,6 +97,10 @@ public:
     std::unique_ptr<tModule> CreateExternalModule(tChannel& Channel, const tControlID& ID) override {
         return std::make_unique<tExternalModule>(&Channel, ID);
     }
+    void ExternalSocketIntegrationChanged(tModule&, tController&, int32_t NewType, int32_t NewID, int32_t PreviousType,
+                                          int32_t PreviousID) override {
+        ZurozuSocketPairingChanged(NewType, NewID, PreviousType, PreviousID);
+    }
 };
 
 tExternalControlCalls& ExternalControlCalls() {
@@ -166,7 +172,10 @@ public:
     bool WavesNotReady() override { return zx::WavesNotReady(); }
     void Waves_LoadSession(const std::string& FileName) override { zx::Waves_LoadSession(FileName, 1); }
     void Waves_SaveSession(const std::string& FileName) override { zx::Waves_SaveSession(FileName); }
-    void StartExternalControl() override { BuildBridgeCommandSets(); }
+    void StartExternalControl() override {
+        BuildBridgeCommandSets();
+        StoreZurozuBridgeCommands();
+    }
     void SetPluginRackAudioState() override { UpdateWavesAudioState(); }
     void PluginRackAudioOff() override { SwitchWavesAudioOff(); }
     void UnrouteWavesRack() override { zx::UnrouteWavesRack(); }

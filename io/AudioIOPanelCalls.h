@@ -8,6 +8,8 @@
 
 namespace zx {
 
+class tChannel;
+
 // What the panel re-reads (bits of Refresh).
 enum : uint32_t {
     prValues = 1,
@@ -76,6 +78,13 @@ public:
         (void)On;
         NoteUnregisteredCall("AudioIOForms.SetLineCheck");
     }
+    // The channel of the socket strip the open panel has assigned, or null.
+    virtual tChannel* AssignedSocketChannel() {
+        NoteUnregisteredCall("AudioIOForms.AssignedSocketChannel");
+        return nullptr;
+    }
+    // The open panel's "Zurozu" button pressed or released.
+    virtual void SetZurozuButton(bool /*Down*/) { NoteUnregisteredCall("AudioIOForms.SetZurozuButton"); }
 };
 
 inline tAudioIOFormCalls& AudioIOFormCalls() { return tUpward<tAudioIOFormCalls>::Get(); }

@@ -10,6 +10,10 @@
 #include "external/ExternalControlCommand.h"
 #include "external/ExternalControlFormCalls.h"
 #include "external/ExternalModules.h"
+#include "external/ZurozuCommands.h"
+#include "external/ZurozuReceivers.h"
+#include "external/forms/ZurozuFrames.h"
+#include "external/forms/ZurozuIOForm.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
@@ -240,6 +244,10 @@ TExternalControlForm::TExternalControlForm(TComponent* AOwner) : TListForm(AOwne
     for (const int32_t c : {NameColumn, IPColumn, SendColumn, ReceiveColumn, DeviceIDColumn}) EditColumns.set(size_t(c));
     DefaultEditColumn = NameColumn;
     DarkenColours = true;
+    DeviceIDPicker = Make<TSnDNexusDeviceIDFrame>(this, 10,
+                                                  [this](TSnDNexusDeviceIDFrame* F, int32_t ID, int32_t Index) {
+                                                      DeviceIDChosen(F, ID, Index);
+                                                  });
     Panel() = this;
 }
 
@@ -268,6 +276,7 @@ void TExternalControlForm::FormClose(TObject* Sender, TCloseAction& CloseAction)
     if (KindConfirmForm) std::exchange(KindConfirmForm, nullptr)->Close();
     if (ExternalPanelOpener().RecorderIntegrationOpen()) ExternalPanelOpener().CloseRecorderIntegration();
     if (RemoveConfirmForm) std::exchange(RemoveConfirmForm, nullptr)->Close();
+    if (DeviceIDPicker) DeviceIDPicker->SetVisible(false);
     TListForm::FormClose(Sender, CloseAction);
     CloseAction = caFree;
     if (Panel() == this) Panel() = nullptr;
@@ -397,7 +406,28 @@ void TExternalControlForm::SelectRow(int32_t ACol, int32_t ARow) {
     if (ARow < 1 || ARow > List.Count()) return;
     if (!InEditAction() && ACol == EnabledColumn) return ToggleConnection(ARow);
     if (!InEditAction() && ACol == BundlesColumn) return ToggleOSCBundles(ARow);
+    if (InEditAction() && ACol == DeviceIDColumn && IsCellEditable(ACol, ARow)) {
+        SetActiveRow(ARow);
+        return ShowDeviceIDPicker(ARow);
+    }
     TListForm::SelectRow(ACol, ARow);
+}
+
+void TExternalControlForm::ShowDeviceIDPicker(int32_t ARow) {
+    const tConnectionRec* r = RowConnection(ARow);
+    if (!r || !DeviceIDPicker) return;
+    TRect cell = Grid->CellRect(DeviceIDColumn, ARow);
+    OffsetRect(cell, Grid->Left() + Grid->BorderWidth(), Grid->Top() + Grid->BorderWidth());
+    const int32_t h = DeviceIDPicker->Height();
+    const int32_t top = std::clamp((cell.Top + cell.Bottom) / 2 - h / 2, 0, std::max(0, ClientHeight() - h));
+    DeviceIDPicker->SetBounds(std::max(0, cell.Left - DeviceIDPicker->Width()), top, DeviceIDPicker->Width(), h);
+    DeviceIDPicker->Select(r->DeviceID, ARow - 1, ZurozuDeviceIDs(OSCConnectionsList(), false));
+}
+
+void TExternalControlForm::DeviceIDChosen(TSnDNexusDeviceIDFrame* Sender, int32_t DeviceID, int32_t aConnectionIndex) {
+    if (tConnectionRec* r = GetConnection(OSCConnectionsList(), aConnectionIndex)) r->DeviceID = DeviceID;
+    Sender->SetVisible(false);
+    FillGrid();
 }
 
 void TExternalControlForm::SetAction(int32_t Mode) {
@@ -603,6 +633,7 @@ void TExternalControlForm::ToggleConnection(int32_t ARow) {
         SetConnectionEnabled(list, index, false);
         GetConnectionProtocolsUsed();
         if (on) OpenConnections();
+        ResetReceiverConnections();
     } else {
         if (!ValidConnection(ARow)) {
             ShowWarning("Device Connection\r\nValid IP Address and port numbers are required\r\nto enable this device",
@@ -630,6 +661,8 @@ void TExternalControlForm::ToggleConnection(int32_t ARow) {
         RepaintGrid();
         if (on) OpenConnections();
         if (!r->Has(cfKLANG) && !r->Has(cfMacroOSC) && !r->Has(cfZurozu) && !r->Has(cfMurren)) CheckProtocolsEnabled();
+        if (on && r->Has(cfZurozu)) AddReceiverForDeviceID(r->DeviceID);
+        ResetReceiverConnections();
     }
     FillGrid();
 }
@@ -795,6 +828,7 @@ void TExternalControlForm::ClearConfirm(tConfirmForm*, bool Confirmed) {
     DisableAllBridgeCommands();
     BuildBridgeCommandSets();
     BuildKlangConsoleBridgeCommands();
+    StoreZurozuBridgeCommands();
     RegisterChannelOSCPaths();
     RegisterMurrenBridgeCommands();
     CommandProtocolsUsed.reset();
@@ -961,6 +995,7 @@ public:
 void RegisterExternalControlFormCalls() {
     static tPanelCalls calls;
     tUpward<tExternalControlFormCalls>::Register(&calls);
+    RegisterZurozuPanel();
 }
 
 } // namespace zx

@@ -20,6 +20,7 @@ namespace zx {
 
 class tConfirmForm;
 class tPXEdit32;
+class TSnDNexusDeviceIDFrame;
 class TWarningForm;
 
 // The panel's actions.
@@ -56,6 +57,8 @@ public:
     std::vector<std::string> VoscFileNames;
     tConfirmForm* RemoveConfirmForm = nullptr;
     tConfirmForm* ClearConfirmForm = nullptr;
+    // The DeviceID picker of the Zurozu devices, shown beside the touched cell.
+    TSnDNexusDeviceIDFrame* DeviceIDPicker = nullptr;
 
     // The lower half: external control on or off, the channel controller kinds (tags 1, 2, 4,
     // 5, 6), the options of the kinds, the AFM layer and X/Y or distance/azimuth.
@@ -133,6 +136,9 @@ public:
     void MurrenIntegrationButtonChange(TObject* Sender);
     void OpenAudioIOButtonChange(TObject* Sender);
     void ClearConfirm(tConfirmForm* Sender, bool Confirmed);
+    // The picker for the row's device, left of its DeviceID cell.
+    void ShowDeviceIDPicker(int32_t ARow);
+    void DeviceIDChosen(TSnDNexusDeviceIDFrame* Sender, int32_t DeviceID, int32_t aConnectionIndex);
 
 private:
     // The list the grid shows: the bridge's records, referred to and read again at each fill.

@@ -75,6 +75,13 @@ public:
     void SetLineCheck(bool On) override {
         if (TAudioIOForm* f = AudioIOForm()) f->SetLineCheck(On);
     }
+    tChannel* AssignedSocketChannel() override {
+        TAudioIOForm* f = AudioIOForm();
+        return f && f->AssignedSocketForm ? f->AssignedSocketForm->Channel : nullptr;
+    }
+    void SetZurozuButton(bool Down) override {
+        if (TAudioIOForm* f = AudioIOForm()) f->SetZurozuButton(Down);
+    }
     int32_t ShownRack() override { return AudioIOForm() ? AudioIOForm()->nRack : -1; }
     void ShowRack(int32_t nRack) override {
         if (TAudioIOForm* f = AudioIOForm()) {

@@ -21,6 +21,7 @@
 #include "io/IOKinds.h"
 #include "io/IOOptocoreCalls.h"
 #include "io/RackSharing.h"
+#include "io/ZurozuIOCalls.h"
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/AVBControlForm.h"
 #include "io/forms/AudioIOPanelPopUps.h"
@@ -406,6 +407,10 @@ void TAudioIOForm::MakeCardSetup() {
     AVBControlButton = button("AVBControlButton", "AVB Control", x + 330, CardTop + 54, 100);
     LocalDanteInformationButton = button("LocalDanteInformationButton", "Local Dante Information", x + 330, CardTop + 80, 140);
     LocalDanteInformationButton->SetVisible(false);
+    ZurozuButton = button("ZurozuButton", "Zurozu", x + 440, CardTop + 80, 90);
+    ZurozuButton->SetLatching(true);
+    ZurozuButton->SetEnabled(ZurozuIOCalls().ZurozuRegistryExists());
+    ZurozuButton->OnChange = [this](TObject* S) { ZurozuSettingsButtonTouch(S); };
     LineCheckButton = button("LineCheckButton", "Line Check", x + 440, CardTop + 54, 90);
     LineCheckButton->SetLatching(true);
     LineCheckButton->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().LineCheck, S); };
@@ -970,6 +975,7 @@ void TAudioIOForm::ChangePort(int32_t aRack) {
     SocketExpandedForm->SetChannel(nullptr);
     RefreshCardValues();
     SlotHighlight->SetVisible(false);
+    if (ZurozuIOCalls().ZurozuPanelOpen()) ZurozuIOCalls().SetZurozuSocketChannel(nullptr);
     ShowView(PortViewOf(nRack, Rack(nRack).Kind));
     GetPortValues();
     if (!RackPanel->Visible()) {
@@ -1627,6 +1633,7 @@ void TAudioIOForm::SwitchAssignedSocket(TChannelForm* aStrip) {
     FSettingValues = false;
     SocketExpandedForm->SetChannel(aStrip->Channel);
     RefreshCardValues();
+    if (ZurozuIOCalls().ZurozuPanelOpen()) ZurozuIOCalls().SetZurozuSocketChannel(aStrip->Channel);
 }
 
 void TAudioIOForm::HighlightSlot(int32_t nSlot) {
@@ -1658,6 +1665,7 @@ void TAudioIOForm::ClearSelectedSocket(const std::string& sktName) {
     SocketExpandedForm->SetChannel(nullptr);
     RefreshCardValues();
     SlotHighlight->SetVisible(false);
+    if (ZurozuIOCalls().ZurozuPanelOpen()) ZurozuIOCalls().SetZurozuSocketChannel(nullptr);
 }
 
 namespace {
@@ -1889,8 +1897,20 @@ void TAudioIOForm::AudioIOCloseButtonChange(TObject*) {
     CommandList().Execute(AudioIOCommandSection, aioAudioIOPanel, 0, 0, true);
 }
 
+void TAudioIOForm::ZurozuSettingsButtonTouch(TObject*) {
+    if (FSettingValues || !ZurozuIOCalls().ZurozuRegistryExists()) return;
+    CommandList().Execute(ZurozuPanelSection, 0, 0, -1, true);
+}
+
+void TAudioIOForm::SetZurozuButton(bool Down) {
+    FSettingValues = true;
+    ZurozuButton->SetValue(Down ? 1 : 0);
+    FSettingValues = false;
+}
+
 void TAudioIOForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (AudioIOPanelPanelForm() == this) AudioIOPanelPanelForm() = nullptr;
+    CommandList().Execute(ZurozuPanelSection, 0, 0, 0, true);
     CancelConfirm(nullptr);
     CancelActiveDropDown();
     // The card forms opened from the panel close with it.

@@ -140,6 +140,8 @@ public:
     tPXButton32* HDSDISetupButton = nullptr;
     tPXButton32* AMMControlButton = nullptr;
     tPXButton32* KlangControlButton = nullptr;
+    // Opens and closes the Zurozu microphones panel; usable while the receiver registry exists.
+    tPXButton32* ZurozuButton = nullptr;
     tPXButton32* AVBControlButton = nullptr;
     tPXButton32* LocalDanteInformationButton = nullptr;
     tPXButton32* LineCheckButton = nullptr;
@@ -291,6 +293,9 @@ public:
     void HDSDISetupButtonChange(TObject* Sender);
     void AMMControlButtonChange(TObject* Sender);
     void KlangControlButtonChange(TObject* Sender);
+    void ZurozuSettingsButtonTouch(TObject* Sender);
+    // The button's state, without running its command.
+    void SetZurozuButton(bool Down);
     void AVBControlButtonChange(TObject* Sender);
     void LocalDanteInformationButtonChange(TObject* Sender);
     void AudioIOCloseButtonChange(TObject* Sender);

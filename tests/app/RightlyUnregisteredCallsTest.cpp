@@ -56,7 +56,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
     tControllerLibrary definition;
     tController control(nullptr, &definition);
     tChannel channel(nullptr, 1, 0, 0x0101);
-    tModule module(nullptr, tControlID{});
     const std::array<uint32_t, 2> words{0x00010203u, 0x00020304u};
     struct tCase {
         const char* Name;
@@ -102,9 +101,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"External.RemoteSwitchActiveBankFold", [] { ExternalCalls().RemoteSwitchActiveBankFold(0); }},
         {"External.MarkRemoteLayoutChanged", [] { ExternalCalls().MarkRemoteLayoutChanged("OmitLayer"); }},
         {"External.ReportRemoteMeter", [&] { ExternalCalls().ReportRemoteMeter(control); }},
-        // Nothing registers a handler of an input socket's external integration.
-        {"External.ExternalSocketIntegrationChanged",
-         [&] { ExternalCalls().ExternalSocketIntegrationChanged(module, control, 1, 0x00050003, 0, 0); }},
         // The engine chat window and the diagnostics trace memo are service windows the
         // converter does not have.
         {"Services.DiagnosticsTraceOpen", [] { EXPECT_FALSE(ServiceLinkCalls().DiagnosticsTraceOpen()); }},

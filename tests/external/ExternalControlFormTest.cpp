@@ -17,6 +17,7 @@
 #include "external/ExternalControlCommand.h"
 #include "external/ProtocolLists.h"
 #include "external/forms/ExternalControlForm.h"
+#include "external/forms/ZurozuFrames.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "io/AudioIOPanelCalls.h"
@@ -282,12 +283,20 @@ TEST_F(ExternalControlFormTest, EachKindStartsWithItsValuesAndTheRecorderIsOneOn
     EXPECT_EQ(Rec(2).SendPort, 6414);
     EXPECT_EQ(Rec(2).DeviceID, 1);
     EXPECT_EQ(f.Grid->Cells(F::DeviceIDColumn, 3), "1-A");
-    // Its ports are not its user's to edit; its device ID is, as a number.
+    // Its ports are not its user's to edit; its device ID is, chosen with the picker beside the
+    // cell (a touch on the cell opens no text editor).
     EXPECT_FALSE(f.IsCellEditable(F::SendColumn, 3));
-    EditCell(f, F::DeviceIDColumn, 3, "two");
-    EXPECT_EQ(paneltest::TakePopups(), Msgs{"\"two\" is not a valid Device ID, a number is required"});
-    EditCell(f, F::DeviceIDColumn, 3, "12");
+    Tap(f, f.EditButton);
+    TapCell(f, F::DeviceIDColumn, 3);
+    ASSERT_TRUE(f.DeviceIDPicker->Visible());
+    EXPECT_EQ(f.Grid->InplaceEditor() && f.Grid->EditorShown() ? f.Grid->Col() : -1, F::NameColumn);
+    const tPXButton32* six = f.DeviceIDPicker->ButtonOf(11);
+    ASSERT_NE(six, nullptr);
+    paneltest::TapAt(f, f.DeviceIDPicker->Left() + six->Left() + six->Width() / 2,
+                     f.DeviceIDPicker->Top() + six->Top() + six->Height() / 2);
+    MainThreadQueue().Drain();
     EXPECT_EQ(f.Grid->Cells(F::DeviceIDColumn, 3), "6");
+    Tap(f, f.EditButton);
     EditCell(f, F::ReceiveColumn, 1, "6414");
     EXPECT_EQ(paneltest::TakePopups(), Msgs{"UDP port 6414 is reserved and cannot be used, use a different port"});
 

@@ -436,11 +436,12 @@ TEST_F(AudioIOPanel, JoinedHandlersGetTheirButtonsAndThePanelCloses) {
     TapControl(f, *f.DeviceTypeButton);
     EXPECT_EQ(calls.size(), 1u);
 
-    // The close button closes the panel on every mirrored console.
+    // The close button closes the panel on every mirrored console, and the Zurozu microphones
+    // panel beside it with its own command.
     TapControl(f, *f.CloseButton);
     Flush();
     EXPECT_EQ(AudioIOForm(), nullptr);
-    EXPECT_EQ(Passed, std::vector<std::string>{"mirror 2000/0 0 0"});
+    EXPECT_EQ(Passed, (std::vector<std::string>{"mirror 4073/0 0 0", "mirror 2000/0 0 0"}));
 }
 
 TEST_F(AudioIOPanel, TheAMMButtonOfAnAMMCardOpensItsControlPanel) {

@@ -498,6 +498,8 @@ const std::vector<std::string>& CoveredUnits() {
         "ExternalControlForm", "SoftCommandForm",
         // the open transform.engine settings form, which no load touches
         "FourierSettingsForm",
+        // the open Zurozu microphones panel, which no load touches
+        "ZurozuIOForm",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
         // the transport panel, the connected surfaces, their links and their objects' log and
@@ -613,6 +615,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the serial ports and console slot read from the file beside the program, which no
         // load touches
         "Sv8SerialPorts",
+        // the Zurozu receivers, whose registry the program never makes
+        "ZurozuReceivers",
         // the open up-mix presets form, which no load touches
         "UpMixPresetsForm",
         // the screens that want the dynamics graph window, which no load touches

@@ -92,6 +92,8 @@ struct tState {
     tConsoleCommandEntry* Entry = nullptr;
     std::atomic<tNotifyOSC*> Notify{nullptr};
     std::vector<int> Sockets;
+    // The connection-list position each socket listens for.
+    std::vector<int32_t> SocketConnections;
     std::thread Receiver;
     std::atomic<bool> Stop{false};
     // What CueRelayList hands out, built when asked.
@@ -442,8 +444,10 @@ inline bool Matches(const std::string& Pattern, const std::string& Address, int3
 }
 
 // The console command a device's message names, as a macro command record: the first
-// command whose receive address (its send address when it has none) matches.
-inline std::vector<uint8_t> RecordFor(const tOSC& m) {
+// command whose receive address (its send address when it has none) matches. Entries with
+// flag 0x40 tell the sender: with 0x04 too the index is the address's number above the
+// connection's DeviceID, else the connection's position in the list.
+inline std::vector<uint8_t> RecordFor(const tOSC& m, int32_t Connection = -1) {
     std::lock_guard<std::mutex> g(State().Lock);
     for (const auto& [key, command] : State().Commands) {
         const auto it = command.Protocols.find(0);
@@ -462,6 +466,13 @@ inline std::vector<uint8_t> RecordFor(const tOSC& m) {
         if (number >= 0) {
             if (group >= 1 && group <= 24) r[7] = static_cast<uint8_t>(number);
             else std::memcpy(r.data() + 9, &number, 4);
+        }
+        if ((e.Flags & 0x40) && Connection >= 0 && Connection < State().List.Count) {
+            const int32_t device = DeviceOf(State().List.Records[Connection]).DeviceID;
+            const int32_t index = (e.Flags & 0x04) ? static_cast<int32_t>((static_cast<uint32_t>(number < 0 ? 0 : number) << 16) |
+                                                                          (static_cast<uint32_t>(device) & 0xFFFF))
+                                                   : Connection;
+            std::memcpy(r.data() + 9, &index, 4);
         }
         if (!m.Floats.empty()) {
             r[13] = 1;
@@ -484,14 +495,17 @@ inline std::vector<uint8_t> RecordFor(const tOSC& m) {
 
 inline void Receive() {
     std::vector<pollfd> fds;
+    std::vector<int32_t> connections;
     {
         std::lock_guard<std::mutex> g(State().Lock);
         for (int s : State().Sockets) fds.push_back({s, POLLIN, 0});
+        connections = State().SocketConnections;
     }
     std::vector<uint8_t> buffer(MaxDatagram + 1);
     while (!State().Stop.load()) {
         if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
-        for (pollfd& f : fds) {
+        for (size_t k = 0; k < fds.size(); ++k) {
+            pollfd& f = fds[k];
             if (!(f.revents & POLLIN)) continue;
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
@@ -502,7 +516,7 @@ inline void Receive() {
             Notify(peer, std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(n)), 1);
             tOSC m;
             if (!Parse(buffer.data(), static_cast<size_t>(n), m)) continue;
-            const std::vector<uint8_t> record = RecordFor(m);
+            const std::vector<uint8_t> record = RecordFor(m, connections[k]);
             tConsoleCommandEntry* entry = State().Entry;
             if (!record.empty() && entry) entry(record.data(), static_cast<int32_t>(record.size()));
         }
@@ -516,6 +530,7 @@ inline void Close() {
     std::lock_guard<std::mutex> g(st.Lock);
     for (int s : st.Sockets) ::close(s);
     st.Sockets.clear();
+    st.SocketConnections.clear();
     st.Stop = false;
 }
 
@@ -540,6 +555,7 @@ inline void Open() {
                 continue;
             }
             st.Sockets.push_back(s);
+            st.SocketConnections.push_back(i);
         }
     }
     if (!st.Sockets.empty()) st.Receiver = std::thread(&Receive);
