@@ -4,6 +4,7 @@
 
 #include "effects/forms/Effects.h"
 #include "external/ExternalControlCommand.h"
+#include "external/forms/ExternalControlForm.h"
 #include "effects/forms/FXPresets.h"
 #include "effects/forms/GraphicEQs.h"
 #include "effects/forms/CargoRack.h"
@@ -108,6 +109,7 @@ public:
         MacrosPanelCommand(0, Closes, false);
         EncoderPanelCommand(0, Closes, false);
         ChMacroEditorCommand(0, Closes, false);
+        CloseExternalControlQuestions();
         ExternalControlPanelCommand(0, Closes, false);
         AudioIOFormCalls().ClosePanel();
         // The effects rack (with screen 0's presets list) and the strips' presets lists.

@@ -151,6 +151,7 @@
 #include "channel_forms/forms/StripForms.h"
 #include "app/ChannelNamesOpener.h"
 #include "app/ExternalFrameLink.h"
+#include "app/ExternalMasterLink.h"
 #include "app/ChannelPanelOpener.h"
 #include "app/ChannelCopyOpener.h"
 #include "app/ExpandedFormOpener.h"
@@ -668,6 +669,7 @@ void WireProgram() {
     RegisterMasterFadersCalls();
     RegisterChannelNamesCalls();
     RegisterExternalFrameCalls();
+    RegisterExternalMasterLink();
     RegisterChannelPanelCalls();
     RegisterInputSetupCommands();
     RegisterMultiSetupCommands();

@@ -3,14 +3,18 @@
 #include "external/BridgeCommandSets.h"
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlCommand.h"
+#include "external/ExternalMaster.h"
 #include "external/ExternalModules.h"
 #include "external/ProtocolLists.h"
 #include "external/SoftCommands.h"
+#include "external/Sv8SerialPorts.h"
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
 #include "foundation/ExternalCalls.h"
 #include "foundation/PXLists.h"
 #include "macros/MurrenIntegration.h"
+#include "platform/UnitState.h"
+#include "session/ConsoleSession.h"
 #include "session/Filing.h"
 #include "session/SessionExternalCalls.h"
 #include "snapshots/BridgeCalls.h"
@@ -144,7 +148,7 @@ tCueRelayBridgeCalls& CueRelayBridgeCalls() {
 }
 
 // The session lifecycle's calls into the plug-in rack link and the external control setup;
-// the transform.engine, KLANG and remote-control calls come with their units. The converter
+// the transform.engine and remote-control calls come with their units. The converter
 // never brings the link up: its conversions meet none of these.
 class tExternalSessionCalls : public tSessionExternalCalls {
 public:
@@ -153,6 +157,9 @@ public:
     void Waves_LoadSession(const std::string& FileName) override { zx::Waves_LoadSession(FileName, 1); }
     void Waves_SaveSession(const std::string& FileName) override { zx::Waves_SaveSession(FileName); }
     void StartExternalControl() override { BuildBridgeCommandSets(); }
+    void StartKlang() override {
+        if (CueRelayPresent()) BuildKlangConsoleBridgeCommands();
+    }
     void SetPluginRackAudioState() override { UpdateWavesAudioState(); }
     void PluginRackAudioOff() override { SwitchWavesAudioOff(); }
     void UnrouteWavesRack() override { zx::UnrouteWavesRack(); }
@@ -167,7 +174,49 @@ tExternalSessionCalls& ExternalSessionCalls() {
     return calls;
 }
 
+bool& StartedUp() {
+    static bool done = false;
+    return done;
+}
+[[maybe_unused]] const bool StartUpResetRegistered = RegisterUnitReset("ExternalStartUp", [] { StartedUp() = false; });
+
 } // namespace
+
+void ExternalStartUp(const std::function<void(int32_t)>& AfterStep) {
+    if (StartedUp()) return;
+    StartedUp() = true;
+    const auto done = [&](int32_t Step) {
+        if (AfterStep) AfterStep(Step);
+    };
+    // Known before any bridge set is built; it never changes afterwards.
+    CueRelayPresent();
+    done(1);
+    CheckWavesLibraryPresent();
+    done(3);
+    ReadSv8SerialPorts();
+    done(4);
+    // Step 5's table of shared objects freed at the end: nothing here holds one.
+    // Steps 6 and 7: the L-ISA expanded view's absolute positioning, no selected L-ISA group,
+    // the 32 empty group names and the group commands.
+    // Step 8: the H.264 decoder library flag.
+    // The session's lists exist from the start; a load brings its own.
+    TransformData();
+    done(10);
+    // Step 11: the Fourier audio interface command.
+    // Step 12: the Fourier plug-in window's commands and its word-to-UUID dictionary.
+    // Step 14: the generic OSC expanded view's absolute positioning.
+    SoftCommandList();
+    RegisterSoftCommandCommands();
+    done(15);
+    InitWavesLinkState();
+    done(16);
+    ExternalChannels();
+    done(17);
+    // Step 18: the AFM expanded view's absolute dragging.
+    RegisterExternalControlCommands();
+    // Step 19 also makes the two lists of open AFM strip frames and channel views.
+    done(19);
+}
 
 void RegisterExternalSectionOwners() {
     RegisterSectionOwner(SoftCommandsObjectID, {&LoadSoftCommandsSection, &StoreSoftCommandsSection, {}});
@@ -189,9 +238,14 @@ void RegisterExternalSectionOwners() {
 }
 
 void WireExternalControl() {
+    ExternalStartUp();
     RegisterExternalSectionOwners();
+    // Registered again after a reset of the command list; again changes nothing.
     RegisterSoftCommandCommands();
     RegisterExternalControlCommands();
+    // The master lets go of the old console's controllers when its session closes.
+    static tSubscription closing;
+    closing = ConsoleSessionClosing().Subscribe([] { ResetExternalMaster(); });
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
     tUpward<tSessionExternalCalls>::Register(&ExternalSessionCalls());

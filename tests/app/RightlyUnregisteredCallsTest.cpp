@@ -138,7 +138,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"External.RemoteSessionLoadStarts", [] { SessionExternalCalls().RemoteSessionLoadStarts(); }},
         {"External.FourierLoadShow", [] { SessionExternalCalls().FourierLoadShow("/show/a.ses"); }},
         {"External.FourierSaveShow", [] { SessionExternalCalls().FourierSaveShow("/show/a.ses"); }},
-        {"External.StartKlang", [] { SessionExternalCalls().StartKlang(); }},
         {"External.SendPendingRemoteSessionEvent", [] { SessionExternalCalls().SendPendingRemoteSessionEvent(); }},
         {"External.FourierPresent", [] { EXPECT_FALSE(SessionExternalCalls().FourierPresent()); }},
         {"External.FourierNewSession", [] { SessionExternalCalls().FourierNewSession(true); }},

@@ -490,6 +490,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the open external control panel and soft command editors, which no load touches (the
         // devices are the bridge's)
         "ExternalControlForm", "SoftCommandForm",
+        // the KLANG link's connection and last enable value, the external master and whether the
+        // external units have started: console-wide, which no load touches
+        "ExternalKlang", "ExternalMaster", "ExternalStartUp",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
         // the transport panel, the connected surfaces, their links and their objects' log and
