@@ -113,7 +113,8 @@ void tExternalMasterControl::SetController(tController& Controller, float Value)
 
 void tExternalMasterControl::ConnectFader(int32_t aChannelID) {
     Disconnect();
-    ChannelID = aChannelID;
+    // A negative ID names no channel: kept, it would be stored as a 16-bit ID of one.
+    ChannelID = std::max(aChannelID, 0);
     if (aChannelID <= 0) return;
     tConsole* console = Console();
     tChannel* ch = console && aChannelID <= 0xFFFF ? console->FindChannelID(static_cast<uint16_t>(aChannelID)) : nullptr;
