@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "expanded_forms/forms/AuxNodes.h"
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlCommand.h"
 #include "external/ExternalKlang.h"
@@ -107,7 +108,13 @@ TEST_F(KlangPanelTest, EnableBypassAndDisableByTouch) {
     F& f = Open();
     EXPECT_FALSE(f.KlangBypassedButton->Enabled());
     EXPECT_FALSE(f.CopyKlangToAuxButton->Enabled());
+    // The windows that show KLANG follow: the aux nodes panel closes.
+    AuxNodesPanelCommand(0, 1, false);
+    MainThreadQueue().Drain();
+    ASSERT_NE(AuxNodesForm(), nullptr);
+    f.BringToFront();
     Tap(f, f.KlangEnabledButton);
+    EXPECT_EQ(AuxNodesForm(), nullptr);
     EXPECT_TRUE(On(ElementKlangEnabled));
     EXPECT_EQ(Writes(), Lines{"0c 01000000"});
     EXPECT_TRUE(f.KlangBypassedButton->Enabled());
@@ -127,6 +134,9 @@ TEST_F(KlangPanelTest, EnableBypassAndDisableByTouch) {
     EXPECT_FALSE(f.KlangBypassedButton->Enabled());
     EXPECT_EQ(f.KlangConnectionIndicator->Value(), 0);
     EXPECT_EQ(Writes(), Lines{"0c 00000000"});
+    // The KLANG recall switch is element 13 of the options.
+    Tap(f, f.KlangRecallButton);
+    EXPECT_TRUE(On(ElementKlangRecall));
     // The mapped channels go out as 1 and the button lets go.
     Tap(f, f.EnableMappedChannelsButton);
     EXPECT_EQ(Writes(), Lines{"27 01000000"});
