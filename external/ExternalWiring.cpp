@@ -182,40 +182,42 @@ bool& StartedUp() {
 
 } // namespace
 
-void ExternalStartUp(const std::function<void(int32_t)>& AfterStep) {
+void ExternalStartUp(const std::function<void(tExternalStartStep)>& AfterStep) {
     if (StartedUp()) return;
     StartedUp() = true;
-    const auto done = [&](int32_t Step) {
+    const auto done = [&](tExternalStartStep Step) {
         if (AfterStep) AfterStep(Step);
     };
+    using S = tExternalStartStep;
     // Known before any bridge set is built; it never changes afterwards.
     CueRelayPresent();
-    done(1);
+    done(S::BridgePresence);
     CheckWavesLibraryPresent();
-    done(3);
+    done(S::WavesLibrary);
     ReadSv8SerialPorts();
-    done(4);
-    // Step 5's table of shared objects freed at the end: nothing here holds one.
-    // Steps 6 and 7: the L-ISA expanded view's absolute positioning, no selected L-ISA group,
-    // the 32 empty group names and the group commands.
-    // Step 8: the H.264 decoder library flag.
+    done(S::SerialPorts);
+    // The table of shared objects freed at the end of the program starts empty: nothing here
+    // holds one.
+    // Here: the L-ISA expanded view starts with absolute positioning.
+    // Here: no L-ISA group selected, the 32 group names empty, the group commands registered.
+    // Here: the H.264 decoder library flag.
     // The session's lists exist from the start; a load brings its own.
     TransformData();
-    done(10);
-    // Step 11: the Fourier audio interface command.
-    // Step 12: the Fourier plug-in window's commands and its word-to-UUID dictionary.
-    // Step 14: the generic OSC expanded view's absolute positioning.
+    done(S::TransformRacks);
+    // Here: the Fourier audio interface command.
+    // Here: the Fourier plug-in window's commands and its word-to-UUID dictionary.
+    // Here: the generic OSC expanded view starts with absolute positioning.
     SoftCommandList();
     RegisterSoftCommandCommands();
-    done(15);
+    done(S::SoftCommands);
     InitWavesLinkState();
-    done(16);
+    done(S::WavesLink);
     ExternalChannels();
-    done(17);
-    // Step 18: the AFM expanded view's absolute dragging.
+    done(S::ExternalChannels);
+    // Here: the AFM expanded view starts with absolute dragging.
     RegisterExternalControlCommands();
-    // Step 19 also makes the two lists of open AFM strip frames and channel views.
-    done(19);
+    // Here, behind the commands: the two lists of open AFM strip frames and channel views.
+    done(S::Commands);
 }
 
 void RegisterExternalSectionOwners() {

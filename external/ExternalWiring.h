@@ -10,9 +10,19 @@ namespace zx {
 // The external control units' console-wide start values, once, in their order (bridge
 // presence, the Waves library flag, the serial-port settings, the transform.engine rack list,
 // the soft command list and its command, the Waves link, the external channel list, the
-// commands of sections 550 and 1080). AfterStep, when given, hears each step's number once it
-// is done. Again, until the units are reset, it does nothing.
-void ExternalStartUp(const std::function<void(int32_t)>& AfterStep = {});
+// commands of sections 550 and 1080). AfterStep, when given, hears each step once it is
+// done. Again, until the units are reset, it does nothing.
+enum class tExternalStartStep : uint8_t {
+    BridgePresence,
+    WavesLibrary,
+    SerialPorts,
+    TransformRacks,
+    SoftCommands,
+    WavesLink,
+    ExternalChannels,
+    Commands,
+};
+void ExternalStartUp(const std::function<void(tExternalStartStep)>& AfterStep = {});
 
 // Registers the owners of sections 225, 238, 112, 111, 114 and 113.
 void RegisterExternalSectionOwners();

@@ -27,48 +27,49 @@ TEST(ExternalStartUp, EachStepRunsOnceInItsOrder) {
     externaltest::tStandIns folder;
     folder.Put("CueRelay", "1.0.0.2232");
     const std::string bridge = folder.Folder + "libCueRelay.so";
-    std::vector<int32_t> steps;
-    ExternalStartUp([&](int32_t Step) {
+    using S = tExternalStartStep;
+    std::vector<S> steps;
+    ExternalStartUp([&](S Step) {
         steps.push_back(Step);
         switch (Step) {
-            case 1:
+            case S::BridgePresence:
                 // Known from here on: the library going away later changes nothing.
                 std::filesystem::remove(bridge);
                 // What only the next steps look for.
                 folder.Put("CorvexWavesDLL");
                 std::ofstream(folder.Folder + "Sv8Serial.ini", std::ios::binary) << "[Location]\r\nSlot=B\r\n";
                 break;
-            case 3: EXPECT_TRUE(WavesLink().WavesDllPresent); break;
-            case 4:
+            case S::WavesLibrary: EXPECT_TRUE(WavesLink().WavesDllPresent); break;
+            case S::SerialPorts:
                 EXPECT_EQ(Sv8SerialPorts().SettingsFileName, folder.Folder + "Sv8Serial.ini");
                 EXPECT_EQ(Sv8SerialPorts().ConsoleSlot, 1);
                 break;
-            case 10: EXPECT_EQ(TransformData().Racks.Count(), 0); break;
-            case 15:
+            case S::TransformRacks: EXPECT_EQ(TransformData().Racks.Count(), 0); break;
+            case S::SoftCommands:
                 EXPECT_NE(CommandList().Find(560, 1), nullptr);
                 EXPECT_EQ(CommandList().Find(550, 0), nullptr);
                 // The link's start values come next.
                 WavesLink().LinkUp = true;
                 break;
-            case 16:
+            case S::WavesLink:
                 EXPECT_FALSE(WavesLink().LinkUp);
                 EXPECT_TRUE(WavesLink().WavesDllPresent);
                 break;
-            case 17: EXPECT_EQ(ExternalChannels().Count(), 0); break;
-            case 19:
+            case S::ExternalChannels: EXPECT_EQ(ExternalChannels().Count(), 0); break;
+            case S::Commands:
                 EXPECT_NE(CommandList().Find(550, 0), nullptr);
                 EXPECT_NE(CommandList().Find(1080, 20), nullptr);
                 break;
-            default: break;
         }
     });
-    EXPECT_EQ(steps, (std::vector<int32_t>{1, 3, 4, 10, 15, 16, 17, 19}));
+    EXPECT_EQ(steps, (std::vector<S>{S::BridgePresence, S::WavesLibrary, S::SerialPorts, S::TransformRacks,
+                                      S::SoftCommands, S::WavesLink, S::ExternalChannels, S::Commands}));
     EXPECT_TRUE(CueRelayPresent());
 
     // Again, directly or by wiring the program, nothing runs twice.
     WavesLink().LinkUp = true;
     steps.clear();
-    ExternalStartUp([&](int32_t Step) { steps.push_back(Step); });
+    ExternalStartUp([&](S Step) { steps.push_back(Step); });
     EXPECT_TRUE(steps.empty());
     // The external units' commands once each.
     const auto ours = [] {
