@@ -6,6 +6,7 @@
 #include "external/forms/FourierPluginForm.h"
 #include "external/ExternalControlCommand.h"
 #include "external/forms/ZurozuIOForm.h"
+#include "external/forms/ExternalControlForm.h"
 #include "effects/forms/FXPresets.h"
 #include "effects/forms/GraphicEQs.h"
 #include "effects/forms/CargoRack.h"
@@ -112,6 +113,7 @@ public:
         MacrosPanelCommand(0, Closes, false);
         EncoderPanelCommand(0, Closes, false);
         ChMacroEditorCommand(0, Closes, false);
+        CloseExternalControlQuestions();
         ExternalControlPanelCommand(0, Closes, false);
         if (TFourierPluginForm* plugins = FourierPluginForm()) plugins->Perform(umCloseFourierPlugin);
         ZurozuPanelCommand(0, Closes, false);

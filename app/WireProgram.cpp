@@ -155,6 +155,7 @@
 #include "channel_forms/forms/StripForms.h"
 #include "app/ChannelNamesOpener.h"
 #include "app/ExternalFrameLink.h"
+#include "app/ExternalMasterLink.h"
 #include "app/ChannelPanelOpener.h"
 #include "app/ChannelCopyOpener.h"
 #include "app/ExpandedFormOpener.h"
@@ -716,6 +717,7 @@ void WireProgram() {
     RegisterMasterFadersCalls();
     RegisterChannelNamesCalls();
     RegisterExternalFrameCalls();
+    RegisterExternalMasterLink();
     RegisterChannelPanelCalls();
     RegisterInputSetupCommands();
     RegisterMultiSetupCommands();

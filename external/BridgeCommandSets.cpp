@@ -3,6 +3,7 @@
 #include <string>
 
 #include "external/CueRelayCalls.h"
+#include "external/ExternalMaster.h"
 #include "external/ExternalModules.h"
 #include "external/ProtocolLists.h"
 #include "external/SoftCommands.h"
@@ -152,6 +153,7 @@ void BuildLISAConsoleBridgeCommands() {
                  {36, "/corvex/sgrp/emm"}, {38, "/corvex/sgrp/smm"}};
     for (const auto& g : group) StoreCommand(1070, g.Sub, relative, g.Address, on, CommandGroup, 1);
     StoreCommand(550, 17, Float01, "/corvex/master/level", on);
+    if (on) EnsureExternalMaster();
 }
 
 void BuildAFMBridgeCommands(uint8_t T) {
@@ -190,6 +192,7 @@ void BuildAFMConsoleBridgeCommands() {
     StoreCommand(550, 34, Float(-84, 10), "/fm/corvex/master/level/", on);
     StoreCommand(550, 33, Int01, "/fm/corvex/master/on/", on);
     if (!on) return;
+    EnsureExternalMaster();
     const uint8_t layer = ConsoleMapGlobals().ConsoleOptions.AFMLayerID;
     CommandList().Execute(550, 31, 0, layer == 0 ? 4 : layer, false);
 }

@@ -3,6 +3,8 @@
 #include "external/BridgeCommandSets.h"
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlFormCalls.h"
+#include "external/ExternalKlang.h"
+#include "external/ExternalMaster.h"
 #include "external/ExternalModules.h"
 #include "external/ProtocolLists.h"
 #include "external/ZurozuCommands.h"
@@ -56,8 +58,13 @@ void RefreshPanel() {
     if (ExternalControlFormCalls().ExternalControlPanelOpen()) ExternalControlFormCalls().RefreshExternalControlPanel();
 }
 
-// The handlers of the KLANG interface and the external master come with those units.
-void Later(tCommandList*, uint16_t, int32_t, int32_t, bool) {}
+void Master(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    ExternalMasterCommandHandler(SubID, Index, Value, ToNetwork);
+}
+
+void Klang(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    KlangCommandHandler(SubID, Index, Value, ToNetwork);
+}
 
 } // namespace
 
@@ -113,8 +120,10 @@ void ChannelExternalOptionsCommand(int32_t Index, int32_t Value, bool ToNetwork)
         if (Element(ekLISA) || Element(ekAFM)) Options() |= static_cast<uint16_t>(1u << ElementSuppressRetransmit);
     } else if (next && element == 10) {
         Options() &= static_cast<uint16_t>(~(1u << 11));
+        CopyAuxToKlang(false, false);
     } else if (next && element == 11) {
         Options() &= static_cast<uint16_t>(~(1u << 10));
+        CopyKlangToAux();
     }
     RefreshPanel();
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(ExternalControlSection, 10, Index, false, Value);
@@ -234,16 +243,16 @@ void RegisterExternalControlCommands() {
     list.CreateItem(S, 10, "Channel External Options", 0, [](tCommandList*, uint16_t, int32_t I, int32_t V, bool N) {
         ChannelExternalOptionsCommand(I, V, N);
     }, 0, 1);
-    list.CreateHiddenItem(S, 11, "Klang/RequestAll", 206, &Later, 0, 0);
-    list.CreateHiddenItem(S, 20, "Klang/Console", 550, &Later, 0, 0);
-    list.CreateHiddenItem(S, 21, "Klang/Reply", 550, &Later, 0, 0);
-    list.CreateItem(S, 12, "Enable KLANG", 550, &Later, 0, 1);
-    list.CreateItem(S, 13, "Bypass KLANG", 550, &Later, 0, 1);
-    list.CreateHiddenItem(S, 14, "Bypass KLANG request", 550, &Later, 0, 1);
-    list.CreateItem(S, 18, "Import levels to KLANG", 550, &Later, 0, 0);
-    list.CreateItem(S, 19, "Import levels & pans to KLANG", 550, &Later, 0, 0);
-    list.CreateItem(S, 39, "Enable mapped KLANG channels", 550, &Later, 0, 0);
-    list.CreateItem(S, 16, "Set L-ISA Master", 0, &Later, 0, 0);
+    list.CreateHiddenItem(S, 11, "Klang/RequestAll", 206, &Klang, 0, 0);
+    list.CreateHiddenItem(S, 20, "Klang/Console", 550, &Klang, 0, 0);
+    list.CreateHiddenItem(S, 21, "Klang/Reply", 550, &Klang, 0, 0);
+    list.CreateItem(S, 12, "Enable KLANG", 550, &Klang, 0, 1);
+    list.CreateItem(S, 13, "Bypass KLANG", 550, &Klang, 0, 1);
+    list.CreateHiddenItem(S, 14, "Bypass KLANG request", 550, &Klang, 0, 1);
+    list.CreateItem(S, 18, "Import levels to KLANG", 550, &Klang, 0, 0);
+    list.CreateItem(S, 19, "Import levels & pans to KLANG", 550, &Klang, 0, 0);
+    list.CreateItem(S, 39, "Enable mapped KLANG channels", 550, &Klang, 0, 0);
+    list.CreateItem(S, 16, "Set L-ISA Master", 0, &Master, 0, 0);
     const auto text = [](tCommandList*, uint16_t Sub, int32_t I, const std::string& T, bool) {
         SpacemapTextCommand(Sub, I, T);
     };
@@ -259,11 +268,11 @@ void RegisterExternalControlCommands() {
     list.CreateItem(M, 27, "MeyerSpaceMap Touch Crossfade", 0, touch, 0, 1);
     list.CreateItem(M, 28, "MeyerSpaceMap Touch Spread", 0, touch, 0, 1);
     list.CreateItem(M, 29, "MeyerSpaceMap Touch Rate", 0, touch, 0, 1);
-    list.CreateHiddenItem(S, 33, "fm/corvex/master/on", 206, &Later, 0, 1);
-    list.CreateItem(S, 16, "Set L-ISA Master", 0, &Later, 0, 0);
-    tCommandRec* level = list.CreateHiddenItem(S, 17, "lisa/master/level", 206, &Later, 0, 1);
+    list.CreateHiddenItem(S, 33, "fm/corvex/master/on", 206, &Master, 0, 1);
+    list.CreateItem(S, 16, "Set L-ISA Master", 0, &Master, 0, 0);
+    tCommandRec* level = list.CreateHiddenItem(S, 17, "lisa/master/level", 206, &Master, 0, 1);
     level->DataType = 1;
-    tCommandRec* afm = list.CreateHiddenItem(S, 34, "fm/corvex/master/level", 206, &Later, -84, 10);
+    tCommandRec* afm = list.CreateHiddenItem(S, 34, "fm/corvex/master/level", 206, &Master, -84, 10);
     afm->DataType = 1;
     list.CreateItem(S, 31, "Set AFM Layer ID", 0,
                     [](tCommandList*, uint16_t, int32_t, int32_t V, bool N) { SetAFMLayerCommand(V, N); }, 0, 0);

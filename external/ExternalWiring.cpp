@@ -5,11 +5,13 @@
 #include "external/BridgeCommandSets.h"
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlCommand.h"
+#include "external/ExternalMaster.h"
 #include "external/ExternalModules.h"
 #include "external/FourierRackCommand.h"
 #include "external/ProtocolLists.h"
 #include "external/RemoteDLLFourierWrapper.h"
 #include "external/SoftCommands.h"
+#include "external/Sv8SerialPorts.h"
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
 #include "external/ZurozuCommands.h"
@@ -18,6 +20,8 @@
 #include "foundation/PXLists.h"
 #include "io/FourierLinkCalls.h"
 #include "macros/MurrenIntegration.h"
+#include "platform/UnitState.h"
+#include "session/ConsoleSession.h"
 #include "session/Filing.h"
 #include "session/SessionExternalCalls.h"
 #include "snapshots/BridgeCalls.h"
@@ -164,7 +168,7 @@ tCueRelayBridgeCalls& CueRelayBridgeCalls() {
 }
 
 // The session lifecycle's calls into the plug-in rack link and the external control setup;
-// the transform.engine, KLANG and remote-control calls come with their units. The converter
+// the transform.engine and remote-control calls come with their units. The converter
 // never brings the link up: its conversions meet none of these.
 class tExternalSessionCalls : public tSessionExternalCalls {
 public:
@@ -175,6 +179,9 @@ public:
     void StartExternalControl() override {
         BuildBridgeCommandSets();
         StoreZurozuBridgeCommands();
+    }
+    void StartKlang() override {
+        if (CueRelayPresent()) BuildKlangConsoleBridgeCommands();
     }
     void SetPluginRackAudioState() override { UpdateWavesAudioState(); }
     void PluginRackAudioOff() override { SwitchWavesAudioOff(); }
@@ -212,7 +219,56 @@ tFourierRackCalls& FourierRackCalls() {
     return calls;
 }
 
+bool& StartedUp() {
+    static bool done = false;
+    return done;
+}
+[[maybe_unused]] const bool StartUpResetRegistered = RegisterUnitReset("ExternalStartUp", [] { StartedUp() = false; });
+
 } // namespace
+
+void ExternalStartUp(const std::function<void(tExternalStartStep)>& AfterStep) {
+    if (StartedUp()) return;
+    StartedUp() = true;
+    const auto done = [&](tExternalStartStep Step) {
+        if (AfterStep) AfterStep(Step);
+    };
+    using S = tExternalStartStep;
+    // Known before any bridge set is built; it never changes afterwards.
+    CueRelayPresent();
+    done(S::BridgePresence);
+    CheckWavesLibraryPresent();
+    done(S::WavesLibrary);
+    ReadSv8SerialPorts();
+    done(S::SerialPorts);
+    // The table of shared objects freed at the end of the program starts empty: nothing here
+    // holds one.
+    // Here: the L-ISA expanded view starts with absolute positioning.
+    // Here: no L-ISA group selected, the 32 group names empty, the group commands registered.
+    CheckCorvexH264Present();
+    done(S::H264Library);
+    // The session's lists exist from the start; a load brings its own.
+    TransformData();
+    done(S::TransformRacks);
+    EnsureCommandList();
+    RegisterFourierSettingsCommands();
+    done(S::FourierSettingsCommand);
+    // The plug-in map (the word-to-identifier dictionary) is the session's, made with it.
+    RegisterFourierPluginCommands();
+    done(S::FourierPluginCommands);
+    // Here: the generic OSC expanded view starts with absolute positioning.
+    SoftCommandList();
+    RegisterSoftCommandCommands();
+    done(S::SoftCommands);
+    InitWavesLinkState();
+    done(S::WavesLink);
+    ExternalChannels();
+    done(S::ExternalChannels);
+    // Here: the AFM expanded view starts with absolute dragging.
+    RegisterExternalControlCommands();
+    // Here, behind the commands: the two lists of open AFM strip frames and channel views.
+    done(S::Commands);
+}
 
 void RegisterExternalSectionOwners() {
     RegisterSectionOwner(SoftCommandsObjectID, {&LoadSoftCommandsSection, &StoreSoftCommandsSection, {}});
@@ -234,12 +290,16 @@ void RegisterExternalSectionOwners() {
 }
 
 void WireExternalControl() {
+    ExternalStartUp();
     RegisterExternalSectionOwners();
+    // Registered again after a reset of the command list; again changes nothing.
     RegisterSoftCommandCommands();
     RegisterExternalControlCommands();
     RegisterFourierSettingsCommands();
     RegisterFourierPluginCommands();
-    CheckCorvexH264Present();
+    // The master lets go of the old console's controllers when its session closes.
+    static tSubscription closing;
+    closing = ConsoleSessionClosing().Subscribe([] { ResetExternalMaster(); });
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
     tUpward<tSessionExternalCalls>::Register(&ExternalSessionCalls());

@@ -166,6 +166,10 @@ tWavesLinkState& WavesLink() { return LinkState(); }
 
 void InitWavesLinkState() {
     ResetWavesLink();
+    CheckWavesLibraryPresent();
+}
+
+void CheckWavesLibraryPresent() {
     LinkState().WavesDllPresent = FileExists(SharedLibraryFileName(CorvexWavesLibraryName).substr(0, 255));
 }
 

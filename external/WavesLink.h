@@ -109,6 +109,8 @@ struct tWavesLinkState {
 tWavesLinkState& WavesLink();
 // The link's start values (the libraries are looked for again on their next use).
 void InitWavesLinkState();
+// The Waves library flag: "CorvexWavesDLL.dll" is in the program's folder.
+void CheckWavesLibraryPresent();
 
 // Waits for the host (limit in ms, operation kind); true when an operation may go ahead.
 // The wait ends by the wall clock at Limit whatever the host reports; a wait that ends

@@ -9,6 +9,8 @@
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlCommand.h"
 #include "external/ExternalControlFormCalls.h"
+#include "external/ExternalKlang.h"
+#include "external/ExternalMaster.h"
 #include "external/ExternalModules.h"
 #include "external/ZurozuCommands.h"
 #include "external/ZurozuReceivers.h"
@@ -26,6 +28,8 @@
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "settings/Options.h"
+#include "surfaces/forms/ChannelSelectForm.h"
+#include "surfaces/forms/MasterPickCalls.h"
 #include "ui/ConfirmForms.h"
 #include "ui/FormControls.h"
 #include "ui/WarningForms.h"
@@ -35,7 +39,7 @@ namespace zx {
 namespace {
 
 // Within the screen right of its left margin.
-constexpr int32_t FormWidth = 660, FormHeight = 560;
+constexpr int32_t FormWidth = 660, FormHeight = 660;
 constexpr int32_t LowerTop = 432;
 constexpr int32_t GridLeft = 6, GridTop = 64, RowHeight = 24, GridRows = 14;
 // The buttons right of the grid's scroller, the lists they show right of them.
@@ -51,6 +55,9 @@ constexpr TColor TickColour = 0x00C000, CrossColour = 0x3030D0;
 constexpr int32_t ReservedPorts[] = {500, 2029, 6414};
 constexpr int32_t ZurozuPort = 6414, ZurozuTLSPort = 6500;
 constexpr uint8_t ekKlang = 3;
+// The channel controller kinds that KLANG excludes.
+constexpr uint8_t ControllerKinds[] = {ekGenericOSC, ekLISA, ekDnB, ekAFM, ekSpacemap};
+constexpr int32_t KlangTop = LowerTop + 132, MasterTop = LowerTop + 176;
 
 TExternalControlForm*& Panel() {
     static TExternalControlForm* p = nullptr;
@@ -238,6 +245,38 @@ TExternalControlForm::TExternalControlForm(TComponent* AOwner) : TListForm(AOwne
     OpenAudioIOButton->OnChange = [this](TObject* S) { OpenAudioIOButtonChange(S); };
     SendSnapshotMarkersLabel = MakeControl<tPXLabel32>(this, "SendSnapshotMarkersLabel", "Send Snapshot Markers Active",
                                                        GridLeft + 312, LowerTop + 98, 180, 16);
+    KlangConnectionIndicator = MakeButton(this, "KlangConnectionIndicator", "", GridLeft, KlangTop + 8, 20, 20, true);
+    KlangConnectionIndicator->SetEnabled(false);
+    const struct {
+        tPXButton32* TExternalControlForm::*Field;
+        const char* Name;
+        const char* Caption;
+        void (TExternalControlForm::*Handler)(TObject*);
+    } klang[] = {
+        {&F::KlangEnabledButton, "KlangEnabledButton", "KLANG_enabled", &F::KlangEnabledButtonChange},
+        {&F::KlangRecallButton, "KlangRecallButton", "Recall_with session", &F::OptionButtonChange},
+        {&F::KlangBypassedButton, "KlangBypassedButton", "KLANG_bypassed", &F::KlangBypassedButtonChange},
+        {&F::CopyKlangToAuxButton, "CopyKlangToAuxButton", "Copy KLANG_to Aux Send", &F::CopyKlangToAuxButtonChange},
+        {&F::ImportSendLevelsButton, "ImportSendLevelsButton", "Import_send levels", &F::ImportButtonChange},
+        {&F::ImportLevelsPansButton, "ImportLevelsPansButton", "Import_levels + pans", &F::ImportButtonChange},
+        {&F::EnableMappedChannelsButton, "EnableMappedChannelsButton", "Enable Mapped_Channels",
+         &F::EnableMappedChannelsButtonChange},
+    };
+    int32_t klangLeft = GridLeft + 26;
+    for (const auto& k : klang) {
+        tPXButton32* b = MakeButton(this, k.Name, k.Caption, klangLeft, KlangTop, 80, 36, true);
+        const auto handler = k.Handler;
+        b->OnChange = [this, handler](TObject* S) { (this->*handler)(S); };
+        this->*k.Field = b;
+        klangLeft += 89;
+    }
+    KlangRecallButton->Tag = ElementKlangRecall;
+    SelectMasterButton = MakeButton(this, "SelectMasterButton", "Select Master:", GridLeft, MasterTop, 100, 36, true);
+    SelectMasterButton->OnChange = [this](TObject* S) { SelectMasterButtonChange(S); };
+    MasterChannelLabel = MakeControl<tPXLabel32>(this, "MasterChannelLabel", "", GridLeft + 106, MasterTop + 10, 200, 16);
+    MasterChannelLabel->OnTouch = [this](TObject* S) { MasterChannelLabelTouch(S); };
+    XYDALabel = MakeControl<tPXLabel32>(this, "XYDALabel", "XY/DA Switch:", GridLeft + 320, MasterTop + 10, 90, 16);
+    LayerLabel = MakeControl<tPXLabel32>(this, "LayerLabel", "Layer", GridLeft + 420, MasterTop + 10, 50, 16);
     FMarkers = MurrenMarkersChanged().Subscribe([this] { ReadOptions(); });
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
     EditActions.set(ecEditDevice);
@@ -273,6 +312,12 @@ void TExternalControlForm::FormCreate(TObject* Sender) {
 
 void TExternalControlForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
     if (ClearConfirmForm) std::exchange(ClearConfirmForm, nullptr)->Close();
+    CloseKlangQuestions();
+    if (AssigningLISAMaster) {
+        AssigningLISAMaster = false;
+        if (!ChannelSelectWasOpen)
+            if (TChannelSelectForm* list = ChannelSelectForm()) list->Close();
+    }
     if (KindConfirmForm) std::exchange(KindConfirmForm, nullptr)->Close();
     if (ExternalPanelOpener().RecorderIntegrationOpen()) ExternalPanelOpener().CloseRecorderIntegration();
     if (RemoveConfirmForm) std::exchange(RemoveConfirmForm, nullptr)->Close();
@@ -300,6 +345,29 @@ void TExternalControlForm::ReadOptions() {
     const uint8_t layer = ConsoleMapGlobals().ConsoleOptions.AFMLayerID;
     LayerEdit->SetText(std::to_string(layer == 0 ? 4 : layer));
     SendSnapshotMarkersLabel->SetVisible(MurrenSendSnapshotMarkers());
+    const bool klang = (options >> ElementKlangEnabled) & 1;
+    KlangEnabledButton->SetValue(klang ? 1 : 0);
+    KlangState().LastKlangEnableValue = KlangEnabledButton->Value();
+    KlangRecallButton->SetValue((options >> ElementKlangRecall) & 1);
+    KlangBypassedButton->SetValue((options >> ElementKlangBypassed) & 1);
+    KlangBypassedButton->SetEnabled(klang);
+    if (!KlangLinkConfirmForm) CopyKlangToAuxButton->SetValue((options >> ElementKlangCopiedToAux) & 1);
+    for (tPXButton32* b : {CopyKlangToAuxButton, ImportSendLevelsButton, ImportLevelsPansButton}) b->SetEnabled(klang);
+    KlangConnectionIndicator->SetValue(zx::KlangConnectionIndicator());
+    // The master's pick while L-ISA is on without AFM, or AFM alone with its mode and layer.
+    const bool lisa = (options >> ekLISA) & 1, afm = (options >> ekAFM) & 1;
+    const bool master = lisa ? !afm : afm;
+    SelectMasterButton->SetVisible(master);
+    MasterChannelLabel->SetVisible(master);
+    MasterChannelLabel->SetCaption(ExternalMasterLabel());
+    for (TControl* c : std::initializer_list<TControl*>{XYDALabel, XYButton, LayerLabel, LayerEdit})
+        c->SetVisible(!lisa && afm);
+    if (!lisa && !afm) {
+        AssigningLISAMaster = false;
+        SelectMasterButton->SetValue(0);
+    } else {
+        SelectMasterButton->SetValue(AssigningLISAMaster ? 1 : 0);
+    }
     FSetting = false;
 }
 
@@ -359,7 +427,7 @@ void TExternalControlForm::DevicesGridDrawCell(TObject* Sender, int32_t ACol, in
     if (ACol == StatusColumn) {
         int32_t cell = 0;
         if (ExternalControlOn() && r->Has(cfEnabled)) {
-            if (r->Has(cfKLANG)) cell = 0;
+            if (r->Has(cfKLANG)) cell = zx::KlangConnectionIndicator();
             else if (r->Has(cfZurozu)) cell = r->MissedAYTs < 11 ? 1 : 2;
         }
         c.Brush.Color = StatusCells[cell];
@@ -951,6 +1019,172 @@ void TExternalControlForm::OpenAudioIOButtonChange(TObject*) {
     else audio.CreatePanel();
 }
 
+// ---- KLANG ----
+
+void TExternalControlForm::WithdrawQuestions() {
+    if (KindConfirmForm) {
+        std::exchange(KindConfirmForm, nullptr)->Close();
+        KindConfirm(nullptr, false);
+    }
+    if (KlangKindConfirmForm) {
+        std::exchange(KlangKindConfirmForm, nullptr)->Close();
+        KlangKindConfirm(nullptr, false);
+    }
+    if (KlangLinkConfirmForm) std::exchange(KlangLinkConfirmForm, nullptr)->Close();
+    if (KlangImportConfirmForm) std::exchange(KlangImportConfirmForm, nullptr)->Close();
+    if (tPXButton32* b = std::exchange(ImportingButton, nullptr)) ReleaseButton(b);
+}
+
+void TExternalControlForm::CloseKlangQuestions() {
+    for (tConfirmForm** q : {&KlangKindConfirmForm, &KlangLinkConfirmForm, &KlangImportConfirmForm})
+        if (*q) std::exchange(*q, nullptr)->Close();
+    if (tPXButton32* b = std::exchange(ImportingButton, nullptr)) ReleaseButton(b);
+}
+
+void TExternalControlForm::KlangEnabledButtonChange(TObject*) {
+    if (FSetting) return;
+    const bool on = KlangEnabledButton->Value() != 0;
+    WithdrawQuestions();
+    const uint16_t options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
+    bool kinds = false;
+    for (const uint8_t k : ControllerKinds) kinds = kinds || ((options >> k) & 1);
+    if (on && kinds) {
+        FSetting = true;
+        KlangEnabledButton->SetValue(1);
+        FSetting = false;
+        const TRect at{KlangEnabledButton->Left(), KlangEnabledButton->Top(),
+                       KlangEnabledButton->Left() + KlangEnabledButton->Width(),
+                       KlangEnabledButton->Top() + KlangEnabledButton->Height()};
+        KlangKindConfirmForm = ShowConfirmForm(
+            this, at, "Channel Controllers cannot be used at the same time as KLANG.\r\nClear and disable Channel Controllers?",
+            nullptr, [this](tConfirmForm* Q, bool Yes) { KlangKindConfirm(Q, Yes); });
+        return;
+    }
+    CommandList().Execute(ExternalControlSection, 12, 0, on ? 1 : 0, true);
+    GetCommandProtocolsUsed();
+    ReadOptions();
+}
+
+void TExternalControlForm::KlangKindConfirm(tConfirmForm*, bool Confirmed) {
+    KlangKindConfirmForm = nullptr;
+    if (Confirmed) {
+        for (const uint8_t k : ControllerKinds)
+            if ((ConsoleMapGlobals().ConsoleRec.ExternalOptions >> k) & 1)
+                CommandList().Execute(ExternalControlSection, 10, k, 0, true);
+        CommandList().Execute(ExternalControlSection, 12, 0, 1, true);
+        GetCommandProtocolsUsed();
+    }
+    ReadOptions();
+}
+
+void TExternalControlForm::KlangBypassedButtonChange(TObject*) {
+    if (FSetting) return;
+    CommandList().Execute(ExternalControlSection, 13, 0, KlangBypassedButton->Value(), true);
+    GetCommandProtocolsUsed();
+}
+
+void TExternalControlForm::CopyKlangToAuxButtonChange(TObject*) {
+    if (FSetting) return;
+    const bool on = CopyKlangToAuxButton->Value() != 0;
+    WithdrawQuestions();
+    if (!on) {
+        CommandList().Execute(ExternalControlSection, 10, ElementKlangCopiedToAux, 0, true);
+        return;
+    }
+    // Off until the question is answered.
+    ReleaseButton(CopyKlangToAuxButton);
+    const TRect at{CopyKlangToAuxButton->Left(), CopyKlangToAuxButton->Top(),
+                   CopyKlangToAuxButton->Left() + CopyKlangToAuxButton->Width(),
+                   CopyKlangToAuxButton->Top() + CopyKlangToAuxButton->Height()};
+    KlangLinkConfirmForm = ShowConfirmForm(
+        this, at,
+        "Set all KLANG enabled aux send levels to be the same as current KLANG levels\r\nand keep them linked?",
+        nullptr, [this](tConfirmForm* Q, bool Yes) { KlangLinkConfirm(Q, Yes); });
+}
+
+void TExternalControlForm::KlangLinkConfirm(tConfirmForm*, bool Confirmed) {
+    KlangLinkConfirmForm = nullptr;
+    if (Confirmed) CommandList().Execute(ExternalControlSection, 10, ElementKlangCopiedToAux, 1, true);
+    ReadOptions();
+}
+
+void TExternalControlForm::ImportButtonChange(TObject* Sender) {
+    auto* b = dynamic_cast<tPXButton32*>(Sender);
+    if (FSetting || !b) return;
+    const bool on = b->Value() != 0;
+    WithdrawQuestions();
+    if (!on) return;
+    ReleaseButton(b == ImportSendLevelsButton ? ImportLevelsPansButton : ImportSendLevelsButton);
+    FSetting = true;
+    b->SetValue(1);
+    FSetting = false;
+    ImportingButton = b;
+    const TRect at{b->Left(), b->Top(), b->Left() + b->Width(), b->Top() + b->Height()};
+    KlangImportConfirmForm = ShowConfirmForm(
+        this, at,
+        b == ImportSendLevelsButton ? "Import aux send levels & mutes for KLANG enabled nodes?"
+                                    : "Import aux send levels, mutes and stereo panning for KLANG enabled nodes?",
+        nullptr, [this](tConfirmForm* Q, bool Yes) { KlangImportConfirm(Q, Yes); });
+}
+
+void TExternalControlForm::KlangImportConfirm(tConfirmForm*, bool Confirmed) {
+    KlangImportConfirmForm = nullptr;
+    tPXButton32* b = std::exchange(ImportingButton, nullptr);
+    if (!b) return;
+    if (Confirmed) CommandList().Execute(ExternalControlSection, b == ImportSendLevelsButton ? 18 : 19, 0, 0, false);
+    ReleaseButton(b);
+}
+
+void TExternalControlForm::EnableMappedChannelsButtonChange(TObject*) {
+    if (FSetting || EnableMappedChannelsButton->Value() == 0) return;
+    ReleaseButton(EnableMappedChannelsButton);
+    CommandList().Execute(ExternalControlSection, 39, 0, 1, true);
+}
+
+// ---- The external master ----
+
+void TExternalControlForm::StartMasterPick() {
+    AssigningLISAMaster = true;
+    ChannelSelectWasOpen = ChannelSelectForm() != nullptr;
+    if (!ChannelSelectWasOpen) ChannelSelectCommand(nullptr, csChannelListPanel, 0, 1, false);
+    if (TChannelSelectForm* list = ChannelSelectForm()) list->SwitchEditing(false);
+    ReadOptions();
+}
+
+void TExternalControlForm::SelectMasterButtonChange(TObject*) {
+    if (FSetting) return;
+    if (SelectMasterButton->Value() != 0) return StartMasterPick();
+    AssigningLISAMaster = false;
+    if (!ChannelSelectWasOpen)
+        if (TChannelSelectForm* list = ChannelSelectForm()) list->Close();
+}
+
+void TExternalControlForm::MasterChannelLabelTouch(TObject*) {
+    if (!AssigningLISAMaster && SelectMasterButton->Visible()) StartMasterPick();
+}
+
+void TExternalControlForm::LISAMasterSelected(tChannel* Channel) {
+    if (!AssigningLISAMaster) return;
+    if (!Channel) {
+        AssigningLISAMaster = false;
+        CommandList().Execute(ExternalControlSection, 16, 0, 0, true);
+        ReadOptions();
+        return;
+    }
+    const uint8_t kind = Channel->MainChannelGroup();
+    const bool eligible = (kind >= 1 && kind <= 6) || kind == 10 || kind == 13 || kind == 16;
+    if (!eligible) return;
+    AssigningLISAMaster = false;
+    CommandList().Execute(ExternalControlSection, 16, 0, Channel->DataRec.ID, true);
+    ReadOptions();
+    if (!ChannelSelectWasOpen)
+        if (TChannelSelectForm* list = ChannelSelectForm()) list->Close();
+}
+
+void CloseExternalControlQuestions() {
+    if (TExternalControlForm* f = Panel()) f->CloseKlangQuestions();
+}
+
 // ---- The commands' calls ----
 
 namespace {
@@ -992,10 +1226,24 @@ public:
 
 } // namespace
 
+namespace {
+
+class tPanelMasterPick : public tMasterPickCalls {
+public:
+    bool AssigningLISAMaster() override { return Panel() && Panel()->AssigningLISAMaster; }
+    void LISAMasterSelected(tChannel* Channel) override {
+        if (TExternalControlForm* f = Panel()) f->LISAMasterSelected(Channel);
+    }
+};
+
+} // namespace
+
 void RegisterExternalControlFormCalls() {
     static tPanelCalls calls;
     tUpward<tExternalControlFormCalls>::Register(&calls);
     RegisterZurozuPanel();
+    static tPanelMasterPick pick;
+    tUpward<tMasterPickCalls>::Register(&pick);
 }
 
 } // namespace zx

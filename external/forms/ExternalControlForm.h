@@ -18,6 +18,7 @@
 
 namespace zx {
 
+class tChannel;
 class tConfirmForm;
 class tPXEdit32;
 class TSnDNexusDeviceIDFrame;
@@ -75,6 +76,33 @@ public:
     tPXButton32* MurrenIntegrationButton = nullptr;
     tPXButton32* OpenAudioIOButton = nullptr;
     tPXLabel32* SendSnapshotMarkersLabel = nullptr;
+
+    // The KLANG section: enabled (tag 3), recalled with the session (13), bypassed (12), the
+    // copy of the KLANG levels into the aux sends (11), the two imports, the mapped channels
+    // and the connection light.
+    tPXButton32* KlangEnabledButton = nullptr;
+    tPXButton32* KlangRecallButton = nullptr;
+    tPXButton32* KlangBypassedButton = nullptr;
+    tPXButton32* CopyKlangToAuxButton = nullptr;
+    tPXButton32* ImportSendLevelsButton = nullptr;
+    tPXButton32* ImportLevelsPansButton = nullptr;
+    tPXButton32* EnableMappedChannelsButton = nullptr;
+    tPXButton32* KlangConnectionIndicator = nullptr;
+    // The question before KLANG clears the channel controller kinds, the one before the KLANG
+    // levels are linked to the aux sends, and the one before an import (with its button).
+    tConfirmForm* KlangKindConfirmForm = nullptr;
+    tConfirmForm* KlangLinkConfirmForm = nullptr;
+    tConfirmForm* KlangImportConfirmForm = nullptr;
+    tPXButton32* ImportingButton = nullptr;
+    // The external master: the pick button and the master's label; the AFM mode and layer labels.
+    tPXButton32* SelectMasterButton = nullptr;
+    tPXLabel32* SelectMasterLabel = nullptr;
+    tPXLabel32* MasterChannelLabel = nullptr;
+    tPXLabel32* XYDALabel = nullptr;
+    tPXLabel32* LayerLabel = nullptr;
+    // A master is being picked in the channel select form; the form was open before.
+    bool AssigningLISAMaster = false;
+    bool ChannelSelectWasOpen = false;
 
     // Protocol types of the enabled devices (7: an enabled Corvex Pad) and of the bridge
     // commands with an enabled protocol entry (7: a tablet command enabled).
@@ -139,6 +167,22 @@ public:
     // The picker for the row's device, left of its DeviceID cell.
     void ShowDeviceIDPicker(int32_t ARow);
     void DeviceIDChosen(TSnDNexusDeviceIDFrame* Sender, int32_t DeviceID, int32_t aConnectionIndex);
+    void KlangEnabledButtonChange(TObject* Sender);
+    void KlangKindConfirm(tConfirmForm* Sender, bool Confirmed);
+    void KlangBypassedButtonChange(TObject* Sender);
+    void CopyKlangToAuxButtonChange(TObject* Sender);
+    void KlangLinkConfirm(tConfirmForm* Sender, bool Confirmed);
+    void ImportButtonChange(TObject* Sender);
+    void KlangImportConfirm(tConfirmForm* Sender, bool Confirmed);
+    void EnableMappedChannelsButtonChange(TObject* Sender);
+    // The pending kind question answered "no", and the link and import questions closed.
+    void WithdrawQuestions();
+    // Every KLANG question closed without an answer (the panel or the session closes).
+    void CloseKlangQuestions();
+    void SelectMasterButtonChange(TObject* Sender);
+    void MasterChannelLabelTouch(TObject* Sender);
+    void StartMasterPick();
+    void LISAMasterSelected(tChannel* Channel);
 
 private:
     // The list the grid shows: the bridge's records, referred to and read again at each fill.
@@ -166,7 +210,9 @@ inline tExternalPanelOpener& ExternalPanelOpener() { return tUpward<tExternalPan
 
 // The open panel, null when closed.
 TExternalControlForm* ExternalControlForm();
-// The external control commands' calls into the panel.
+// The external control commands' calls into the panel, and the channel list's for the master.
 void RegisterExternalControlFormCalls();
+// The open panel's KLANG questions go without an answer (the console's forms close).
+void CloseExternalControlQuestions();
 
 } // namespace zx

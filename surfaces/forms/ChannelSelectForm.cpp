@@ -28,6 +28,7 @@
 #include "surfaces/forms/ChannelListFrame.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
+#include "surfaces/forms/MasterPickCalls.h"
 #include "surfaces/forms/PanelCommands.h"
 #include "ui/TouchFram.h"
 #include "ui/WarningForms.h"
@@ -281,6 +282,7 @@ void TChannelSelectForm::FormCreate(TObject* Sender) {
 
 void TChannelSelectForm::FormClose(TObject* Sender, TCloseAction& Action) {
     MacroFormCalls().ReleaseMacroEditorAddChannel();
+    if (MasterPickCalls().AssigningLISAMaster()) MasterPickCalls().LISAMasterSelected(nullptr);
     CloseOutputsList();
     CloseSetupForm();
     CloseOutputsForm();
@@ -440,6 +442,8 @@ void TChannelSelectForm::SelectRow(int32_t ACol, int32_t ARow) {
     }
     tChannel* ch = RowChannel(ARow);
     if (!ch) return;
+    // While the external control panel picks its master, the channel goes to it.
+    if (MasterPickCalls().AssigningLISAMaster()) return MasterPickCalls().LISAMasterSelected(ch);
     // While the macro editor adds channels, the picked channel becomes its condition.
     std::weak_ptr<bool> alive = AliveToken();
     if (MacroFormCalls().MacroEditorTakesChannel(*ch)) {

@@ -123,7 +123,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
          [] { EXPECT_FALSE(SnapshotSurfaceCalls().SnapshotSwitchOtherActive(tSnapshotLed::Next)); }},
         // The converter has no remote-control clients to tell of a load.
         {"External.RemoteSessionLoadStarts", [] { SessionExternalCalls().RemoteSessionLoadStarts(); }},
-        {"External.StartKlang", [] { SessionExternalCalls().StartKlang(); }},
         {"External.SendPendingRemoteSessionEvent", [] { SessionExternalCalls().SendPendingRemoteSessionEvent(); }},
         // Nor the console forms that a session change frees, creates and refreshes (its forms
         // are closed, the standing ones hidden, by CloseConsoleForms).

@@ -88,6 +88,9 @@
 #include "channel_forms/forms/ExternalFrameCalls.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "channel_forms/forms/ExternalControlCalls.h"
+#include "channel_forms/forms/ChannelFormCalls.h"
+#include "external/ExternalKlang.h"
+#include "surfaces/forms/MasterPickCalls.h"
 #include "channel_forms/forms/GroupToGroupCalls.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "expanded_forms/forms/AuxNodesFormCalls.h"
@@ -386,6 +389,9 @@ const tWiring kWiring[] = {
     {"tGroupToGroupCalls", &tUpward<tGroupToGroupCalls>::IsRegistered, true},
     {"tExternalControlCalls", &tUpward<tExternalControlCalls>::IsRegistered, true},
     {"tExpandedFormCalls", &tUpward<tExpandedFormCalls>::IsRegistered, true},
+    {"tKlangFormCalls", &tUpward<tKlangFormCalls>::IsRegistered, true},
+    {"tChannelFormCalls", &tUpward<tChannelFormCalls>::IsRegistered, true},
+    {"tMasterPickCalls", &tUpward<tMasterPickCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

@@ -381,6 +381,11 @@ TEST_F(ExternalControlFormTest, TheControllerKindsAndTheirOptionsAreSwitchedFrom
     Tap(f, f.RecallWithSessionButton);
     EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.ExternalOptions, (1u << 2) | (1u << 14) | (1u << 15));
 
+    // The layer field and the mode switch show with AFM alone.
+    EXPECT_FALSE(f.XYButton->Visible());
+    CommandList().Execute(ExternalControlSection, 10, ekLISA, 0, false);
+    CommandList().Execute(ExternalControlSection, 10, ekAFM, 1, false);
+    EXPECT_TRUE(f.XYButton->Visible());
     for (const auto& [typed, layer, message] :
          {std::tuple{"13", 4, true}, std::tuple{"0", 4, true}, std::tuple{"7", 7, false}}) {
         f.LayerEdit->SetText("");

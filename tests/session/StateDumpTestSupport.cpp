@@ -500,6 +500,9 @@ const std::vector<std::string>& CoveredUnits() {
         "FourierSettingsForm",
         // the open Zurozu microphones panel, which no load touches
         "ZurozuIOForm",
+        // the KLANG link's connection and last enable value, the external master and whether the
+        // external units have started: console-wide, which no load touches
+        "ExternalKlang", "ExternalMaster", "ExternalStartUp",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
         // the transport panel, the connected surfaces, their links and their objects' log and

@@ -333,16 +333,18 @@ inline void SendChange(const uint8_t* ID5, int32_t Group, int32_t Index, const u
         std::lock_guard<std::mutex> g(State().Lock);
         const tCommand* c = FindCommand(ID5, Group);
         if (!c) return;
-        // A controller's value comes as a float, a command's as an integer.
+        // A controller's value comes as a float, a command's as an integer unless its entry
+        // carries floats.
         const bool controller = Group >= 1 && Group <= 24;
-        int32_t v;
-        std::memcpy(&v, Value, 4);
-        float f;
-        std::memcpy(&f, Value, 4);
-        if (controller) v = static_cast<int32_t>(std::lround(f));
-        else f = static_cast<float>(v);
+        int32_t bits;
+        std::memcpy(&bits, Value, 4);
+        float bitsFloat;
+        std::memcpy(&bitsFloat, Value, 4);
         for (const auto& [type, e] : c->Protocols) {
             if (e.Send.empty()) continue;
+            const bool asFloat = controller || e.DataType == 1;
+            const float f = asFloat ? bitsFloat : static_cast<float>(bits);
+            const int32_t v = asFloat ? static_cast<int32_t>(std::lround(bitsFloat)) : bits;
             if (type == 1 || type == 3) {
                 const int32_t midi = e.DataType == 1 ? static_cast<int32_t>(f * 127.0f + 0.5f) : v;
                 out.emplace_back(static_cast<uint8_t>(type), MIDIBytes(e.Send, ID5[3], midi));
