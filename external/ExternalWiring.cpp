@@ -4,6 +4,7 @@
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlCommand.h"
 #include "external/ExternalModules.h"
+#include "external/LISAGroups.h"
 #include "external/ProtocolLists.h"
 #include "external/SoftCommands.h"
 #include "external/TransformData.h"
@@ -31,11 +32,7 @@ public:
     void SendResendAllOSC() override {
         if (CueRelayPresent()) SpacemapGetEverything();
     }
-    void SendLISASelection(uint8_t Kind, int32_t Number) override {
-        if (CueRelayPresent())
-            WriteCommandFromConsole(BridgeControlRecord(LISACommandSection, Kind), ObjectControlMacroGroup, Number,
-                                    {0, 0, 0, 0}, "");
-    }
+    void SendLISASelection(uint8_t Kind, int32_t Number) override { zx::SendLISASelection(Kind, Number); }
     void WavesOutputConnected(int32_t SocketNumber, int32_t Mode) override {
         zx::WavesOutputConnected(SocketNumber, Mode);
     }
@@ -192,6 +189,7 @@ void WireExternalControl() {
     RegisterExternalSectionOwners();
     RegisterSoftCommandCommands();
     RegisterExternalControlCommands();
+    InitializeLISAGroups();
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
     tUpward<tSessionExternalCalls>::Register(&ExternalSessionCalls());

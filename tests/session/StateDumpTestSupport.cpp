@@ -605,6 +605,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the serial ports and console slot read from the file beside the program, which no
         // load touches
         "Sv8SerialPorts",
+        // the L-ISA processor's groups and the expanded joystick's mode, which no load touches
+        "LISAGroups",
         // the open up-mix presets form, which no load touches
         "UpMixPresetsForm",
         // the screens that want the dynamics graph window, which no load touches
