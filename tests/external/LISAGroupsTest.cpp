@@ -11,6 +11,7 @@
 #include "app/WireProgram.h"
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlCommand.h"
+#include "external/ExternalModules.h"
 #include "external/LISAGroups.h"
 #include "external/ProtocolLists.h"
 #include "foundation/Channel.h"
