@@ -361,7 +361,7 @@ float tLISAGroupJoystick::GetDistanceLimit(int32_t MinMax) const {
     return FindCurveValue(255 - fDistanceLimits[Index(1 - MinMax)]);
 }
 
-float tLISAGroupJoystick::GetSubLevelLimit(int32_t MinMax) const { return float(fSubLevelLimits[Index(MinMax)]); }
+float tLISAGroupJoystick::GetSubLevelLimit(int32_t MinMax) const { return FindCurveValue(fSubLevelLimits[Index(MinMax)]); }
 
 void tLISAGroupJoystick::Repaint() {
     if (IsVisible()) Invalidate();
@@ -385,7 +385,7 @@ void tLISAGroupJoystick::SetDistanceLimit(int32_t MinMax, float Value) {
 }
 
 void tLISAGroupJoystick::SetSubLevelLimit(int32_t MinMax, float Value) {
-    fSubLevelLimits[Index(MinMax)] = uint8_t(ClampByte(std::lround(Value)));
+    fSubLevelLimits[Index(MinMax)] = uint8_t(PositionOf(Value));
     Repaint();
 }
 

@@ -109,7 +109,8 @@ protected:
 };
 
 // A group's ranges: a rectangle over the pan and distance ranges, the knob at their middle with
-// two rings for the sub-level range. Index 0 is the minimum, 1 the maximum.
+// two rings for the sub-level range. Index 0 is the minimum, 1 the maximum; each range is kept
+// as positions 0..255 through the control's response table.
 class tLISAGroupJoystick : public tJoystick32 {
 public:
     explicit tLISAGroupJoystick(TComponent* AOwner);

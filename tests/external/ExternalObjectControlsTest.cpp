@@ -268,10 +268,10 @@ TEST_F(ObjectControls, TheGroupJoystickKeepsItsRangesThroughItsResponseTable) {
     // Still no members while the sub-level range is empty.
     EXPECT_FALSE(g.GroupHasMembers());
     EXPECT_TRUE(g.RangeRect().IsEmpty());
-    g.SetSubLevelLimit(0, 40);
-    g.SetSubLevelLimit(1, 300);
+    g.SetSubLevelLimit(0, -0.5f);
+    g.SetSubLevelLimit(1, 3.0f);
     EXPECT_EQ(g.SubLevelLimit(1), 255);
-    EXPECT_FLOAT_EQ(g.GetSubLevelLimit(0), 40.0f);
+    EXPECT_NEAR(g.GetSubLevelLimit(0), -0.5f, 0.01f);
     EXPECT_TRUE(g.GroupHasMembers());
     const TRect r = g.RangeRect();
     EXPECT_EQ(r.Left, g.TrackLeft());
