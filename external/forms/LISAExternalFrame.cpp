@@ -8,9 +8,9 @@ namespace zx {
 namespace {
 
 // The external module's controllers: parameter, module 19.
-constexpr uint32_t Header(uint32_t Parameter) { return Parameter | 19u << 8; }
+constexpr uint32_t LFHeader(uint32_t Parameter) { return Parameter | 19u << 8; }
 
-template <class T> T* Add(TExternalFrame* F, const char* Name, int32_t L, int32_t T0, int32_t W, int32_t H, uint32_t Hd) {
+template <class T> T* LFAdd(TExternalFrame* F, const char* Name, int32_t L, int32_t T0, int32_t W, int32_t H, uint32_t Hd) {
     auto* c = Make<T>(F);
     c->SetName(Name);
     c->SetParent(F);
@@ -21,7 +21,7 @@ template <class T> T* Add(TExternalFrame* F, const char* Name, int32_t L, int32_
 }
 
 // A knob picture: a disc of Colour with a dark rim.
-TBitmap32 KnobPicture(int32_t Size, TColor Colour) {
+TBitmap32 LFKnobPicture(int32_t Size, TColor Colour) {
     TBitmap32 b;
     b.SetSize(Size, Size);
     b.Clear(clTransparent32);
@@ -47,20 +47,20 @@ TLISAExternalFrame::TLISAExternalFrame(TComponent* AOwner) : TExternalFrame(AOwn
     LISAJoystick->SetKnobHeight(15);
     LISAJoystick->SetBounds(2, 2, JoystickSize, JoystickSize);
     LISAJoystick->TouchRect = LISAJoystick->BoundsRect();
-    LISAJoystick->MessageHeader = Header(10);
+    LISAJoystick->MessageHeader = LFHeader(10);
     LISAJoystick->SetColor(0x402010);
     LISAJoystick->TrackColour = clSilver;
     LISAJoystick->MarkColour = 0xC17100;
     LISAJoystick->FlashColour = clWhite;
-    const TBitmap32 left = KnobPicture(15, 0xB0B0B0), right = KnobPicture(15, 0x3090F0);
+    const TBitmap32 left = LFKnobPicture(15, 0xB0B0B0), right = LFKnobPicture(15, 0x3090F0);
     LISAJoystick->SetKnobBitmap(LeftKnob, &left);
     LISAJoystick->SetKnobBitmap(RightKnob, &right);
     LISAJoystick->OnChange = [this](TObject* S) { ExtJoystickChange(S); };
     // The designed bars give way to width bars of their place.
     const int32_t below = 2 + JoystickSize + 2;
     for (int32_t i = 0; i < 2; ++i) {
-        auto* designed = Add<tHSlider32>(this, "WidthTemplate", 2, below + 4 * i, BarLength, i == 0 ? MonoBar : StereoBar,
-                                         Header(i == 0 ? 14 : 24));
+        auto* designed = LFAdd<tHSlider32>(this, "WidthTemplate", 2, below + 4 * i, BarLength, i == 0 ? MonoBar : StereoBar,
+                                         LFHeader(i == 0 ? 14 : 24));
         designed->SetColor(0x00C0FF);
         auto* w = Make<tWidthSlider>(this);
         w->SetName(i == 0 ? "LISAExternalFrameWidthSlider" : "LISAExternalFrameRightWidthSlider");
@@ -72,9 +72,9 @@ TLISAExternalFrame::TLISAExternalFrame(TComponent* AOwner) : TExternalFrame(AOwn
     }
     RightWidthSlider->SetVisible(false);
     const int32_t beside = 2 + JoystickSize + 2;
-    ElevationSlider = Add<tVSlider32>(this, "ElevationSlider", beside, 2, MonoBar, BarLength, Header(16));
-    RightElevationSlider = Add<tVSlider32>(this, "RightElevationSlider", beside + StereoBar + 1, 2, StereoBar, BarLength,
-                                           Header(26));
+    ElevationSlider = LFAdd<tVSlider32>(this, "ElevationSlider", beside, 2, MonoBar, BarLength, LFHeader(16));
+    RightElevationSlider = LFAdd<tVSlider32>(this, "RightElevationSlider", beside + StereoBar + 1, 2, StereoBar, BarLength,
+                                           LFHeader(26));
     RightElevationSlider->SetVisible(false);
     const struct {
         tVSlider32* TLISAExternalFrame::*Field;
@@ -86,12 +86,12 @@ TLISAExternalFrame::TLISAExternalFrame(TComponent* AOwner) : TExternalFrame(AOwn
                   {&TLISAExternalFrame::RightDistanceSlider, "RightDistanceSlider", 22},
                   {&TLISAExternalFrame::RightSubLevelSlider, "RightSubLevelSlider", 28}};
     for (const auto& h : hidden) {
-        tVSlider32* s = Add<tVSlider32>(this, h.Name, 0, 0, 8, 40, Header(h.Parameter));
+        tVSlider32* s = LFAdd<tVSlider32>(this, h.Name, 0, 0, 8, 40, LFHeader(h.Parameter));
         s->SetVisible(false);
         s->OnValueChange = [this](TObject* S) { ValueSliderChange(S); };
         this->*h.Field = s;
     }
-    StereoLinkButton = Add<tPXButton32>(this, "StereoLinkButton", beside, below, 2 * MonoBar, MonoBar, Header(6));
+    StereoLinkButton = LFAdd<tPXButton32>(this, "StereoLinkButton", beside, below, 2 * MonoBar, MonoBar, LFHeader(6));
     StereoLinkButton->SetLatching(true);
     StereoLinkButton->SetVisible(false);
     StereoLinkButton->OnValueChange = [this](TObject* S) { ValueSliderChange(S); };

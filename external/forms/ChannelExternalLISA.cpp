@@ -1,0 +1,356 @@
+#include "external/forms/ChannelExternalLISA.h"
+
+#include <initializer_list>
+#include <memory>
+
+#include "channel_forms/forms/StripForms.h"
+#include "external/LISAGroups.h"
+#include "external/forms/ExternalObjectControls.h"
+#include "external/forms/LISAGroupsForm.h"
+#include "foundation/Channel.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals_Models.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
+#include "surfaces/forms/SurfaceForm.h"
+#include "ui/FormControls.h"
+#include "ui/Sliders32.h"
+
+namespace zx {
+
+namespace {
+
+constexpr TColor LPFormColour = 0x00333333, LPBackground = 0x00262626, LPPadColour = 0x00402010;
+constexpr TColor LPKeyColour = 0x00404040, LPReadoutFace = 0x00202020, LPKnobColour = 0x00C17100;
+constexpr uint32_t LPParPan = 10, LPParDistance = 12, LPParWidth = 14, LPParElevation = 16, LPParSubLevel = 18;
+constexpr uint32_t LPParName = 255, LPParExternalSafe = 250, LPModFader = 12, LPModExternal = 19;
+constexpr int32_t LPTopRaw = 255, LPRow = 1;
+constexpr int32_t LPScreenWidth = 1536, LPScreenBottom = 2048, LPGroupsRight = 1440;
+
+constexpr uint32_t LPHeader(uint32_t Parameter) { return Parameter | LPModExternal << 8; }
+
+tPXLabel32* LPText(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
+                   int32_t Width, int32_t Height = 12) {
+    auto* l = MakeControl<tPXLabel32>(Form, Name, Caption, Left, Top, Width, Height);
+    l->SetColor(clNone);
+    l->SetBorderSize(0);
+    l->Font().SetColor(clSilver);
+    l->Font().SetSize(7);
+    l->SetAlignment(taCenter);
+    l->TouchRect = {};
+    return l;
+}
+
+tPXButton32* LPKey(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
+                   int32_t Width) {
+    tPXButton32* b = MakeButton(Form, Name, Caption, Left, Top, Width, 22, true);
+    b->SetColor(LPKeyColour);
+    b->SetActiveColour(LPKnobColour);
+    b->SetBorderSize(1);
+    b->SetCurveMax(1);
+    b->ValueAltersText = false;
+    b->SetAlignment(taCenter);
+    b->Font().SetColor(clWhite);
+    b->Font().SetSize(8);
+    b->TouchRect = b->BoundsRect();
+    return b;
+}
+
+void LPGrowTouch(tIndicator32& C, int32_t Side, int32_t UpDown) {
+    const TRect r = C.BoundsRect();
+    C.TouchRect = {r.Left - Side, r.Top - UpDown, r.Right + Side, r.Bottom + UpDown};
+}
+
+tChannelSection* LPSection(int32_t Surface) {
+    tSurface* surface = GlobalSurface();
+    return surface ? surface->GetChannelSection(Surface) : nullptr;
+}
+
+} // namespace
+
+TChannelExternalLISAForm::TChannelExternalLISAForm(TComponent* AOwner) : TChannelForm(AOwner) {
+    SetName("ChannelExternalLISAForm");
+    KeepDesignedStyle = true;
+    Constraints.MinWidth = 0;
+    for (tIndicator32* c : std::initializer_list<tIndicator32*>{TitleLabel1, TitleLabel2, Separator_Bevel})
+        if (c) c->SetVisible(false);
+    SetTitle("Source Control");
+    SetColor(LPFormColour);
+    SetClientWidth(DesignedClientWidth);
+    SetClientHeight(DesignedClientHeight);
+
+    BackgroundImage = MakeControl<tPXBevel32>(this, "BackgroundImage", "", 0, 0, DesignedClientWidth, DesignedClientHeight);
+    BackgroundImage->SetColor(LPBackground);
+    BackgroundImage->SetBorderSize(0);
+    BackgroundImage->TouchRect = {};
+
+    LISAChannelLabel = LPText(this, "LISAChannelLabel", "", 10, 6, 120, 18);
+    LISAChannelLabel->SetColor(LPReadoutFace);
+    LISAChannelLabel->Font().SetColor(clWhite);
+    LISAChannelLabel->MessageHeader = LPParName | 1u << 8;
+
+    LISASmlJoystick = MakeControl<tJoystick32>(this, "LISASmlJoystick", "", 10, 30, 84, 84);
+    LISASmlJoystick->MessageHeader = LPHeader(LPParPan);
+    LISASmlJoystick->SetKnobWidth(15);
+    LISASmlJoystick->SetKnobHeight(15);
+    LISASmlJoystick->SetColor(LPPadColour);
+    LISASmlJoystick->TrackColour = clSilver;
+    LISASmlJoystick->SetCurveMin(0);
+    LISASmlJoystick->SetCurveMax(1);
+    LISASmlJoystick->SetCurveType(cv_Lin);
+
+    const struct {
+        tRotary32* TChannelExternalLISAForm::*Knob;
+        const char* Name;
+        const char* Caption;
+        const char* Unit;
+        uint32_t Parameter;
+    } knobs[] = {{&TChannelExternalLISAForm::PanKnob, "PanKnob", "pan", "%", LPParPan},
+                 {&TChannelExternalLISAForm::WidthKnob, "WidthKnob", "width", "%", LPParWidth},
+                 {&TChannelExternalLISAForm::DistanceKnob, "DistanceKnob", "distance", "%", LPParDistance},
+                 {&TChannelExternalLISAForm::ElevationKnob, "ElevationKnob", "elevation", "%", LPParElevation},
+                 {&TChannelExternalLISAForm::SubLevelKnob, "SubLevelKnob", "aux send", "dB", LPParSubLevel}};
+    int32_t left = 110;
+    for (size_t i = 0; i < 5; ++i) {
+        const auto& k = knobs[i];
+        const std::string name = k.Name;
+        LPText(this, name + "Label", k.Caption, left - 10, 16, 60);
+        auto* knob = MakeControl<tRotary32>(this, name, "", left, 32, 40, 40);
+        knob->MessageHeader = LPHeader(k.Parameter);
+        knob->SetCurveMin(0);
+        knob->SetCurveMax(1);
+        knob->SetCurveType(cv_Lin);
+        knob->SetNumGlyphs(3);
+        knob->SetKnobWidth(26);
+        knob->SetKnobHeight(26);
+        knob->SetGradColour(LPKnobColour);
+        knob->SetCurvedTrack(true);
+        knob->SetColor(clNone);
+        knob->TouchRect = knob->BoundsRect();
+        knob->OnChange = [this](TObject* S) { ControllerChange(S); };
+        this->*k.Knob = knob;
+        tPXLabel32* readout = LPText(this, name + "Readout", "0", left - 6, 78, 52, 16);
+        readout->SetColor(LPReadoutFace);
+        readout->Font().SetColor(clWhite);
+        readout->MessageHeader = LPHeader(k.Parameter);
+        readout->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
+        Readouts[i] = readout;
+        LPText(this, name + "UnitLabel", k.Unit, left - 10, 96, 60);
+        left += 65;
+    }
+    DistanceKnob->OnValueChange = [this](TObject* S) { DistanceKnobValueChange(S); };
+    SubLevelKnob->OnValueChange = [this](TObject* S) { SubLevelKnobValueChange(S); };
+
+    SafeExpButton = LPKey(this, "SafeExpButton", "   safe", 440, 30, 100);
+    SafeExpButton->SetAlignment(taLeftJustify);
+    SafeExpButton->MessageHeader = LPParExternalSafe | LPModFader << 8;
+    SafeExpButton->OnChange = [this](TObject* S) { ControllerChange(S); };
+    LISAGroupsButton = LPKey(this, "LISAGroupsButton", "L-ISA groups", 440, 58, 100);
+    LISAGroupsButton->OnChange = [this](TObject* S) { LISAGroupsButtonChange(S); };
+
+    CloseButton->SetCaption("CLOSE");
+    CloseButton->Font().SetColor(clWhite);
+    CloseButton->Font().SetSize(7);
+    CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
+    CloseButton->BringToFront();
+
+    SetMessageHandler(zx::umTouchScreen, [this](TMessage& M) { umTouchScreen(M); });
+}
+
+void TChannelExternalLISAForm::FormCreate(TObject* Sender) {
+    TChannelForm::FormCreate(Sender);
+    SetClientWidth(DesignedClientWidth);
+    SetClientHeight(DesignedClientHeight);
+    CloseButton->SetGlyphs(nullptr);
+    CloseButton->SetBounds(440, 88, 100, 22);
+    SetBounds(LPScreenWidth - Width(), LPScreenBottom - Height(), Width(), Height());
+    AllowButtonTouch = true;
+    if (LISAChannelLabel->MessageHeader != 0) ChannelLabel = LISAChannelLabel;
+    FormResize(this);
+    LPGrowTouch(*SafeExpButton, 20, 4);
+    LPGrowTouch(*LISAGroupsButton, 20, 4);
+    SubLevelKnob->MarkColour = clBlack;
+    CreateJoystick();
+}
+
+void TChannelExternalLISAForm::FormResize(TObject* Sender) {
+    TChannelForm::FormResize(Sender);
+    LPGrowTouch(*CloseButton, 20, 4);
+}
+
+void TChannelExternalLISAForm::CreateJoystick() {
+    tJoystick32& designed = *LISASmlJoystick;
+    auto* j = Make<tLISAJoystick>(this);
+    j->SetName("LISAExternalJoystick");
+    j->SetParent(this);
+    j->SetKnobWidth(designed.KnobWidth());
+    j->SetKnobHeight(designed.KnobHeight());
+    j->SetBounds(designed.Left(), designed.Top(), designed.Width(), designed.Height());
+    j->TouchRect = j->BoundsRect();
+    j->MessageHeader = designed.MessageHeader;
+    j->SetColor(designed.Color());
+    j->TrackColour = designed.TrackColour;
+    j->MarkColour = LPKnobColour;
+    j->SetCurveMin(designed.CurveMin());
+    j->SetCurveMax(designed.CurveMax());
+    j->SetCurveType(designed.CurveType());
+    j->SetPosition(designed.Value(), designed.ValueFB());
+    j->Mark1Pos = 0;
+    j->Mark2Pos = 0;
+    j->OnChange = [this](TObject* S) { LISAJoystickChange(S); };
+    designed.Free();
+    LISASmlJoystick = j;
+    LISAJoystick = j;
+}
+
+// ---- The channel ----
+
+void TChannelExternalLISAForm::SetChannel(tChannel* aChannel) {
+    if (aChannel && aChannel->Count() > 0)
+        LISAChannelLabel->MessageHeader = LPParName | uint32_t{aChannel->Items(0)->ID.Module} << 8;
+    TChannelForm::SetChannel(aChannel);
+    if (!aChannel) return;
+    for (tPXLabel32* r : Readouts) ReadoutValueChange(r);
+    JoystickFBSliderChanging = true;
+    LISAJoystick->SetPosition(LISAJoystick->Value(), LPTopRaw - DistanceKnob->Value());
+    JoystickFBSliderChanging = false;
+    LISAJoystick->SetLeftSubLevel(SubLevelKnob->Value());
+}
+
+void TChannelExternalLISAForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    Closing = true;
+    HideLISAGroups();
+    if (nWS < ChannelFormScreens) UnassignModuleControllers(nWS);
+    TChannelForm::FormClose(Sender, Action);
+    TTouchForm*& slot = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].ExternalForm;
+    if (slot == this) slot = nullptr;
+}
+
+void TChannelExternalLISAForm::CloseButtonChange(TObject*) { Close(); }
+
+// ---- Touch ----
+
+void TChannelExternalLISAForm::umTouchScreen(TMessage& Message) {
+    std::weak_ptr<bool> alive = AliveToken();
+    const auto state = static_cast<uint8_t>(Message.WParam);
+    const TPoint p{int16_t(uint16_t(Message.LParam & 0xFFFF)), int16_t(uint16_t((Message.LParam >> 16) & 0xFFFF))};
+    TChannelForm::umTouchScreen(Message);
+    if (alive.expired() || state != tsTouch || Closing) return;
+    TControl* touched = FindTouchedControl(this, p);
+    if (!touched || touched == LISAJoystick) return;
+    if (touched != CloseButton && touched != SafeExpButton && touched != LISAGroupsButton && !LISAJoystick->IsStereo())
+        AssignModules();
+}
+
+// ---- The joystick and knobs ----
+
+void TChannelExternalLISAForm::LISAJoystickChange(TObject*) {
+    tLISAJoystick& j = *LISAJoystick;
+    JoystickFBSliderChanging = true;
+    DistanceKnob->SetValue(LPTopRaw - j.ValueFB());
+    JoystickFBSliderChanging = false;
+    if (tController* x = j.TagController) UpdateController(*x, j.CurveValue());
+    if (tController* y = DistanceKnob->TagController)
+        UpdateController(*y, DistanceKnob->FindCurveValue(LPTopRaw - j.ValueFB()));
+    if (nWS >= 1 && nWS <= Globals().SurfaceCount) ResetSurfaceFormCountdown(nWS);
+}
+
+void TChannelExternalLISAForm::DistanceKnobValueChange(TObject*) {
+    if (!JoystickFBSliderChanging) LISAJoystick->SetValueFB(LPTopRaw - DistanceKnob->Value());
+}
+
+void TChannelExternalLISAForm::SubLevelKnobValueChange(TObject*) { LISAJoystick->SetLeftSubLevel(SubLevelKnob->Value()); }
+
+// ---- The groups ----
+
+void TChannelExternalLISAForm::LISAGroupsButtonChange(TObject*) {
+    if (LISAGroupsForm) HideLISAGroups();
+    else DisplayLISAGroups();
+}
+
+void TChannelExternalLISAForm::DisplayLISAGroups() {
+    if (LISAGroupsForm) return;
+    auto* list = CreateForm<TLISAGroupsForm>(Owner());
+    LISAGroupsForm = list;
+    list->SetVarPointer(&LISAGroupsForm);
+    list->SetParent(Parent());
+    list->SetBounds(LPGroupsRight - list->Width(), Top() - list->Height(), list->Width(), list->Height());
+    list->OnGroupSelected = [this](int32_t G) { DisplayLISAGroupControl(G); };
+    // The list's own close key closes it as the groups key does.
+    list->OnClose = [this, prior = list->OnClose, panel = AliveToken()](TObject* S, TCloseAction& A) {
+        if (prior) prior(S, A);
+        if (!panel.expired()) LISAGroupsButton->SetValue(0);
+    };
+    const int32_t selected = LISAGroups().SelectedGroup;
+    if (selected >= 0) list->SetGroup(selected);
+    list->Show();
+    LISAGroupsButton->SetValue(1);
+}
+
+void TChannelExternalLISAForm::HideLISAGroups() {
+    if (LISAGroupsForm) LISAGroupsForm->Close();
+    LISAGroupsForm = nullptr;
+    LISAGroupsButton->SetValue(0);
+    if (!Closing && nWS >= 1 && nWS < ChannelFormScreens) AssignModules();
+}
+
+void TChannelExternalLISAForm::DisplayLISAGroupControl(int32_t Group) {
+    if (Group < 0) {
+        if (nWS >= 1 && nWS < ChannelFormScreens) AssignModules();
+        return;
+    }
+    if (LISAGroups().SelectedGroup != Group) SendLISAGroupSelection(Group);
+}
+
+// ---- The surface ----
+
+void TChannelExternalLISAForm::AssignModuleControllers(int32_t Surface) {
+    if (UsesTouchTurn) return;
+    tChannelSection* section = LPSection(Surface);
+    if (!section) return;
+    tSurfaceAssigner::AssignRotary(section->GetChannelRotary(LPRow, ClearedStrip), nullptr);
+    tSurfaceAssigner::UnassignSwitch(section->GetChannelSwitch(LPRow, ClearedStrip));
+    tRotary32* knobs[] = {PanKnob, WidthKnob, DistanceKnob, ElevationKnob, SubLevelKnob};
+    for (int32_t i = 0; i < 5; ++i) {
+        const int32_t strip = FirstKnobStrip + i;
+        tSurfaceAssigner::AssignRotary(section->GetChannelRotary(LPRow, strip), knobs[i]);
+        tSurfaceAssigner::UnassignSwitch(section->GetChannelSwitch(LPRow, strip));
+    }
+}
+
+void TChannelExternalLISAForm::UnassignModuleControllers(int32_t Surface) {
+    if (UsesTouchTurn) return;
+    tChannelSection* section = LPSection(Surface);
+    for (int32_t strip = ClearedStrip; strip <= LastKnobStrip; ++strip) {
+        if (TChannelForm* form = StripFormOn(Surface, strip)) {
+            form->AssignRow(LPRow);
+            continue;
+        }
+        if (!section) continue;
+        tSurfaceAssigner::UnassignSwitch(section->GetChannelSwitch(LPRow, strip));
+        tSurfaceAssigner::AssignRotary(section->GetChannelRotary(LPRow, strip), nullptr);
+    }
+}
+
+// ---- Surface LCD ----
+
+void TChannelExternalLISAForm::GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts,
+                                                    uint32_t& Colour) {
+    Texts[0] = "L-ISA";
+    Colour = 0;
+    switch (static_cast<uint8_t>(ControlID)) {
+        case 10: case 20: Texts[1] = "PAN"; break;
+        case 12: case 22: Texts[1] = "DISTANCE"; break;
+        case 14: case 24: Texts[1] = "WIDTH"; break;
+        case 16: case 26: Texts[1] = "ELEVATION"; break;
+        case 18: case 28: Texts[1] = "AUX SEND"; break;
+        case 30:
+            Texts[1] = "PAN SPREAD";
+            Texts[2] = "STEREO LINK";
+            break;
+        default: break;
+    }
+}
+
+} // namespace zx

@@ -1,0 +1,68 @@
+#pragma once
+// The L-ISA source panel of a channel: pan, width, distance, elevation and aux-send knobs with
+// their readouts, a small joystick of the source's position and sub level, the channel's name,
+// its external safe, a close key and the "L-ISA groups" key that opens the processor's groups
+// list above the panel. Its controls are bound to the channel's external module; on a surface
+// screen they take row 1 of strips 8 to 12.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "channel_forms/forms/Channel.h"
+
+namespace zx {
+
+class tJoystick32;
+class tLISAJoystick;
+class tRotary32;
+class TLISAGroupsForm;
+
+class TChannelExternalLISAForm : public TChannelForm {
+public:
+    static constexpr int32_t DesignedClientWidth = 560, DesignedClientHeight = 122;
+    // Row 1 of the screen's channel section: strip 7 is cleared, 8 to 12 carry the knobs.
+    static constexpr int32_t ClearedStrip = 7, FirstKnobStrip = 8, LastKnobStrip = 12;
+
+    explicit TChannelExternalLISAForm(TComponent* AOwner);
+
+    tPXBevel32* BackgroundImage = nullptr;
+    tPXLabel32* LISAChannelLabel = nullptr;
+    tJoystick32* LISASmlJoystick = nullptr;   // the designed joystick; none once replaced
+    tRotary32* PanKnob = nullptr;
+    tRotary32* WidthKnob = nullptr;
+    tRotary32* DistanceKnob = nullptr;
+    tRotary32* ElevationKnob = nullptr;
+    tRotary32* SubLevelKnob = nullptr;
+    std::array<tPXLabel32*, 5> Readouts{};
+    tPXButton32* SafeExpButton = nullptr;
+    tPXButton32* LISAGroupsButton = nullptr;
+
+    tLISAJoystick* LISAJoystick = nullptr;
+    TLISAGroupsForm* LISAGroupsForm = nullptr;
+    bool JoystickFBSliderChanging = false;
+
+    void FormCreate(TObject* Sender) override;
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void FormResize(TObject* Sender) override;
+    void SetChannel(tChannel* aChannel) override;
+    void GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts, uint32_t& Colour) override;
+    void AssignModuleControllers(int32_t Surface) override;
+    virtual void UnassignModuleControllers(int32_t Surface);
+    virtual void CreateJoystick();
+    // The groups list above the panel, with the selected group marked; hidden again.
+    void DisplayLISAGroups();
+    void HideLISAGroups();
+    // A group chosen in the list (-1 none): the processor is told; none gives the panel the
+    // surface back.
+    virtual void DisplayLISAGroupControl(int32_t Group);
+
+    // Handlers.
+    void umTouchScreen(TMessage& Message);
+    void LISAJoystickChange(TObject* Sender);
+    void DistanceKnobValueChange(TObject* Sender);
+    void SubLevelKnobValueChange(TObject* Sender);
+    void LISAGroupsButtonChange(TObject* Sender);
+    void CloseButtonChange(TObject* Sender);
+};
+
+} // namespace zx

@@ -1,0 +1,155 @@
+// The L-ISA source panel opened by a bank strip through the program's opener on a loaded
+// session: the mouse on its joystick moves the external module's pan and distance, its knobs
+// follow and ring the joystick, row 1 of strips 8 to 12 carries the knobs, the LCD texts, and
+// the "L-ISA groups" key opens the groups list above it where a finger picks a group for the
+// processor; its picture.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "channel_forms/forms/ExpandedFormCalls.h"
+#include "external/LISAGroups.h"
+#include "external/forms/ChannelExternalLISA.h"
+#include "external/forms/ExternalObjectControls.h"
+#include "external/forms/LISAGroupsForm.h"
+#include "foundation/ConsoleMap.h"
+#include "platform/MainThread.h"
+#include "tests/expanded_forms/DynamicsFormsSupport.h"
+#include "tests/io/PanelTestSupport.h"
+#include "ui/Sliders32.h"
+
+namespace zx::test_ChannelExternalLISATest {
+
+namespace {
+
+using namespace zx::dynamicsformstest;
+
+constexpr uint8_t kExternal = 19, kLISABit = 1u << 2;
+
+class LISAPanel : public DynamicsForms {
+protected:
+    void SetUp() override {
+        DynamicsForms::SetUp();
+        ConsoleMapGlobals().ConsoleRec.ExternalOptions = kLISABit;
+        Input->DataRec.ExternalControllers = 1 | kLISABit;
+        ASSERT_NE(Ext(10), nullptr);
+    }
+    void TearDown() override {
+        if (TTouchForm* panel = ChannelFormGlobals().Screens[1].ExternalForm) panel->Close();
+        Flush();
+        ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0;
+        DynamicsForms::TearDown();
+    }
+    static void Flush() {
+        Settle();
+        MainThreadQueue().Drain();
+        ProcessInputQueue();
+    }
+    tController* Ext(uint8_t Parameter) const { return Input->FindController(kExternal, 0, Parameter); }
+    TChannelExternalLISAForm* OpenPanel() {
+        Strip1->DisplayExternalForm();
+        Settle();
+        return dynamic_cast<TChannelExternalLISAForm*>(ChannelFormGlobals().Screens[1].ExternalForm);
+    }
+    static void OnItsOwn(TForm& F) {
+        F.SetParent(nullptr);
+        F.SetBounds(0, 0, F.Width(), F.Height());
+        F.Show();
+    }
+    // The mouse pressed at (X, Y) of the control, moved by (DX, DY) in steps, and let go.
+    static void MouseDrag(TForm& F, const TControl& C, int32_t X, int32_t Y, int32_t DX, int32_t DY) {
+        const int32_t x = C.Left() + X, y = C.Top() + Y;
+        SimulateMouse(F, TMouseAction::Down, mbLeft, x, y);
+        for (int32_t i = 1; i <= 4; ++i)
+            SimulateMouse(F, TMouseAction::Move, mbLeft, x + DX * i / 4, y + DY * i / 4, ssLeft);
+        SimulateMouse(F, TMouseAction::Up, mbLeft, x + DX, y + DY);
+        Flush();
+    }
+};
+
+} // namespace
+
+TEST_F(LISAPanel, TheJoystickAndKnobsMoveTheExternalModule) {
+    TChannelExternalLISAForm* f = OpenPanel();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->nWS, 1);
+    EXPECT_EQ(f->ClientWidth(), TChannelExternalLISAForm::DesignedClientWidth);
+    ASSERT_NE(f->LISAJoystick, nullptr);
+    EXPECT_EQ(f->LISAJoystick->Name(), "LISAExternalJoystick");
+    EXPECT_EQ(f->LISASmlJoystick, f->LISAJoystick);
+    EXPECT_EQ(f->LISAJoystick->TagController, Ext(10));
+    EXPECT_EQ(f->DistanceKnob->TagController, Ext(12));
+    EXPECT_EQ(f->SubLevelKnob->MarkColour, clBlack);
+    OnItsOwn(*f);
+    tLISAJoystick& j = *f->LISAJoystick;
+    const float pan = Ext(10)->NextValue, distance = Ext(12)->NextValue;
+    MouseDrag(*f, j, (j.rKnob.Left + j.rKnob.Right) / 2, (j.rKnob.Top + j.rKnob.Bottom) / 2, 12, -10);
+    EXPECT_NE(Ext(10)->NextValue, pan);
+    EXPECT_NE(Ext(12)->NextValue, distance);
+    EXPECT_FLOAT_EQ(Ext(10)->NextValue, j.CurveValue());
+    EXPECT_EQ(f->DistanceKnob->Value(), 255 - j.ValueFB());
+    EXPECT_FLOAT_EQ(Ext(12)->NextValue, f->DistanceKnob->CurveValue());
+    // The other way: the distance knob moves the joystick, the aux send rings it.
+    f->DistanceKnob->SetValue(40);
+    EXPECT_EQ(j.ValueFB(), 215);
+    f->SubLevelKnob->SetValue(170);
+    EXPECT_EQ(j.LeftSubLevel(), 170);
+    // Row 1: strip 7 cleared, 8 to 12 pan, width, distance, elevation, aux send.
+    f->AssignModuleControllers(1);
+    const std::array<tIndicator32*, 5> knobs{f->PanKnob, f->WidthKnob, f->DistanceKnob, f->ElevationKnob,
+                                             f->SubLevelKnob};
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(Section().GetChannelRotary(1, 8 + i)->BoundComponent(), knobs[size_t(i)]);
+    EXPECT_EQ(Section().GetChannelRotary(1, 7)->BoundComponent(), nullptr);
+    // The LCD texts.
+    const struct {
+        uint32_t Parameter;
+        const char* Second;
+        const char* Third;
+    } lcd[] = {{10, "PAN", ""},      {22, "DISTANCE", ""},  {14, "WIDTH", ""},
+               {26, "ELEVATION", ""}, {18, "AUX SEND", ""}, {30, "PAN SPREAD", "STEREO LINK"}};
+    for (const auto& l : lcd) {
+        std::array<std::string, 3> texts;
+        uint32_t colour = 1;
+        f->GetControllerLCDText(l.Parameter | 19u << 8, texts, colour);
+        EXPECT_EQ(texts[0], "L-ISA");
+        EXPECT_EQ(texts[1], l.Second);
+        EXPECT_EQ(texts[2], l.Third);
+    }
+    f->Invalidate();
+    f->PaintNow();
+    const TBitmap32 picture = f->Snapshot();
+    testsupport::ExpectMatchesReference(picture, testsupport::ExternalPicturesFolder() + "ChannelExternalLISAForm.png",
+                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_EXTERNAL_PICTURES");
+}
+
+TEST_F(LISAPanel, TheGroupsKeyOpensTheListWhereAFingerPicksAGroup) {
+    TChannelExternalLISAForm* f = OpenPanel();
+    ASSERT_NE(f, nullptr);
+    CommandList().Execute(LISASection, lisaGroupFlag, 3, 1, false);
+    CommandList().ExecuteText(LISASection, lisaGroupName, 3, "Strings", false);
+    CommandList().Execute(LISASection, lisaGroupSelected, 3, 0, false);
+    paneltest::Tap(*f, *f->LISAGroupsButton);
+    Flush();
+    TLISAGroupsForm* list = f->LISAGroupsForm;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Left() + list->Width(), 1440);
+    EXPECT_EQ(list->Top() + list->Height(), f->Top());
+    // The processor's selection is marked.
+    EXPECT_EQ(list->GroupIndex, 2);
+    EXPECT_EQ(list->GroupButtons[2]->Caption(), "Strings");
+    // A finger releases it: no group; again: group 3 for the processor.
+    OnItsOwn(*list);
+    paneltest::Tap(*list, *list->GroupButtons[2]);
+    Flush();
+    EXPECT_EQ(list->GroupIndex, -1);
+    paneltest::Tap(*list, *list->GroupButtons[2]);
+    Flush();
+    EXPECT_EQ(LISAGroups().SelectedGroup, 2);
+    // A second press of the key closes the list.
+    paneltest::Tap(*f, *f->LISAGroupsButton);
+    Flush();
+    EXPECT_EQ(f->LISAGroupsForm, nullptr);
+}
+
+} // namespace zx::test_ChannelExternalLISATest
