@@ -3,6 +3,7 @@
 #include "external/ExternalWiring.h"
 #include "external/WavesLink.h"
 #include "external/forms/ExternalControlForm.h"
+#include "external/forms/ChannelExternalLISA.h"
 #include "app/ExternalPanelOpener.h"
 #include "effects/EffectPresets.h"
 #include "effects/EffectsWiring.h"
@@ -622,6 +623,7 @@ void WireProgram() {
     RegisterRestructureIOCalls();
     RegisterSessionFormCalls();
     RegisterExternalControlFormCalls();
+    RegisterLISASourceSelection();
     RegisterExternalPanelOpener();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();

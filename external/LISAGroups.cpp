@@ -119,8 +119,14 @@ void LISASourceSelectedCommand(uint16_t SubID, int32_t Index) {
     const tConsole* console = Console();
     if (!console || Index < 0 || Index > 0xFFFF) return;
     const uint8_t type = SubID == lisaSourceSelected ? ctInputs : ctGroupOutputs;
-    if (const tChannel* ch = console->FindChannel(type, uint16_t(Index)))
+    if (const tChannel* ch = console->FindChannel(type, uint16_t(Index))) {
+        // The strips assigned now make the channel the last assigned one: the processor chose it,
+        // so it is not told again.
+        tLISAGroupStore& s = LISAGroups();
+        s.SourceFromProcessor = true;
         LISANotices().SourceSelected.Announce(ch->DataRec.ID);
+        s.SourceFromProcessor = false;
+    }
 }
 
 void LISARangeCommand(uint16_t SubID, int32_t Index, float Value) {
@@ -138,7 +144,7 @@ void SendLISAGroupSelection(int32_t Group) {
 }
 
 void SendLISASelection(uint16_t SubID, int32_t Index) {
-    WriteToBridge(SubID, Index, 0);
+    if (!LISAGroups().SourceFromProcessor) WriteToBridge(SubID, Index, 0);
     Select(-1);
 }
 

@@ -52,6 +52,7 @@ struct tLISAGroupStore {
     // The expanded joystick takes the knob under the finger (else it moves by the travel).
     bool AbsolutePosition = true;
     bool Initialized = false;   // the start-up state was set
+    bool SourceFromProcessor = false;   // a source selection of the processor is being assigned
 
     bool GroupExists(int32_t Group) const {
         return Group >= 0 && Group < LISAGroupCount && (Presence >> Group & 1u) != 0;

@@ -354,3 +354,21 @@ void TChannelExternalLISAForm::GetControllerLCDText(uint32_t ControlID, std::arr
 }
 
 } // namespace zx
+
+namespace zx {
+
+void RegisterLISASourceSelection() {
+    static tSubscription subscription;
+    subscription = LISANotices().SourceSelected.Subscribe([](uint16_t ChannelID) {
+        for (int32_t s = 1; s <= Globals().SurfaceCount && s < ChannelFormScreens; ++s)
+            for (int32_t strip = 1; strip <= 12; ++strip) {
+                TChannelForm* form = StripFormOn(s, strip);
+                if (!form || !form->Channel || form->Channel->DataRec.ID != ChannelID) continue;
+                // As if the strip were touched.
+                form->ManualAssignment();
+                break;
+            }
+    });
+}
+
+} // namespace zx

@@ -66,3 +66,11 @@ public:
 };
 
 } // namespace zx
+
+namespace zx {
+
+// The processor's source selection assigns, on every screen, the strip (1 to 12) that shows the
+// channel to the panels; once per wiring (again replaces the last one).
+void RegisterLISASourceSelection();
+
+} // namespace zx

@@ -152,4 +152,21 @@ TEST_F(LISAPanel, TheGroupsKeyOpensTheListWhereAFingerPicksAGroup) {
     EXPECT_EQ(f->LISAGroupsForm, nullptr);
 }
 
+// The processor selects the strip's input: the strip is assigned as if it were touched (its channel
+// the last assigned input); an input no strip shows changes nothing.
+TEST_F(LISAPanel, AProcessorsSourceSelectionAssignsTheStripShowingIt) {
+    tConsole& console = *Console();
+    tChannel* other = console.FindChannel(ctInputs, 2);
+    ASSERT_NE(other, nullptr);
+    console.LastInputChannelAssigned = other;
+    CommandList().Execute(LISASection, lisaSourceSelected, 999, 0, false);
+    Flush();
+    EXPECT_EQ(console.LastInputChannelAssigned, other);
+    CommandList().Execute(LISASection, lisaSourceSelected, Input->DataRec.nLogicalChannel, 0, false);
+    Flush();
+    EXPECT_EQ(console.LastInputChannelAssigned, Input);
+    EXPECT_EQ(LISAGroups().SelectedGroup, -1);
+    EXPECT_FALSE(LISAGroups().SourceFromProcessor);
+}
+
 } // namespace zx::test_ChannelExternalLISATest
