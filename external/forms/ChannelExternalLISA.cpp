@@ -212,6 +212,7 @@ void TChannelExternalLISAForm::SetChannel(tChannel* aChannel) {
     TChannelForm::SetChannel(aChannel);
     if (!aChannel) return;
     for (tPXLabel32* r : Readouts) ReadoutValueChange(r);
+    if (!LISAJoystick) return;
     JoystickFBSliderChanging = true;
     LISAJoystick->SetPosition(LISAJoystick->Value(), LPTopRaw - DistanceKnob->Value());
     JoystickFBSliderChanging = false;
@@ -221,6 +222,8 @@ void TChannelExternalLISAForm::SetChannel(tChannel* aChannel) {
 void TChannelExternalLISAForm::FormClose(TObject* Sender, TCloseAction& Action) {
     Closing = true;
     HideLISAGroups();
+    if (LISAGroupForm) LISAGroupForm->Close();
+    LISAGroupForm = nullptr;
     if (nWS < ChannelFormScreens) UnassignModuleControllers(nWS);
     TChannelForm::FormClose(Sender, Action);
     TTouchForm*& slot = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].ExternalForm;
@@ -239,7 +242,8 @@ void TChannelExternalLISAForm::umTouchScreen(TMessage& Message) {
     if (alive.expired() || state != tsTouch || Closing) return;
     TControl* touched = FindTouchedControl(this, p);
     if (!touched || touched == LISAJoystick) return;
-    if (touched != CloseButton && touched != SafeExpButton && touched != LISAGroupsButton && !LISAJoystick->IsStereo())
+    if (touched != CloseButton && touched != SafeExpButton && touched != LISAGroupsButton &&
+        !(LISAJoystick && LISAJoystick->IsStereo()))
         AssignModules();
 }
 
@@ -257,10 +261,12 @@ void TChannelExternalLISAForm::LISAJoystickChange(TObject*) {
 }
 
 void TChannelExternalLISAForm::DistanceKnobValueChange(TObject*) {
-    if (!JoystickFBSliderChanging) LISAJoystick->SetValueFB(LPTopRaw - DistanceKnob->Value());
+    if (LISAJoystick && !JoystickFBSliderChanging) LISAJoystick->SetValueFB(LPTopRaw - DistanceKnob->Value());
 }
 
-void TChannelExternalLISAForm::SubLevelKnobValueChange(TObject*) { LISAJoystick->SetLeftSubLevel(SubLevelKnob->Value()); }
+void TChannelExternalLISAForm::SubLevelKnobValueChange(TObject*) {
+    if (LISAJoystick) LISAJoystick->SetLeftSubLevel(SubLevelKnob->Value());
+}
 
 // ---- The groups ----
 
@@ -291,15 +297,35 @@ void TChannelExternalLISAForm::DisplayLISAGroups() {
 void TChannelExternalLISAForm::HideLISAGroups() {
     if (LISAGroupsForm) LISAGroupsForm->Close();
     LISAGroupsForm = nullptr;
+    if (LISAGroupForm) LISAGroupForm->Close();
+    LISAGroupForm = nullptr;
     LISAGroupsButton->SetValue(0);
     if (!Closing && nWS >= 1 && nWS < ChannelFormScreens) AssignModules();
 }
 
 void TChannelExternalLISAForm::DisplayLISAGroupControl(int32_t Group) {
     if (Group < 0) {
+        if (LISAGroupForm) LISAGroupForm->Close();
+        LISAGroupForm = nullptr;
         if (nWS >= 1 && nWS < ChannelFormScreens) AssignModules();
         return;
     }
+    if (!LISAGroupForm) {
+        auto* panel = CreateForm<TChannelExternalLISAGroupForm>(Owner());
+        LISAGroupForm = panel;
+        panel->SetVarPointer(&LISAGroupForm);
+        panel->SourceForm = this;
+        panel->SetParent(Parent());
+        panel->nWS = nWS;
+        panel->nStrip = nStrip;
+        panel->UsesTouchTurn = UsesTouchTurn;
+        panel->SetChannel(Channel);
+        panel->Show();
+    }
+    // Over this panel, its joystick at the same height.
+    LISAGroupForm->SetBounds(Left(), Top(), LISAGroupForm->Width(), Height());
+    LISAGroupForm->SetLISAGroup(Group);
+    if (nWS >= 1 && nWS < ChannelFormScreens) LISAGroupForm->AssignModuleControllers(nWS);
     if (LISAGroups().SelectedGroup != Group) SendLISAGroupSelection(Group);
 }
 
@@ -351,6 +377,139 @@ void TChannelExternalLISAForm::GetControllerLCDText(uint32_t ControlID, std::arr
             break;
         default: break;
     }
+}
+
+} // namespace zx
+
+namespace zx {
+
+namespace {
+
+// The console's bipolar linear seed: -1 at 0, 0 at 127, 1 at 255, no unit.
+const tResponsePoint LPBipolarPoints[] = {{0, -1.0f}, {127, 0.0f}, {255, 1.0f}};
+const tResponseSeed LPBipolarSeed{cv_Lin, "", 3, LPBipolarPoints};
+
+} // namespace
+
+TChannelExternalLISAGroupForm::TChannelExternalLISAGroupForm(TComponent* AOwner) : TChannelExternalLISAForm(AOwner) {
+    SetName("ChannelExternalLISAGroupForm");
+    SetTitle("Group Control");
+    // The knobs move the group, not the channel: each is relative and sends its offset.
+    PanSpreadKnob = MakeControl<tRotary32>(this, "PanSpreadKnob", "", 110 + 5 * 65, 32, 40, 40);
+    LPText(this, "PanSpreadKnobLabel", "pan spread", 110 + 5 * 65 - 10, 16, 60);
+    std::array<tRotary32*, 6> knobs{PanKnob, WidthKnob, DistanceKnob, ElevationKnob, SubLevelKnob, PanSpreadKnob};
+    const uint16_t subs[] = {lisaGroupPan, lisaGroupWidth, lisaGroupDistance, lisaGroupElevation, lisaGroupSubLevel,
+                             lisaGroupSpread};
+    for (size_t i = 0; i < knobs.size(); ++i) {
+        tRotary32* k = knobs[i];
+        k->MessageHeader = 0;
+        k->HelpContext = subs[i];
+        k->SetNumGlyphs(3);
+        k->SetKnobWidth(26);
+        k->SetKnobHeight(26);
+        k->SetGradColour(LPKnobColour);
+        k->SetCurvedTrack(true);
+        k->SetColor(clNone);
+        k->SetRelative(true);
+        k->SetResponseCurve(LPBipolarSeed);
+        k->ResetToCentre();
+        k->TouchRect = k->BoundsRect();
+        k->OnValueChange = nullptr;
+        k->OnChange = [this](TObject* S) { GroupKnobChange(S); };
+    }
+    for (tPXLabel32* r : Readouts) r->MessageHeader = 0;
+    SafeExpButton->SetVisible(false);
+    // Its groups and close keys act on the source panel.
+    LISAGroupsButton->OnChange = [this](TObject*) {
+        if (SourceForm) SourceForm->HideLISAGroups();
+    };
+    CloseButton->OnChange = [this](TObject*) {
+        if (SourceForm) SourceForm->HideLISAGroups();
+        else Close();
+    };
+    fRanges = LISANotices().RangeReceived.Subscribe(
+        [this](uint16_t Sub, int32_t MinMax, float V) { ReceiveCommand(Sub, MinMax, V); });
+    fGroups = LISANotices().GroupsChanged.Subscribe([this] {
+        if (LISAGroups().GroupExists(Group)) LISAChannelLabel->SetCaption(LISAGroups().Names[size_t(Group)]);
+    });
+}
+
+void TChannelExternalLISAGroupForm::CreateJoystick() {
+    tJoystick32& designed = *LISASmlJoystick;
+    auto* j = Make<tLISAGroupJoystick>(this);
+    j->SetName("LISAGroupExternalJoystick");
+    j->SetParent(this);
+    j->SetKnobWidth(designed.KnobWidth());
+    j->SetKnobHeight(designed.KnobHeight());
+    j->SetBounds(designed.Left(), designed.Top(), designed.Width(), designed.Height());
+    j->SetColor(designed.Color());
+    j->TrackColour = designed.TrackColour;
+    j->MarkColour = LPKnobColour;
+    // The processor's ranges run from 0 to 1.
+    j->SetCurveMin(0);
+    j->SetCurveMax(1);
+    j->SetCurveType(cv_Lin);
+    j->SetEnabled(false);
+    j->TouchRect = {};
+    designed.Free();
+    LISASmlJoystick = j;
+    LISAGroupJoystick = j;
+}
+
+void TChannelExternalLISAGroupForm::SetChannel(tChannel* aChannel) {
+    TChannelExternalLISAForm::SetChannel(aChannel);
+    // The label shows the group, not the channel.
+    ChannelLabel = nullptr;
+    if (Group >= 0) SetLISAGroup(Group);
+}
+
+void TChannelExternalLISAGroupForm::SetLISAGroup(int32_t G) {
+    Group = G;
+    const tLISAGroupStore& s = LISAGroups();
+    LISAChannelLabel->SetCaption(G >= 0 && G < LISAGroupCount ? s.Names[size_t(G)] : "");
+    for (int32_t m = 0; m < 2; ++m) {
+        LISAGroupJoystick->SetPanLimit(m, s.Range(lisaPanRange, m));
+        LISAGroupJoystick->SetDistanceLimit(m, s.Range(lisaDistanceRange, m));
+        LISAGroupJoystick->SetSubLevelLimit(m, s.Range(lisaSubLevelRange, m));
+    }
+}
+
+void TChannelExternalLISAGroupForm::ExecuteCommand(uint16_t SubID, float Value) { ExecuteLISACommand(SubID, Group, Value); }
+
+void TChannelExternalLISAGroupForm::GroupKnobChange(TObject* Sender) {
+    auto* k = dynamic_cast<tRotary32*>(Sender);
+    if (!k || Group < 0) return;
+    ExecuteCommand(uint16_t(k->HelpContext), k->CurveValue());
+    k->ResetToCentre();
+    k->Invalidate();
+    if (nWS >= 1 && nWS <= Globals().SurfaceCount) ResetSurfaceFormCountdown(nWS);
+}
+
+void TChannelExternalLISAGroupForm::ReceiveCommand(uint16_t SubID, int32_t MinMax, float Value) {
+    switch (SubID) {
+        case lisaPanRange: LISAGroupJoystick->SetPanLimit(MinMax, Value); break;
+        case lisaDistanceRange: LISAGroupJoystick->SetDistanceLimit(MinMax, Value); break;
+        case lisaSubLevelRange: LISAGroupJoystick->SetSubLevelLimit(MinMax, Value); break;
+        default: break;
+    }
+}
+
+void TChannelExternalLISAGroupForm::DisplayLISAGroupControl(int32_t G) {
+    if (SourceForm) SourceForm->DisplayLISAGroupControl(G);
+}
+
+void TChannelExternalLISAGroupForm::AssignModuleControllers(int32_t Surface) {
+    TChannelExternalLISAForm::AssignModuleControllers(Surface);
+    if (UsesTouchTurn) return;
+    if (tChannelSection* section = LPSection(Surface))
+        tSurfaceAssigner::AssignRotary(section->GetChannelRotary(LPRow, ClearedStrip), PanSpreadKnob);
+}
+
+void TChannelExternalLISAGroupForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    Group = -1;
+    Closing = true;
+    if (nWS < ChannelFormScreens) UnassignModuleControllers(nWS);
+    TChannelForm::FormClose(Sender, Action);
 }
 
 } // namespace zx

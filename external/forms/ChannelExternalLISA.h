@@ -9,6 +9,7 @@
 #include <string>
 
 #include "channel_forms/forms/Channel.h"
+#include "foundation/Listeners.h"
 
 namespace zx {
 
@@ -16,6 +17,8 @@ class tJoystick32;
 class tLISAJoystick;
 class tRotary32;
 class TLISAGroupsForm;
+class tLISAGroupJoystick;
+class TChannelExternalLISAGroupForm;
 
 class TChannelExternalLISAForm : public TChannelForm {
 public:
@@ -39,6 +42,8 @@ public:
 
     tLISAJoystick* LISAJoystick = nullptr;
     TLISAGroupsForm* LISAGroupsForm = nullptr;
+    // The group panel open over this panel; none.
+    TChannelExternalLISAGroupForm* LISAGroupForm = nullptr;
     bool JoystickFBSliderChanging = false;
 
     void FormCreate(TObject* Sender) override;
@@ -63,6 +68,40 @@ public:
     void SubLevelKnobValueChange(TObject* Sender);
     void LISAGroupsButtonChange(TObject* Sender);
     void CloseButtonChange(TObject* Sender);
+
+protected:
+    // The knobs, in the order pan, width, distance, elevation, aux send.
+    std::array<tRotary32*, 5> Knobs() const { return {PanKnob, WidthKnob, DistanceKnob, ElevationKnob, SubLevelKnob}; }
+};
+
+// The group panel: moves the chosen L-ISA group by relative knobs (each move an offset between
+// -1 and 1 sent to the processor, the knob back at its centre) and shows the group's ranges on a
+// group joystick that takes no finger. It stands over the source panel that opened it.
+class TChannelExternalLISAGroupForm : public TChannelExternalLISAForm {
+public:
+    explicit TChannelExternalLISAGroupForm(TComponent* AOwner);
+
+    tRotary32* PanSpreadKnob = nullptr;
+    tLISAGroupJoystick* LISAGroupJoystick = nullptr;
+    TChannelExternalLISAForm* SourceForm = nullptr;   // the panel that opened it (not owned)
+    int32_t Group = -1;
+
+    void CreateJoystick() override;
+    void SetChannel(tChannel* aChannel) override;
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void AssignModuleControllers(int32_t Surface) override;
+    void DisplayLISAGroupControl(int32_t G) override;
+    // Shows group G (0..31): its name and ranges.
+    void SetLISAGroup(int32_t G);
+    // Command 1070/SubID for the group with Value.
+    void ExecuteCommand(uint16_t SubID, float Value);
+    // A range from the processor (SubIDs 30, 32, 38 go to the joystick).
+    void ReceiveCommand(uint16_t SubID, int32_t MinMax, float Value);
+    void GroupKnobChange(TObject* Sender);
+
+private:
+    tSubscription fRanges;
+    tSubscription fGroups;
 };
 
 } // namespace zx

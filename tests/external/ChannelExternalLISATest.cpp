@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <string>
 
 #include "channel_forms/forms/ExpandedFormCalls.h"
+#include "external/CueRelayCalls.h"
 #include "external/LISAGroups.h"
 #include "external/forms/ChannelExternalLISA.h"
 #include "external/forms/ExternalObjectControls.h"
@@ -16,6 +18,7 @@
 #include "foundation/ConsoleMap.h"
 #include "platform/MainThread.h"
 #include "tests/expanded_forms/DynamicsFormsSupport.h"
+#include "tests/external/ExternalTestSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "ui/Sliders32.h"
 
@@ -167,6 +170,59 @@ TEST_F(LISAPanel, AProcessorsSourceSelectionAssignsTheStripShowingIt) {
     EXPECT_EQ(console.LastInputChannelAssigned, Input);
     EXPECT_EQ(LISAGroups().SelectedGroup, -1);
     EXPECT_FALSE(LISAGroups().SourceFromProcessor);
+}
+
+// A group chosen in the list opens the group panel over the source panel with the group's name
+// and ranges; a turn of its pan knob sends the processor each step's offset (4 steps of 5: 5/128
+// each, the float 0x3d200000) and the knob is back at its centre; its close key closes it and
+// the list.
+TEST_F(LISAPanel, TheGroupPanelMovesTheChosenGroupByOffsets) {
+    externaltest::tStandIns standins;
+    standins.Put("CueRelay", "1.0.0.2232");
+    CheckCueRelayPresent();
+    TChannelExternalLISAForm* f = OpenPanel();
+    ASSERT_NE(f, nullptr);
+    CommandList().Execute(LISASection, lisaGroupFlag, 3, 1, false);
+    CommandList().ExecuteText(LISASection, lisaGroupName, 3, "Strings", false);
+    CommandList().Execute(LISASection, lisaPanRange, 0, std::bit_cast<int32_t>(0.2f), false);
+    CommandList().Execute(LISASection, lisaPanRange, 1, std::bit_cast<int32_t>(0.6f), false);
+    f->DisplayLISAGroups();
+    ASSERT_NE(f->LISAGroupsForm, nullptr);
+    OnItsOwn(*f->LISAGroupsForm);
+    standins.Clear("CueRelay");
+    paneltest::Tap(*f->LISAGroupsForm, *f->LISAGroupsForm->GroupButtons[2]);
+    Flush();
+    EXPECT_EQ(standins.Calls("CueRelay"), "WriteCommandFromConsole 03 00 00 2e 04 206 2 00000000 \"\" 0\n");
+    TChannelExternalLISAGroupForm* g = f->LISAGroupForm;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->TitleLabel1->Caption(), "Group Control");
+    EXPECT_EQ(g->Left(), f->Left());
+    EXPECT_EQ(g->Top(), f->Top());
+    EXPECT_EQ(g->Height(), f->Height());
+    EXPECT_EQ(g->Group, 2);
+    EXPECT_EQ(g->LISAChannelLabel->Caption(), "Strings");
+    ASSERT_NE(g->LISAGroupJoystick, nullptr);
+    EXPECT_EQ(g->LISAGroupJoystick->Name(), "LISAGroupExternalJoystick");
+    EXPECT_FALSE(g->LISAGroupJoystick->Enabled());
+    EXPECT_EQ(g->LISAGroupJoystick->PanLimit(0), g->LISAGroupJoystick->GetCurveValueIndex(0.2f));
+    // A range arriving now reaches the panel's joystick.
+    CommandList().Execute(LISASection, lisaPanRange, 1, std::bit_cast<int32_t>(0.9f), false);
+    EXPECT_EQ(g->LISAGroupJoystick->PanLimit(1), g->LISAGroupJoystick->GetCurveValueIndex(0.9f));
+    // The pan knob, turned up by the mouse in four steps of five pixels.
+    OnItsOwn(*g);
+    standins.Clear("CueRelay");
+    MouseDrag(*g, *g->PanKnob, 20, 20, 0, -20);
+    EXPECT_EQ(standins.Calls("CueRelay"),
+              "WriteCommandFromConsole 0a 00 00 2e 04 206 2 0000203d \"\" 0\n"
+              "WriteCommandFromConsole 0a 00 00 2e 04 206 2 0000203d \"\" 0\n"
+              "WriteCommandFromConsole 0a 00 00 2e 04 206 2 0000203d \"\" 0\n"
+              "WriteCommandFromConsole 0a 00 00 2e 04 206 2 0000203d \"\" 0\n");
+    EXPECT_EQ(g->PanKnob->Value(), 127);
+    // The close key closes the group panel and the list.
+    paneltest::Tap(*g, *g->CloseButton);
+    Flush();
+    EXPECT_EQ(f->LISAGroupForm, nullptr);
+    EXPECT_EQ(f->LISAGroupsForm, nullptr);
 }
 
 } // namespace zx::test_ChannelExternalLISATest
