@@ -6,10 +6,12 @@
 #include "channel_forms/forms/StripForms.h"
 #include "external/LISAGroups.h"
 #include "external/forms/ExternalObjectControls.h"
+#include "external/forms/LISAExpanded.h"
 #include "external/forms/LISAGroupsForm.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_Models.h"
+#include "platform/UnitState.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceAssigner.h"
@@ -67,7 +69,15 @@ tChannelSection* LPSection(int32_t Surface) {
     return surface ? surface->GetChannelSection(Surface) : nullptr;
 }
 
+[[maybe_unused]] const bool LPResetRegistered =
+    RegisterUnitReset("ChannelExternalLISA", [] { LISAExpandedOpenFlags() = {}; });
+
 } // namespace
+
+std::array<bool, ChannelFormScreens>& LISAExpandedOpenFlags() {
+    static std::array<bool, ChannelFormScreens> flags{};
+    return flags;
+}
 
 TChannelExternalLISAForm::TChannelExternalLISAForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SetName("ChannelExternalLISAForm");
@@ -217,10 +227,36 @@ void TChannelExternalLISAForm::SetChannel(tChannel* aChannel) {
     LISAJoystick->SetPosition(LISAJoystick->Value(), LPTopRaw - DistanceKnob->Value());
     JoystickFBSliderChanging = false;
     LISAJoystick->SetLeftSubLevel(SubLevelKnob->Value());
+    if (Closing || !LISAExpandedOpenFlags()[nWS % ChannelFormScreens]) return;
+    if (LISAExpandedForm) LISAExpandedForm->SetChannel(aChannel);
+    else DisplayExpandedForm();
+}
+
+void TChannelExternalLISAForm::DisplayExpandedForm() {
+    bool& open = LISAExpandedOpenFlags()[nWS % ChannelFormScreens];
+    if (LISAExpandedForm) {
+        LISAExpandedForm->Close();
+    } else {
+        auto* view = CreateForm<TLISAExpandedForm>(Owner());
+        LISAExpandedForm = view;
+        view->SetVarPointer(&LISAExpandedForm);
+        view->SetParent(Parent());
+        view->nWS = nWS;
+        view->SetBounds(Left(), Top() - view->Height(), view->Width(), view->Height());
+        // Closed on its own (not with the panel), the view is no longer wanted on the screen.
+        view->OnClose = [view, prior = view->OnClose, panel = AliveToken(), this](TObject* S, TCloseAction& A) {
+            if (prior) prior(S, A);
+            if (!panel.expired() && !Closing) LISAExpandedOpenFlags()[view->nWS % ChannelFormScreens] = false;
+        };
+        view->SetChannel(Channel);
+        view->Show();
+    }
+    open = LISAExpandedForm != nullptr;
 }
 
 void TChannelExternalLISAForm::FormClose(TObject* Sender, TCloseAction& Action) {
     Closing = true;
+    if (LISAExpandedForm) LISAExpandedForm->Close();
     HideLISAGroups();
     if (LISAGroupForm) LISAGroupForm->Close();
     LISAGroupForm = nullptr;
@@ -241,7 +277,11 @@ void TChannelExternalLISAForm::umTouchScreen(TMessage& Message) {
     TChannelForm::umTouchScreen(Message);
     if (alive.expired() || state != tsTouch || Closing) return;
     TControl* touched = FindTouchedControl(this, p);
-    if (!touched || touched == LISAJoystick) return;
+    if (!touched) return;
+    if (touched == LISAJoystick) {
+        DisplayExpandedForm();
+        return;
+    }
     if (touched != CloseButton && touched != SafeExpButton && touched != LISAGroupsButton &&
         !(LISAJoystick && LISAJoystick->IsStereo()))
         AssignModules();

@@ -19,6 +19,11 @@ class tRotary32;
 class TLISAGroupsForm;
 class tLISAGroupJoystick;
 class TChannelExternalLISAGroupForm;
+class TLISAExpandedForm;
+
+// Per screen: the expanded view was open when its source panel last showed a channel, so the
+// next source panel of the screen opens it again.
+std::array<bool, ChannelFormScreens>& LISAExpandedOpenFlags();
 
 class TChannelExternalLISAForm : public TChannelForm {
 public:
@@ -42,6 +47,7 @@ public:
 
     tLISAJoystick* LISAJoystick = nullptr;
     TLISAGroupsForm* LISAGroupsForm = nullptr;
+    TLISAExpandedForm* LISAExpandedForm = nullptr;
     // The group panel open over this panel; none.
     TChannelExternalLISAGroupForm* LISAGroupForm = nullptr;
     bool JoystickFBSliderChanging = false;
@@ -54,6 +60,8 @@ public:
     void AssignModuleControllers(int32_t Surface) override;
     virtual void UnassignModuleControllers(int32_t Surface);
     virtual void CreateJoystick();
+    // Opens the expanded view just above the panel, or closes it when open.
+    virtual void DisplayExpandedForm();
     // The groups list above the panel, with the selected group marked; hidden again.
     void DisplayLISAGroups();
     void HideLISAGroups();

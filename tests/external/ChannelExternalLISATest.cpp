@@ -14,6 +14,7 @@
 #include "external/LISAGroups.h"
 #include "external/forms/ChannelExternalLISA.h"
 #include "external/forms/ExternalObjectControls.h"
+#include "external/forms/LISAExpanded.h"
 #include "external/forms/LISAGroupsForm.h"
 #include "foundation/ConsoleMap.h"
 #include "platform/MainThread.h"
@@ -223,6 +224,61 @@ TEST_F(LISAPanel, TheGroupPanelMovesTheChosenGroupByOffsets) {
     Flush();
     EXPECT_EQ(f->LISAGroupForm, nullptr);
     EXPECT_EQ(f->LISAGroupsForm, nullptr);
+}
+
+// A finger on the panel's joystick opens the expanded view just above it; its joystick moves
+// the external module; ABS and REL set one mode for every view; a second touch closes it, and
+// the screen's next panel opens it again while it was open.
+TEST_F(LISAPanel, TheJoystickOpensTheExpandedViewAboveThePanel) {
+    TChannelExternalLISAForm* f = OpenPanel();
+    ASSERT_NE(f, nullptr);
+    paneltest::Tap(*f, *f->LISAJoystick);
+    Flush();
+    TLISAExpandedForm* v = f->LISAExpandedForm;
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Top() + v->Height(), f->Top());
+    EXPECT_EQ(v->Left(), f->Left());
+    EXPECT_TRUE(LISAExpandedOpenFlags()[1]);
+    tLISAJoystick& j = *v->LISAExpandedJoystick;
+    EXPECT_EQ(j.Name(), "LISAExpandedJoystick");
+    EXPECT_EQ(j.Mark1Pos, 16);
+    EXPECT_EQ(j.Mark2Pos, 21);
+    EXPECT_EQ(j.MarkColour, 0xC17100u);
+    EXPECT_EQ(j.TagController, Ext(10));
+    EXPECT_TRUE(j.AbsolutePosition);
+    EXPECT_EQ(v->WidthSlider->Height(), TLISAExpandedForm::MonoBar);
+    EXPECT_FALSE(v->RightWidthSlider->Visible());
+    // The mouse takes the knob and moves it to where it goes.
+    OnItsOwn(*v);
+    const float pan = Ext(10)->NextValue;
+    MouseDrag(*v, j, (j.rKnob.Left + j.rKnob.Right) / 2, (j.rKnob.Top + j.rKnob.Bottom) / 2, 30, -20);
+    EXPECT_NE(Ext(10)->NextValue, pan);
+    EXPECT_FLOAT_EQ(Ext(10)->NextValue, j.CurveValue());
+    EXPECT_EQ(v->DistanceSlider->Value(), 255 - j.ValueFB());
+    EXPECT_FLOAT_EQ(Ext(12)->NextValue, v->DistanceSlider->CurveValue());
+    paneltest::Tap(*v, *v->RelButton);
+    Flush();
+    EXPECT_FALSE(LISAGroups().AbsolutePosition);
+    EXPECT_FALSE(j.AbsolutePosition);
+    EXPECT_EQ(v->AbsButton->Value(), 0);
+    // Stereo: bars 11 high and wide, the right ones shown, captions L and R.
+    v->SetStereoMode(2);
+    EXPECT_EQ(v->WidthSlider->Height(), TLISAExpandedForm::StereoBar);
+    EXPECT_EQ(v->ElevationSlider->Width(), TLISAExpandedForm::StereoBar);
+    EXPECT_TRUE(v->RightWidthSlider->Visible());
+    EXPECT_EQ(v->WidthSlider->Caption(), "L");
+    EXPECT_EQ(v->RightWidthSlider->Caption(), "R");
+    EXPECT_EQ(v->RightWidthSlider->MessageHeader, v->WidthSlider->MessageHeader + 10);
+    v->SetStereoMode(1);
+    v->Invalidate();
+    const TBitmap32 picture = v->Snapshot();
+    testsupport::ExpectMatchesReference(picture, testsupport::ExternalPicturesFolder() + "LISAExpandedForm.png",
+                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_EXTERNAL_PICTURES");
+    // Closed by the panel's joystick again; a closed panel keeps the screen's wish.
+    f->DisplayExpandedForm();
+    Flush();
+    EXPECT_EQ(f->LISAExpandedForm, nullptr);
+    EXPECT_FALSE(LISAExpandedOpenFlags()[1]);
 }
 
 } // namespace zx::test_ChannelExternalLISATest

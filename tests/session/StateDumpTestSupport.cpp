@@ -550,6 +550,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the d&b and Meyer views' shared absolute or relative positioning and the screens whose
         // d&b view was open: window settings, which no load touches
         "DnBExpanded", "ChannelExternalDnB", "MeyerExpanded",
+        // the screens whose L-ISA expanded view was open: window settings, which no load touches
+        "ChannelExternalLISA",
         // the last copy's undo, which outlives the copy panel, and the aux setup panels' shared
         // destination set: what the operator did in the windows, which no load touches
         "ChannelCopy", "AuxSetup",
