@@ -7,6 +7,7 @@
 #include "external/LISAGroups.h"
 #include "external/forms/ExternalObjectControls.h"
 #include "external/forms/LISAExpanded.h"
+#include "external/forms/LISAGroupExpanded.h"
 #include "external/forms/LISAGroupsForm.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
@@ -512,6 +513,26 @@ void TChannelExternalLISAGroupForm::SetLISAGroup(int32_t G) {
         LISAGroupJoystick->SetDistanceLimit(m, s.Range(lisaDistanceRange, m));
         LISAGroupJoystick->SetSubLevelLimit(m, s.Range(lisaSubLevelRange, m));
     }
+    // The screen's expanded view follows the group, or opens again when it was open.
+    if (GroupExpandedForm) GroupExpandedForm->SetLISAGroup(G);
+    else if (G >= 0 && LISAExpandedOpenFlags()[nWS % ChannelFormScreens]) DisplayExpandedForm();
+}
+
+void TChannelExternalLISAGroupForm::DisplayExpandedForm() {
+    bool& open = LISAExpandedOpenFlags()[nWS % ChannelFormScreens];
+    if (GroupExpandedForm) {
+        GroupExpandedForm->Close();
+        GroupExpandedForm = nullptr;
+    } else {
+        auto* view = CreateForm<TLISAGroupExpandedForm>(Owner());
+        GroupExpandedForm = view;
+        view->SetVarPointer(&GroupExpandedForm);
+        view->SetParent(Parent());
+        view->SetBounds(Left(), Top() - view->Height(), view->Width(), view->Height());
+        view->SetLISAGroup(Group);
+        view->Show();
+    }
+    open = GroupExpandedForm != nullptr;
 }
 
 void TChannelExternalLISAGroupForm::ExecuteCommand(uint16_t SubID, float Value) { ExecuteLISACommand(SubID, Group, Value); }
@@ -548,6 +569,8 @@ void TChannelExternalLISAGroupForm::AssignModuleControllers(int32_t Surface) {
 void TChannelExternalLISAGroupForm::FormClose(TObject* Sender, TCloseAction& Action) {
     Group = -1;
     Closing = true;
+    if (GroupExpandedForm) GroupExpandedForm->Close();
+    GroupExpandedForm = nullptr;
     if (nWS < ChannelFormScreens) UnassignModuleControllers(nWS);
     TChannelForm::FormClose(Sender, Action);
 }

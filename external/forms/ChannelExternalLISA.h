@@ -20,6 +20,7 @@ class TLISAGroupsForm;
 class tLISAGroupJoystick;
 class TChannelExternalLISAGroupForm;
 class TLISAExpandedForm;
+class TLISAGroupExpandedForm;
 
 // Per screen: the expanded view was open when its source panel last showed a channel, so the
 // next source panel of the screen opens it again.
@@ -92,8 +93,11 @@ public:
     tRotary32* PanSpreadKnob = nullptr;
     tLISAGroupJoystick* LISAGroupJoystick = nullptr;
     TChannelExternalLISAForm* SourceForm = nullptr;   // the panel that opened it (not owned)
+    TLISAGroupExpandedForm* GroupExpandedForm = nullptr;
     int32_t Group = -1;
 
+    // The group's expanded view above the panel, or closed when open.
+    void DisplayExpandedForm() override;
     void CreateJoystick() override;
     void SetChannel(tChannel* aChannel) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;

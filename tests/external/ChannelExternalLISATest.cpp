@@ -15,6 +15,7 @@
 #include "external/forms/ChannelExternalLISA.h"
 #include "external/forms/ExternalObjectControls.h"
 #include "external/forms/LISAExpanded.h"
+#include "external/forms/LISAGroupExpanded.h"
 #include "external/forms/LISAGroupsForm.h"
 #include "foundation/ConsoleMap.h"
 #include "platform/MainThread.h"
@@ -219,7 +220,14 @@ TEST_F(LISAPanel, TheGroupPanelMovesTheChosenGroupByOffsets) {
               "WriteCommandFromConsole 0a 00 00 2e 04 206 2 0000203d \"\" 0\n"
               "WriteCommandFromConsole 0a 00 00 2e 04 206 2 0000203d \"\" 0\n");
     EXPECT_EQ(g->PanKnob->Value(), 127);
-    // The close key closes the group panel and the list.
+    // The group's expanded view opens above it with the group's ranges.
+    g->DisplayExpandedForm();
+    ASSERT_NE(g->GroupExpandedForm, nullptr);
+    EXPECT_EQ(g->GroupExpandedForm->GroupIndex, 2);
+    EXPECT_EQ(g->GroupExpandedForm->Top() + g->GroupExpandedForm->Height(), g->Top());
+    EXPECT_EQ(g->GroupExpandedForm->LISAGroupJoystick->PanLimit(1),
+              g->GroupExpandedForm->LISAGroupJoystick->GetCurveValueIndex(0.9f));
+    // The close key closes the group panel, its view and the list.
     paneltest::Tap(*g, *g->CloseButton);
     Flush();
     EXPECT_EQ(f->LISAGroupForm, nullptr);
