@@ -579,6 +579,194 @@ void TChannelExternalLISAGroupForm::FormClose(TObject* Sender, TCloseAction& Act
 
 namespace zx {
 
+namespace {
+
+const tResponsePoint LPSpreadPoints[] = {{0, -1.0f}, {127, 0.0f}, {255, 1.0f}};
+const tResponseSeed LPSpreadSeed{cv_Lin, "", 3, LPSpreadPoints};
+constexpr uint32_t LPParLink = 6, LPParRightPan = 20, LPParRightDistance = 22, LPParRightSubLevel = 28;
+constexpr int32_t LPRow2 = 2, LPRightTop = 120;
+
+} // namespace
+
+TChannelExternalLISAstereoForm::TChannelExternalLISAstereoForm(TComponent* AOwner) : TChannelExternalLISAForm(AOwner) {
+    SetName("ChannelExternalLISAstereoForm");
+    SetClientHeight(StereoClientHeight);
+    BackgroundImage->SetBounds(0, 0, DesignedClientWidth, StereoClientHeight);
+    LPText(this, "LeftLabel", "L", 96, 46, 12);
+    LPText(this, "RightLabel", "R", 96, LPRightTop + 14, 12);
+    const struct {
+        tRotary32* TChannelExternalLISAstereoForm::*Knob;
+        const char* Name;
+        uint32_t Parameter;
+    } knobs[] = {{&TChannelExternalLISAstereoForm::PanRKnob, "PanRKnob", LPParRightPan},
+                 {&TChannelExternalLISAstereoForm::WidthRKnob, "WidthRKnob", 24},
+                 {&TChannelExternalLISAstereoForm::DistanceRKnob, "DistanceRKnob", LPParRightDistance},
+                 {&TChannelExternalLISAstereoForm::ElevationRKnob, "ElevationRKnob", 26},
+                 {&TChannelExternalLISAstereoForm::SubLevelRKnob, "SubLevelRKnob", LPParRightSubLevel}};
+    int32_t left = 110;
+    for (size_t i = 0; i < 5; ++i) {
+        const std::string name = knobs[i].Name;
+        auto* knob = MakeControl<tRotary32>(this, name, "", left, LPRightTop, 40, 40);
+        knob->MessageHeader = LPHeader(knobs[i].Parameter);
+        knob->SetCurveMin(0);
+        knob->SetCurveMax(1);
+        knob->SetCurveType(cv_Lin);
+        knob->SetNumGlyphs(3);
+        knob->SetKnobWidth(26);
+        knob->SetKnobHeight(26);
+        knob->SetGradColour(LPKnobColour);
+        knob->SetCurvedTrack(true);
+        knob->SetColor(clNone);
+        knob->TouchRect = knob->BoundsRect();
+        knob->OnChange = [this](TObject* S) { RightKnobChange(S); };
+        knob->OnValueChange = [this](TObject* S) {
+            auto* k = dynamic_cast<tRotary32*>(S);
+            if (!LISAJoystick || !k) return;
+            if (k == PanRKnob) LISAJoystick->SetRightPan(k->Value());
+            else if (k == DistanceRKnob) LISAJoystick->SetRightDistance(LPTopRaw - k->Value());
+            else if (k == SubLevelRKnob) LISAJoystick->SetRightSubLevel(k->Value());
+        };
+        this->*knobs[i].Knob = knob;
+        tPXLabel32* readout = LPText(this, name + "Readout", "0", left - 6, LPRightTop + 46, 52, 16);
+        readout->SetColor(LPReadoutFace);
+        readout->Font().SetColor(clWhite);
+        readout->MessageHeader = LPHeader(knobs[i].Parameter);
+        readout->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
+        RightReadouts[i] = readout;
+        left += 65;
+    }
+    PanSpreadKnob = MakeControl<tRotary32>(this, "PanSpreadKnob", "", 30, LPRightTop, 40, 40);
+    LPText(this, "PanSpreadLabel", "pan", 20, LPRightTop + 42, 60);
+    LPText(this, "PanSpreadLabel2", "spread", 20, LPRightTop + 54, 60);
+    PanSpreadKnob->SetRelative(true);
+    PanSpreadKnob->SetResponseCurve(LPSpreadSeed);
+    PanSpreadKnob->ResetToCentre();
+    PanSpreadKnob->TouchRect = PanSpreadKnob->BoundsRect();
+    PanSpreadKnob->OnChange = [this](TObject* S) { PanSpreadKnobChange(S); };
+    StereoLinkButton = LPKey(this, "StereoLinkButton", "link", 440, LPRightTop, 100);
+    StereoLinkButton->OnChange = [this](TObject* S) { StereoLinkButtonChange(S); };
+    // The link controller itself (1 off, 3 on), hidden.
+    StereoLinkTallyButton = LPKey(this, "StereoLinkTallyButton", "", 440, LPRightTop + 30, 100);
+    StereoLinkTallyButton->MessageHeader = LPHeader(LPParLink);
+    StereoLinkTallyButton->SetCurveMax(3);
+    StereoLinkTallyButton->SetVisible(false);
+    StereoLinkTallyButton->TouchRect = {};
+    StereoLinkTallyButton->OnValueChange = [this](TObject* S) { StereoLinkTallyChange(S); };
+}
+
+void TChannelExternalLISAstereoForm::FormCreate(TObject* Sender) {
+    TChannelExternalLISAForm::FormCreate(Sender);
+    SetClientHeight(StereoClientHeight);
+    SetBounds(Left(), 2048 - Height(), Width(), Height());
+    LISAJoystick->SetIsStereo(true);
+    LISAJoystick->OnChange = [this](TObject* S) { StereoJoystickChange(S); };
+}
+
+bool TChannelExternalLISAstereoForm::Linked() const {
+    // The tally button holds the link controller's value (1 off, 3 on).
+    return StereoLinkTallyButton->CurveValue() >= 2;
+}
+
+void TChannelExternalLISAstereoForm::SetChannel(tChannel* aChannel) {
+    TChannelExternalLISAForm::SetChannel(aChannel);
+    if (!aChannel) return;
+    for (tPXLabel32* r : RightReadouts) ReadoutValueChange(r);
+    LISAJoystick->SetRightPan(PanRKnob->Value());
+    LISAJoystick->SetRightDistance(LPTopRaw - DistanceRKnob->Value());
+    LISAJoystick->SetRightSubLevel(SubLevelRKnob->Value());
+    StereoLinkTallyChange(StereoLinkTallyButton);
+}
+
+void TChannelExternalLISAstereoForm::StereoJoystickChange(TObject* Sender) {
+    LISAJoystickChange(Sender);
+    tLISAJoystick& j = *LISAJoystick;
+    JoystickFBSliderChanging = true;
+    DistanceRKnob->SetValue(LPTopRaw - j.RightDistance());
+    JoystickFBSliderChanging = false;
+    if (tController* x = PanRKnob->TagController) UpdateController(*x, PanRKnob->FindCurveValue(j.RightPan()));
+    if (tController* y = DistanceRKnob->TagController)
+        UpdateController(*y, DistanceRKnob->FindCurveValue(LPTopRaw - j.RightDistance()));
+}
+
+void TChannelExternalLISAstereoForm::RightKnobChange(TObject* Sender) {
+    auto* k = dynamic_cast<tRotary32*>(Sender);
+    if (!k) return;
+    // While linked the right channel follows the left one: the knob goes back.
+    if (Linked()) {
+        if (const tController* c = k->TagController) k->SetCurveValue(c->OutputValue);
+        return;
+    }
+    ControllerChange(Sender);
+}
+
+void TChannelExternalLISAstereoForm::StereoLinkButtonChange(TObject*) {
+    StereoLinkTallyButton->SetCurveValue(float(2 * StereoLinkButton->Value() + 1));
+    ControllerChange(StereoLinkTallyButton);
+    // The screen's surface shows the pair anew (row 2 empty while linked).
+    StereoLinkTallyChange(StereoLinkTallyButton);
+}
+
+void TChannelExternalLISAstereoForm::StereoLinkTallyChange(TObject*) {
+    const bool linked = Linked();
+    StereoLinkButton->SetValue(linked ? 1 : 0);
+    LISAJoystick->SetRightEnabled(!linked);
+    if (nWS >= 1 && nWS < ChannelFormScreens && !Closing) AssignModuleControllers(nWS);
+}
+
+void TChannelExternalLISAstereoForm::PanSpreadKnobChange(TObject*) {
+    if (!Channel) return;
+    const uint16_t sub = Channel->ChannelGroup() == ctGroupOutputs ? lisaMixRelative : lisaSourceRelative;
+    ExecuteLISACommand(sub, Channel->DataRec.nLogicalChannel, PanSpreadKnob->CurveValue());
+    PanSpreadKnob->ResetToCentre();
+    PanSpreadKnob->Invalidate();
+    if (nWS >= 1 && nWS <= Globals().SurfaceCount) ResetSurfaceFormCountdown(nWS);
+}
+
+void TChannelExternalLISAstereoForm::AssignModuleControllers(int32_t Surface) {
+    TChannelExternalLISAForm::AssignModuleControllers(Surface);
+    if (UsesTouchTurn) return;
+    tChannelSection* section = LPSection(Surface);
+    if (!section) return;
+    for (int32_t row : {LPRow, LPRow2}) {
+        tSurfaceAssigner::AssignRotary(section->GetChannelRotary(row, ClearedStrip), PanSpreadKnob);
+        tSurfaceAssigner::AssignSwitch(section->GetChannelSwitch(row, ClearedStrip), StereoLinkButton);
+    }
+    const bool linked = Linked();
+    tRotary32* right[] = {PanRKnob, WidthRKnob, DistanceRKnob, ElevationRKnob, SubLevelRKnob};
+    for (int32_t i = 0; i < 5; ++i) {
+        const int32_t strip = FirstKnobStrip + i;
+        tSurfaceAssigner::AssignRotary(section->GetChannelRotary(LPRow2, strip), linked ? nullptr : right[i]);
+        tSurfaceAssigner::UnassignSwitch(section->GetChannelSwitch(LPRow2, strip));
+    }
+}
+
+void TChannelExternalLISAstereoForm::UnassignModuleControllers(int32_t Surface) {
+    TChannelExternalLISAForm::UnassignModuleControllers(Surface);
+    if (UsesTouchTurn) return;
+    tChannelSection* section = LPSection(Surface);
+    for (int32_t strip = ClearedStrip; strip <= LastKnobStrip; ++strip) {
+        if (TChannelForm* form = StripFormOn(Surface, strip)) {
+            form->AssignRow(LPRow2);
+            continue;
+        }
+        if (!section) continue;
+        tSurfaceAssigner::UnassignSwitch(section->GetChannelSwitch(LPRow2, strip));
+        tSurfaceAssigner::AssignRotary(section->GetChannelRotary(LPRow2, strip), nullptr);
+    }
+}
+
+void TChannelExternalLISAstereoForm::GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts,
+                                                          uint32_t& Colour) {
+    TChannelExternalLISAForm::GetControllerLCDText(ControlID, Texts, Colour);
+    const uint8_t p = static_cast<uint8_t>(ControlID);
+    if (p >= 10 && p <= 18) Texts[0] += " LEFT";
+    else if (p >= 20 && p <= 28) Texts[0] += " RIGHT";
+}
+
+} // namespace zx
+
+namespace zx {
+
 void RegisterLISASourceSelection() {
     static tSubscription subscription;
     subscription = LISANotices().SourceSelected.Subscribe([](uint16_t ChannelID) {

@@ -83,6 +83,39 @@ protected:
     std::array<tRotary32*, 5> Knobs() const { return {PanKnob, WidthKnob, DistanceKnob, ElevationKnob, SubLevelKnob}; }
 };
 
+// The source panel of a stereo channel: the left knobs and a row of right knobs, the pan spread
+// (a relative move of the pair) and the stereo link; while linked the right knobs and the
+// joystick's right knob do not act.
+class TChannelExternalLISAstereoForm : public TChannelExternalLISAForm {
+public:
+    static constexpr int32_t StereoClientHeight = 200;
+
+    explicit TChannelExternalLISAstereoForm(TComponent* AOwner);
+
+    tRotary32* PanSpreadKnob = nullptr;
+    tPXButton32* StereoLinkButton = nullptr;
+    tPXButton32* StereoLinkTallyButton = nullptr;   // the stereo link controller
+    tRotary32* PanRKnob = nullptr;
+    tRotary32* WidthRKnob = nullptr;
+    tRotary32* DistanceRKnob = nullptr;
+    tRotary32* ElevationRKnob = nullptr;
+    tRotary32* SubLevelRKnob = nullptr;
+    std::array<tPXLabel32*, 5> RightReadouts{};
+
+    void FormCreate(TObject* Sender) override;
+    void SetChannel(tChannel* aChannel) override;
+    void GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts, uint32_t& Colour) override;
+    void AssignModuleControllers(int32_t Surface) override;
+    void UnassignModuleControllers(int32_t Surface) override;
+    bool Linked() const;
+
+    void StereoJoystickChange(TObject* Sender);
+    void RightKnobChange(TObject* Sender);
+    void StereoLinkButtonChange(TObject* Sender);
+    void StereoLinkTallyChange(TObject* Sender);
+    void PanSpreadKnobChange(TObject* Sender);
+};
+
 // The group panel: moves the chosen L-ISA group by relative knobs (each move an offset between
 // -1 and 1 sent to the processor, the knob back at its centre) and shows the group's ranges on a
 // group joystick that takes no finger. It stands over the source panel that opened it.

@@ -289,4 +289,73 @@ TEST_F(LISAPanel, TheJoystickOpensTheExpandedViewAboveThePanel) {
     EXPECT_FALSE(LISAExpandedOpenFlags()[1]);
 }
 
+// A stereo channel's panel: the mouse on the joystick's right knob moves the right channel's pan
+// and distance; the link key links the pair (controller 3), after which the right knob takes no
+// drag, a right knob goes back to its controller and row 2 carries nothing; the pan spread sends
+// the channel's relative move (a step of 5: the float 0x3d200000).
+TEST_F(LISAPanel, TheStereoPanelMovesTheRightChannelUntilLinked) {
+    externaltest::tStandIns standins;
+    standins.Put("CueRelay", "1.0.0.2232");
+    CheckCueRelayPresent();
+    Input->DataRec.StereoMode = 2;
+    Strip1->DisplayExternalForm();
+    Settle();
+    auto* f = dynamic_cast<TChannelExternalLISAstereoForm*>(ChannelFormGlobals().Screens[1].ExternalForm);
+    ASSERT_NE(f, nullptr);
+    tLISAJoystick& j = *f->LISAJoystick;
+    EXPECT_TRUE(j.IsStereo());
+    EXPECT_EQ(f->PanRKnob->TagController, Ext(20));
+    EXPECT_EQ(f->StereoLinkTallyButton->TagController, Ext(6));
+    Ext(6)->SetFromSnapshot(true, 1);
+    Flush();
+    EXPECT_FALSE(f->Linked());
+    EXPECT_TRUE(j.RightEnabled());
+    f->PanRKnob->SetValue(200);
+    f->DistanceRKnob->SetValue(255 - 180);
+    j.SetPosition(40, 60);
+    ASSERT_EQ(j.RightPan(), 200);
+    ASSERT_EQ(j.RightDistance(), 180);
+    OnItsOwn(*f);
+    MouseDrag(*f, j, (j.rRightKnob.Left + j.rRightKnob.Right) / 2, (j.rRightKnob.Top + j.rRightKnob.Bottom) / 2, -8, -6);
+    EXPECT_EQ(j.RightPan(), 192);
+    EXPECT_EQ(j.RightDistance(), 174);
+    EXPECT_FLOAT_EQ(Ext(20)->NextValue, f->PanRKnob->FindCurveValue(192));
+    EXPECT_EQ(f->DistanceRKnob->Value(), 255 - 174);
+    EXPECT_FLOAT_EQ(Ext(22)->NextValue, f->DistanceRKnob->FindCurveValue(255 - 174));
+    f->AssignModuleControllers(1);
+    EXPECT_EQ(Section().GetChannelRotary(2, 8)->BoundComponent(), f->PanRKnob);
+    EXPECT_EQ(Section().GetChannelRotary(1, 7)->BoundComponent(), f->PanSpreadKnob);
+    // Linked.
+    paneltest::Tap(*f, *f->StereoLinkButton);
+    Flush();
+    EXPECT_FLOAT_EQ(Ext(6)->NextValue, 3);
+    EXPECT_FALSE(j.RightEnabled());
+    EXPECT_EQ(Section().GetChannelRotary(2, 8)->BoundComponent(), nullptr);
+    MouseDrag(*f, j, (j.rRightKnob.Left + j.rRightKnob.Right) / 2, (j.rRightKnob.Top + j.rRightKnob.Bottom) / 2, 10, 10);
+    EXPECT_EQ(j.RightPan(), 192);
+    const float width = Ext(24)->NextValue;
+    MouseDrag(*f, *f->WidthRKnob, 20, 20, 0, -10);
+    EXPECT_FLOAT_EQ(Ext(24)->NextValue, width);
+    EXPECT_EQ(f->WidthRKnob->Value(), f->WidthRKnob->GetCurveValueIndex(width));
+    // The pan spread: one step of five.
+    standins.Clear("CueRelay");
+    MouseDrag(*f, *f->PanSpreadKnob, 20, 20, 0, -20);
+    const std::string step = "WriteCommandFromConsole 07 00 00 2e 04 206 " +
+                             std::to_string(Input->DataRec.nLogicalChannel) + " 0000203d \"\" 0\n";
+    EXPECT_EQ(standins.Calls("CueRelay"), step + step + step + step);
+    EXPECT_EQ(f->PanSpreadKnob->Value(), 127);
+    std::array<std::string, 3> texts;
+    uint32_t colour = 0;
+    f->GetControllerLCDText(22 | 19u << 8, texts, colour);
+    EXPECT_EQ(texts[0], "L-ISA RIGHT");
+    f->GetControllerLCDText(12 | 19u << 8, texts, colour);
+    EXPECT_EQ(texts[0], "L-ISA LEFT");
+    f->Invalidate();
+    f->PaintNow();
+    const TBitmap32 picture = f->Snapshot();
+    testsupport::ExpectMatchesReference(picture, testsupport::ExternalPicturesFolder() + "ChannelExternalLISAstereoForm.png",
+                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_EXTERNAL_PICTURES");
+    Input->DataRec.StereoMode = 0;
+}
+
 } // namespace zx::test_ChannelExternalLISATest
