@@ -27,6 +27,7 @@
 #include "expanded_forms/forms/AuxSendsMaster.h"
 #include "expanded_forms/forms/AuxToMasters.h"
 #include "expanded_forms/forms/ChannelExternalDnB.h"
+#include "external/forms/ChannelExternalLISA.h"
 #include "expanded_forms/forms/ChannelExternalMeyer.h"
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
@@ -243,6 +244,8 @@ public:
         if (Kind == tExpandedPanel::NoSoloSetup) return CreateForm<TNoSoloSetupForm>(Owner);
         if (Kind == tExpandedPanel::AuxNodeExpanded) return CreateForm<TAuxNodeExpandedForm>(Owner);
         if (Kind == tExpandedPanel::ExternalDnB) return CreateForm<TChannelExternalDnBForm>(Owner);
+        if (Kind == tExpandedPanel::ExternalLISA) return CreateForm<TChannelExternalLISAForm>(Owner);
+        if (Kind == tExpandedPanel::ExternalLISAstereo) return CreateForm<TChannelExternalLISAstereoForm>(Owner);
         if (Kind == tExpandedPanel::ExternalMeyer) return CreateForm<TChannelExternalMeyerForm>(Owner);
         if (Kind == tExpandedPanel::VantlePreAmp) return CreateForm<TVantlePreAmpForm>(Owner);
         if (Kind == tExpandedPanel::VantleTubes) return CreateForm<TVantleTubesForm>(Owner);
@@ -261,6 +264,7 @@ public:
         if (Kind == tExpandedPanel::AuxNodeExpanded || Kind == tExpandedPanel::ExternalDnB ||
             Kind == tExpandedPanel::ExternalMeyer)
             return;
+        if (Kind == tExpandedPanel::ExternalLISA || Kind == tExpandedPanel::ExternalLISAstereo) return;
         // The no-solo panel keeps its own view.
         if (Kind == tExpandedPanel::NoSoloSetup) {
             if (auto* f = dynamic_cast<TChannelOutputsForm*>(&Panel)) f->OwnerChannelForm = &Strip;

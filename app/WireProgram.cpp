@@ -5,6 +5,7 @@
 #include "external/forms/FourierPluginForm.h"
 #include "external/forms/ExternalControlForm.h"
 #include "external/forms/FourierSettings.h"
+#include "external/forms/ChannelExternalLISA.h"
 #include "app/ExternalPanelOpener.h"
 #include "effects/EffectPresets.h"
 #include "effects/EffectsWiring.h"
@@ -670,6 +671,7 @@ void WireProgram() {
     RegisterSessionFormCalls();
     RegisterExternalControlFormCalls();
     RegisterFourierPluginFormCalls();
+    RegisterLISASourceSelection();
     RegisterExternalPanelOpener();
     RegisterFourierSettingsCalls();
     RegisterSurfaceSectionOwners();

@@ -8,6 +8,7 @@
 #include "external/ExternalMaster.h"
 #include "external/ExternalModules.h"
 #include "external/FourierRackCommand.h"
+#include "external/LISAGroups.h"
 #include "external/ProtocolLists.h"
 #include "external/RemoteDLLFourierWrapper.h"
 #include "external/SoftCommands.h"
@@ -43,11 +44,7 @@ public:
     void SendResendAllOSC() override {
         if (CueRelayPresent()) SpacemapGetEverything();
     }
-    void SendLISASelection(uint8_t Kind, int32_t Number) override {
-        if (CueRelayPresent())
-            WriteCommandFromConsole(BridgeControlRecord(LISACommandSection, Kind), ObjectControlMacroGroup, Number,
-                                    {0, 0, 0, 0}, "");
-    }
+    void SendLISASelection(uint8_t Kind, int32_t Number) override { zx::SendLISASelection(Kind, Number); }
     void WavesOutputConnected(int32_t SocketNumber, int32_t Mode) override {
         zx::WavesOutputConnected(SocketNumber, Mode);
     }
@@ -243,8 +240,11 @@ void ExternalStartUp(const std::function<void(tExternalStartStep)>& AfterStep) {
     done(S::SerialPorts);
     // The table of shared objects freed at the end of the program starts empty: nothing here
     // holds one.
-    // Here: the L-ISA expanded view starts with absolute positioning.
-    // Here: no L-ISA group selected, the 32 group names empty, the group commands registered.
+    // The L-ISA expanded view starts with absolute positioning; no group is selected, the 32
+    // group names are empty and the group commands are registered.
+    EnsureCommandList();
+    InitializeLISAGroups();
+    done(S::LISAGroups);
     CheckCorvexH264Present();
     done(S::H264Library);
     // The session's lists exist from the start; a load brings its own.

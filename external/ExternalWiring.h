@@ -16,6 +16,7 @@ enum class tExternalStartStep : uint8_t {
     BridgePresence,
     WavesLibrary,
     SerialPorts,
+    LISAGroups,
     H264Library,
     TransformRacks,
     FourierSettingsCommand,

@@ -45,6 +45,10 @@ TEST(ExternalStartUp, EachStepRunsOnceInItsOrder) {
                 EXPECT_EQ(Sv8SerialPorts().SettingsFileName, folder.Folder + "Sv8Serial.ini");
                 EXPECT_EQ(Sv8SerialPorts().ConsoleSlot, 1);
                 break;
+            case S::LISAGroups:
+                EXPECT_NE(CommandList().Find(1070, 3), nullptr);
+                EXPECT_EQ(CommandList().Find(4062, 1), nullptr);
+                break;
             case S::H264Library: EXPECT_FALSE(CorvexH264Present()); break;
             case S::TransformRacks: EXPECT_EQ(TransformData().Racks.Count(), 0); break;
             case S::FourierSettingsCommand:
@@ -72,7 +76,7 @@ TEST(ExternalStartUp, EachStepRunsOnceInItsOrder) {
                 break;
         }
     });
-    EXPECT_EQ(steps, (std::vector<S>{S::BridgePresence, S::WavesLibrary, S::SerialPorts, S::H264Library,
+    EXPECT_EQ(steps, (std::vector<S>{S::BridgePresence, S::WavesLibrary, S::SerialPorts, S::LISAGroups, S::H264Library,
                                       S::TransformRacks, S::FourierSettingsCommand, S::FourierPluginCommands,
                                       S::SoftCommands, S::WavesLink, S::ExternalChannels, S::Commands}));
     EXPECT_TRUE(CueRelayPresent());

@@ -563,6 +563,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the d&b and Meyer views' shared absolute or relative positioning and the screens whose
         // d&b view was open: window settings, which no load touches
         "DnBExpanded", "ChannelExternalDnB", "MeyerExpanded",
+        // the screens whose L-ISA expanded view was open: window settings, which no load touches
+        "ChannelExternalLISA",
         // the last copy's undo, which outlives the copy panel, and the aux setup panels' shared
         // destination set: what the operator did in the windows, which no load touches
         "ChannelCopy", "AuxSetup",
@@ -620,6 +622,8 @@ const std::vector<std::string>& CoveredUnits() {
         "Sv8SerialPorts",
         // the Zurozu receivers, whose registry the program never makes
         "ZurozuReceivers",
+        // the L-ISA processor's groups and the expanded joystick's mode, which no load touches
+        "LISAGroups",
         // the open up-mix presets form, which no load touches
         "UpMixPresetsForm",
         // the screens that want the dynamics graph window, which no load touches

@@ -350,7 +350,8 @@ inline void SendChange(const uint8_t* ID5, int32_t Group, int32_t Index, const u
                 out.emplace_back(static_cast<uint8_t>(type), MIDIBytes(e.Send, ID5[3], midi));
                 continue;
             }
-            const std::string address = Fill(e.Send, Index != 0 ? Index : ID5[3], ID5[2]);
+            // A console command names its index itself (0 included); a controller its channel.
+            const std::string address = Fill(e.Send, controller ? (Index != 0 ? Index : ID5[3]) : Index, ID5[2]);
             std::string args;
             std::string tags = "f";
             if (e.DataType == 4) {
@@ -360,6 +361,11 @@ inline void SendChange(const uint8_t* ID5, int32_t Group, int32_t Index, const u
             } else if (e.DataType == 0) {
                 tags = "i";
                 Word(args, static_cast<uint32_t>(v));
+            } else if (!controller) {
+                // A command of float data hands its float's bytes.
+                float bits;
+                std::memcpy(&bits, Value, 4);
+                FloatWord(args, bits);
             } else {
                 FloatWord(args, f);
             }
@@ -521,6 +527,16 @@ inline void Receive() {
             const std::vector<uint8_t> record = RecordFor(m, connections[k]);
             tConsoleCommandEntry* entry = State().Entry;
             if (!record.empty() && entry) entry(record.data(), static_cast<int32_t>(record.size()));
+            // A minimum and maximum pair of a command without an index goes as two commands,
+            // index 0 and index 1.
+            const bool command = record.size() >= 20 && !(record[2] >= 1 && record[2] <= 24 && record[3] == 0);
+            if (command && entry && m.Floats.size() == 2 && record[9] == 0 && record[10] == 0 && record[11] == 0 &&
+                record[12] == 0) {
+                std::vector<uint8_t> second = record;
+                second[9] = 1;
+                std::memcpy(second.data() + 14, &m.Floats[1], 4);
+                entry(second.data(), static_cast<int32_t>(second.size()));
+            }
         }
     }
 }
