@@ -131,6 +131,11 @@ TSoftCommandForm::~TSoftCommandForm() {
         if (e == this) e = nullptr;
 }
 
+void TSoftCommandForm::FormCreate(TObject* Sender) {
+    TTouchForm::FormCreate(Sender);
+    for (tPXButton32* b : {OKButton, CancelButton}) b->InvertOuterBorder = true;
+}
+
 void TSoftCommandForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (NotifyUpdate) NotifyUpdate(this);
     TTouchForm::FormClose(Sender, Action);

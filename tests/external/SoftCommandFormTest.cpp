@@ -146,6 +146,8 @@ TEST_F(SoftCommandFormTest, AFaderIsProgrammedAndCopiedToTheFollowingChannels) {
     TSoftCommandForm* f = ShowSoftCommandEditor(0, SoftControl(5, 33), [&](TSoftCommandForm*) { ++notified; });
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->TitleLabel1->Caption(), "Soft Channel 5 Program");
+    for (const tPXButton32* b : {f->OKButton, f->CancelButton, f->DataTypeIntButton})
+        EXPECT_EQ(b->InvertOuterBorder, b != f->DataTypeIntButton) << b->Name();
     EXPECT_EQ(f->DefaultOSCLabel->Caption().substr(0, 12), "/console/13/");
     ASSERT_TRUE(f->TypeButtons[0]->Visible());
     EXPECT_FALSE(f->OKEnabled());
