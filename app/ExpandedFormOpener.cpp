@@ -28,6 +28,7 @@
 #include "expanded_forms/forms/AuxToMasters.h"
 #include "expanded_forms/forms/ChannelExternalDnB.h"
 #include "expanded_forms/forms/ChannelExternalMeyer.h"
+#include "external/forms/SoftChannel.h"
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "expanded_forms/forms/EQExpanded.h"
@@ -209,6 +210,7 @@ public:
     }
     TTouchForm* OpenMultiSetupForm(TChannelForm& Strip) override { return OpenMultiSetup(Strip); }
     TChannelForm* CreateMultiStripForm(TComponent* Owner) override { return CreateForm<TMultiChannelForm>(Owner); }
+    TChannelForm* CreateSoftStripForm(TComponent* Owner) override { return CreateForm<TSoftChannelForm>(Owner); }
     TChannelForm* CreateUnfoldStripForm(TComponent* Owner) override { return CreateForm<TUnfoldChannelForm>(Owner); }
     TChannelForm* CreateMatrixInputStripForm(TComponent* Owner) override {
         return CreateForm<TMatrixInputChannelForm>(Owner);
