@@ -28,6 +28,7 @@
 #include "expanded_forms/forms/AuxToMasters.h"
 #include "expanded_forms/forms/ChannelExternalDnB.h"
 #include "expanded_forms/forms/ChannelExternalMeyer.h"
+#include "external/forms/ChannelExternal.h"
 #include "external/forms/SoftChannel.h"
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
@@ -244,6 +245,7 @@ public:
         if (Kind == tExpandedPanel::ChannelFeeds) return CreateForm<TChannelFeedsForm>(Owner);
         if (Kind == tExpandedPanel::NoSoloSetup) return CreateForm<TNoSoloSetupForm>(Owner);
         if (Kind == tExpandedPanel::AuxNodeExpanded) return CreateForm<TAuxNodeExpandedForm>(Owner);
+        if (Kind == tExpandedPanel::External) return CreateForm<TChannelExternalForm>(Owner);
         if (Kind == tExpandedPanel::ExternalDnB) return CreateForm<TChannelExternalDnBForm>(Owner);
         if (Kind == tExpandedPanel::ExternalMeyer) return CreateForm<TChannelExternalMeyerForm>(Owner);
         if (Kind == tExpandedPanel::VantlePreAmp) return CreateForm<TVantlePreAmpForm>(Owner);
@@ -261,7 +263,7 @@ public:
         // The aux node form learns its node and screen when it is shown; the d&b and Meyer panels
         // their channel when the strip hands it over.
         if (Kind == tExpandedPanel::AuxNodeExpanded || Kind == tExpandedPanel::ExternalDnB ||
-            Kind == tExpandedPanel::ExternalMeyer)
+            Kind == tExpandedPanel::ExternalMeyer || Kind == tExpandedPanel::External)
             return;
         // The no-solo panel keeps its own view.
         if (Kind == tExpandedPanel::NoSoloSetup) {

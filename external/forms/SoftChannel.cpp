@@ -94,6 +94,9 @@ TSoftChannelFrame::TSoftChannelFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
         Dividers[i]->SetColor(DividerColour);
         RotaryLabels[i] = CommandLabel(this, this, "RotaryLabel" + n, "rotary " + n, top + 4, rotary);
         Rotaries[i] = Put<tRotary32>(this, this, "Rotary" + n, "", (W - 45) / 2, top + 22, 45, 45, SoftHeader(rotary));
+        Rotaries[i]->SetCurveType(cv_Lin);
+        Rotaries[i]->SetCurveMin(0);
+        Rotaries[i]->SetCurveMax(1);
         Readouts[i] = Put<tPXLabel32>(this, this, "Readout" + n, "0.0", 2, top + 70, W - 4, LabelHeight,
                                       SoftHeader(rotary));
         Readouts[i]->SetAlignment(taCenter);
@@ -105,12 +108,14 @@ TSoftChannelFrame::TSoftChannelFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
         Buttons[i] = Put<tPXButton32>(this, this, "Button" + n, "", 10, top + 110, W - 20, KeyHeight,
                                       SoftHeader(static_cast<uint8_t>(rotary + 1)));
         Buttons[i]->SetLatching(true);
+        Buttons[i]->SetCurveMax(1);
     }
     Dividers[Rows] = Put<tPXBevel32>(this, this, "Divider4", "", 2, SoloTop, W - 4, 2);
     SoloLabel = CommandLabel(this, this, "SoloLabel", "solo button", SoloTop + 4, SoftParSolo);
     SoloButton = Put<tPXButton32>(this, this, "SoloButton", "solo", 10, SoloTop + 22, W - 20, KeyHeight,
                                   SoftHeader(SoftParSolo));
     SoloButton->SetLatching(true);
+    SoloButton->SetCurveMax(1);
     Dividers[Rows + 1] = Put<tPXBevel32>(this, this, "Divider5", "", 2, MuteTop - 4, W - 4, 2);
     for (tPXBevel32* d : Dividers) d->SetColor(DividerColour);
     MuteLabel = CommandLabel(this, this, "MuteLabel", "mute button", MuteTop, SoftParMute);
@@ -133,6 +138,9 @@ TSoftChannelForm::TSoftChannelForm(TComponent* AOwner) : TChannelForm(AOwner) {
     tVSlider32& fader = *FaderMuteFrame->Fader;
     fader.MessageHeader = SoftHeader(SoftParFader);
     fader.Mark2Pos = 17;
+    fader.SetCurveType(cv_Lin);
+    fader.SetCurveMin(0);
+    fader.SetCurveMax(1);
     FaderMuteFrame->MuteButton1->MessageHeader = SoftHeader(SoftParMute);
     FaderLabel = CommandLabel(this, FaderMuteFrame, "FaderLabel", "fader", fader.Top() - LabelHeight, SoftParFader);
     FaderLabel->SetBounds(fader.Left() - 4, fader.Top(), fader.Width() + 8, LabelHeight);
