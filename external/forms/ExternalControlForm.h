@@ -71,6 +71,8 @@ public:
     // The integration section.
     tPXButton32* MurrenIntegrationButton = nullptr;
     tPXButton32* OpenAudioIOButton = nullptr;
+    // Opens the generic channel OSC list over the device list; shown while generic OSC is on.
+    tPXButton32* CustomiseButton = nullptr;
     tPXLabel32* SendSnapshotMarkersLabel = nullptr;
 
     // Protocol types of the enabled devices (7: an enabled Corvex Pad) and of the bridge
@@ -132,6 +134,7 @@ public:
     void ReadOptions();
     void MurrenIntegrationButtonChange(TObject* Sender);
     void OpenAudioIOButtonChange(TObject* Sender);
+    void CustomiseButtonChange(TObject* Sender);
     void ClearConfirm(tConfirmForm* Sender, bool Confirmed);
 
 private:
