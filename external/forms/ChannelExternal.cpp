@@ -11,6 +11,7 @@
 #include "channel_forms/forms/StripForms.h"
 #include "external/SoftCommands.h"
 #include "external/forms/ExternalObjectControls.h"
+#include "external/forms/OSCExpanded.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -226,6 +227,9 @@ void TChannelExternalForm::SetChannel(tChannel* aChannel) {
     SetExternalChannelNumberLabel();
     SetControllerLabels();
     if (Knobs[1]->TagController && OSCJoystick) OSCJoystick->SetValueFB(EcTopRaw - Knobs[1]->Value());
+    if (Closing || !OSCViewOpenFlags()[nWS % ChannelFormScreens]) return;
+    if (OSCExpandedForm) OSCExpandedForm->SetChannel(aChannel);
+    else DisplayExpandedForm();
 }
 
 void TChannelExternalForm::SetControllerLabels() {
@@ -272,7 +276,9 @@ void TChannelExternalForm::ReadoutValueChange(TObject* Sender) {
 }
 
 void TChannelExternalForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    // The screen's view flag outlives the panel: the next panel opens the view again.
     Closing = true;
+    if (OSCExpandedForm) OSCExpandedForm->Close();
     if (nWS < ChannelFormScreens) UnassignModuleControllers(nWS);
     TChannelForm::FormClose(Sender, Action);
     TTouchForm*& slot = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].ExternalForm;
@@ -286,6 +292,28 @@ void TChannelExternalForm::PresetsButtonChange(TObject*) {
     DisplayPresetsForm(Top(), EcModule, PresetsButton);
 }
 
+void TChannelExternalForm::DisplayExpandedForm() {
+    bool& open = OSCViewOpenFlags()[nWS % ChannelFormScreens];
+    if (OSCExpandedForm) {
+        OSCExpandedForm->Close();
+    } else {
+        auto* view = CreateForm<TOSCExpandedForm>(Owner());
+        OSCExpandedForm = view;
+        view->SetVarPointer(&OSCExpandedForm);
+        view->SetParent(Parent());
+        view->nWS = nWS;
+        view->SetBounds(Left(), Top() - view->Height(), view->Width(), view->Height());
+        // Closed on its own (not with the panel), the view is no longer wanted on the screen.
+        view->OnClose = [view, prior = view->OnClose, panel = AliveToken(), this](TObject* S, TCloseAction& A) {
+            if (prior) prior(S, A);
+            if (!panel.expired() && !Closing) OSCViewOpenFlags()[view->nWS % ChannelFormScreens] = false;
+        };
+        view->SetChannel(Channel);
+        view->Show();
+    }
+    open = OSCExpandedForm != nullptr;
+}
+
 // ---- Touch ----
 
 void TChannelExternalForm::umTouchScreen(TMessage& Message) {
@@ -295,7 +323,11 @@ void TChannelExternalForm::umTouchScreen(TMessage& Message) {
     TChannelForm::umTouchScreen(Message);
     if (alive.expired() || state != tsTouch || Closing) return;
     TControl* touched = FindTouchedControl(this, p);
-    if (!touched || touched == OSCJoystick) return;
+    if (!touched) return;
+    if (touched == OSCJoystick) {
+        DisplayExpandedForm();
+        return;
+    }
     if (touched != CloseButton && touched != SafeExpButton && touched != PresetsButton) AssignModules();
 }
 

@@ -14,6 +14,7 @@ namespace zx {
 
 class tJoystick32;
 class tOSCJoystick;
+class TOSCExpandedForm;
 class tRotary32;
 
 class TChannelExternalForm : public TChannelForm {
@@ -41,6 +42,8 @@ public:
     tJoystick32* OSCSmlJoystick = nullptr;
     tOSCJoystick* OSCJoystick = nullptr;
     bool JoystickFBSliderChanging = false;
+    // The open large view; none.
+    TOSCExpandedForm* OSCExpandedForm = nullptr;
 
     tIndicator32* GetAssociatedButton(uint32_t aRotaryMessageHeader) override;
     void SetChannel(tChannel* aChannel) override;
@@ -51,6 +54,8 @@ public:
     void SetControllerLabels();
     void SetExternalChannelNumberLabel();
     virtual void UnassignModuleControllers(int32_t Surface);
+    // Opens the large view above the panel, or closes it when open.
+    virtual void DisplayExpandedForm();
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;

@@ -14,6 +14,7 @@
 #include "external/SoftCommands.h"
 #include "external/forms/ChannelExternal.h"
 #include "external/forms/ExternalObjectControls.h"
+#include "external/forms/OSCExpanded.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -188,6 +189,54 @@ TEST_F(ChannelExternalPanel, TheChannelNumberIsTypedAndTheJoystickDrivesAAndB) {
     Flush();
     EXPECT_FLOAT_EQ(Ext(10)->NextValue, f.Knobs[0]->FindCurveValue(200));
     EXPECT_FLOAT_EQ(Ext(12)->NextValue, f.Knobs[1]->FindCurveValue(195));
+}
+
+// A touch on the panel's joystick opens the large view just above it; the view's joystick moves
+// rotaries A and B; "REL" makes every view's joystick follow the finger's travel; the view
+// closes with the panel and comes back with the screen's next panel.
+TEST_F(ChannelExternalPanel, TheJoystickOpensTheLargeView) {
+    TChannelExternalForm& f = Open();
+    const TControl& small = *f.OSCJoystick;
+    const TPoint at = f.ScreenToClient(small.ClientToScreen({small.Width() / 2, small.Height() / 2}));
+    paneltest::TapAt(f, at.X, at.Y);
+    Flush();
+    TOSCExpandedForm* view = f.OSCExpandedForm;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Left(), f.Left());
+    EXPECT_EQ(view->Top() + view->Height(), f.Top());
+    EXPECT_EQ(view->Channel, Input);
+    ASSERT_NE(view->OSCJoystick, nullptr);
+    EXPECT_EQ(view->OSCJoystick->Name(), "OSCExpandedJoystick");
+    EXPECT_EQ(view->OSCWidthSlider->Name(), "OSCExpandedWidthSlider");
+    EXPECT_EQ(TChannelForm::BoundController(view->OSCWidthSlider), Ext(14));
+    EXPECT_FALSE(view->OSCRightWidthSlider->Visible());
+
+    OnItsOwn(*view);
+    tOSCJoystick& pad = *view->OSCJoystick;
+    // The view's joystick moved sends X to rotary A and Y upside down to B.
+    pad.SetPosition(180, 40);
+    pad.Change();
+    Flush();
+    EXPECT_FLOAT_EQ(Ext(10)->NextValue, pad.FindCurveValue(180));
+    EXPECT_FLOAT_EQ(Ext(12)->NextValue, view->ExtJoystickFBSlider->FindCurveValue(215));
+
+    paneltest::Tap(*view, *view->RelButton);
+    Flush();
+    EXPECT_FALSE(OSCAbsolutePositioning());
+    EXPECT_FALSE(pad.AbsolutePosition);
+    EXPECT_EQ(view->RelButton->Value(), 1);
+    EXPECT_EQ(view->AbsButton->Value(), 0);
+
+    f.Close();
+    Flush();
+    EXPECT_EQ(ChannelFormGlobals().Screens[1].ExternalForm, nullptr);
+    TChannelExternalForm& again = Open();
+    ASSERT_NE(again.OSCExpandedForm, nullptr);
+    EXPECT_FALSE(again.OSCExpandedForm->OSCJoystick->AbsolutePosition);
+    again.OSCExpandedForm->Close();
+    Flush();
+    EXPECT_FALSE(OSCViewOpenFlags()[1]);
+    OSCAbsolutePositioning() = true;
 }
 
 TEST_F(ChannelExternalPanel, ThePicture) {

@@ -550,6 +550,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the d&b and Meyer views' shared absolute or relative positioning and the screens whose
         // d&b view was open: window settings, which no load touches
         "DnBExpanded", "ChannelExternalDnB", "MeyerExpanded",
+        // the generic OSC views' shared absolute or relative touch and the screens whose view was
+        // open: window settings, which no load touches
+        "OSCExpanded",
         // the last copy's undo, which outlives the copy panel, and the aux setup panels' shared
         // destination set: what the operator did in the windows, which no load touches
         "ChannelCopy", "AuxSetup",
