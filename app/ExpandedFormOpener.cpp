@@ -29,6 +29,8 @@
 #include "expanded_forms/forms/ChannelExternalDnB.h"
 #include "external/forms/ChannelExternalLISA.h"
 #include "expanded_forms/forms/ChannelExternalMeyer.h"
+#include "external/forms/ChannelExternal.h"
+#include "external/forms/SoftChannel.h"
 #include "expanded_forms/forms/DynamicsExpanded.h"
 #include "expanded_forms/forms/DynamicsMultiband.h"
 #include "expanded_forms/forms/EQExpanded.h"
@@ -210,6 +212,7 @@ public:
     }
     TTouchForm* OpenMultiSetupForm(TChannelForm& Strip) override { return OpenMultiSetup(Strip); }
     TChannelForm* CreateMultiStripForm(TComponent* Owner) override { return CreateForm<TMultiChannelForm>(Owner); }
+    TChannelForm* CreateSoftStripForm(TComponent* Owner) override { return CreateForm<TSoftChannelForm>(Owner); }
     TChannelForm* CreateUnfoldStripForm(TComponent* Owner) override { return CreateForm<TUnfoldChannelForm>(Owner); }
     TChannelForm* CreateMatrixInputStripForm(TComponent* Owner) override {
         return CreateForm<TMatrixInputChannelForm>(Owner);
@@ -243,6 +246,7 @@ public:
         if (Kind == tExpandedPanel::ChannelFeeds) return CreateForm<TChannelFeedsForm>(Owner);
         if (Kind == tExpandedPanel::NoSoloSetup) return CreateForm<TNoSoloSetupForm>(Owner);
         if (Kind == tExpandedPanel::AuxNodeExpanded) return CreateForm<TAuxNodeExpandedForm>(Owner);
+        if (Kind == tExpandedPanel::External) return CreateForm<TChannelExternalForm>(Owner);
         if (Kind == tExpandedPanel::ExternalDnB) return CreateForm<TChannelExternalDnBForm>(Owner);
         if (Kind == tExpandedPanel::ExternalLISA) return CreateForm<TChannelExternalLISAForm>(Owner);
         if (Kind == tExpandedPanel::ExternalLISAstereo) return CreateForm<TChannelExternalLISAstereoForm>(Owner);
@@ -262,7 +266,7 @@ public:
         // The aux node form learns its node and screen when it is shown; the d&b and Meyer panels
         // their channel when the strip hands it over.
         if (Kind == tExpandedPanel::AuxNodeExpanded || Kind == tExpandedPanel::ExternalDnB ||
-            Kind == tExpandedPanel::ExternalMeyer)
+            Kind == tExpandedPanel::ExternalMeyer || Kind == tExpandedPanel::External)
             return;
         if (Kind == tExpandedPanel::ExternalLISA || Kind == tExpandedPanel::ExternalLISAstereo) return;
         // The no-solo panel keeps its own view.

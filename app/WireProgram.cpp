@@ -386,6 +386,13 @@ class tProgramMatrixInputsScreen : public tMatrixInputsScreenCalls {
 public:
     TComponent* Screen() override { return MatrixInputsForm(); }
     TControl* InputScroller() override { return MatrixInputsForm() ? MatrixInputsForm()->InputScroller : nullptr; }
+    TChannelForm* ChannelStrip(const tChannel& Channel) override {
+        TMatrixInputsForm* f = MatrixInputsForm();
+        if (!f) return nullptr;
+        for (TChannelForm* strip : f->Channels)
+            if (strip && strip->Channel == &Channel) return strip;
+        return nullptr;
+    }
     TControl* TouchTurnRotary() override {
         TMatrixInputsForm* f = MatrixInputsForm();
         return f ? f->TouchTurnRotary : nullptr;

@@ -148,6 +148,12 @@ public:
         NoteUnregisteredCall("ExpandedForms.CreateMultiStripForm");
         return nullptr;
     }
+    // The strip of a soft channel, owned by Owner (its channel not yet set); null when the
+    // program has none.
+    virtual TChannelForm* CreateSoftStripForm(TComponent* /*Owner*/) {
+        NoteUnregisteredCall("ExpandedForms.CreateSoftStripForm");
+        return nullptr;
+    }
     // The strip in front of an unfolded multi-channel's members, owned by Owner; null when the
     // program has none.
     virtual TChannelForm* CreateUnfoldStripForm(TComponent* /*Owner*/) {

@@ -454,11 +454,6 @@ void TFaderStripForm::SetChannel(tChannel* aChannel) {
     ChannelLabel->SetCaption(aChannel ? aChannel->DataRec.Title.str() : std::string());
 }
 
-#define ZX_STRIP_KIND(Kind, Name) \
-    Kind::Kind(TComponent* AOwner) : TFaderStripForm(AOwner) { SetName(Name); }
-ZX_STRIP_KIND(TSoftChannelForm, "SoftChannelForm")
-#undef ZX_STRIP_KIND
-
 TChannelForm* CreateStripForm(TComponent* Owner, tChannel* Channel, uint8_t ChannelViewOptions) {
     const uint8_t group = Channel ? Channel->ChannelGroup() : 0;
     const bool viewing = ViewsProcessing(ChannelViewOptions);
@@ -482,7 +477,13 @@ TChannelForm* CreateStripForm(TComponent* Owner, tChannel* Channel, uint8_t Chan
             talkback->DisplayStereoMode = 1;
             return talkback;
         }
-        case cgSoft: form = CreateForm<TSoftChannelForm>(Owner); break;
+        case cgSoft: {
+            // The soft strip belongs to the external control forms.
+            if (TChannelForm* soft = ExpandedFormCalls().CreateSoftStripForm(Owner)) return soft;
+            form = CreateForm<TFaderStripForm>(Owner);
+            form->SetName("SoftChannelForm");
+            break;
+        }
         case cgMultis: {
             // The folded multi strip belongs to the expanded forms.
             if (TChannelForm* multi = ExpandedFormCalls().CreateMultiStripForm(Owner)) return multi;

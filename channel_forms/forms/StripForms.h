@@ -47,13 +47,6 @@ public:
     uint8_t StereoMode = 0;
 };
 
-// The strip kinds by channel group, each showing its channel's name and fader until its own
-// layout is drawn. The aux and matrix strips and their branded twins are their own units.
-class TSoftChannelForm : public TFaderStripForm {
-public:
-    explicit TSoftChannelForm(TComponent* AOwner);
-};
-
 // The strip form of the channel's group, owned by Owner, with the settings its kind takes from
 // the channel and the strip's view options; a blank form for no channel or a group without a
 // strip.

@@ -43,6 +43,9 @@ constexpr TColor RackMarkRed = 255, RackMarkWhite = 0xFFFFFF;
 // The LCD of a strip of the row: its layout, and the caption strip's colour slot.
 constexpr uint8_t RackLCDContext = 27, RackCaptionContext = 2, RackCaptionSlot = 17, RackCaptionStyle = 7;
 constexpr int32_t RackStrips = 12, RackFirstStrip = 4, RackLastStrip = 11, RackCaptionStrip = 3;
+// The output trim's scale: a mark every 3 dB of its -18..18 travel.
+const tNumberString RackTrimGrades{char(0),   char(21),  char(42),  char(64),  char(85),  char(106), char(127),
+                                   char(149), char(170), char(192), char(213), char(235), char(255)};
 
 constexpr uint32_t RackHeaderOf(uint8_t Parameter, uint8_t Band = 0) {
     return uint32_t{Band} << 16 | uint32_t{mtCargoRackModule} << 8 | Parameter;
@@ -345,6 +348,7 @@ void TCargoRackChannelForm::FormCreate(TObject* Sender) {
                             static_cast<tIndicator32*>(AllReleaseKnob), static_cast<tIndicator32*>(AllThresholdKnob),
                             static_cast<tIndicator32*>(AllBypassButton)})
         widen(c, 50, 0, 0, 0);
+    OutputTrimFader->SetGradPositions(RackTrimGrades);
     OutputTrimFader->Mark1Pos = 6;
     OutputTrimFader->Mark2Pos = 17;
 

@@ -165,6 +165,7 @@ void TMatrixInSetupForm::SetChannel(tChannel* aChannel) {
     TChannelSetupForm::SetChannel(aChannel);
     HideChannelSetupParts();
     AssignCopySettingsButtons();
+    ParentChannelForm = Channel ? MatrixInputsScreenCalls().ChannelStrip(*Channel) : nullptr;
     if (!Channel) return;
     const tController* route = InputRouteLabel->TagController;
     FollowRoute(route ? static_cast<uint32_t>(SingleBits(route->OutputValue)) : 0);

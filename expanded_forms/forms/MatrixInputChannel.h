@@ -27,6 +27,8 @@ public:
     }
     // The screen's input scroller, which the setup panel's presets stand level with.
     virtual TControl* InputScroller() { return nullptr; }
+    // The screen's strip showing Channel; none when no strip shows it.
+    virtual TChannelForm* ChannelStrip(const tChannel&) { return nullptr; }
     virtual TControl* TouchTurnRotary() { return nullptr; }
     virtual TControl* TouchTurnSwitch() { return nullptr; }
     virtual bool DelaysPage() { return false; }

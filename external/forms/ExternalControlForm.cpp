@@ -1,4 +1,5 @@
 #include "external/forms/ExternalControlForm.h"
+#include "external/forms/ChannelExternalOSC.h"
 
 #include <algorithm>
 #include <cctype>
@@ -243,6 +244,8 @@ TExternalControlForm::TExternalControlForm(TComponent* AOwner) : TListForm(AOwne
     OpenAudioIOButton = MakeButton(this, "OpenAudioIOButton", "Open_Audio IO", GridLeft + 194, LowerTop + 88, 110, 36,
                                    true);
     OpenAudioIOButton->OnChange = [this](TObject* S) { OpenAudioIOButtonChange(S); };
+    CustomiseButton = MakeButton(this, "CustomiseButton", "Customise", GridLeft + 456, LowerTop + 44, 90, 36, true);
+    CustomiseButton->OnChange = [this](TObject* S) { CustomiseButtonChange(S); };
     SendSnapshotMarkersLabel = MakeControl<tPXLabel32>(this, "SendSnapshotMarkersLabel", "Send Snapshot Markers Active",
                                                        GridLeft + 312, LowerTop + 98, 180, 16);
     KlangConnectionIndicator = MakeButton(this, "KlangConnectionIndicator", "", GridLeft, KlangTop + 8, 20, 20, true);
@@ -368,6 +371,29 @@ void TExternalControlForm::ReadOptions() {
     } else {
         SelectMasterButton->SetValue(AssigningLISAMaster ? 1 : 0);
     }
+    const bool generic = (options >> ekGenericOSC) & 1;
+    CustomiseButton->SetVisible(generic);
+    // Without generic OSC its list goes.
+    if (!generic && ChannelExternalOSCForm()) ChannelExternalOSCForm()->Close();
+    CustomiseButton->SetValue(ChannelExternalOSCForm() ? 1 : 0);
+    FSetting = false;
+}
+
+void TExternalControlForm::CustomiseButtonChange(TObject*) {
+    if (FSetting) return;
+    const bool open = ToggleChannelExternalOSCForm(Owner(), Parent(), Left() + Grid->Left(), Top() + Grid->Top());
+    if (TChannelExternalOSCForm* list = open ? ChannelExternalOSCForm() : nullptr; list && list->CloseButton) {
+        list->nScreen = nScreen;
+        list->CloseButton->OnChange = [this, alive = AliveToken()](TObject* S) {
+            if (alive.expired()) {
+                if (TChannelExternalOSCForm* l = ChannelExternalOSCForm()) l->Close();
+                return;
+            }
+            CustomiseButtonChange(S);
+        };
+    }
+    FSetting = true;
+    CustomiseButton->SetValue(open ? 1 : 0);
     FSetting = false;
 }
 

@@ -75,6 +75,8 @@ public:
     // The integration section.
     tPXButton32* MurrenIntegrationButton = nullptr;
     tPXButton32* OpenAudioIOButton = nullptr;
+    // Opens the generic channel OSC list over the device list; shown while generic OSC is on.
+    tPXButton32* CustomiseButton = nullptr;
     tPXLabel32* SendSnapshotMarkersLabel = nullptr;
 
     // The KLANG section: enabled (tag 3), recalled with the session (13), bypassed (12), the
@@ -163,6 +165,7 @@ public:
     void ReadOptions();
     void MurrenIntegrationButtonChange(TObject* Sender);
     void OpenAudioIOButtonChange(TObject* Sender);
+    void CustomiseButtonChange(TObject* Sender);
     void ClearConfirm(tConfirmForm* Sender, bool Confirmed);
     // The picker for the row's device, left of its DeviceID cell.
     void ShowDeviceIDPicker(int32_t ARow);

@@ -8,6 +8,7 @@
 
 #include "external/CueRelayCalls.h"
 #include "external/SoftCommands.h"
+#include "external/forms/SoftChannel.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
@@ -129,6 +130,11 @@ TSoftCommandForm::TSoftCommandForm(TComponent* AOwner) : TTouchForm(AOwner) {
 TSoftCommandForm::~TSoftCommandForm() {
     for (TSoftCommandForm*& e : Editors())
         if (e == this) e = nullptr;
+}
+
+void TSoftCommandForm::FormCreate(TObject* Sender) {
+    TTouchForm::FormCreate(Sender);
+    for (tPXButton32* b : {OKButton, CancelButton}) b->InvertOuterBorder = true;
 }
 
 void TSoftCommandForm::FormClose(TObject* Sender, TCloseAction& Action) {
@@ -294,6 +300,7 @@ void TSoftCommandForm::StoreCommand() {
                                         receive, lo, hi, lo, DefaultEnabledButton->Value() != 0,
                                         OptionValues().Network);
         if (Controller->ID.Parameter == 255) SetChannelName(*channel, NameLabel->Caption());
+        RefreshSoftChannelLabels(*channel);
         --n;
         if (n < 0) break;
         number = static_cast<uint8_t>(number + 1);

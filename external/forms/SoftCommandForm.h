@@ -54,6 +54,7 @@ public:
     void CommandTypeLabelTouch(TObject* Sender);
     void DataTypeButtonChange(TObject* Sender);
     void EditLabelChange(TObject* Sender);
+    void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
 private:

@@ -180,6 +180,39 @@ TEST_F(CargoRackViews, TheViewsAsTheirPictures) {
                                         p.Width() * p.Height() / 200, "ZX_WRITE_EFFECTS_PICTURES");
 }
 
+// The output trim's scale has a mark every 3 dB of its -18..18 travel, and none at the tenths
+// a fader otherwise gets.
+TEST_F(CargoRackViews, TheOutputTrimIsGradedEvery3dB) {
+    auto& v = Show<TCargoRackC6ChannelForm>(3);
+    View->Invalidate();
+    const TBitmap32 picture = v.Snapshot();
+    tVSlider32& f = *v.OutputTrimFader;
+    ASSERT_EQ(f.Parent(), &v);
+    // A mark is a line across the track within a pixel of the value's place.
+    auto white = [&](int32_t X, int32_t Y) { return (picture.Pixel(f.Left() + X, Y) & 0xFFFFFF) == 0xFFFFFF; };
+    auto marked = [&](int32_t Raw) {
+        const int32_t y = f.Top() + f.TrackTop() - f.ValueToPixels(Raw);
+        for (int32_t dy : {-1, 0, 1})
+            if (white(f.Grad1Pos + 1, y + dy) && white(f.Grad2Pos - 2, y + dy)) return true;
+        return false;
+    };
+    struct tGrade {
+        int32_t Raw;
+        bool Marked;
+    } const grades[] = {{0, true},    {21, true},   {42, true},   {64, true},   {85, true},  {106, true},  {149, true},
+                        {170, true},  {192, true},  {213, true},  {235, true}, {255, true},  {25, false},
+                        {51, false},  {76, false},  {102, false}, {153, false}, {178, false}, {204, false},
+                        {229, false}};
+    for (const tGrade& g : grades) {
+        SCOPED_TRACE(g.Raw);
+        EXPECT_EQ(marked(g.Raw), g.Marked);
+    }
+    TBitmap32 trim(f.Width(), f.Height());
+    picture.DrawTo(trim, 0, 0, f.BoundsRect());
+    testsupport::ExpectMatchesReference(trim, testsupport::EffectsPicturesFolder() + "CargoRackOutputTrim.png", 4,
+                                        "ZX_WRITE_EFFECTS_PICTURES");
+}
+
 // With the touch-turn option off, a touched control puts its row on strips 4 to 11: the "All"
 // column, the six bands in screen order and the output trim, each LCD naming the control; strip
 // 3 shows the rack's caption and the others are cleared. The same row again changes nothing.

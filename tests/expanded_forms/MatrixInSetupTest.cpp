@@ -30,6 +30,7 @@
 #include "platform/MainThread.h"
 #include "snapshots/Aliases.h"
 #include "snapshots/SnapshotData.h"
+#include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
@@ -181,6 +182,39 @@ TEST_F(MatrixInSetup, TheChannelListAndTheMatrixInputStripsOpenThePanel) {
     Settle();
     EXPECT_EQ(ChannelFormGlobals().Screens[0].SetupForm, panel);
     EXPECT_EQ(panel->Channel, &Input(1));
+}
+
+// A touch on a strip's name on the matrix inputs screen opens the panel with that strip as
+// its parent; the channel keys hand the panel, and with it the parent, to the next strip.
+TEST_F(MatrixInSetup, ThePanelsParentIsTheStripOfItsChannelOnTheScreen) {
+    Load(4);
+    CommandList().Execute(MatrixInputsCommandSection, MatrixInputsPanelSubID, 0, 1, false);
+    TMatrixInputsForm* screen = MatrixInputsForm();
+    ASSERT_NE(screen, nullptr);
+    Settle();
+    TChannelForm& second = *screen->Channels[1];
+    ASSERT_EQ(second.Channel, &Input(1));
+    paneltest::TapAt(*screen, second.Left() + second.Width() / 2, second.Top() + 6);
+    Settle();
+    auto* panel = dynamic_cast<TMatrixInSetupForm*>(ChannelFormGlobals().Screens[0].SetupForm);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Channel, &Input(1));
+    EXPECT_EQ(panel->ParentChannelForm, &second);
+
+    screen->Perform(umWSController, 67, 1 << 16);
+    Settle();
+    ASSERT_EQ(panel->Channel, &Input(2));
+    EXPECT_EQ(panel->ParentChannelForm, screen->Channels[2]);
+    panel->Close();
+    MainThreadQueue().Drain();
+
+    // The channel list's panel takes the strip too while the screen shows it, and none after.
+    TMatrixInSetupForm& listed = FromList(3);
+    EXPECT_EQ(listed.ParentChannelForm, screen->Channels[3]);
+    CommandList().Execute(MatrixInputsCommandSection, MatrixInputsPanelSubID, 0, 0, false);
+    Settle();
+    listed.SetChannel(&Input(0));
+    EXPECT_EQ(listed.ParentChannelForm, nullptr);
 }
 
 TEST_F(MatrixInSetup, TheCopyListIsOffAndTheOtherMatrixInputsAndItsScrollerReachesTheLast) {

@@ -16,6 +16,7 @@
 #include "external/ExternalModules.h"
 #include "external/ExternalControlCommand.h"
 #include "external/ProtocolLists.h"
+#include "external/forms/ChannelExternalOSC.h"
 #include "external/forms/ExternalControlForm.h"
 #include "external/forms/ZurozuFrames.h"
 #include "foundation/Channel.h"
@@ -451,6 +452,88 @@ TEST_F(ExternalControlFormTest, WithoutTheLibraryThePanelStaysClosed) {
     CheckCueRelayPresent();
     CommandList().Execute(ExternalControlSection, 0, 0, 1, false);
     EXPECT_EQ(ExternalControlForm(), nullptr);
+}
+
+// "Customise", shown while generic OSC is on, opens the channel OSC list over the device list:
+// the eight input rotaries, made "A" .. "H" where missing; an address typed into a row is
+// stored, one that is no OSC address is refused and the stored one stays; a default outside the
+// range stores 0, 1 and 0; the group switches are a section of their own; the list's close key
+// and the end of generic OSC close it.
+TEST_F(ExternalControlFormTest, CustomiseOpensTheChannelOSCList) {
+    TExternalControlForm& f = Open();
+    EXPECT_FALSE(f.CustomiseButton->Visible());
+    CommandList().Execute(ExternalControlSection, 10, ekGenericOSC, 1, false);
+    MainThreadQueue().Drain();
+    f.GetValues();
+    Tap(f, f.CustomiseButton);
+    TChannelExternalOSCForm* list = ChannelExternalOSCForm();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(f.CustomiseButton->Value(), 1);
+    EXPECT_EQ(list->Left(), f.Left() + f.Grid->Left());
+    EXPECT_EQ(list->TitleLabel1->Caption(), "External Channel Controllers OSC");
+    ASSERT_EQ(list->Commands.Count(), 8);
+    for (int32_t r = 1; r <= 8; ++r) {
+        EXPECT_EQ(list->Grid->Cells(1, r), std::string(1, static_cast<char>('A' + r - 1)));
+        EXPECT_EQ(list->Grid->Cells(2, r), "");
+    }
+    auto command = [](uint8_t Type, uint8_t Parameter) {
+        tControlID id;
+        id.Parameter = Parameter;
+        id.Module = 19;
+        id.ChannelType = Type;
+        return SoftCommandList().FindCommand(id);
+    };
+    ASSERT_NE(command(ctInputs, 12), nullptr);
+    // The cell editor as a finger opens it, typed into as the keypad does.
+    auto edit = [&](int32_t Col, int32_t Row, const std::string& Text) {
+        const TRect r = list->Grid->CellRect(Col, Row);
+        paneltest::TapAt(*list, list->Grid->Left() + 1 + r.Left + 5, list->Grid->Top() + 1 + r.Top + 5);
+        MainThreadQueue().Drain();
+        TEdit* editor = list->Grid->InplaceEditor();
+        ASSERT_NE(editor, nullptr);
+        for (int i = 0; i < 32; ++i) SimulateKey(*editor, VK_BACK);
+        constexpr uint16_t PeriodKey = 190;
+        for (char ch : Text)
+            SimulateKey(*editor, ch == '.' ? PeriodKey : static_cast<uint16_t>(std::toupper(static_cast<unsigned char>(ch))),
+                        ch);
+        SimulateKey(*list->Grid->InplaceEditor(), VK_RETURN, '\r');
+        MainThreadQueue().Drain();
+        KeypadsGo();
+    };
+    edit(2, 2, "/fx/*/depth");
+    ASSERT_NE(command(ctInputs, 12)->Binding(), nullptr);
+    EXPECT_EQ(command(ctInputs, 12)->Binding()->Data, "/fx/*/depth");
+    EXPECT_FALSE(command(ctInputs, 12)->UseDefaultOSC);
+    paneltest::TakePopups();
+    edit(2, 2, "fx depth");
+    EXPECT_EQ(paneltest::TakePopups(), Msgs{"\"fx depth\" is not a valid OSC message"});
+    EXPECT_EQ(command(ctInputs, 12)->Binding()->Data, "/fx/*/depth");
+    EXPECT_EQ(list->Grid->Cells(2, 2), "/fx/*/depth");
+    edit(5, 2, "2");
+    EXPECT_FALSE(list->ValuesValid(2) && list->Grid->Cells(5, 2) == "2");
+    EXPECT_EQ(command(ctInputs, 12)->Binding()->MinValue, 0);
+    EXPECT_EQ(command(ctInputs, 12)->Binding()->MaxValue, 1);
+    EXPECT_EQ(command(ctInputs, 12)->DefaultValue, 0);
+
+    Tap(*list, list->GroupSwitchesButton);
+    EXPECT_EQ(list->ChannelType, ctGroupOutputs);
+    ASSERT_NE(command(ctGroupOutputs, 25), nullptr);
+    EXPECT_EQ(command(ctGroupOutputs, 25)->Name.str(), "H");
+    ASSERT_NE(command(ctGroupOutputs, 25)->Binding(), nullptr);
+    EXPECT_EQ(command(ctGroupOutputs, 25)->Binding()->DataType, 0);
+
+    // Its own close key acts as "Customise" does; without generic OSC the list goes.
+    Tap(*list, list->CloseButton);
+    EXPECT_EQ(ChannelExternalOSCForm(), nullptr);
+    EXPECT_EQ(f.CustomiseButton->Value(), 0);
+    Tap(f, f.CustomiseButton);
+    ASSERT_NE(ChannelExternalOSCForm(), nullptr);
+    CommandList().Execute(ExternalControlSection, 10, ekGenericOSC, 0, false);
+    MainThreadQueue().Drain();
+    f.GetValues();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(ChannelExternalOSCForm(), nullptr);
+    EXPECT_FALSE(f.CustomiseButton->Visible());
 }
 
 } // namespace

@@ -10,16 +10,21 @@
 
 #include "external/CueRelayCalls.h"
 #include "external/SoftCommands.h"
+#include "channel_forms/forms/StripForms.h"
+#include "external/forms/SoftChannel.h"
 #include "external/forms/SoftCommandForm.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "platform/Files.h"
 #include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "tests/external/ExternalTestSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/KeyPad.h"
+#include "ui/Sliders32.h"
+#include "ui/FaderFrame.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SoftCommandFormTest {
@@ -146,6 +151,8 @@ TEST_F(SoftCommandFormTest, AFaderIsProgrammedAndCopiedToTheFollowingChannels) {
     TSoftCommandForm* f = ShowSoftCommandEditor(0, SoftControl(5, 33), [&](TSoftCommandForm*) { ++notified; });
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->TitleLabel1->Caption(), "Soft Channel 5 Program");
+    for (const tPXButton32* b : {f->OKButton, f->CancelButton, f->DataTypeIntButton})
+        EXPECT_EQ(b->InvertOuterBorder, b != f->DataTypeIntButton) << b->Name();
     EXPECT_EQ(f->DefaultOSCLabel->Caption().substr(0, 12), "/console/13/");
     ASSERT_TRUE(f->TypeButtons[0]->Visible());
     EXPECT_FALSE(f->OKEnabled());
@@ -218,6 +225,131 @@ TEST_F(SoftCommandFormTest, HUIDefaultsAndTheValueTypeButtons) {
     Tap(*f, f->OKButton);
     EXPECT_EQ(SendOf(2, 34), "B0 0F 01 B0 2F 42 B0 0F 01 B0 2F 02");
     EXPECT_FALSE(f->Visible());
+}
+
+// The strips of soft channels on a screen of their own, made as the banks make them.
+class SoftChannelStrips : public SoftCommandFormTest {
+protected:
+    void TearDown() override {
+        if (TSoftCommandForm* f = SoftCommandEditor(0)) f->Free();
+        MainThreadQueue().Drain();
+        Screen.reset();
+        SoftCommandFormTest::TearDown();
+    }
+    TSoftChannelForm& Strip(uint16_t Number, int32_t Left) {
+        if (!Screen) {
+            Screen = MakeOwned<TTouchForm>(nullptr);
+            Screen->SetBounds(0, 0, TSoftChannelForm::ScreenWidth, TSoftChannelForm::StripHeight);
+            Screen->Show();
+        }
+        tChannel* ch = Console()->FindChannel(ctSoftChannels, Number);
+        EXPECT_NE(ch, nullptr);
+        TChannelForm* made = CreateStripForm(Screen.get(), ch, 0);
+        auto* strip = dynamic_cast<TSoftChannelForm*>(made);
+        EXPECT_NE(strip, nullptr);
+        strip->SetParent(Screen.get());
+        strip->SetBounds(Left, 0, strip->Width(), strip->Height());
+        strip->SetChannel(ch);
+        strip->Show();
+        MainThreadQueue().Drain();
+        return *strip;
+    }
+    // A finger on the strip at (X, Y) of the strip.
+    void TouchStrip(TSoftChannelForm& S, int32_t X, int32_t Y) {
+        paneltest::TapAt(*Screen, S.Left() + X, S.Top() + Y);
+        MainThreadQueue().Drain();
+    }
+    void TouchLabel(TSoftChannelForm& S, const tPXLabel32& L) {
+        const TPoint p = S.ScreenToClient(L.ClientToScreen({L.Width() / 2, L.Height() / 2}));
+        TouchStrip(S, p.X, p.Y);
+    }
+    TOwned<TTouchForm> Screen;
+};
+
+// A soft strip names its channel and, once a control has a command, the control by the
+// command's name; a touch on a label (or the control's area under it) opens the screen's editor
+// on that control beside the strip, the same label again stores and closes it, another label
+// stores and rebinds it.
+TEST_F(SoftChannelStrips, LabelsOpenTheEditorAndShowTheCommandsNames) {
+    TSoftChannelForm& five = Strip(5, 300);
+    TSoftChannelForm& six = Strip(6, 385);
+    EXPECT_EQ(five.SoftChannelFrame->SoftLabel->Caption(), "soft 5");
+    TSoftChannelFrame& f = *five.SoftChannelFrame;
+    EXPECT_EQ(f.RotaryLabels[2]->Caption(), "rotary 3");
+    // Under the label, on the rotary.
+    const tRotary32& knob = *f.Rotaries[2];
+    TouchStrip(five, knob.Left() + knob.Width() / 2, knob.Top() + knob.Height() / 2);
+    TSoftCommandForm* editor = SoftCommandEditor(0);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->Visible());
+    EXPECT_EQ(editor->Controller, &SoftControl(5, 14));
+    EXPECT_EQ(editor->Left(), five.Left() + five.Width());
+    EXPECT_EQ(editor->Top() + editor->Height(), f.RotaryLabels[2]->Top() + f.RotaryLabels[2]->Height());
+    EXPECT_TRUE(five.HighlightBevel->Visible());
+    Tap(*editor, editor->TypeButtons[0]);
+    Type(*editor, editor->NameLabel, "Reverb");
+    ASSERT_TRUE(editor->OKEnabled());
+    TouchLabel(five, *f.RotaryLabels[2]);
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_FALSE(five.HighlightBevel->Visible());
+    EXPECT_EQ(f.RotaryLabels[2]->Caption(), "Reverb");
+    EXPECT_EQ(six.SoftChannelFrame->RotaryLabels[2]->Caption(), "rotary 3");
+
+    // Another label: the open command is stored first (copied to channel 6, whose strip shows
+    // it at once), then the editor takes the new control.
+    TouchLabel(five, *f.ButtonLabels[0]);
+    ASSERT_EQ(editor->Controller, &SoftControl(5, 11));
+    Tap(*editor, editor->TypeButtons[0]);
+    Type(*editor, editor->NameLabel, "Hall");
+    Type(*editor, editor->CopyChannelsLabel, "1");
+    TouchLabel(five, *five.FaderLabel);
+    EXPECT_EQ(editor->Controller, &SoftControl(5, 33));
+    EXPECT_TRUE(editor->Visible());
+    EXPECT_EQ(f.ButtonLabels[0]->Caption(), "Hall");
+    EXPECT_EQ(six.SoftChannelFrame->ButtonLabels[0]->Caption(), "Hall");
+    EXPECT_EQ(five.FaderLabel->Caption(), "fader");
+}
+
+// At the right edge of the screen the editor opens left of the strip; the channel label
+// programs the channel's name; the mute and solo keys only show their controls.
+TEST_F(SoftChannelStrips, TheEditorFitsTheScreenAndTheKeysOnlyShow) {
+    TSoftChannelForm& last = Strip(2, TSoftChannelForm::ScreenWidth - TSoftChannelForm::StripWidth);
+    TouchLabel(last, *last.SoftChannelFrame->SoftLabel);
+    TSoftCommandForm* editor = SoftCommandEditor(0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Controller, &SoftControl(2, 255));
+    EXPECT_EQ(editor->Left() + editor->Width(), last.Left());
+    EXPECT_EQ(editor->NameLabelLabel->Caption(), "channel name:");
+    editor->Close();
+    MainThreadQueue().Drain();
+
+    tController& mute = SoftControl(2, 34);
+    tController& solo = SoftControl(2, 3);
+    for (tPXButton32* key : {last.FaderMuteFrame->MuteButton1, last.SoftChannelFrame->SoloButton}) {
+        SCOPED_TRACE(key->Name());
+        const TPoint p = last.ScreenToClient(key->ClientToScreen({key->Width() / 2, key->Height() / 2}));
+        TouchStrip(last, p.X, p.Y);
+        EXPECT_EQ(mute.OutputValue, 0);
+        EXPECT_EQ(solo.OutputValue, 0);
+        EXPECT_EQ(key->Value(), 0);
+    }
+    EXPECT_EQ(SoftCommandEditor(0)->Visible(), false);
+}
+
+// Without the bridge a label only warns.
+TEST_F(SoftChannelStrips, WithoutTheBridgeALabelWarns) {
+    TSoftChannelForm& s = Strip(3, 100);
+    paneltest::TakePopups();
+    const std::string kept = ProgramFolder();
+    SetProgramFolder("/nonexistent/");
+    CheckCueRelayPresent();
+    TouchLabel(s, *s.SoftChannelFrame->RotaryLabels[0]);
+    SetProgramFolder(kept);
+    CheckCueRelayPresent();
+    EXPECT_EQ(SoftCommandEditor(0), nullptr);
+    EXPECT_EQ(paneltest::TakePopups(true),
+              std::vector<std::string>{"CueRelay not installed|The file CueRelay.dll is required to edit and "
+                                       "operate Soft Channels"});
 }
 
 } // namespace

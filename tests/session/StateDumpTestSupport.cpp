@@ -565,6 +565,9 @@ const std::vector<std::string>& CoveredUnits() {
         "DnBExpanded", "ChannelExternalDnB", "MeyerExpanded",
         // the screens whose L-ISA expanded view was open: window settings, which no load touches
         "ChannelExternalLISA",
+        // the generic OSC views' shared absolute or relative touch and the screens whose view was
+        // open: window settings, which no load touches
+        "OSCExpanded",
         // the last copy's undo, which outlives the copy panel, and the aux setup panels' shared
         // destination set: what the operator did in the windows, which no load touches
         "ChannelCopy", "AuxSetup",

@@ -1,0 +1,74 @@
+// The soft channel strip as the bank layer makes it on a surface's screen, wired as the program
+// is, with the surface emulator: the surface rows on its rotaries and buttons, the row LCD, and
+// its picture.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "channel_forms/forms/StripForms.h"
+#include "external/forms/SoftChannel.h"
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "surfaces/SurfaceObjects.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
+#include "tests/channel_forms/StripFormsSupport.h"
+#include "ui/Sliders32.h"
+
+namespace zx::test_SoftChannelStripTest {
+
+namespace {
+
+using namespace zx::stripformstest;
+
+class SoftChannelStrip : public StripForms {
+protected:
+    SoftChannelStrip() { SessionRecord.nSoftChannels = 6; }
+    // Soft channel 4 on strip 3 of a bank of its own, shown.
+    TSoftChannelForm& Shown() {
+        tChannel* soft = Console()->FindChannel(ctSoftChannels, 4);
+        EXPECT_NE(soft, nullptr);
+        const int32_t bank = Place(0, 3, {{3, soft->DataRec.ID}});
+        SwitchTo(0, 3);
+        Settle();
+        Drain();
+        auto* strip = dynamic_cast<TSoftChannelForm*>(BankStripForm(bank, 3));
+        EXPECT_NE(strip, nullptr);
+        return *strip;
+    }
+    tChannelSection& Section() { return *S->GetChannelSection(1); }
+};
+
+} // namespace
+
+// Rows 1 and 2 of the strip drive rotary and button 1 and 2 of the soft channel; the row LCD
+// says "SOFT".
+TEST_F(SoftChannelStrip, TheSurfaceRowsTakeTheRotariesAndButtons) {
+    TSoftChannelForm& s = Shown();
+    ASSERT_EQ(s.nStrip, 3);
+    EXPECT_EQ(s.SoftChannelFrame->SoftLabel->Caption(), "soft 4");
+    const TSoftChannelFrame& f = *s.SoftChannelFrame;
+    for (int32_t row = 1; row <= 2; ++row) {
+        SCOPED_TRACE(row);
+        const auto n = static_cast<size_t>(row - 1);
+        EXPECT_EQ(Section().GetChannelRotary(row, 3)->Bound<TControl>(), f.Rotaries[n]);
+        EXPECT_EQ(Section().GetChannelSwitch(row, 3)->Indicator(), f.Buttons[n]);
+        EXPECT_EQ(TChannelForm::BoundController(f.Rotaries[n])->ID.Parameter, 10 + 2 * row - 2);
+    }
+    s.DisplayRowLCD(0, 1, 1);
+    EXPECT_EQ(Section().GetAuxRowLCD(0)->GetText(7), "SOFT");
+}
+
+// The strip with its three rows, keys and fader frame.
+TEST_F(SoftChannelStrip, ThePicture) {
+    TSoftChannelForm& s = Shown();
+    s.Invalidate();
+    const TBitmap32 picture = s.Snapshot();
+    testsupport::ExpectMatchesReference(picture, testsupport::ExternalPicturesFolder() + "SoftChannelStrip.png",
+                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_EXTERNAL_PICTURES");
+}
+
+} // namespace zx::test_SoftChannelStripTest
