@@ -444,13 +444,27 @@ TEST_F(SoftChangePath, TheStripsFaderAndMuteFireTheChannelsMacrosThroughTheirMod
             limits.emplace_back(Lower, Upper);
         };
         macros.OnMuteMacroTriggered = [&](tListItem& m) { fired.push_back(&m); };
-        // Up past the upper position, back down past the lower one, then the mute on and off.
-        Slide(*strip, -200);
+        // Up past the upper position, back down past the lower one, then the mute on and off. The
+        // soft strip's fader and keys answer the surface only (a touch opens their command editor).
+        tController* mute = f.MuteButton1->TagController;
+        ASSERT_NE(mute, nullptr);
+        const auto surface = [&](tController& c, float Value) {
+            c.SurfaceInput(0, Value);
+            Settle();
+        };
+        if (c.FaderHeader) surface(*fader, 0.5f);
+        else Slide(*strip, -200);
         ASSERT_GE(f.Fader->Value(), 20);
-        Slide(*strip, 400);
+        if (c.FaderHeader) surface(*fader, 0.0f);
+        else Slide(*strip, 400);
         ASSERT_LE(f.Fader->Value(), 10);
-        Tap(*strip, *f.MuteButton1);
-        Tap(*strip, *f.MuteButton1);
+        if (c.MuteHeader) {
+            surface(*mute, 1.0f);
+            surface(*mute, 0.0f);
+        } else {
+            Tap(*strip, *f.MuteButton1);
+            Tap(*strip, *f.MuteButton1);
+        }
         EXPECT_EQ(fired, (std::vector<const tListItem*>{&up, &down, &on, &off}));
         const int32_t backstop = EffectiveBackstopPosition();
         EXPECT_EQ(limits, (std::vector<std::pair<int32_t, int32_t>>(2, {backstop + 10, backstop + 20})));

@@ -453,9 +453,10 @@ TEST_F(StripForms, APanelTheProgramLacksOpensNothingAndIsLoggedOnce) {
     Drain();
     TChannelForm* strip = BankStripForm(BankA, 1);
     ASSERT_NE(strip, nullptr);
-    // The L-ISA object panel is not built yet.
-    EXPECT_EQ(ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::ExternalLISA, strip), nullptr);
-    EXPECT_EQ(ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::ExternalLISA, strip), nullptr);
+    // The multiband dynamics view of a console without one... the program makes every panel of
+    // the list now but the AFM views, which the external forms make through their own opener.
+    EXPECT_EQ(ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::ExternalAFM, strip), nullptr);
+    EXPECT_EQ(ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::ExternalAFM, strip), nullptr);
     EXPECT_EQ(log.LinesEndingWith("ExpandedForms.CreateExpandedForm").size(), 1u);
 }
 
