@@ -1,5 +1,6 @@
 #include "external/ExternalWiring.h"
 
+#include "external/AFMObjects.h"
 #include "external/BridgeCommandSets.h"
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlCommand.h"
@@ -195,6 +196,7 @@ void WireExternalControl() {
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
     tUpward<tSessionExternalCalls>::Register(&ExternalSessionCalls());
+    StartAFMObjects();
 }
 
 } // namespace zx

@@ -487,6 +487,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the outside libraries, their links and the bridge's connections, which no load
         // touches; the external channel map follows the external modules' values
         "CueRelayCalls", "WavesLink", "ExternalModules", "FourierRemoteLib",
+        // the AFM views' lists and the console-wide dragging and outside-circle state: windows and
+        // console settings, which no load touches
+        "AFMObjects",
         // the open external control panel and soft command editors, which no load touches (the
         // devices are the bridge's)
         "ExternalControlForm", "SoftCommandForm",
