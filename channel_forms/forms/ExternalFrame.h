@@ -55,7 +55,7 @@ public:
 protected:
     void ResizeGeometry() override;
 
-private:
+protected:
     void PlaceRightKnob();
     void DrawKnob(const TRect& Knob, const TGlyphStrip& Bitmap, int32_t SubLevel, TColor Face);
     int32_t fLeftSubLevel = 0, fRightSubLevel = 0, fRightPan = 127, fRightDistance = 127;
