@@ -133,16 +133,33 @@ void TInputChannelForm::ExternalFrameJoystickChange(TObject* Sender) {
     if (!joystick || !ExternalFrame) return;
     TExternalFrame& frame = *ExternalFrame;
     frame.ExtJoystickChange(Sender);
+    if (frame.WritesOwnControllers()) return;
     const uint16_t party = VwExternalParty();
     tVSlider32* fb = frame.GetFBControl();
-    // The AFM frame writes its controllers in the console's notation itself.
-    if (party == VwExtAFM) return;
-    VwSetAt(*this, joystick, joystick->Value());
-    VwSetAt(*this, fb, 255 - joystick->ValueFB());
-    if (party == VwExtLISA) {
+    if (party != VwExtAFM) {
+        VwSetAt(*this, joystick, joystick->Value());
+        VwSetAt(*this, fb, 255 - joystick->ValueFB());
+        if (party == VwExtLISA) {
+            VwSetAt(*this, frame.RightPanSlider, joystick->RightPan());
+            VwSetAt(*this, frame.RightDistanceSlider, 255 - joystick->RightDistance());
+        }
+        return;
+    }
+    if (ConsoleMapGlobals().ConsoleOptions.AFMXYDAValue == 0) {
+        VwSetAt(*this, joystick, joystick->Value());
+        VwSetAt(*this, fb, 255 - joystick->ValueFB());
         VwSetAt(*this, frame.RightPanSlider, joystick->RightPan());
         VwSetAt(*this, frame.RightDistanceSlider, 255 - joystick->RightDistance());
+        return;
     }
+    // Distance and azimuth.
+    auto polar = [this](tIndicator32* Distance, tIndicator32* Angle, const tAFMPolar& P) {
+        if (Distance && Distance->TagController) UpdateController(*Distance->TagController, P.Distance);
+        if (Angle && Angle->TagController) UpdateController(*Angle->TagController, P.Angle);
+    };
+    polar(joystick, fb, AFMPolarPosition(joystick->Value(), joystick->ValueFB()));
+    polar(frame.RightPanSlider, frame.RightDistanceSlider,
+          AFMPolarPosition(joystick->RightPan(), joystick->RightDistance()));
 }
 
 void TInputChannelForm::OutputTouched(TPoint TouchPoint, uint8_t RouteView) {

@@ -51,6 +51,7 @@ public:
     void SetStereoMode(uint8_t aStereoMode) override;
     void CustomRescale() override;
     tVSlider32* GetFBControl() override { return ExtJoystickFBSlider; }
+    bool WritesOwnControllers() const override { return true; }
     void XYDAValueUpdate(uint8_t aXYDA) override;
 
     // The joystick moved: in X/Y the sliders follow it; its values go to their controllers.
