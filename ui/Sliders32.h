@@ -204,6 +204,9 @@ public:
     TPoint JoystickPos{-1, -1};      // pixel offsets of the stick cross from the track origin
     uint32_t StickMoveTime = 0;
     int32_t TrackLengthFB = 0;       // Y travel in pixels
+    // A touch takes the knob under the finger, which then follows the finger; off, the knob
+    // moves by the finger's travel. The base always moves by travel; the object joysticks read it.
+    bool AbsolutePosition = false;
 
     int32_t ValueFB() const { return fValueFB; }
     virtual void SetValueFB(int32_t Value);

@@ -4,7 +4,7 @@
 
 namespace zx {
 
-TDnBExternalFrame::TDnBExternalFrame(TComponent* AOwner) : TExternalFrame(AOwner) {
+TDnBExternalFrame::TDnBExternalFrame(TComponent* AOwner) : TStripExternalFrame(AOwner) {
     SetName("DnBExternalFrame");
     SetBounds(0, 0, 140, 76);
     BackgroundBevel = AddControl<tPXBevel32>("BackgroundBevel", 0, 0, 85, 76, 0);
@@ -41,9 +41,9 @@ TDnBExternalFrame::TDnBExternalFrame(TComponent* AOwner) : TExternalFrame(AOwner
         c->SetVisible(false);
 
     ReplaceJoystick(DnBJoystick, Make<tDnBJoystick>(this), "DnBExternalFrameJoystick");
-    tWidthSlider* width = ReplaceWidthSlider(WidthSlider, "DnBExternalFrameWidthSlider", WidthSlider->Width() - 1);
+    tStripWidthSlider* width = ReplaceWidthSlider(WidthSlider, "DnBExternalFrameWidthSlider", WidthSlider->Width() - 1);
     width->SetActiveColour(0x4CB122);
-    RightWidthSlider = Make<tWidthSlider>(this);
+    RightWidthSlider = Make<tStripWidthSlider>(this);
     RightWidthSlider->SetName("DnBExternalFrameRightWidthSlider");
     RightWidthSlider->CopyTemplate(*width);
     RightWidthSlider->SetBounds(width->Left(), width->Top() + 4, width->Width(), 5);

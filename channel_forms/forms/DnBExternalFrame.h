@@ -10,13 +10,13 @@ public:
     using tExternalJoystick::tExternalJoystick;
 };
 
-class TDnBExternalFrame : public TExternalFrame {
+class TDnBExternalFrame : public TStripExternalFrame {
 public:
     explicit TDnBExternalFrame(TComponent* AOwner);
 
     tJoystick32* DnBJoystick = nullptr;   // the designed joystick; null once replaced
     tHSlider32* WidthSlider = nullptr;    // the bar slider that replaced the designed one
-    tWidthSlider* RightWidthSlider = nullptr;
+    tStripWidthSlider* RightWidthSlider = nullptr;
     tVSlider32* EnSpaceSlider = nullptr;
     tPXButton32* StereoLinkButton = nullptr;
     tPXBevel32* WidthSlider_border = nullptr;

@@ -178,9 +178,9 @@ void tExternalJoystick::Paint() {
 
 // ---- The bar slider ----
 
-tWidthSlider::tWidthSlider(TComponent* AOwner) : tHSlider32(AOwner) {}
+tStripWidthSlider::tStripWidthSlider(TComponent* AOwner) : tHSlider32(AOwner) {}
 
-void tWidthSlider::CopyTemplate(const tHSlider32& Template) {
+void tStripWidthSlider::CopyTemplate(const tHSlider32& Template) {
     AutoSize = false;
     SetBorderSize(1);
     SetColor(Template.Color());
@@ -209,7 +209,7 @@ void tWidthSlider::CopyTemplate(const tHSlider32& Template) {
     MoveKnob(Template.Value() - Value());
 }
 
-bool tWidthSlider::MoveKnob(int32_t dv) {
+bool tStripWidthSlider::MoveKnob(int32_t dv) {
     const int32_t v = std::clamp(Value() + dv, 0, 255);
     const bool changed = v != fValue;
     fValue = v;
@@ -218,7 +218,7 @@ bool tWidthSlider::MoveKnob(int32_t dv) {
     return changed;
 }
 
-void tWidthSlider::Paint() {
+void tStripWidthSlider::Paint() {
     if (!Canvas) return;
     const TRect r = BoundsRect();
     Canvas->Brush.Style = bsSolid;
@@ -234,27 +234,27 @@ void tWidthSlider::Paint() {
 
 // ---- The frame ----
 
-TExternalFrame::TExternalFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
+TStripExternalFrame::TStripExternalFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     // The external module's type.
     HelpContext = 19;
 }
 
-TChannelForm* TExternalFrame::Strip() const {
+TChannelForm* TStripExternalFrame::Strip() const {
     for (TComponent* o = Owner(); o; o = o->Owner())
         if (auto* f = dynamic_cast<TChannelForm*>(o)) return f;
     return nullptr;
 }
 
-void TExternalFrame::PassToController(tIndicator32& Control) {
+void TStripExternalFrame::PassToController(tIndicator32& Control) {
     if (TChannelForm* strip = Strip(); strip && Control.TagController) strip->ControllerChange(&Control);
 }
 
-void TExternalFrame::CustomRescale() {
+void TStripExternalFrame::CustomRescale() {
     Joystick->Mark1Pos = 4;
     Joystick->Mark2Pos = 9;
 }
 
-void TExternalFrame::ReplaceJoystick(tJoystick32*& Designed, tExternalJoystick* Made, const char* Name) {
+void TStripExternalFrame::ReplaceJoystick(tJoystick32*& Designed, tExternalJoystick* Made, const char* Name) {
     tExternalJoystick& j = *Made;
     j.SetName(Name);
     j.SetCaption("");
@@ -286,8 +286,8 @@ void TExternalFrame::ReplaceJoystick(tJoystick32*& Designed, tExternalJoystick* 
     Joystick = Made;
 }
 
-tWidthSlider* TExternalFrame::ReplaceWidthSlider(tHSlider32*& Designed, const char* Name, int32_t TrackLength) {
-    auto* s = Make<tWidthSlider>(this);
+tStripWidthSlider* TStripExternalFrame::ReplaceWidthSlider(tHSlider32*& Designed, const char* Name, int32_t TrackLength) {
+    auto* s = Make<tStripWidthSlider>(this);
     s->SetName(Name);
     s->CopyTemplate(*Designed);
     s->TrackLength = TrackLength;
@@ -296,7 +296,7 @@ tWidthSlider* TExternalFrame::ReplaceWidthSlider(tHSlider32*& Designed, const ch
     return s;
 }
 
-void TExternalFrame::WireCommonEvents() {
+void TStripExternalFrame::WireCommonEvents() {
     Joystick->OnChange = [this](TObject* S) { ExtJoystickChange(S); };
     ExtJoystickFBSlider->OnValueChange = [this](TObject* S) { ExtJoystickFBSliderValueChange(S); };
     RightDistanceSlider->OnValueChange = [this](TObject* S) { RightDistanceSliderValueChange(S); };
@@ -305,7 +305,7 @@ void TExternalFrame::WireCommonEvents() {
     RightSubLevelSlider->OnValueChange = [this](TObject* S) { RightSubLevelSliderValueChange(S); };
 }
 
-void TExternalFrame::ExtJoystickChange(TObject* /*Sender*/) {
+void TStripExternalFrame::ExtJoystickChange(TObject* /*Sender*/) {
     JoystickFBSliderChanging = true;
     ExtJoystickFBSlider->SetValue(255 - Joystick->ValueFB());
     RightDistanceSlider->SetValue(255 - Joystick->RightDistance());
@@ -321,21 +321,21 @@ void TExternalFrame::ExtJoystickChange(TObject* /*Sender*/) {
     }
 }
 
-void TExternalFrame::ExtJoystickFBSliderValueChange(TObject* /*Sender*/) {
+void TStripExternalFrame::ExtJoystickFBSliderValueChange(TObject* /*Sender*/) {
     if (!JoystickFBSliderChanging) Joystick->SetValueFB(255 - ExtJoystickFBSlider->Value());
 }
 
-void TExternalFrame::RightDistanceSliderValueChange(TObject* /*Sender*/) {
+void TStripExternalFrame::RightDistanceSliderValueChange(TObject* /*Sender*/) {
     if (!JoystickFBSliderChanging) Joystick->SetRightDistance(255 - RightDistanceSlider->Value());
 }
 
-void TExternalFrame::RightPanSliderValueChange(TObject* /*Sender*/) {
+void TStripExternalFrame::RightPanSliderValueChange(TObject* /*Sender*/) {
     if (!JoystickFBSliderChanging) Joystick->SetRightPan(RightPanSlider->Value());
 }
 
-void TExternalFrame::SubLevelSliderValueChange(TObject* /*Sender*/) { Joystick->SetLeftSubLevel(SubLevelSlider->Value()); }
+void TStripExternalFrame::SubLevelSliderValueChange(TObject* /*Sender*/) { Joystick->SetLeftSubLevel(SubLevelSlider->Value()); }
 
-void TExternalFrame::RightSubLevelSliderValueChange(TObject* /*Sender*/) {
+void TStripExternalFrame::RightSubLevelSliderValueChange(TObject* /*Sender*/) {
     Joystick->SetRightSubLevel(RightSubLevelSlider->Value());
 }
 

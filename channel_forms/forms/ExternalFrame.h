@@ -69,18 +69,18 @@ protected:
 };
 
 // A horizontal bar whose width follows the value, centred in the control, with its caption.
-class tWidthSlider : public tHSlider32 {
+class tStripWidthSlider : public tHSlider32 {
 public:
-    explicit tWidthSlider(TComponent* AOwner);
+    explicit tStripWidthSlider(TComponent* AOwner);
     // Takes the template's look, range, binding and place.
     void CopyTemplate(const tHSlider32& Template);
     bool MoveKnob(int32_t dv) override;
     void Paint() override;
 };
 
-class TExternalFrame : public TTouchFrame {
+class TStripExternalFrame : public TTouchFrame {
 public:
-    explicit TExternalFrame(TComponent* AOwner);
+    explicit TStripExternalFrame(TComponent* AOwner);
 
     tPXBevel32* BackgroundBevel = nullptr;
     // The replacing joystick.
@@ -118,14 +118,14 @@ protected:
     // Replaces the designed joystick by Made, which takes its place, look, binding and values.
     void ReplaceJoystick(tJoystick32*& Designed, tExternalJoystick* Made, const char* Name);
     // Replaces a designed slider by a bar slider of the same place and binding.
-    tWidthSlider* ReplaceWidthSlider(tHSlider32*& Designed, const char* Name, int32_t TrackLength);
+    tStripWidthSlider* ReplaceWidthSlider(tHSlider32*& Designed, const char* Name, int32_t TrackLength);
     // A control of the frame at its designed place.
     template <class T> T* AddControl(const char* Name, int32_t L, int32_t T0, int32_t W, int32_t H, uint32_t Header);
     void WireCommonEvents();
 };
 
 template <class T>
-T* TExternalFrame::AddControl(const char* Name, int32_t L, int32_t T0, int32_t W, int32_t H, uint32_t Header) {
+T* TStripExternalFrame::AddControl(const char* Name, int32_t L, int32_t T0, int32_t W, int32_t H, uint32_t Header) {
     auto* c = Make<T>(this);
     c->SetName(Name);
     c->SetParent(this);

@@ -21,7 +21,7 @@ class TButtonListFrame;
 class TChannelMeterFrame;
 class TCompressorFrame;
 class TEQFrame;
-class TExternalFrame;
+class TStripExternalFrame;
 class TFaderMuteFrame;
 class TFiltersFrame;
 class TGateFrame;
@@ -69,7 +69,7 @@ public:
     // The form shows one member of an unfolded multi-channel; set before SetChannel.
     bool UnfoldedMulti = false;
     // Made and freed at run time, owned by the form as components; none.
-    TExternalFrame* ExternalFrame = nullptr;
+    TStripExternalFrame* ExternalFrame = nullptr;
     TVantleViewFrame* VantleViewFrame = nullptr;
     TVantlePreAmpFrame* PreAmpFrame = nullptr;
     // Hidden rows for surface aux rows 1..3 (index row - 1) locked to a send out of view; a slot

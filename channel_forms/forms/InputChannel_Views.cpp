@@ -131,7 +131,7 @@ void TInputChannelForm::SurroundPanFrameSubRouteButtonValueChange(TObject* /*Sen
 void TInputChannelForm::ExternalFrameJoystickChange(TObject* Sender) {
     auto* joystick = dynamic_cast<tExternalJoystick*>(Sender);
     if (!joystick || !ExternalFrame) return;
-    TExternalFrame& frame = *ExternalFrame;
+    TStripExternalFrame& frame = *ExternalFrame;
     frame.ExtJoystickChange(Sender);
     if (frame.WritesOwnControllers()) return;
     const uint16_t party = VwExternalParty();

@@ -15,7 +15,7 @@ namespace {
 const std::string Unassigned = "(unassigned)";
 constexpr uint32_t ObjectNumberHeader = ExternalHeader(5);
 
-tPXButton32* MeyerKey(TExternalFrame& Frame, tPXButton32* Key, const char* Caption) {
+tPXButton32* MeyerKey(TStripExternalFrame& Frame, tPXButton32* Key, const char* Caption) {
     (void)Frame;
     Key->SetCaption(Caption);
     Key->SetAlignment(taCenter);
@@ -27,7 +27,7 @@ tPXButton32* MeyerKey(TExternalFrame& Frame, tPXButton32* Key, const char* Capti
 
 } // namespace
 
-TMeyerExternalFrame::TMeyerExternalFrame(TComponent* AOwner) : TExternalFrame(AOwner) {
+TMeyerExternalFrame::TMeyerExternalFrame(TComponent* AOwner) : TStripExternalFrame(AOwner) {
     SetName("MeyerExternalFrame");
     SetBounds(0, 0, 140, 100);
     BackgroundBevel = AddControl<tPXBevel32>("BackgroundBevel", 0, 0, 85, 100, 0);
@@ -74,7 +74,7 @@ TMeyerExternalFrame::TMeyerExternalFrame(TComponent* AOwner) : TExternalFrame(AO
         c->SetVisible(false);
 
     ReplaceJoystick(MeyerJoystick, Make<tMeyerJoystick>(this), "MeyerExternalFrameJoystick");
-    tWidthSlider* spread = ReplaceWidthSlider(SpreadSlider, "MeyerExternalFrameWidthSlider", SpreadSlider->Width());
+    tStripWidthSlider* spread = ReplaceWidthSlider(SpreadSlider, "MeyerExternalFrameWidthSlider", SpreadSlider->Width());
     spread->SetActiveColour(0x4CB122);
     CrossfadeSlider->TrackLength = CrossfadeSlider->Width();
     RateSlider->TrackLength = RateSlider->Height();

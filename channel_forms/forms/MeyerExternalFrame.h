@@ -16,7 +16,7 @@ public:
     using tExternalJoystick::tExternalJoystick;
 };
 
-class TMeyerExternalFrame : public TExternalFrame {
+class TMeyerExternalFrame : public TStripExternalFrame {
 public:
     explicit TMeyerExternalFrame(TComponent* AOwner);
 

@@ -279,7 +279,7 @@ void TDnBExpandedForm::FormCreate(TObject* Sender) {
     };
 
     tHSlider32* designedSpread = SpreadSlider;
-    auto* width = Make<tWidthSlider>(this);
+    auto* width = Make<tStripWidthSlider>(this);
     width->SetName("DnBExpandedWidthSlider");
     width->CopyTemplate(*designedSpread);
     width->SetResponseCurve(DnBJoystickResponse());
@@ -289,7 +289,7 @@ void TDnBExpandedForm::FormCreate(TObject* Sender) {
     width->SetBorderSize(0);
     designedSpread->Free();
     SpreadSlider = width;
-    RightWidthSlider = Make<tWidthSlider>(this);
+    RightWidthSlider = Make<tStripWidthSlider>(this);
     RightWidthSlider->SetName("DnBExpandedRightWidthSlider");
     RightWidthSlider->CopyTemplate(*width);
     RightWidthSlider->SetResponseCurve(DnBJoystickResponse());

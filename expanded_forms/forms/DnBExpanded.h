@@ -13,7 +13,7 @@ namespace zx {
 
 class tHSlider32;
 class tVSlider32;
-class tWidthSlider;
+class tStripWidthSlider;
 class TDnBObjectNumberForm;
 
 // The ABS/REL touch mode of every d&b view (absolute at start), kept across views.
@@ -65,7 +65,7 @@ public:
     tPXButton32* RightKnob37Button = nullptr;
 
     tDnBJoystick* DnBJoystick = nullptr;
-    tWidthSlider* RightWidthSlider = nullptr;
+    tStripWidthSlider* RightWidthSlider = nullptr;
     // The open picker; none.
     TDnBObjectNumberForm* ObjectNumberForm = nullptr;
     bool JoystickFBSliderChanging = false;

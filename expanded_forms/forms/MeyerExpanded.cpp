@@ -296,7 +296,7 @@ void TMeyerExpandedForm::FormCreate(TObject* Sender) {
     designed.Free();
     MeyerLargeJoystick = nullptr;
 
-    RightWidthSlider = Make<tWidthSlider>(this);
+    RightWidthSlider = Make<tStripWidthSlider>(this);
     RightWidthSlider->SetName("MeyerExpandedRightWidthSlider");
     RightWidthSlider->CopyTemplate(*CrossFadeSlider);
     RightWidthSlider->MessageHeader = 0;

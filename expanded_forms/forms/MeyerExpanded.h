@@ -15,7 +15,7 @@ class tJoystick32;
 class tHSlider32;
 class tVSlider32;
 class tRotary32;
-class tWidthSlider;
+class tStripWidthSlider;
 struct tMeyerExternalControlRec;
 
 // A name the Spacemap reports when nothing is assigned.
@@ -69,7 +69,7 @@ public:
     tPXButton32* RightKnob37Button = nullptr;
 
     tMeyerJoystick* MeyerJoystick = nullptr;
-    tWidthSlider* RightWidthSlider = nullptr;
+    tStripWidthSlider* RightWidthSlider = nullptr;
     bool JoystickFBSliderChanging = false;
     bool bAllControlEnabled = false;
     bool bPlayControlEnabled = false;

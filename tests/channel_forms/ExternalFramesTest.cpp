@@ -74,8 +74,8 @@ TEST_F(ExternalFrames, DraggingEitherJoystickKnobMovesTheExternalModulesControll
         SCOPED_TRACE(kind == 0 ? "d&b" : "Meyer");
         if (Strip) Strip->Free();
         Strip = nullptr;
-        TExternalFrame* frame = kind == 0 ? static_cast<TExternalFrame*>(Make<DnBHost>().Frame)
-                                          : static_cast<TExternalFrame*>(Make<MeyerHost>().Frame);
+        TStripExternalFrame* frame = kind == 0 ? static_cast<TStripExternalFrame*>(Make<DnBHost>().Frame)
+                                          : static_cast<TStripExternalFrame*>(Make<MeyerHost>().Frame);
         if (kind == 1) static_cast<TMeyerExternalFrame*>(frame)->EnableAllControls(true);
         tExternalJoystick& j = *frame->Joystick;
         ASSERT_EQ(j.TagController, Ext(10));
@@ -136,7 +136,7 @@ TEST_F(ExternalFrames, TheDnBFrameReplacesItsDesignedControlsAndFollowsTheStereo
     EXPECT_EQ(f.Joystick->MarkColour, 0x4CB122u);
     EXPECT_EQ(f.Joystick->Mark1Pos, 4);
     EXPECT_EQ(f.Joystick->Mark2Pos, 9);
-    auto* width = dynamic_cast<tWidthSlider*>(f.WidthSlider);
+    auto* width = dynamic_cast<tStripWidthSlider*>(f.WidthSlider);
     ASSERT_NE(width, nullptr);
     EXPECT_EQ(width->Name(), "DnBExternalFrameWidthSlider");
     EXPECT_EQ(width->MessageHeader, ExternalHeader(14));

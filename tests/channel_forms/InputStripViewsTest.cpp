@@ -502,7 +502,7 @@ TEST(AFMPolar, TheJoysticksPositionAsDistanceAndAzimuth) {
 TEST_F(InputStripOutside, TheOutsideJoystickDrivesItsControllers) {
     TInputChannelForm& f = ShowObject(1 << 4);
     ASSERT_NE(f.ExternalFrame, nullptr);
-    TExternalFrame& x = *f.ExternalFrame;
+    TStripExternalFrame& x = *f.ExternalFrame;
     tController* joystick = f.BoundController(x.Joystick);
     tVSlider32* fbControl = x.GetFBControl();
     tController* fb = f.BoundController(fbControl);
@@ -609,7 +609,7 @@ TEST_F(InputStripOutside, TheVisibleSendRowsFollowThePannerAndTheBroadcastExtens
         {"stereo broadcast", 2, true, false, 5}, {"LCR", 3, false, false, 6},
         {"surround", 5, false, false, 5},       {"surround broadcast", 6, true, true, 4},
     };
-    TExternalFrame* frame = f.ExternalFrame;
+    TStripExternalFrame* frame = f.ExternalFrame;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         f.MaxBussMode = c.MaxBussMode;
