@@ -22,7 +22,7 @@ public:
                           int32_t Upper) override {
         if (auto* m = dynamic_cast<tExternalModule*>(&Module)) m->CheckFaderStarts(ParameterID, OldPos, NewPos, Lower, Upper);
     }
-    TExternalFrame* MakeAFMExternalFrame(TComponent* Owner) override { return Make<TAFMExternalFrame>(Owner); }
+    TStripExternalFrame* MakeAFMExternalFrame(TComponent* Owner) override { return Make<TAFMExternalFrame>(Owner); }
 };
 
 class tExternalControlLink : public tExternalControlCalls {

@@ -9,7 +9,7 @@ namespace zx {
 
 class TComponent;
 class TControl;
-class TExternalFrame;
+class TStripExternalFrame;
 class tModule;
 
 class tExternalFrameCalls {
@@ -27,7 +27,7 @@ public:
         NoteUnregisteredCall("ExternalFrames.CheckFaderStarts");
     }
     // The AFM object frame of an input strip, owned by Owner; null while unregistered.
-    virtual TExternalFrame* MakeAFMExternalFrame(TComponent* /*Owner*/) {
+    virtual TStripExternalFrame* MakeAFMExternalFrame(TComponent* /*Owner*/) {
         NoteUnregisteredCall("ExternalFrames.MakeAFMExternalFrame");
         return nullptr;
     }

@@ -105,7 +105,7 @@ TBitmap32 AFMBackground(int32_t Width, int32_t Height, bool DistanceAzimuth) {
 
 // ---- The frame ----
 
-TAFMExternalFrame::TAFMExternalFrame(TComponent* AOwner) : TExternalFrame(AOwner) {
+TAFMExternalFrame::TAFMExternalFrame(TComponent* AOwner) : TStripExternalFrame(AOwner) {
     SetName("AFMExternalFrame");
     SetBounds(0, 0, 140, 76);
     BackgroundBevel = AddControl<tPXBevel32>("BackgroundBevel", 0, 0, 85, 76, 0);
@@ -119,8 +119,7 @@ TAFMExternalFrame::TAFMExternalFrame(TComponent* AOwner) : TExternalFrame(AOwner
     AFMJoystick->SetValue(127);
     AFMJoystick->SetValueFB(127);
     WidthSlider = AddControl<tHSlider32>("WidthSlider", 4, 54, 55, 8, ExternalHeader(afm::Width));
-    WidthSlider->SetColor(0x505050);
-    WidthSlider->SetActiveColour(0xC17100);
+    WidthSlider->SetColor(0x9A6A2A);
     WidthSlider->SetCaption("width");
     ElevationSlider = AddControl<tVSlider32>("ElevationSlider", 64, 4, 8, 45, ExternalHeader(afm::LayerLevel));
     ElevationSlider->SetColor(0x7A5A2A);
@@ -165,16 +164,21 @@ TAFMExternalFrame::TAFMExternalFrame(TComponent* AOwner) : TExternalFrame(AOwner
     Joystick->MarkColour = AFMMarkColour;
     Joystick->FlashColour = clWhite;
     Joystick->SetBorderSize(0);
-    tWidthSlider* width = ReplaceWidthSlider(WidthSlider, "AFMExternalFrameWidthSlider", WidthSlider->Width() - 1);
-    width->SetActiveColour(0xC17100);
-    RightWidthSlider = Make<tWidthSlider>(this);
-    RightWidthSlider->SetName("AFMExternalFrameRightWidthSlider");
-    RightWidthSlider->CopyTemplate(*width);
-    RightWidthSlider->SetBounds(width->Left(), width->Top() + 4, width->Width(), 5);
-    RightWidthSlider->TouchRect = RightWidthSlider->BoundsRect();
-    RightWidthSlider->TrackLength = width->Width() - 1;
-    RightWidthSlider->SetActiveColour(0x7A9A2A);
-    RightWidthSlider->SetCaption("");
+    auto bar = [this](const tHSlider32& From, const char* Name, int32_t Down, int32_t Height) {
+        auto* s = Make<tWidthSlider>(this);
+        s->SetName(Name);
+        s->CopyProperties(From, nullptr);
+        s->SetBounds(From.Left(), From.Top() + Down, From.Width(), Height);
+        s->TouchRect = s->BoundsRect();
+        s->TrackLength = s->Width() - 1;
+        return s;
+    };
+    tWidthSlider* width = bar(*WidthSlider, "AFMExternalFrameWidthSlider", 0, WidthSlider->Height());
+    width->SetCaption(WidthSlider->Caption());
+    WidthSlider->Free();
+    WidthSlider = width;
+    RightWidthSlider = bar(*width, "AFMExternalFrameRightWidthSlider", 4, 5);
+    RightWidthSlider->SetColor(0x2A7A5A);
     RightWidthSlider->SetVisible(false);
     RightWidthSlider->MessageHeader = width->MessageHeader + 10;
     for (tVSlider32* e : {ElevationSlider, RightElevationSlider}) {

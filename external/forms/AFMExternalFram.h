@@ -4,6 +4,7 @@
 // shows them in the console's notation (X/Y, or distance and azimuth).
 #include "channel_forms/forms/ExternalFrame.h"
 #include "external/AFMObjects.h"
+#include "external/forms/ExternalObjectControls.h"
 #include "platform/Bitmap32.h"
 
 namespace zx {
@@ -30,13 +31,13 @@ private:
     int32_t RingStep(int32_t Level) const;
 };
 
-class TAFMExternalFrame : public TExternalFrame, public tAFMNotationView {
+class TAFMExternalFrame : public TStripExternalFrame, public tAFMNotationView {
 public:
     explicit TAFMExternalFrame(TComponent* AOwner);
     ~TAFMExternalFrame() override;
 
     tJoystick32* AFMJoystick = nullptr;    // the designed joystick; null once replaced
-    tHSlider32* WidthSlider = nullptr;     // the bar slider that replaced the designed one
+    tHSlider32* WidthSlider = nullptr;     // the width bar that replaced the designed slider
     tWidthSlider* RightWidthSlider = nullptr;
     tVSlider32* ElevationSlider = nullptr;
     tVSlider32* RightElevationSlider = nullptr;
