@@ -1,0 +1,236 @@
+// The AFM channel view an input strip opens for its channel, wired as the program is: opening,
+// reopening and switching the notation change no controller; the position control dragged by a
+// finger writes X and Y or distance and azimuth, and the knobs place it; the delay mode steps
+// MIN, FULL, NONE; the centre keys by mouse.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "channel_forms/forms/InputChannel.h"
+#include "external/AFMObjects.h"
+#include "external/ExternalControlCommand.h"
+#include "external/forms/AFMExternalFram.h"
+#include "external/forms/ChannelExternalAFM.h"
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Module.h"
+#include "tests/channel_forms/StripFrameSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "ui/Sliders32.h"
+
+namespace zx::test_AFMChannelViewTest {
+
+using namespace zx::mainunittest;
+
+namespace {
+
+class AFMChannelView : public MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        MakeForm().LoadSession(WriteSession("show.ses", 14));
+        ASSERT_NE(Console(), nullptr);
+        Ch = Console()->FindChannelID(0x0102);
+        ASSERT_NE(Ch, nullptr);
+        ConsoleMapGlobals().ConsoleRec.ExternalOptions = 1 << 5;   // AFM
+        ConsoleMapGlobals().ConsoleOptions.AFMXYDAValue = 0;
+        Ch->DataRec.ExternalControllers = 1 | 1 << 5;
+        Strip = CreateForm<TInputChannelForm>(Form);
+        Strip->SetBounds(0, 0, 85, 1105);
+        Strip->Show();
+        Strip->SetChannel(Ch);
+        // The mouse acts as a finger on the views the strip opens.
+        Strip->SetLeftButtonTouch(true, false);
+        testsupport::SettleChanges();
+    }
+    void TearDown() override {
+        if (View()) View()->Close();
+        if (Strip) Strip->Free();
+        ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0;
+        ConsoleMapGlobals().ConsoleOptions.AFMXYDAValue = 0;
+        MainFormFixture::TearDown();
+    }
+    static TChannelExternalAFMForm* View() {
+        return dynamic_cast<TChannelExternalAFMForm*>(ChannelFormGlobals().Screens[0].ExternalForm);
+    }
+    TChannelExternalAFMForm& Open() {
+        Strip->DisplayExternalForm();
+        testsupport::SettleChanges();
+        TChannelExternalAFMForm* v = View();
+        if (!v) throw std::runtime_error("no AFM view");
+        // Where the test's main form shows it (its place is the surface screen's bottom right).
+        v->SetBounds(100, 0, v->Width(), v->Height());
+        return *v;
+    }
+    tController* Ext(uint8_t Parameter) const { return Ch->FindController(19, 0, Parameter); }
+    void SetExt(uint8_t Parameter, float Value) {
+        Ext(Parameter)->SetOutputValue(true, true, Value);
+        testsupport::SettleChanges();
+    }
+    std::map<int, float> Values() const {
+        std::map<int, float> out;
+        for (const tController* c : *Ch->FindFirstModule(19)) out[c->ID.Parameter] = c->OutputValue;
+        return out;
+    }
+    static void Notation(int32_t XYDA) {
+        CommandList().Execute(ExternalControlSection, 32, 0, XYDA, false);
+        testsupport::SettleChanges();
+    }
+    static void Drag(TChannelExternalAFMForm& V, int32_t dx, int32_t dy) {
+        const tAFMJoystick& j = *V.AFMJoystick;
+        const int32_t x = j.Left() + (j.rKnob.Left + j.rKnob.Right) / 2, y = j.Top() + (j.rKnob.Top + j.rKnob.Bottom) / 2;
+        SimulateTouch(V, TTouchAction::Down, x, y);
+        SimulateTouch(V, TTouchAction::Move, x + dx / 2, y + dy / 2);
+        SimulateTouch(V, TTouchAction::Move, x + dx, y + dy);
+        SimulateTouch(V, TTouchAction::Up, x + dx, y + dy);
+        testsupport::SettleChanges();
+    }
+    static void Tap(TControl& F, const TControl& C) {
+        const int32_t x = C.Left() + C.Width() / 2, y = C.Top() + C.Height() / 2;
+        SimulateTouch(F, TTouchAction::Down, x, y);
+        SimulateTouch(F, TTouchAction::Up, x, y);
+        testsupport::SettleChanges();
+    }
+    static void Click(TControl& F, const TControl& C) {
+        const int32_t x = C.Left() + C.Width() / 2, y = C.Top() + C.Height() / 2;
+        SimulateMouse(F, TMouseAction::Down, mbLeft, x, y);
+        SimulateMouse(F, TMouseAction::Up, mbLeft, x, y);
+        testsupport::SettleChanges();
+    }
+
+    tChannel* Ch = nullptr;
+    TInputChannelForm* Strip = nullptr;
+};
+
+TEST_F(AFMChannelView, OpeningReopeningAndSwitchingTheNotationChangeNoController) {
+    const std::pair<uint8_t, float> set[] = {{10, 0.3f}, {12, 0.8f}, {14, 0.6f}, {16, 0.7f}, {18, 0.4f}, {11, 0.5f}};
+    for (const auto& [p, v] : set) SetExt(p, v);
+    const std::map<int, float> before = Values();
+    TChannelExternalAFMForm& v = Open();
+    EXPECT_EQ(v.ElevationKnob->TagController, Ext(16));
+    EXPECT_EQ(v.PanKnob->TagController, Ext(10));
+    EXPECT_EQ(Values(), before);
+    const int32_t elevation = v.ElevationKnob->Value();
+    ASSERT_NE(v.AFMJoystick, nullptr);
+    EXPECT_EQ(v.AFMJoystick->Name(), "AFMExternalJoystick");
+    EXPECT_EQ((tAFMPoint{v.AFMJoystick->Value(), v.AFMJoystick->ValueFB()}),
+              (tAFMPoint{v.PanKnob->Value(), 255 - v.DistanceKnob->Value()}));
+    bool listed = false;
+    for (tAFMNotationView* n : AFMChannelViews()) listed |= n == static_cast<tAFMNotationView*>(&v);
+    EXPECT_TRUE(listed);
+    struct tStep {
+        int32_t XYDA;
+        const char *X, *Y, *Zero;
+    };
+    for (const tStep& s : {tStep{1, "Distance", "Azimuth", "Zero"}, tStep{0, "X", "Y", "Center X"},
+                           tStep{1, "Distance", "Azimuth", "Zero"}, tStep{0, "X", "Y", "Center X"}}) {
+        SCOPED_TRACE(s.XYDA);
+        Notation(s.XYDA);
+        EXPECT_EQ(v.XLabel->Caption(), s.X);
+        EXPECT_EQ(v.YLabel->Caption(), s.Y);
+        EXPECT_EQ(v.CenterXLabel->Caption(), s.Zero);
+        EXPECT_EQ(v.ElevationKnob->Value(), elevation);
+        EXPECT_EQ(Values(), before);
+        const tAFMPoint shown{v.AFMJoystick->Value(), v.AFMJoystick->ValueFB()};
+        const tAFMPoint expected = s.XYDA ? AFMPointFromDistanceAzimuth(v.PanKnob->Value(), v.DistanceKnob->Value())
+                                          : tAFMPoint{v.PanKnob->Value(), 255 - v.DistanceKnob->Value()};
+        EXPECT_EQ(shown, expected);
+    }
+    // Closed and opened again: still nothing changed.
+    v.Close();
+    testsupport::SettleChanges();
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_TRUE(AFMChannelViews().empty());
+    Notation(1);
+    TChannelExternalAFMForm& again = Open();
+    EXPECT_EQ(again.ElevationKnob->Value(), elevation);
+    EXPECT_EQ(Values(), before);
+}
+
+// The view takes button touches only: its position control is moved here as the expanded view
+// or a surface joystick moves it, and its change handler writes the controllers.
+TEST_F(AFMChannelView, ThePositionControlWritesXAndYOrDistanceAndAzimuth) {
+    TChannelExternalAFMForm& v = Open();
+    tAFMJoystick& j = *v.AFMJoystick;
+    auto move = [&](int32_t X, int32_t Y) {
+        j.SetPosition(X, Y);
+        v.AFMSmlJoystickChange(&j);
+        testsupport::SettleChanges();
+    };
+    move(200, 60);
+    EXPECT_EQ(v.PanKnob->Value(), 200);
+    EXPECT_EQ(v.DistanceKnob->Value(), 255 - 60);
+    EXPECT_FLOAT_EQ(Ext(10)->OutputValue, v.PanKnob->FindCurveValue(200));
+    EXPECT_FLOAT_EQ(Ext(12)->OutputValue, v.DistanceKnob->FindCurveValue(255 - 60));
+    EXPECT_EQ((tAFMPoint{j.Value(), j.ValueFB()}), (tAFMPoint{200, 60}));
+
+    Notation(1);
+    struct tCase {
+        int32_t X, Y;
+        bool Outside;
+    };
+    for (const tCase& c : {tCase{0, 127, false}, tCase{127, 0, false}, tCase{255, 255, true}, tCase{0, 255, true}}) {
+        SCOPED_TRACE(std::to_string(c.X) + "," + std::to_string(c.Y));
+        move(c.X, c.Y);
+        const tAFMPolarValue p = AFMPolarFromPoint(c.X, c.Y);
+        EXPECT_NEAR(Ext(10)->OutputValue, std::min(p.DistanceControl, 1.0f), 1e-6);
+        EXPECT_NEAR(Ext(12)->OutputValue, p.AzimuthControl, 1e-6);
+        EXPECT_EQ(AFMShared().Outside, c.Outside);
+        if (c.Outside) {
+            EXPECT_EQ(AFMShared().OutsideDistance, static_cast<int32_t>(std::lround(p.Distance)));
+            // Outside the circle the knobs do not pull the control back in.
+            EXPECT_EQ((tAFMPoint{j.Value(), j.ValueFB()}), (tAFMPoint{c.X, c.Y}));
+        }
+    }
+}
+
+TEST_F(AFMChannelView, TheDelayModeStepsAndTheCentreKeys) {
+    TChannelExternalAFMForm& v = Open();
+    struct tStep {
+        float Before, After;
+        const tPXLabel32* Red;
+        int32_t Knee;
+    };
+    for (const tStep& s : {tStep{0.0f, 0.5f, v.DelayModeFullLabel, 65}, tStep{0.5f, 1.0f, v.DelayModeOffLabel, 90},
+                           tStep{1.0f, 0.0f, v.DelayModeMinLabel, 43}}) {
+        SCOPED_TRACE(s.Before);
+        SetExt(11, s.Before);
+        Tap(v, *v.DelayModeSwitch);
+        EXPECT_FLOAT_EQ(Ext(11)->OutputValue, s.After);
+        EXPECT_EQ(v.DelayModeSwitch->Value(), 0);
+        EXPECT_EQ(s.Red->Color(), 0x0000FFu);
+        EXPECT_EQ(v.KneeIndicator->Top(), s.Knee);
+    }
+    // A mode label sets its mode.
+    Tap(v, *v.DelayModeOffLabel);
+    EXPECT_FLOAT_EQ(Ext(11)->OutputValue, 1.0f);
+    // The centre keys by mouse: X/Y to the middle; distance/azimuth distance to zero.
+    SetExt(10, 0.9f);
+    SetExt(12, 0.1f);
+    Click(v, *v.CenterX);
+    Click(v, *v.CenterY);
+    EXPECT_EQ(v.PanKnob->Value(), 128);
+    EXPECT_EQ(v.DistanceKnob->Value(), 128);
+    EXPECT_NEAR(Ext(10)->OutputValue, 128 / 255.0f, 1e-3);
+    EXPECT_NEAR(Ext(12)->OutputValue, 128 / 255.0f, 1e-3);
+    Notation(1);
+    Click(v, *v.CenterX);
+    EXPECT_EQ(v.PanKnob->Value(), 0);
+    EXPECT_FLOAT_EQ(Ext(10)->OutputValue, 0.0f);
+    EXPECT_EQ((tAFMPoint{v.AFMJoystick->Value(), v.AFMJoystick->ValueFB()}), (tAFMPoint{127, 127}));
+    // The on switch's inverse tally.
+    SetExt(13, 1);
+    EXPECT_EQ(v.SubMute->Value(), 1);
+    EXPECT_EQ(v.LayerMute->Value(), 0);
+    SetExt(13, 0);
+    EXPECT_EQ(v.LayerMute->Value(), 1);
+}
+
+} // namespace
+
+} // namespace zx::test_AFMChannelViewTest
