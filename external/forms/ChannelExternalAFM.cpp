@@ -7,6 +7,7 @@
 
 #include "channel_forms/forms/StripForms.h"
 #include "external/ExternalModules.h"
+#include "external/forms/AFMExpanded.h"
 #include "external/forms/AFMExternalFram.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -14,6 +15,7 @@
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceAssigner.h"
+#include "platform/UnitState.h"
 #include "ui/FormControls.h"
 #include "ui/Sliders32.h"
 
@@ -86,7 +88,15 @@ tChannelSection* AVSection(int32_t Surface) {
     return surface ? surface->GetChannelSection(Surface) : nullptr;
 }
 
+[[maybe_unused]] const bool AVResetRegistered =
+    RegisterUnitReset("ChannelExternalAFM", [] { AFMExpandedOpenFlags() = {}; });
+
 } // namespace
+
+std::array<bool, ChannelFormScreens>& AFMExpandedOpenFlags() {
+    static std::array<bool, ChannelFormScreens> flags{};
+    return flags;
+}
 
 TChannelExternalAFMForm::TChannelExternalAFMForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SetName("ChannelExternalAFMForm");
@@ -240,6 +250,29 @@ void TChannelExternalAFMForm::FormCreate(TObject* Sender) {
     CreateJoystick();
     fMade = true;
     XYDAValueUpdate(ConsoleMapGlobals().ConsoleOptions.AFMXYDAValue);
+    DisplayExpandedForm();
+}
+
+void TChannelExternalAFMForm::DisplayExpandedForm() {
+    TTouchForm* current = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].ExternalForm;
+    if (!AFMExpandedForm && current) {
+        auto* view = CreateForm<TAFMExpandedForm>(this);
+        AFMExpandedForm = view;
+        view->SetVarPointer(&AFMExpandedForm);
+        view->SetParent(Parent());
+        view->nWS = nWS;
+        view->OwnerObjectNumberReadout = ObjectNumberReadout;
+        view->OwnerMappingAreaReadout = MappingAreaReadout;
+        view->SetBounds(Left(), Top() - view->Height(), view->Width(), view->Height());
+        // Closed by itself, not with this view or for a notation switch: the screen forgets it.
+        view->OnClose = [view, prior = view->OnClose, alive = AliveToken(), this](TObject* S, TCloseAction& A) {
+            if (prior) prior(S, A);
+            if (!alive.expired() && !Closing && !fReopening) AFMExpandedOpenFlags()[view->nWS % ChannelFormScreens] = false;
+        };
+        view->SetChannel(Channel);
+        view->Show();
+    }
+    if (current) AFMExpandedOpenFlags()[nWS % ChannelFormScreens] = AFMExpandedForm != nullptr;
 }
 
 void TChannelExternalAFMForm::CreateJoystick() {
@@ -284,10 +317,14 @@ void TChannelExternalAFMForm::SetChannel(tChannel* aChannel) {
     DelayModeCtrlValueChange(DelayModeCtrl);
     MuteChange(SubMute);
     MuteChange(RevMute);
+    if (Closing || !AFMExpandedOpenFlags()[nWS % ChannelFormScreens]) return;
+    if (AFMExpandedForm) AFMExpandedForm->SetChannel(aChannel);
+    else DisplayExpandedForm();
 }
 
 void TChannelExternalAFMForm::FormClose(TObject* Sender, TCloseAction& Action) {
     Closing = true;
+    if (AFMExpandedForm) AFMExpandedForm->Close();
     TChannelForm::FormClose(Sender, Action);
     TTouchForm*& slot = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].ExternalForm;
     if (slot == this) slot = nullptr;
@@ -310,6 +347,14 @@ void TChannelExternalAFMForm::XYDAValueUpdate(uint8_t XYDAValue) {
     PositionFromKnobs();
     RefreshReadouts();
     Invalidate();
+    // The expanded view is made again in the new notation.
+    if (AFMExpandedForm) {
+        fReopening = true;
+        AFMExpandedForm->Close();
+        fReopening = false;
+        AFMExpandedForm = nullptr;
+        DisplayExpandedForm();
+    }
 }
 
 void TChannelExternalAFMForm::PositionFromKnobs() {
@@ -439,8 +484,9 @@ void TChannelExternalAFMForm::umTouchScreen(TMessage& Message) {
     TChannelForm::umTouchScreen(Message);
     if (alive.expired() || state != tsTouch || Closing) return;
     TControl* touched = FindTouchedControl(this, p);
-    if (!touched || touched == AFMJoystick || touched == CloseButton || touched == SafeExpButton) return;
-    AssignModules();
+    if (!touched || touched == CloseButton || touched == SafeExpButton) return;
+    if (touched == AFMJoystick) DisplayExpandedForm();
+    else AssignModules();
 }
 
 void TChannelExternalAFMForm::AssignModuleControllers(int32_t Surface) {

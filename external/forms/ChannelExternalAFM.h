@@ -4,6 +4,7 @@
 // number, the mapping space and the delay mode. Its controls are bound to the channel's external
 // module; on a surface screen they take row 1 of strips 7 to 12. A notation switch converts
 // what the view shows and changes no controller.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,10 @@
 namespace zx {
 
 class tAFMJoystick;
+class TAFMExpandedForm;
+
+// Per screen: the expanded view was open when the screen's AFM view last showed a channel.
+std::array<bool, ChannelFormScreens>& AFMExpandedOpenFlags();
 class tHSlider32;
 class tJoystick32;
 class tRotary32;
@@ -62,6 +67,7 @@ public:
     tPXLabel32* CenterXLabel = nullptr;
     tPXLabel32* CenterYLabel = nullptr;
     bool JoystickFBSliderChanging = false;
+    TAFMExpandedForm* AFMExpandedForm = nullptr;   // the open expanded view; none
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
@@ -71,6 +77,9 @@ public:
     void ReadoutValueChange(TObject* Sender) override;
     void XYDAValueUpdate(uint8_t XYDAValue) override;
     void CreateJoystick();
+    // Opens the expanded view above this view when none is open and the screen shows an
+    // external view; the screen remembers whether it is open.
+    void DisplayExpandedForm();
 
     // Handlers.
     void umTouchScreen(TMessage& Message);
@@ -93,6 +102,7 @@ private:
     void PositionFromKnobs();
     void RefreshReadouts();
     bool fMade = false;
+    bool fReopening = false;
 };
 
 } // namespace zx

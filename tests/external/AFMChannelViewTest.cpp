@@ -12,7 +12,9 @@
 #include "channel_forms/forms/InputChannel.h"
 #include "external/AFMObjects.h"
 #include "external/ExternalControlCommand.h"
+#include "external/forms/AFMExpanded.h"
 #include "external/forms/AFMExternalFram.h"
+#include "external/forms/AFMObjectNumberForm.h"
 #include "external/forms/ChannelExternalAFM.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
@@ -21,6 +23,7 @@
 #include "foundation/Module.h"
 #include "tests/channel_forms/StripFrameSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "ui/ConfirmForms.h"
 #include "ui/Sliders32.h"
 
 namespace zx::test_AFMChannelViewTest {
@@ -40,6 +43,8 @@ protected:
         ConsoleMapGlobals().ConsoleRec.ExternalOptions = 1 << 5;   // AFM
         ConsoleMapGlobals().ConsoleOptions.AFMXYDAValue = 0;
         Ch->DataRec.ExternalControllers = 1 | 1 << 5;
+        // The module's kind: AFM, so that it keeps an object number.
+        Ch->FindController(19, 0, 9)->SetFromSurfaceNow(false, 5);
         Strip = CreateForm<TInputChannelForm>(Form);
         Strip->SetBounds(0, 0, 85, 1105);
         Strip->Show();
@@ -64,7 +69,7 @@ protected:
         TChannelExternalAFMForm* v = View();
         if (!v) throw std::runtime_error("no AFM view");
         // Where the test's main form shows it (its place is the surface screen's bottom right).
-        v->SetBounds(100, 0, v->Width(), v->Height());
+        v->SetBounds(100, 500, v->Width(), v->Height());
         return *v;
     }
     tController* Ext(uint8_t Parameter) const { return Ch->FindController(19, 0, Parameter); }
@@ -229,6 +234,106 @@ TEST_F(AFMChannelView, TheDelayModeStepsAndTheCentreKeys) {
     EXPECT_EQ(v.LayerMute->Value(), 0);
     SetExt(13, 0);
     EXPECT_EQ(v.LayerMute->Value(), 1);
+}
+
+TEST_F(AFMChannelView, TheExpandedViewOpensFromThePositionControlAndEditsTheObject) {
+    SetExt(10, 0.5f);
+    SetExt(12, 0.5f);
+    TChannelExternalAFMForm& v = Open();
+    ASSERT_EQ(ChannelFormGlobals().Screens[0].ExternalForm, &v);
+    EXPECT_EQ(v.AFMExpandedForm, nullptr);
+    Tap(v, *v.AFMJoystick);
+    ASSERT_NE(v.AFMExpandedForm, nullptr);
+    EXPECT_TRUE(AFMExpandedOpenFlags()[0]);
+    TAFMExpandedForm& x = *v.AFMExpandedForm;
+    EXPECT_EQ(x.Left(), v.Left());
+    EXPECT_EQ(x.Top() + x.Height(), v.Top());
+    ASSERT_NE(x.AFMJoystick, nullptr);
+    EXPECT_EQ(x.AFMJoystick->Name(), "AFMExpandedJoystick");
+    EXPECT_EQ(x.WidthSlider->Name(), "AFMExpandedWidthSlider");
+    EXPECT_EQ(x.RightWidthSlider->MessageHeader, ExternalHeader(24));
+    EXPECT_TRUE(x.AFMJoystick->AbsolutePosition());
+
+    // A finger drags the large control's knob: X and Y reach the controllers.
+    tAFMJoystick& j = *x.AFMJoystick;
+    const int32_t cx = j.Left() + (j.rKnob.Left + j.rKnob.Right) / 2, cy = j.Top() + (j.rKnob.Top + j.rKnob.Bottom) / 2;
+    SimulateTouch(x, TTouchAction::Down, cx, cy);
+    SimulateTouch(x, TTouchAction::Move, cx + 30, cy - 20);
+    SimulateTouch(x, TTouchAction::Move, cx + 60, cy - 40);
+    SimulateTouch(x, TTouchAction::Up, cx + 60, cy - 40);
+    testsupport::SettleChanges();
+    EXPECT_GT(j.Value(), 140);
+    EXPECT_LT(j.ValueFB(), 115);
+    EXPECT_FLOAT_EQ(Ext(10)->OutputValue, x.ExtJoystickSlider->FindCurveValue(j.Value()));
+    EXPECT_FLOAT_EQ(Ext(12)->OutputValue, x.ExtJoystickFBSlider->FindCurveValue(255 - j.ValueFB()));
+
+    // The mapping space: 0.5 is space 2; its key again sets the default.
+    SetExt(17, 0.5f);
+    EXPECT_EQ(x.MappingButton->Caption(), "s2");
+    EXPECT_EQ(x.SelectedAreaButton, x.AreaButtons[2]);
+    EXPECT_EQ(x.AreaButtons[2]->Value(), 1);
+    Tap(x, *x.MappingButton);
+    ASSERT_TRUE(x.AreaListShown());
+    EXPECT_EQ(x.MappingButton->Color(), 0x00C55031u);
+    Tap(x, *x.AreaButtons[2]);
+    EXPECT_FALSE(x.AreaListShown());
+    EXPECT_FLOAT_EQ(Ext(17)->OutputValue, 0.0f);
+    EXPECT_EQ(x.MappingButton->Caption(), "DEF");
+    Tap(x, *x.MappingButton);
+    Tap(x, *x.AreaButtons[3]);
+    EXPECT_FLOAT_EQ(Ext(17)->OutputValue, 0.75f);
+    EXPECT_EQ(x.MappingButton->Caption(), "s3");
+
+    // The object number through the picker beside the view.
+    Tap(x, *x.ObjectNumberButton);
+    ASSERT_NE(x.ObjectNumberForm, nullptr);
+    TAFMObjectNumberForm& picker = *x.ObjectNumberForm;
+    EXPECT_EQ(picker.Left(), x.Left() + x.Width());
+    EXPECT_EQ(picker.Top() + picker.Height(), x.Top() + x.Height());
+    Tap(picker, *picker.ObjectNumbersList[8]);
+    EXPECT_FLOAT_EQ(Ext(5)->OutputValue, 9.0f);
+    EXPECT_FLOAT_EQ(Ext(27)->OutputValue, 9.0f);
+    EXPECT_EQ(x.ObjectNumberButton->Caption(), "9");
+    EXPECT_EQ(x.ObjectNumberButton->HelpContext, 9);
+    Tap(x, *x.ObjectNumberButton);
+    EXPECT_EQ(x.ObjectNumberForm, nullptr);
+
+    // DEFAULT asks, then sets the AFM defaults.
+    Tap(x, *x.DefaultButton);
+    ASSERT_NE(x.UpdateConfirmForm, nullptr);
+    EXPECT_EQ(x.UpdateConfirmForm->MessageMemo->Text(), "Set back to default AFM configuration settings\r\n");
+    tConfirmForm& q = *x.UpdateConfirmForm;
+    Tap(q, *q.YesButton);
+    EXPECT_FLOAT_EQ(Ext(5)->OutputValue, 0.0f);
+    EXPECT_FLOAT_EQ(Ext(10)->OutputValue, 0.5f);
+    EXPECT_FLOAT_EQ(Ext(16)->OutputValue, 0.875f);
+    EXPECT_FLOAT_EQ(Ext(17)->OutputValue, 0.0f);
+    EXPECT_EQ(x.ObjectNumberButton->Caption(), "NONE");
+
+    // A notation switch makes the view again and changes nothing.
+    const std::map<int, float> before = Values();
+    Notation(1);
+    ASSERT_NE(v.AFMExpandedForm, nullptr);
+    EXPECT_TRUE(AFMExpandedOpenFlags()[0]);
+    EXPECT_EQ(Values(), before);
+    Notation(0);
+    EXPECT_EQ(Values(), before);
+
+    // REL in one view: the views opened later drag relatively.
+    TAFMExpandedForm& y = *v.AFMExpandedForm;
+    Tap(y, *y.RelButton);
+    EXPECT_FALSE(AFMShared().AbsoluteDragging);
+    EXPECT_FALSE(y.AFMJoystick->AbsolutePosition());
+    EXPECT_EQ(y.RelButton->Value(), 1);
+    Tap(y, *y.CloseButton);
+    testsupport::SettleChanges();
+    EXPECT_EQ(v.AFMExpandedForm, nullptr);
+    EXPECT_FALSE(AFMExpandedOpenFlags()[0]);
+    Tap(v, *v.AFMJoystick);
+    ASSERT_NE(v.AFMExpandedForm, nullptr);
+    EXPECT_FALSE(v.AFMExpandedForm->AFMJoystick->AbsolutePosition());
+    EXPECT_EQ(v.AFMExpandedForm->RelButton->Value(), 1);
+    EXPECT_EQ(v.AFMExpandedForm->AbsButton->Value(), 0);
 }
 
 } // namespace

@@ -489,7 +489,7 @@ const std::vector<std::string>& CoveredUnits() {
         "CueRelayCalls", "WavesLink", "ExternalModules", "FourierRemoteLib",
         // the AFM views' lists and the console-wide dragging and outside-circle state: windows and
         // console settings, which no load touches
-        "AFMObjects",
+        "AFMObjects", "ChannelExternalAFM",
         // the open external control panel and soft command editors, which no load touches (the
         // devices are the bridge's)
         "ExternalControlForm", "SoftCommandForm",
