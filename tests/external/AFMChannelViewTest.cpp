@@ -16,6 +16,7 @@
 #include "external/forms/AFMExternalFram.h"
 #include "external/forms/AFMObjectNumberForm.h"
 #include "external/forms/ChannelExternalAFM.h"
+#include "external/forms/ChannelExternalAFMstereo.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
@@ -334,6 +335,54 @@ TEST_F(AFMChannelView, TheExpandedViewOpensFromThePositionControlAndEditsTheObje
     EXPECT_FALSE(v.AFMExpandedForm->AFMJoystick->AbsolutePosition());
     EXPECT_EQ(v.AFMExpandedForm->RelButton->Value(), 1);
     EXPECT_EQ(v.AFMExpandedForm->AbsButton->Value(), 0);
+}
+
+TEST_F(AFMChannelView, TheStereoViewPlacesTheRightObjectAndFollowsTheLink) {
+    tChannel* stereo = nullptr;
+    for (uint16_t n = 0; n < 64 && !stereo; ++n)
+        if (tChannel* c = Console()->FindChannelID(static_cast<uint16_t>(0x0100 | n));
+            c && c->DataRec.StereoMode == 2 && c->FindController(19, 0, 20))
+            stereo = c;
+    ASSERT_NE(stereo, nullptr);
+    stereo->DataRec.ExternalControllers = 1 | 1 << 5;
+    Ch = stereo;
+    SetExt(6, 0);
+    SetExt(20, 0.25f);
+    SetExt(22, 0.75f);
+    Strip->SetChannel(stereo);
+    testsupport::SettleChanges();
+    auto* v = dynamic_cast<TChannelExternalAFMstereoForm*>(&Open());
+    ASSERT_NE(v, nullptr);
+    tAFMJoystick& j = *v->AFMJoystick;
+    EXPECT_TRUE(j.IsStereo());
+    EXPECT_EQ(v->PanRKnob->TagController, Ext(20));
+    EXPECT_EQ((tAFMPoint{j.RightPan(), j.RightDistance()}), (tAFMPoint{v->PanRKnob->Value(), 255 - v->DistanceRKnob->Value()}));
+    const std::map<int, float> before = Values();
+    Notation(1);
+    EXPECT_EQ((tAFMPoint{j.RightPan(), j.RightDistance()}),
+              AFMPointFromRadius(std::min(v->PanRKnob->Value() / 2.0, 128.0), v->DistanceRKnob->Value()));
+    EXPECT_EQ(Values(), before);
+    Notation(0);
+    // The right knob moved writes the right object's controllers.
+    j.MoveRightKnob(200, 200);
+    v->StereoJoystickChange(&j);
+    testsupport::SettleChanges();
+    EXPECT_FLOAT_EQ(Ext(20)->OutputValue, v->PanRKnob->FindCurveValue(200));
+    EXPECT_FLOAT_EQ(Ext(22)->OutputValue, v->DistanceRKnob->FindCurveValue(55));
+    // Linked: the spread takes the right object's place and the right knob is held.
+    SetExt(6, 1);
+    EXPECT_EQ(v->StereoLinkButton->Value(), 1);
+    EXPECT_FALSE(j.RightEnabled());
+    EXPECT_FALSE(v->PanRKnob->Visible());
+    EXPECT_FALSE(v->CenterX2->Visible());
+    EXPECT_TRUE(v->SpreadRKnob->Visible());
+    EXPECT_TRUE(v->ResetSpreadButton->Visible());
+    // The link key, touched, unlinks at once.
+    Tap(*v, *v->StereoLinkButton);
+    EXPECT_FLOAT_EQ(Ext(6)->OutputValue, 0.0f);
+    EXPECT_TRUE(j.RightEnabled());
+    EXPECT_TRUE(v->PanRKnob->Visible());
+    EXPECT_FALSE(v->SpreadRKnob->Visible());
 }
 
 } // namespace
