@@ -123,7 +123,10 @@ TAFMExpandedForm::TAFMExpandedForm(TComponent* AOwner) : TChannelForm(AOwner) {
     StereoLinkButton->OnChange = [this](TObject* S) { ControllerChange(S); };
     for (tPXButton32* b : {AbsButton, RelButton}) b->OnChange = [this](TObject* S) { AbsRelButtonChange(S); };
     DefaultButton->OnChange = [this](TObject* S) { DefaultButtonChange(S); };
+    SetTitle("AFM Object");
     CloseButton->SetCaption("CLOSE");
+    CloseButton->SetAlignment(taCenter);
+    CloseButton->Font().SetColor(clWhite);
     CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
 }
 

@@ -22,6 +22,8 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Module.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/channel_forms/StripFrameSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/ConfirmForms.h"
@@ -383,6 +385,34 @@ TEST_F(AFMChannelView, TheStereoViewPlacesTheRightObjectAndFollowsTheLink) {
     EXPECT_TRUE(j.RightEnabled());
     EXPECT_TRUE(v->PanRKnob->Visible());
     EXPECT_FALSE(v->SpreadRKnob->Visible());
+
+    // The expanded view of the pair in distance and azimuth, as drawn.
+    SetExt(10, 0.6f);
+    SetExt(12, 0.3f);
+    SetExt(20, 0.9f);
+    SetExt(22, 0.6f);
+    SetExt(18, 0.5f);
+    SetExt(28, 0.9f);
+    SetExt(14, 0.4f);
+    SetExt(24, 0.7f);
+    Notation(1);
+    Tap(*v, *v->AFMJoystick);
+    ASSERT_NE(v->AFMExpandedForm, nullptr);
+    TAFMExpandedForm& x = *v->AFMExpandedForm;
+    EXPECT_TRUE(x.AFMJoystick->IsStereo());
+    EXPECT_TRUE(x.RightWidthSlider->Visible());
+    EXPECT_EQ(x.WidthSlider->Height(), 11);
+    EXPECT_EQ((tAFMPoint{x.AFMJoystick->Value(), x.AFMJoystick->ValueFB()}),
+              AFMPointFromDistanceAzimuth(x.ExtJoystickSlider->Value(), x.ExtJoystickFBSlider->Value()));
+    // Drawn on a window of its own: the test's main form is not on the screen.
+    TWinControl* parent = x.Parent();
+    x.SetParent(nullptr);
+    x.Show();
+    x.Invalidate();
+    const TBitmap32 picture = x.Snapshot();
+    x.SetParent(parent);
+    testsupport::ExpectMatchesReference(picture, testsupport::ExternalPicturesFolder() + "AFMExpandedStereo.png",
+                                        picture.Width() * picture.Height() / 200, "ZX_WRITE_EXTERNAL_PICTURES");
 }
 
 } // namespace
