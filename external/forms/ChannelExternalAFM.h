@@ -73,7 +73,7 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void SetChannel(tChannel* aChannel) override;
     void AssignModuleControllers(int32_t Surface) override;
-    void UnassignModuleControllers(int32_t Surface);
+    virtual void UnassignModuleControllers(int32_t Surface);
     void ReadoutValueChange(TObject* Sender) override;
     void XYDAValueUpdate(uint8_t XYDAValue) override;
     void CreateJoystick();

@@ -219,6 +219,19 @@ void TChannelExternalAFMstereoForm::ResetSpreadButtonChange(TObject* Sender) {
     if (auto* b = dynamic_cast<tPXButton32*>(Sender)) b->SetValue(0);
 }
 
+void TChannelExternalAFMstereoForm::UnassignModuleControllers(int32_t Surface) {
+    TChannelExternalAFMForm::UnassignModuleControllers(Surface);
+    if (UsesTouchTurn) return;
+    tSurface* surface = GlobalSurface();
+    tChannelSection* section = surface ? surface->GetChannelSection(Surface) : nullptr;
+    if (!section) return;
+    // Row 2 from strip 6, as no touch-and-turn unit holds it.
+    for (int32_t strip = 6; strip <= LastStrip; ++strip) {
+        tSurfaceAssigner::UnassignSwitch(section->GetChannelSwitch(2, strip));
+        tSurfaceAssigner::AssignRotary(section->GetChannelRotary(2, strip), nullptr);
+    }
+}
+
 void TChannelExternalAFMstereoForm::AssignModuleControllers(int32_t Surface) {
     TChannelExternalAFMForm::AssignModuleControllers(Surface);
     if (UsesTouchTurn) return;

@@ -32,6 +32,7 @@ public:
     void SetChannel(tChannel* aChannel) override;
     void XYDAValueUpdate(uint8_t XYDAValue) override;
     void AssignModuleControllers(int32_t Surface) override;
+    void UnassignModuleControllers(int32_t Surface) override;
     // Linked: the link controller's output value is 1 or more.
     bool Linked() const;
 
