@@ -28,6 +28,8 @@
 #include "expanded_forms/forms/AuxToMasters.h"
 #include "expanded_forms/forms/ChannelExternalDnB.h"
 #include "external/forms/ChannelExternalLISA.h"
+#include "external/forms/ChannelExternalAFM.h"
+#include "external/forms/ChannelExternalAFMstereo.h"
 #include "expanded_forms/forms/ChannelExternalMeyer.h"
 #include "external/forms/ChannelExternal.h"
 #include "external/forms/SoftChannel.h"
@@ -251,6 +253,8 @@ public:
         if (Kind == tExpandedPanel::ExternalLISA) return CreateForm<TChannelExternalLISAForm>(Owner);
         if (Kind == tExpandedPanel::ExternalLISAstereo) return CreateForm<TChannelExternalLISAstereoForm>(Owner);
         if (Kind == tExpandedPanel::ExternalMeyer) return CreateForm<TChannelExternalMeyerForm>(Owner);
+        if (Kind == tExpandedPanel::ExternalAFM) return CreateForm<TChannelExternalAFMForm>(Owner);
+        if (Kind == tExpandedPanel::ExternalAFMstereo) return CreateForm<TChannelExternalAFMstereoForm>(Owner);
         if (Kind == tExpandedPanel::VantlePreAmp) return CreateForm<TVantlePreAmpForm>(Owner);
         if (Kind == tExpandedPanel::VantleTubes) return CreateForm<TVantleTubesForm>(Owner);
         if (Kind == tExpandedPanel::VantleDynamics) return CreateForm<TVantleDynamicsForm>(Owner);
@@ -265,6 +269,8 @@ public:
         }
         // The aux node form learns its node and screen when it is shown; the d&b and Meyer panels
         // their channel when the strip hands it over.
+        if (Kind == tExpandedPanel::ExternalAFM) return;
+        if (Kind == tExpandedPanel::ExternalAFMstereo) return;
         if (Kind == tExpandedPanel::AuxNodeExpanded || Kind == tExpandedPanel::ExternalDnB ||
             Kind == tExpandedPanel::ExternalMeyer || Kind == tExpandedPanel::External)
             return;

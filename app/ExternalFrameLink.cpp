@@ -7,6 +7,7 @@
 #include "channel_forms/forms/ExternalFrameCalls.h"
 #include "external/ExternalControlCommand.h"
 #include "external/ExternalModules.h"
+#include "external/forms/AFMExternalFram.h"
 
 namespace zx {
 
@@ -21,6 +22,7 @@ public:
                           int32_t Upper) override {
         if (auto* m = dynamic_cast<tExternalModule*>(&Module)) m->CheckFaderStarts(ParameterID, OldPos, NewPos, Lower, Upper);
     }
+    TStripExternalFrame* MakeAFMExternalFrame(TComponent* Owner) override { return Make<TAFMExternalFrame>(Owner); }
 };
 
 class tExternalControlLink : public tExternalControlCalls {

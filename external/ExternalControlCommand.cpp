@@ -1,5 +1,6 @@
 #include "external/ExternalControlCommand.h"
 
+#include "external/AFMObjects.h"
 #include "external/BridgeCommandSets.h"
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlFormCalls.h"
@@ -170,6 +171,7 @@ void SetAFMLayerCommand(int32_t Value, bool ToNetwork) {
 void SetAFMXYDACommand(int32_t Value, bool ToNetwork) {
     ConsoleMapGlobals().ConsoleOptions.AFMXYDAValue = static_cast<uint8_t>(Value);
     if (CueRelayPresent()) BuildAFMConsoleBridgeCommands();
+    UpdateAFMNotation(static_cast<uint8_t>(Value));
     RefreshPanel();
     if (ToNetwork) LinkCalls().NetBroadcastCommand(ExternalControlSection, 32, 0, Value);
 }

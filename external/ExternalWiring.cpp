@@ -2,6 +2,7 @@
 #include "external/FourierPlugin.h"
 #include "external/ExternalWiring.h"
 
+#include "external/AFMObjects.h"
 #include "external/BridgeCommandSets.h"
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlCommand.h"
@@ -264,10 +265,12 @@ void ExternalStartUp(const std::function<void(tExternalStartStep)>& AfterStep) {
     done(S::WavesLink);
     ExternalChannels();
     done(S::ExternalChannels);
-    // Here: the AFM expanded view starts with absolute dragging.
     RegisterExternalControlCommands();
-    // Here, behind the commands: the two lists of open AFM strip frames and channel views.
     done(S::Commands);
+    // Behind the commands: the AFM expanded view starts with absolute dragging, and the two
+    // lists of open AFM strip frames and channel views that the XY/DA command walks.
+    StartAFMObjects();
+    done(S::AFMViews);
 }
 
 void RegisterExternalSectionOwners() {

@@ -25,6 +25,7 @@ enum class tExternalStartStep : uint8_t {
     WavesLink,
     ExternalChannels,
     Commands,
+    AFMViews,
 };
 void ExternalStartUp(const std::function<void(tExternalStartStep)>& AfterStep = {});
 

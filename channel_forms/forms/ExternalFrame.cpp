@@ -156,7 +156,8 @@ void tExternalJoystick::DrawKnob(const TRect& Knob, const TGlyphStrip& Bitmap, i
     if (fSubLevelArc && SubLevel > 0 && static_cast<size_t>(SubLevel) < fSubLevelArc->RingPolygons.size()) {
         std::vector<TPoint> ring;
         for (const TFloatPoint& p : fSubLevelArc->RingPolygons[static_cast<size_t>(SubLevel)])
-            ring.push_back({cx + static_cast<int32_t>(std::lround(p.X)), cy + static_cast<int32_t>(std::lround(p.Y))});
+            // The ring's points lie in the knob's box, not around its centre.
+            ring.push_back({r.Left + static_cast<int32_t>(std::lround(p.X)), r.Top + static_cast<int32_t>(std::lround(p.Y))});
         Canvas->Brush.Color = MarkColour;
         Canvas->Pen.Color = MarkColour;
         if (ring.size() > 2) Canvas->Polygon(ring);

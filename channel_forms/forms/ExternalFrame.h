@@ -55,7 +55,7 @@ public:
 protected:
     void ResizeGeometry() override;
 
-private:
+protected:
     void PlaceRightKnob();
     void DrawKnob(const TRect& Knob, const TGlyphStrip& Bitmap, int32_t SubLevel, TColor Face);
     int32_t fLeftSubLevel = 0, fRightSubLevel = 0, fRightPan = 127, fRightDistance = 127;
@@ -98,6 +98,8 @@ public:
     virtual void SetStereoMode(uint8_t stMode) { (void)stMode; }
     virtual void CustomRescale();
     virtual tVSlider32* GetFBControl() { return ExtJoystickFBSlider; }
+    // The frame's joystick change wrote the controllers already (the strip writes them otherwise).
+    virtual bool WritesOwnControllers() const { return false; }
     virtual void updatecontrols(int32_t Item, const tMeyerExternalControlRec& Rec) { (void)Item, (void)Rec; }
 
     // The joystick moved: its values go to their controllers, the front-back and right-knob

@@ -7,7 +7,9 @@
 
 namespace zx {
 
+class TComponent;
 class TControl;
+class TStripExternalFrame;
 class tModule;
 
 class tExternalFrameCalls {
@@ -23,6 +25,11 @@ public:
     virtual void CheckFaderStarts(tModule& /*Module*/, uint8_t /*ParameterID*/, int32_t /*OldPos*/,
                                   int32_t /*NewPos*/, int32_t /*Lower*/, int32_t /*Upper*/) {
         NoteUnregisteredCall("ExternalFrames.CheckFaderStarts");
+    }
+    // The AFM object frame of an input strip, owned by Owner; null while unregistered.
+    virtual TStripExternalFrame* MakeAFMExternalFrame(TComponent* /*Owner*/) {
+        NoteUnregisteredCall("ExternalFrames.MakeAFMExternalFrame");
+        return nullptr;
     }
     // The soft command editor of Screen closes, unless it is Except.
     virtual void CloseSoftCommandForm(int32_t /*Screen*/, const TControl* /*Except*/) {

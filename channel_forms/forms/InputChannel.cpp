@@ -10,6 +10,7 @@
 #include "channel_forms/forms/DnBExternalFrame.h"
 #include "channel_forms/forms/DynamicsFrames.h"
 #include "channel_forms/forms/ExternalFrame.h"
+#include "channel_forms/forms/ExternalFrameCalls.h"
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/MeyerExternalFrame.h"
 #include "channel_forms/forms/SectionFrameParts.h"
@@ -854,13 +855,14 @@ void TInputChannelForm::UpdateAuxSendsFrameHeight() {
 void TInputChannelForm::DisplayExternalFrame(bool Visible, bool Reassign) {
     const bool rejoin = Reassign && IsAssigned();
     if (Visible && !ExternalFrame) {
-        // The first party the console names decides the frame (the L-ISA and AFM frames are none here).
+        // The first party the console names decides the frame (the L-ISA frame is none here).
         const uint16_t options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
         uint16_t party = 0;
         for (uint16_t p : {InExtLISA, InExtDnB, InExtAFM, InExtMeyer})
             if (!party && (options & p)) party = p;
         if (party == InExtDnB) ExternalFrame = Make<TDnBExternalFrame>(this);
         else if (party == InExtMeyer) ExternalFrame = Make<TMeyerExternalFrame>(this);
+        else if (party == InExtAFM) ExternalFrame = ExternalFrameCalls().MakeAFMExternalFrame(this);
         if (ExternalFrame) {
             ExternalFrame->SetParent(this);
             ExternalFrame->SetBounds(0, SurroundPanFrame->Top(), InStripWidth, ExternalFrame->Height());

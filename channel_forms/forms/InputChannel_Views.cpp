@@ -133,6 +133,7 @@ void TInputChannelForm::ExternalFrameJoystickChange(TObject* Sender) {
     if (!joystick || !ExternalFrame) return;
     TStripExternalFrame& frame = *ExternalFrame;
     frame.ExtJoystickChange(Sender);
+    if (frame.WritesOwnControllers()) return;
     const uint16_t party = VwExternalParty();
     tVSlider32* fb = frame.GetFBControl();
     if (party != VwExtAFM) {

@@ -10,6 +10,7 @@
 #include "app/WireProgram.h"
 #include "external/CueRelayCalls.h"
 #include "external/ExternalModules.h"
+#include "external/AFMObjects.h"
 #include "external/CorvexH264.h"
 #include "external/ExternalWiring.h"
 #include "external/SoftCommands.h"
@@ -73,12 +74,14 @@ TEST(ExternalStartUp, EachStepRunsOnceInItsOrder) {
             case S::Commands:
                 EXPECT_NE(CommandList().Find(550, 0), nullptr);
                 EXPECT_NE(CommandList().Find(1080, 20), nullptr);
+                EXPECT_FALSE(AFMShared().AbsoluteDragging);
                 break;
+            case S::AFMViews: EXPECT_TRUE(AFMShared().AbsoluteDragging); break;
         }
     });
     EXPECT_EQ(steps, (std::vector<S>{S::BridgePresence, S::WavesLibrary, S::SerialPorts, S::LISAGroups, S::H264Library,
                                       S::TransformRacks, S::FourierSettingsCommand, S::FourierPluginCommands,
-                                      S::SoftCommands, S::WavesLink, S::ExternalChannels, S::Commands}));
+                                      S::SoftCommands, S::WavesLink, S::ExternalChannels, S::Commands, S::AFMViews}));
     EXPECT_TRUE(CueRelayPresent());
 
     // Again, directly or by wiring the program, nothing runs twice.

@@ -493,6 +493,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the transform.engine link and the network adapters' source, which no load touches
         "RemoteDLLFourierWrapper", "NetAdapters",
         "FourierVideo", "CorvexH264", "FourierPlugin", "FourierPluginForm",
+        // the AFM views' lists and the console-wide dragging and outside-circle state: windows and
+        // console settings, which no load touches
+        "AFMObjects", "ChannelExternalAFM",
         // the open external control panel and soft command editors, which no load touches (the
         // devices are the bridge's)
         "ExternalControlForm", "SoftCommandForm",
