@@ -100,9 +100,5 @@ inline std::string OutputsPanelPicturesFolder() {
 inline std::string SetupPanelPicturesFolder() {
     return TestFolder("ZX_SETUP_PANEL_PICTURES_DIR", "../tests/channel_forms/setup_panel_pictures");
 }
-// The sound-object controls and panels.
-inline std::string ExternalPicturesFolder() {
-    return TestFolder("ZX_EXTERNAL_PICTURES_DIR", "../tests/external/external_pictures");
-}
 
 } // namespace testsupport

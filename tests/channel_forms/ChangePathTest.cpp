@@ -419,7 +419,9 @@ TEST_F(SoftChangePath, TheStripsFaderAndMuteFireTheChannelsMacrosThroughTheirMod
         r.FaderDownMacro.Item = &down;
         r.MuteOnMacro.Item = &on;
         r.MuteOffMacro.Item = &off;
-        TChannelForm* strip = CreateStripForm(Form, c.Channel, 0);
+        // A plain fader strip addressing the soft channel module: the soft strip itself takes a
+        // touch on its fader or keys for its command editor, and its surface moves them.
+        TChannelForm* strip = c.FaderHeader ? CreateForm<TFaderStripForm>(Form) : CreateStripForm(Form, c.Channel, 0);
         Owned.push_back(strip);
         strip->SetBounds(0, 0, 140, 1105);
         strip->nWS = 1;
@@ -444,27 +446,13 @@ TEST_F(SoftChangePath, TheStripsFaderAndMuteFireTheChannelsMacrosThroughTheirMod
             limits.emplace_back(Lower, Upper);
         };
         macros.OnMuteMacroTriggered = [&](tListItem& m) { fired.push_back(&m); };
-        // Up past the upper position, back down past the lower one, then the mute on and off. The
-        // soft strip's fader and keys answer the surface only (a touch opens their command editor).
-        tController* mute = f.MuteButton1->TagController;
-        ASSERT_NE(mute, nullptr);
-        const auto surface = [&](tController& c, float Value) {
-            c.SurfaceInput(0, Value);
-            Settle();
-        };
-        if (c.FaderHeader) surface(*fader, 0.5f);
-        else Slide(*strip, -200);
+        // Up past the upper position, back down past the lower one, then the mute on and off.
+        Slide(*strip, -200);
         ASSERT_GE(f.Fader->Value(), 20);
-        if (c.FaderHeader) surface(*fader, 0.0f);
-        else Slide(*strip, 400);
+        Slide(*strip, 400);
         ASSERT_LE(f.Fader->Value(), 10);
-        if (c.MuteHeader) {
-            surface(*mute, 1.0f);
-            surface(*mute, 0.0f);
-        } else {
-            Tap(*strip, *f.MuteButton1);
-            Tap(*strip, *f.MuteButton1);
-        }
+        Tap(*strip, *f.MuteButton1);
+        Tap(*strip, *f.MuteButton1);
         EXPECT_EQ(fired, (std::vector<const tListItem*>{&up, &down, &on, &off}));
         const int32_t backstop = EffectiveBackstopPosition();
         EXPECT_EQ(limits, (std::vector<std::pair<int32_t, int32_t>>(2, {backstop + 10, backstop + 20})));

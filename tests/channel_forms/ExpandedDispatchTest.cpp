@@ -446,18 +446,20 @@ TEST_F(StripForms, TheEffectPresetsListOpensForItsStripAndClosesWithIt) {
     EXPECT_TRUE(log.LinesEndingWith("ExpandedForms.ToggleFXPresetsForm").empty());
 }
 
-// Wired as the program is, a panel the program lacks opens nothing and says so once.
-TEST_F(StripForms, APanelTheProgramLacksOpensNothingAndIsLoggedOnce) {
+// Wired as the program is, every panel kind a strip asks for is made, and nothing is logged.
+TEST_F(StripForms, EveryPanelKindIsMadeForAStrip) {
     testsupport::tLogCapture log;
     SwitchTo(0, 1);
     Drain();
     TChannelForm* strip = BankStripForm(BankA, 1);
     ASSERT_NE(strip, nullptr);
-    // The multiband dynamics view of a console without one... the program makes every panel of
-    // the list now but the AFM views, which the external forms make through their own opener.
-    EXPECT_EQ(ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::ExternalAFM, strip), nullptr);
-    EXPECT_EQ(ExpandedFormCalls().CreateExpandedForm(tExpandedPanel::ExternalAFM, strip), nullptr);
-    EXPECT_EQ(log.LinesEndingWith("ExpandedForms.CreateExpandedForm").size(), 1u);
+    for (uint8_t k = 0; k <= uint8_t(tExpandedPanel::EQExpanded); ++k) {
+        TTouchForm* panel = ExpandedFormCalls().CreateExpandedForm(tExpandedPanel(k), strip);
+        EXPECT_NE(panel, nullptr) << int(k);
+        if (panel) panel->Free();
+    }
+    Drain();
+    EXPECT_TRUE(log.LinesEndingWith("ExpandedForms.CreateExpandedForm").empty());
 }
 
 } // namespace
