@@ -94,6 +94,8 @@ public:
     void UpdatePluginInstanceChange();
     // The routed chains changed: their names, the active one's plug-ins.
     void UpdateRoutedChainChange();
+    // A plug-in's details changed: its row and the state buttons again.
+    void UpdatePluginDetails();
     void SetGroup();
     void SelectChain(int32_t Row);
     void RefreshStateButtons();

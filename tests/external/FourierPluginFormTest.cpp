@@ -19,6 +19,7 @@
 #include "foundation/ConsoleMap.h"
 #include "session/SessionFormCalls.h"
 #include "platform/MainThread.h"
+#include "platform/SharedLibraries.h"
 #include "platform/Sockets.h"
 #include "platform/widgets/Input.h"
 #include "settings/Options.h"
@@ -59,6 +60,19 @@ std::vector<uint8_t> FrameDatagram(int32_t Frame, int32_t W, int32_t H, const st
     return b;
 }
 
+// A routed chain as the link keeps it: its instances, each from the template at the same place.
+tRoutedChainCopy Chain(const std::string& Name, const std::vector<TUuid>& Instances, const std::vector<TUuid>& Templates = {}) {
+    tRoutedChainCopy c;
+    c.name = Name;
+    for (size_t i = 0; i < Instances.size(); ++i)
+        c.pluginInstanceInfo.push_back({i < Templates.size() ? Templates[i] : TUuid{}, Instances[i]});
+    return c;
+}
+void SetChains(std::vector<tRoutedChainCopy> Chains) {
+    std::lock_guard hold(RoutedChainLock());
+    FourierRoutedChains() = std::move(Chains);
+}
+
 std::string PicturesFolder() { return testsupport::TestFolder("ZX_EXTERNAL_PICTURES_DIR", "../tests/external/external_pictures"); }
 
 class FourierPluginFormTest : public mainunittest::MainFormFixture {
@@ -94,22 +108,28 @@ protected:
         MainThreadQueue().Drain();
         TFourierPluginForm* f = FourierPluginForm();
         if (!f) return nullptr;
-        tFourierPluginData& d = FourierPluginData();
-        d.RoutedChains = {{"Vocals", {First, Second}}};
-        tFourierPluginDetail a, b;
-        a.Name = "Reverb Plate";
+        SetChains({Chain("Vocals", {First, Second})});
+        tPluginDetailCopy a, b;
+        a.instance = First;
+        a.name = "Reverb Plate";
         a.supportsFindParam = true;
-        b.Name = "Compressor";
+        a.pluginStatus = 3;
+        b.instance = Second;
+        b.name = "Compressor";
         b.bypass = true;
-        d.Details = {{First, a}, {Second, b}};
+        b.pluginStatus = 3;
+        {
+            std::lock_guard hold(RoutedChainLock());
+            FourierPluginDetails() = {a, b};
+        }
         f->UpdatePluginInstanceChange();
         MainThreadQueue().Drain();
         return f;
     }
     // The engine starts streaming the session: the window starts the video.
     void Stream(TFourierPluginForm& F) {
-        FourierPluginData().TeleporterSessionId = Session;
-        FourierPluginData().TeleporterState = tsTeleporterStreaming;
+        FourierLink().TeleporterSessionId = Session;
+        FourierLink().TeleporterState = tsTeleporterStreaming;
         F.NotifyStatusUpdate();
         ASSERT_TRUE(FourierVideoStarted());
     }
@@ -170,6 +190,55 @@ TEST_F(FourierPluginFormTest, ViewFourierPluginOpensTogglesAndClosesByChannel) {
     EXPECT_NE(Open(1), nullptr);
     EXPECT_EQ(FourierPluginForm()->SendIndex, 0);
     EXPECT_EQ(FourierPluginForm()->ReturnIndex, 0);
+}
+
+// The library's reports reach the open window through the link, bound as the program binds it:
+// the chains and details the link copies are what the window lists, the end of the details
+// opens the first plug-in under its name, streaming starts the video and a stop ends it with
+// its status shown, and a modified chain asks for its plug-ins again.
+TEST_F(FourierPluginFormTest, TheLibrarysReportsReachTheOpenWindowThroughTheLink) {
+    UnbindFourierRemoteLib();
+    ASSERT_TRUE(BindFourierRemoteLib(&FourierConsoleEvents()));
+    auto script = TSharedLibrary::Open(StandIns.Folder + "lib" + RemoteLib + ".so");
+    ASSERT_NE(script, nullptr);
+    CommandList().Execute(FourierPluginSection, 1, Channel->DataRec.ID, 1, false);
+    MainThreadQueue().Drain();
+    TFourierPluginForm* f = FourierPluginForm();
+    ASSERT_NE(f, nullptr);
+    script->Bind<void(int32_t)>("StandInReportRoutedChains")(2);
+    script->Bind<void(int64_t, int32_t)>("StandInReportPluginDetail")(101, 0);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f->GroupsGrid->Cells(0, 1), "Chain 1");
+    EXPECT_EQ(f->GroupsGrid->Cells(0, 2), "Chain 2");
+    EXPECT_EQ(f->ChainLabel->Caption(), "Chain 1");
+    EXPECT_EQ(f->Grid->Cells(0, 1), "Plugin 101");
+    StandIns.Clear(RemoteLib);
+    script->Bind<void()>("StandInReportPluginInstances")();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(StandIns.Calls(RemoteLib), "StartPluginStream 24301 101:2 54544\n");
+    EXPECT_EQ(f->TitleLabel1->Caption(), "Transform Plugins - Plugin 101");
+    EXPECT_EQ(f->CurrentPluginId, (TUuid{101, 2}));
+
+    auto teleporter = script->Bind<void(int32_t, int64_t, int64_t, int32_t)>("StandInReportTeleporter");
+    teleporter(tsTeleporterStreaming, int64_t(Session.hi), int64_t(Session.lo), 0);
+    MainThreadQueue().Drain();
+    EXPECT_TRUE(FourierVideoStarted());
+    EXPECT_EQ(FourierLink().TeleporterSessionId, Session);
+    EXPECT_EQ(f->CurrentTeleportStatus, tsTeleporterStreaming);
+    teleporter(tsTeleporterStopped, int64_t(Session.hi), int64_t(Session.lo), 6);
+    MainThreadQueue().Drain();
+    EXPECT_FALSE(FourierVideoStarted());
+    EXPECT_EQ(f->CurrentTeleportStatus, tsTeleporterStopped);
+    EXPECT_EQ(f->TeleporterStatus->Caption(), "Plugin reloading.");
+
+    StandIns.Clear(RemoteLib);
+    script->Bind<void(int32_t)>("StandInReportChainModified")(1);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(StandIns.Calls(RemoteLib), "SelectPluginInstance 24301 1 101:2 1\n");
+    EXPECT_EQ(f->TeleporterStatus->Caption(), "Chain has been modified. Please select a plugin.");
+    EXPECT_EQ(f->Grid->Cells(0, 1), "");
+    tPluginDetailCopy gone;
+    EXPECT_FALSE(FindFourierPluginDetail({101, 2}, gone));
 }
 
 TEST_F(FourierPluginFormTest, WithoutTheIntegrationAPopUpSaysSo) {
@@ -289,7 +358,7 @@ TEST_F(FourierPluginFormTest, FramesOutsideStreamingAreDroppedAndCollapsingRecon
     EXPECT_EQ(configures(), 2u);
     EXPECT_NE(StandIns.Calls(Decoder).find("H264Configure 400 300 1096 600"), std::string::npos);
     // Frames that come while the session is not streaming are not decoded.
-    FourierPluginData().TeleporterState = tsTeleporterStopped;
+    FourierLink().TeleporterState = tsTeleporterStopped;
     const size_t decoded = StandIns.Calls(Decoder).size();
     const std::vector<uint8_t> late = FrameDatagram(4, 400, 300, {9, 9, 9});
     const uint64_t received = FourierVideoReceived();
@@ -336,7 +405,7 @@ TEST_F(FourierPluginFormTest, ChainsAreChosenByTouchAndTheirPluginsListed) {
     TFourierPluginForm* f = Open();
     ASSERT_NE(f, nullptr);
     const TUuid third{21, 2};
-    FourierPluginData().RoutedChains = {{"Vocals", {First, Second}, {}}, {"Drums", {third}, {}}, {"Empty", {}, {}}};
+    SetChains({Chain("Vocals", {First, Second}), Chain("Drums", {third}), Chain("Empty", {})});
     StandIns.Clear(RemoteLib);
     f->UpdateRoutedChainChange();
     EXPECT_NE(StandIns.Calls(RemoteLib).find("SelectPluginInstance 24301 2 11:2 12:2 0"), std::string::npos);
@@ -357,7 +426,7 @@ TEST_F(FourierPluginFormTest, ChainsAreChosenByTouchAndTheirPluginsListed) {
     CommandList().Execute(FourierPluginSection, 2, 0, 1, false);
     EXPECT_EQ(f->StatusLabel->Caption(), "No plugins available for this channel");
     // No chains at all.
-    FourierPluginData().RoutedChains.clear();
+    SetChains({});
     f->UpdateRoutedChainChange();
     EXPECT_EQ(f->StatusLabel->Caption(), "No chain for channel");
 }
@@ -365,7 +434,7 @@ TEST_F(FourierPluginFormTest, ChainsAreChosenByTouchAndTheirPluginsListed) {
 TEST_F(FourierPluginFormTest, StateButtonsSendTheToggledStateOfTheOpenPlugin) {
     TFourierPluginForm* f = Open();
     ASSERT_NE(f, nullptr);
-    FourierPluginData().RoutedChains = {{"Vocals", {First, Second}, {{11, 3}, {12, 3}}}};
+    SetChains({Chain("Vocals", {First, Second}, {{11, 3}, {12, 3}})});
     f->UpdateRoutedChainChange();
     ASSERT_EQ(f->CurrentPluginId, First);
     StandIns.Clear(RemoteLib);
@@ -485,10 +554,11 @@ TEST_F(FourierPluginFormTest, PluginRowsWithTheirStateIcons) {
     TFourierPluginForm* f = Open();
     ASSERT_NE(f, nullptr);
     {
-        std::lock_guard guard(FourierPluginData().DetailLock);
-        FourierPluginData().Details[0].second.Name = "A Very Long Plugin Name That Will Never Fit In This Column Of The Grid At All Whatsoever";
-        FourierPluginData().Details[0].second.recallSafe = true;
-        FourierPluginData().Details[0].second.smitted = true;
+        std::lock_guard guard(RoutedChainLock());
+        tPluginDetailCopy& d = FourierPluginDetails()[0];
+        d.name = "A Very Long Plugin Name That Will Never Fit In This Column Of The Grid At All Whatsoever";
+        d.recallSafe = true;
+        d.smitted = true;
     }
     f->UpdatePluginInstanceChange();
     f->Show();
