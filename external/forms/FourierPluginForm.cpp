@@ -9,6 +9,7 @@
 #include "external/CorvexH264.h"
 #include "external/FourierRemoteLib.h"
 #include "external/FourierVideo.h"
+#include "external/forms/FourierSettings.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
@@ -31,6 +32,8 @@ constexpr int32_t PluginWindowTopEdge = 84;
 constexpr int32_t PluginInitialBitmapBytes = 3000000;
 constexpr TColor PluginButtonColour = 0x414141, PluginActiveRowColour = 0x5B5B5B, PluginCellColour = 0x414141;
 constexpr TColor PluginWhiteText = 0xFFFFFF, PluginRedText = 0x0000FF, PluginGreyText = 0x808080;
+// A lamp's colour by the link's state: off, connected, connecting.
+constexpr TColor PluginLampColours[] = {0x808080, 0x00C000, 0x00A5FF};
 
 TFourierPluginForm*& PluginFormInstance() {
     static TFourierPluginForm* w = nullptr;
@@ -113,6 +116,20 @@ void MakePluginIcons(TFourierPluginForm& F) {
 
 // Rounded toward zero, as the picture's offsets are.
 int32_t PluginHalf(int32_t V) { return V / 2; }
+
+// The link's status listener and window hooks: each reaches the open window only.
+void PluginWarningListener() {
+    if (TFourierPluginForm* f = PluginFormInstance()) f->ShowSessionIntegWarning();
+}
+void PluginNetworkLamp(int32_t State) {
+    if (TFourierPluginForm* f = PluginFormInstance()) f->SetNetworkLamp(State);
+}
+void PluginRendererLamp(int32_t State) {
+    if (TFourierPluginForm* f = PluginFormInstance()) f->SetRendererLamp(State);
+}
+void PluginNetworkLost() {
+    if (TFourierPluginForm* f = PluginFormInstance()) f->NetworkLost();
+}
 
 uint16_t PluginStreamIndex() { return static_cast<uint16_t>(FourierVideoStreamIndex()); }
 
@@ -217,6 +234,7 @@ TFourierPluginForm::TFourierPluginForm(TComponent* AOwner) : TListForm(AOwner) {
         return b;
     };
     SettingsButton = button("SettingsButton", "Settings", 480, false);
+    SettingsButton->OnChange = [this](TObject*) { ShowSettings(); };
     RecallSafeButton = button("RecallSafeButton", "Recall Safe", 580, true);
     BypassButton = button("BypassButton", "Bypass", 680, true);
     SmiteButton = button("SmiteButton", "Smite", 780, true);
@@ -278,12 +296,51 @@ TFourierPluginForm::TFourierPluginForm(TComponent* AOwner) : TListForm(AOwner) {
         FourierPluginDetails().clear();
     }
     DisplayTransformRocket();
-    const bool control = OptionValues().FourierSessionSnapshotsEnabled;
-    SessionIntegWarning->SetCaption(control ? "" : "Session and Snapshots Control is not enabled");
-    SessionIntegWarning->Font().SetColor(PluginGreyText);
-    SessionIntegWarning->SetVisible(!control);
     PluginFormInstance() = this;
     SetFourierFrameReadyProc([this](const uint8_t* P, int32_t N) { FrameHandler(P, N); });
+    FourierAddStatusListener(&PluginWarningListener);
+    FourierNetworkStatusChanged();
+    FourierRendererStatusChanged();
+    ShowSessionIntegWarning();
+    const tFourierLinkState& link = FourierLink();
+    SetNetworkLamp(!link.IntegrationEnabled ? 0 : link.LinkActive.load() == 1 ? 1 : 2);
+    if (link.IntegrationEnabled && link.EngineIPAddress.empty()) ShowSettings();
+}
+
+void TFourierPluginForm::ShowSessionIntegWarning() {
+    const tFourierLinkState& link = FourierLink();
+    if (!link.SessionSnapshotControl) {
+        SessionIntegWarning->SetCaption("Session and Snapshots Control is not enabled");
+        SessionIntegWarning->Font().SetColor(PluginGreyText);
+    } else if (link.SyncError != 0) {
+        SessionIntegWarning->SetCaption("Synchronisation error - see Fourier Settings");
+        SessionIntegWarning->Font().SetColor(PluginRedText);
+    }
+    SessionIntegWarning->SetVisible(!link.SessionSnapshotControl || link.SyncError != 0);
+    SessionIntegWarning->Invalidate();
+}
+
+void TFourierPluginForm::SetNetworkLamp(int32_t State) {
+    NetworkLampState = std::clamp(State, 0, 2);
+    FourierNetworkIndicator->Font().SetColor(PluginLampColours[NetworkLampState]);
+    FourierNetworkIndicator->Invalidate();
+}
+
+void TFourierPluginForm::SetRendererLamp(int32_t State) {
+    RendererLampState = std::clamp(State, 0, 2);
+    AudioRendererStatus->Font().SetColor(PluginLampColours[RendererLampState]);
+    AudioRendererStatus->Invalidate();
+}
+
+void TFourierPluginForm::NetworkLost() {
+    if (CurrentTeleportStatus != tsTeleporterStreaming) return;
+    ClearFourierVideoData();
+    DisplayTeleporterStatus(9);
+}
+
+void TFourierPluginForm::ShowSettings() {
+    TFourierSettingsForm* open = FourierSettingsForm();
+    ShowFourierSettingsForm(open ? nullptr : this);
 }
 
 TFourierPluginForm::~TFourierPluginForm() {
@@ -801,6 +858,7 @@ void TFourierPluginForm::PluginGridDrawCell(TObject*, int32_t ACol, int32_t ARow
 
 void TFourierPluginForm::FormClose(TObject* Sender, TCloseAction& Action) {
     ClosingForm = true;
+    if (TFourierSettingsForm* settings = FourierSettingsForm(); settings && settings->Owner() == this) settings->Close();
     if (PluginFormInstance() == this) PluginFormInstance() = nullptr;
     SetFourierFrameReadyProc(nullptr);
     if (CurrentTeleportStatus == tsTeleporterStreaming) {
@@ -879,6 +937,10 @@ public:
 void RegisterFourierPluginFormCalls() {
     static tPluginFormCalls calls;
     tUpward<tFourierPluginFormCalls>::Register(&calls);
+    tFourierWindowHooks& hooks = FourierWindowHooks();
+    hooks.NetworkState = &PluginNetworkLamp;
+    hooks.RendererState = &PluginRendererLamp;
+    hooks.NetworkLost = &PluginNetworkLost;
 }
 
 } // namespace zx

@@ -14,6 +14,7 @@
 #include "external/FourierRemoteLib.h"
 #include "external/FourierVideo.h"
 #include "external/forms/FourierPluginForm.h"
+#include "external/forms/FourierSettings.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
@@ -93,12 +94,16 @@ protected:
         ASSERT_TRUE(ParseIPv4("127.0.0.1", Loopback));
         ASSERT_TRUE(Engine.Open("127.0.0.1", 0, false));
         OptionValues().FourierIPAddress = "127.0.0.1";
+        // The address in use: the window does not ask for its settings.
+        FourierLink().EngineIPAddress = "127.0.0.1";
         FourierVideoSettings().VideoPort = 0;
     }
     void TearDown() override {
         if (TFourierPluginForm* f = FourierPluginForm()) f->Free();
+        if (TFourierSettingsForm* s = FourierSettingsForm()) s->Free();
         FourierStopVideo();
         MainThreadQueue().Drain();
+        StopFourierIntegration();
         UnbindFourierRemoteLib();
         MainFormFixture::TearDown();
     }
@@ -521,6 +526,102 @@ TEST_F(FourierPluginFormTest, TeleporterStatusTexts) {
     MainThreadQueue().Drain();
     EXPECT_EQ(FourierPluginForm(), nullptr);
     EXPECT_EQ(paneltest::TakePopups(), std::vector<std::string>{"Chain Vocals has been deleted."});
+}
+
+// The warning line is the link's status listener: the library's synchronisation reports turn
+// it red and back, and without session-and-snapshot control it says so in grey.
+TEST_F(FourierPluginFormTest, TheWarningLineFollowsTheLibrarysSynchronisationReports) {
+    UnbindFourierRemoteLib();
+    ASSERT_TRUE(BindFourierRemoteLib(&FourierConsoleEvents()));
+    auto script = TSharedLibrary::Open(StandIns.Folder + "lib" + RemoteLib + ".so");
+    ASSERT_NE(script, nullptr);
+    auto report = script->Bind<void(int32_t, int32_t)>("StandInReportSyncState");
+    const struct {
+        bool Control;
+        int32_t Error;
+        bool Shown;
+        const char* Text;
+        TColor Colour;
+    } cases[] = {
+        {true, 1, true, "Synchronisation error - see Fourier Settings", 0x0000FF},
+        {true, 0, false, nullptr, 0},
+        {false, 0, true, "Session and Snapshots Control is not enabled", 0x808080},
+        {false, 1, true, "Session and Snapshots Control is not enabled", 0x808080},
+    };
+    FourierLink().SessionSnapshotControl = true;
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->SessionIntegWarning->Visible());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Control) + " " + std::to_string(c.Error));
+        FourierLink().SessionSnapshotControl = c.Control;
+        report(c.Error, c.Error ? 3 : 0);
+        MainThreadQueue().Drain();
+        EXPECT_EQ(f->SessionIntegWarning->Visible(), c.Shown);
+        if (!c.Text) continue;
+        EXPECT_EQ(f->SessionIntegWarning->Caption(), c.Text);
+        EXPECT_EQ(f->SessionIntegWarning->Font().Color(), c.Colour);
+    }
+}
+
+// The lamps follow the connection the link keeps: connected at creation lights the network
+// lamp; losing the engine while streaming lights both as connecting, drops the video and
+// says why; with the integration off the lamp is out.
+TEST_F(FourierPluginFormTest, TheLampsFollowTheConnectionAndALossDropsTheVideo) {
+    UnbindFourierRemoteLib();
+    FourierLink().ReconnectDelayMs = 60000;
+    StartFourierIntegration({true, true, "127.0.0.1", 0});
+    for (int i = 0; i < 400 && !FourierIsConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(FourierIsConnected());
+    MainThreadQueue().Drain();
+    auto script = TSharedLibrary::Open(StandIns.Folder + "lib" + RemoteLib + ".so");
+    ASSERT_NE(script, nullptr);
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->NetworkLampState, 1);
+    EXPECT_EQ(f->FourierNetworkIndicator->Font().Color(), TColor(0x00C000));
+    Stream(*f);
+    script->Bind<void(int32_t, int32_t)>("StandInReportConnection")(0, 1);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f->NetworkLampState, 2);
+    EXPECT_EQ(f->RendererLampState, 2);
+    EXPECT_EQ(f->AudioRendererStatus->Font().Color(), TColor(0x00A5FF));
+    EXPECT_FALSE(FourierVideoStarted());
+    EXPECT_EQ(f->TeleporterStatus->Caption(), "Fourier connection error. Try selecting plugin once connection is back.");
+    FourierLink().IntegrationEnabled = false;
+    script->Bind<void(int32_t, int32_t)>("StandInReportConnection")(1, 0);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f->NetworkLampState, 0);
+    EXPECT_EQ(f->FourierNetworkIndicator->Font().Color(), TColor(0x808080));
+    f->Free();
+    StopFourierIntegration();
+}
+
+// The settings form opens owned by the window: by a touch on "Settings", or by itself when
+// no engine address is in use; it comes forward when open, and closing the window closes it.
+TEST_F(FourierPluginFormTest, TheSettingsButtonOpensTheSettingsOwnedByTheWindow) {
+    FourierLink().IntegrationEnabled = true;
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(FourierSettingsForm(), nullptr);
+    OnScreen(*f, *f->SettingsButton);
+    paneltest::Tap(*f, *f->SettingsButton);
+    MainThreadQueue().Drain();
+    TFourierSettingsForm* s = FourierSettingsForm();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Owner(), f);
+    paneltest::Tap(*f, *f->SettingsButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(FourierSettingsForm(), s);
+    f->Close();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(FourierSettingsForm(), nullptr);
+    // No engine address in use: the window opens its settings as it is made.
+    FourierLink().EngineIPAddress.clear();
+    f = Open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(FourierSettingsForm(), nullptr);
+    EXPECT_EQ(FourierSettingsForm()->Owner(), f);
 }
 
 TEST(FourierPluginNames, AWideNameIsCutWithDotsBeforeTheIconColumn) {
