@@ -7,47 +7,8 @@
 #include "foundation/CommandManager.h"
 #include "foundation/LinkCalls.h"
 #include "platform/SysTime.h"
-#include "platform/UnitState.h"
 
 namespace zx {
-
-namespace {
-
-tFourierPluginData& PluginData() {
-    static tFourierPluginData d;
-    return d;
-}
-
-void ResetPluginData() {
-    tFourierPluginData& d = PluginData();
-    {
-        std::lock_guard guard(d.ChainLock);
-        d.RoutedChains.clear();
-    }
-    {
-        std::lock_guard guard(d.DetailLock);
-        d.Details.clear();
-    }
-    d.TeleporterState = tsTeleporterIdle;
-    d.TeleporterSessionId = {};
-}
-
-[[maybe_unused]] const bool FourierPluginResetRegistered = RegisterUnitReset("FourierPlugin", &ResetPluginData);
-
-} // namespace
-
-tFourierPluginData& FourierPluginData() { return PluginData(); }
-
-bool FindFourierPluginDetail(const TUuid& Instance, tFourierPluginDetail& Detail) {
-    tFourierPluginData& d = PluginData();
-    std::lock_guard guard(d.DetailLock);
-    for (const auto& [id, detail] : d.Details)
-        if (id == Instance) {
-            Detail = detail;
-            return true;
-        }
-    return false;
-}
 
 void ViewFourierPluginCommand(int32_t ChannelID, int32_t Value, bool ToNetwork) {
     tFourierPluginFormCalls& forms = FourierPluginFormCalls();

@@ -1,13 +1,11 @@
 #pragma once
-// The transform.engine plug-in window's commands (4061/1-3), the plug-in data it shares with
-// the library binding, and its calls into the engine link: the teleporter session's stream
-// and the mouse and touch input on its picture.
-#include <atomic>
+// The transform.engine plug-in window's commands (4061/1-3) and its calls into the engine
+// link: the teleporter session's stream and the mouse and touch input on its picture. The
+// plug-in data it shows is the link's (see external/RemoteDLLFourierWrapper.h).
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <vector>
 
+#include "external/RemoteDLLFourierWrapper.h"
 #include "external/TransformData.h"
 #include "foundation/Upward.h"
 
@@ -17,9 +15,6 @@ inline constexpr uint16_t FourierPluginSection = 4061;
 inline constexpr uint16_t FourierPluginMacroGroup = 203;
 // Window message that closes the plug-in window when the console's forms close.
 inline constexpr uint32_t umCloseFourierPlugin = 1826;
-
-// Teleporter states.
-inline constexpr uint8_t tsTeleporterStreaming = 3, tsTeleporterStopped = 7, tsTeleporterIdle = 14;
 
 // The window's side of the commands; nothing while no window is registered.
 class tFourierPluginFormCalls {
@@ -46,35 +41,17 @@ public:
     virtual void ShowPluginInformation(const std::string& /*Text*/) {
         NoteUnregisteredCall("FourierPluginForm.ShowPluginInformation");
     }
+    // The library's reports, on the main thread; each reaches the open window only.
+    virtual void RoutedChainsChanged() { NoteUnregisteredCall("FourierPluginForm.RoutedChainsChanged"); }
+    virtual void PluginDetailsChanged() { NoteUnregisteredCall("FourierPluginForm.PluginDetailsChanged"); }
+    virtual void PluginInstancesChanged() { NoteUnregisteredCall("FourierPluginForm.PluginInstancesChanged"); }
+    virtual void RefreshPluginInstances(bool /*Request*/) {
+        NoteUnregisteredCall("FourierPluginForm.RefreshPluginInstances");
+    }
+    // The teleporter state changed (see FourierLink()); Status, when not 0, is shown.
+    virtual void TeleporterChanged(int32_t /*Status*/) { NoteUnregisteredCall("FourierPluginForm.TeleporterChanged"); }
 };
 inline tFourierPluginFormCalls& FourierPluginFormCalls() { return tUpward<tFourierPluginFormCalls>::Get(); }
-
-// A routed chain as the window keeps it: its name and its plug-in instances.
-struct tFourierChain {
-    std::string Name;
-    std::vector<TUuid> Instances;
-    // The template of each instance, where known.
-    std::vector<TUuid> Templates;
-};
-struct tFourierPluginDetail {
-    std::string Name;
-    bool supportsFindParam = false, bypass = false, smitted = false, recallSafe = false, sideChainActive = false,
-         tempoDisconnected = false;
-    int32_t pluginStatus = 3;
-};
-
-// Shared with the library binding: each part under its lock.
-struct tFourierPluginData {
-    std::mutex ChainLock;
-    std::vector<tFourierChain> RoutedChains;
-    std::mutex DetailLock;
-    std::vector<std::pair<TUuid, tFourierPluginDetail>> Details;
-    std::atomic<uint8_t> TeleporterState{tsTeleporterIdle};
-    TUuid TeleporterSessionId;
-};
-tFourierPluginData& FourierPluginData();
-// The details of an instance, when known.
-bool FindFourierPluginDetail(const TUuid& Instance, tFourierPluginDetail& Detail);
 
 // Start-up: 4061/1 "View Fourier Plugin", 4061/2 "Start Teleporter Session", 4061/3 "Update
 // Mapping"; once.

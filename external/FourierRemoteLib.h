@@ -58,13 +58,18 @@ static_assert(sizeof(TPluginDetail) == 35 + 2 * AddressGrowth);
 
 // What the library reports to the console, from any thread of its own: the connection's
 // state, the synchronisation state of show and cues, a renderer change, the routed chains
-// (copied before the call returns) and the details of one plug-in instance.
+// (copied before the call returns), the details of one plug-in instance, the end of the details
+// of a selected chain, a modified chain (Request: its plug-ins are to be asked for again), and
+// the teleporter session's state with its identifier and a status to show (0: none).
 struct tFourierRemoteEvents {
     void (*ConnectionChanged)(uint8_t Connected, uint8_t Connecting) = nullptr;
     void (*SyncStateChanged)(uint8_t Error, uint8_t Kind) = nullptr;
     void (*RendererChanged)() = nullptr;
     void (*RoutedChainsChanged)(const TRoutedChain* Chains, int32_t Count) = nullptr;
     void (*PluginDetailChanged)(const TUuid* Instance, const TPluginDetail* Detail) = nullptr;
+    void (*PluginInstancesChanged)() = nullptr;
+    void (*ChainModified)(uint8_t Request) = nullptr;
+    void (*TeleporterChanged)(uint8_t State, const TUuid* Session, int32_t Status) = nullptr;
 };
 
 struct tCorvexFourierRemoteLib {

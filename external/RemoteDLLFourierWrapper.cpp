@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "external/FourierPlugin.h"
 #include "foundation/FormCalls.h"
 #include "foundation/SharedState.h"
 #include "platform/Files.h"
@@ -179,8 +180,11 @@ void OnRoutedChainsChanged(const TRoutedChain* Chains, int32_t Count) {
         if (c.pluginInstanceInfo) copy.pluginInstanceInfo.assign(c.pluginInstanceInfo, c.pluginInstanceInfo + n);
         copies.push_back(std::move(copy));
     }
-    std::lock_guard<std::mutex> hold(RoutedChainLock());
-    FourierRoutedChains() = std::move(copies);
+    {
+        std::lock_guard<std::mutex> hold(RoutedChainLock());
+        FourierRoutedChains() = std::move(copies);
+    }
+    PostLinkCall([] { FourierPluginFormCalls().RoutedChainsChanged(); });
 }
 
 void OnPluginDetailChanged(const TUuid* Instance, const TPluginDetail* Detail) {
@@ -193,6 +197,25 @@ void OnPluginDetailChanged(const TUuid* Instance, const TPluginDetail* Detail) {
     auto it = std::find_if(all.begin(), all.end(), [&](const tPluginDetailCopy& e) { return e.instance == *Instance; });
     if (it != all.end()) *it = std::move(d);
     else all.push_back(std::move(d));
+    PostLinkCall([] { FourierPluginFormCalls().PluginDetailsChanged(); });
+}
+
+void OnPluginInstancesChanged() {
+    PostLinkCall([] { FourierPluginFormCalls().PluginInstancesChanged(); });
+}
+
+void OnChainModified(uint8_t Request) {
+    MainThreadQueue().Post([Request] { FourierPluginFormCalls().RefreshPluginInstances(Request != 0); });
+}
+
+// The state and identifier change on the main thread, where the window reads them.
+void OnTeleporterChanged(uint8_t State, const TUuid* Session, int32_t Status) {
+    const TUuid session = Session ? *Session : TUuid{};
+    MainThreadQueue().Post([State, session, Status] {
+        FourierState().TeleporterSessionId = session;
+        FourierState().TeleporterState = State;
+        FourierPluginFormCalls().TeleporterChanged(Status);
+    });
 }
 
 void ResetFourierLink() {
@@ -221,6 +244,8 @@ void ResetFourierLink() {
     s.LastPressTime = 0;
     s.ClickCount = 0;
     s.ReconnectDelayMs = 5000;
+    s.TeleporterState = tsTeleporterIdle;
+    s.TeleporterSessionId = {};
     FourierWindowHooks() = tFourierWindowHooks{};
     std::lock_guard<std::mutex> hold(RoutedChainLock());
     FourierRoutedChains().clear();
@@ -247,6 +272,15 @@ void FourierFreeRoutedChains() {
     std::lock_guard<std::mutex> hold(RoutedChainLock());
     FourierRoutedChains().clear();
 }
+bool FindFourierPluginDetail(const TUuid& Instance, tPluginDetailCopy& Detail) {
+    std::lock_guard<std::mutex> hold(RoutedChainLock());
+    for (const tPluginDetailCopy& d : FourierPluginDetails())
+        if (d.instance == Instance) {
+            Detail = d;
+            return true;
+        }
+    return false;
+}
 
 tFourierWindowHooks& FourierWindowHooks() {
     static tFourierWindowHooks hooks;
@@ -255,7 +289,8 @@ tFourierWindowHooks& FourierWindowHooks() {
 
 const tFourierRemoteEvents& FourierConsoleEvents() {
     static const tFourierRemoteEvents events{&OnConnectionChanged, &OnSyncStateChanged, &OnRendererChanged,
-                                             &OnRoutedChainsChanged, &OnPluginDetailChanged};
+                                             &OnRoutedChainsChanged, &OnPluginDetailChanged,
+                                             &OnPluginInstancesChanged, &OnChainModified, &OnTeleporterChanged};
     return events;
 }
 

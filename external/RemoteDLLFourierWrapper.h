@@ -20,6 +20,9 @@ namespace zx {
 
 // Window message to the main window after a new show or a re-synchronisation.
 inline constexpr uint32_t FourierShowChangedMessage = 1817;
+// Teleporter states.
+inline constexpr uint8_t tsTeleporterStreaming = 3, tsTeleporterStopped = 7, tsTeleporterIdle = 14;
+
 // Synchronisation error kinds.
 enum : uint8_t { fsNone = 0, fsSessionNotSaved = 1, fsShowFileDiffers = 2, fsSnapshotsDiffer = 3 };
 
@@ -69,6 +72,11 @@ struct tFourierLinkState {
     uint32_t LastPressTime = 0;
     int32_t ClickCount = 0;
 
+    // The teleporter session as the library last reported it; set on the main thread, the state
+    // also read by the video's thread.
+    std::atomic<uint8_t> TeleporterState{tsTeleporterIdle};
+    TUuid TeleporterSessionId;
+
     // How long the connection thread waits after a loss before it looks again.
     uint32_t ReconnectDelayMs = 5000;
 };
@@ -96,6 +104,8 @@ std::mutex& RoutedChainLock();
 std::vector<tRoutedChainCopy>& FourierRoutedChains();
 std::vector<tPluginDetailCopy>& FourierPluginDetails();
 void FourierFreeRoutedChains();
+// The details of an instance, when known (takes RoutedChainLock).
+bool FindFourierPluginDetail(const TUuid& Instance, tPluginDetailCopy& Detail);
 
 // The thread that connects and, after each loss, reconnects.
 class tFourierConnectionThread {

@@ -9,6 +9,7 @@
 #include "external/CorvexH264.h"
 #include "external/FourierRemoteLib.h"
 #include "external/FourierVideo.h"
+#include "external/forms/FourierSettings.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
@@ -31,6 +32,8 @@ constexpr int32_t PluginWindowTopEdge = 84;
 constexpr int32_t PluginInitialBitmapBytes = 3000000;
 constexpr TColor PluginButtonColour = 0x414141, PluginActiveRowColour = 0x5B5B5B, PluginCellColour = 0x414141;
 constexpr TColor PluginWhiteText = 0xFFFFFF, PluginRedText = 0x0000FF, PluginGreyText = 0x808080;
+// A lamp's colour by the link's state: off, connected, connecting.
+constexpr TColor PluginLampColours[] = {0x808080, 0x00C000, 0x00A5FF};
 
 TFourierPluginForm*& PluginFormInstance() {
     static TFourierPluginForm* w = nullptr;
@@ -114,7 +117,36 @@ void MakePluginIcons(TFourierPluginForm& F) {
 // Rounded toward zero, as the picture's offsets are.
 int32_t PluginHalf(int32_t V) { return V / 2; }
 
+// The link's status listener and window hooks: each reaches the open window only.
+void PluginWarningListener() {
+    if (TFourierPluginForm* f = PluginFormInstance()) f->ShowSessionIntegWarning();
+}
+void PluginNetworkLamp(int32_t State) {
+    if (TFourierPluginForm* f = PluginFormInstance()) f->SetNetworkLamp(State);
+}
+void PluginRendererLamp(int32_t State) {
+    if (TFourierPluginForm* f = PluginFormInstance()) f->SetRendererLamp(State);
+}
+void PluginNetworkLost() {
+    if (TFourierPluginForm* f = PluginFormInstance()) f->NetworkLost();
+}
+
 uint16_t PluginStreamIndex() { return static_cast<uint16_t>(FourierVideoStreamIndex()); }
+
+std::vector<TUuid> ChainInstances(const tRoutedChainCopy& C) {
+    std::vector<TUuid> ids;
+    for (const TPluginInfo& i : C.pluginInstanceInfo) ids.push_back(i.pluginInstanceId);
+    return ids;
+}
+std::vector<TUuid> ChainTemplates(const tRoutedChainCopy& C) {
+    std::vector<TUuid> ids;
+    for (const TPluginInfo& i : C.pluginInstanceInfo) ids.push_back(i.pluginTemplateId);
+    return ids;
+}
+bool AnyRoutedChain() {
+    std::lock_guard guard(RoutedChainLock());
+    return !FourierRoutedChains().empty();
+}
 
 } // namespace
 
@@ -202,6 +234,7 @@ TFourierPluginForm::TFourierPluginForm(TComponent* AOwner) : TListForm(AOwner) {
         return b;
     };
     SettingsButton = button("SettingsButton", "Settings", 480, false);
+    SettingsButton->OnChange = [this](TObject*) { ShowSettings(); };
     RecallSafeButton = button("RecallSafeButton", "Recall Safe", 580, true);
     BypassButton = button("BypassButton", "Bypass", 680, true);
     SmiteButton = button("SmiteButton", "Smite", 780, true);
@@ -255,23 +288,59 @@ TFourierPluginForm::TFourierPluginForm(TComponent* AOwner) : TListForm(AOwner) {
         CommandList().Execute(FourierPluginSection, 1, SoloedChannelOpened, 0, true);
     };
 
-    FourierPluginData().TeleporterState = tsTeleporterIdle;
+    FourierLink().TeleporterState = tsTeleporterIdle;
     BitmapBuffer.resize(PluginInitialBitmapBytes);
+    FourierFreeRoutedChains();
     {
-        std::lock_guard guard(FourierPluginData().ChainLock);
-        FourierPluginData().RoutedChains.clear();
-    }
-    {
-        std::lock_guard guard(FourierPluginData().DetailLock);
-        FourierPluginData().Details.clear();
+        std::lock_guard guard(RoutedChainLock());
+        FourierPluginDetails().clear();
     }
     DisplayTransformRocket();
-    const bool control = OptionValues().FourierSessionSnapshotsEnabled;
-    SessionIntegWarning->SetCaption(control ? "" : "Session and Snapshots Control is not enabled");
-    SessionIntegWarning->Font().SetColor(PluginGreyText);
-    SessionIntegWarning->SetVisible(!control);
     PluginFormInstance() = this;
     SetFourierFrameReadyProc([this](const uint8_t* P, int32_t N) { FrameHandler(P, N); });
+    FourierAddStatusListener(&PluginWarningListener);
+    FourierNetworkStatusChanged();
+    FourierRendererStatusChanged();
+    ShowSessionIntegWarning();
+    const tFourierLinkState& link = FourierLink();
+    SetNetworkLamp(!link.IntegrationEnabled ? 0 : link.LinkActive.load() == 1 ? 1 : 2);
+    if (link.IntegrationEnabled && link.EngineIPAddress.empty()) ShowSettings();
+}
+
+void TFourierPluginForm::ShowSessionIntegWarning() {
+    const tFourierLinkState& link = FourierLink();
+    if (!link.SessionSnapshotControl) {
+        SessionIntegWarning->SetCaption("Session and Snapshots Control is not enabled");
+        SessionIntegWarning->Font().SetColor(PluginGreyText);
+    } else if (link.SyncError != 0) {
+        SessionIntegWarning->SetCaption("Synchronisation error - see Fourier Settings");
+        SessionIntegWarning->Font().SetColor(PluginRedText);
+    }
+    SessionIntegWarning->SetVisible(!link.SessionSnapshotControl || link.SyncError != 0);
+    SessionIntegWarning->Invalidate();
+}
+
+void TFourierPluginForm::SetNetworkLamp(int32_t State) {
+    NetworkLampState = std::clamp(State, 0, 2);
+    FourierNetworkIndicator->Font().SetColor(PluginLampColours[NetworkLampState]);
+    FourierNetworkIndicator->Invalidate();
+}
+
+void TFourierPluginForm::SetRendererLamp(int32_t State) {
+    RendererLampState = std::clamp(State, 0, 2);
+    AudioRendererStatus->Font().SetColor(PluginLampColours[RendererLampState]);
+    AudioRendererStatus->Invalidate();
+}
+
+void TFourierPluginForm::NetworkLost() {
+    if (CurrentTeleportStatus != tsTeleporterStreaming) return;
+    ClearFourierVideoData();
+    DisplayTeleporterStatus(9);
+}
+
+void TFourierPluginForm::ShowSettings() {
+    TFourierSettingsForm* open = FourierSettingsForm();
+    ShowFourierSettingsForm(open ? nullptr : this);
 }
 
 TFourierPluginForm::~TFourierPluginForm() {
@@ -311,7 +380,7 @@ void TFourierPluginForm::SetChannelType(uint16_t ChannelID, int32_t Value) {
 void TFourierPluginForm::SetChannel(tChannel* AChannel) {
     StatusLabel->SetCaption("");
     Channel = AChannel;
-    if (FourierPluginData().TeleporterState != tsTeleporterIdle) {
+    if (FourierLink().TeleporterState != tsTeleporterIdle) {
         SetTitle("Transform Plugins");
         CurrentPluginId = {};
     }
@@ -325,9 +394,9 @@ int32_t TFourierPluginForm::PluginCount() const { return static_cast<int32_t>(FR
 
 void TFourierPluginForm::FillGrid() {
     for (int32_t r = 1; r < Grid->RowCount(); ++r) {
-        tFourierPluginDetail d;
+        tPluginDetailCopy d;
         const bool known = r <= PluginCount() && FindFourierPluginDetail(FRowInstances[size_t(r - 1)], d);
-        Grid->SetCells(0, r, known ? d.Name : "");
+        Grid->SetCells(0, r, known ? d.name : "");
     }
     Grid->Invalidate();
 }
@@ -335,14 +404,14 @@ void TFourierPluginForm::FillGrid() {
 void TFourierPluginForm::UpdatePluginInstanceChange() {
     Grid->SetTopRow(1);
     {
-        tFourierPluginData& data = FourierPluginData();
-        std::lock_guard guard(data.ChainLock);
-        const int32_t chains = static_cast<int32_t>(data.RoutedChains.size());
+        std::lock_guard guard(RoutedChainLock());
+        const auto& all = FourierRoutedChains();
+        const int32_t chains = static_cast<int32_t>(all.size());
         if (GroupsGridActiveRow < 1 || GroupsGridActiveRow > chains) GroupsGridActiveRow = 1;
-        const tFourierChain* chain = chains ? &data.RoutedChains[size_t(GroupsGridActiveRow - 1)] : nullptr;
-        FRowInstances = chain ? chain->Instances : std::vector<TUuid>{};
-        FRowTemplates = chain ? chain->Templates : std::vector<TUuid>{};
-        ChainLabel->SetCaption(chain ? chain->Name : "");
+        const tRoutedChainCopy* chain = chains ? &all[size_t(GroupsGridActiveRow - 1)] : nullptr;
+        FRowInstances = chain ? ChainInstances(*chain) : std::vector<TUuid>{};
+        FRowTemplates = chain ? ChainTemplates(*chain) : std::vector<TUuid>{};
+        ChainLabel->SetCaption(chain ? chain->name : "");
     }
     Grid->SetRowCount(std::max(PluginCount() + 1, PluginGridRows + 1));
     FillGrid();
@@ -356,17 +425,21 @@ void TFourierPluginForm::UpdatePluginInstanceChange() {
     SelectPluginRow(row);
 }
 
+void TFourierPluginForm::UpdatePluginDetails() {
+    FillGrid();
+    RefreshStateButtons();
+}
+
 void TFourierPluginForm::UpdateRoutedChainChange() {
     SetGroup();
     FillGrid();
 }
 
 void TFourierPluginForm::SetGroup() {
-    tFourierPluginData& data = FourierPluginData();
     std::vector<std::string> names;
     {
-        std::lock_guard guard(data.ChainLock);
-        for (const tFourierChain& c : data.RoutedChains) names.push_back(c.Name);
+        std::lock_guard guard(RoutedChainLock());
+        for (const tRoutedChainCopy& c : FourierRoutedChains()) names.push_back(c.name);
     }
     GroupsList = names;
     if (names.empty()) {
@@ -389,10 +462,10 @@ void TFourierPluginForm::SetGroup() {
 void TFourierPluginForm::SelectChain(int32_t Row) {
     std::vector<TUuid> ids;
     {
-        tFourierPluginData& data = FourierPluginData();
-        std::lock_guard guard(data.ChainLock);
-        if (Row < 1 || Row > int32_t(data.RoutedChains.size())) return;
-        ids = data.RoutedChains[size_t(Row - 1)].Instances;
+        std::lock_guard guard(RoutedChainLock());
+        const auto& all = FourierRoutedChains();
+        if (Row < 1 || Row > int32_t(all.size())) return;
+        ids = ChainInstances(all[size_t(Row - 1)]);
     }
     GroupsGridActiveRow = Row;
     FourierSelectPluginInstance(ids.data(), static_cast<int32_t>(ids.size()), 0);
@@ -412,24 +485,24 @@ void TFourierPluginForm::GroupsGridTouched(int32_t X, int32_t Y) {
 }
 
 void TFourierPluginForm::RefreshPluginInstances(bool Request) {
-    tFourierPluginData& data = FourierPluginData();
     std::vector<TUuid> ids;
     std::string name;
     bool chains = false;
     {
-        std::lock_guard guard(data.ChainLock);
-        chains = !data.RoutedChains.empty();
+        std::lock_guard guard(RoutedChainLock());
+        const auto& all = FourierRoutedChains();
+        chains = !all.empty();
         if (chains) {
-            const size_t at = size_t(std::clamp<int32_t>(GroupsGridActiveRow, 1, int32_t(data.RoutedChains.size())) - 1);
-            ids = data.RoutedChains[at].Instances;
-            name = data.RoutedChains[at].Name;
+            const size_t at = size_t(std::clamp<int32_t>(GroupsGridActiveRow, 1, int32_t(all.size())) - 1);
+            ids = ChainInstances(all[at]);
+            name = all[at].name;
         }
     }
     if (Request) {
         for (int32_t r = 1; r < Grid->RowCount(); ++r) Grid->SetCells(0, r, "");
         {
-            std::lock_guard guard(data.DetailLock);
-            data.Details.clear();
+            std::lock_guard guard(RoutedChainLock());
+            FourierPluginDetails().clear();
         }
         ActiveRow = 0;
         CurrentPluginId = {};
@@ -457,7 +530,7 @@ void TFourierPluginForm::RefreshPluginInstances(bool Request) {
 void TFourierPluginForm::OnTouchAndTurnChange(int32_t Value) { FourierSendTouchTurn(Value); }
 
 void TFourierPluginForm::RefreshStateButtons() {
-    tFourierPluginDetail d;
+    tPluginDetailCopy d;
     const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
     if (!t.Loaded || t.Handle == 0 || !CurrentPluginId.IsSet() || !FindFourierPluginDetail(CurrentPluginId, d)) return;
     SmiteButton->SetValue(d.smitted ? 1 : 0);
@@ -469,7 +542,7 @@ void TFourierPluginForm::RefreshStateButtons() {
 }
 
 void TFourierPluginForm::StateButtonChange(TObject* Sender) {
-    tFourierPluginDetail d;
+    tPluginDetailCopy d;
     const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
     auto* b = static_cast<tPXButton32*>(Sender);
     if (!t.Loaded || t.Handle == 0 || !CurrentPluginId.IsSet() || !FindFourierPluginDetail(CurrentPluginId, d)) {
@@ -491,11 +564,7 @@ void TFourierPluginForm::SelectRow(int32_t /*ACol*/, int32_t ARow) {
 
 void TFourierPluginForm::SelectPluginRow(int32_t Row) {
     if (FRowInstances.empty()) {
-        bool chains = false;
-        {
-            std::lock_guard guard(FourierPluginData().ChainLock);
-            chains = !FourierPluginData().RoutedChains.empty();
-        }
+        const bool chains = AnyRoutedChain();
         StatusLabel->SetCaption(chains ? "No plugins available for this channel" : "No plugins available");
         StatusLabel->Font().SetColor(PluginRedText);
         ActiveRow = 0;
@@ -514,10 +583,10 @@ void TFourierPluginForm::StartSession(int32_t Row) {
     const tCorvexFourierRemoteLib& t = CorvexFourierRemoteLib();
     if (!t.Loaded || t.Handle == 0) return;
     TeleporterStatus->SetVisible(false);
-    if (FourierPluginData().TeleporterState != tsTeleporterIdle) CurrentPluginId = {};
-    tFourierPluginDetail d;
+    if (FourierLink().TeleporterState != tsTeleporterIdle) CurrentPluginId = {};
+    tPluginDetailCopy d;
     const bool known = FindFourierPluginDetail(instance, d);
-    SetTitle(known ? "Transform Plugins - " + d.Name : "Transform Plugins");
+    SetTitle(known ? "Transform Plugins - " + d.name : "Transform Plugins");
     TouchTurnAvailableLabel->SetCaption(known && d.supportsFindParam ? "" : "Touch Turn Unavailable");
     FourierSetLastMousePosition(0, 0);
     CurrentPluginId = instance;
@@ -535,10 +604,10 @@ void TFourierPluginForm::HandleNoPlugins() {
         }
         CurrentTeleportStatus = tsTeleporterIdle;
     }
-    const uint8_t state = FourierPluginData().TeleporterState;
+    const uint8_t state = FourierLink().TeleporterState;
     if (state != tsTeleporterStopped && state != tsTeleporterIdle) {
         CurrentPluginId = {};
-        FourierStopPluginStream(FourierPluginData().TeleporterSessionId);
+        FourierStopPluginStream(FourierLink().TeleporterSessionId);
     }
     MainThreadQueue().Post([] {
         if (TFourierPluginForm* f = FourierPluginForm()) f->DisplayBlank();
@@ -572,7 +641,7 @@ void TFourierPluginForm::DisplayTeleporterStatus(int32_t Status) {
 // ---- Video ----
 
 void TFourierPluginForm::NotifyStatusUpdate() {
-    tFourierPluginData& data = FourierPluginData();
+    tFourierLinkState& data = FourierLink();
     if (CurrentTeleportStatus == tsTeleporterStreaming && data.TeleporterState == tsTeleporterStopped) {
         FourierStopVideo();
         CurrentTeleportStatus = tsTeleporterStopped;
@@ -621,7 +690,7 @@ void TFourierPluginForm::ClearFourierVideoData() {
 }
 
 void TFourierPluginForm::FrameHandler(const uint8_t* PayLoad, int32_t Size) {
-    if (FourierPluginData().TeleporterState != tsTeleporterStreaming || Busy.exchange(true)) return;
+    if (FourierLink().TeleporterState != tsTeleporterStreaming || Busy.exchange(true)) return;
     if (!ClosingForm) {
         std::vector<uint8_t> copy(PayLoad, PayLoad + std::max(0, Size));
         const tVideoDimensions v = FourierVideoDimensions();
@@ -676,20 +745,20 @@ uint8_t PluginButtonOf(TMouseButton B) { return B == mbLeft ? 0 : B == mbMiddle 
 } // namespace
 
 void TFourierPluginForm::OnImageMouseDown(TObject*, TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
-    if (FourierPluginData().TeleporterState != tsTeleporterStreaming) return;
+    if (FourierLink().TeleporterState != tsTeleporterStreaming) return;
     const TPoint p = FindPosition(X, Y);
     if (p.X <= 0 || p.Y <= 0) return;
     FourierSendMouseButton(PluginStreamIndex(), PluginButtonOf(Button), 1, p.X, p.Y);
 }
 
 void TFourierPluginForm::OnImageMouseMove(TObject*, TShiftState, int32_t X, int32_t Y) {
-    if (FourierPluginData().TeleporterState != tsTeleporterStreaming) return;
+    if (FourierLink().TeleporterState != tsTeleporterStreaming) return;
     const TPoint p = FindPosition(X, Y);
     FourierSendMouseMove(PluginStreamIndex(), p.X, p.Y);
 }
 
 void TFourierPluginForm::OnImageMouseUp(TObject*, TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
-    if (FourierPluginData().TeleporterState != tsTeleporterStreaming) return;
+    if (FourierLink().TeleporterState != tsTeleporterStreaming) return;
     const TPoint p = FindPosition(X, Y);
     FourierSendMouseButton(PluginStreamIndex(), PluginButtonOf(Button), 0, p.X, p.Y);
 }
@@ -703,7 +772,7 @@ void TFourierPluginForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     std::weak_ptr<bool> alive = AliveToken();
     TListForm::TouchForm(State, X, Y);
     if (!alive.lock()) return;
-    const bool streaming = FourierPluginData().TeleporterState == tsTeleporterStreaming;
+    const bool streaming = FourierLink().TeleporterState == tsTeleporterStreaming;
     const TPoint p = FindPosition(X - PluginWindow->Left() - FourierRenderImage->Left(),
                                   Y - PluginWindow->Top() - FourierRenderImage->Top());
     const bool onPicture = InPicture(X, Y);
@@ -760,7 +829,7 @@ void TFourierPluginForm::PluginGridDrawCell(TObject*, int32_t ACol, int32_t ARow
     c.FillRect(Rect);
     c.Font.SetColor(PluginWhiteText);
     c.Font.SetStyle(c.Font.Style() | fsBold);
-    tFourierPluginDetail d;
+    tPluginDetailCopy d;
     const bool known = ARow >= 1 && ARow <= PluginCount() && FindFourierPluginDetail(FRowInstances[size_t(ARow - 1)], d);
     if (!known) {
         c.TextOut(Rect.Left + 4, Rect.Top + (ARow == 0 ? 3 : 7), Grid->Cells(ACol, ARow));
@@ -769,7 +838,7 @@ void TFourierPluginForm::PluginGridDrawCell(TObject*, int32_t ACol, int32_t ARow
     const bool flagged = d.pluginStatus != 3 || d.smitted || d.bypass || d.recallSafe || d.sideChainActive;
     const int32_t room = Grid->Width() - 4 - (flagged ? 28 : 0);
     c.TextOut(Rect.Left + 4, Rect.Top + 7,
-              FourierTruncatedName(d.Name, room, flagged, [&c](const std::string& T) { return c.TextWidth(T); }));
+              FourierTruncatedName(d.name, room, flagged, [&c](const std::string& T) { return c.TextWidth(T); }));
     const TBitmap32* icon = d.smitted ? &Smited
                             : d.pluginStatus == 4 ? &NotReady
                             : d.bypass ? &ByPassed
@@ -789,6 +858,7 @@ void TFourierPluginForm::PluginGridDrawCell(TObject*, int32_t ACol, int32_t ARow
 
 void TFourierPluginForm::FormClose(TObject* Sender, TCloseAction& Action) {
     ClosingForm = true;
+    if (TFourierSettingsForm* settings = FourierSettingsForm(); settings && settings->Owner() == this) settings->Close();
     if (PluginFormInstance() == this) PluginFormInstance() = nullptr;
     SetFourierFrameReadyProc(nullptr);
     if (CurrentTeleportStatus == tsTeleporterStreaming) {
@@ -799,9 +869,9 @@ void TFourierPluginForm::FormClose(TObject* Sender, TCloseAction& Action) {
         }
         CurrentTeleportStatus = tsTeleporterIdle;
     }
-    if (FourierPluginData().TeleporterState != tsTeleporterIdle) {
+    if (FourierLink().TeleporterState != tsTeleporterIdle) {
         CurrentPluginId = {};
-        FourierStopPluginStream(FourierPluginData().TeleporterSessionId);
+        FourierStopPluginStream(FourierLink().TeleporterSessionId);
     }
     // The process thread is joined by the stop; a handler still running holds Busy.
     while (Busy.load()) std::this_thread::yield();
@@ -842,6 +912,24 @@ public:
         if (TFourierPluginForm* f = PluginFormInstance()) f->SelectPluginRow(Row);
     }
     void ShowPluginInformation(const std::string& Text) override { ShowInformation(Text, 0); }
+    void RoutedChainsChanged() override {
+        if (TFourierPluginForm* f = PluginFormInstance()) f->UpdateRoutedChainChange();
+    }
+    void PluginDetailsChanged() override {
+        if (TFourierPluginForm* f = PluginFormInstance()) f->UpdatePluginDetails();
+    }
+    void PluginInstancesChanged() override {
+        if (TFourierPluginForm* f = PluginFormInstance()) f->UpdatePluginInstanceChange();
+    }
+    void RefreshPluginInstances(bool Request) override {
+        if (TFourierPluginForm* f = PluginFormInstance()) f->RefreshPluginInstances(Request);
+    }
+    void TeleporterChanged(int32_t Status) override {
+        TFourierPluginForm* f = PluginFormInstance();
+        if (!f) return;
+        f->NotifyStatusUpdate();
+        if (Status != 0) f->DisplayTeleporterStatus(Status);
+    }
 };
 
 } // namespace
@@ -849,6 +937,10 @@ public:
 void RegisterFourierPluginFormCalls() {
     static tPluginFormCalls calls;
     tUpward<tFourierPluginFormCalls>::Register(&calls);
+    tFourierWindowHooks& hooks = FourierWindowHooks();
+    hooks.NetworkState = &PluginNetworkLamp;
+    hooks.RendererState = &PluginRendererLamp;
+    hooks.NetworkLost = &PluginNetworkLost;
 }
 
 } // namespace zx

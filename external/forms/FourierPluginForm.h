@@ -94,6 +94,18 @@ public:
     void UpdatePluginInstanceChange();
     // The routed chains changed: their names, the active one's plug-ins.
     void UpdateRoutedChainChange();
+    // A plug-in's details changed: its row and the state buttons again.
+    void UpdatePluginDetails();
+    // The warning line, as a status listener: control off, or a synchronisation error.
+    void ShowSessionIntegWarning();
+    // The lamps take the link's state (0 off, 1 connected, 2 connecting).
+    void SetNetworkLamp(int32_t State);
+    void SetRendererLamp(int32_t State);
+    // The engine was lost while streaming: the video goes and the window says so.
+    void NetworkLost();
+    // The settings form, owned by this window when it opens it.
+    void ShowSettings();
+    int32_t NetworkLampState = 0, RendererLampState = 0;
     void SetGroup();
     void SelectChain(int32_t Row);
     void RefreshStateButtons();

@@ -348,10 +348,10 @@ void TFourierSettingsForm::ResyncButtonRelease(TObject*) {
     ShowSyncState();
 }
 
-TFourierSettingsForm* ShowFourierSettingsForm() {
+TFourierSettingsForm* ShowFourierSettingsForm(TComponent* Owner) {
     TFourierSettingsForm*& form = FourierSettingsForm();
     if (!form) {
-        form = CreateForm<TFourierSettingsForm>(Application().MainForm());
+        form = CreateForm<TFourierSettingsForm>(Owner ? Owner : Application().MainForm());
         form->SetVarPointer(&form);
     }
     form->Show();

@@ -79,8 +79,8 @@ private:
 
 // The open form (null when closed).
 TFourierSettingsForm*& FourierSettingsForm();
-// Opens the form, or brings the open one forward.
-TFourierSettingsForm* ShowFourierSettingsForm();
+// Opens the form (owned by Owner, else the main form), or brings the open one forward.
+TFourierSettingsForm* ShowFourierSettingsForm(TComponent* Owner = nullptr);
 // The settings windows' part of command 4062/1, registered by the program.
 void RegisterFourierSettingsCalls();
 

@@ -14,11 +14,13 @@
 #include "external/FourierRemoteLib.h"
 #include "external/FourierVideo.h"
 #include "external/forms/FourierPluginForm.h"
+#include "external/forms/FourierSettings.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "session/SessionFormCalls.h"
 #include "platform/MainThread.h"
+#include "platform/SharedLibraries.h"
 #include "platform/Sockets.h"
 #include "platform/widgets/Input.h"
 #include "settings/Options.h"
@@ -59,6 +61,19 @@ std::vector<uint8_t> FrameDatagram(int32_t Frame, int32_t W, int32_t H, const st
     return b;
 }
 
+// A routed chain as the link keeps it: its instances, each from the template at the same place.
+tRoutedChainCopy Chain(const std::string& Name, const std::vector<TUuid>& Instances, const std::vector<TUuid>& Templates = {}) {
+    tRoutedChainCopy c;
+    c.name = Name;
+    for (size_t i = 0; i < Instances.size(); ++i)
+        c.pluginInstanceInfo.push_back({i < Templates.size() ? Templates[i] : TUuid{}, Instances[i]});
+    return c;
+}
+void SetChains(std::vector<tRoutedChainCopy> Chains) {
+    std::lock_guard hold(RoutedChainLock());
+    FourierRoutedChains() = std::move(Chains);
+}
+
 std::string PicturesFolder() { return testsupport::TestFolder("ZX_EXTERNAL_PICTURES_DIR", "../tests/external/external_pictures"); }
 
 class FourierPluginFormTest : public mainunittest::MainFormFixture {
@@ -79,12 +94,16 @@ protected:
         ASSERT_TRUE(ParseIPv4("127.0.0.1", Loopback));
         ASSERT_TRUE(Engine.Open("127.0.0.1", 0, false));
         OptionValues().FourierIPAddress = "127.0.0.1";
+        // The address in use: the window does not ask for its settings.
+        FourierLink().EngineIPAddress = "127.0.0.1";
         FourierVideoSettings().VideoPort = 0;
     }
     void TearDown() override {
         if (TFourierPluginForm* f = FourierPluginForm()) f->Free();
+        if (TFourierSettingsForm* s = FourierSettingsForm()) s->Free();
         FourierStopVideo();
         MainThreadQueue().Drain();
+        StopFourierIntegration();
         UnbindFourierRemoteLib();
         MainFormFixture::TearDown();
     }
@@ -94,22 +113,28 @@ protected:
         MainThreadQueue().Drain();
         TFourierPluginForm* f = FourierPluginForm();
         if (!f) return nullptr;
-        tFourierPluginData& d = FourierPluginData();
-        d.RoutedChains = {{"Vocals", {First, Second}}};
-        tFourierPluginDetail a, b;
-        a.Name = "Reverb Plate";
+        SetChains({Chain("Vocals", {First, Second})});
+        tPluginDetailCopy a, b;
+        a.instance = First;
+        a.name = "Reverb Plate";
         a.supportsFindParam = true;
-        b.Name = "Compressor";
+        a.pluginStatus = 3;
+        b.instance = Second;
+        b.name = "Compressor";
         b.bypass = true;
-        d.Details = {{First, a}, {Second, b}};
+        b.pluginStatus = 3;
+        {
+            std::lock_guard hold(RoutedChainLock());
+            FourierPluginDetails() = {a, b};
+        }
         f->UpdatePluginInstanceChange();
         MainThreadQueue().Drain();
         return f;
     }
     // The engine starts streaming the session: the window starts the video.
     void Stream(TFourierPluginForm& F) {
-        FourierPluginData().TeleporterSessionId = Session;
-        FourierPluginData().TeleporterState = tsTeleporterStreaming;
+        FourierLink().TeleporterSessionId = Session;
+        FourierLink().TeleporterState = tsTeleporterStreaming;
         F.NotifyStatusUpdate();
         ASSERT_TRUE(FourierVideoStarted());
     }
@@ -170,6 +195,55 @@ TEST_F(FourierPluginFormTest, ViewFourierPluginOpensTogglesAndClosesByChannel) {
     EXPECT_NE(Open(1), nullptr);
     EXPECT_EQ(FourierPluginForm()->SendIndex, 0);
     EXPECT_EQ(FourierPluginForm()->ReturnIndex, 0);
+}
+
+// The library's reports reach the open window through the link, bound as the program binds it:
+// the chains and details the link copies are what the window lists, the end of the details
+// opens the first plug-in under its name, streaming starts the video and a stop ends it with
+// its status shown, and a modified chain asks for its plug-ins again.
+TEST_F(FourierPluginFormTest, TheLibrarysReportsReachTheOpenWindowThroughTheLink) {
+    UnbindFourierRemoteLib();
+    ASSERT_TRUE(BindFourierRemoteLib(&FourierConsoleEvents()));
+    auto script = TSharedLibrary::Open(StandIns.Folder + "lib" + RemoteLib + ".so");
+    ASSERT_NE(script, nullptr);
+    CommandList().Execute(FourierPluginSection, 1, Channel->DataRec.ID, 1, false);
+    MainThreadQueue().Drain();
+    TFourierPluginForm* f = FourierPluginForm();
+    ASSERT_NE(f, nullptr);
+    script->Bind<void(int32_t)>("StandInReportRoutedChains")(2);
+    script->Bind<void(int64_t, int32_t)>("StandInReportPluginDetail")(101, 0);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f->GroupsGrid->Cells(0, 1), "Chain 1");
+    EXPECT_EQ(f->GroupsGrid->Cells(0, 2), "Chain 2");
+    EXPECT_EQ(f->ChainLabel->Caption(), "Chain 1");
+    EXPECT_EQ(f->Grid->Cells(0, 1), "Plugin 101");
+    StandIns.Clear(RemoteLib);
+    script->Bind<void()>("StandInReportPluginInstances")();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(StandIns.Calls(RemoteLib), "StartPluginStream 24301 101:2 54544\n");
+    EXPECT_EQ(f->TitleLabel1->Caption(), "Transform Plugins - Plugin 101");
+    EXPECT_EQ(f->CurrentPluginId, (TUuid{101, 2}));
+
+    auto teleporter = script->Bind<void(int32_t, int64_t, int64_t, int32_t)>("StandInReportTeleporter");
+    teleporter(tsTeleporterStreaming, int64_t(Session.hi), int64_t(Session.lo), 0);
+    MainThreadQueue().Drain();
+    EXPECT_TRUE(FourierVideoStarted());
+    EXPECT_EQ(FourierLink().TeleporterSessionId, Session);
+    EXPECT_EQ(f->CurrentTeleportStatus, tsTeleporterStreaming);
+    teleporter(tsTeleporterStopped, int64_t(Session.hi), int64_t(Session.lo), 6);
+    MainThreadQueue().Drain();
+    EXPECT_FALSE(FourierVideoStarted());
+    EXPECT_EQ(f->CurrentTeleportStatus, tsTeleporterStopped);
+    EXPECT_EQ(f->TeleporterStatus->Caption(), "Plugin reloading.");
+
+    StandIns.Clear(RemoteLib);
+    script->Bind<void(int32_t)>("StandInReportChainModified")(1);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(StandIns.Calls(RemoteLib), "SelectPluginInstance 24301 1 101:2 1\n");
+    EXPECT_EQ(f->TeleporterStatus->Caption(), "Chain has been modified. Please select a plugin.");
+    EXPECT_EQ(f->Grid->Cells(0, 1), "");
+    tPluginDetailCopy gone;
+    EXPECT_FALSE(FindFourierPluginDetail({101, 2}, gone));
 }
 
 TEST_F(FourierPluginFormTest, WithoutTheIntegrationAPopUpSaysSo) {
@@ -289,7 +363,7 @@ TEST_F(FourierPluginFormTest, FramesOutsideStreamingAreDroppedAndCollapsingRecon
     EXPECT_EQ(configures(), 2u);
     EXPECT_NE(StandIns.Calls(Decoder).find("H264Configure 400 300 1096 600"), std::string::npos);
     // Frames that come while the session is not streaming are not decoded.
-    FourierPluginData().TeleporterState = tsTeleporterStopped;
+    FourierLink().TeleporterState = tsTeleporterStopped;
     const size_t decoded = StandIns.Calls(Decoder).size();
     const std::vector<uint8_t> late = FrameDatagram(4, 400, 300, {9, 9, 9});
     const uint64_t received = FourierVideoReceived();
@@ -336,7 +410,7 @@ TEST_F(FourierPluginFormTest, ChainsAreChosenByTouchAndTheirPluginsListed) {
     TFourierPluginForm* f = Open();
     ASSERT_NE(f, nullptr);
     const TUuid third{21, 2};
-    FourierPluginData().RoutedChains = {{"Vocals", {First, Second}, {}}, {"Drums", {third}, {}}, {"Empty", {}, {}}};
+    SetChains({Chain("Vocals", {First, Second}), Chain("Drums", {third}), Chain("Empty", {})});
     StandIns.Clear(RemoteLib);
     f->UpdateRoutedChainChange();
     EXPECT_NE(StandIns.Calls(RemoteLib).find("SelectPluginInstance 24301 2 11:2 12:2 0"), std::string::npos);
@@ -357,7 +431,7 @@ TEST_F(FourierPluginFormTest, ChainsAreChosenByTouchAndTheirPluginsListed) {
     CommandList().Execute(FourierPluginSection, 2, 0, 1, false);
     EXPECT_EQ(f->StatusLabel->Caption(), "No plugins available for this channel");
     // No chains at all.
-    FourierPluginData().RoutedChains.clear();
+    SetChains({});
     f->UpdateRoutedChainChange();
     EXPECT_EQ(f->StatusLabel->Caption(), "No chain for channel");
 }
@@ -365,7 +439,7 @@ TEST_F(FourierPluginFormTest, ChainsAreChosenByTouchAndTheirPluginsListed) {
 TEST_F(FourierPluginFormTest, StateButtonsSendTheToggledStateOfTheOpenPlugin) {
     TFourierPluginForm* f = Open();
     ASSERT_NE(f, nullptr);
-    FourierPluginData().RoutedChains = {{"Vocals", {First, Second}, {{11, 3}, {12, 3}}}};
+    SetChains({Chain("Vocals", {First, Second}, {{11, 3}, {12, 3}})});
     f->UpdateRoutedChainChange();
     ASSERT_EQ(f->CurrentPluginId, First);
     StandIns.Clear(RemoteLib);
@@ -454,6 +528,102 @@ TEST_F(FourierPluginFormTest, TeleporterStatusTexts) {
     EXPECT_EQ(paneltest::TakePopups(), std::vector<std::string>{"Chain Vocals has been deleted."});
 }
 
+// The warning line is the link's status listener: the library's synchronisation reports turn
+// it red and back, and without session-and-snapshot control it says so in grey.
+TEST_F(FourierPluginFormTest, TheWarningLineFollowsTheLibrarysSynchronisationReports) {
+    UnbindFourierRemoteLib();
+    ASSERT_TRUE(BindFourierRemoteLib(&FourierConsoleEvents()));
+    auto script = TSharedLibrary::Open(StandIns.Folder + "lib" + RemoteLib + ".so");
+    ASSERT_NE(script, nullptr);
+    auto report = script->Bind<void(int32_t, int32_t)>("StandInReportSyncState");
+    const struct {
+        bool Control;
+        int32_t Error;
+        bool Shown;
+        const char* Text;
+        TColor Colour;
+    } cases[] = {
+        {true, 1, true, "Synchronisation error - see Fourier Settings", 0x0000FF},
+        {true, 0, false, nullptr, 0},
+        {false, 0, true, "Session and Snapshots Control is not enabled", 0x808080},
+        {false, 1, true, "Session and Snapshots Control is not enabled", 0x808080},
+    };
+    FourierLink().SessionSnapshotControl = true;
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->SessionIntegWarning->Visible());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Control) + " " + std::to_string(c.Error));
+        FourierLink().SessionSnapshotControl = c.Control;
+        report(c.Error, c.Error ? 3 : 0);
+        MainThreadQueue().Drain();
+        EXPECT_EQ(f->SessionIntegWarning->Visible(), c.Shown);
+        if (!c.Text) continue;
+        EXPECT_EQ(f->SessionIntegWarning->Caption(), c.Text);
+        EXPECT_EQ(f->SessionIntegWarning->Font().Color(), c.Colour);
+    }
+}
+
+// The lamps follow the connection the link keeps: connected at creation lights the network
+// lamp; losing the engine while streaming lights both as connecting, drops the video and
+// says why; with the integration off the lamp is out.
+TEST_F(FourierPluginFormTest, TheLampsFollowTheConnectionAndALossDropsTheVideo) {
+    UnbindFourierRemoteLib();
+    FourierLink().ReconnectDelayMs = 60000;
+    StartFourierIntegration({true, true, "127.0.0.1", 0});
+    for (int i = 0; i < 400 && !FourierIsConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(FourierIsConnected());
+    MainThreadQueue().Drain();
+    auto script = TSharedLibrary::Open(StandIns.Folder + "lib" + RemoteLib + ".so");
+    ASSERT_NE(script, nullptr);
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->NetworkLampState, 1);
+    EXPECT_EQ(f->FourierNetworkIndicator->Font().Color(), TColor(0x00C000));
+    Stream(*f);
+    script->Bind<void(int32_t, int32_t)>("StandInReportConnection")(0, 1);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f->NetworkLampState, 2);
+    EXPECT_EQ(f->RendererLampState, 2);
+    EXPECT_EQ(f->AudioRendererStatus->Font().Color(), TColor(0x00A5FF));
+    EXPECT_FALSE(FourierVideoStarted());
+    EXPECT_EQ(f->TeleporterStatus->Caption(), "Fourier connection error. Try selecting plugin once connection is back.");
+    FourierLink().IntegrationEnabled = false;
+    script->Bind<void(int32_t, int32_t)>("StandInReportConnection")(1, 0);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f->NetworkLampState, 0);
+    EXPECT_EQ(f->FourierNetworkIndicator->Font().Color(), TColor(0x808080));
+    f->Free();
+    StopFourierIntegration();
+}
+
+// The settings form opens owned by the window: by a touch on "Settings", or by itself when
+// no engine address is in use; it comes forward when open, and closing the window closes it.
+TEST_F(FourierPluginFormTest, TheSettingsButtonOpensTheSettingsOwnedByTheWindow) {
+    FourierLink().IntegrationEnabled = true;
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(FourierSettingsForm(), nullptr);
+    OnScreen(*f, *f->SettingsButton);
+    paneltest::Tap(*f, *f->SettingsButton);
+    MainThreadQueue().Drain();
+    TFourierSettingsForm* s = FourierSettingsForm();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Owner(), f);
+    paneltest::Tap(*f, *f->SettingsButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(FourierSettingsForm(), s);
+    f->Close();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(FourierSettingsForm(), nullptr);
+    // No engine address in use: the window opens its settings as it is made.
+    FourierLink().EngineIPAddress.clear();
+    f = Open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(FourierSettingsForm(), nullptr);
+    EXPECT_EQ(FourierSettingsForm()->Owner(), f);
+}
+
 TEST(FourierPluginNames, AWideNameIsCutWithDotsBeforeTheIconColumn) {
     // Ten pixels a character, four for "i", three for ".".
     const auto width = [](const std::string& T) {
@@ -485,10 +655,11 @@ TEST_F(FourierPluginFormTest, PluginRowsWithTheirStateIcons) {
     TFourierPluginForm* f = Open();
     ASSERT_NE(f, nullptr);
     {
-        std::lock_guard guard(FourierPluginData().DetailLock);
-        FourierPluginData().Details[0].second.Name = "A Very Long Plugin Name That Will Never Fit In This Column Of The Grid At All Whatsoever";
-        FourierPluginData().Details[0].second.recallSafe = true;
-        FourierPluginData().Details[0].second.smitted = true;
+        std::lock_guard guard(RoutedChainLock());
+        tPluginDetailCopy& d = FourierPluginDetails()[0];
+        d.name = "A Very Long Plugin Name That Will Never Fit In This Column Of The Grid At All Whatsoever";
+        d.recallSafe = true;
+        d.smitted = true;
     }
     f->UpdatePluginInstanceChange();
     f->Show();

@@ -35,6 +35,9 @@ struct tEvents {
     void (*RendererChanged)();
     void (*RoutedChainsChanged)(const void* Chains, int32_t Count);
     void (*PluginDetailChanged)(const void* Instance, const void* Detail);
+    void (*PluginInstancesChanged)();
+    void (*ChainModified)(uint8_t Request);
+    void (*TeleporterChanged)(uint8_t State, const void* Session, int32_t Status);
 };
 
 struct tEngine {
@@ -319,6 +322,20 @@ extern "C" void StandInReportPluginDetail(int64_t Hi, int32_t Bypass) {
     const int32_t status = 3;
     std::memcpy(detail + 39, &status, 4);
     f(instance, detail);
+}
+// The details of the selected chain are all reported.
+extern "C" void StandInReportPluginInstances() {
+    if (auto* f = Engine().Events.PluginInstancesChanged) f();
+}
+extern "C" void StandInReportChainModified(int32_t Request) {
+    if (auto* f = Engine().Events.ChainModified) f(static_cast<uint8_t>(Request));
+}
+// The teleporter session Hi:Lo is in State; Status is the text to show (0: none).
+extern "C" void StandInReportTeleporter(int32_t State, int64_t Hi, int64_t Lo, int32_t Status) {
+    auto* f = Engine().Events.TeleporterChanged;
+    if (!f) return;
+    const uint64_t session[2] = {static_cast<uint64_t>(Hi), static_cast<uint64_t>(Lo)};
+    f(static_cast<uint8_t>(State), session, Status);
 }
 // The next identifier CreateUuid gives is (1000 + Next):Next.
 extern "C" void StandInResetUuids(int64_t Next) { Engine().NextUuid = static_cast<uint64_t>(Next); }
