@@ -492,7 +492,7 @@ const std::vector<std::string>& CoveredUnits() {
         "CueRelayCalls", "WavesLink", "ExternalModules", "FourierRemoteLib",
         // the transform.engine link and the network adapters' source, which no load touches
         "RemoteDLLFourierWrapper", "NetAdapters",
-        "FourierVideo", "CorvexH264", "FourierPlugin", "FourierPluginForm",
+        "FourierVideo", "CorvexH264", "FourierPluginForm",
         // the AFM views' lists and the console-wide dragging and outside-circle state: windows and
         // console settings, which no load touches
         "AFMObjects", "ChannelExternalAFM",
