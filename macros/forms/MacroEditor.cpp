@@ -164,7 +164,7 @@ TStringGrid* CatalogueGrid(TForm* Owner, const std::string& Name, int32_t Left, 
     g->SetGridLineWidth(0);
     g->SetDefaultRowHeight(EdRowHeight);
     g->SetColWidths(0, Width);
-    g->SetOptions(0);
+    g->SetOptions(goRowSelect);
     g->SetColor(0x7C7C7C);
     g->SetBounds(Left, CatalogueTop, Width + 2, Rows * EdRowHeight + 2);
     return g;
@@ -495,17 +495,20 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     ChannelListGrid = Make<TStringGrid>(this);
     ChannelListGrid->SetName("ChannelListGrid");
     ChannelListGrid->SetParent(TriggerConditionChannelListPanel);
-    ChannelListGrid->SetColCount(4);
+    ChannelListGrid->SetColCount(5);
     ChannelListGrid->SetRowCount(9);
     ChannelListGrid->SetFixedRows(1);
     ChannelListGrid->SetDefaultRowHeight(EdRowHeight);
-    ChannelListGrid->SetOptions(0);
+    ChannelListGrid->SetOptions(goRowSelect);
     {
-        const int32_t widths[4] = {110, 60, 60, 60};
-        for (int32_t c = 0; c < 4; ++c) ChannelListGrid->SetColWidths(c, widths[c]);
+        // The last, one pixel wide, holds the selection when no row is to show it.
+        const int32_t widths[5] = {85, 60, 75, 50, 1};
+        for (int32_t c = 0; c < 5; ++c) ChannelListGrid->SetColWidths(c, widths[c]);
     }
-    ChannelListGrid->SetBounds(4, 56, 294, 9 * EdRowHeight + 2);
-    ChannelListScroller = EdMakeIn<tVScroller32>(this, TriggerConditionChannelListPanel, "ChannelListScroller", "", 300,
+    ChannelListGrid->SetBounds(4, 56, 85 + 60 + 75 + 50 + 1 + 5 * ChannelListGrid->GridLineWidth() + 2,
+                               9 * EdRowHeight + 2);
+    ChannelListScroller = EdMakeIn<tVScroller32>(this, TriggerConditionChannelListPanel, "ChannelListScroller", "",
+                                               ChannelListGrid->Left() + ChannelListGrid->Width() + 2,
                                                56, 20, ChannelListGrid->Height());
     TriggerConditionsPanel = EdMakeIn<TPanel>(this, TriggerConditionPanel, "TriggerConditionsPanel", "", 350, 46, 120, 130);
     TriggerConditionsPanel->BevelOuter = bvNone;
@@ -642,6 +645,16 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     ChannelListScroller->SetPageSize(ConditionPageRows);
     ChannelListScroller->OnChange = [this](TObject* S) { ChannelListScrollerChange(S); };
     ChannelListGrid->OnTopLeftChanged = [this](TObject* S) { ChannelListGridTopLeftChanged(S); };
+    ChannelListGrid->DefaultDrawing = false;
+    ChannelListGrid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rect, TGridDrawState State) {
+        ChannelListGridDrawCell(S, C, R, Rect, State);
+    };
+    for (TStringGrid* g : {CommandGrid, SubCommandGrid}) {
+        g->DefaultDrawing = false;
+        g->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rect, TGridDrawState State) {
+            CommandGridDrawCell(S, C, R, Rect, State);
+        };
+    }
     SnapshotGridScroller->OnChange = [this](TObject*) {
         const int32_t last = std::max(0, SelectedSnapshots.Count() - SnapshotGrid->VisibleRowCount() + 1);
         SnapshotGrid->SetTopRow(std::clamp(SnapshotGridScroller->Value(), 0, last));
@@ -2032,6 +2045,58 @@ void TMacroEditorForm::SnapshotGridDrawCell(TObject* /*Sender*/, int32_t ACol, i
         DrawSnapshotScope(*SnapshotRows[size_t(ARow - 1)], ARow, Rect);
 }
 
+namespace {
+
+// One cell: filled, four edges, and its text set in by Inset pixels.
+void DrawEdgedCell(TCanvas& c, const TStringGrid& Grid, const TRect& Rect, const std::string& Text, TColor Fill,
+                   TColor TopLeft, TColor BottomRight, int32_t Inset) {
+    c.Brush.Style = bsSolid;
+    c.Brush.Color = Fill;
+    c.FillRect(Rect);
+    c.Pen.Color = TopLeft;
+    c.MoveTo(Rect.Left, Rect.Top);
+    c.LineTo(Rect.Right, Rect.Top);
+    c.MoveTo(Rect.Left, Rect.Top);
+    c.LineTo(Rect.Left, Rect.Bottom);
+    c.Pen.Color = BottomRight;
+    c.MoveTo(Rect.Left, Rect.Bottom - 1);
+    c.LineTo(Rect.Right, Rect.Bottom - 1);
+    c.MoveTo(Rect.Right - 1, Rect.Top);
+    c.LineTo(Rect.Right - 1, Rect.Bottom);
+    c.Font = Grid.Font();
+    c.Brush.Style = bsClear;
+    if (!Text.empty()) c.TextOut(Rect.Left + Inset, Rect.Top + Inset, Text);
+}
+
+} // namespace
+
+void TMacroEditorForm::CommandGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect,
+                                           TGridDrawState State) {
+    TStringGrid& g = Sender == SubCommandGrid ? *SubCommandGrid : *CommandGrid;
+    const std::string text = g.Cells(ACol, ARow);
+    // The commands grid shows its choice only while the active row's command is of the shown group.
+    const bool pressed = (State & gdSelected) && CurrentType != 0 && !text.empty() &&
+                         (&g == CommandGrid || (CurrentCommand && CurrentCommand->CommandGroup() == CurrentType));
+    const TColor colour = g.Color();
+    if (pressed)
+        DrawEdgedCell(g.Canvas(), g, Rect, text, ScaleColour(colour, 1.3f), ScaleColour(colour, 0.4f),
+                      ScaleColour(colour, 1.6f), 4);
+    else
+        DrawEdgedCell(g.Canvas(), g, Rect, text, colour, ScaleColour(colour, 1.6f), ScaleColour(colour, 0.4f), 3);
+}
+
+void TMacroEditorForm::ChannelListGridDrawCell(TObject* /*Sender*/, int32_t ACol, int32_t ARow, const TRect& Rect,
+                                               TGridDrawState State) {
+    TStringGrid& g = *ChannelListGrid;
+    const std::string text = g.Cells(ACol, ARow);
+    const TColor colour = g.Color();
+    if ((State & gdSelected) && CurrentTrigger)
+        DrawEdgedCell(g.Canvas(), g, Rect, text, ScaleColour(colour, 1.3f), ScaleColour(colour, 0.4f),
+                      ScaleColour(colour, 1.6f), 4);
+    else
+        DrawEdgedCell(g.Canvas(), g, Rect, text, ARow == 0 ? ScaleColour(colour, 0.8f) : colour, colour, colour, 3);
+}
+
 void TMacroEditorForm::DrawSnapshotScope(const tConsoleSnapshot& Snapshot, int32_t ARow, const TRect& Rect) {
     // The overview's pictures, in its order; a scope that is off leaves its place blank.
     constexpr int32_t size = TSnapshotOverviewForm::IconSize, shown = 10, cueEngine = 12;
@@ -2425,8 +2490,11 @@ void TMacroEditorForm::RemoveChannelChange(TObject* /*Sender*/) {
         std::weak_ptr<bool> alive = AliveToken();
         ConditionRemoveCommand(CurrentListIndex * 65536 + row, true);
         if (!alive.lock()) return;
-        // The list's end stays in view.
+        // The list's end stays in view; the selection goes to the one-pixel column, so no row shows it.
         ChannelListSetScroller();
+        ChannelListGrid->SetCol(4);
+        ChangeConditonalChannel(0);
+        ChannelListGrid->Invalidate();
     }
     RemoveChannel->SetValue(0);
 }

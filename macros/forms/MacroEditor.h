@@ -248,6 +248,10 @@ public:
     // The snapshot grid's cells; its scope column shows a picture per recall scope that is on.
     static constexpr int32_t SnapshotScopeColumn = 2;
     void SnapshotGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
+    // The command-types and commands grids' cells, raised or pressed.
+    void CommandGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
+    // The condition list's cells: the selected row pressed while a condition is current, the rest flat.
+    void ChannelListGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
     void DrawSnapshotScope(const tConsoleSnapshot& Snapshot, int32_t ARow, const TRect& Rect);
     // Whether the strip ends with the transform.engine's picture.
     static bool TransformSnapshotControl();
