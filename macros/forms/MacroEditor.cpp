@@ -498,6 +498,7 @@ TMacroEditorForm::TMacroEditorForm(TComponent* AOwner) : TListForm(AOwner) {
     ChannelListGrid->SetColCount(5);
     ChannelListGrid->SetRowCount(9);
     ChannelListGrid->SetFixedRows(1);
+    ChannelListGrid->SetFixedCols(0);
     ChannelListGrid->SetDefaultRowHeight(EdRowHeight);
     ChannelListGrid->SetOptions(goRowSelect);
     {

@@ -1300,6 +1300,118 @@ TEST_F(MacroEditorFormTest, TheConditionListsScrollerFollowsAFingerAndRemoveKeep
     EXPECT_EQ(scroller.Value(), grid.TopRow() - 1);
 }
 
+// The catalogue's grids draw their own cells: the chosen group pressed, the rest raised; the
+// commands grid shows its choice pressed only once the active row's command is of that group.
+TEST_F(MacroEditorFormTest, TheCatalogueGridsDrawTheChosenCommandPressed) {
+    CommandList().Execute(MacroCommandSection, mcNewMacro, 0, 0, false);
+    TMacroEditorForm& e = OpenByCommand(0);
+    e.SetBounds(0, 0, e.Width(), e.Height());
+    Form->Show();
+    int32_t inputRow = -1;
+    for (int32_t r = 0; r < e.CommandGrid->RowCount() && inputRow < 0; ++r)
+        if (e.CommandGrid->Cells(0, r) == "Input Channels") inputRow = r;
+    ASSERT_GE(inputRow, 0);
+    ASSERT_LT(inputRow + 1, e.CommandGrid->RowCount()) << "a raised row below it is looked at";
+    paneltest::TapAt(e, e.CommandGrid->Left() + 20, e.CommandGrid->Top() + 1 + inputRow * 22 + 10);
+    MainThreadQueue().Drain();
+    ASSERT_EQ(e.CurrentType, 1);
+    ASSERT_EQ(e.CommandGrid->Row(), inputRow);
+
+    struct Look {
+        TColor Fill, TopLeft, BottomRight;
+    };
+    const auto look = [](TStringGrid& G, const TBitmap32& Shot, int32_t Row) {
+        const TRect r = G.CellRect(0, Row);
+        const TPoint o{G.BorderWidth(), G.BorderWidth()};
+        return Look{WinColor(Shot.Pixel(o.X + r.Right - 6, o.Y + r.Top + 2)),
+                    WinColor(Shot.Pixel(o.X + r.Right - 6, o.Y + r.Top)),
+                    WinColor(Shot.Pixel(o.X + r.Right - 6, o.Y + r.Bottom - 1))};
+    };
+    const auto expectLook = [](const Look& L, TColor Grid, bool Pressed, const char* What) {
+        EXPECT_EQ(L.Fill, Pressed ? ScaleColour(Grid, 1.3f) : Grid) << What;
+        EXPECT_EQ(L.TopLeft, ScaleColour(Grid, Pressed ? 0.4f : 1.6f)) << What;
+        EXPECT_EQ(L.BottomRight, ScaleColour(Grid, Pressed ? 1.6f : 0.4f)) << What;
+    };
+    e.PaintNow();
+    {
+        const TBitmap32 types = e.CommandGrid->Snapshot(), commands = e.SubCommandGrid->Snapshot();
+        expectLook(look(*e.CommandGrid, types, inputRow), e.CommandGrid->Color(), true, "chosen group");
+        expectLook(look(*e.CommandGrid, types, inputRow + 1), e.CommandGrid->Color(), false, "other group");
+        // No row of the macro has a command of this group yet.
+        expectLook(look(*e.SubCommandGrid, commands, e.SubCommandGrid->Row()), e.SubCommandGrid->Color(), false,
+                   "command before it is chosen");
+    }
+    paneltest::TapAt(e, e.SubCommandGrid->Left() + 20, e.SubCommandGrid->Top() + 1 + 22 + 10);
+    MainThreadQueue().Drain();
+    ASSERT_EQ(MacrosList().Macro(0)->CommandList->Count(), 1);
+    ASSERT_EQ(e.SubCommandGrid->Row(), 1);
+    e.PaintNow();
+    const TBitmap32 commands = e.SubCommandGrid->Snapshot();
+    expectLook(look(*e.SubCommandGrid, commands, 1), e.SubCommandGrid->Color(), true, "chosen command");
+    expectLook(look(*e.SubCommandGrid, commands, 0), e.SubCommandGrid->Color(), false, "other command");
+    testsupport::ExpectMatchesReference(commands, testsupport::MacrosPicturesFolder() + "macro_editor_commands_grid.png",
+                                        40, "ZX_WRITE_MACROS_PICTURES");
+}
+
+// The condition list: five columns, the last a pixel wide; the current condition's row pressed
+// across its cells, the heading darker; after REMOVE the selection sits in the thin column and
+// no row shows it.
+TEST_F(MacroEditorFormTest, TheConditionListDrawsTheCurrentRowPressedAndRemoveLeavesNoneSelected) {
+    MakeMacro("Levels");
+    TMacroEditorForm& e = OpenByCommand(0);
+    Form->Show();
+    for (uint16_t n = 1; n <= 3; ++n) {
+        tChannel* ch = Console()->FindChannel(1, n);
+        ASSERT_NE(ch, nullptr);
+        MacroTriggerCommand(0, mtkRises * 256 + (int32_t(ch->DataRec.ID) << 16), false);
+    }
+    e.ShowTriggerPage(4);
+    e.FillChannelListGrid();
+    TStringGrid& grid = *e.ChannelListGrid;
+    ASSERT_EQ(grid.ColCount(), 5);
+    const std::vector<int32_t> widths = {grid.ColWidths(0), grid.ColWidths(1), grid.ColWidths(2), grid.ColWidths(3),
+                                         grid.ColWidths(4)};
+    EXPECT_EQ(widths, (std::vector<int32_t>{85, 60, 75, 50, 1}));
+    // The second condition touched on the page.
+    const TRect cell = grid.CellRect(1, 2);
+    TPoint p{grid.Left() + grid.BorderWidth() + cell.Left + 10, grid.Top() + grid.BorderWidth() + cell.Top + 10};
+    for (const TWinControl* w = grid.Parent(); w && w != &e; w = w->Parent()) {
+        p.X += w->Left() + w->BorderWidth();
+        p.Y += w->Top() + w->BorderWidth();
+    }
+    paneltest::TapAt(e, p.X, p.Y);
+    MainThreadQueue().Drain();
+    ASSERT_EQ(grid.Row(), 2);
+    ASSERT_EQ(e.CurrentTrigger, e.CurrentMacro->TriggerList->Items(1));
+
+    const TColor colour = grid.Color();
+    const TPoint o{grid.BorderWidth(), grid.BorderWidth()};
+    // Fill and top edge of a cell, away from its text.
+    const auto at = [&](const TBitmap32& Shot, int32_t Col, int32_t Row) {
+        const TRect r = grid.CellRect(Col, Row);
+        return std::pair{WinColor(Shot.Pixel(o.X + r.Right - 2, o.Y + r.Bottom - 2)),
+                         WinColor(Shot.Pixel(o.X + r.Right - 4, o.Y + r.Top))};
+    };
+    e.PaintNow();
+    const TBitmap32 shot = grid.Snapshot();
+    for (int32_t c = 0; c < 4; ++c) {
+        EXPECT_EQ(at(shot, c, 2), std::pair(ScaleColour(colour, 1.3f), ScaleColour(colour, 0.4f))) << "current, col " << c;
+        EXPECT_EQ(at(shot, c, 1), std::pair(colour, colour)) << "other, col " << c;
+        EXPECT_EQ(at(shot, c, 0).first, ScaleColour(colour, 0.8f)) << "heading, col " << c;
+    }
+    testsupport::ExpectMatchesReference(shot, testsupport::MacrosPicturesFolder() + "macro_editor_condition_list.png", 40,
+                                        "ZX_WRITE_MACROS_PICTURES");
+
+    TapInside(e, *e.RemoveChannel);
+    ASSERT_EQ(e.CurrentMacro->TriggerList->Count(), 2);
+    EXPECT_EQ(e.CurrentTrigger, nullptr);
+    EXPECT_EQ(grid.Col(), 4);
+    e.PaintNow();
+    const TBitmap32 after = grid.Snapshot();
+    for (int32_t r = 1; r <= 2; ++r)
+        for (int32_t c = 0; c < 4; ++c) EXPECT_EQ(at(after, c, r).first, colour) << "row " << r << " col " << c;
+}
+
 TEST_F(MacroEditorFormTest, OnATheatreConsoleTheSnapshotsPageReadsCues) {
     MakeMacro("Intro");
     for (const bool theatre : {false, true}) {
