@@ -9,6 +9,8 @@
 #include "macros/EncoderFormCalls.h"
 #include "macros/MacroFormCalls.h"
 #include "macros/forms/EncoderEditor.h"
+#include "external/RemoteDLLFourierWrapper.h"
+#include "foundation/IOServices.h"
 #include "macros/ChMacroCommands.h"
 #include "macros/ChMacroEditorCalls.h"
 #include "macros/forms/ChannelMacroEditor.h"
@@ -52,6 +54,10 @@ public:
 // The macro list form and the macro editor.
 class tProgramMacroFormCalls : public tMacroFormCalls {
 public:
+    bool TransformSnapshotControl() override {
+        const tFourierLinkState& link = FourierLink();
+        return IOServices().IntegrationMode == 2 && link.SessionSnapshotControl && link.SyncError == 0;
+    }
     bool AssignPending(int32_t& Macro) override {
         const TMacrosForm* form = MacrosForm();
         return form && form->AssignPending(Macro);

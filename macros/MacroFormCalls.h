@@ -22,6 +22,12 @@ public:
     }
     // The form's pending action ends.
     virtual void ResetAction() { NoteUnregisteredCall("MacroForms.ResetAction"); }
+    // The transform.engine follows the snapshots: its integration runs, session-and-snapshot
+    // control is on and its show is in step.
+    virtual bool TransformSnapshotControl() {
+        NoteUnregisteredCall("MacroForms.TransformSnapshotControl");
+        return false;
+    }
     // A fired macro: the open, idle form highlights its row.
     virtual void ShowFiredMacro(int32_t /*Index*/) { NoteUnregisteredCall("MacroForms.ShowFiredMacro"); }
     // The macro list form: whether it is open, and whether it is the front window.

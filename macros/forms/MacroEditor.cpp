@@ -2116,10 +2116,7 @@ void TMacroEditorForm::DrawSnapshotScope(const tConsoleSnapshot& Snapshot, int32
     if (TransformSnapshotControl()) draw(cueEngine, x + 1);
 }
 
-bool TMacroEditorForm::TransformSnapshotControl() {
-    // The transform.engine's picture: shown while its integration runs.
-    return IOServices().IntegrationMode == 2;
-}
+bool TMacroEditorForm::TransformSnapshotControl() { return MacroFormCalls().TransformSnapshotControl(); }
 
 void TMacroEditorForm::CheckAudioMasterButtons() {
     bool switches = false;

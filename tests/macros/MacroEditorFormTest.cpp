@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "external/RemoteDLLFourierWrapper.h"
 #include "foundation/Banks.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Layout.h"
@@ -1123,7 +1124,9 @@ TEST_F(MacroEditorFormTest, TheSnapshotGridShowsEachSnapshotsScopesAsPictures) {
         s.SkipPrevNext = c.Skip;
         s.MacroIndex = 0;
     }
+    // The transform.engine follows the snapshots: its picture is drawn.
     IOServices().IntegrationMode = 2;
+    FourierLink().SessionSnapshotControl = true;
     Form->Show();
     CommandList().Execute(MacroEditorCommandSection, mcMacroEditorPanel, 0, 1, false);
     TMacroEditorForm& e = *MacroEditorForm();
@@ -1132,6 +1135,13 @@ TEST_F(MacroEditorFormTest, TheSnapshotGridShowsEachSnapshotsScopesAsPictures) {
     ASSERT_EQ(e.SnapshotGrid->Cells(1, 3), "Show");
     e.PaintNow();
     const TBitmap32 shot = e.SnapshotGrid->Snapshot();
+    // Out of step with the engine's show, or without session control, it is not.
+    EXPECT_TRUE(e.TransformSnapshotControl());
+    FourierLink().SyncError = 1;
+    EXPECT_FALSE(e.TransformSnapshotControl());
+    FourierLink().SyncError = 0;
+    FourierLink().SessionSnapshotControl = false;
+    EXPECT_FALSE(e.TransformSnapshotControl());
     IOServices().IntegrationMode = 0;
 
     // Plain cells: the grid colour lightened by 1.8, their top and left edges darkened by 0.9.
