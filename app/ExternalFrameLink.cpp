@@ -8,6 +8,7 @@
 #include "external/ExternalControlCommand.h"
 #include "external/ExternalModules.h"
 #include "external/forms/AFMExternalFram.h"
+#include "external/forms/LISAExternalFrame.h"
 
 namespace zx {
 
@@ -23,6 +24,7 @@ public:
         if (auto* m = dynamic_cast<tExternalModule*>(&Module)) m->CheckFaderStarts(ParameterID, OldPos, NewPos, Lower, Upper);
     }
     TStripExternalFrame* MakeAFMExternalFrame(TComponent* Owner) override { return Make<TAFMExternalFrame>(Owner); }
+    TStripExternalFrame* MakeLISAExternalFrame(TComponent* Owner) override { return Make<TLISAExternalFrame>(Owner); }
 };
 
 class tExternalControlLink : public tExternalControlCalls {

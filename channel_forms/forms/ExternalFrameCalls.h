@@ -31,6 +31,11 @@ public:
         NoteUnregisteredCall("ExternalFrames.MakeAFMExternalFrame");
         return nullptr;
     }
+    // The L-ISA object frame of an input strip, owned by Owner; null while unregistered.
+    virtual TStripExternalFrame* MakeLISAExternalFrame(TComponent* /*Owner*/) {
+        NoteUnregisteredCall("ExternalFrames.MakeLISAExternalFrame");
+        return nullptr;
+    }
     // The soft command editor of Screen closes, unless it is Except.
     virtual void CloseSoftCommandForm(int32_t /*Screen*/, const TControl* /*Except*/) {
         NoteUnregisteredCall("ExternalFrames.CloseSoftCommandForm");

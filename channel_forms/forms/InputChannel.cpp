@@ -855,7 +855,7 @@ void TInputChannelForm::UpdateAuxSendsFrameHeight() {
 void TInputChannelForm::DisplayExternalFrame(bool Visible, bool Reassign) {
     const bool rejoin = Reassign && IsAssigned();
     if (Visible && !ExternalFrame) {
-        // The first party the console names decides the frame (the L-ISA frame is none here).
+        // The first party the console names decides the frame.
         const uint16_t options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
         uint16_t party = 0;
         for (uint16_t p : {InExtLISA, InExtDnB, InExtAFM, InExtMeyer})
@@ -863,6 +863,7 @@ void TInputChannelForm::DisplayExternalFrame(bool Visible, bool Reassign) {
         if (party == InExtDnB) ExternalFrame = Make<TDnBExternalFrame>(this);
         else if (party == InExtMeyer) ExternalFrame = Make<TMeyerExternalFrame>(this);
         else if (party == InExtAFM) ExternalFrame = ExternalFrameCalls().MakeAFMExternalFrame(this);
+        else if (party == InExtLISA) ExternalFrame = ExternalFrameCalls().MakeLISAExternalFrame(this);
         if (ExternalFrame) {
             ExternalFrame->SetParent(this);
             ExternalFrame->SetBounds(0, SurroundPanFrame->Top(), InStripWidth, ExternalFrame->Height());

@@ -129,11 +129,12 @@ void TInputChannelForm::SurroundPanFrameSubRouteButtonValueChange(TObject* /*Sen
 // ---- Outside panner ----
 
 void TInputChannelForm::ExternalFrameJoystickChange(TObject* Sender) {
-    auto* joystick = dynamic_cast<tExternalJoystick*>(Sender);
-    if (!joystick || !ExternalFrame) return;
+    if (!dynamic_cast<tJoystick32*>(Sender) || !ExternalFrame) return;
     TStripExternalFrame& frame = *ExternalFrame;
     frame.ExtJoystickChange(Sender);
     if (frame.WritesOwnControllers()) return;
+    auto* joystick = dynamic_cast<tExternalJoystick*>(Sender);
+    if (!joystick) return;
     const uint16_t party = VwExternalParty();
     tVSlider32* fb = frame.GetFBControl();
     if (party != VwExtAFM) {

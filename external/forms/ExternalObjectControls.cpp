@@ -495,7 +495,7 @@ void tWidthSlider::EraseKnob(int32_t dTrack) {
 
 // ---- TExternalFrame ----
 
-TExternalFrame::TExternalFrame(TComponent* AOwner) : TTouchFrame(AOwner) {}
+TExternalFrame::TExternalFrame(TComponent* AOwner) : TStripExternalFrame(AOwner) {}
 
 void TExternalFrame::CustomRescale() {}
 

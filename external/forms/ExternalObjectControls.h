@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "channel_forms/forms/ExternalFrame.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchFram.h"
 
@@ -170,17 +171,20 @@ public:
     void EraseKnob(int32_t dTrack) override;
 };
 
-// The base of every channel strip's small object frame.
-class TExternalFrame : public TTouchFrame {
+// The base of every channel strip's small object frame of this subsystem: a strip frame, so
+// that the input strip can hold it, whose joystick writes its controllers itself.
+class TExternalFrame : public TStripExternalFrame {
 public:
     explicit TExternalFrame(TComponent* AOwner);
 
-    virtual void SetStereoMode(uint8_t StereoMode) = 0;
-    virtual void ExtJoystickChange(TObject* Sender) = 0;
-    virtual void CustomRescale();
+    void SetStereoMode(uint8_t StereoMode) override = 0;
+    void ExtJoystickChange(TObject* Sender) override = 0;
+    void CustomRescale() override;
+    using TStripExternalFrame::updatecontrols;
     virtual void updatecontrols() = 0;
     // The control that shows the front-back value.
-    virtual tVSlider32* GetFBControl() = 0;
+    tVSlider32* GetFBControl() override = 0;
+    bool WritesOwnControllers() const override { return true; }
 };
 
 } // namespace zx

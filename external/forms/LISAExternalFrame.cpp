@@ -98,16 +98,6 @@ TLISAExternalFrame::TLISAExternalFrame(TComponent* AOwner) : TExternalFrame(AOwn
     CustomRescale();
 }
 
-TChannelForm* TLISAExternalFrame::Strip() const {
-    for (TComponent* o = Owner(); o; o = o->Owner())
-        if (auto* f = dynamic_cast<TChannelForm*>(o)) return f;
-    return nullptr;
-}
-
-void TLISAExternalFrame::PassToController(tIndicator32& Control) {
-    if (TChannelForm* strip = Strip(); strip && Control.TagController) strip->ControllerChange(&Control);
-}
-
 void TLISAExternalFrame::SetStereoMode(uint8_t StereoMode) {
     Stereo = StereoMode > 1;
     // The width value stays where it was whatever the bar's height.

@@ -10,8 +10,6 @@
 
 namespace zx {
 
-class TChannelForm;
-
 class TLISAExternalFrame : public TExternalFrame {
 public:
     explicit TLISAExternalFrame(TComponent* AOwner);
@@ -24,11 +22,8 @@ public:
     tVSlider32* ElevationSlider = nullptr;
     tVSlider32* RightElevationSlider = nullptr;
     // Hidden: the values the joystick shows, bound to their controllers.
+    // (The sub-level and right-knob sliders are the strip frame's.)
     tVSlider32* DistanceSlider = nullptr;
-    tVSlider32* SubLevelSlider = nullptr;
-    tVSlider32* RightPanSlider = nullptr;
-    tVSlider32* RightDistanceSlider = nullptr;
-    tVSlider32* RightSubLevelSlider = nullptr;
     tPXButton32* StereoLinkButton = nullptr;
     bool Stereo = false;
 
@@ -47,8 +42,6 @@ public:
     void ValueSliderChange(TObject* Sender);
 
 private:
-    TChannelForm* Strip() const;
-    void PassToController(tIndicator32& Control);
     bool fFollowing = false;   // the joystick is moving the sliders
 };
 
