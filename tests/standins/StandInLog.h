@@ -6,7 +6,10 @@
 #include <mutex>
 #include <string>
 
+// Each stand-in keeps its own record: with external linkage, two loaded stand-ins would share one
+// copy, which goes with whichever library is unloaded first.
 namespace standin {
+namespace {
 
 inline std::string& Calls() {
     static std::string calls;
@@ -35,6 +38,7 @@ inline const char* CallsSoFar() {
 inline std::string Text(const char* s) { return s ? std::string("\"") + s + "\"" : std::string("null"); }
 inline std::string Num(int64_t n) { return std::to_string(n); }
 
+} // namespace
 } // namespace standin
 
 // The test's side of every stand-in.
