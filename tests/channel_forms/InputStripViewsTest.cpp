@@ -624,13 +624,14 @@ TEST_F(InputStripOutside, TheVisibleSendRowsFollowThePannerAndTheBroadcastExtens
     ConsoleMapGlobals().BroadcastFlag = false;
 }
 
-// The first party the console names decides the frame: with L-ISA named before d&b there is no
-// d&b frame. Taking the frame away closes the outside panel showing the channel once its
-// outside control is off.
+// The first party the console names decides the frame: with L-ISA named before d&b the strip
+// shows the L-ISA frame, not the d&b one. Taking the frame away closes the outside panel showing
+// the channel once its outside control is off.
 TEST_F(InputStripOutside, TheFirstPartyDecidesTheFrameAndItsPanelClosesWithIt) {
     TInputChannelForm& f = ShowObject((1 << 2) | (1 << 4));
-    EXPECT_EQ(f.ExternalFrame, nullptr);
-    EXPECT_EQ(f.MaxSendVisible, 6);
+    ASSERT_NE(f.ExternalFrame, nullptr);
+    EXPECT_EQ(f.ExternalFrame->Name(), "LISAExternalFrame");
+    EXPECT_EQ(f.MaxSendVisible, 5);
     FormCalls().ShowExternalFrames(*f.Channel, false);
     ConsoleMapGlobals().ConsoleRec.ExternalOptions = 1 << 4;
     FormCalls().ShowExternalFrames(*f.Channel, true);
