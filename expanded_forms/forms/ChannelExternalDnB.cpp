@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "channel_forms/forms/ExternalPanels.h"
 #include "channel_forms/forms/ExternalFrame.h"
 #include "channel_forms/forms/StripForms.h"
 #include "expanded_forms/forms/AuxSends.h"
@@ -98,16 +99,6 @@ tRotary32* DPKnob(TChannelExternalDnBForm* Form, const std::string& Name, int32_
     k->SetColor(clNone);
     k->OnChange = [Form](TObject* S) { Form->ControllerChange(S); };
     return k;
-}
-
-void DPGrowTouch(tIndicator32& C, int32_t Side, int32_t UpDown) {
-    const TRect r = C.BoundsRect();
-    C.TouchRect = {r.Left - Side, r.Top - UpDown, r.Right + Side, r.Bottom + UpDown};
-}
-
-tChannelSection* DPSection(int32_t Surface) {
-    tSurface* surface = GlobalSurface();
-    return surface ? surface->GetChannelSection(Surface) : nullptr;
 }
 
 } // namespace
@@ -236,7 +227,7 @@ void TChannelExternalDnBForm::FormCreate(TObject* Sender) {
     AllowButtonTouch = true;
     if (DnBChannelLabel->MessageHeader != 0) ChannelLabel = DnBChannelLabel;
     FormResize(this);
-    DPGrowTouch(*SafeExpButton, 20, 8);
+    GrowTouchRect(*SafeExpButton, 20, 8);
     EnSpaceKnob->MarkColour = clBlack;
     if (xPosKnob->CurveType() == cv_Custom) xPosKnob->SetResponseCurve(DnBJoystickResponse());
     CreateJoystick();
@@ -244,7 +235,7 @@ void TChannelExternalDnBForm::FormCreate(TObject* Sender) {
 
 void TChannelExternalDnBForm::FormResize(TObject* Sender) {
     TChannelForm::FormResize(Sender);
-    DPGrowTouch(*CloseButton, 20, 8);
+    GrowTouchRect(*CloseButton, 20, 8);
 }
 
 void TChannelExternalDnBForm::CreateJoystick() {
@@ -393,7 +384,7 @@ void TChannelExternalDnBForm::DelayModeCtrlValueChange(TObject*) {
             label->Invalidate();
         }
     }
-    tChannelSection* section = nWS >= 1 && nWS < ChannelFormScreens ? DPSection(nWS) : nullptr;
+    tChannelSection* section = nWS >= 1 && nWS < ChannelFormScreens ? SurfaceChannelSection(nWS) : nullptr;
     tSurfaceSwitch* none = section ? section->GetChannelSwitch(DPRow, LastModeStrip) : nullptr;
     if (!none || none->Indicator() != DelayModeButton3) return;
     for (int32_t strip = FirstModeStrip; strip <= LastModeStrip; ++strip)
@@ -405,7 +396,7 @@ void TChannelExternalDnBForm::DelayModeCtrlValueChange(TObject*) {
 
 void TChannelExternalDnBForm::AssignModuleControllers(int32_t Surface) {
     if (UsesTouchTurn) return;
-    tChannelSection* section = DPSection(Surface);
+    tChannelSection* section = SurfaceChannelSection(Surface);
     if (!section) return;
     tRotary32* knobs[] = {xPosKnob, yPosKnob, SpreadKnob, EnSpaceKnob};
     for (int32_t i = 0; i < 4; ++i) {
@@ -429,7 +420,7 @@ void TChannelExternalDnBForm::UnassignModuleControllers(int32_t Surface) {
             sends->ReassignControllers(DPRow, FirstKnobStrip + 1, LastModeStrip);
             return;
         }
-    tChannelSection* section = DPSection(Surface);
+    tChannelSection* section = SurfaceChannelSection(Surface);
     for (int32_t strip = FirstKnobStrip; strip <= LastModeStrip; ++strip) {
         if (TChannelForm* form = StripFormOn(Surface, strip)) {
             form->AssignRow(DPRow);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "channel_forms/forms/ExternalPanels.h"
 #include "channel_forms/forms/MeyerExternalFrame.h"
 #include "channel_forms/forms/StripForms.h"
 #include "expanded_forms/forms/AuxSends.h"
@@ -92,16 +93,6 @@ tRotary32* MPKnob(TForm* Form, const char* Name, int32_t Column, uint32_t Header
     k->SetColor(clNone);
     k->TouchRect = k->BoundsRect();
     return k;
-}
-
-void MPGrowTouch(tIndicator32& C) {
-    const TRect r = C.BoundsRect();
-    C.TouchRect = {r.Left - 20, r.Top - 8, r.Right + 20, r.Bottom + 8};
-}
-
-tChannelSection* MPSection(int32_t Surface) {
-    tSurface* surface = GlobalSurface();
-    return surface ? surface->GetChannelSection(Surface) : nullptr;
 }
 
 std::string MPFixed2(double Value) {
@@ -228,8 +219,8 @@ void TChannelExternalMeyerForm::FormCreate(TObject* Sender) {
     AllowButtonTouch = true;
     if (MeyerChannelLabel->MessageHeader != 0) ChannelLabel = MeyerChannelLabel;
     CurrentSurface = -1;
-    MPGrowTouch(*CloseButton);
-    MPGrowTouch(*SafeExpButton);
+    GrowTouchRect(*CloseButton, 20, 8);
+    GrowTouchRect(*SafeExpButton, 20, 8);
     CreateJoystick();
 }
 
@@ -339,7 +330,7 @@ void TChannelExternalMeyerForm::SetChannel(tChannel* aChannel) {
 
 void TChannelExternalMeyerForm::AssignModuleControllers(int32_t Surface) {
     if (UsesTouchTurn) return;
-    tChannelSection* section = MPSection(Surface);
+    tChannelSection* section = SurfaceChannelSection(Surface);
     if (!section) return;
     const std::pair<int32_t, tRotary32*> rotaries[] = {{XStrip, xPosKnob},
                                                        {YStrip, yPosKnob},
@@ -359,7 +350,7 @@ void TChannelExternalMeyerForm::AssignModuleControllers(int32_t Surface) {
 
 void TChannelExternalMeyerForm::UnassignModuleControllers(int32_t Surface) {
     if (UsesTouchTurn) return;
-    tChannelSection* section = MPSection(Surface);
+    tChannelSection* section = SurfaceChannelSection(Surface);
     if (auto* sends = Surface >= 0 && Surface < ChannelFormScreens
                           ? dynamic_cast<TAuxSendsForm*>(ChannelFormGlobals().Screens[static_cast<size_t>(Surface)].AuxSendsForm)
                           : nullptr) {
@@ -380,7 +371,7 @@ void TChannelExternalMeyerForm::UnassignModuleControllers(int32_t Surface) {
 
 void TChannelExternalMeyerForm::BindSurfaceRotary(bool On, int32_t Strip) {
     if (CurrentSurface == -1) return;
-    tChannelSection* section = MPSection(CurrentSurface);
+    tChannelSection* section = SurfaceChannelSection(CurrentSurface);
     if (!section) return;
     tRotary32* knob = Strip == XStrip            ? xPosKnob
                       : Strip == YStrip          ? yPosKnob
@@ -392,7 +383,7 @@ void TChannelExternalMeyerForm::BindSurfaceRotary(bool On, int32_t Strip) {
 
 void TChannelExternalMeyerForm::BindTransportSwitches(bool On) {
     if (CurrentSurface == -1) return;
-    tChannelSection* section = MPSection(CurrentSurface);
+    tChannelSection* section = SurfaceChannelSection(CurrentSurface);
     if (!section) return;
     if (On) {
         tSurfaceAssigner::AssignSwitch(section->GetChannelSwitch(1, PlayStrip), PlayPauseButton);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "channel_forms/forms/ExternalPanels.h"
 #include "channel_forms/forms/ExternalFrame.h"
 #include "channel_forms/forms/StripForms.h"
 #include "external/SoftCommands.h"
@@ -64,16 +65,6 @@ tPXButton32* EcKey(TForm* Form, const std::string& Name, const std::string& Capt
     b->Font().SetSize(7);
     b->TouchRect = b->BoundsRect();
     return b;
-}
-
-void EcGrowTouch(tIndicator32& C, int32_t Side, int32_t UpDown) {
-    const TRect r = C.BoundsRect();
-    C.TouchRect = {r.Left - Side, r.Top - UpDown, r.Right + Side, r.Bottom + UpDown};
-}
-
-tChannelSection* EcSection(int32_t Surface) {
-    tSurface* surface = GlobalSurface();
-    return surface ? surface->GetChannelSection(Surface) : nullptr;
 }
 
 // The soft command of an external control of the channel's kind: channel 0 of its group type.
@@ -181,16 +172,16 @@ void TChannelExternalForm::FormCreate(TObject* Sender) {
     AllowButtonTouch = true;
     ChannelLabel = ExternalChannelLabel;
     FormResize(this);
-    EcGrowTouch(*SafeExpButton, 20, 8);
-    EcGrowTouch(*PresetsButton, 20, 8);
-    for (tPXButton32* b : Buttons) EcGrowTouch(*b, 10, 10);
+    GrowTouchRect(*SafeExpButton, 20, 8);
+    GrowTouchRect(*PresetsButton, 20, 8);
+    for (tPXButton32* b : Buttons) GrowTouchRect(*b, 10, 10);
     Knobs[Controls - 1]->MarkColour = clBlack;
     CreateJoystick();
 }
 
 void TChannelExternalForm::FormResize(TObject* Sender) {
     TChannelForm::FormResize(Sender);
-    EcGrowTouch(*CloseButton, 20, 8);
+    GrowTouchRect(*CloseButton, 20, 8);
 }
 
 void TChannelExternalForm::CreateJoystick() {
@@ -356,7 +347,7 @@ tIndicator32* TChannelExternalForm::GetAssociatedButton(uint32_t aRotaryMessageH
 
 void TChannelExternalForm::AssignModuleControllers(int32_t Surface) {
     if (UsesTouchTurn) return;
-    tChannelSection* section = EcSection(Surface);
+    tChannelSection* section = SurfaceChannelSection(Surface);
     if (!section) return;
     for (size_t i = 0; i < Controls; ++i) {
         const int32_t strip = FirstStrip + static_cast<int32_t>(i);
@@ -367,7 +358,7 @@ void TChannelExternalForm::AssignModuleControllers(int32_t Surface) {
 
 void TChannelExternalForm::UnassignModuleControllers(int32_t Surface) {
     if (UsesTouchTurn) return;
-    tChannelSection* section = EcSection(Surface);
+    tChannelSection* section = SurfaceChannelSection(Surface);
     for (int32_t strip = FirstStrip; strip < FirstStrip + Controls; ++strip) {
         if (TChannelForm* form = StripFormOn(Surface, strip)) {
             form->AssignRow(EcRow);

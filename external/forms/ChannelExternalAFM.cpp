@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "channel_forms/forms/ExternalPanels.h"
 #include "channel_forms/forms/StripForms.h"
 #include "external/ExternalModules.h"
 #include "external/forms/AFMExpanded.h"
@@ -76,16 +77,6 @@ T* AVControl(TForm* Form, const std::string& Name, int32_t Left, int32_t Top, in
     s->SetCurveType(cv_Lin);
     s->TouchRect = s->BoundsRect();
     return s;
-}
-
-void AVGrowTouch(tIndicator32& C, int32_t Side, int32_t UpDown) {
-    const TRect r = C.BoundsRect();
-    C.TouchRect = {r.Left - Side, r.Top - UpDown, r.Right + Side, r.Bottom + UpDown};
-}
-
-tChannelSection* AVSection(int32_t Surface) {
-    tSurface* surface = GlobalSurface();
-    return surface ? surface->GetChannelSection(Surface) : nullptr;
 }
 
 [[maybe_unused]] const bool AVResetRegistered =
@@ -200,7 +191,7 @@ TChannelExternalAFMForm::TChannelExternalAFMForm(TComponent* AOwner) : TChannelF
         l->SetColor(AVModeIdle);
         l->Font().SetColor(clBlack);
         // A touch area of its own, so that the form hands the label its touches.
-        AVGrowTouch(*l, 2, 2);
+        GrowTouchRect(*l, 2, 2);
         l->OnTouch = [this](TObject* S) { DelayModeLabelTouch(S); };
         this->*m.Label = l;
     }
@@ -244,7 +235,7 @@ void TChannelExternalAFMForm::FormCreate(TObject* Sender) {
     AllowButtonTouch = true;
     if (AFMChannelLabel->MessageHeader != 0) ChannelLabel = AFMChannelLabel;
     for (tIndicator32* c : std::initializer_list<tIndicator32*>{CloseButton, SafeExpButton, AFMGroupsButton})
-        AVGrowTouch(*c, 20, 8);
+        GrowTouchRect(*c, 20, 8);
     SubLevelKnob->MarkColour = clWhite;
     JoinAFMChannelViews(*this);
     CreateJoystick();
@@ -491,7 +482,7 @@ void TChannelExternalAFMForm::umTouchScreen(TMessage& Message) {
 
 void TChannelExternalAFMForm::AssignModuleControllers(int32_t Surface) {
     if (UsesTouchTurn) return;
-    tChannelSection* section = AVSection(Surface);
+    tChannelSection* section = SurfaceChannelSection(Surface);
     if (!section) return;
     struct tStrip {
         int32_t Strip;
@@ -508,7 +499,7 @@ void TChannelExternalAFMForm::AssignModuleControllers(int32_t Surface) {
 
 void TChannelExternalAFMForm::UnassignModuleControllers(int32_t Surface) {
     if (UsesTouchTurn) return;
-    tChannelSection* section = AVSection(Surface);
+    tChannelSection* section = SurfaceChannelSection(Surface);
     for (int32_t strip = FirstStrip; strip <= LastStrip; ++strip) {
         if (TChannelForm* form = StripFormOn(Surface, strip)) {
             form->AssignRow(Row);

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "channel_forms/forms/ExternalPanels.h"
 #include "channel_forms/forms/StripForms.h"
 #include "external/LISAGroups.h"
 #include "external/forms/ExternalObjectControls.h"
@@ -58,16 +59,6 @@ tPXButton32* LPKey(TForm* Form, const std::string& Name, const std::string& Capt
     b->Font().SetSize(8);
     b->TouchRect = b->BoundsRect();
     return b;
-}
-
-void LPGrowTouch(tIndicator32& C, int32_t Side, int32_t UpDown) {
-    const TRect r = C.BoundsRect();
-    C.TouchRect = {r.Left - Side, r.Top - UpDown, r.Right + Side, r.Bottom + UpDown};
-}
-
-tChannelSection* LPSection(int32_t Surface) {
-    tSurface* surface = GlobalSurface();
-    return surface ? surface->GetChannelSection(Surface) : nullptr;
 }
 
 [[maybe_unused]] const bool LPResetRegistered =
@@ -179,15 +170,15 @@ void TChannelExternalLISAForm::FormCreate(TObject* Sender) {
     AllowButtonTouch = true;
     if (LISAChannelLabel->MessageHeader != 0) ChannelLabel = LISAChannelLabel;
     FormResize(this);
-    LPGrowTouch(*SafeExpButton, 20, 4);
-    LPGrowTouch(*LISAGroupsButton, 20, 4);
+    GrowTouchRect(*SafeExpButton, 20, 4);
+    GrowTouchRect(*LISAGroupsButton, 20, 4);
     SubLevelKnob->MarkColour = clBlack;
     CreateJoystick();
 }
 
 void TChannelExternalLISAForm::FormResize(TObject* Sender) {
     TChannelForm::FormResize(Sender);
-    LPGrowTouch(*CloseButton, 20, 4);
+    GrowTouchRect(*CloseButton, 20, 4);
 }
 
 void TChannelExternalLISAForm::CreateJoystick() {
@@ -374,7 +365,7 @@ void TChannelExternalLISAForm::DisplayLISAGroupControl(int32_t Group) {
 
 void TChannelExternalLISAForm::AssignModuleControllers(int32_t Surface) {
     if (UsesTouchTurn) return;
-    tChannelSection* section = LPSection(Surface);
+    tChannelSection* section = SurfaceChannelSection(Surface);
     if (!section) return;
     tSurfaceAssigner::AssignRotary(section->GetChannelRotary(LPRow, ClearedStrip), nullptr);
     tSurfaceAssigner::UnassignSwitch(section->GetChannelSwitch(LPRow, ClearedStrip));
@@ -388,7 +379,7 @@ void TChannelExternalLISAForm::AssignModuleControllers(int32_t Surface) {
 
 void TChannelExternalLISAForm::UnassignModuleControllers(int32_t Surface) {
     if (UsesTouchTurn) return;
-    tChannelSection* section = LPSection(Surface);
+    tChannelSection* section = SurfaceChannelSection(Surface);
     for (int32_t strip = ClearedStrip; strip <= LastKnobStrip; ++strip) {
         if (TChannelForm* form = StripFormOn(Surface, strip)) {
             form->AssignRow(LPRow);
@@ -562,7 +553,7 @@ void TChannelExternalLISAGroupForm::DisplayLISAGroupControl(int32_t G) {
 void TChannelExternalLISAGroupForm::AssignModuleControllers(int32_t Surface) {
     TChannelExternalLISAForm::AssignModuleControllers(Surface);
     if (UsesTouchTurn) return;
-    if (tChannelSection* section = LPSection(Surface))
+    if (tChannelSection* section = SurfaceChannelSection(Surface))
         tSurfaceAssigner::AssignRotary(section->GetChannelRotary(LPRow, ClearedStrip), PanSpreadKnob);
 }
 
@@ -725,7 +716,7 @@ void TChannelExternalLISAstereoForm::PanSpreadKnobChange(TObject*) {
 void TChannelExternalLISAstereoForm::AssignModuleControllers(int32_t Surface) {
     TChannelExternalLISAForm::AssignModuleControllers(Surface);
     if (UsesTouchTurn) return;
-    tChannelSection* section = LPSection(Surface);
+    tChannelSection* section = SurfaceChannelSection(Surface);
     if (!section) return;
     for (int32_t row : {LPRow, LPRow2}) {
         tSurfaceAssigner::AssignRotary(section->GetChannelRotary(row, ClearedStrip), PanSpreadKnob);
@@ -743,7 +734,7 @@ void TChannelExternalLISAstereoForm::AssignModuleControllers(int32_t Surface) {
 void TChannelExternalLISAstereoForm::UnassignModuleControllers(int32_t Surface) {
     TChannelExternalLISAForm::UnassignModuleControllers(Surface);
     if (UsesTouchTurn) return;
-    tChannelSection* section = LPSection(Surface);
+    tChannelSection* section = SurfaceChannelSection(Surface);
     for (int32_t strip = ClearedStrip; strip <= LastKnobStrip; ++strip) {
         if (TChannelForm* form = StripFormOn(Surface, strip)) {
             form->AssignRow(LPRow2);
