@@ -24,6 +24,7 @@
 #include "links/EngineReceive.h"
 #include "links/MeterRemoteCalls.h"
 #include "links/Metering.h"
+#include "modules/ModuleTypes.h"
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
 #include "session/ConsoleSession.h"
@@ -82,31 +83,6 @@ constexpr uint16_t GroupSendsInputs = 1061, GroupSendsGroups = 1062, MatrixLevel
 constexpr uint16_t OSCMetersClear = 1050, OSCMetersRequest = 1051, OSCMetersValues = 1052;
 // The message of a meter report holds at most this many integers.
 constexpr size_t MeterReportIntegers = 254;
-
-// The console-wide group names by channel type.
-std::string GroupName(uint8_t Type) {
-    switch (Type) {
-    case 1: case 2: case 3: case 4: return "Input Channels";
-    case 5: return "Aux Outputs";
-    case 6: return "Group Outputs";
-    case 7: return "Busses";
-    case 8: return "Monitoring";
-    case 9: return "Talkback Outputs";
-    case 10: return "Control Groups";
-    case 11: return "Solo";
-    case 12: return "Talkback Input";
-    case 13: return "Soft Channels";
-    case 14: return "FX";
-    case 15: return "Matrix Inputs";
-    case 16: return "Matrix Outputs";
-    case 17: return "Graphic EQ";
-    case 18: return "Multis";
-    case 19: return "Video Link";
-    case 20: case 21: case 22: case 23: return "Nodal Processing";
-    case 24: return "Cargo Rack";
-    default: return "";
-    }
-}
 
 std::array<uint8_t, 4> Bytes(int32_t Value) {
     const auto v = static_cast<uint32_t>(Value);
@@ -475,15 +451,15 @@ void RegisterSystemCommands() {
     const uint8_t type = Session().ConsoleType, variant = Session().ConsoleVariant;
     for (uint8_t t : CountCommandTypes) {
         const uint16_t section = uint16_t(ChannelCountSection + t);
-        list.CreateItem(section, 1, GroupName(t), BridgeQueryMacroGroup, counts(section), 0,
+        list.CreateItem(section, 1, ChannelTypeName(t), BridgeQueryMacroGroup, counts(section), 0,
                         ChannelLimit(t, type, variant))->MacroHidden = true;
     }
     for (const tModeCommand& m : ModeCommands) {
         const uint16_t section = uint16_t(ModesSection + m.Type);
         const uint8_t t = m.Type;
         const auto modes = [t](tCommandList*, uint16_t, int32_t, int32_t, bool) { ModesCommand(t); };
-        list.CreateHiddenItem(section, 2, GroupName(t) + "/modes/?", BridgeQueryMacroGroup, modes, 0, 0);
-        list.CreateItem(section, 1, GroupName(t) + "/modes", BridgeQueryMacroGroup, modes, 1, m.Max)->MacroHidden = true;
+        list.CreateHiddenItem(section, 2, ChannelTypeName(t) + "/modes/?", BridgeQueryMacroGroup, modes, 0, 0);
+        list.CreateItem(section, 1, ChannelTypeName(t) + "/modes", BridgeQueryMacroGroup, modes, 1, m.Max)->MacroHidden = true;
     }
     struct tSendsCommand {
         uint16_t Section;
@@ -501,7 +477,7 @@ void RegisterSystemCommands() {
             if (section == MatrixLevels || section == MatrixOns) MatrixSendsCommand(section == MatrixLevels, section, Index);
             else GroupSendsCommand(t, section, Index);
         };
-        const std::string path = GroupName(t) + "/*/" + s.Name;
+        const std::string path = ChannelTypeName(t) + "/*/" + s.Name;
         list.CreateHiddenItem(section, 2, path + "/?", BridgeQueryMacroGroup, proc, 0, 0);
         list.CreateItem(section, 1, path, BridgeQueryMacroGroup, proc, 0, 0)->MacroHidden = true;
     }

@@ -32,6 +32,7 @@
 #include "foundation/Utils.h"
 #include "macros/MacroCommands.h"
 #include "macros/MacroFormCalls.h"
+#include "modules/ModuleTypes.h"
 #include "macros/forms/MacrosForm.h"
 #include "platform/UnitState.h"
 #include "session/forms/ImportSnapshotsForm.h"
@@ -80,16 +81,6 @@ TMacroEditorForm*& OpenMacroEditorForm() {
 }
 [[maybe_unused]] const bool MacroEditorResetRegistered =
     RegisterUnitReset("MacroEditor", [] { OpenMacroEditorForm() = nullptr; });
-
-const char* ChannelTypeName(uint8_t Type) {
-    static constexpr const char* names[25] = {
-        "",          "Input Channels", "Input Channels", "Input Channels", "Input Channels",
-        "Aux Outputs", "Group Outputs", "Busses", "Monitoring", "Talkback Outputs",
-        "Control Groups", "Solo", "Talkback Input", "Soft Channels", "FX",
-        "Matrix Inputs", "Matrix Outputs", "Graphic EQ", "Multis", "Video Link",
-        "Nodal Processing", "Nodal Processing", "Nodal Processing", "Nodal Processing", "Cargo Rack"};
-    return Type <= 24 ? names[Type] : "";
-}
 
 bool IsControllerGroup(uint16_t Group) { return Group >= 1 && Group <= 24; }
 
