@@ -37,6 +37,12 @@ public:
     virtual void RedrawSpacemapField(uint16_t /*ChannelID*/, uint16_t /*Field*/) {
         NoteUnregisteredCall("ExternalForms.RedrawSpacemapField");
     }
+    // A soft command came from another console: the soft strips open on soft channel Channel
+    // (ChannelType 13), or every external channel panel and the open external OSC list (types 1
+    // and 6), show it.
+    virtual void RefreshSoftCommandViews(uint8_t /*ChannelType*/, uint8_t /*Channel*/) {
+        NoteUnregisteredCall("ExternalForms.RefreshSoftCommandViews");
+    }
 };
 inline tExternalControlFormCalls& ExternalControlFormCalls() { return tUpward<tExternalControlFormCalls>::Get(); }
 

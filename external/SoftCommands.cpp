@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "external/CueRelayCalls.h"
+#include "external/ExternalControlFormCalls.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/LinkCalls.h"
@@ -277,15 +278,22 @@ bool ReceiveSoftCommandBlock(std::span<const uint8_t> Block) {
                                     tPXStream::FromLE<float>(Block.data() + 56),
                                     tPXStream::FromLE<float>(Block.data() + 60), c.DefaultValue, c.UseDefaultOSC,
                                     false);
+    const uint8_t type = c.ControlID.ChannelType;
+    if (type == ctSoftChannels || type == ctInputs || type == ctGroupOutputs)
+        ExternalControlFormCalls().RefreshSoftCommandViews(type, c.ControlID.Channel);
     return true;
 }
 
 void RegisterSoftCommandCommands() {
     EnsureCommandList();
     tCommandList& list = CommandList();
-    if (!list.Find(SoftCommandSection, SoftChannelProgramCommand))
-        list.CreateItem(SoftCommandSection, SoftChannelProgramCommand, "Soft Channel program", 0, &IgnoreValueOnly, 0,
-                        0);
+    if (list.Find(SoftCommandSection, SoftChannelProgramCommand)) return;
+    pCommandRec r = list.CreateItem(SoftCommandSection, SoftChannelProgramCommand, "Soft Channel program", 0,
+                                    &IgnoreValueOnly, 0, 0);
+    // Another console's block arrives as the data of a network command.
+    r->ProcessText = [](tCommandList*, uint16_t, int32_t, const std::string& Data, bool) {
+        ReceiveSoftCommandBlock(std::span(reinterpret_cast<const uint8_t*>(Data.data()), Data.size()));
+    };
 }
 
 int SoftCommandTargetIndex(const std::string& Name) {

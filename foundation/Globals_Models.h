@@ -104,6 +104,9 @@ struct tGlobals {
     bool OffLineMode = false;
     // The diagnostics' debug messages go to the log.
     bool DebugMessages = false;
+    // 1: the soft channel strips' fader scale reads 0.0 to 1.0 instead of dB. Nothing in this
+    // program sets it yet.
+    uint8_t SoftChannelScaleMode = 0;
 };
 
 tGlobals& Globals();

@@ -1,5 +1,7 @@
 #include "external/forms/ExternalControlForm.h"
 #include "external/forms/ChannelExternalOSC.h"
+#include "external/forms/ChannelExternal.h"
+#include "external/forms/SoftChannel.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1247,6 +1249,16 @@ public:
                     if (auto* f = dynamic_cast<TChannelOutputsForm*>(ch->ChannelForms->Items(i))) outputs.push_back(f);
                 for (tChannelView* f : outputs) f->CloseForm();
             }
+    }
+    void RefreshSoftCommandViews(uint8_t ChannelType, uint8_t Channel) override {
+        if (ChannelType == ctSoftChannels) {
+            const tConsole* console = Console();
+            if (const tChannel* ch = console ? console->FindChannelID(uint16_t(ctSoftChannels * 256 + Channel)) : nullptr)
+                RefreshSoftChannelLabels(*ch);
+            return;
+        }
+        RefreshExternalChannelPanels();
+        if (TChannelExternalOSCForm* list = ChannelExternalOSCForm()) list->GetCommandList();
     }
 };
 

@@ -12,6 +12,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
@@ -207,6 +208,12 @@ std::array<tPXLabel32*, 9> TSoftChannelForm::CommandLabels() const {
     const TSoftChannelFrame& f = *SoftChannelFrame;
     return {f.RotaryLabels[0], f.RotaryLabels[1], f.RotaryLabels[2], f.ButtonLabels[0], f.ButtonLabels[1],
             f.ButtonLabels[2], f.MuteLabel,       f.SoloLabel,       FaderLabel};
+}
+
+void TSoftChannelForm::FormCreate(TObject* Sender) {
+    TChannelForm::FormCreate(Sender);
+    // After the frame made its scale labels.
+    if (Globals().SoftChannelScaleMode == 1) FaderMuteFrame->ClearGradLabels("0.0", "1.0");
 }
 
 void TSoftChannelForm::SetChannel(tChannel* aChannel) {

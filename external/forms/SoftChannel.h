@@ -52,6 +52,7 @@ public:
     // Frames the label whose command the editor shows.
     tPXBevel32* HighlightBevel = nullptr;
 
+    void FormCreate(TObject* Sender) override;
     void SetChannel(tChannel* aChannel) override;
     void AssignChannelMute(int32_t Surface, int32_t Strip) override;
     void DisplayRowLCD(uint32_t RowID, int32_t Surface, int32_t Row) override;

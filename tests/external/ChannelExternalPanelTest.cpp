@@ -16,6 +16,7 @@
 #include "external/forms/ExternalObjectControls.h"
 #include "external/forms/OSCExpanded.h"
 #include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "platform/MainThread.h"
@@ -162,6 +163,36 @@ TEST_F(ChannelExternalPanel, TheControlsAreNamedByTheirCommands) {
     EXPECT_EQ(f.UnitLabels[1]->Caption(), "");
     EXPECT_EQ(f.Buttons[2]->Caption(), "Mute");
     EXPECT_EQ(f.Buttons[0]->Caption(), "");
+}
+
+// A command programmed on another console arrives as the data of network command 560/1: the
+// command changes and the open panel shows its new name; a block for a soft channel the console
+// lacks changes nothing.
+TEST_F(ChannelExternalPanel, ACommandFromAnotherConsoleRenamesTheOpenPanelsControl) {
+    TChannelExternalForm& f = Open();
+    Program(12, "Depth", 0, 127);
+    tControlID id;
+    id.Parameter = 12;
+    id.Module = kExternal;
+    id.ChannelType = ctInputs;
+    const std::vector<uint8_t> block = SoftCommandBlock(*SoftCommandList().FindCommand(id));
+    Program(12, "Other", 0, 127);
+    RefreshExternalChannelPanels();
+    ASSERT_EQ(f.KnobLabels[1]->Caption(), "Other");
+    CommandList().ExecuteText(SoftCommandSection, SoftChannelProgramCommand, 0, std::string(block.begin(), block.end()),
+                              false);
+    EXPECT_EQ(SoftCommandList().FindCommand(id)->Name.str(), "Depth");
+    EXPECT_EQ(f.KnobLabels[1]->Caption(), "Depth");
+
+    tControlID soft = id;
+    soft.ChannelType = ctSoftChannels;
+    soft.Channel = 200;
+    std::vector<uint8_t> foreign = block;
+    const auto bytes = soft.ToBytes();
+    std::copy(bytes.begin(), bytes.end(), foreign.begin());
+    CommandList().ExecuteText(SoftCommandSection, SoftChannelProgramCommand, 0,
+                              std::string(foreign.begin(), foreign.end()), false);
+    EXPECT_EQ(SoftCommandList().FindCommand(soft), nullptr);
 }
 
 // The external channel number is typed: clamped to 128, ignored when it is no number, shown

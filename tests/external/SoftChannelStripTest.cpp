@@ -10,12 +10,15 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/Globals_Models.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/channel_forms/StripFormsSupport.h"
+#include "ui/FaderFrame.h"
+#include "ui/TouchServices.h"
 #include "ui/Sliders32.h"
 
 namespace zx::test_SoftChannelStripTest {
@@ -60,6 +63,26 @@ TEST_F(SoftChannelStrip, TheSurfaceRowsTakeTheRotariesAndButtons) {
     }
     s.DisplayRowLCD(0, 1, 1);
     EXPECT_EQ(Section().GetAuxRowLCD(0)->GetText(7), "SOFT");
+}
+
+// The console-wide scale mode 1 labels the fader 0.0 at the bottom and 1.0 at the top, with
+// nothing between; otherwise the dB scale stays.
+TEST_F(SoftChannelStrip, TheScaleModeLabelsTheFaderFromZeroToOne) {
+    ASSERT_EQ(Globals().SoftChannelScaleMode, 0);
+    Globals().SoftChannelScaleMode = 1;
+    TouchServices().ScreenLayoutFlag = 1;   // the layout with labels along the scale
+    TSoftChannelForm& s = Shown();
+    Globals().SoftChannelScaleMode = 0;
+    TouchServices().ScreenLayoutFlag = 0;
+    const TFaderMuteFrame& f = *s.FaderMuteFrame;
+    EXPECT_EQ(f.GradLabel->Caption(), "0.0");
+    int shown = 0;
+    for (size_t i = 1; i < f.GradLabels.size(); ++i)
+        if (f.GradLabels[i]) {
+            ++shown;
+            EXPECT_EQ(f.GradLabels[i]->Caption(), i == 9 ? "1.0" : "") << i;
+        }
+    EXPECT_GT(shown, 0);
 }
 
 // The strip with its three rows, keys and fader frame.
