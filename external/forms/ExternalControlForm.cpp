@@ -35,6 +35,7 @@
 #include "surfaces/forms/MasterPickCalls.h"
 #include "ui/ConfirmForms.h"
 #include "ui/FormControls.h"
+#include "ui/KeyPad.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -238,6 +239,8 @@ TExternalControlForm::TExternalControlForm(TComponent* AOwner) : TListForm(AOwne
     LayerEdit->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState) {
         if (Key == VK_RETURN) LayerEditExit();
     };
+    LayerKeyPadButton = MakeButton(this, "LayerKeyPadButton", "123", GridLeft + 340, LowerTop + 76, 40, 20, false);
+    LayerKeyPadButton->OnChange = [this](TObject* S) { LayerKeyPadButtonChange(S); };
     XYButton = MakeButton(this, "XYButton", "XY|DA", GridLeft + 388, LowerTop + 44, 60, 36, true);
     XYButton->OnChange = [this](TObject* S) { XYButtonChange(S); };
     MurrenIntegrationButton = MakeButton(this, "MurrenIntegrationButton", "Murren_Integration", GridLeft + 80,
@@ -365,7 +368,8 @@ void TExternalControlForm::ReadOptions() {
     SelectMasterButton->SetVisible(master);
     MasterChannelLabel->SetVisible(master);
     MasterChannelLabel->SetCaption(ExternalMasterLabel());
-    for (TControl* c : std::initializer_list<TControl*>{XYDALabel, XYButton, LayerLabel, LayerEdit})
+    for (TControl* c : std::initializer_list<TControl*>{XYDALabel, XYButton, LayerLabel, LayerEdit,
+                                                        LayerKeyPadButton})
         c->SetVisible(!lisa && afm);
     if (!lisa && !afm) {
         AssigningLISAMaster = false;
@@ -1018,6 +1022,11 @@ void TExternalControlForm::OptionButtonChange(TObject* Sender) {
 void TExternalControlForm::XYButtonChange(TObject*) {
     if (FSetting) return;
     CommandList().Execute(ExternalControlSection, 32, 0, XYButton->Value(), true);
+}
+
+void TExternalControlForm::LayerKeyPadButtonChange(TObject*) {
+    // The keypad's OK ends the field as the return key does.
+    if (!KeyPadForEdit(LayerEdit)) ShowKeyPadForEdit(LayerEdit, LayerEdit->BoundsRect(), false);
 }
 
 void TExternalControlForm::LayerEditExit() {

@@ -68,6 +68,8 @@ public:
     tPXButton32* RecallWithSessionButton = nullptr;
     tPXButton32* SuppressRetransmitButton = nullptr;
     tPXEdit32* LayerEdit = nullptr;
+    // Opens the on-screen number keypad for the layer field.
+    tPXButton32* LayerKeyPadButton = nullptr;
     tPXButton32* XYButton = nullptr;
     // The question before a kind changes, and the button that asked it.
     tConfirmForm* KindConfirmForm = nullptr;
@@ -161,6 +163,7 @@ public:
     void XYButtonChange(TObject* Sender);
     // The layer field's text taken: 1 to 12, else the message and layer 4.
     void LayerEditExit();
+    void LayerKeyPadButtonChange(TObject* Sender);
     // The buttons of the lower half from the console's options.
     void ReadOptions();
     void MurrenIntegrationButtonChange(TObject* Sender);

@@ -34,6 +34,7 @@
 #include "tests/TestHex.h"
 #include "tests/external/ExternalTestSupport.h"
 #include "tests/io/PanelTestSupport.h"
+#include "ui/KeyPad.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/ConfirmForms.h"
@@ -396,6 +397,13 @@ TEST_F(ExternalControlFormTest, TheControllerKindsAndTheirOptionsAreSwitchedFrom
         EXPECT_EQ(ConsoleMapGlobals().ConsoleOptions.AFMLayerID, layer) << typed;
         EXPECT_EQ(paneltest::TakePopups(), message ? Msgs{"Please input a Layer number from 1-12."} : Msgs{}) << typed;
     }
+    // The keypad button beside the field opens the on-screen keypad for it.
+    ASSERT_TRUE(f.LayerKeyPadButton->Visible());
+    EXPECT_EQ(KeyPadForEdit(f.LayerEdit), nullptr);
+    Tap(f, f.LayerKeyPadButton);
+    MainThreadQueue().Drain();
+    EXPECT_NE(KeyPadForEdit(f.LayerEdit), nullptr);
+    HideKeyPadForEdit(f.LayerEdit);
     Tap(f, f.XYButton);
     EXPECT_EQ(ConsoleMapGlobals().ConsoleOptions.AFMXYDAValue, 1);
     ConsoleMapGlobals().ConsoleOptions.AFMXYDAValue = 0;
