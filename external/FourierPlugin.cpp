@@ -25,6 +25,7 @@ void ViewFourierPluginCommand(int32_t ChannelID, int32_t Value, bool ToNetwork) 
         if (!forms.PluginWindowOpen()) return;
         if (ChannelID != 0 && ChannelID != forms.PluginWindowChannel()) return;
         forms.ClosePluginWindow();
+        if (Value == 0) forms.PressSelectedScreenButton();
         if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(FourierPluginSection, 1, ChannelID, false, 1);
         return;
     }

@@ -37,6 +37,8 @@ public:
         NoteUnregisteredCall("FourierPluginForm.OpenPluginWindow");
     }
     virtual void ClosePluginWindow() { NoteUnregisteredCall("FourierPluginForm.ClosePluginWindow"); }
+    // After a plain close: the selected surface screen's button is pressed, as from the surface.
+    virtual void PressSelectedScreenButton() { NoteUnregisteredCall("FourierPluginForm.PressSelectedScreenButton"); }
     virtual void SelectPluginRow(int32_t /*Row*/) { NoteUnregisteredCall("FourierPluginForm.SelectPluginRow"); }
     virtual void ShowPluginInformation(const std::string& /*Text*/) {
         NoteUnregisteredCall("FourierPluginForm.ShowPluginInformation");

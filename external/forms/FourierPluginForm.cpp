@@ -13,11 +13,17 @@
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/RTControls.h"
 #include "platform/MainThread.h"
 #include "platform/PictureData.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
+#include "surfaces/ScreenSwitching.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/ScreenSwitching.h"
+#include "surfaces/forms/SurfaceForm.h"
+#include "surfaces/forms/TouchTurner.h"
 #include "settings/Options.h"
 #include "ui/FormControls.h"
 #include "ui/TouchForms.h"
@@ -182,6 +188,17 @@ TFourierPluginForm::TFourierPluginForm(TComponent* AOwner) : TListForm(AOwner) {
     SelectPanel->SetVisible(false);
     ResetWidthsButton->SetVisible(false);
 
+    // The cursor stays on the first chain's plug-in rows; outside editing the list form's own
+    // rules apply as well.
+    Grid->OnSelectCell = [this](TObject* S, int32_t C, int32_t R, bool& Can) {
+        int32_t first = 0;
+        {
+            std::lock_guard guard(RoutedChainLock());
+            if (!FourierRoutedChains().empty()) first = int32_t(ChainInstances(FourierRoutedChains()[0]).size());
+        }
+        Can = R >= 1 && R <= first;
+        if (Can && !(Grid->Options() & goEditing)) GridSelectCell(S, C, R, Can);
+    };
     // Any key in the chains, and the arrows in the plug-ins, end a list action first.
     Grid->OnKeyDown = [this](TObject* S, uint16_t& K, TShiftState Sh) {
         if (K == VK_UP || K == VK_DOWN) Action = 0;
@@ -366,7 +383,15 @@ const TBitmap32* FourierPluginPicture(const TFourierPluginForm& F, const std::st
 
 // ---- Channel and plug-ins ----
 
+void TFourierPluginForm::LeaveTouchTurnDisplay() {
+    if (!TouchTurnEngaged) return;
+    TouchTurner().SetLCD("", "", "", "", 0);
+    TouchTurner().SetRingColour(0);
+    TouchTurnEngaged = false;
+}
+
 void TFourierPluginForm::SetChannelType(uint16_t ChannelID, int32_t Value) {
+    LeaveTouchTurnDisplay();
     SoloedChannelOpened = ChannelID;
     OpenedValue = Value;
     ReturnIndex = Value / 65536;
@@ -398,7 +423,24 @@ void TFourierPluginForm::FillGrid() {
         const bool known = r <= PluginCount() && FindFourierPluginDetail(FRowInstances[size_t(r - 1)], d);
         Grid->SetCells(0, r, known ? d.name : "");
     }
+    UpdatePluginScroller();
     Grid->Invalidate();
+}
+
+void TFourierPluginForm::UpdatePluginScroller() {
+    const int32_t n = PluginCount(), page = PluginGridRows;
+    Scroller->SetPageSize(page);
+    Scroller->SetCurveMax(float(std::max(page, n + 1) - 1) + Scroller->CurveMin());
+    const bool show = n > page;
+    if (show == Scroller->Visible()) return;
+    Scroller->SetVisible(show);
+    // The collapse button spans the grid and the scroller; the plug-in window moves over.
+    const int32_t grid = Grid->Width(), scroll = show ? Scroller->Width() : 0;
+    Scroller->SetLeft(Grid->Left() + grid);
+    CollapseButton->SetWidth(grid + (show ? scroll + 5 : 0));
+    const int32_t left = Grid->Left() + grid + scroll + 10;
+    PluginWindow->SetBounds(left, PluginWindow->Top(), Width() - 10 - left, PluginWindow->Height());
+    RenderAreaWidth = PluginWindow->Width() - 20;
 }
 
 void TFourierPluginForm::UpdatePluginInstanceChange() {
@@ -563,6 +605,7 @@ void TFourierPluginForm::SelectRow(int32_t /*ACol*/, int32_t ARow) {
 }
 
 void TFourierPluginForm::SelectPluginRow(int32_t Row) {
+    LeaveTouchTurnDisplay();
     if (FRowInstances.empty()) {
         const bool chains = AnyRoutedChain();
         StatusLabel->SetCaption(chains ? "No plugins available for this channel" : "No plugins available");
@@ -573,6 +616,7 @@ void TFourierPluginForm::SelectPluginRow(int32_t Row) {
     if (Row < 1 || Row > PluginCount()) Row = 1;
     ActiveRow = Row;
     Grid->SetRow(Row);
+    if (Row < Grid->TopRow() || Row >= Grid->TopRow() + PluginGridRows) Grid->SetTopRow(std::max(1, Row - PluginGridRows + 1));
     if (Channel) TransformData().PluginMap.AddOrSetValue(Channel->DataRec.nLogicalChannel, FRowInstances[size_t(Row - 1)]);
     StartSession(Row);
     Grid->Invalidate();
@@ -596,6 +640,8 @@ void TFourierPluginForm::StartSession(int32_t Row) {
 }
 
 void TFourierPluginForm::HandleNoPlugins() {
+    LeaveTouchTurnDisplay();
+    Scroller->SetCurveMax(float(PluginGridRows - 1) + Scroller->CurveMin());
     if (CurrentTeleportStatus == tsTeleporterStreaming) {
         try {
             FourierStopVideo();
@@ -615,6 +661,7 @@ void TFourierPluginForm::HandleNoPlugins() {
     StatusLabel->SetCaption("No plugins available");
     StatusLabel->Font().SetColor(PluginRedText);
     Grid->SetTopRow(1);
+    Scroller->SetValue(0);
     ActiveRow = 0;
 }
 
@@ -858,6 +905,7 @@ void TFourierPluginForm::PluginGridDrawCell(TObject*, int32_t ACol, int32_t ARow
 
 void TFourierPluginForm::FormClose(TObject* Sender, TCloseAction& Action) {
     ClosingForm = true;
+    LeaveTouchTurnDisplay();
     if (TFourierSettingsForm* settings = FourierSettingsForm(); settings && settings->Owner() == this) settings->Close();
     if (PluginFormInstance() == this) PluginFormInstance() = nullptr;
     SetFourierFrameReadyProc(nullptr);
@@ -902,11 +950,18 @@ public:
             Value = f->OpenedValue;
         }
         f->SetChannelType(ChannelID, Value);
+        ShowMasterScreen();
         f->Show();
         f->BringToFront();
     }
     void ClosePluginWindow() override {
         if (TFourierPluginForm* f = PluginFormInstance()) f->Close();
+    }
+    void PressSelectedScreenButton() override {
+        // The surface screen whose channel view is up, if any.
+        const int32_t n = SurfaceAssignerState().MasterVisible ? -1 : ScreenSwitchState().ShownSurface;
+        if (n < 1 || n > Globals().SurfaceCount) return;
+        if (const TSurfaceForm* s = SurfaceFormOf(n)) SwitchScreenFromSurface(n, s->ScreenAssignButton);
     }
     void SelectPluginRow(int32_t Row) override {
         if (TFourierPluginForm* f = PluginFormInstance()) f->SelectPluginRow(Row);

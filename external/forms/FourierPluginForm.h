@@ -66,6 +66,8 @@ public:
 
     int32_t CurrentTeleportStatus = tsTeleporterIdle;
     bool CurrentPluginSupportsFindParam = false;
+    // The touch-turn encoder's display shows this window's plug-in.
+    bool TouchTurnEngaged = false;
     bool Collapsed = false;
     std::atomic<bool> ClosingForm{false};
     uint16_t SoloedChannelOpened = 0;
@@ -115,6 +117,10 @@ public:
     void StateButtonChange(TObject* Sender);
     void SelectPluginRow(int32_t Row);
     void HandleNoPlugins();
+    // Blanks the touch-turn encoder's display and ring when this window wrote them.
+    void LeaveTouchTurnDisplay();
+    // The scroller's range and visibility after the plug-in rows changed.
+    void UpdatePluginScroller();
     void DisplayTeleporterStatus(int32_t Status);
     void NotifyStatusUpdate();
     void DisplayTransformRocket();

@@ -24,6 +24,9 @@
 #include "platform/Sockets.h"
 #include "platform/widgets/Input.h"
 #include "settings/Options.h"
+#include "surfaces/ScreenSwitching.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "tests/PictureSupport.h"
 #include "tests/external/ExternalTestSupport.h"
 #include "tests/io/PanelTestSupport.h"
@@ -195,6 +198,63 @@ TEST_F(FourierPluginFormTest, ViewFourierPluginOpensTogglesAndClosesByChannel) {
     EXPECT_NE(Open(1), nullptr);
     EXPECT_EQ(FourierPluginForm()->SendIndex, 0);
     EXPECT_EQ(FourierPluginForm()->ReturnIndex, 0);
+}
+
+// More plug-ins than a page show the scroller, the collapse button spans it and the plug-in
+// window moves over; back to a page, it goes. The grid's cursor takes only the first chain's
+// plug-in rows, and only while the grid edits (the list form's rules refuse the rest).
+TEST_F(FourierPluginFormTest, TheScrollerShowsBeyondAPageAndTheCursorStaysOnTheFirstChain) {
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->Scroller->Visible());
+    const int32_t windowLeft = f->PluginWindow->Left(), buttonWidth = f->CollapseButton->Width();
+    std::vector<TUuid> many;
+    for (uint64_t i = 0; i < 17; ++i) many.push_back({100 + i, 2});
+    SetChains({Chain("Vocals", many)});
+    f->UpdatePluginInstanceChange();
+    EXPECT_TRUE(f->Scroller->Visible());
+    EXPECT_EQ(f->Scroller->CurveMax() - f->Scroller->CurveMin(), 17.0f);
+    EXPECT_EQ(f->PluginWindow->Left(), windowLeft + f->Scroller->Width());
+    EXPECT_EQ(f->CollapseButton->Width(), f->Grid->Width() + f->Scroller->Width() + 5);
+    SetChains({Chain("Vocals", {First, Second}), Chain("Drums", {{21, 2}, {22, 2}, {23, 2}})});
+    f->UpdatePluginInstanceChange();
+    EXPECT_FALSE(f->Scroller->Visible());
+    EXPECT_EQ(f->PluginWindow->Left(), windowLeft);
+    EXPECT_EQ(f->CollapseButton->Width(), buttonWidth);
+
+    ASSERT_EQ(f->Grid->Row(), 1);
+    EXPECT_FALSE(f->Grid->FocusCell(0, 2));
+    f->Grid->SetOptions(f->Grid->Options() | goEditing);
+    EXPECT_TRUE(f->Grid->FocusCell(0, 2));
+    EXPECT_FALSE(f->Grid->FocusCell(0, 3));   // only the second chain has a third plug-in
+}
+
+// Closing with 0 presses the button of the surface screen that is up (the screen switch, 920); closing
+// with 2 does not. Every way the window leaves a plug-in blanks the touch-turn display it wrote.
+TEST_F(FourierPluginFormTest, ClosingPressesTheSelectedScreensButtonAndLeavesTheTouchTurnDisplay) {
+    std::vector<int32_t> switches;
+    CommandList().CreateItem(920, 0, "Switch screen (test)", 0,
+                             [&](tCommandList*, uint16_t, int32_t, int32_t Value, bool) { switches.push_back(Value); },
+                             0, 2);
+    const TOwned<TSurfaceForm> centre = MakeOwned<TSurfaceForm>(nullptr, 3);
+    ScreenSwitchState().ShownSurface = 3;
+    SurfaceAssignerState().MasterVisible = false;
+    TFourierPluginForm* f = Open();
+    ASSERT_NE(f, nullptr);
+    f->TouchTurnEngaged = true;
+    f->SelectPluginRow(2);
+    EXPECT_FALSE(f->TouchTurnEngaged);
+    f->TouchTurnEngaged = true;
+    CommandList().Execute(FourierPluginSection, 1, Channel->DataRec.ID, 0, false);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(FourierPluginForm(), nullptr);
+    EXPECT_EQ(switches, std::vector<int32_t>{1});
+    ASSERT_NE(Open(), nullptr);
+    CommandList().Execute(FourierPluginSection, 1, Channel->DataRec.ID, 2, false);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(FourierPluginForm(), nullptr);
+    EXPECT_EQ(switches, std::vector<int32_t>{1});
+    ResetScreenSwitchState();
 }
 
 // The library's reports reach the open window through the link, bound as the program binds it:
