@@ -19,6 +19,7 @@
 #include "macros/MacroData.h"
 #include "platform/Exceptions.h"
 #include "platform/MainThread.h"
+#include "session/ConsoleSession.h"
 #include "platform/Sockets.h"
 #include "platform/SysTime.h"
 #include "session/SessionExternalCalls.h"
@@ -276,7 +277,7 @@ TEST_F(ZurozuReceiverEmulator, AReceiverIsFollowedThroughDropsAndReturns) {
     EXPECT_TRUE(r->Connected());
     EXPECT_EQ(five->Battery(), "70%");
     // The session's start clears the registry: the devices say goodbye where they can.
-    ClearReceivers();
+    ConsoleSessionBuilding().Announce();
     EXPECT_EQ(B.Drain(), (Msgs{Unsubscribe(5), Hex(Z("/zurozu/channels/12/unsubscribe\0,i\0\0\0\0\0\x01", 40))}));
     EXPECT_EQ(FindReceiver(1), nullptr);
 }
