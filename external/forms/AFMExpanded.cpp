@@ -82,13 +82,20 @@ TAFMExpandedForm::TAFMExpandedForm(TComponent* AOwner) : TChannelForm(AOwner) {
                              tHidden{&TAFMExpandedForm::RightPanSlider, "RightPanSlider", afm::RightPanX},
                              tHidden{&TAFMExpandedForm::RightDistanceSlider, "RightDistanceSlider", afm::RightDistanceY},
                              tHidden{&TAFMExpandedForm::RightSubLevelSlider, "RightSubLevelSlider", afm::RightReverbLevel},
-                             tHidden{&TAFMExpandedForm::SpaceCtrl, "SpaceCtrl", afm::Mapping}}) {
+                             tHidden{&TAFMExpandedForm::SpaceCtrl, "SpaceCtrl", afm::Mapping},
+                             tHidden{&TAFMExpandedForm::MappingStereo, "MappingStereo", afm::PrevObjectNumber},
+                             tHidden{&TAFMExpandedForm::CalculationRadSlider, "CalculationRadSlider", 0},
+                             tHidden{&TAFMExpandedForm::CalculationAngSlider, "CalculationAngSlider", 0}}) {
         tVSlider32* s = AXSlider<tVSlider32>(this, h.Name, left, 40, 8, 100, h.Parameter);
+        if (h.Parameter == 0) s->MessageHeader = 0;
         s->SetVisible(false);
         s->TouchRect = {};
         this->*h.Slider = s;
         left += 10;
     }
+    PreviousObjectNo = MakeControl<tPXLabel32>(this, "PreviousObjectNo", "", 360, 20, 150, 16);
+    PreviousObjectNo->SetVisible(false);
+    PreviousObjectNo->TouchRect = {};
     ObjectNumberButton = AXKey(this, "ObjectNumberButton", "NONE", 360, 40, 150, false);
     ObjectNumberButton->MessageHeader = ExternalHeader(afm::ObjectNumber);
     MappingButton = AXKey(this, "MappingButton", "DEF", 360, 78, 150, false);
@@ -286,8 +293,14 @@ void TAFMExpandedForm::RightKnobFromSliders() {
     AFMJoystick->MoveRightKnob(p.X, p.Y);
 }
 
-void TAFMExpandedForm::ExtJoystickSliderValueChange(TObject*) { LeftKnobFromSliders(); }
-void TAFMExpandedForm::ExtJoystickFBSliderValueChange(TObject*) { LeftKnobFromSliders(); }
+void TAFMExpandedForm::ExtJoystickSliderValueChange(TObject*) {
+    if (CalculationRadSlider->Value() < 256) CalculationRadSlider->SetValue(ExtJoystickSlider->Value());
+    LeftKnobFromSliders();
+}
+void TAFMExpandedForm::ExtJoystickFBSliderValueChange(TObject*) {
+    CalculationAngSlider->SetValue(ExtJoystickFBSlider->Value());
+    LeftKnobFromSliders();
+}
 void TAFMExpandedForm::RightSliderValueChange(TObject*) { RightKnobFromSliders(); }
 
 void TAFMExpandedForm::ShowAbsRel() {

@@ -37,6 +37,11 @@ public:
     tVSlider32* RightDistanceSlider = nullptr;
     tVSlider32* RightSubLevelSlider = nullptr;
     tVSlider32* SpaceCtrl = nullptr;
+    tVSlider32* MappingStereo = nullptr;
+    // Hidden: they follow the position's distance and azimuth.
+    tVSlider32* CalculationRadSlider = nullptr;
+    tVSlider32* CalculationAngSlider = nullptr;
+    tPXLabel32* PreviousObjectNo = nullptr;
     tPXButton32* StereoLinkButton = nullptr;
     tPXButton32* ObjectNumberButton = nullptr;
     tPXButton32* MappingButton = nullptr;

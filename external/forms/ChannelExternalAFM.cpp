@@ -476,8 +476,9 @@ void TChannelExternalAFMForm::umTouchScreen(TMessage& Message) {
     if (alive.expired() || state != tsTouch || Closing) return;
     TControl* touched = FindTouchedControl(this, p);
     if (!touched || touched == CloseButton || touched == SafeExpButton) return;
-    if (touched == AFMJoystick) DisplayExpandedForm();
-    else AssignModules();
+    if (touched == AFMJoystick) return DisplayExpandedForm();
+    if (p.Y >= AFMHeaderBevel->Top() + AFMHeaderBevel->Height()) TouchedBelowHeader(p.Y);
+    AssignModules();
 }
 
 void TChannelExternalAFMForm::AssignModuleControllers(int32_t Surface) {

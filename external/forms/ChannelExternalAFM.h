@@ -81,6 +81,10 @@ public:
     // external view; the screen remembers whether it is open.
     void DisplayExpandedForm();
 
+    // A touch below the header, just before the controls go to the surface (Y in client
+    // co-ordinates).
+    virtual void TouchedBelowHeader(int32_t /*Y*/) {}
+
     // Handlers.
     void umTouchScreen(TMessage& Message);
     void PanKnobChange(TObject* Sender);

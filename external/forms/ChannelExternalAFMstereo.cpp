@@ -90,6 +90,12 @@ TChannelExternalAFMstereoForm::TChannelExternalAFMstereoForm(TComponent* AOwner)
     StereoLinkTallyButton = ASKey(this, "StereoLinkTallyButton", "", 84, row2 + 20, 10, false);
     StereoLinkTallyButton->MessageHeader = ExternalHeader(afm::StereoLink);
     StereoLinkTallyButton->TouchRect = {};
+    LeftKnob13Button = MakeButton(this, "LeftKnob13Button", "", 0, 0, 13, 13, false);
+    RightKnob13Button = MakeButton(this, "RightKnob13Button", "", 16, 0, 13, 13, false);
+    for (tPXButton32* b : {LeftKnob13Button, RightKnob13Button}) {
+        b->SetVisible(false);
+        b->TouchRect = {};
+    }
     for (tRotary32* k : {PanRKnob, DistanceRKnob}) {
         k->OnChange = [this](TObject* S) { RightKnobChange(S); };
         k->OnValueChange = [this](TObject*) { RightKnobsToPosition(); };
@@ -110,8 +116,15 @@ void TChannelExternalAFMstereoForm::FormCreate(TObject* Sender) {
     TChannelExternalAFMForm::FormCreate(Sender);
     SetClientHeight(DesignedClientHeight + 70);
     AFMJoystick->SetIsStereo(true);
+    AFMJoystick->KnobBitmaps[0] = LeftKnob13Button->Glyphs();
+    AFMJoystick->KnobBitmaps[1] = RightKnob13Button->Glyphs();
     AFMJoystick->OnChange = [this](TObject* S) { StereoJoystickChange(S); };
     RightKnobsToPosition();
+}
+
+void TChannelExternalAFMstereoForm::TouchedBelowHeader(int32_t Y) {
+    const int32_t top = AFMHeaderBevel->Top() + AFMHeaderBevel->Height();
+    RowAssigned = Y >= top + (ClientHeight() - top) / 2;
 }
 
 void TChannelExternalAFMstereoForm::SetChannel(tChannel* aChannel) {

@@ -26,9 +26,14 @@ public:
     tPXButton32* ResetSpreadButton = nullptr;
     tPXLabel32* SpreadLabel = nullptr;
     tPXLabel32* SpreadResetLabel = nullptr;
+    // The surface row the last touch chose: true for the lower half below the header.
     bool RowAssigned = false;
+    // Their glyphs are the position control's knob pictures.
+    tPXButton32* LeftKnob13Button = nullptr;
+    tPXButton32* RightKnob13Button = nullptr;
 
     void FormCreate(TObject* Sender) override;
+    void TouchedBelowHeader(int32_t Y) override;
     void SetChannel(tChannel* aChannel) override;
     void XYDAValueUpdate(uint8_t XYDAValue) override;
     void AssignModuleControllers(int32_t Surface) override;

@@ -269,6 +269,10 @@ TEST_F(AFMChannelView, TheExpandedViewOpensFromThePositionControlAndEditsTheObje
     EXPECT_LT(j.ValueFB(), 115);
     EXPECT_FLOAT_EQ(Ext(10)->OutputValue, x.ExtJoystickSlider->FindCurveValue(j.Value()));
     EXPECT_FLOAT_EQ(Ext(12)->OutputValue, x.ExtJoystickFBSlider->FindCurveValue(255 - j.ValueFB()));
+    // The hidden calculation sliders follow the position's two values.
+    EXPECT_EQ(x.CalculationRadSlider->Value(), x.ExtJoystickSlider->Value());
+    EXPECT_EQ(x.CalculationAngSlider->Value(), x.ExtJoystickFBSlider->Value());
+    EXPECT_EQ(x.MappingStereo->MessageHeader, ExternalHeader(27));
 
     // The mapping space: 0.5 is space 2; its key again sets the default.
     SetExt(17, 0.5f);
@@ -379,9 +383,13 @@ TEST_F(AFMChannelView, TheStereoViewPlacesTheRightObjectAndFollowsTheLink) {
     EXPECT_FALSE(v->CenterX2->Visible());
     EXPECT_TRUE(v->SpreadRKnob->Visible());
     EXPECT_TRUE(v->ResetSpreadButton->Visible());
-    // The link key, touched, unlinks at once.
+    // The link key, touched, unlinks at once; it lies in the lower half, so the touch chose row 2.
+    ASSERT_FALSE(v->RowAssigned);
     Tap(*v, *v->StereoLinkButton);
     EXPECT_FLOAT_EQ(Ext(6)->OutputValue, 0.0f);
+    EXPECT_TRUE(v->RowAssigned);
+    Tap(*v, *v->PanKnob);
+    EXPECT_FALSE(v->RowAssigned);
     EXPECT_TRUE(j.RightEnabled());
     EXPECT_TRUE(v->PanRKnob->Visible());
     EXPECT_FALSE(v->SpreadRKnob->Visible());
