@@ -18,6 +18,7 @@
 #include "external/WavesLink.h"
 #include "external/ZurozuCommands.h"
 #include "external/ZurozuReceivers.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ExternalCalls.h"
 #include "foundation/PXLists.h"
 #include "io/FourierLinkCalls.h"
