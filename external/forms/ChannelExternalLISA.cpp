@@ -274,9 +274,10 @@ void TChannelExternalLISAForm::umTouchScreen(TMessage& Message) {
         DisplayExpandedForm();
         return;
     }
-    if (touched != CloseButton && touched != SafeExpButton && touched != LISAGroupsButton &&
-        !(LISAJoystick && LISAJoystick->IsStereo()))
-        AssignModules();
+    if (touched == CloseButton || touched == SafeExpButton || touched == LISAGroupsButton) return;
+    if (!(LISAJoystick && LISAJoystick->IsStereo())) return AssignModules();
+    // The channel name is the stereo panel's header.
+    if (p.Y >= LISAChannelLabel->Top() + LISAChannelLabel->Height()) TouchedBelowHeader(p.Y);
 }
 
 // ---- The joystick and knobs ----
@@ -656,6 +657,12 @@ void TChannelExternalLISAstereoForm::FormCreate(TObject* Sender) {
 bool TChannelExternalLISAstereoForm::Linked() const {
     // The tally button holds the link controller's value (1 off, 3 on).
     return StereoLinkTallyButton->CurveValue() >= 2;
+}
+
+void TChannelExternalLISAstereoForm::TouchedBelowHeader(int32_t Y) {
+    const int32_t top = LISAChannelLabel->Top() + LISAChannelLabel->Height();
+    SelectedRow = Y >= top + (ClientHeight() - top) / 2 ? 2 : 1;
+    AssignModules();
 }
 
 void TChannelExternalLISAstereoForm::SetChannel(tChannel* aChannel) {

@@ -72,6 +72,8 @@ public:
 
     // Handlers.
     void umTouchScreen(TMessage& Message);
+    // A stereo panel's touch below its header (Y in client co-ordinates).
+    virtual void TouchedBelowHeader(int32_t /*Y*/) {}
     void LISAJoystickChange(TObject* Sender);
     void DistanceKnobValueChange(TObject* Sender);
     void SubLevelKnobValueChange(TObject* Sender);
@@ -102,11 +104,15 @@ public:
     tRotary32* SubLevelRKnob = nullptr;
     std::array<tPXLabel32*, 5> RightReadouts{};
 
+    // The surface row the last touch below the header chose (1 or 2).
+    int32_t SelectedRow = 1;
+
     void FormCreate(TObject* Sender) override;
     void SetChannel(tChannel* aChannel) override;
     void GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts, uint32_t& Colour) override;
     void AssignModuleControllers(int32_t Surface) override;
     void UnassignModuleControllers(int32_t Surface) override;
+    void TouchedBelowHeader(int32_t Y) override;
     bool Linked() const;
 
     void StereoJoystickChange(TObject* Sender);

@@ -325,6 +325,13 @@ TEST_F(LISAPanel, TheStereoPanelMovesTheRightChannelUntilLinked) {
     f->AssignModuleControllers(1);
     EXPECT_EQ(Section().GetChannelRotary(2, 8)->BoundComponent(), f->PanRKnob);
     EXPECT_EQ(Section().GetChannelRotary(1, 7)->BoundComponent(), f->PanSpreadKnob);
+    // A touch below the name chooses row 2 in the lower half of the body, else row 1, and
+    // reassigns.
+    paneltest::Tap(*f, *f->PanRKnob);
+    EXPECT_EQ(f->SelectedRow, 2);
+    paneltest::Tap(*f, *f->PanKnob);
+    EXPECT_EQ(f->SelectedRow, 1);
+    EXPECT_EQ(Section().GetChannelRotary(2, 8)->BoundComponent(), f->PanRKnob);
     // Linked.
     paneltest::Tap(*f, *f->StereoLinkButton);
     Flush();
