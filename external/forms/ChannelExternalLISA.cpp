@@ -651,6 +651,9 @@ void TChannelExternalLISAstereoForm::FormCreate(TObject* Sender) {
     SetClientHeight(StereoClientHeight);
     SetBounds(Left(), 2048 - Height(), Width(), Height());
     LISAJoystick->SetIsStereo(true);
+    const TBitmap32 left = ObjectKnobPicture(13, 0xB0B0B0), right = ObjectKnobPicture(13, 0x3090F0);
+    LISAJoystick->SetKnobBitmap(LeftKnob, &left);
+    LISAJoystick->SetKnobBitmap(RightKnob, &right);
     LISAJoystick->OnChange = [this](TObject* S) { StereoJoystickChange(S); };
 }
 

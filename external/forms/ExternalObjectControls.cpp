@@ -499,4 +499,17 @@ TExternalFrame::TExternalFrame(TComponent* AOwner) : TStripExternalFrame(AOwner)
 
 void TExternalFrame::CustomRescale() {}
 
+TBitmap32 ObjectKnobPicture(int32_t Size, TColor Colour) {
+    TBitmap32 b;
+    b.SetSize(Size, Size);
+    b.Clear(clTransparent32);
+    b.DrawMode = dmBlend;
+    TCanvas& c = b.Canvas();
+    c.Brush.Color = Colour;
+    c.Brush.Style = bsSolid;
+    c.Pen.Color = 0x202020;
+    c.Ellipse({0, 0, Size, Size});
+    return b;
+}
+
 } // namespace zx

@@ -187,4 +187,7 @@ public:
     bool WritesOwnControllers() const override { return true; }
 };
 
+// A knob picture of the object joysticks: a disc of Colour with a dark rim.
+TBitmap32 ObjectKnobPicture(int32_t Size, TColor Colour);
+
 } // namespace zx

@@ -24,19 +24,6 @@ template <class T> T* LXAdd(TForm* F, const char* Name, int32_t L, int32_t T0, i
     return c;
 }
 
-TBitmap32 LXKnobPicture(int32_t Size, TColor Colour) {
-    TBitmap32 b;
-    b.SetSize(Size, Size);
-    b.Clear(clTransparent32);
-    b.DrawMode = dmBlend;
-    TCanvas& c = b.Canvas();
-    c.Brush.Color = Colour;
-    c.Brush.Style = bsSolid;
-    c.Pen.Color = 0x202020;
-    c.Ellipse({0, 0, Size, Size});
-    return b;
-}
-
 } // namespace
 
 TLISAExpandedForm::TLISAExpandedForm(TComponent* AOwner) : TChannelForm(AOwner) {
@@ -64,7 +51,7 @@ TLISAExpandedForm::TLISAExpandedForm(TComponent* AOwner) : TChannelForm(AOwner) 
     j->SetCurveMin(0);
     j->SetCurveMax(1);
     j->SetCurveType(cv_Lin);
-    const TBitmap32 left = LXKnobPicture(37, 0xB0B0B0), right = LXKnobPicture(37, 0x3090F0);
+    const TBitmap32 left = ObjectKnobPicture(37, 0xB0B0B0), right = ObjectKnobPicture(37, 0x3090F0);
     j->SetKnobBitmap(LeftKnob, &left);
     j->SetKnobBitmap(RightKnob, &right);
     j->ResizeSubLevel(1.5f);

@@ -20,20 +20,6 @@ template <class T> T* LFAdd(TExternalFrame* F, const char* Name, int32_t L, int3
     return c;
 }
 
-// A knob picture: a disc of Colour with a dark rim.
-TBitmap32 LFKnobPicture(int32_t Size, TColor Colour) {
-    TBitmap32 b;
-    b.SetSize(Size, Size);
-    b.Clear(clTransparent32);
-    b.DrawMode = dmBlend;
-    TCanvas& c = b.Canvas();
-    c.Brush.Color = Colour;
-    c.Brush.Style = bsSolid;
-    c.Pen.Color = 0x202020;
-    c.Ellipse({0, 0, Size, Size});
-    return b;
-}
-
 } // namespace
 
 TLISAExternalFrame::TLISAExternalFrame(TComponent* AOwner) : TExternalFrame(AOwner) {
@@ -52,7 +38,7 @@ TLISAExternalFrame::TLISAExternalFrame(TComponent* AOwner) : TExternalFrame(AOwn
     LISAJoystick->TrackColour = clSilver;
     LISAJoystick->MarkColour = 0xC17100;
     LISAJoystick->FlashColour = clWhite;
-    const TBitmap32 left = LFKnobPicture(15, 0xB0B0B0), right = LFKnobPicture(15, 0x3090F0);
+    const TBitmap32 left = ObjectKnobPicture(15, 0xB0B0B0), right = ObjectKnobPicture(15, 0x3090F0);
     LISAJoystick->SetKnobBitmap(LeftKnob, &left);
     LISAJoystick->SetKnobBitmap(RightKnob, &right);
     LISAJoystick->OnChange = [this](TObject* S) { ExtJoystickChange(S); };

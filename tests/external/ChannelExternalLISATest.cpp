@@ -304,6 +304,10 @@ TEST_F(LISAPanel, TheStereoPanelMovesTheRightChannelUntilLinked) {
     ASSERT_NE(f, nullptr);
     tLISAJoystick& j = *f->LISAJoystick;
     EXPECT_TRUE(j.IsStereo());
+    for (const int32_t knob : {LeftKnob, RightKnob}) {
+        ASSERT_NE(j.GetKnobBitmap(knob), nullptr);
+        EXPECT_EQ(j.GetKnobBitmap(knob)->Width(), 13);
+    }
     EXPECT_EQ(f->PanRKnob->TagController, Ext(20));
     EXPECT_EQ(f->StereoLinkTallyButton->TagController, Ext(6));
     Ext(6)->SetFromSnapshot(true, 1);
