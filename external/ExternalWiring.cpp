@@ -211,6 +211,7 @@ public:
         const tTransformRackList& racks = TransformData().Racks;
         return FourierLink().IntegrationEnabled && racks.Count() > 0 ? racks.Items(0) : -1;
     }
+    void RacksChanged() override { FourierPluginFormCalls().RefreshSettingsAudioList(); }
 };
 
 tFourierRackCalls& FourierRackCalls() {

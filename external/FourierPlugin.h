@@ -39,6 +39,8 @@ public:
     virtual void ClosePluginWindow() { NoteUnregisteredCall("FourierPluginForm.ClosePluginWindow"); }
     // After a plain close: the selected surface screen's button is pressed, as from the surface.
     virtual void PressSelectedScreenButton() { NoteUnregisteredCall("FourierPluginForm.PressSelectedScreenButton"); }
+    // The open settings form lists the audio interfaces again.
+    virtual void RefreshSettingsAudioList() { NoteUnregisteredCall("FourierPluginForm.RefreshSettingsAudioList"); }
     virtual void SelectPluginRow(int32_t /*Row*/) { NoteUnregisteredCall("FourierPluginForm.SelectPluginRow"); }
     virtual void ShowPluginInformation(const std::string& /*Text*/) {
         NoteUnregisteredCall("FourierPluginForm.ShowPluginInformation");

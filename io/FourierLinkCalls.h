@@ -15,6 +15,8 @@ public:
         NoteUnregisteredCall("FourierLink.FirstInterfaceRack");
         return -1;
     }
+    // The Audio I/O form changed the racks: the open transform.engine settings list them again.
+    virtual void RacksChanged() { NoteUnregisteredCall("FourierLink.RacksChanged"); }
 };
 
 inline tFourierLinkCalls& FourierLinkCalls() { return tUpward<tFourierLinkCalls>::Get(); }

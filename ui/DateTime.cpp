@@ -51,18 +51,6 @@ constexpr int32_t AreaHeight = 44;
 // Counts of the repeat timer at which a held button steps.
 constexpr int32_t RepeatSteps[] = {24, 18, 14, 10, 6, 4, 2, 0};
 
-// An arrow head pointing up or down, white on transparent.
-TGlyphStrip ArrowGlyph(bool Up) {
-    constexpr int32_t w = 16, h = 9;
-    auto g = std::make_shared<TBitmap32>(w, h);
-    g->Clear(clTransparent32);
-    for (int32_t row = 0; row < h; ++row) {
-        const int32_t y = Up ? row : h - 1 - row;
-        g->HorzLine(w / 2 - row - 1 < 0 ? 0 : w / 2 - row - 1, y, w / 2 + row < w ? w / 2 + row : w - 1, clWhite32);
-    }
-    g->DrawMode = dmBlend;
-    return g;
-}
 
 // The whole text as a decimal integer.
 bool ParseInteger(const std::string& Text, int32_t& Value) {
@@ -98,6 +86,18 @@ void SetDateTimeFromOutside(tCommandList*, uint16_t SubID, int32_t Index, int32_
 
 } // namespace
 
+TGlyphStrip ArrowHeadGlyph(bool Up) {
+    constexpr int32_t w = 16, h = 9;
+    auto g = std::make_shared<TBitmap32>(w, h);
+    g->Clear(clTransparent32);
+    for (int32_t row = 0; row < h; ++row) {
+        const int32_t y = Up ? row : h - 1 - row;
+        g->HorzLine(w / 2 - row - 1 < 0 ? 0 : w / 2 - row - 1, y, w / 2 + row < w ? w / 2 + row : w - 1, clWhite32);
+    }
+    g->DrawMode = dmBlend;
+    return g;
+}
+
 tDateTimeGlobals& DateTimeGlobals() {
     static tDateTimeGlobals g;
     return g;
@@ -116,13 +116,13 @@ TDateTimeForm::TDateTimeForm(TComponent* AOwner) : TTouchForm(AOwner) {
     DarkArrowUpButton->SetName("DarkArrowUpButton");
     DarkArrowUpButton->SetParent(this);
     DarkArrowUpButton->SetNumGlyphs(1);
-    DarkArrowUpButton->SetGlyphs(ArrowGlyph(true));
+    DarkArrowUpButton->SetGlyphs(ArrowHeadGlyph(true));
     DarkArrowUpButton->SetVisible(false);
     DarkArrowDownButton = Make<tPXButton32>(this);
     DarkArrowDownButton->SetName("DarkArrowDownButton");
     DarkArrowDownButton->SetParent(this);
     DarkArrowDownButton->SetNumGlyphs(1);
-    DarkArrowDownButton->SetGlyphs(ArrowGlyph(false));
+    DarkArrowDownButton->SetGlyphs(ArrowHeadGlyph(false));
     DarkArrowDownButton->SetVisible(false);
 
     auto caption = [this](const std::string& Text, int32_t Left, int32_t Top, int32_t Width) {

@@ -120,5 +120,8 @@ void SetDateTimeCommand(uint16_t SubID, int32_t Index, bool Forward, int32_t Val
 // Registers both commands. Through the command list (macros, OSC, the remote interface,
 // mirrored consoles) 121/1 sets nothing unless AllowRemoteSetDateTime is on.
 void RegisterDateTimeCommands();
+// An arrow head (16 x 9) pointing up or down, white on transparent; the forms' drop-down buttons
+// take the down one too.
+TGlyphStrip ArrowHeadGlyph(bool Up);
 
 } // namespace zx

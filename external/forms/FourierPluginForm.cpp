@@ -957,6 +957,9 @@ public:
     void ClosePluginWindow() override {
         if (TFourierPluginForm* f = PluginFormInstance()) f->Close();
     }
+    void RefreshSettingsAudioList() override {
+        if (TFourierSettingsForm* s = FourierSettingsForm()) s->RefreshAudioList();
+    }
     void PressSelectedScreenButton() override {
         // The surface screen whose channel view is up, if any.
         const int32_t n = SurfaceAssignerState().MasterVisible ? -1 : ScreenSwitchState().ShownSurface;

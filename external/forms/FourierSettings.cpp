@@ -1,6 +1,7 @@
 #include "external/forms/FourierSettings.h"
 
 #include <cctype>
+#include <memory>
 
 #include "external/FourierRackCommand.h"
 #include "external/NetAdapters.h"
@@ -9,11 +10,13 @@
 #include "foundation/CommandManager.h"
 #include "foundation/Globals.h"
 #include "io/AudioIOPanelCalls.h"
+#include "platform/Graphics.h"
 #include "platform/HostAddress.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 #include "platform/widgets/StdCtrls.h"
 #include "settings/Options.h"
+#include "ui/DateTime.h"
 #include "ui/FormControls.h"
 #include "ui/WarningForms.h"
 
@@ -52,6 +55,20 @@ tPXLabel32* SettingsLabel(TForm* Form, const char* Name, const std::string& Capt
 }
 
 void ReleaseFourierButton(tPXButton32* Button) { Button->SetValue(0); }
+
+// The integration's mark: a blue disc with a white bar (the maker's own picture is not ours).
+TGlyphStrip TransformMarkGlyph() {
+    auto g = std::make_shared<TBitmap32>(20, 20);
+    g->Clear(clTransparent32);
+    g->DrawMode = dmBlend;
+    TCanvas& c = g->Canvas();
+    c.Brush.Color = 0xE09030;
+    c.Brush.Style = bsSolid;
+    c.Pen.Color = 0xE09030;
+    c.Ellipse({0, 0, 20, 20});
+    g->FillRect({5, 9, 15, 11}, clWhite32);
+    return g;
+}
 
 } // namespace
 
@@ -113,6 +130,36 @@ TFourierSettingsForm::TFourierSettingsForm(TComponent* AOwner) : TTouchForm(AOwn
     FourierSettingsCancelButton->OnChange = [this](TObject* S) { FourierSettingsCancelButtonChange(S); };
     FourierSettingsCancelButton->OnRelease = [this](TObject*) { ReleaseFourierButton(FourierSettingsCancelButton); };
     if (CloseButton) CloseButton->OnChange = [this](TObject*) { Close(); };
+
+    Sv8DownArrowButton = MakeButton(this, "Sv8DownArrowButton", "", 0, 0, 16, 9, false);
+    Sv8DownArrowButton->SetNumGlyphs(1);
+    Sv8DownArrowButton->SetGlyphs(ArrowHeadGlyph(false));
+    Sv8DownArrowButton->SetVisible(false);
+    Sv8DownArrowButton->TouchRect = {};
+    for (tPXButton32* b : {TransformNetworkButton, AudioInterfaceButton}) {
+        b->SetNumGlyphs(1);
+        b->SetGlyphs(Sv8DownArrowButton->Glyphs());
+        b->CentreGlyphs(false, true);
+        b->SetGlyphLeft(5);
+    }
+    TitleBitmap = MakeControl<tPXLabel32>(this, "TitleBitmap", "", 0, 5, 20, 20);
+    TitleBitmap->SetColor(clNone);
+    TitleBitmap->SetBorderSize(0);
+    TitleBitmap->SetNumGlyphs(1);
+    TitleBitmap->SetGlyphs(TransformMarkGlyph());
+    TitleBitmap->TouchRect = {};
+}
+
+int32_t TFourierSettingsForm::GetTextWidth(const std::string& Text, const TFont& Font) const {
+    return TextWidthOf(Font, Text);
+}
+
+void TFourierSettingsForm::AdjustTitlebarBitmapPosition() {
+    if (!TitleLabel1 || !TitleBitmap) return;
+    const int32_t text = GetTextWidth(TitleLabel1->Caption(), TitleLabel1->Font());
+    TitleBitmap->SetBounds(TitleLabel1->Left() + (TitleLabel1->Width() + text) / 2 + 20,
+                           (FourierTitleHeight - TitleBitmap->Height()) / 2, TitleBitmap->Width(), TitleBitmap->Height());
+    TitleBitmap->BringToFront();
 }
 
 TFourierSettingsForm::~TFourierSettingsForm() {
@@ -131,6 +178,7 @@ void TFourierSettingsForm::FormCreate(TObject* Sender) {
     }
     for (tPXLabel32* t : {TitleLabel1, TitleLabel2})
         if (t) t->SetBounds(t->Left(), 0, ClientWidth() - (CloseButton ? CloseButton->Width() : 0) - 4, FourierTitleHeight);
+    AdjustTitlebarBitmapPosition();
     if (TWinControl* parent = Parent())
         SetBounds((parent->ClientWidth() - Width()) / 2, (parent->ClientHeight() - Height()) / 2, Width(), Height());
     std::string address, mask;

@@ -41,6 +41,10 @@ public:
     tPXLabel32* SyncStatusLabel2 = nullptr;
     tPXButton32* FourierSettingsApplyButton = nullptr;
     tPXButton32* FourierSettingsCancelButton = nullptr;
+    // Hidden: its glyph is the drop-down buttons' arrow.
+    tPXButton32* Sv8DownArrowButton = nullptr;
+    // The integration's picture beside the title.
+    tPXLabel32* TitleBitmap = nullptr;
 
     std::string newFourierNetworkAdapter;
     std::string newFourierAudioInterface;
@@ -53,6 +57,9 @@ public:
     void ShowSyncState();
     void DisplaySyncedState();
     void RefreshAudioList();
+    int32_t GetTextWidth(const std::string& Text, const TFont& Font) const;
+    // The title picture 20 pixels right of the end of the centred title text.
+    void AdjustTitlebarBitmapPosition();
     // After command 4062/1: the list again and the rack of Key in the label.
     void ShowAudioRack(int32_t Key);
 

@@ -1786,6 +1786,7 @@ void TAudioIOForm::PortNameButtonChange(TObject*) {
 void TAudioIOForm::PortNameLabelChange(TObject*) {
     if (FSettingValues) return;
     CommandList().ExecuteText(AudioIOCommandSection, aioRenameAudioPort, nRack, PortNameLabel->Caption(), true);
+    FourierLinkCalls().RacksChanged();
 }
 
 void TAudioIOForm::GroupNameButtonChange(TObject*) {

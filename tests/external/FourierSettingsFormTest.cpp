@@ -17,12 +17,15 @@
 #include "external/TransformData.h"
 #include "external/forms/FourierSettings.h"
 #include "foundation/CommandManager.h"
+#include "io/AudioIOCommands.h"
+#include "io/FourierLinkCalls.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Globals.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
+#include "platform/Graphics.h"
 #include "platform/HostAddress.h"
 #include "platform/MainThread.h"
 #include "platform/widgets/StdCtrls.h"
@@ -124,6 +127,14 @@ TEST_F(FourierSettingsFormTest, ChoicesMadeByTouchMouseAndKeysAreAppliedAndTheRa
     EXPECT_EQ(f->TitleLabel1->Caption(), "Transform Settings");
     EXPECT_EQ(f->Width(), 492);
     EXPECT_EQ(f->Height(), 503);
+    // Both drop-down buttons show the arrow 5 pixels from their left; the picture sits 20 pixels
+    // right of the centred title's end.
+    for (const tPXButton32* b : {f->TransformNetworkButton, f->AudioInterfaceButton}) {
+        EXPECT_EQ(b->Glyphs(), f->Sv8DownArrowButton->Glyphs());
+        EXPECT_EQ(b->GlyphLeft(), 5);
+    }
+    EXPECT_EQ(f->TitleBitmap->Left(), f->TitleLabel1->Left() + (f->TitleLabel1->Width() +
+                                          TextWidthOf(f->TitleLabel1->Font(), "Transform Settings")) / 2 + 20);
     EXPECT_EQ(f->TransformIPAddressEdit->Text(), "10.1.2.3");
     EXPECT_EQ(f->TransformNetworkAdapterNameLabel->Caption(), "External");
     EXPECT_EQ(Shown(*f->TransformNetworkFrame), Msgs{"External"});
@@ -192,6 +203,18 @@ TEST_F(FourierSettingsFormTest, TheOpenFormFollowsTheAudioRackCommand) {
     EXPECT_EQ(f->TransformAudioInterfaceName->Caption(), Console()->GetRackNumberName(5));
     EXPECT_EQ(f->newFourierAudioInterface, Console()->GetRackNumberName(5));
     EXPECT_TRUE(Sent.empty()) << "a command from a peer is not sent back";
+}
+
+// A rack renamed on the Audio I/O form: the form tells the link, and the open settings list the
+// new name.
+TEST_F(FourierSettingsFormTest, ARackRenamedOnTheAudioIOFormIsListedAgain) {
+    AddRacks();
+    TFourierSettingsForm* f = ShowFourierSettingsForm();
+    ASSERT_NE(f, nullptr);
+    CommandList().ExecuteText(AudioIOCommandSection, aioRenameAudioPort, 5, "Stage Left", false);
+    ASSERT_NE(Shown(*f->AudioInterfaceFrame), (Msgs{Console()->GetRackNumberName(2), Console()->GetRackNumberName(5)}));
+    FourierLinkCalls().RacksChanged();
+    EXPECT_EQ(Shown(*f->AudioInterfaceFrame), (Msgs{Console()->GetRackNumberName(2), Console()->GetRackNumberName(5)}));
 }
 
 // The command records the rack only while the stored integration is on; the same rack twice
