@@ -17,10 +17,12 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Module.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceAssigner.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "ui/FormControls.h"
 #include "ui/Sliders32.h"
 
@@ -253,6 +255,7 @@ void TChannelExternalForm::ExternalChannelNumberLabelChange(TObject*) {
     if (k && !text.empty() && end && *end == 0 && errno == 0)
         UpdateController(*k, static_cast<float>(std::clamp<long>(n, 0, EcMaxChannelNumber)));
     SetExternalChannelNumberLabel();
+    if (nWS >= 1 && nWS <= Globals().SurfaceCount) ResetSurfaceFormCountdown(nWS);
 }
 
 void TChannelExternalForm::ReadoutValueChange(TObject* Sender) {
@@ -331,6 +334,7 @@ void TChannelExternalForm::OSCJoystickChange(TObject*) {
     JoystickFBSliderChanging = false;
     if (tController* x = Knobs[0]->TagController) UpdateController(*x, Knobs[0]->FindCurveValue(pad.Value()));
     if (tController* y = Knobs[1]->TagController) UpdateController(*y, Knobs[1]->FindCurveValue(EcTopRaw - pad.ValueFB()));
+    if (nWS >= 1 && nWS <= Globals().SurfaceCount) ResetSurfaceFormCountdown(nWS);
 }
 
 void TChannelExternalForm::ExtBKnobValueChange(TObject*) {

@@ -205,17 +205,24 @@ TEST_F(ChannelExternalPanel, TheChannelNumberIsTypedAndTheJoystickDrivesAAndB) {
         float Value;
         const char* Shown;
     } cases[] = {{"200", 128, "128"}, {"x", 128, "128"}, {"7", 7, "7"}, {"0", 0, ""}};
+    // Each change restarts the surface form's armed countdown.
+    Surface->CountdownArmed = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed);
+        Surface->Countdown = 3;
         Type(f, *f.ExternalChannelNumberLabel, c.Typed);
         EXPECT_EQ(Ext(5)->NextValue, c.Value);
         EXPECT_EQ(f.ExternalChannelNumberLabel->Caption(), c.Shown);
+        EXPECT_EQ(Surface->Countdown, 10);
     }
 
     // The joystick (moved on the expanded view) sends X to rotary A and Y upside down to B.
     tOSCJoystick& pad = *f.OSCJoystick;
     pad.SetPosition(200, 60);
+    Surface->Countdown = 3;
     pad.Change();
+    EXPECT_EQ(Surface->Countdown, 10);
+    Surface->CountdownArmed = false;
     EXPECT_EQ(f.Knobs[1]->Value(), 195);
     Flush();
     EXPECT_FLOAT_EQ(Ext(10)->NextValue, f.Knobs[0]->FindCurveValue(200));
