@@ -462,6 +462,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the print target, the session report's include flags and its open panel: console
         // settings and a window, which no load touches
         "Printing", "SessionReport", "SessionReportForm",
+        // the console's identity texts and the VIDOD boards the diagnostics report reads
+        "DiagnosticsReport",
         // the open signal overs list and the status panel, closed with the console's forms
         "SignalsOverForm", "SystemStatusForm",
         // the chat panel, kept for the run with its history
