@@ -22,39 +22,39 @@ namespace zx {
 
 namespace {
 
-constexpr uint8_t Solvane8ConsoleType = 26;
-constexpr int32_t EngineDeviceCount = 5;
-constexpr size_t SerialNumberLength = 128;
+constexpr uint8_t ReportSolvane8Type = 26;
+constexpr int32_t ReportEngineDevices = 5;
+constexpr size_t ReportSerialLength = 128;
 
 struct tDiagnosticsReportUnit {
     tConsoleIdentity Identity;
     std::vector<tVIDODBoard> Boards;
 };
-tDiagnosticsReportUnit& Unit() {
+tDiagnosticsReportUnit& ReportUnit() {
     static tDiagnosticsReportUnit u;
     return u;
 }
-void ResetDiagnosticsReportUnit() { Unit() = {}; }
+void ResetDiagnosticsReportUnit() { ReportUnit() = {}; }
 [[maybe_unused]] const bool DiagnosticsReportResetRegistered =
     RegisterUnitReset("DiagnosticsReport", &ResetDiagnosticsReportUnit);
 
 // The console's texts are Windows-1252; the report is UTF-8.
-tJSON Text(const std::string& Value) { return Win1252ToUtf8(Value); }
+tJSON ReportText(const std::string& Value) { return Win1252ToUtf8(Value); }
 
-const tSurfaceMessenger* AsMessenger(const tSurfaceLink* Link) { return dynamic_cast<const tSurfaceMessenger*>(Link); }
+const tSurfaceMessenger* ReportMessenger(const tSurfaceLink* Link) { return dynamic_cast<const tSurfaceMessenger*>(Link); }
 
-const tSurfaceMessenger* SurfaceAt(int32_t i) {
+const tSurfaceMessenger* ReportSurfaceAt(int32_t i) {
     const auto& table = SurfaceMessengers();
     return i >= 0 && i < static_cast<int32_t>(table.size()) ? table[static_cast<size_t>(i)].get() : nullptr;
 }
 
 // The engine slot setting as the other side's number too: slot XOR 1, seven bits.
-uint16_t EngineSlot() { return static_cast<uint16_t>(Sv8SerialPorts().ConsoleSlot); }
-uint16_t OtherSlot() { return static_cast<uint16_t>((Sv8SerialPorts().ConsoleSlot ^ 1) & 0x7F); }
+uint16_t ReportEngineSlot() { return static_cast<uint16_t>(Sv8SerialPorts().ConsoleSlot); }
+uint16_t ReportOtherSlot() { return static_cast<uint16_t>((Sv8SerialPorts().ConsoleSlot ^ 1) & 0x7F); }
 
-const tSurfaceLink* LocalIOLink() { return LocalIOBoard().Messenger.get(); }
+const tSurfaceLink* ReportLocalIOLink() { return LocalIOBoard().Messenger.get(); }
 
-tJSON LocalIOVoltages(const char* FirstName) {
+tJSON ReportLocalIOVoltages(const char* FirstName) {
     const tLocalIOBoard& board = LocalIOBoard();
     tJSON v = tJSON::object();
     v[FirstName] = LocalIOSupplyValue(board, 0, 0);
@@ -65,21 +65,21 @@ tJSON LocalIOVoltages(const char* FirstName) {
 }
 
 // "Version" and "Temperature" of a link's unit (0 for a link that reports neither).
-void WriteLinkReadings(tJSON& Entry, const tSurfaceLink* Link) {
-    const tSurfaceMessenger* m = AsMessenger(Link);
+void ReportLinkReadings(tJSON& Entry, const tSurfaceLink* Link) {
+    const tSurfaceMessenger* m = ReportMessenger(Link);
     Entry["Version"] = m ? m->FirmwareVersion() : 0;
     Entry["Temperature"] = m ? m->Temperature() : 0;
 }
 
-uint16_t ReportedDualID(const tSurfaceLink* Link) {
-    const tSurfaceMessenger* m = AsMessenger(Link);
+uint16_t ReportDualID(const tSurfaceLink* Link) {
+    const tSurfaceMessenger* m = ReportMessenger(Link);
     return m ? m->DualID() : 0;
 }
 
 } // namespace
 
-tConsoleIdentity& ConsoleIdentity() { return Unit().Identity; }
-std::vector<tVIDODBoard>& VIDODBoards() { return Unit().Boards; }
+tConsoleIdentity& ConsoleIdentity() { return ReportUnit().Identity; }
+std::vector<tVIDODBoard>& VIDODBoards() { return ReportUnit().Boards; }
 
 tJSON OptocoreSampleRate(const std::string& RateText) {
     const size_t k = RateText.find('k');
@@ -99,7 +99,7 @@ tJSON TDiagnosticsReport::EngineJson() {
     const int32_t slot = Sv8SerialPorts().ConsoleSlot;
     if (slot == 0) engine["Slot"] = "A";
     else if (slot == 1) engine["Slot"] = "B";
-    engine["Serial"] = Text(ConsoleIdentity().SerialNumber.substr(0, SerialNumberLength));
+    engine["Serial"] = ReportText(ConsoleIdentity().SerialNumber.substr(0, ReportSerialLength));
     engine["EngineAudio"] = EngineAudioJson();
     engine["EnginePC"] = EnginePCJson();
     return engine;
@@ -138,7 +138,7 @@ void TSolvaneDiagnosticsReport::WriteFPGAEntry(int32_t n) {
                                  static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 24)});
         e["Temperature"] = static_cast<uint8_t>(s.Temperatures[static_cast<size_t>(n)]);
         e["VccInt"] = s.Voltages[d];
-        e["VccAux"] = s.Voltages[EngineDeviceCount + d];
+        e["VccAux"] = s.Voltages[ReportEngineDevices + d];
     }
     jWriter->push_back(std::move(e));
 }
@@ -164,7 +164,7 @@ void TSolvaneDiagnosticsReport::WriteKPXCardEntry(int32_t s) {
         std::string name = RackKindName(static_cast<uint8_t>(card->CardType + 20));
         name = name.size() > 4 ? name.substr(4, 7) : "";
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        e["Name"] = Text(name);
+        e["Name"] = ReportText(name);
         // The card's version byte, FPGA date and temperature are not kept by the card link:
         // they read as never reported.
         e["Version"] = 0;
@@ -197,8 +197,8 @@ tJSON TSolvaneDiagnosticsReport::EngineAudioJson() {
         const char* Name;
         int32_t First, Last;
         void (TSolvaneDiagnosticsReport::*Write)(int32_t);
-    } arrays[] = {{"FPGAs", 1, EngineDeviceCount, &TSolvaneDiagnosticsReport::WriteFPGAEntry},
-                  {"SHARCs", 1, EngineDeviceCount, &TSolvaneDiagnosticsReport::WriteSHARCEntry},
+    } arrays[] = {{"FPGAs", 1, ReportEngineDevices, &TSolvaneDiagnosticsReport::WriteFPGAEntry},
+                  {"SHARCs", 1, ReportEngineDevices, &TSolvaneDiagnosticsReport::WriteSHARCEntry},
                   {"KPXCards", 0, KPXSlotCount - 1, &TSolvaneDiagnosticsReport::WriteKPXCardEntry},
                   {"Optocore", 0, 1, &TSolvaneDiagnosticsReport::WriteOptocoreLoopEntry}};
     for (const auto& a : arrays) {
@@ -213,31 +213,31 @@ tJSON TSolvaneDiagnosticsReport::EngineAudioJson() {
 
 tJSON TSolvaneDiagnosticsReport::EnginePCJson() {
     tJSON pc = tJSON::object();
-    pc["Manufacturer"] = Text(ConsoleIdentity().ComputerManufacturer);
+    pc["Manufacturer"] = ReportText(ConsoleIdentity().ComputerManufacturer);
     return pc;
 }
 
 tJSON TSolvaneDiagnosticsReport::WriteDualStatus(const tSurfaceLink* Link, uint16_t Side) {
     if (!Link) return "err";
-    const tSurfaceMessenger* m = AsMessenger(Link);
+    const tSurfaceMessenger* m = ReportMessenger(Link);
     if (m && m->DualActive(Side)) return "act";
     if (Link->DualConnected(Side)) return "con";
     return nullptr;
 }
 
 void TSolvaneDiagnosticsReport::WriteSurfaceStatus(tJSON& Entry, int32_t i) {
-    const tSurfaceMessenger* m = SurfaceAt(i);
-    Entry["Status"] = WriteDualStatus(m, ReportedDualID(m));
+    const tSurfaceMessenger* m = ReportSurfaceAt(i);
+    Entry["Status"] = WriteDualStatus(m, ReportDualID(m));
 }
 
 void TSolvaneDiagnosticsReport::WriteSurfaceEntry(int32_t i) {
-    const tSurfaceMessenger* m = SurfaceAt(i);
+    const tSurfaceMessenger* m = ReportSurfaceAt(i);
     const bool present = m && m->PortOK();
     tJSON e = tJSON::object();
     e["SurfaceType"] = i;
     e["Present"] = present;
     if (present) {
-        WriteLinkReadings(e, m);
+        ReportLinkReadings(e, m);
         WriteSurfaceStatus(e, i);
     }
     jWriter->push_back(std::move(e));
@@ -260,36 +260,36 @@ void TSolvaneDiagnosticsReport::WriteLocalIOCardEntry(int32_t k) {
 }
 
 tJSON TSolvaneDiagnosticsReport::LocalIOJson() {
-    const tSurfaceLink* link = LocalIOLink();
+    const tSurfaceLink* link = ReportLocalIOLink();
     if (!link) return nullptr;
     tJSON root = tJSON::object();
-    WriteLinkReadings(root, link);
-    root["Status"] = WriteDualStatus(link, ReportedDualID(link));
-    root["Voltage"] = LocalIOVoltages("5V");
+    ReportLinkReadings(root, link);
+    root["Status"] = WriteDualStatus(link, ReportDualID(link));
+    root["Voltage"] = ReportLocalIOVoltages("5V");
     return root;
 }
 
 // ---- TSv8DiagnosticsReport ----
 
 void TSv8DiagnosticsReport::WriteSurfaceStatus(tJSON& Entry, int32_t i) {
-    const tSurfaceMessenger* m = SurfaceAt(i);
-    Entry["Status"] = WriteDualStatus(m, EngineSlot());
-    Entry["SecondaryStatus"] = WriteDualStatus(m, OtherSlot());
+    const tSurfaceMessenger* m = ReportSurfaceAt(i);
+    Entry["Status"] = WriteDualStatus(m, ReportEngineSlot());
+    Entry["SecondaryStatus"] = WriteDualStatus(m, ReportOtherSlot());
 }
 
 tJSON TSv8DiagnosticsReport::LocalIOJson() {
-    const tSurfaceLink* link = LocalIOLink();
+    const tSurfaceLink* link = ReportLocalIOLink();
     if (!link) return nullptr;
     const tLocalIOBoard& board = LocalIOBoard();
     tJSON root = tJSON::object();
-    WriteLinkReadings(root, link);
-    root["Status"] = WriteDualStatus(link, EngineSlot());
-    root["SecondaryStatus"] = WriteDualStatus(link, OtherSlot());
+    ReportLinkReadings(root, link);
+    root["Status"] = WriteDualStatus(link, ReportEngineSlot());
+    root["SecondaryStatus"] = WriteDualStatus(link, ReportOtherSlot());
     tJSON engines = tJSON::object();
     engines["A"] = LocalIOSupplyOK(board, 0);
     engines["B"] = LocalIOSupplyOK(board, 1);
     root["EnginesDetected"] = std::move(engines);
-    root["Voltage"] = LocalIOVoltages("7V");
+    root["Voltage"] = ReportLocalIOVoltages("7V");
     tJSON cards = tJSON::array();
     jWriter = &cards;
     for (int32_t k = 0; k <= 2; ++k) WriteLocalIOCardEntry(k);
@@ -307,7 +307,7 @@ tJSON TSv8DiagnosticsReport::SMARCsJson() {
         e["Location"] = l;
         e["Present"] = b.Present;
         if (b.Present) {
-            e["Version"] = Text(b.Version);
+            e["Version"] = ReportText(b.Version);
             e["Voltage"] = b.Voltage;
             e["Temperature"] = b.Temperature;
             e["CPU"] = b.CPU;
@@ -328,7 +328,7 @@ std::string TSv8DiagnosticsReport::GetDiagnosticsReport() {
 
 std::string MakeDiagnosticsReport() {
     std::unique_ptr<TDiagnosticsReport> report;
-    if (Session().ConsoleType == Solvane8ConsoleType) report = std::make_unique<TSv8DiagnosticsReport>();
+    if (Session().ConsoleType == ReportSolvane8Type) report = std::make_unique<TSv8DiagnosticsReport>();
     else report = std::make_unique<TSolvaneDiagnosticsReport>();
     return report->GetDiagnosticsReport();
 }

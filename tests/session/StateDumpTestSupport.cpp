@@ -464,6 +464,8 @@ const std::vector<std::string>& CoveredUnits() {
         "Printing", "SessionReport", "SessionReportForm",
         // the console's identity texts and the VIDOD boards the diagnostics report reads
         "DiagnosticsReport",
+        // the diagnostics archive's outside programs, its folders and the last dump's outcome
+        "DiagnosticCollector",
         // the open signal overs list and the status panel, closed with the console's forms
         "SignalsOverForm", "SystemStatusForm",
         // the chat panel, kept for the run with its history
