@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "external/Sv8SerialPorts.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Ports.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
