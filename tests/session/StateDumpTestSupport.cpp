@@ -466,6 +466,8 @@ const std::vector<std::string>& CoveredUnits() {
         "DiagnosticsReport",
         // the diagnostics archive's outside programs, its folders and the last dump's outcome
         "DiagnosticCollector",
+        // the open diagnostics save form
+        "DiagnosticsSaveForm",
         // the open signal overs list and the status panel, closed with the console's forms
         "SignalsOverForm", "SystemStatusForm",
         // the chat panel, kept for the run with its history
