@@ -8,6 +8,8 @@
 #include "links/KestrinHost.h"
 #include "links/LocalIOInterface.h"
 #include "links/Metering.h"
+#include "links/Optocore.h"
+#include "foundation/IOServices.h"
 #include "foundation/EngineServices.h"
 #include "settings/DiagnosticsReport.h"
 #include "settings/SessionReport.h"
@@ -130,6 +132,50 @@ void ReportEngineCode(tReportWriter& W) {
     W.AddLine("");
 }
 
+std::string DiagTwoDigits(int32_t Value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2d", Value);
+    return text;
+}
+
+// A version word in hundredths: "2.21".
+std::string DiagVersion(uint16_t Value) { return std::to_string(Value / 100) + "." + DiagTwoDigits(Value % 100); }
+
+void ReportOptocoreLoop(tReportWriter& W, int32_t Loop, bool BothLoops) {
+    std::string heading = "Optocore Loop";
+    if (BothLoops) heading += " " + std::to_string(Loop + 1);
+    W.Heading(heading + "\th/w, f/w version\tserial number\tstatus\t", fsUnderline);
+    constexpr uint8_t standby = 0x04;
+    for (int32_t i = 0; i < OptocoreLoopDevices; ++i) {
+        const tOptocoreDeviceRec& d = IOServices().OptocoreDevices[static_cast<size_t>(Loop)][static_cast<size_t>(i)];
+        if (!(d.Flags & 1)) continue;
+        const auto& b = d.IdentityBytes;
+        std::string type = RackTypeName(d.DeviceCode);
+        if (type.size() < 10) type.resize(10, ' ');
+        std::string line = DiagTwoDigits(i + 1) + ": " + type + "\t";
+        const uint16_t hardware = static_cast<uint16_t>(b[0] | (b[1] << 8));
+        const uint16_t firmware = d.ProtocolWord();
+        if (hardware != 0 && firmware != 0) line += DiagVersion(hardware) + ", " + DiagVersion(firmware);
+        line += "\t";
+        line += b[4] < '!' ? ' ' : static_cast<char>(b[4]);
+        line += DiagTwoDigits(b[5]) + "-" + DiagTwoDigits(b[7] + 1) + DiagTwoDigits(b[6]) + "\t";
+        // Whether a device hears both loop directions is not kept by the loop's records.
+        if (d.Flags & standby) line += "asleep";
+        else if (OptocoreFlagsActive(d.Flags)) line += "active";
+        W.AddLine(line);
+    }
+    W.AddLine("");
+}
+
+void ReportOptocore(tReportWriter& W) {
+    const tIOServices& io = IOServices();
+    if (!io.OptocoreLoop) return;
+    const bool both = io.OptocoreUsesLoop1 && io.OptocoreUsesLoop2;
+    const bool secondAlone = io.OptocoreUsesLoop2 && !io.OptocoreUsesLoop1;
+    if (both || !secondAlone) ReportOptocoreLoop(W, 0, both);
+    if (both || secondAlone) ReportOptocoreLoop(W, 1, both);
+}
+
 } // namespace
 
 void ReportDiagnostics(tReportWriter& W) {
@@ -142,6 +188,7 @@ void ReportDiagnostics(tReportWriter& W) {
     ReportSurfacePorts(W);
     ReportEngineEnvironment(W);
     ReportEngineCode(W);
+    ReportOptocore(W);
 }
 
 } // namespace zx

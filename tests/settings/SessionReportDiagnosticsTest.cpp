@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/EngineServices.h"
+#include "foundation/IOServices.h"
 #include "links/DualSwitchers.h"
 #include "links/EngineReceive.h"
 #include "links/KestrinHost.h"
@@ -122,6 +123,45 @@ TEST(SessionReportDiagnosticsTest, WithoutAHostLinkTheEngineInterfaceIsNotFound)
     EXPECT_EQ(*(at + 1), "Host Temperature 0\xB0" "C, FPGAs 0\xB0" "C, 0\xB0" "C, 0\xB0" "C, 0\xB0" "C, 0\xB0" "C, ");
     // Engine kind 0: a column per FPGA.
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Engine Code\t1\t2\t3\t4\t5\t"), lines.end());
+}
+
+TEST(SessionReportDiagnosticsTest, OptocoreLoopsAreReportedAsTheLoopsInUseSay) {
+    tIOServices& io = IOServices();
+    auto& loop1 = io.OptocoreDevices[0];
+    loop1[5].DeviceCode = 50;
+    loop1[5].Flags = 0x01;
+    auto& loop2 = io.OptocoreDevices[1];
+    loop2[0].DeviceCode = 65;
+    loop2[0].Flags = 0x05;   // present, standby
+    loop2[2].DeviceCode = 49;
+    loop2[2].Flags = 0x01;
+    loop2[2].IdentityBytes = {0xDD, 0x00, 0x65, 0x00, 'K', 7, 0x14, 0x03};
+    loop2[3].DeviceCode = 48;   // not present
+    const struct {
+        const char* Name;
+        bool Optocore, Loop1, Loop2;
+        std::vector<std::string> Tail;   // from the first Optocore heading on
+    } cases[] = {
+        {"no Optocore", false, true, true, {}},
+        {"the second loop alone", true, false, true,
+         {"Optocore Loop\th/w, f/w version\tserial number\tstatus\t", "", "", "01: ZX eng    \t\t 00-0100\tasleep",
+          "03: ZX rack   \t2.21, 1.01\tK07-0420\tactive", ""}},
+        {"the first loop alone", true, true, false,
+         {"Optocore Loop\th/w, f/w version\tserial number\tstatus\t", "", "", "06: KPX       \t\t 00-0100\tactive", ""}},
+        {"both loops", true, true, true,
+         {"Optocore Loop 1\th/w, f/w version\tserial number\tstatus\t", "", "", "06: KPX       \t\t 00-0100\tactive", "",
+          "Optocore Loop 2\th/w, f/w version\tserial number\tstatus\t", "", "", "01: ZX eng    \t\t 00-0100\tasleep",
+          "03: ZX rack   \t2.21, 1.01\tK07-0420\tactive", ""}},
+    };
+    for (const auto& c : cases) {
+        io.OptocoreLoop = c.Optocore;
+        io.OptocoreUsesLoop1 = c.Loop1;
+        io.OptocoreUsesLoop2 = c.Loop2;
+        const std::vector<std::string> lines = DiagnosticsLines(true);
+        const auto first = std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string& l) { return l.rfind("Optocore Loop", 0) == 0; });
+        EXPECT_EQ(std::vector<std::string>(first, lines.end()), c.Tail) << c.Name;
+    }
 }
 
 } // namespace zx::test_SessionReportDiagnosticsTest
