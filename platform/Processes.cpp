@@ -17,7 +17,7 @@ namespace zx {
 
 namespace {
 
-bool IsProgram(const std::string& Path) {
+bool ProcessIsProgram(const std::string& Path) {
     struct stat st{};
     return ::stat(Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(Path.c_str(), X_OK) == 0;
 }
@@ -26,7 +26,7 @@ bool IsProgram(const std::string& Path) {
 
 std::string FindProgram(const std::string& Name) {
     if (Name.empty()) return "";
-    if (Name.find('/') != std::string::npos) return IsProgram(Name) ? Name : "";
+    if (Name.find('/') != std::string::npos) return ProcessIsProgram(Name) ? Name : "";
     const char* path = std::getenv("PATH");
     std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
     size_t start = 0;
@@ -35,7 +35,7 @@ std::string FindProgram(const std::string& Name) {
         std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (folder.empty()) folder = ".";
         const std::string candidate = folder + "/" + Name;
-        if (IsProgram(candidate)) return candidate;
+        if (ProcessIsProgram(candidate)) return candidate;
         if (end == std::string::npos) return "";
         start = end + 1;
     }

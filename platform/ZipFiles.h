@@ -24,6 +24,10 @@ public:
     void Close();
 
 private:
+    void OpenEntry(const std::string& EntryName, bool Large);
+    bool WriteEntry(const void* Data, size_t Size);
+    // Raises EInOutError (Error, or ENOSPC when none) when the entry was not written whole.
+    void CloseEntry(const std::string& EntryName, bool Written, int Error);
     void* FHandle = nullptr;
     std::string FFileName;
 };

@@ -163,6 +163,7 @@ void TDiagnosticsSaveForm::OnProgressUpdate(DiagnosticCollector*, int32_t aPosit
 bool TDiagnosticsSaveForm::FilePathReturned(bool) {
     // The path as written: names that differ only in case are other files here.
     const std::string path = FArchivePath;
+    if (path.empty()) return false;
     ReturnedPath = path;
     MainThreadQueue().Post([path] { CommandList().ExecuteText(DiagnosticSavedSection, 0, 0, path, true); });
     return true;
