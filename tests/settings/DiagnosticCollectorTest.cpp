@@ -216,14 +216,30 @@ TEST(DiagnosticCollectorTest, AMissingProgramLeavesItsLogLineAndTheArchiveIsWrit
 TEST(DiagnosticCollectorTest, TheLogsFolderAsDestinationKeepsTheWorkFile) {
     tDiagnosticsDrive drive;
     bool saved = false;
-    // A name that differs from the work file only in case is another file: it is copied.
     drive.Dump(drive.Root + "logs/diag.vdr", false, &saved);
-    drive.Dump(drive.Root + "logs/DIAG.vdr", false, &saved);
     EXPECT_TRUE(saved);
-    EXPECT_TRUE(FileExists(drive.Root + "logs/diag.vdr"));
-    EXPECT_TRUE(FileExists(drive.Root + "logs/DIAG.vdr"));
-    EXPECT_EQ(Names(ReadArchive(drive.Root + "logs/diag.vdr")).front(), "report.json");
-    EXPECT_EQ(Names(ReadArchive(drive.Root + "logs/DIAG.vdr")).front(), "report.json");
+    EXPECT_EQ(Names(ReadArchive(drive.Root + "logs/diag.vdr")).at(0), "report.json");
+    // A folder whose name differs from "logs" only in case is another folder: the archive is
+    // copied there and the work file goes.
+    fs::remove(drive.Root + "logs/diag.vdr");
+    fs::create_directories(drive.Root + "LOGS");
+    drive.Dump(drive.Root + "LOGS/diag.vdr", false, &saved);
+    EXPECT_TRUE(saved);
+    ASSERT_TRUE(FileExists(drive.Root + "LOGS/diag.vdr"));
+    EXPECT_EQ(Names(ReadArchive(drive.Root + "LOGS/diag.vdr")).at(0), "report.json");
+    EXPECT_FALSE(FileExists(drive.Root + "logs/diag.vdr"));
+}
+
+// A link inside the program folder that leads back up is not followed: the archive is written.
+TEST(DiagnosticCollectorTest, ALinkBackUpTheFolderTreeIsNotFollowed) {
+    tDiagnosticsDrive drive;
+    fs::create_directory_symlink(drive.Console, drive.Console + "sub/loop");
+    bool saved = false;
+    drive.Dump(drive.Destination + "Diag.vdr", false, &saved);
+    EXPECT_TRUE(saved);
+    const std::vector<std::string> names = Names(ReadArchive(drive.Destination + "Diag.vdr"));
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.find("loop") != n.npos; }),
+              0);
 }
 
 TEST(DiagnosticCollectorTest, AFailedDumpLeavesNoWorkFileAndTheOldArchiveAsItWas) {
