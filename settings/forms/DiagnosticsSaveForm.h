@@ -59,7 +59,8 @@ private:
 };
 
 // Opens the form on Path (the folder and the proposed file name) when none is open; an open
-// one closes when it is on top, else comes to the front.
+// one closes when it is on top, else comes to the front. Path is the caller's variable, which
+// must outlive the form: the form cuts it to the folder and writes the archive's path back.
 void ShowDiagnosticsSaveForm(std::string& Path);
 // The open form, or null.
 TDiagnosticsSaveForm* DiagnosticsSaveForm();
