@@ -200,6 +200,9 @@ TEST(DiagnosticCollectorTest, AMissingProgramLeavesItsLogLineAndTheArchiveIsWrit
     DiagnosticCollectorState().Commands[2].Argv = {"zx-no-such-program", "System"};
     // Words with blanks and shell characters reach the program as they are.
     DiagnosticCollectorState().Commands[3].Argv = {"printf", "%s|%s", "a b;$(echo x)", "*"};
+    // The first program replaces what an earlier dump left; it runs in the program folder.
+    DiagnosticCollectorState().Commands[0].Argv = {"pwd"};
+    Write(drive.Console + "network.txt", "stale\n");
     bool saved = false;
     drive.Dump(drive.Destination + "Diag.vdr", false, &saved);
     EXPECT_TRUE(saved);
@@ -207,6 +210,7 @@ TEST(DiagnosticCollectorTest, AMissingProgramLeavesItsLogLineAndTheArchiveIsWrit
     const std::vector<std::string> names = Names(entries);
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
               (std::vector<std::string>{"report.json", "network.txt", "Application.evtx"}));
+    EXPECT_EQ(entries[1].Text, fs::canonical(drive.Console).string() + "\nneighbours\n");
     EXPECT_EQ(entries[2].Text, "a b;$(echo x)|*");
     const std::string line = "Error in command 'zx-no-such-program System > " + drive.Console + "System.evtx' with error 2";
     const std::vector<std::string> log = LogLines(drive.Console);
