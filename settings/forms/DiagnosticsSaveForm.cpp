@@ -8,6 +8,7 @@
 #include "platform/Bitmap32.h"
 #include "platform/Files.h"
 #include "platform/MainThread.h"
+#include "platform/Mounts.h"
 #include "platform/UnitState.h"
 #include "platform/widgets/Dialogs.h"
 #include "session/ConsoleDrives.h"
@@ -108,7 +109,7 @@ TDiagnosticsSaveForm::TDiagnosticsSaveForm(TComponent* AOwner, std::string& Path
 
     MessageLabel = label("MessageLabel", NoUSBDriveMessage, RemovableButton->Left() + RemovableButton->Width() + 6,
                          RemovableButton->Top(), 420);
-    USBDrivePresent = FirstRemovableDrive() != 0;
+    USBDrivePresent = !RemovableRoot().empty();
     MessageLabel->SetVisible(!USBDrivePresent);
 
     ProgressMeter = Make<tHMeter32>(this);
@@ -132,6 +133,8 @@ TDiagnosticsSaveForm::TDiagnosticsSaveForm(TComponent* AOwner, std::string& Path
     DriveTimer->SetInterval(1000);
     DriveTimer->OnTimer = [this](TObject*) { CheckRemovable(); };
     OnShow = [this](TObject* S) { FormShow(S); };
+    // The browser built its folder list before this form's drives were known.
+    GetTree();
     CheckOKEnabled();
 }
 
@@ -210,6 +213,24 @@ void TDiagnosticsSaveForm::RemovableDriveChanged(bool Present, char DriveLetter)
         FillGrid();
     }
     GetTree();
+}
+
+std::string TDiagnosticsSaveForm::RemovableRoot() const {
+    const std::vector<std::string> mounts = RemovableMountFolders();
+    return mounts.empty() ? TLoadSessionForm::RemovableRoot() : mounts.front();
+}
+
+std::string TDiagnosticsSaveForm::RemovableCaption() const {
+    const std::vector<std::string> mounts = RemovableMountFolders();
+    if (mounts.empty()) return TLoadSessionForm::RemovableCaption();
+    const std::string name = ExtractFileName(ExcludeTrailingPathDelimiter(mounts.front()));
+    return (name.empty() ? mounts.front() : name) + ":[removable]";
+}
+
+bool TDiagnosticsSaveForm::RemovableRootHolds(const std::string& Path) const {
+    const std::vector<std::string> mounts = RemovableMountFolders();
+    if (mounts.empty()) return TLoadSessionForm::RemovableRootHolds(Path);
+    return Path.rfind(mounts.front(), 0) == 0;
 }
 
 void ShowDiagnosticsSaveForm(std::string& Path) {

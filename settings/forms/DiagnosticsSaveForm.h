@@ -53,6 +53,10 @@ public:
     void OnProgressUpdate(DiagnosticCollector* Sender, int32_t aPosition);
     void OnListFill(const std::string& Suffix, tFileDisplayRec* FileRec);
     void RemovableDriveChanged(bool Present, char DriveLetter) override;
+    // The first removable drive of the system's mount list; without one, the console's.
+    std::string RemovableRoot() const override;
+    std::string RemovableCaption() const override;
+    bool RemovableRootHolds(const std::string& Path) const override;
 
 private:
     std::string FArchivePath;

@@ -673,6 +673,8 @@ const std::vector<std::string>& CoveredUnits() {
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
+        // where the mount list is read from (tests point it at their own files)
+        "Mounts",
         // the partial load choice (see the resets) and its open filters form (dumped above)
         "PartialLoad", "PartialLoadForm",
         // the open session templates panel, which no load touches

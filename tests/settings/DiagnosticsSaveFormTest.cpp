@@ -24,6 +24,7 @@
 #include "session/FileSaveThread.h"
 #include "settings/DiagnosticCollector.h"
 #include "settings/forms/DiagnosticsSaveForm.h"
+#include "tests/MountListSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/Meters32.h"
 #include "ui/WarningForms.h"
@@ -264,6 +265,36 @@ TEST_F(DiagnosticsSaveForm, AStickArrivingIsBrowsedAndOneLeavingEmptiesTheList) 
     TDiagnosticsSaveForm& sv8 = Open("diag.vdr");
     EXPECT_EQ(sv8.IncludeSessionLabel->Top(), sv8.LoadButton->Top() + 8);
     EXPECT_EQ(sv8.IncludeSessionButton->Top(), sv8.LoadButton->Top() + 8);
+}
+
+// A USB stick of the system's mount list is offered as the removable drive, and the archive
+// is saved on it.
+TEST_F(DiagnosticsSaveForm, AStickOfTheMountListIsBrowsedAndTheArchiveSavedOnIt) {
+    testsupport::tMountListFiles mounts;
+    mounts.Disk("sda", "0", {"sda1"});
+    mounts.Disk("sdb", "1", {"sdb1"});
+    const std::string stick = Folder + "/media/STICK/";
+    fs::create_directories(stick + "old");
+    mounts.Write("/dev/sda1 / ext4 rw 0 0\n");
+    TDiagnosticsSaveForm& f = Open("Diag.vdr");
+    EXPECT_FALSE(f.USBDrivePresent);
+    EXPECT_FALSE(f.RemovableButton->Enabled());
+
+    mounts.Write("/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 " + Folder + "/media/STICK vfat rw 0 0\n");
+    f.DriveTimer->Fire();
+    EXPECT_TRUE(f.USBDrivePresent);
+    EXPECT_TRUE(f.RemovableButton->Enabled());
+    EXPECT_EQ(f.RemovableButton->Value(), 1);
+    EXPECT_EQ(f.CurrentFolder(), stick);
+    ASSERT_GE(f.FolderRows.size(), 2u);
+    EXPECT_EQ(f.FolderGrid->Cells(0, 0), "STICK:[removable]");
+    EXPECT_EQ(f.FolderRows[1].Path, stick + "old/");
+
+    Start(f);
+    EXPECT_EQ(Entries(stick + "Diag.vdr").at(0).first, "report.json");
+    const std::vector<TWarningForm*> shown = PopUps();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->MessageMemo->Text(), "Diagnostics saved as " + stick + "Diag.vdr\r\n");
 }
 
 } // namespace zx::test_DiagnosticsSaveFormTest
