@@ -97,6 +97,7 @@
 #include "settings/forms/SignalsOverForm.h"
 #include "settings/forms/SystemStatusForm.h"
 #include "settings/forms/ChatForm.h"
+#include "settings/forms/DiagnosticsSaveForm.h"
 #include "links/ServiceLinkCalls.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
@@ -585,6 +586,7 @@ void WireProgram() {
     RegisterSessionReportCommand();
     RegisterSignalsOverCommands();
     RegisterChatCommands();
+    RegisterDiagnosticSavedCommand();
     static tProgramServiceLinkCalls serviceLinks;
     tUpward<tServiceLinkCalls>::Register(&serviceLinks);
     RegisterPartialLoadPanelCommand();

@@ -475,6 +475,7 @@ tSessionReport BuildSessionReport(const tSessionReportIncludes& Includes, const 
     if (Includes.Channels) ReportChannels(w);
     if (Includes.AudioIO) ReportAudioIO(w);
     if (Includes.Snapshots) ReportSnapshots(w);
+    if (Includes.Diagnostics) ReportDiagnostics(w);
     return report;
 }
 

@@ -72,6 +72,9 @@ private:
     bool FOpen = false;
 };
 
+// The diagnostics section: the hardware state the links keep, as lines of text.
+void ReportDiagnostics(tReportWriter& W);
+
 // The whole report for the loaded session; Now is the time its title shows.
 tSessionReport BuildSessionReport(const tSessionReportIncludes& Includes, const TLocalTime& Now);
 

@@ -249,14 +249,14 @@ void TLoadSessionForm::GetTree() {
         }
     };
     // The internal Projects folders, or the root of the removable drive, as the buttons say.
-    const char removable = FirstRemovableDrive();
+    const std::string removableRoot = RemovableRoot();
     std::vector<tFolderRow> roots;
     if (InternalButton->Value() != 0) {
         for (const std::string& root : ProjectsFolders)
             if (DirectoryExists(root) && !IsRemovableDrive(DriveLetterOf(root)) && !BootDrive(DriveLetterOf(root)))
                 roots.push_back({IncludeTrailingPathDelimiter(root), 0, {}});
-    } else if (RemovableButton->Value() != 0 && removable != 0) {
-        roots.push_back({DriveFolder(removable), 0, std::string(1, removable) + ":[removable]"});
+    } else if (RemovableButton->Value() != 0 && !removableRoot.empty()) {
+        roots.push_back({removableRoot, 0, RemovableCaption()});
     }
     for (const tFolderRow& root : roots) {
         rootCanonical = CanonicalFileName(root.Path);
@@ -273,10 +273,10 @@ void TLoadSessionForm::GetTree() {
     }
     UpdateFolderButtons();
     // The drive buttons' down states stay as they are: a pulled drive only disables its button.
-    if ((removable != 0) != RemovableButton->Enabled()) {
-        RemovableButton->SetEnabled(removable != 0);
-        if (removable == 0 && Action == lsCopyBackup) SetAction(lsBrowse);
-        if (removable != 0 && LastRemovablePath.empty()) LastRemovablePath = DriveFolder(removable);
+    if (!removableRoot.empty() != RemovableButton->Enabled()) {
+        RemovableButton->SetEnabled(!removableRoot.empty());
+        if (removableRoot.empty() && Action == lsCopyBackup) SetAction(lsBrowse);
+        if (!removableRoot.empty() && LastRemovablePath.empty()) LastRemovablePath = removableRoot;
         CheckCopyBackupEnabled();
     }
 }
@@ -302,10 +302,9 @@ void TLoadSessionForm::RemovableButtonChange(TObject*) {
     }
     InternalButton->SetValue(0);
     if (Action == lsCopyBackup) SetAction(lsBrowse);
-    const char letter = FirstRemovableDrive();
-    const bool remembered = letter != 0 && DriveLetterOf(LastRemovablePath) ==
-                                               static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (letter != 0) ChangePath(remembered ? LastRemovablePath : DriveFolder(letter));
+    const std::string root = RemovableRoot();
+    const bool remembered = !root.empty() && RemovableRootHolds(LastRemovablePath);
+    if (!root.empty()) ChangePath(remembered ? LastRemovablePath : root);
     GetTree();
 }
 
@@ -324,9 +323,18 @@ void TLoadSessionForm::RemovableDriveChanged(bool Present, char DriveLetter) {
     CheckCopyBackupEnabled();
 }
 
-void TLoadSessionForm::CheckRemovable() {
+void TLoadSessionForm::CheckRemovable() { RemovableDriveChanged(!RemovableRoot().empty(), FirstRemovableDrive()); }
+
+std::string TLoadSessionForm::RemovableRoot() const {
     const char letter = FirstRemovableDrive();
-    RemovableDriveChanged(letter != 0, letter);
+    return letter != 0 ? DriveFolder(letter) : std::string();
+}
+
+std::string TLoadSessionForm::RemovableCaption() const { return std::string(1, FirstRemovableDrive()) + ":[removable]"; }
+
+bool TLoadSessionForm::RemovableRootHolds(const std::string& Path) const {
+    const char letter = FirstRemovableDrive();
+    return letter != 0 && DriveLetterOf(Path) == static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
 }
 
 std::string TLoadSessionForm::CopyDestination() const {

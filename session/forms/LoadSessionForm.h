@@ -122,6 +122,12 @@ public:
     virtual void RemovableDriveChanged(bool Present, char DriveLetter);
     // Looks for a removable drive afresh and reports it as above.
     void CheckRemovable();
+    // The removable drive browsed: its root folder (with a trailing "/", empty while none holds
+    // media), its caption in the folder list, and whether a path lies on it. The console's
+    // removable drive letters unless a browser finds its drives elsewhere.
+    virtual std::string RemovableRoot() const;
+    virtual std::string RemovableCaption() const;
+    virtual bool RemovableRootHolds(const std::string& Path) const;
     // The row of the browsed folder in the folder list; -1 when none.
     int32_t SelectedFolderRow() const;
     // The browsed folder, with a trailing "/".

@@ -462,6 +462,12 @@ const std::vector<std::string>& CoveredUnits() {
         // the print target, the session report's include flags and its open panel: console
         // settings and a window, which no load touches
         "Printing", "SessionReport", "SessionReportForm",
+        // the console's identity texts and the VIDOD boards the diagnostics report reads
+        "DiagnosticsReport",
+        // the diagnostics archive's outside programs, its folders and the last dump's outcome
+        "DiagnosticCollector",
+        // the open diagnostics save form
+        "DiagnosticsSaveForm",
         // the open signal overs list and the status panel, closed with the console's forms
         "SignalsOverForm", "SystemStatusForm",
         // the chat panel, kept for the run with its history
@@ -667,6 +673,8 @@ const std::vector<std::string>& CoveredUnits() {
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
+        // where the mount list is read from (tests point it at their own files)
+        "Mounts",
         // the partial load choice (see the resets) and its open filters form (dumped above)
         "PartialLoad", "PartialLoadForm",
         // the open session templates panel, which no load touches
