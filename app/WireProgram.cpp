@@ -97,6 +97,7 @@
 #include "settings/forms/SignalsOverForm.h"
 #include "settings/forms/SystemStatusForm.h"
 #include "settings/forms/ChatForm.h"
+#include "settings/RemoteGUIServer.h"
 #include "links/ServiceLinkCalls.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
@@ -584,6 +585,7 @@ void WireProgram() {
     RegisterSessionReportCommand();
     RegisterSignalsOverCommands();
     RegisterChatCommands();
+    RegisterRemoteClientCalls();
     static tProgramServiceLinkCalls serviceLinks;
     tUpward<tServiceLinkCalls>::Register(&serviceLinks);
     RegisterPartialLoadPanelCommand();

@@ -328,6 +328,7 @@ const tWiring kWiring[] = {
     {"tMacroFormCalls", &tUpward<tMacroFormCalls>::IsRegistered, true},
     {"tChMacroEditorCalls", &tUpward<tChMacroEditorCalls>::IsRegistered, true},
     {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
+    {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, true},
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
