@@ -59,6 +59,7 @@
 #include "settings/Options.h"
 #include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
+#include "settings/forms/AudioSyncForm.h"
 #include "settings/forms/SystemStatusForm.h"
 
 namespace zx {
@@ -107,6 +108,7 @@ public:
         CloseSystemStatusForm();
         // The listed sockets go with the console.
         SignalsOverCommand(0, Closes, false);
+        AudioSyncPanelCommand(0, Closes, false);
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
         MacroEditorPanelCommand(0, Closes, false);

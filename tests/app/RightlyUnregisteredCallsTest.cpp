@@ -70,7 +70,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"IO.ReadBackIODevice", [] { IOCalls().ReadBackIODevice(5, 0); }},
         {"IO.PollIODevice", [] { IOCalls().PollIODevice(5, 0); }},
         // The audio sync settings that switch the engine to the active source are not built.
-        {"IO.SelectSyncSource", [] { IOCalls().SelectSyncSource(); }},
         // The I/O box state is shown only by the rack windows, which the converter does not
         // have: nobody hears of its changes.
         {"Racks.IOBoxStateChanged", [] { IOBoxStateChanged().Announce(3); }},
