@@ -60,6 +60,7 @@
 #include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
 #include "settings/forms/AudioSyncForm.h"
+#include "settings/forms/DefaultsForm.h"
 #include "settings/forms/SystemStatusForm.h"
 
 namespace zx {
@@ -109,6 +110,7 @@ public:
         // The listed sockets go with the console.
         SignalsOverCommand(0, Closes, false);
         AudioSyncPanelCommand(0, Closes, false);
+        if (TDefaultsForm* defaults = DefaultsForm()) defaults->Close();
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
         MacroEditorPanelCommand(0, Closes, false);

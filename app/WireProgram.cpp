@@ -100,6 +100,7 @@
 #include "settings/RemoteGUIServer.h"
 #include "settings/AudioSync.h"
 #include "settings/forms/AudioSyncForm.h"
+#include "settings/forms/DefaultsForm.h"
 #include "links/ServiceLinkCalls.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
@@ -590,6 +591,7 @@ void WireProgram() {
     RegisterChatCommands();
     RegisterRemoteClientCalls();
     RegisterAudioSyncCommands();
+    RegisterDefaultsCommands();
     static tProgramServiceLinkCalls serviceLinks;
     tUpward<tServiceLinkCalls>::Register(&serviceLinks);
     RegisterPartialLoadPanelCommand();
