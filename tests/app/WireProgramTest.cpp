@@ -329,7 +329,6 @@ const tWiring kWiring[] = {
     {"tChMacroEditorCalls", &tUpward<tChMacroEditorCalls>::IsRegistered, true},
     {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, true},
-    {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
     {"tFaderBankCalls", &tUpward<tFaderBankCalls>::IsRegistered, true},
