@@ -15,6 +15,7 @@
 #include "links/EngineMessages.h"
 #include "links/EngineReceive.h"
 #include "links/KPXCards.h"
+#include "links/MeterRemoteCalls.h"
 #include "links/TivaMessenger.h"
 #include "platform/Sockets.h"
 #include "settings/AudioSync.h"
@@ -23,6 +24,8 @@
 #include "tests/LogCaptureSupport.h"
 #include "tests/links/EngineLinkTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/NetConsoleCallsDouble.h"
 #include "ui/ConfirmForms.h"
 
 namespace zx::test_AudioSyncTest {
@@ -178,6 +181,31 @@ TEST_F(AudioSync, RatesGoToTheEngine) {
         EXPECT_FLOAT_EQ(c.SubID == asSampleRate ? rec.SampleFrequency : rec.VideoFrameRate, c.Stored);
     }
     EXPECT_TRUE(Link.NothingMore());
+}
+
+// The remote-control hub counts as there while its library is.
+struct tHubPresent : tMeterRemoteCalls {
+    bool RemoteLibraryPresent() override { return true; }
+};
+
+TEST_F(AudioSync, RatesAndThePanelReachTheMirroredConsolesAndTheHubButSourcesDoNot) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> passed;
+    links.OnNetBroadcastMirrorCommand = [&](uint16_t Section, uint16_t SubID, int32_t Index, bool Mode1, int32_t Value) {
+        passed.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " +
+                         std::to_string(Value) + (Mode1 ? " mode 1" : ""));
+    };
+    testsupport::tNetConsoleCallsDouble hub;
+    tHubPresent library;
+    tUpwardOverride<tMeterRemoteCalls> present(&library);
+
+    CommandList().Execute(AudioSyncCommandSection, asSampleRate, 0, 44100, true);
+    CommandList().Execute(AudioSyncCommandSection, asVideoFrameRate, 0, 25, true);
+    CommandList().Execute(AudioSyncCommandSection, asSyncSource, 0, ssAESEBU, true);
+    CommandList().Execute(AudioSyncCommandSection, asBackupSyncSource, 0, 1, true);
+    CommandList().Execute(AudioSyncCommandSection, asAudioSyncPanel, 0, 1, true);
+    EXPECT_EQ(passed, (std::vector<std::string>{"1500/2 0 44100", "1500/3 0 25 mode 1", "1500/0 0 1"}));
+    EXPECT_EQ(hub.Calls, (std::vector<std::string>{"remote 1500/2 0 44100", "remote 1500/3 0 25"}));
 }
 
 TEST(AudioSyncRates, ALabelShowsTheNominalOrTheRoundedRate) {
