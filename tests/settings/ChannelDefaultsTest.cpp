@@ -282,6 +282,20 @@ TEST_F(ChannelDefaults, TheCommandsFollowTheLockAndReachTheNetwork) {
     EXPECT_TRUE(passed.empty());
 }
 
+TEST_F(ChannelDefaults, AnUndoSnapshotGoesWithItsSession) {
+    // Taken for a peer while the form is closed, then another session comes.
+    CommandList().Execute(DefaultsCommandSection, dcDefaultsUndo, 0, 1, false);
+    ASSERT_NE(DefaultsUndoSnapshot(), nullptr);
+    Form->LoadSession(WriteSession("other.ses", 14, RecFor(14, 0, 0)));
+    EXPECT_EQ(DefaultsUndoSnapshot(), nullptr);
+    // Nothing of the old console is recalled.
+    tController& fader = Fader(*Channels(ctInputs)[0]);
+    Set(fader, -42);
+    CommandList().Execute(DefaultsCommandSection, dcDefaultsUndo, 0, 2, false);
+    ProcessInputQueue();
+    EXPECT_EQ(fader.OutputValue, -42);
+}
+
 TEST_F(ChannelDefaults, TheFormIsDrawnWithItsNoteAndHeading) {
     ChannelDefaultsState().Selection.reset();
     ChannelDefaultsState().Selection.set(ctInputs);

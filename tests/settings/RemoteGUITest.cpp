@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_Models.h"
@@ -194,6 +195,22 @@ TEST_F(RemoteGUI, MetersLeaveOnlyAsAFullBatchForTheChannelsNamed) {
     EXPECT_EQ(all.Next(26).substr(0, 20), "1a 00 00 00 00 00 01");
     EXPECT_EQ(all.Next(26).substr(0, 20), "1a 00 00 00 00 00 01");
     meter->Lib = original;
+}
+
+TEST_F(RemoteGUI, ATextControllerGoesAsItsTextWithItsLength) {
+    tClient c;
+    Connect(c);
+    tChannel* ch = Console()->FindChannelID(256);
+    ASSERT_NE(ch, nullptr);
+    SetChannelName(*ch, "Kick");
+    tController* label = ch->LabelControl;
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->Lib->DataType, 4);
+    label->Changes = 0x0800;
+    RemoteClientCalls().RemoteSendController(*label);
+    const std::string head = "1a 00 00 00 00 00 08 " + ByteHex(label->ID.Parameter) + " " + ByteHex(label->ID.Module) +
+                             " " + ByteHex(label->ID.Band) + " 00 01 00 08 00 00 04 00 00 00 4b 69 63 6b";
+    EXPECT_EQ(c.Next(26), head + " " + SumHex(head));
 }
 
 TEST(RemoteGUIMeters, TheEntryTakesItsValuesByTheMeterKind) {
