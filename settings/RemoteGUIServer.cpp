@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/ControllerTexts.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
@@ -122,6 +123,10 @@ tRemoteGUIServer::tRemoteGUIServer() : FSocket(std::make_unique<tServerSocket>()
     FTimer->SetEnabled(false);
     FTimer->SetInterval(RemoteRequestInterval);
     FTimer->OnTimer = [this](TObject*) { ServiceRequests(); };
+    FChanges = ControllerChangeListeners().Subscribe([this](const tControllerChange& Change) {
+        if (!Change.ForRemoteClients || Clients.empty()) return;
+        if (auto* c = dynamic_cast<tController*>(&Change.Control)) RemoteSendController(*this, *c);
+    });
 }
 
 tRemoteGUIServer::~tRemoteGUIServer() {

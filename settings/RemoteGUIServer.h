@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Listeners.h"
+
 namespace zx {
 
 class tController;
@@ -89,6 +91,8 @@ private:
 
     std::unique_ptr<tServerSocket> FSocket;
     std::unique_ptr<TTimer> FTimer;
+    // Every changed controller the console network's filter lets through, while it exists.
+    tSubscription FChanges;
     bool FLogPosted = false;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

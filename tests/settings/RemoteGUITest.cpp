@@ -10,6 +10,8 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/RTControls.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
@@ -38,6 +40,27 @@ struct tClient {
     void Send(const std::string& HexText) {
         const std::vector<uint8_t> b = Hex(HexText);
         ASSERT_EQ(Socket.Send(b.data(), static_cast<int32_t>(b.size()), 1000), static_cast<int32_t>(b.size()));
+    }
+    // The frames that arrive before Last (which is taken too).
+    std::vector<std::vector<uint8_t>> FramesUntil(const std::vector<uint8_t>& Last) {
+        std::vector<std::vector<uint8_t>> frames;
+        uint8_t buf[4096];
+        WaitUntil([&] {
+            if (Socket.WaitReadable(2)) {
+                const int32_t n = Socket.Receive(buf, sizeof buf, 0);
+                if (n > 0) In.insert(In.end(), buf, buf + n);
+            }
+            while (In.size() >= 4) {
+                const size_t size = In[0] | In[1] << 8 | In[2] << 16 | static_cast<size_t>(In[3]) << 24;
+                if (size < 20 || In.size() < size) break;
+                std::vector<uint8_t> f(In.begin(), In.begin() + static_cast<std::ptrdiff_t>(size));
+                In.erase(In.begin(), In.begin() + static_cast<std::ptrdiff_t>(size));
+                if (f == Last) return true;
+                frames.push_back(std::move(f));
+            }
+            return false;
+        });
+        return frames;
     }
     // The next Count bytes that arrive, as hex.
     std::string Next(size_t Count) {
@@ -147,6 +170,26 @@ TEST_F(RemoteGUI, ClientsGetControllerMessagesByTheirFiltersAndEveryCommand) {
     const std::string text = "18 00 00 00 00 00 02 01 00 00 10 04 4d 00 00 00 02 00 00 00 7b 7d 76 01";
     EXPECT_EQ(filtered.Next(24), text);
     EXPECT_EQ(all.Next(24), text);
+
+    // A change as the controller-change processing sends it, with what follows from it: the
+    // filtered client gets only what its filters name.
+    const bool wasIn = eqIn.OutputValue != 0;
+    eqIn.SetFromSurface(false, wasIn ? 0.0f : 1.0f);
+    ProcessInputQueue();
+    while (ProcessControllerChanges()) {
+    }
+    RemoteClientCalls().RemoteSendText(1040, 1, "{}", 77);   // the end of the changes
+    const std::vector<std::vector<uint8_t>> changes = filtered.FramesUntil(Hex(text));
+    bool eqSent = false;
+    for (const auto& m : changes) {
+        ASSERT_EQ(m[6], 8);
+        const uint16_t channel = static_cast<uint16_t>(m[10] | m[11] << 8);
+        EXPECT_TRUE((channel == 256 && m[8] == 4) || channel == 257) << ToHex(m);
+        if (ToHex(std::vector<uint8_t>(m.begin(), m.begin() + 12)) == "16 00 00 00 00 00 08 02 04 00 00 01")
+            eqSent = ToHex(std::vector<uint8_t>(m.begin() + 16, m.begin() + 20)) == (wasIn ? "00 00 00 00" : "00 00 80 3f");
+    }
+    EXPECT_TRUE(eqSent);
+    EXPECT_GE(all.FramesUntil(Hex(text)).size(), changes.size());
 
     // Send all: the filtered client takes the trim too.
     filtered.Send("14 00 00 00 00 00 04 00 00 00 00 00 00 00 00 00 00 00 18 00");
