@@ -301,13 +301,20 @@ TEST_F(AudioSync, TouchesChooseTheSourcesUnlessTheLockRefuses) {
     EXPECT_EQ(f.BackupSyncButton->Value(), 1);
     EXPECT_TRUE(o.AudioSyncToBackup);
     EXPECT_TRUE(Link.NothingMore());
+    // The primary's label takes its button's touch.
+    Tap(f, *f.PrimaryLabel);
+    EXPECT_FALSE(o.AudioSyncToBackup);
+    EXPECT_EQ(f.PrimarySyncButton->Value(), 1);
+    EXPECT_EQ(f.BackupSyncButton->Value(), 0);
+    EXPECT_EQ(Link.EngineReads(20), EngineWords(3, 8, ssWordClock));
 
     // Under the lock's sync restriction nothing changes.
     lock.Refused = 1u << 8;
     Tap(f, *f.AES.Button);
-    Tap(f, *f.PrimarySyncButton);
+    Tap(f, *f.BackupSyncButton);
     EXPECT_EQ(o.BackupSyncSource, ssMADI(3));
-    EXPECT_TRUE(o.AudioSyncToBackup);
+    EXPECT_FALSE(o.AudioSyncToBackup);
+    EXPECT_EQ(f.BackupSyncButton->Value(), 0);
     EXPECT_EQ(f.AES.Button->Value(), 0);
     EXPECT_TRUE(Link.NothingMore());
     lock.Refused = 0;
