@@ -28,6 +28,8 @@ constexpr int32_t SyncScreenWidth = 1536, SyncScreenHeight = 2048;
 constexpr int32_t AudioSyncSecuritySection = 8;
 constexpr int32_t SyncButtonWidth = 150, SyncButtonHeight = 36, SyncLabelWidth = 80, SyncIndicatorWidth = 16, SyncRowStep = 42;
 constexpr int32_t SyncFirstColumn = 16, SyncSecondColumn = 300, SyncSourcesTop = 150;
+// The indicator: a rate, an alarm, nothing.
+constexpr TColor SyncRateColour = clLime, SyncAlarmColour = clRed, SyncNoRateColour = 0x202020;
 // The KPX card types that report half the rate at 96 kHz.
 constexpr uint8_t SyncHalfRateKPXTypes[] = {20, 24};
 const char* const SyncFourierQuestion =
@@ -278,10 +280,15 @@ void TAudioSyncForm::CheckSkylaneMode() {
 
 bool TAudioSyncForm::EditingBackup() const { return EditBackupButton->Value() != 0; }
 
+void TAudioSyncForm::ShowIndicator(tSyncSourceControls& C, int32_t Value) {
+    C.Indicator->SetValue(Value);
+    C.Indicator->SetColor(Value == 1 ? SyncRateColour : Value == 2 ? SyncAlarmColour : SyncNoRateColour);
+}
+
 void TAudioSyncForm::ShowRate(tSyncSourceControls& C, float Rate) {
     const tShownRate shown = ShownRate(Rate, IsConfiguredSyncSource(static_cast<uint16_t>(C.Button->Tag)));
     C.SRLabel->SetCaption(shown.Text);
-    if (!SyncOffline()) C.Indicator->SetValue(shown.Indicator);
+    if (!SyncOffline()) ShowIndicator(C, shown.Indicator);
 }
 
 void TAudioSyncForm::GetValues() {
@@ -322,7 +329,7 @@ void TAudioSyncForm::GetValues() {
     ShowRate(KPX1, KPXRate(1));
     ShowRate(KPX2, KPXRate(2));
     Video.SRLabel->SetCaption(SyncSourceText());
-    if (!SyncOffline()) Video.Indicator->SetValue(MeasuredRate(ssVideo) != 0 ? 1 : (edited == ssVideo ? 2 : 0));
+    if (!SyncOffline()) ShowIndicator(Video, MeasuredRate(ssVideo) != 0 ? 1 : (edited == ssVideo ? 2 : 0));
     FSettingValues = false;
 }
 

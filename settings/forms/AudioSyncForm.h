@@ -66,6 +66,7 @@ public:
 private:
     bool EditingBackup() const;
     void ShowRate(tSyncSourceControls& C, float Rate);
+    void ShowIndicator(tSyncSourceControls& C, int32_t Value);
     tSubscription FChanged;
     bool FSettingValues = false;
 };

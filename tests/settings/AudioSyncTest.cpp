@@ -22,6 +22,8 @@
 #include "settings/Options.h"
 #include "settings/forms/AudioSyncForm.h"
 #include "tests/LogCaptureSupport.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/links/EngineLinkTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -271,6 +273,21 @@ TEST_F(AudioSync, ThePanelShowsEveryInputByItsRule) {
     f.GetValues();
     EXPECT_FALSE(f.KPX2.Button->Enabled());
     EXPECT_TRUE(f.KPX1.Button->Enabled());
+}
+
+TEST_F(AudioSync, ThePanelLooksAsDesigned) {
+    auto& rates = EngineReceiveState().PortSampleRates;
+    rates[ssWordClock] = 48001;
+    rates[1] = 48000;
+    rates[2] = 44100;
+    ConsoleMapGlobals().ConsoleOptions.PrimarySyncSource = ssWordClock;
+    ConsoleMapGlobals().ConsoleOptions.BackupSyncSource = ssAESEBU;
+    ConsoleMapGlobals().ConsoleRec.SampleFrequency = 48000;
+    TAudioSyncForm& f = Open();
+    f.PaintNow();
+    const TBitmap32 shot = f.Snapshot();
+    testsupport::ExpectMatchesReference(shot, testsupport::OptionsPicturesFolder() + "audio_sync_panel.png",
+                                        shot.Width() * shot.Height() / 200, "ZX_WRITE_OPTIONS_PICTURES");
 }
 
 TEST_F(AudioSync, TouchesChooseTheSourcesUnlessTheLockRefuses) {
