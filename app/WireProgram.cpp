@@ -174,6 +174,7 @@
 #include "channel_forms/forms/InputChannel.h"
 #include "channel_forms/forms/InputSetup.h"
 #include "channel_forms/forms/MasterFaders.h"
+#include "surfaces/forms/BridgeUnit.h"
 #include "surfaces/forms/AuxToFadersForm.h"
 #include "surfaces/forms/ChMacroButtons.h"
 #include "surfaces/forms/AuxToFadersGroupsSelectionForm.h"
