@@ -59,6 +59,8 @@
 #include "settings/Options.h"
 #include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
+#include "settings/forms/AudioSyncForm.h"
+#include "settings/forms/DefaultsForm.h"
 #include "settings/forms/SystemStatusForm.h"
 
 namespace zx {
@@ -107,6 +109,8 @@ public:
         CloseSystemStatusForm();
         // The listed sockets go with the console.
         SignalsOverCommand(0, Closes, false);
+        AudioSyncPanelCommand(0, Closes, false);
+        if (TDefaultsForm* defaults = DefaultsForm()) defaults->Close();
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
         MacroEditorPanelCommand(0, Closes, false);

@@ -98,6 +98,10 @@
 #include "settings/forms/SystemStatusForm.h"
 #include "settings/forms/ChatForm.h"
 #include "settings/forms/DiagnosticsSaveForm.h"
+#include "settings/RemoteGUIServer.h"
+#include "settings/AudioSync.h"
+#include "settings/forms/AudioSyncForm.h"
+#include "settings/forms/DefaultsForm.h"
 #include "links/ServiceLinkCalls.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
@@ -242,6 +246,7 @@ public:
     void SendKPXBoxMessage(int32_t nRack, std::span<const uint8_t> Bytes) override { SendRackBoxMessage(nRack, Bytes); }
     void LocalIOSwitchTallying() override { zx::LocalIOSwitchTallying(LocalIOBoard()); }
     std::string SyncSourceName(uint16_t Source) override { return zx::SyncSourceName(Source); }
+    void SelectSyncSource() override { zx::SelectSyncSource(); }
     void KPXSendChannelName(tChannel& Channel) override { zx::KPXSendChannelName(Channel); }
     void SendIODeviceControl(uint8_t PortClass, uint8_t PortIndex, float Value, int32_t SocketIndex,
                              uint8_t ControllerID) override {
@@ -587,6 +592,9 @@ void WireProgram() {
     RegisterSignalsOverCommands();
     RegisterChatCommands();
     RegisterDiagnosticSavedCommand();
+    RegisterRemoteClientCalls();
+    RegisterAudioSyncCommands();
+    RegisterDefaultsCommands();
     static tProgramServiceLinkCalls serviceLinks;
     tUpward<tServiceLinkCalls>::Register(&serviceLinks);
     RegisterPartialLoadPanelCommand();

@@ -10,6 +10,7 @@
 #include "platform/UnitState.h"
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/Options.h"
+#include "settings/RemoteGUIServer.h"
 
 namespace zx {
 
@@ -38,6 +39,7 @@ void EndInitialising() {
     LoadConsoleSettings();
     Globals().StartingUp = false;
     State().StartupField = 20;
+    StartConfiguredRemoteGUIServer();
     // The remote-control library starts here once it exists.
     if (Globals().OffLineMode) State().OffLine = true;
     const tOptionValues& v = OptionValues();

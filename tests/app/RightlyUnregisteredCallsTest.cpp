@@ -70,7 +70,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"IO.ReadBackIODevice", [] { IOCalls().ReadBackIODevice(5, 0); }},
         {"IO.PollIODevice", [] { IOCalls().PollIODevice(5, 0); }},
         // The audio sync settings that switch the engine to the active source are not built.
-        {"IO.SelectSyncSource", [] { IOCalls().SelectSyncSource(); }},
         // The I/O box state is shown only by the rack windows, which the converter does not
         // have: nobody hears of its changes.
         {"Racks.IOBoxStateChanged", [] { IOBoxStateChanged().Announce(3); }},
@@ -90,10 +89,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"MeterRemote.RemoteFinishMeterMapping", [] { MeterRemoteCalls().RemoteFinishMeterMapping(); }},
         {"MeterRemote.RemoteReceiveMeterDataBlock", [&] { MeterRemoteCalls().RemoteReceiveMeterDataBlock(words); }},
         {"MeterRemote.RemoteSendMeters", [] { MeterRemoteCalls().RemoteSendMeters(); }},
-        {"RemoteClients.RemoteClientsExist", [] { EXPECT_FALSE(RemoteClientCalls().RemoteClientsExist()); }},
-        {"RemoteClients.RemoteSendController", [&] { RemoteClientCalls().RemoteSendController(control); }},
-        {"RemoteClients.RemoteSendControlMessage", [] { RemoteClientCalls().RemoteSendControlMessage(1700, 12, 3, 0); }},
-        {"RemoteClients.RemoteSendText", [] { RemoteClientCalls().RemoteSendText(1040, 1, "{}", 0); }},
         {"Links.SendRemoteStringCommand", [] { LinkCalls().SendRemoteStringCommand(438, 212, 0, "name"); }},
         {"NetConsole.SendRemoteCommand", [] { NetConsoleCalls().SendRemoteCommand(1500, 2, 0, 48000); }},
         {"NetConsole.ReportRemoteAB", [] { NetConsoleCalls().ReportRemoteAB(true, "test"); }},

@@ -29,6 +29,10 @@
 #include "session/Templates.h"
 #include "session/forms/SessionNotesForm.h"
 #include "session/forms/TemplatesForm.h"
+#include "settings/AudioSync.h"
+#include "settings/ChannelDefaults.h"
+#include "settings/forms/AudioSyncForm.h"
+#include "settings/forms/DefaultsForm.h"
 #include "snapshots/RecallScope.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotGroups.h"
@@ -97,6 +101,8 @@ protected:
             {"matrix", MatrixInputsCommandSection, MatrixInputsPanelSubID, [] { return MatrixInputsForm(); }},
             {"session notes", SessionNotesCommandSection, snPanel, [] { return SessionNotesForm(); }},
             {"graphic EQs", GraphicEQsCommandSection, geqView, [] { return GraphicEQsForm(); }},
+            {"audio sync", AudioSyncCommandSection, asAudioSyncPanel, [] { return AudioSyncForm(); }},
+            {"global defaults", DefaultsCommandSection, dcDefaultsForm, [] { return DefaultsForm(); }},
             {"solo", SoloPanelCommandSection, ViewSolosSubID, [] { return SoloChannelForm(0); }, true},
             {"monitoring", MonitoringCommandSection, mcPanel, [] { return MonitoringForm(); }, true},
             {"templates", cmTemplatesPanel, 0, [] { return TemplatesForm(); }, false, true},

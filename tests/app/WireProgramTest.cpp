@@ -328,7 +328,7 @@ const tWiring kWiring[] = {
     {"tMacroFormCalls", &tUpward<tMacroFormCalls>::IsRegistered, true},
     {"tChMacroEditorCalls", &tUpward<tChMacroEditorCalls>::IsRegistered, true},
     {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
-    {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
+    {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, true},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
     {"tFaderBankCalls", &tUpward<tFaderBankCalls>::IsRegistered, true},

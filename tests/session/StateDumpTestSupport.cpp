@@ -472,6 +472,12 @@ const std::vector<std::string>& CoveredUnits() {
         "SignalsOverForm", "SystemStatusForm",
         // the chat panel, kept for the run with its history
         "ChatForm",
+        // the remote GUI server and its clients, kept for the run; the open audio sync panel and
+        // the rates the links measure beyond the rate table
+        "RemoteGUIServer", "AudioSyncForm",
+        // the channel types chosen for defaults and their undo snapshot, kept for the run, and
+        // the open defaults form
+        "ChannelDefaults", "DefaultsForm",
         // the open spill sets form and the channel types it lists unfolded, and the open session
         // file browser, which no load touches
         "SpillSetsForm", "LoadSessionForm",
