@@ -59,6 +59,9 @@
 #include "settings/Options.h"
 #include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
+#include "settings/forms/SecurityForms.h"
+#include "settings/forms/LiveSecurityForm.h"
+#include "settings/ConsoleLock.h"
 #include "settings/forms/SystemStatusForm.h"
 
 namespace zx {
@@ -107,6 +110,9 @@ public:
         CloseSystemStatusForm();
         // The listed sockets go with the console.
         SignalsOverCommand(0, Closes, false);
+        // The restrictions grid points into the console; the lock's own prompt stays.
+        CloseSecurityForms();
+        LiveSecurityPanelCommand(nullptr, lsLiveSecurityPanel, 0, Closes, false);
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
         MacroEditorPanelCommand(0, Closes, false);

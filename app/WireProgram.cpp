@@ -97,6 +97,9 @@
 #include "settings/forms/SignalsOverForm.h"
 #include "settings/forms/SystemStatusForm.h"
 #include "settings/forms/ChatForm.h"
+#include "settings/forms/SecurityForms.h"
+#include "settings/forms/LiveSecurityForm.h"
+#include "app/ConsoleLockForms.h"
 #include "links/ServiceLinkCalls.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
@@ -745,6 +748,9 @@ void WireProgram() {
     RegisterMacroLinks();
     RegisterSnapshotCalls();
     RegisterConsoleLockCalls();
+    RegisterConsoleLockForms();
+    RegisterSecurityPanelCommand();
+    RegisterLiveSecurityPanelCommand();
     // The MIDI activity frames light their lamps for every message sent.
     static tSubscription midiLamps;
     midiLamps = MIDIActivity().Subscribe([](int32_t Port, bool Transmit) { ShowMIDIActivity(Port, Transmit); });
