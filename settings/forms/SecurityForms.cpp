@@ -23,6 +23,7 @@ namespace {
 constexpr int32_t SFScreenWidth = 1536, SFScreenHeight = 2048;
 constexpr char SFKeyEnter = 13, SFKeyEscape = 27;
 constexpr uint32_t SFChangedMessageMs = 1200;
+constexpr TColor SetupRowColour = 0x00C000, LiveRowColour = 0x00A0FF, UnattendedRowColour = 0x0000E0;
 
 TSecurityForm*& SFTheSecurityForm() {
     static TSecurityForm* f = nullptr;
@@ -140,17 +141,11 @@ TSecurityForm::TSecurityForm(TComponent* AOwner) : TTouchForm(AOwner) {
     struct tRow {
         tPXBevel32** Bevel;
         const char* Name;
-        TColor Colour;
         int32_t Top;
     };
-    // Designed green, amber and red, shown at 0.3.
-    const tRow rows[] = {{&SetupBevel, "SetupBevel", 0x00C000, 36},
-                         {&LiveBevel, "LiveBevel", 0x00A0FF, 116},
-                         {&UnattendedBevel, "UnattendedBevel", 0x0000E0, 196}};
-    for (const tRow& r : rows) {
-        *r.Bevel = MakeControl<tPXBevel32>(this, r.Name, "", 6, r.Top, 588, 74);
-        (*r.Bevel)->SetColor(SFDarkened(r.Colour, 0.3));
-    }
+    const tRow rows[] = {{&SetupBevel, "SetupBevel", 36}, {&LiveBevel, "LiveBevel", 116},
+                         {&UnattendedBevel, "UnattendedBevel", 196}};
+    for (const tRow& r : rows) *r.Bevel = MakeControl<tPXBevel32>(this, r.Name, "", 6, r.Top, 588, 74);
     const char* captions[] = {"Setup", "Live", "Unattended"};
     tPXButton32** modes[] = {&SetupModeButton, &LiveModeButton, &UnattendedModeButton};
     const char* names[] = {"SetupModeButton", "LiveModeButton", "UnattendedModeButton"};
@@ -185,8 +180,6 @@ TSecurityForm::TSecurityForm(TComponent* AOwner) : TTouchForm(AOwner) {
     AsteriskLabel = SFMakeLabel(this, "AsteriskLabel", "*", 8, 276, 14);
     AsteriskLegendLabel = SFMakeLabel(this, "AsteriskLegendLabel", "These require a password to unlock", 24, 276, 300);
     MessageLabel = SFMakeLabel(this, "MessageLabel", "", 8, 300, 400);
-    for (tPXLabel32* l : {LiveAsteriskLabel, UnattendedAsteriskLabel, AsteriskLabel, MessageLabel})
-        l->Font().SetColor(SecurityOrange);
 
     ApplyButton = MakeButton(this, "ApplyButton", "Apply", 420, 280, 80, 40, false);
     OKButton = MakeButton(this, "OKButton", "OK", 510, 280, 80, 40, false);
@@ -339,6 +332,7 @@ TSecurityPasswordForm::TSecurityPasswordForm(TComponent* AOwner) : TTouchForm(AO
 
 void TSecurityPasswordForm::FormCreate(TObject* Sender) {
     TTouchForm::FormCreate(Sender);
+    SetColor(PasswordPromptColour);
     if (CloseButton) {
         CloseButton->SetVisible(false);
         CloseButton->SetEnabled(false);

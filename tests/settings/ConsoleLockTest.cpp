@@ -11,6 +11,7 @@
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleLockCalls.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -39,6 +40,13 @@ using namespace zx::mainunittest;
 std::string FileText(const std::string& Name) {
     std::ifstream in(Name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The whole log, one line after another.
+std::string AllLines(const testsupport::tLogCapture& Log) {
+    std::string all;
+    for (const std::string& l : Log.LinesEndingWith("")) all += l + "\n";
+    return all;
 }
 
 class ConsoleLock : public MainFormFixture {
@@ -259,7 +267,7 @@ TEST_F(ConsoleLockFiles, PasswordsAreKeptAsSaltedHashesInTheirOwnFileAndNeverAsT
     const std::string text = FileText(file);
     SaveConsoleSettings();
     const std::string settings = FileText(Globals().SettingsFile);
-    const std::string logged = FileText(log.Folder + "/Log.txt");
+    const std::string logged = AllLines(log);
     for (const std::string& secret : {std::string("Stage-Left_7"), std::string("abcdefghijklmnopqrstuvwxyz"),
                                       std::string(DefaultMasterPassword)}) {
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
@@ -304,7 +312,7 @@ TEST_F(ConsoleLockFiles, APeerGivesTheHashItStoredAndItsTextFormIsNotUnderstood)
     SetPassword(1, "plain", tCommandSource::Peer);
     EXPECT_TRUE(IsLivePassword("from-B"));
     EXPECT_FALSE(IsLivePassword("plain"));
-    EXPECT_EQ(FileText(log.Folder + "/Log.txt").find("plain"), std::string::npos);
+    EXPECT_EQ(AllLines(log).find("plain"), std::string::npos);
     EXPECT_EQ(log.LinesEndingWith("A peer's password change was not understood (no password hash)").size(), 1u);
     // An empty text is the empty password.
     SetPassword(1, "", tCommandSource::Peer);
@@ -335,7 +343,7 @@ TEST_F(ConsoleLockFiles, ASecondConsoleMirrorsTheModeAndStoresThePasswordHashAsI
     // On the wire: the hash, never the text.
     std::string wire;
     for (std::string m = net.Next(net.ReceivedB); !m.empty(); m = net.Next(net.ReceivedB)) {
-        const std::vector<uint8_t> bytes = testsupport::Hex(m);
+        const std::vector<uint8_t> bytes = Hex(m);
         const std::string s(bytes.begin(), bytes.end());
         if (s.find("$y$") != std::string::npos) {
             wire = s;

@@ -1,0 +1,282 @@
+// The Console Security form, the password editor, the password prompt and the Live restrictions
+// form, wired as the program is and driven by touches and typed keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Group.h"
+#include "foundation/LiveSecurity.h"
+#include "platform/Timers.h"
+#include "platform/widgets/Input.h"
+#include "settings/ConsoleLock.h"
+#include "settings/forms/LiveSecurityForm.h"
+#include "settings/forms/SecurityForms.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "ui/Indicators32.h"
+#include "ui/WarningForms.h"
+
+namespace zx::test_SecurityFormsTest {
+
+namespace {
+
+using namespace zx::mainunittest;
+
+class SecurityForms : public MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        MakeForm().LoadSession(WriteSession("show.ses", 14));
+        Globals().StartingUp = false;
+    }
+    void TearDown() override {
+        ShowSecurityPasswordForm(false);
+        CloseSecurityForms();
+        LiveSecurityPanelCommand(nullptr, lsLiveSecurityPanel, 0, 0, false);
+        MainFormFixture::TearDown();
+    }
+    static void Tap(TForm& F, const TControl& C) {
+        const TPoint at{C.ClientOrigin().X - F.ClientOrigin().X + C.Width() / 2,
+                        C.ClientOrigin().Y - F.ClientOrigin().Y + C.Height() / 2};
+        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
+        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
+        Application().ProcessMessages();
+    }
+    static void Type(TEdit& Edit, const std::string& Text) {
+        for (char c : Text) SendCharMessage(Edit, c);
+    }
+    static void Enter(TEdit& Edit) { SendCharMessage(Edit, 13); }
+    static TSecurityForm& OpenSecurity() {
+        CommandList().Execute(SecurityCommandSection, scSecurityPanel, 0, 1, false);
+        EXPECT_NE(SecurityForm(), nullptr);
+        return *SecurityForm();
+    }
+};
+
+TEST_F(SecurityForms, APasswordSetInTheEditorGuardsTheWayBackFromLiveAndTheMasterPasswordResetsIt) {
+    TSecurityForm* f = &OpenSecurity();
+    EXPECT_EQ(f->NewSecurityMode, smSetup);
+    EXPECT_FALSE(f->LiveAsteriskLabel->Visible());
+    EXPECT_FALSE(f->ApplyButton->Enabled());
+
+    // The editor: OK stays off until the existing password was left valid.
+    Tap(*f, *f->LivePasswordButton);
+    ASSERT_NE(PasswordEditForm(), nullptr);
+    TPasswordEditForm& e = *PasswordEditForm();
+    EXPECT_EQ(e.PasswordType, 1);
+    EXPECT_EQ(f->LivePasswordButton->Value(), 1);
+    EXPECT_EQ(e.ExistingEdit->MaxLength(), 30);
+    EXPECT_EQ(e.ExistingEdit->PasswordChar(), '*');
+    EXPECT_FALSE(e.OKButton->Enabled());
+    Type(*e.ExistingEdit, "nope");
+    Enter(*e.ExistingEdit);
+    EXPECT_EQ(e.MessageLabel->Caption(), "existing password is not correct");
+    EXPECT_FALSE(e.OKButton->Enabled());
+    e.ExistingEdit->SetText("");
+    Enter(*e.ExistingEdit);
+    EXPECT_TRUE(e.OKButton->Enabled());
+    Type(*e.NewEdit, "Gig2");
+    Enter(*e.NewEdit);
+    Type(*e.ConfirmNewEdit, "Gig3");
+    Enter(*e.ConfirmNewEdit);
+    EXPECT_EQ(e.MessageLabel->Caption(), "new passwords do not match");
+    ASSERT_EQ(PasswordEditForm(), &e);
+    e.ConfirmNewEdit->SetText("");
+    Type(*e.ConfirmNewEdit, "Gig2");
+    Enter(*e.ConfirmNewEdit);
+    EXPECT_EQ(PasswordEditForm(), nullptr);
+    EXPECT_TRUE(IsLivePassword("Gig2"));
+    EXPECT_TRUE(f->LiveAsteriskLabel->Visible());
+    EXPECT_EQ(f->LivePasswordButton->Value(), 0);
+
+    // Live by Apply: the form stays.
+    Tap(*f, *f->LiveModeButton);
+    EXPECT_EQ(f->MessageLabel->Caption(), "Press Apply or OK to enable Live Security");
+    EXPECT_TRUE(f->ApplyButton->Enabled());
+    Tap(*f, *f->ApplyButton);
+    EXPECT_EQ(SecurityMode(), smLive);
+    ASSERT_EQ(SecurityForm(), f);
+    EXPECT_FALSE(f->LivePasswordButton->Enabled());
+
+    // Back to Setup needs the Live password.
+    Tap(*f, *f->SetupModeButton);
+    EXPECT_TRUE(f->PasswordEdit->Visible());
+    EXPECT_EQ(f->MessageLabel->Caption(), "Enter the Live password then press Apply or OK");
+    EXPECT_FALSE(f->OKButton->Enabled());
+    EXPECT_FALSE(f->ApplyButton->Enabled());
+    Type(*f->PasswordEdit, "gig2");
+    Enter(*f->PasswordEdit);
+    EXPECT_EQ(SecurityMode(), smLive);
+    f->PasswordEdit->SetText("");
+    Type(*f->PasswordEdit, DefaultMasterPassword);
+    EXPECT_TRUE(f->OKButton->Enabled());
+    EXPECT_EQ(f->MessageLabel->Caption(), "Press Apply or OK to disable Security");
+    Tap(*f, *f->OKButton);
+    EXPECT_EQ(SecurityMode(), smSetup);
+    EXPECT_EQ(SecurityForm(), nullptr);
+    // The master password reset both.
+    EXPECT_TRUE(LivePasswordEmpty());
+    EXPECT_TRUE(IsUnattendedPassword("zx7"));
+
+    // With no Live password there is no prompt on the way back.
+    SetSecurityMode(nullptr, scSecurityMode, 0, smLive, false);
+    f = &OpenSecurity();
+    Tap(*f, *f->SetupModeButton);
+    EXPECT_FALSE(f->PasswordEdit->Visible());
+    Tap(*f, *f->OKButton);
+    EXPECT_EQ(SecurityMode(), smSetup);
+}
+
+TEST_F(SecurityForms, ThePromptUnlocksWithItsPasswordAndWaitsLongerAfterEachWrongOne) {
+    CommandList().ExecuteText(SecurityCommandSection, scSetPassword, 2, "Doors", false);
+    SetSecurityMode(nullptr, scSecurityMode, 0, smLive, false);
+    TSecurityForm& f = OpenSecurity();
+    Tap(f, *f.UnattendedModeButton);
+    EXPECT_EQ(f.MessageLabel->Caption(), "Press Apply or OK to enable Unattended Security");
+    // Apply into Unattended closes the form.
+    Tap(f, *f.ApplyButton);
+    EXPECT_EQ(SecurityMode(), smUnattended);
+    EXPECT_EQ(SecurityForm(), nullptr);
+    ASSERT_NE(SecurityPasswordForm(), nullptr);
+    TSecurityPasswordForm& p = *SecurityPasswordForm();
+    EXPECT_EQ(p.Color(), PasswordPromptColour);
+    EXPECT_FALSE(MainUnit().MainForm->Enabled());
+
+    const std::vector<uint32_t> waits = {250, 500, 1000, 2000, 4000, 4000};
+    for (uint32_t wait : waits) {
+        Type(*p.PasswordEdit, "doors");
+        Enter(*p.PasswordEdit);
+        EXPECT_EQ(p.PasswordEdit->Text(), "");
+        EXPECT_FALSE(p.PasswordEdit->Enabled());
+        EXPECT_EQ(p.RetryTimer->Interval(), wait);
+        // Typing meanwhile does nothing.
+        Type(*p.PasswordEdit, "Doors");
+        Enter(*p.PasswordEdit);
+        EXPECT_EQ(SecurityMode(), smUnattended);
+        p.RetryTimer->Fire();
+        EXPECT_TRUE(p.PasswordEdit->Enabled());
+    }
+    Type(*p.PasswordEdit, "Doors");
+    Enter(*p.PasswordEdit);
+    // Back to the mode before Unattended, with the panel shown.
+    EXPECT_EQ(SecurityMode(), smLive);
+    EXPECT_EQ(SecurityPasswordForm(), nullptr);
+    EXPECT_NE(SecurityForm(), nullptr);
+    EXPECT_TRUE(MainUnit().MainForm->Enabled());
+    // The count starts again.
+    EXPECT_EQ(NoteWrongUnattendedPassword(), 250u);
+}
+
+TEST_F(SecurityForms, TheMasterPasswordUnlocksThePromptAndAnEmptyPasswordUnlocksOnEnter) {
+    CommandList().ExecuteText(SecurityCommandSection, scSetPassword, 2, "Doors", false);
+    SetSecurityMode(nullptr, scSecurityMode, 0, smUnattended, false);
+    Type(*SecurityPasswordForm()->PasswordEdit, DefaultMasterPassword);
+    Enter(*SecurityPasswordForm()->PasswordEdit);
+    EXPECT_EQ(SecurityMode(), smSetup);
+    EXPECT_TRUE(IsUnattendedPassword("zx7"));
+    CloseSecurityForms();
+
+    CommandList().ExecuteText(SecurityCommandSection, scSetPassword, 2, "", false);
+    SetSecurityMode(nullptr, scSecurityMode, 0, smUnattended, false);
+    Enter(*SecurityPasswordForm()->PasswordEdit);
+    EXPECT_EQ(SecurityMode(), smSetup);
+}
+
+class LiveSecurity : public SecurityForms {
+protected:
+    static TLiveSecurityForm& Open() {
+        CommandList().Execute(LiveSecurityCommandSection, lsLiveSecurityPanel, 0, 1, false);
+        EXPECT_NE(LiveSecurityForm(), nullptr);
+        return *LiveSecurityForm();
+    }
+    // A touch at the middle of a grid cell.
+    static void TouchCell(TLiveSecurityForm& F, int32_t Col, int32_t Row) {
+        const TRect r = F.Grid->CellRect(Col, Row);
+        const TPoint at{F.Grid->Left() + F.Grid->BorderWidth() + (r.Left + r.Right) / 2,
+                        F.Grid->Top() + F.Grid->BorderWidth() + (r.Top + r.Bottom) / 2};
+        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
+        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
+        Application().ProcessMessages();
+    }
+    static int32_t RowOf(TLiveSecurityForm& F, const tGroup* G, const tChannel* C) {
+        for (int32_t r = 1; r <= F.RowCount(); ++r)
+            if (F.Item(r)->Group == G && F.Item(r)->Channel == C) return r;
+        return -1;
+    }
+};
+
+TEST_F(LiveSecurity, CellsLockChannelsAndGroupsAndTheHeaderLocksTheColumnEverywhere) {
+    TLiveSecurityForm& f = Open();
+    tGroup* inputs = Console()->FindGroup(ctInputs);
+    tChannel& first = *inputs->Items(0);
+    tChannel& second = *inputs->Items(1);
+    const int32_t group = RowOf(f, inputs, nullptr);
+    ASSERT_GT(group, 0);
+    EXPECT_EQ(f.InputGroupRow, group);
+    EXPECT_EQ(f.Grid->Cells(1, group), inputs->Name.str());
+    // Unfold the inputs.
+    TouchCell(f, 0, group);
+    const int32_t row1 = RowOf(f, inputs, &first);
+    ASSERT_EQ(row1, group + 1);
+    EXPECT_EQ(f.Grid->Cells(0, row1), "1");
+    EXPECT_EQ(f.GridRows(), 19);
+
+    // The fader cell of the first input locks it alone: the group's cell shows both.
+    TouchCell(f, 9, row1);
+    EXPECT_TRUE(first.DataRec.SecureModule(mtFader));
+    EXPECT_FALSE(second.DataRec.SecureModule(mtFader));
+    EXPECT_EQ(f.GetColState(9, row1), 2);
+    EXPECT_EQ(f.GetColState(9, group), 3);
+    // Touching the mixed group cell unlocks the whole group.
+    TouchCell(f, 9, group);
+    EXPECT_FALSE(first.DataRec.SecureModule(mtFader));
+    EXPECT_EQ(f.GetColState(9, group), 1);
+    // The channel's name locks its row from input/trim to outputs, not external.
+    TouchCell(f, 1, row1);
+    for (uint8_t m : {mtInput, mtDelay, mtEQ, mtDynamics, mtInsert, mtAuxSend, mtFader, uint8_t(0), mtPanner,
+                      mtGroupSend, mtOutputRouting})
+        EXPECT_TRUE(first.DataRec.SecureModule(m)) << int(m);
+    EXPECT_FALSE(first.DataRec.SecureModule(mtExternal));
+    TouchCell(f, 1, row1);
+    EXPECT_FALSE(first.DataRec.SecureModule(mtFader));
+
+    // The header locks the column for every group that has it.
+    TouchCell(f, 9, 0);
+    const tGroup* aux = Console()->FindGroup(ctAuxOutputs);
+    ASSERT_NE(aux, nullptr);
+    EXPECT_TRUE(second.DataRec.SecureModule(mtFader));
+    EXPECT_TRUE(aux->Items(0)->DataRec.SecureModule(mtFader));
+    TouchCell(f, 9, 0);
+    EXPECT_FALSE(second.DataRec.SecureModule(mtFader));
+    EXPECT_FALSE(aux->Items(0)->DataRec.SecureModule(mtFader));
+}
+
+TEST_F(LiveSecurity, RestrictionButtonsSetTheirBitInSetupAndAreRefusedInLive) {
+    TLiveSecurityForm& f = Open();
+    EXPECT_EQ(f.SnapshotsLiveButton->Tag, 5);
+    Tap(f, *f.SnapshotsLiveButton);
+    EXPECT_EQ(LiveSecurityState().Sections, 1u << 5);
+    EXPECT_EQ(f.SnapshotsLiveButton->Value(), 1);
+    SetSecurityMode(nullptr, scSecurityMode, 0, smLive, false);
+    ASSERT_EQ(LiveSecurityForm(), &f);
+    Tap(f, *f.QuitLiveButton);
+    EXPECT_EQ(LiveSecurityState().Sections, 1u << 5);
+    EXPECT_EQ(f.QuitLiveButton->Value(), 0);
+    EXPECT_NE(WarningFormsGlobals().LiveSecurityWarning, nullptr);
+    tChannel& first = *Console()->FindGroup(ctInputs)->Items(0);
+    TouchCell(f, 9, RowOf(f, Console()->FindGroup(ctInputs), nullptr));
+    EXPECT_FALSE(first.DataRec.SecureModule(mtFader));
+    // A command changes the set in any mode, and the buttons follow.
+    CommandList().Execute(LiveSecurityCommandSection, lsChangeLiveRestriction, 10, 1, false);
+    EXPECT_EQ(f.QuitLiveButton->Value(), 1);
+}
+
+} // namespace
+
+} // namespace zx::test_SecurityFormsTest
