@@ -249,6 +249,7 @@ TLiveSecurityForm::TLiveSecurityForm(TComponent* AOwner) : TListForm(AOwner) {
         auto* label = MakeControl<tPXLabel32>(this, std::string(LSButtonRows[i].Name) + "Label", LSButtonRows[i].Label, 0,
                                               0, 380, 22);
         label->Tag = i + 1;
+        label->SetBorderSize(0);
         LiveButtons[static_cast<size_t>(i)] = b;
         *named[i] = b;
     }
@@ -264,18 +265,19 @@ void TLiveSecurityForm::Place(int32_t Rows) {
     int32_t gridWidth = 4;
     for (int32_t w : LSColumnWidths) gridWidth += w;
     const int32_t gridHeight = LSRowHeight * Rows + 2;
+    const int32_t buttonsTop = LSGridTop + gridHeight + 8;
+    // The size first: the grid and the scroller follow the form's edges.
+    SetClientWidth(LSGridLeft + gridWidth + 30);
+    SetClientHeight(buttonsTop + 5 * LSButtonRowHeight + 8);
     Grid->SetRowCount(std::max(Grid->RowCount(), Rows));
     Grid->SetBounds(LSGridLeft, LSGridTop, gridWidth, gridHeight);
     Scroller->SetBounds(LSGridLeft + gridWidth + 2, LSGridTop, 22, gridHeight);
-    const int32_t buttonsTop = LSGridTop + gridHeight + 8;
     for (int32_t i = 0; i < LiveSecurityButtons; ++i) {
         const int32_t left = LSGridLeft + (i / 5) * 460, top = buttonsTop + (i % 5) * LSButtonRowHeight;
         LiveButtons[static_cast<size_t>(i)]->SetBounds(left, top, 40, 26);
         if (auto* label = dynamic_cast<tPXLabel32*>(FindComponent(std::string(LSButtonRows[i].Name) + "Label")))
             label->SetBounds(left + 46, top + 2, 400, 22);
     }
-    SetClientWidth(LSGridLeft + gridWidth + 30);
-    SetClientHeight(buttonsTop + 5 * LSButtonRowHeight + 8);
 }
 
 void TLiveSecurityForm::FormCreate(TObject* Sender) {
@@ -447,12 +449,14 @@ void TLiveSecurityForm::CloseButtonChange(TObject* /*Sender*/) {
     LiveSecurityPanelCommand(nullptr, lsLiveSecurityPanel, 0, 0, true);
 }
 
-void TLiveSecurityForm::SecurityGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect,
-                                             TGridDrawState State) {
+void TLiveSecurityForm::SecurityGridDrawCell(TObject* /*Sender*/, int32_t ACol, int32_t ARow, const TRect& Rect,
+                                             TGridDrawState /*State*/) {
     TCanvas& c = Grid->Canvas();
     const tSecurityListItem* item = Item(ARow);
     if (ARow == 0) {
-        GridDrawCell(Sender, ACol, ARow, Rect, State);
+        c.Brush.Style = bsSolid;
+        c.Brush.Color = HeadColour;
+        c.FillRect(Rect);
         c.Brush.Style = bsClear;
         c.Font.SetColor(ACol >= 2 ? (DarkenColours ? LSHeaderDarkColour : clBlue) : TextColour);
         c.Font.SetStyle(0);

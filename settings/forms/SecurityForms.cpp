@@ -63,7 +63,9 @@ TEdit* SFMakePasswordEdit(TForm* Form, const std::string& Name, int32_t Left, in
 
 tPXLabel32* SFMakeLabel(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
                       int32_t Width, int32_t Height = 22) {
-    return MakeControl<tPXLabel32>(Form, Name, Caption, Left, Top, Width, Height);
+    auto* l = MakeControl<tPXLabel32>(Form, Name, Caption, Left, Top, Width, Height);
+    l->SetBorderSize(0);
+    return l;
 }
 
 void SFFocus(TEdit* Edit) {
@@ -194,6 +196,12 @@ TSecurityForm::TSecurityForm(TComponent* AOwner) : TTouchForm(AOwner) {
 void TSecurityForm::FormCreate(TObject* Sender) {
     SFPlaceScaled(*this);
     TTouchForm::FormCreate(Sender);
+    // Designed green, amber and red, shown at 0.3.
+    SetupBevel->SetColor(SFDarkened(SetupRowColour, 0.3));
+    LiveBevel->SetColor(SFDarkened(LiveRowColour, 0.3));
+    UnattendedBevel->SetColor(SFDarkened(UnattendedRowColour, 0.3));
+    for (tPXLabel32* l : {LiveAsteriskLabel, UnattendedAsteriskLabel, AsteriskLabel, MessageLabel})
+        l->Font().SetColor(SecurityOrange);
     NewSecurityMode = SecurityMode() == smUnattended ? PreviousSecurityMode() : SecurityMode();
     SetBounds((SFScreenWidth - Width()) / 2, (SFScreenHeight - Height()) / 3, Width(), Height());
     GetValues();

@@ -466,6 +466,10 @@ const std::vector<std::string>& CoveredUnits() {
         "SignalsOverForm", "SystemStatusForm",
         // the chat panel, kept for the run with its history
         "ChatForm",
+        // the console lock's previous mode, password hashes and wrong tries (the mode itself is
+        // the controller settings'), its open forms and the restriction grid's unfolded groups:
+        // console settings and windows, which no load touches
+        "ConsoleLock", "SecurityForms", "LiveSecurityForm",
         // the open spill sets form and the channel types it lists unfolded, and the open session
         // file browser, which no load touches
         "SpillSetsForm", "LoadSessionForm",

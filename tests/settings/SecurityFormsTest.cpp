@@ -18,6 +18,8 @@
 #include "settings/ConsoleLock.h"
 #include "settings/forms/LiveSecurityForm.h"
 #include "settings/forms/SecurityForms.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/Indicators32.h"
 #include "ui/WarningForms.h"
@@ -275,6 +277,43 @@ TEST_F(LiveSecurity, RestrictionButtonsSetTheirBitInSetupAndAreRefusedInLive) {
     // A command changes the set in any mode, and the buttons follow.
     CommandList().Execute(LiveSecurityCommandSection, lsChangeLiveRestriction, 10, 1, false);
     EXPECT_EQ(f.QuitLiveButton->Value(), 1);
+}
+
+TEST_F(SecurityForms, TheFormsArePlacedAndColouredAsDesigned) {
+    CommandList().ExecuteText(SecurityCommandSection, scSetPassword, 1, "Gig2", false);
+    SetSecurityMode(nullptr, scSecurityMode, 0, smLive, false);
+    TSecurityForm& f = OpenSecurity();
+    EXPECT_EQ(f.Left(), (1536 - f.Width()) / 2);
+    EXPECT_EQ(f.Top(), (2048 - f.Height()) / 3);
+    Tap(f, *f.SetupModeButton);
+    Type(*f.PasswordEdit, "Gi");
+    EXPECT_EQ(f.MessageLabel->Font().Color(), SecurityOrange);
+    f.PaintNow();
+    const TBitmap32 shot = f.Snapshot();
+    testsupport::ExpectMatchesReference(shot, testsupport::OptionsPicturesFolder() + "security_form.png",
+                                        shot.Width() * shot.Height() / 200, "ZX_WRITE_OPTIONS_PICTURES");
+    // The editor goes below the form when it fits there.
+    SetSecurityMode(nullptr, scSecurityMode, 0, smSetup, false);
+    Tap(f, *f.UnattendedPasswordButton);
+    ASSERT_NE(PasswordEditForm(), nullptr);
+    EXPECT_EQ(PasswordEditForm()->Top(), f.Top() + f.Height());
+    EXPECT_EQ(PasswordEditForm()->Left(), f.Left() + (f.Width() - PasswordEditForm()->Width()) / 2);
+}
+
+TEST_F(LiveSecurity, TheGridIsDrawnWithItsColumnsTicksAndCrosses) {
+    TLiveSecurityForm& f = Open();
+    EXPECT_EQ(f.Left(), 0);
+    EXPECT_EQ(f.Top() + f.Height(), 2048);
+    for (int32_t c = 0; c < LiveSecurityColumns; ++c) EXPECT_EQ(f.Grid->ColWidths(c), c == 0 ? 44 : c == 1 ? 130 : 55);
+    EXPECT_EQ(f.Grid->Cells(2, 0), "input/trim");
+    EXPECT_EQ(f.Grid->Cells(14, 0), "external");
+    tGroup* inputs = Console()->FindGroup(ctInputs);
+    TouchCell(f, 0, RowOf(f, inputs, nullptr));
+    TouchCell(f, 9, RowOf(f, inputs, inputs->Items(0)));
+    f.PaintNow();
+    const TBitmap32 shot = f.Snapshot();
+    testsupport::ExpectMatchesReference(shot, testsupport::OptionsPicturesFolder() + "live_security_form.png",
+                                        shot.Width() * shot.Height() / 200, "ZX_WRITE_OPTIONS_PICTURES");
 }
 
 } // namespace
