@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "foundation/Channel.h"
+#include "foundation/ChannelServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -21,6 +23,7 @@
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
 #include "ui/Indicators32.h"
 #include "ui/WarningForms.h"
 
@@ -257,6 +260,83 @@ TEST_F(LiveSecurity, CellsLockChannelsAndGroupsAndTheHeaderLocksTheColumnEverywh
     TouchCell(f, 9, 0);
     EXPECT_FALSE(second.DataRec.SecureModule(mtFader));
     EXPECT_FALSE(aux->Items(0)->DataRec.SecureModule(mtFader));
+}
+
+TEST_F(LiveSecurity, ColumnsHoldTheModuleTypesOfEachChannelType) {
+    struct tCase {
+        uint8_t Type;
+        std::vector<int32_t> Modules;   // columns 2 to 14, -1 no cell, F filters
+    };
+    // The filters cell only where the type's module list holds the input filters.
+    constexpr int32_t F = -2;
+    const std::vector<tCase> cases = {
+        {ctInputs, {1, 9, F, 4, 5, 8, 2, 12, 0, 13, 3, 14, 19}},
+        {ctTalkbackInput, {1, 9, F, 4, 5, 8, -1, -1, -1, -1, -1, -1, -1}},
+        {ctAuxOutputs, {11, 9, F, 4, 5, 8, 2, 12, 0, -1, -1, 14, -1}},
+        {ctGroupOutputs, {11, 9, F, 4, 5, 8, 2, 12, 0, -1, 3, 14, -1}},
+        {ctMatrixOutputs, {11, 9, F, 4, 5, 8, -1, 12, 0, -1, -1, 14, -1}},
+        {ctTalkbackOutputs, {-1, -1, -1, -1, -1, -1, 33, -1, -1, -1, -1, 14, -1}},
+        {ctControlGroups, {-1, -1, -1, -1, -1, -1, -1, 16, -1, -1, -1, -1, -1}},
+        {ctMultis, {-1, -1, -1, -1, -1, -1, -1, 16, -1, -1, -1, -1, -1}},
+        {ctSoftChannels, {-1, -1, -1, -1, -1, -1, -1, 20, -1, -1, -1, -1, -1}},
+        {ctSolo, {23, -1, -1, -1, -1, 8, -1, 12, -1, -1, -1, 14, -1}},
+        {ctFX, {21, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {ctMatrixInputs, {1, -1, -1, -1, -1, -1, 6, -1, -1, -1, -1, -1, -1}},
+        {ctGraphicEQs, {-1, -1, -1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {ctVideoLink, {25, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {22, {-1, -1, -1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {ctCargoRack, {-1, -1, -1, -1, 31, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {40, {17, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+        {100, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 18, -1}},
+        {ctBusses, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    };
+    for (const tCase& c : cases) {
+        std::vector<int32_t> got;
+        for (int32_t col = 2; col <= 14; ++col) got.push_back(SecurityColumnModule(c.Type, col));
+        std::vector<int32_t> want = c.Modules;
+        if (want[2] == F)
+            want[2] = ChannelModuleTypes(c.Type).find(char(mtInputFilters)) != std::string::npos ? mtInputFilters : -1;
+        EXPECT_EQ(got, want) << int(c.Type);
+    }
+    EXPECT_EQ(SecurityColumnModule(ctInputs, 4), mtInputFilters);
+    // Type 15's delay cell only in theatre operation, locking the matrix send.
+    ConsoleMapGlobals().TheatreFlag = true;
+    EXPECT_EQ(SecurityColumnModule(ctMatrixInputs, 3), mtMatrixSend);
+    ConsoleMapGlobals().TheatreFlag = false;
+}
+
+TEST_F(LiveSecurity, WithBrandedProcessingADynamicsLockTakesItsCounterpartsAndRefreshesOnceAtTheEnd) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> sent;
+    links.OnNetBroadcastMirrorCommand = [&](uint16_t Section, uint16_t Sub, int32_t Index, bool Mode1, int32_t Value) {
+        sent.push_back(std::to_string(Section) + "/" + std::to_string(Sub) + " " + std::to_string(Index) + " " +
+                       std::to_string(Value) + (Mode1 ? " mode 1" : ""));
+    };
+    tGroup* inputs = Console()->FindGroup(ctInputs);
+    tChannel& first = *inputs->Items(0);
+    TLiveSecurityForm& f = Open();
+    TouchCell(f, 0, RowOf(f, inputs, nullptr));
+    const int32_t row = RowOf(f, inputs, &first);
+    Session().VantleProcessing = true;
+    TouchCell(f, 6, row);
+    EXPECT_TRUE(first.DataRec.SecureModule(mtDynamics));
+    EXPECT_TRUE(first.DataRec.SecureModule(mtTamblorDyn1));
+    EXPECT_TRUE(first.DataRec.SecureModule(mtTamblorDyn2));
+    const int32_t id = 256 * 65536;
+    EXPECT_EQ(sent, (std::vector<std::string>{"655/5 " + std::to_string(id + 5) + " 2 mode 1",
+                                              "655/5 " + std::to_string(id + 29) + " 2 mode 1",
+                                              "655/4 " + std::to_string(id + 30) + " 2 mode 1"}));
+    Session().VantleProcessing = false;
+    sent.clear();
+    TouchCell(f, 6, row);
+    EXPECT_FALSE(first.DataRec.SecureModule(mtDynamics));
+    EXPECT_TRUE(first.DataRec.SecureModule(mtTamblorDyn1));
+    EXPECT_EQ(sent, (std::vector<std::string>{"655/4 " + std::to_string(id + 5) + " 1 mode 1"}));
+    // The panel goes to the mirrored consoles without the mode-1 flag.
+    sent.clear();
+    CommandList().Execute(LiveSecurityCommandSection, lsLiveSecurityPanel, 0, -1, true);
+    EXPECT_EQ(LiveSecurityForm(), nullptr);
+    EXPECT_EQ(sent, (std::vector<std::string>{"655/0 0 0"}));
 }
 
 TEST_F(LiveSecurity, RestrictionButtonsSetTheirBitInSetupAndAreRefusedInLive) {
