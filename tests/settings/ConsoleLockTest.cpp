@@ -19,6 +19,7 @@
 #include "foundation/Group.h"
 #include "foundation/LiveSecurity.h"
 #include "foundation/SessionState.h"
+#include "foundation/ViewsChanged.h"
 #include "links/NetCon.h"
 #include "platform/PasswordHash.h"
 #include "platform/Timers.h"
@@ -175,6 +176,53 @@ TEST_F(ConsoleLock, UnattendedRemembersTheModeBeforeItAndTheLiveBitFollowsSetupA
     EXPECT_EQ(sent, 0);
 }
 
+TEST_F(ConsoleLock, ThePanelFollowsThePanelRuleAndTheDelayKeepsOnlyTheLastSwitch) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> sent;
+    links.OnNetBroadcastMirrorCommand = [&](uint16_t Section, uint16_t Sub, int32_t, bool Mode1, int32_t Value) {
+        sent.push_back(std::to_string(Section) + "/" + std::to_string(Sub) + " " + std::to_string(Value) +
+                       (Mode1 ? " mode 1" : ""));
+    };
+    struct tStep {
+        int32_t Value;
+        bool Open;
+    };
+    for (const tStep& s : {tStep{-1, true}, tStep{1, true}, tStep{-1, false}, tStep{0, false}, tStep{1, true},
+                           tStep{0, false}, tStep{7, false}}) {
+        ViewsChanged() = false;
+        CommandList().Execute(SecurityCommandSection, scSecurityPanel, 3, s.Value, true);
+        EXPECT_EQ(SecurityForm() != nullptr, s.Open) << s.Value;
+        EXPECT_EQ(ViewsChanged(), s.Value != 7) << s.Value;
+    }
+    // The toggle goes on as what it became; never with the mode-1 flag; an unknown value not at all.
+    EXPECT_EQ(sent, (std::vector<std::string>{"650/0 1", "650/0 1", "650/0 0", "650/0 0", "650/0 1", "650/0 0"}));
+    // The panel starts from the mode held before Unattended.
+    SetSecurityMode(nullptr, scSecurityMode, 0, smLive, false);
+    SetSecurityMode(nullptr, scSecurityMode, 0, smUnattended, false);
+    CommandList().Execute(SecurityCommandSection, scSecurityPanel, 0, 1, false);
+    ASSERT_NE(SecurityForm(), nullptr);
+    EXPECT_EQ(SecurityForm()->NewSecurityMode, smLive);
+    CloseSecurityForms();
+    SetSecurityMode(nullptr, scSecurityMode, 0, smSetup, false);
+
+    // A second delayed switch replaces the first and starts the interval again.
+    tSecurityChangeDelay& d = SecurityChangeDelay();
+    d.Invoke(nullptr, scSetSecurityMode, 1, smUnattended, false);
+    d.Invoke(nullptr, scSecurityMode, 2, smLive, true);
+    EXPECT_EQ(d.ID, scSecurityMode);
+    EXPECT_EQ(d.Index, 2);
+    EXPECT_EQ(d.Value, smLive);
+    EXPECT_TRUE(d.ToNetwork);
+    sent.clear();
+    d.Timer().Fire();
+    EXPECT_EQ(SecurityMode(), smLive);
+    EXPECT_FALSE(d.Pending());
+    EXPECT_EQ(sent, (std::vector<std::string>{"650/1 1 mode 1"}));
+    // A fire after that changes nothing.
+    d.Timer().Fire();
+    EXPECT_EQ(sent.size(), 1u);
+}
+
 TEST_F(ConsoleLock, RestrictionAndModuleLockCommandsFromOSCAndTheRemoteLibraryOnlyTighten) {
     tChannel& first = *Console()->FindGroup(ctInputs)->Items(0);
     tChannel& second = *Console()->FindGroup(ctInputs)->Items(1);
@@ -209,7 +257,9 @@ TEST_F(ConsoleLock, RestrictionAndModuleLockCommandsFromOSCAndTheRemoteLibraryOn
         EXPECT_EQ(first.DataRec.SecureModule(mtFader), c.FirstFader) << name;
         EXPECT_EQ(second.DataRec.SecureModule(mtFader), c.SecondFader) << name;
     }
-    // What a remote source may not loosen stays, from every group and channel ID.
+    // What a remote source may not loosen stays, from every group and channel ID, and the
+    // refusal is logged.
+    testsupport::tLogCapture log;
     LiveSecurityState().Sections = 1u << 5;
     first.DataRec.SetSecureModule(mtFader, true);
     for (tCommandSource s : {S::OSC, S::RemoteLibrary}) {
@@ -221,6 +271,8 @@ TEST_F(ConsoleLock, RestrictionAndModuleLockCommandsFromOSCAndTheRemoteLibraryOn
     }
     EXPECT_EQ(LiveSecurityState().Sections, 1u << 5);
     EXPECT_TRUE(first.DataRec.SecureModule(mtFader));
+    EXPECT_EQ(log.LinesEndingWith("Refused from a remote source: clearing a Live restriction").size(), 4u);
+    EXPECT_EQ(log.LinesEndingWith("Refused from a remote source: unlocking a channel module").size(), 4u);
     // A peer and a macro keep the full rules.
     for (tCommandSource s : {S::Peer, S::Local}) {
         LiveSecurityState().Sections = 1u << 5;
