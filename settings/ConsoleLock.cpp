@@ -171,7 +171,6 @@ void SetSecurityMode(tCommandList* /*Sender*/, uint16_t SubID, int32_t Index, in
         if (SubID == scSetSecurityMode) value = NewMode == smUnattended ? 1 : 2;
         LinkCalls().NetBroadcastMirrorCommand(SecurityCommandSection, SubID, Index, true, value);
     }
-    forms.RemoteLockChanged(CLMode());
 }
 
 void SetSecurityModeCommand(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {

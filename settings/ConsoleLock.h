@@ -35,27 +35,25 @@ inline constexpr char SecurityFileName[] = "ConsoleSecurity.ini";
 // twice as long, up to the limit.
 inline constexpr uint32_t WrongPasswordFirstWaitMs = 250, WrongPasswordLongestWaitMs = 4000;
 
-// The windows the lock changes (forms live above the model). Every method's own body is what
-// happens while nothing is registered: nothing, as in the converter.
+// The windows the lock changes (forms live above the model). While nothing is registered the
+// bodies do nothing and say so in the log once.
 class tConsoleLockFormCalls {
 public:
     virtual ~tConsoleLockFormCalls() = default;
     // The Console Security form opens (no broadcast).
-    virtual void OpenSecurityPanel() {}
+    virtual void OpenSecurityPanel() { NoteUnregisteredCall("ConsoleLock.OpenSecurityPanel"); }
     // Main form, overview screen, surface screens and master faders take Enabled.
-    virtual void EnableScreens(bool /*Enabled*/) {}
+    virtual void EnableScreens(bool /*Enabled*/) { NoteUnregisteredCall("ConsoleLock.EnableScreens"); }
     // The password prompt is made (Show) or allowed to close and closed.
-    virtual void ShowPasswordPrompt(bool /*Show*/) {}
+    virtual void ShowPasswordPrompt(bool /*Show*/) { NoteUnregisteredCall("ConsoleLock.ShowPasswordPrompt"); }
     // Going Live: the edits the restriction set forbids end.
-    virtual void EndLiveEdits(uint32_t /*Restrictions*/) {}
+    virtual void EndLiveEdits(uint32_t /*Restrictions*/) { NoteUnregisteredCall("ConsoleLock.EndLiveEdits"); }
     // After a switch: rights re-checked, the status label, the session notes and the Console
     // Security form refreshed.
-    virtual void SecurityModeChanged() {}
+    virtual void SecurityModeChanged() { NoteUnregisteredCall("ConsoleLock.SecurityModeChanged"); }
     // The restriction set or the secure modules changed; Refresh: the Live restrictions form
     // reads them again when open (else only its buttons).
-    virtual void LiveRestrictionsChanged(bool /*Refresh*/) {}
-    // The remote-control library and the hub's hosted windows hear the mode.
-    virtual void RemoteLockChanged(uint8_t /*Mode*/) {}
+    virtual void LiveRestrictionsChanged(bool /*Refresh*/) { NoteUnregisteredCall("ConsoleLock.LiveRestrictionsChanged"); }
 };
 inline tConsoleLockFormCalls& ConsoleLockFormCalls() { return tUpward<tConsoleLockFormCalls>::Get(); }
 
