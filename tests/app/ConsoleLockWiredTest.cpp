@@ -5,6 +5,7 @@
 
 #include "channel_forms/forms/ChannelNamesCalls.h"
 #include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals.h"
@@ -14,6 +15,8 @@
 #include "io/forms/ChannelNamesForm.h"
 #include "modules/ControlGroup.h"
 #include "settings/ConsoleLock.h"
+#include "session/SessionFormCalls.h"
+#include "settings/forms/LiveSecurityForm.h"
 #include "settings/forms/SecurityForms.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -85,6 +88,19 @@ TEST_F(ConsoleLockWired, UnattendedDisablesTheScreensAndThePromptStaysUsable) {
     EXPECT_TRUE(MainUnit().MainForm->Enabled());
     EXPECT_TRUE(surface.Enabled());
     TouchServices().SurfaceScreenForms[1] = nullptr;
+}
+
+TEST_F(ConsoleLockWired, TheConsoleFormsCloseWithTheConsoleButThePromptStays) {
+    CommandList().Execute(SecurityCommandSection, scSecurityPanel, 0, 1, false);
+    CommandList().Execute(LiveSecurityCommandSection, lsLiveSecurityPanel, 0, 1, false);
+    ASSERT_NE(SecurityForm(), nullptr);
+    ASSERT_NE(LiveSecurityForm(), nullptr);
+    SetSecurityMode(nullptr, scSecurityMode, 0, smUnattended, false);
+    SessionFormCalls().CloseConsoleForms(true);
+    EXPECT_EQ(SecurityForm(), nullptr);
+    EXPECT_EQ(LiveSecurityForm(), nullptr);
+    EXPECT_NE(SecurityPasswordForm(), nullptr);
+    EXPECT_EQ(SecurityMode(), smUnattended);
 }
 
 } // namespace
