@@ -282,7 +282,7 @@ void TSecurityForm::SetupLiveButtonChange(TObject* /*Sender*/) {
 void TSecurityForm::PasswordButtonChange(tPXButton32& Button, uint8_t Type) {
     TPasswordEditForm*& editor = SFTheEditForm();
     if (Button.Value() == 0) {
-        if (editor && editor->PasswordType == Type) editor->Close();
+        if (editor) editor->Close();
         return;
     }
     if (!editor) {
