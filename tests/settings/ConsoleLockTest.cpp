@@ -354,6 +354,15 @@ TEST_F(ConsoleLockFiles, PasswordsAreKeptAsSaltedHashesInTheirOwnFileAndNeverAsT
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
+TEST_F(ConsoleLockFiles, AnUnwritableSecurityFileIsLoggedAndThePasswordStillChanges) {
+    std::filesystem::create_directories(SecurityFilePath());
+    testsupport::tLogCapture log;
+    SetPassword(1, "Cue-9");
+    EXPECT_TRUE(IsLivePassword("Cue-9"));
+    EXPECT_EQ(log.LinesEndingWith("Unable to write to " + SecurityFilePath()).size(), 1u);
+    EXPECT_EQ(AllLines(log).find("Cue-9"), std::string::npos);
+}
+
 TEST_F(ConsoleLockFiles, APeerGivesTheHashItStoredAndItsTextFormIsNotUnderstood) {
     const std::string hash = HashPassword("from-B");
     SetPassword(1, hash, tCommandSource::Peer);
