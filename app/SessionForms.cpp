@@ -61,6 +61,9 @@
 #include "settings/forms/SignalsOverForm.h"
 #include "settings/forms/AudioSyncForm.h"
 #include "settings/forms/DefaultsForm.h"
+#include "settings/forms/SecurityForms.h"
+#include "settings/forms/LiveSecurityForm.h"
+#include "settings/ConsoleLock.h"
 #include "settings/forms/SystemStatusForm.h"
 
 namespace zx {
@@ -111,6 +114,9 @@ public:
         SignalsOverCommand(0, Closes, false);
         AudioSyncPanelCommand(0, Closes, false);
         if (TDefaultsForm* defaults = DefaultsForm()) defaults->Close();
+        // The restrictions grid points into the console; the lock's own prompt stays.
+        CloseSecurityForms();
+        LiveSecurityPanelCommand(nullptr, lsLiveSecurityPanel, 0, Closes, false);
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
         MacroEditorPanelCommand(0, Closes, false);

@@ -102,6 +102,9 @@
 #include "settings/AudioSync.h"
 #include "settings/forms/AudioSyncForm.h"
 #include "settings/forms/DefaultsForm.h"
+#include "settings/forms/SecurityForms.h"
+#include "settings/forms/LiveSecurityForm.h"
+#include "app/ConsoleLockForms.h"
 #include "links/ServiceLinkCalls.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
@@ -756,6 +759,9 @@ void WireProgram() {
     RegisterMacroLinks();
     RegisterSnapshotCalls();
     RegisterConsoleLockCalls();
+    RegisterConsoleLockForms();
+    RegisterSecurityPanelCommand();
+    RegisterLiveSecurityPanelCommand();
     // The MIDI activity frames light their lamps for every message sent.
     static tSubscription midiLamps;
     midiLamps = MIDIActivity().Subscribe([](int32_t Port, bool Transmit) { ShowMIDIActivity(Port, Transmit); });

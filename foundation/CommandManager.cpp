@@ -102,6 +102,19 @@ pCommandRec tCommandList::Command(int anIndex) const {
     return (anIndex >= 0 && anIndex < Count()) ? Items(anIndex) : nullptr;
 }
 
+namespace {
+tCommandSource& SourceNow() {
+    static tCommandSource s = tCommandSource::Local;
+    return s;
+}
+} // namespace
+
+tCommandSource CurrentCommandSource() { return SourceNow(); }
+
+tCommandSourceScope::tCommandSourceScope(tCommandSource Source) : FBefore(SourceNow()) { SourceNow() = Source; }
+
+tCommandSourceScope::~tCommandSourceScope() { SourceNow() = FBefore; }
+
 void tCommandList::Execute(uint16_t anID, uint16_t aSubID, int32_t anIndex, int32_t aValue, bool ToNetwork) {
     pCommandRec r = Find(anID, aSubID);
     if (!r || !r->Process) return;

@@ -95,6 +95,22 @@ private:
     pCommandRec Insert(std::unique_ptr<tCommandRec> rec);
 };
 
+// Where the commands being executed came from. Handlers that must not take everything from
+// every source (the console lock) ask it; commands a handler executes in turn keep the source.
+enum class tCommandSource : uint8_t { Local, Peer, OSC, RemoteLibrary };
+tCommandSource CurrentCommandSource();
+// Marks the commands executed while it lives as coming from the source.
+class tCommandSourceScope {
+public:
+    explicit tCommandSourceScope(tCommandSource Source);
+    ~tCommandSourceScope();
+    tCommandSourceScope(const tCommandSourceScope&) = delete;
+    tCommandSourceScope& operator=(const tCommandSourceScope&) = delete;
+
+private:
+    tCommandSource FBefore;
+};
+
 // The one registry, created on first use (capacity 1024, "CommandList").
 void EnsureCommandList();
 tCommandList& CommandList();

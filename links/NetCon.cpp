@@ -851,8 +851,11 @@ void NetReceiveMessage(int32_t Index, const tNetMessage& m) {
                                                     static_cast<int32_t>(m.Word(16)));
             return;
         }
-        CommandList().Execute(Word16(m, 10), Word16(m, 7), static_cast<int32_t>(m.Word(12)),
-                              static_cast<int32_t>(m.Word(16)), false);
+        {
+            const tCommandSourceScope fromPeer(tCommandSource::Peer);
+            CommandList().Execute(Word16(m, 10), Word16(m, 7), static_cast<int32_t>(m.Word(12)),
+                                  static_cast<int32_t>(m.Word(16)), false);
+        }
         return;
     case 2:
     case 3:
@@ -863,7 +866,10 @@ void NetReceiveMessage(int32_t Index, const tNetMessage& m) {
             NetMonitorCalls().ReceiveMonitorCommandText(Word16(m, 10), Word16(m, 7), static_cast<int32_t>(m.Word(12)), text);
             return;
         }
-        CommandList().ExecuteText(Word16(m, 10), Word16(m, 7), static_cast<int32_t>(m.Word(12)), text, false);
+        {
+            const tCommandSourceScope fromPeer(tCommandSource::Peer);
+            CommandList().ExecuteText(Word16(m, 10), Word16(m, 7), static_cast<int32_t>(m.Word(12)), text, false);
+        }
         return;
     case 8: {
         tController* c = ControllerOf(&m.Bytes[7]);

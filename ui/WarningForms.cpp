@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "foundation/ConsoleLockCalls.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/WarningPopUps.h"
@@ -229,32 +228,9 @@ bool CheckLiveSecurity(tIndicator32* Control, uint8_t Section, int32_t Screen) {
     return false;
 }
 
-namespace {
-
-class tConsoleLock : public tConsoleLockCalls {
-public:
-    void SetSecurityModeStart() override {
-        ControllerSettings().ConsoleLockState = LockLiveSecurity;
-        if (!ConsoleLockChanged().Empty()) ConsoleLockChanged().Announce();
-    }
-    bool CheckLiveSecurity(tController* Control, int32_t Section, int32_t Screen) override {
-        if (zx::CheckLiveSecurity(nullptr, static_cast<uint8_t>(Section), Screen)) return true;
-        // A refused control goes back to 0 on this console only.
-        if (Control) Control->SetOutputValue(true, true, 0.0f);
-        return false;
-    }
-};
-
-} // namespace
-
 tListenerList<>& ConsoleLockChanged() {
     static tListenerList<> l("console lock changed");
     return l;
-}
-
-void RegisterConsoleLockCalls() {
-    static tConsoleLock lock;
-    tUpward<tConsoleLockCalls>::Register(&lock);
 }
 
 [[maybe_unused]] const bool WarningFormsResetRegistered = RegisterUnitReset("WarningForms", [] {

@@ -49,8 +49,6 @@ int32_t ShowNumberedWarning(const std::string& Message, int32_t Screen);
 // False (after one pop-up and a reset of the control) when live security refuses the section.
 bool CheckLiveSecurity(tIndicator32* Control, uint8_t Section, int32_t Screen);
 bool LiveSecurityAllows(uint8_t Section);
-// The console lock as the console model asks it (tConsoleLockCalls), for the composition root.
-void RegisterConsoleLockCalls();
 // The console lock's state changed (ControllerSettings().ConsoleLockState): forms that allow
 // edits by the lock re-check their rights.
 tListenerList<>& ConsoleLockChanged();

@@ -237,6 +237,14 @@ void TEdit::SetMaxLength(int32_t Value) {
     LineEditOf(*this)->setMaxLength(Value > 0 ? Value : 32767);
 }
 
+void TEdit::SetPasswordChar(char Value) {
+    FPasswordChar = Value;
+    QLineEdit* e = LineEditOf(*this);
+    e->setEchoMode(Value != 0 ? QLineEdit::Password : QLineEdit::Normal);
+    e->setStyleSheet(Value != 0 ? QString("lineedit-password-character: %1").arg(int(static_cast<unsigned char>(Value)))
+                                : QString());
+}
+
 bool TEdit::Modified() const { return LineEditOf(*this)->isModified(); }
 
 void TEdit::SetModified(bool Value) { LineEditOf(*this)->setModified(Value); }

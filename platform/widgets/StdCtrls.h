@@ -98,6 +98,9 @@ public:
     void SetText(const std::string& Value);
     int32_t MaxLength() const { return FMaxLength; }
     void SetMaxLength(int32_t Value);   // 0 = no limit
+    // Shown for every character instead of it (0: the text itself); Text() is unchanged.
+    char PasswordChar() const { return FPasswordChar; }
+    void SetPasswordChar(char Value);
     // Set when the person changed the text since the last SetModified(false).
     bool Modified() const;
     void SetModified(bool Value);
@@ -113,6 +116,7 @@ public:
 
 private:
     int32_t FMaxLength = 0;
+    char FPasswordChar = 0;
     TFormBorderStyle FBorderStyle = bsSingle;
 };
 

@@ -100,6 +100,7 @@
 #include "expanded_forms/forms/ChannelCopyCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
 #include "settings/SystemCommands.h"
+#include "settings/ConsoleLock.h"
 #include "settings/forms/SystemStatusForm.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 #include "links/SurfaceLinkCalls.h"
@@ -237,6 +238,17 @@ const tWiring kWiring[] = {
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, true},
     {"tSnapshotRecallCalls", &tUpward<tSnapshotRecallCalls>::IsRegistered, true},
     {"tConsoleLockCalls", &tUpward<tConsoleLockCalls>::IsRegistered, true},
+    {"tConsoleLockFormCalls", &tUpward<tConsoleLockFormCalls>::IsRegistered, true},
+    {"console lock commands",
+     [] {
+         for (uint16_t sub : {scSecurityPanel, scSecurityMode, scSetPassword, scSetSecurityMode})
+             if (!CommandList().Find(SecurityCommandSection, sub)) return false;
+         for (uint16_t sub : {lsLiveSecurityPanel, lsChangeLiveRestriction, lsChannelsLiveRestriction,
+                              lsChannelsLiveRestrictionNoRefresh})
+             if (!CommandList().Find(LiveSecurityCommandSection, sub)) return false;
+         return true;
+     },
+     true},
     {"insert-rack services", &tUpward<tCargoRackServices>::IsRegistered, true},
     {"effect presets list", &tUpward<tFXPresetList>::IsRegistered, true},
     {"players list services", &tUpward<tListServices>::IsRegistered, true},

@@ -174,4 +174,27 @@ TEST_F(CommandManager, TextCommandsTakeTheirTextAndNumericOnesIgnoreIt) {
     EXPECT_EQ(captured, std::vector<std::string>{"Text"});
 }
 
+TEST_F(CommandManager, CommandsAHandlerRunsKeepTheSourceAndTheSourceEndsWithItsScope) {
+    tCommandList& list = CommandList();
+    std::vector<tCommandSource> seen;
+    list.CreateItem(900, 1, "Inner", 0, [&](tCommandList*, uint16_t, int32_t, int32_t, bool) {
+        seen.push_back(CurrentCommandSource());
+    }, 0, 1);
+    list.CreateItem(900, 0, "Outer", 0, [&](tCommandList* L, uint16_t, int32_t, int32_t, bool) {
+        seen.push_back(CurrentCommandSource());
+        L->Execute(900, 1, 0, 0, false);
+    }, 0, 1);
+    {
+        const tCommandSourceScope peer(tCommandSource::Peer);
+        {
+            const tCommandSourceScope osc(tCommandSource::OSC);
+            list.Execute(900, 0, 0, 0, false);
+        }
+        list.Execute(900, 1, 0, 0, false);
+    }
+    list.Execute(900, 1, 0, 0, false);
+    EXPECT_EQ(seen, (std::vector<tCommandSource>{tCommandSource::OSC, tCommandSource::OSC, tCommandSource::Peer,
+                                                 tCommandSource::Local}));
+}
+
 }  // namespace zx::test_CommandManagerTest

@@ -478,6 +478,10 @@ const std::vector<std::string>& CoveredUnits() {
         // the channel types chosen for defaults and their undo snapshot, kept for the run, and
         // the open defaults form
         "ChannelDefaults", "DefaultsForm",
+        // the console lock's previous mode, password hashes and wrong tries (the mode itself is
+        // the controller settings'), its open forms and the restriction grid's unfolded groups:
+        // console settings and windows, which no load touches
+        "ConsoleLock", "SecurityForms", "LiveSecurityForm",
         // the open spill sets form and the channel types it lists unfolded, and the open session
         // file browser, which no load touches
         "SpillSetsForm", "LoadSessionForm",
