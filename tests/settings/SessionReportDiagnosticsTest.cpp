@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/WireProgram.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Globals.h"
@@ -306,6 +307,7 @@ TEST(SessionReportDiagnosticsTest, TheConsoleNetworkBlockShowsThisConsoleAndEach
 }
 
 TEST(SessionReportDiagnosticsTest, TwoNetworkedConsolesShowTheirAddressesAndTheReceiveQueue) {
+    WireProgram();
     OptionValues().Network = true;
     Globals().ConsoleLongName = "Solvane5";
     testsupport::tNetConsoles consoles;
