@@ -452,6 +452,18 @@ uint16_t NetListenPort() {
     return link ? link->Listener.LocalPort() : 0;
 }
 
+std::string NetListenAddress() {
+    const auto& link = NetState().Link;
+    return link ? link->Listener.LocalAddress() : std::string();
+}
+
+uint8_t NetReceiveQueueFill() {
+    const auto& s = NetState();
+    if (!s.Link || !s.NetConnected) return 0;
+    std::lock_guard lock(s.Link->Inbox->Lock);
+    return static_cast<uint8_t>(std::min<size_t>(255, s.Link->Inbox->Items.size() * 256 / NetInboxCapacity));
+}
+
 void NetSuspendReceive() {
     if (const auto& link = NetState().Link) link->Suspended = true;
 }

@@ -82,6 +82,12 @@ bool NetStart(const std::string& Interface, uint16_t Port);
 void NetStop();
 // The listener's port while the network runs, else 0.
 uint16_t NetListenPort();
+// The address the listener is bound to while the network runs ("0.0.0.0" for every
+// interface), else "".
+std::string NetListenAddress();
+// Messages received and waiting for the main thread, in 256ths of the inbox (at most 255);
+// 0 while not connected.
+uint8_t NetReceiveQueueFill();
 // Messages received from the peer and not yet acted on are dropped.
 void NetDropReceived(int32_t Index);
 // The network thread takes nothing new in until resumed; neither call waits for the thread.

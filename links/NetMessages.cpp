@@ -341,6 +341,15 @@ uint8_t NetPeersMaxState() {
     return static_cast<uint8_t>(std::min<size_t>(255, most * 256 / NetPeerQueueCapacity));
 }
 
+uint8_t NetPeerQueueFill(int32_t Index) {
+    auto& list = NetState().PeerList;
+    if (!list) return 0;
+    std::lock_guard lock(list->Lock);
+    if (Index < 0 || Index >= static_cast<int32_t>(list->Peers.size())) return 0;
+    const auto& queue = list->Peers[static_cast<size_t>(Index)]->Queue;
+    return static_cast<uint8_t>(std::min<size_t>(255, queue ? queue->size() * 256 / NetPeerQueueCapacity : 0));
+}
+
 bool NetPartnerMirrored() {
     const auto& list = NetState().PeerList;
     for (int32_t i = 0; list && i < static_cast<int32_t>(list->Peers.size()); ++i)

@@ -176,6 +176,8 @@ tNetPeer* NetListItem(int32_t Index);
 int32_t FindPeerByIP(uint32_t Address);
 // The fullest output queue of any peer, in 256ths of its capacity.
 uint8_t NetPeersMaxState();
+// The peer's output queue fill, in 256ths of its capacity (at most 255); 0 outside the list.
+uint8_t NetPeerQueueFill(int32_t Index);
 bool NetPartnerMirrored();
 // A connected peer has a transfer whose deadline is not zero.
 bool NetFileTransferActive();

@@ -1,16 +1,26 @@
 // The session report's diagnostics section: the console's hardware state as lines of text.
+#include <cctype>
 #include <cstdio>
 #include <string>
 
 #include "links/DualSwitchers.h"
 #include "links/EngineMessenger.h"
 #include "links/EngineReceive.h"
+#include "links/KPXCards.h"
 #include "links/KestrinHost.h"
 #include "links/LocalIOInterface.h"
 #include "links/Metering.h"
+#include "links/NetCon.h"
+#include "links/NetMessages.h"
 #include "links/Optocore.h"
 #include "foundation/IOServices.h"
 #include "foundation/EngineServices.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals.h"
+#include "foundation/Globals_Ports.h"
+#include "foundation/SocketMap.h"
+#include "platform/HostAddress.h"
+#include "settings/Options.h"
 #include "settings/DiagnosticsReport.h"
 #include "settings/SessionReport.h"
 #include "surfaces/SurfaceMessenger.h"
@@ -132,6 +142,48 @@ void ReportEngineCode(tReportWriter& W) {
     W.AddLine("");
 }
 
+void ReportKPXCards(tReportWriter& W) {
+    for (int32_t slot = 0; slot < KPXSlotCount; ++slot) {
+        const tKPXCard* card = KPXCard(slot);
+        if (!card) continue;
+        std::string text;
+        if (card->CardType != 0) {
+            std::string name = RackKindName(static_cast<uint8_t>(card->CardType + 20));
+            name = name.size() > 4 ? name.substr(4, 5) : "";
+            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            // The card's version byte and temperature are not kept by the card link: they
+            // read as never reported.
+            const uint32_t rate = card->RateIndex < card->SampleRates.size() ? card->SampleRates[card->RateIndex] : 0;
+            text = name + "  (v0 " + card->VersionText + "), 0" + DiagDegrees + ", " + std::to_string(rate / 1000) +
+                   "kHz";
+        }
+        W.AddLine("KPX " + std::to_string(slot + 1) + ": " + text);
+    }
+}
+
+void ReportIODevices(tReportWriter& W) {
+    W.Heading("I/O Devices\tdevice\tport\tcode\t", fsUnderline);
+    const tConsole* console = Console();
+    for (int32_t r = 1; r < RackCount; ++r) {
+        const tRackRec& rack = Rack(r);
+        if (rack.PortCode == 0 || rack.StreamCode == 0) continue;
+        std::string name = console ? console->GetRackNumberName(r) : std::to_string(r);
+        if (name.size() > 3) {
+            if (name.size() < 9) name.resize(9, ' ');
+        } else {
+            name += "\t";
+        }
+        std::string line = name + "\t" + RackKindName(rack.Kind) + "\t" + RackPortName(rack.PortCode, false, false) +
+                           ", " + std::to_string(rack.StreamCode) + "ch\t";
+        // The rack record keeps no code date, so a linked rack shows an empty one.
+        line += RackLinkState(r) == 1 ? "OK, \t" : "\t\t\t";
+        W.AddLine(line);
+    }
+    W.AddLine("");
+    ReportKPXCards(W);
+    W.AddLine("");
+}
+
 std::string DiagTwoDigits(int32_t Value) {
     char text[16];
     std::snprintf(text, sizeof text, "%.2d", Value);
@@ -159,7 +211,7 @@ void ReportOptocoreLoop(tReportWriter& W, int32_t Loop, bool BothLoops) {
         line += "\t";
         line += b[4] < '!' ? ' ' : static_cast<char>(b[4]);
         line += DiagTwoDigits(b[5]) + "-" + DiagTwoDigits(b[7] + 1) + DiagTwoDigits(b[6]) + "\t";
-        // Whether a device hears both loop directions is not kept by the loop's records.
+        if ((d.Flags & 0x03) == 0x03) line += "loop OK, ";
         if (d.Flags & standby) line += "asleep";
         else if (OptocoreFlagsActive(d.Flags)) line += "active";
         W.AddLine(line);
@@ -176,6 +228,51 @@ void ReportOptocore(tReportWriter& W) {
     if (both || secondAlone) ReportOptocoreLoop(W, 1, both);
 }
 
+std::string DiagDotted(uint32_t NetworkOrder) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&NetworkOrder);
+    return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." + std::to_string(b[3]);
+}
+
+// The address the console network listens on; listening on every interface, the machine's own.
+std::string DiagConsoleAddress() {
+    std::string address = NetListenAddress();
+    if (address == "0.0.0.0") {
+        std::string mask;
+        HostNetworkAddress(address, mask);
+    }
+    return address;
+}
+
+void ReportConsoleNetwork(tReportWriter& W) {
+    if (!OptionValues().Network) return;
+    W.Heading("Console Network", fsUnderline);
+    W.AddLine("this console");
+    const tNetState& net = NetState();
+    const bool offline = IOServices().OfflineMode != 0;
+    std::string line = "\t" + Globals().ConsoleLongName + (offline ? " remote" : "") + " (" +
+                       ConsoleIdentity().SerialNumber + ")";
+    if (const std::string address = DiagConsoleAddress(); !address.empty()) line += "  [" + address + "]";
+    if (net.NetMirrored) line += ", Mirrored";
+    else if (net.NetConnected) line += ", Connected";
+    if (!offline && IOServices().AudioMaster) line += ", Master";
+    if (const uint8_t rx = NetReceiveQueueFill(); rx != 0) line += ", RxQ " + DiagFill(rx) + "% full";
+    W.AddLine(line);
+    W.AddLine("connections");
+    const int32_t count = net.PeerList ? static_cast<int32_t>(net.PeerList->Peers.size()) : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const tNetPeer* peer = NetListItem(i);
+        if (!peer) continue;
+        std::string p = "\t" + peer->Name + " (" + peer->Description + ")";
+        if (peer->Connection && peer->Connection->Active()) p += "  [" + DiagDotted(peer->Address) + "]";
+        if (peer->MirroredByPeer) p += ", Mirrored";
+        else if (peer->Connected) p += ", Connected";
+        if (peer->AudioMaster == 1) p += ", Master";
+        if (const uint8_t tx = NetPeerQueueFill(i); tx != 0) p += ", TxQ " + DiagFill(tx) + "% full";
+        W.AddLine(p);
+    }
+    W.AddLine("");
+}
+
 } // namespace
 
 void ReportDiagnostics(tReportWriter& W) {
@@ -188,7 +285,9 @@ void ReportDiagnostics(tReportWriter& W) {
     ReportSurfacePorts(W);
     ReportEngineEnvironment(W);
     ReportEngineCode(W);
+    ReportIODevices(W);
     ReportOptocore(W);
+    ReportConsoleNetwork(W);
 }
 
 } // namespace zx

@@ -6,15 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "app/WireProgram.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
+#include "foundation/Globals.h"
+#include "foundation/SocketMap.h"
 #include "foundation/IOServices.h"
 #include "links/DualSwitchers.h"
 #include "links/EngineReceive.h"
+#include "links/KPXCards.h"
 #include "links/KestrinHost.h"
 #include "links/LocalIOInterface.h"
+#include "links/NetMessages.h"
+#include "settings/Options.h"
 #include "settings/DiagnosticsReport.h"
 #include "settings/SessionReport.h"
 #include "surfaces/SurfaceMessenger.h"
+#include "tests/NetConsolesSupport.h"
+#include "tests/TestConsole.h"
 
 namespace zx::test_SessionReportDiagnosticsTest {
 
@@ -80,6 +89,19 @@ struct tLinks {
     }
 };
 
+// The lines of the block headed Heading, up to and with its closing empty line (the heading's
+// own two lines included); empty when there is no such block.
+std::vector<std::string> Block(const std::vector<std::string>& Lines, const std::string& Heading) {
+    auto at = std::find(Lines.begin(), Lines.end(), Heading);
+    if (at == Lines.end()) return {};
+    auto end = at + 3;
+    // A block may hold one empty line of its own before its end (the I/O devices' KPX part).
+    while (end != Lines.end() && !end->empty()) ++end;
+    if (Heading.rfind("I/O Devices", 0) == 0 && end != Lines.end())
+        for (++end; end != Lines.end() && !end->empty(); ++end) {}
+    return std::vector<std::string>(at, end == Lines.end() ? end : end + 1);
+}
+
 } // namespace
 
 TEST(SessionReportDiagnosticsTest, TheSectionReadsAsWrittenOutByHand) {
@@ -108,6 +130,9 @@ TEST(SessionReportDiagnosticsTest, TheSectionReadsAsWrittenOutByHand) {
         "",
         "Meter Count 0",
         "Engine stopped, 3 errors",
+        "",
+        "I/O Devices\tdevice\tport\tcode\t", "", "",
+        "",
         "",
     };
     EXPECT_EQ(DiagnosticsLines(true), expected);
@@ -162,6 +187,146 @@ TEST(SessionReportDiagnosticsTest, OptocoreLoopsAreReportedAsTheLoopsInUseSay) {
                                         [](const std::string& l) { return l.rfind("Optocore Loop", 0) == 0; });
         EXPECT_EQ(std::vector<std::string>(first, lines.end()), c.Tail) << c.Name;
     }
+}
+
+TEST(SessionReportDiagnosticsTest, TheIODevicesListTheRacksOnAPortAndTheKPXCards) {
+    auto console = testsupport::NewConsole(testsupport::ConsoleRecOf({}));
+    ConsoleMapGlobals().Console = console.get();
+    ASSERT_NE(console->FindGroup(31), nullptr);
+    console->FindGroup(31)->Name = "Stage";
+    const struct {
+        int32_t Number;
+        uint8_t Kind, Port, Channels, State;
+    } racks[] = {
+        {3, 2, 1, 56, rsLinked | rsPresent},   // linked and present: OK
+        {7, 1, 2, 32, rsLinked},               // linked, not present: link lost
+        {9, 2, 0, 56, rsLinked | rsPresent},   // no port: not listed
+        {10, 2, 3, 0, rsLinked | rsPresent},   // no channels: not listed
+        {12, 20, 32, 64, 0},                   // never linked: no state
+    };
+    for (int32_t r = 1; r < RackCount; ++r) Rack(r) = tRackRec{};   // the table's default racks
+    for (const auto& r : racks) {
+        tRackRec& rack = Rack(r.Number);
+        rack.Kind = r.Kind;
+        rack.PortCode = r.Port;
+        rack.StreamCode = r.Channels;
+        rack.State = r.State;
+    }
+    const std::vector<std::string> racksOnly = {
+        "I/O Devices\tdevice\tport\tcode\t", "", "",
+        "3:Stage  \tZX Rack\tMADI 1, 56ch\tOK, \t",
+        "7:\t\tCorvRack\tMADI 2, 32ch\t\t\t\t",
+        "12:\t\tBrannoc\tKPX 1, 64ch\t\t\t\t",
+        "", "",
+    };
+    EXPECT_EQ(Block(DiagnosticsLines(true), "I/O Devices\tdevice\tport\tcode\t"), racksOnly);
+
+    // A card of type 31 (rack kind 51) and an empty second slot.
+    KPXCards()[0] = std::make_unique<tKPXCard>();
+    KPXCards()[0]->CardType = 31;
+    KPXCards()[0]->VersionText = "2.1.4";
+    KPXCards()[0]->SampleRates = {44100, 96000};
+    KPXCards()[0]->RateIndex = 1;
+    KPXCards()[1] = std::make_unique<tKPXCard>();
+    KPXCards()[1]->PortIndex = 1;
+    std::vector<std::string> withCards = racksOnly;
+    withCards.pop_back();
+    withCards.push_back("KPX 1: DANTE  (v0 2.1.4), 0\xB0" "C, 96kHz");
+    withCards.push_back("KPX 2: ");
+    withCards.push_back("");
+    EXPECT_EQ(Block(DiagnosticsLines(true), "I/O Devices\tdevice\tport\tcode\t"), withCards);
+    ConsoleMapGlobals().Console = nullptr;
+}
+
+TEST(SessionReportDiagnosticsTest, AnOptocoreDeviceHearingBothLoopDirectionsIsLoopOK) {
+    tIOServices& io = IOServices();
+    io.OptocoreLoop = true;
+    io.OptocoreUsesLoop1 = true;
+    const struct {
+        uint8_t Flags;
+        const char* Line;
+    } cases[] = {
+        {0x01, "01: KPX       \t\t 00-0100\tactive"},
+        {0x03, "01: KPX       \t\t 00-0100\tloop OK, active"},
+        {0x07, "01: KPX       \t\t 00-0100\tloop OK, asleep"},
+        {0x05, "01: KPX       \t\t 00-0100\tasleep"},
+    };
+    for (const auto& c : cases) {
+        io.OptocoreDevices[0][0].DeviceCode = 50;
+        io.OptocoreDevices[0][0].Flags = c.Flags;
+        const std::vector<std::string> expected = {"Optocore Loop\th/w, f/w version\tserial number\tstatus\t", "", "",
+                                                   c.Line, ""};
+        EXPECT_EQ(Block(DiagnosticsLines(true), expected[0]), expected) << int(c.Flags);
+    }
+}
+
+TEST(SessionReportDiagnosticsTest, TheConsoleNetworkBlockShowsThisConsoleAndEachPeer) {
+    Globals().ConsoleLongName = "Solvane5";
+    ConsoleIdentity().SerialNumber = "S-100";
+    tNetState& net = NetState();
+    net.PeerList = std::make_unique<tNetPeerList>();
+    auto peer = [&](const char* Name, const char* Type, bool Connected, bool Mirrored, uint8_t Master, size_t Queued) {
+        auto p = std::make_unique<tNetPeer>();
+        p->Name = Name;
+        p->Description = Type;
+        p->Connected = Connected;
+        p->MirroredByPeer = Mirrored;
+        p->AudioMaster = Master;
+        p->Queue = std::make_unique<std::deque<pNetMessage>>();
+        for (size_t i = 0; i < Queued; ++i) p->Queue->push_back(NewNetMessage(0, 4));
+        net.PeerList->Peers.push_back(std::move(p));
+    };
+    peer("Console B", "Solvane8", true, false, 1, 8);   // 8 of 1024: fill 2
+    peer("Remote 1", "Remote", true, true, 0, 0);
+    peer("Spare", "Solvane5", false, false, 0, 1020);   // fill 255
+    const struct {
+        const char* Name;
+        bool Enabled, Connected, Mirrored, Master;
+        uint8_t Offline;
+        const char* Self;
+    } cases[] = {
+        {"network disabled", false, true, false, true, 0, nullptr},
+        {"connected master", true, true, false, true, 0, "\tSolvane5 (S-100), Connected, Master"},
+        {"mirrored standby", true, true, true, false, 0, "\tSolvane5 (S-100), Mirrored"},
+        {"an offline remote is no master", true, false, false, true, 1, "\tSolvane5 remote (S-100)"},
+    };
+    for (const auto& c : cases) {
+        OptionValues().Network = c.Enabled;
+        net.NetConnected = c.Connected;
+        net.NetMirrored = c.Mirrored;
+        IOServices().AudioMaster = c.Master;
+        IOServices().OfflineMode = c.Offline;
+        std::vector<std::string> expected;
+        if (c.Self)
+            expected = {"Console Network", "", "", "this console", c.Self, "connections",
+                        "\tConsole B (Solvane8), Connected, Master, TxQ 0.78% full",
+                        "\tRemote 1 (Remote), Mirrored",
+                        "\tSpare (Solvane5), TxQ 100.00% full", ""};
+        EXPECT_EQ(Block(DiagnosticsLines(true), "Console Network"), expected) << c.Name;
+    }
+}
+
+TEST(SessionReportDiagnosticsTest, TwoNetworkedConsolesShowTheirAddressesAndTheReceiveQueue) {
+    WireProgram();
+    OptionValues().Network = true;
+    Globals().ConsoleLongName = "Solvane5";
+    testsupport::tNetConsoles consoles;
+    ASSERT_TRUE(consoles.Connect());
+    const auto networkOfA = [&] { return consoles.On(consoles.A, [] { return Block(DiagnosticsLines(true), "Console Network"); }); };
+    EXPECT_EQ(networkOfA(), (std::vector<std::string>{"Console Network", "", "", "this console",
+                                                      "\tSolvane5 ()  [127.0.0.1], Connected", "connections",
+                                                      "\tConsole B ()  [127.0.0.1], Connected", ""}));
+    // B says 32 times that it is the audio master; while A has not acted on them they fill
+    // 32 of its 4096 inbox places (2 of 256).
+    consoles.On(consoles.B, [] {
+        for (int i = 0; i < 32; ++i) NetSendAudioMasterStatus(1);
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (consoles.On(consoles.A, [] { return NetReceiveQueueFill(); }) < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(networkOfA()[4], "\tSolvane5 ()  [127.0.0.1], Connected, RxQ 0.78% full");
+    ASSERT_TRUE(testsupport::tNetConsoles::Wait([&] { return consoles.A.PeerList->Peers[0]->AudioMaster == 1; }));
+    EXPECT_EQ(networkOfA()[6], "\tConsole B ()  [127.0.0.1], Connected, Master");
 }
 
 } // namespace zx::test_SessionReportDiagnosticsTest
