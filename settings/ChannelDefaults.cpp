@@ -125,7 +125,10 @@ void SetDefaults(const tModuleTypeSet& Modules, const tControllerNumberSet& Cont
 void JoinChannelDefaultsToSession() {
     static tSubscription closing;
     // Its channel snapshots point into the console and the snapshot store of that session.
-    closing = ConsoleSessionClosing().Subscribe([] { DefaultsUndoSnapshot().reset(); });
+    // Only an existing part: making one here would leave it behind in a restarted session.
+    closing = ConsoleSessionClosing().Subscribe([] {
+        if (tDefaultsUndoPart* part = Session().FindPart<tDefaultsUndoPart>()) part->Snapshot.reset();
+    });
 }
 
 void DefaultsUndoCommand(int32_t Value, bool PassOn) {
