@@ -3,11 +3,16 @@
 // hub's switches and marks. The hub window shows the log and sets the switches; without a
 // window, log lines go to the message procedure.
 #include <cstdint>
+#include <map>
+#include <span>
 #include <string>
 
+#include "external/RemoteRecords.h"
 #include "foundation/Listeners.h"
 
 namespace zx {
+
+class tController;
 
 // Log levels, lowest first.
 inline constexpr int32_t RemoteLogMessage = 0;
@@ -66,5 +71,62 @@ void RemoteLog(const std::string& Text, int32_t Level, const std::string& Source
 void RemoteHubLog(int32_t Level, const std::string& Text);
 // Every line handed to the log, before the hub's filters (tests and diagnostics listen).
 tListenerList<const tRemoteLogLine&>& RemoteLogLines();
+// Unless overridden, hub logging stops while a session is built.
+void SetSessionBuildLogging(bool Value);
+// The console's short name of a channel type 1 to 24, else "Invalid type %d".
+std::string RemoteChannelTypeName(int32_t Type);
+
+// ---- Loading ----
+
+// The start-up entry: does nothing unless the interface is wanted and not loaded yet; loads the
+// program folder's library, creates the interface and says so on the hub, in the log and, for a
+// missing file or a wrong version, in a pop-up.
+void LoadRemoteDLLWrapper();
+// Creates the interface with the console's callback tables.
+void CallCreateRemoteInterface();
+// The hub's button: the interface is deleted and the console stops sending (the library stays
+// bound, so that a load creates the interface again).
+void UnloadRemoteDLL();
+// The hub shows the loaded state again.
+void RefreshRemoteStatus();
+// The video ports the library mapped, by its key; made on the first load and kept.
+std::map<int32_t, tVideoDataRec>& RemoteVideoInputMap();
+std::map<int32_t, tVideoDataRec>& RemoteVideoOutputMap();
+bool RemoteVideoMapsExist();
+
+// ---- What the console sends (each nothing until the interface is loaded) ----
+
+void SendRemoteCommand(int32_t ID, int32_t SubID, int32_t Index, int32_t Value);
+void SendRemoteStringCommand(int32_t ID, int32_t SubID, int32_t Index, const std::string& Text);
+// Command 2800 / 4: the band of a changed EQ or dynamics controller on a channel form's screen.
+void RemoteSendBandChange(const tController& Controller, int32_t Screen);
+void RemoteSendProcessingView(int32_t Index, int32_t Value);
+// A changed controller of a channel, unless the hub holds it back.
+bool IsRemoteUnblockedController(const tController& Controller);
+void SendRemoteControllerChange(const tController& Controller);
+// The meter list's mapping, its meter words and its send.
+void RemoteStartMeterMapping();
+void MapRemoteChannelMeters(const tController& Meter, int32_t MeterIndex);
+void RemoteFinishMeterMapping();
+void RemoteReceiveMeterDataBlock(std::span<const uint32_t> Words);
+void RemoteSendMeters();
+void QueueRemoteControllerMeter(const tController& Meter);
+void RemoteSwitchActiveBank(int32_t Surface);
+void RemoteStripSelected(int32_t Surface, int32_t Layer, int32_t Bank, int32_t Strip);
+void MarkRemoteLayoutChanged(const std::string& Source);
+void MarkRemoteIOChanged();
+// Security mode 2 is Unattended.
+void RemoteConsoleLockChanged(int32_t SecurityMode);
+void ReportABChange(bool Primary, bool Store, const std::string& Source);
+void CheckABStatus();
+// A session load (or a new session, which the console announces the same way) starts; the
+// build's end sends what it held back.
+void RemoteSessionLoadStarts();
+void SendPendingRemoteSessionEvent();
+void StartRemoteVideo(const std::string& Address);
+void StopRemoteVideo();
+
+// The hub's calls for the layers below and its hearing of controller changes (program start).
+void RegisterRemoteHub();
 
 } // namespace zx

@@ -327,7 +327,7 @@ const tWiring kWiring[] = {
     {"tEncoderFormCalls", &tUpward<tEncoderFormCalls>::IsRegistered, true},
     {"tMacroFormCalls", &tUpward<tMacroFormCalls>::IsRegistered, true},
     {"tChMacroEditorCalls", &tUpward<tChMacroEditorCalls>::IsRegistered, true},
-    {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
+    {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, true},
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
