@@ -14,6 +14,7 @@
 #include "expanded_forms/forms/AuxToMasters.h"
 #include "external/ExternalKlang.h"
 #include "external/ExternalMaster.h"
+#include "external/RemoteDLLHub.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
@@ -31,6 +32,7 @@ public:
     void ExternalMuteTouched(uint16_t ChannelID) override {
         if (tExternalMasterControl* m = ExternalMaster()) m->MuteTouched(ChannelID);
     }
+    void SendRemoteConsoleOvers() override { zx::SendRemoteConsoleOvers(); }
 };
 
 class tKlangForms : public tKlangFormCalls {

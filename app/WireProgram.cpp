@@ -5,6 +5,7 @@
 #include "external/WavesLink.h"
 #include "external/forms/FourierPluginForm.h"
 #include "external/forms/ExternalControlForm.h"
+#include "external/forms/RemoteDLLHub.h"
 #include "external/forms/FourierSettings.h"
 #include "external/forms/ChannelExternalLISA.h"
 #include "app/ExternalPanelOpener.h"
@@ -685,6 +686,7 @@ void WireProgram() {
     RegisterRestructureIOCalls();
     RegisterSessionFormCalls();
     RegisterExternalControlFormCalls();
+    RegisterRemoteHubFormCalls();
     RegisterFourierPluginFormCalls();
     RegisterLISASourceSelection();
     RegisterExternalPanelOpener();

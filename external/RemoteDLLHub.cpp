@@ -508,6 +508,16 @@ void SendPendingRemoteSessionEvent() {
     s.RestructureActive = false;
 }
 
+void SendRemoteConsoleOvers() {
+    tCorvexRemoteLib* t = Loaded();
+    if (!t) return;
+    const tRemoteHandle list = t->CreateConsoleOvers();
+    for (const tRemoteStripOver& o : RemoteHubFormCalls().BridgeOvers())
+        t->AddConsoleChannelStripOver(list, o.Surface, o.Strip - 1, o.Bank - 1, o.Layer);
+    t->SendConsoleOvers(t->Interface, list);
+    t->DeleteConsoleOvers(list);
+}
+
 void StartRemoteVideo(const std::string& Address) {
     tCorvexRemoteLib* t = Loaded();
     if (!t) return;

@@ -6,9 +6,11 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "external/RemoteRecords.h"
 #include "foundation/Listeners.h"
+#include "foundation/Upward.h"
 
 namespace zx {
 
@@ -42,6 +44,21 @@ public:
 };
 void SetRemoteHubView(tRemoteHubView* View);
 tRemoteHubView* RemoteHubView();
+
+// A meter bridge strip showing an over: surface, strip 1 to 12, bank 1 to 8, layer 0 to 5.
+struct tRemoteStripOver {
+    int32_t Surface = 0, Strip = 0, Bank = 0, Layer = 0;
+};
+// What the hub asks of the surfaces' windows (registered by the hub's window library).
+class tRemoteHubFormCalls {
+public:
+    virtual ~tRemoteHubFormCalls() = default;
+    virtual std::vector<tRemoteStripOver> BridgeOvers() {
+        NoteUnregisteredCall("RemoteHub.BridgeOvers");
+        return {};
+    }
+};
+inline tRemoteHubFormCalls& RemoteHubFormCalls() { return tUpward<tRemoteHubFormCalls>::Get(); }
 
 struct tRemoteHubState {
     int32_t LogLevel = RemoteLogMessage;   // lowest level shown; also the library's
@@ -123,6 +140,8 @@ void CheckABStatus();
 // build's end sends what it held back.
 void RemoteSessionLoadStarts();
 void SendPendingRemoteSessionEvent();
+// The strips of the surfaces' meter bridges that show an over go to the library as one list.
+void SendRemoteConsoleOvers();
 void StartRemoteVideo(const std::string& Address);
 void StopRemoteVideo();
 

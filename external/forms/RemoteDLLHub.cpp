@@ -6,6 +6,8 @@
 #include "platform/UnitState.h"
 #include "platform/widgets/Grids.h"
 #include "platform/widgets/StdCtrls.h"
+#include "surfaces/forms/BridgeChannel.h"
+#include "surfaces/forms/BridgeUnit.h"
 #include "ui/FormControls.h"
 
 namespace zx {
@@ -226,6 +228,34 @@ void TRemoteDLLHubForm::HubStateChanged() {
     if (s.LoggingSuspended) LoggingDisabledLabel->SetCaption("Logging is disabled during session build");
     else LoggingDisabledLabel->SetCaption("Logging is disabled");
     LoggingDisabledLabel->SetVisible(s.LoggingSuspended || !s.RemoteLogging);
+}
+
+namespace {
+
+class tRemoteHubWindowCalls : public tRemoteHubFormCalls {
+public:
+    // Strips 1 to 12 of layers 0 to 5 and banks 1 to 8 of every surface's meter bridge.
+    std::vector<tRemoteStripOver> BridgeOvers() override {
+        std::vector<tRemoteStripOver> overs;
+        for (int32_t surface = 0; surface <= 3; ++surface) {
+            TBridgeForm* bridge = BridgeScreen(surface);
+            if (!bridge) continue;
+            for (int32_t strip = 1; strip <= 12; ++strip)
+                for (int32_t layer = 0; layer <= 5; ++layer)
+                    for (int32_t bank = 1; bank <= BridgeBanks; ++bank) {
+                        const TBridgeChannelForm* f = bridge->Cell(layer, bank, strip);
+                        if (f && f->OverActive) overs.push_back({surface, strip, bank, layer});
+                    }
+        }
+        return overs;
+    }
+};
+
+} // namespace
+
+void RegisterRemoteHubFormCalls() {
+    static tRemoteHubWindowCalls calls;
+    tUpward<tRemoteHubFormCalls>::Register(&calls);
 }
 
 TRemoteDLLHubForm* ShowRemoteDLLHubForm(TComponent* Owner) {

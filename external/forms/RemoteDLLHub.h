@@ -80,5 +80,7 @@ private:
 // The open hub (null when there is none).
 TRemoteDLLHubForm*& RemoteDLLHubForm();
 TRemoteDLLHubForm* ShowRemoteDLLHubForm(TComponent* Owner = nullptr);
+// The hub's questions to the surfaces' windows (the meter bridges' overs).
+void RegisterRemoteHubFormCalls();
 
 } // namespace zx

@@ -9,6 +9,7 @@
 #include "app/WireProgram.h"
 #include "effects/CargoRackRecall.h"
 #include "effects/EffectPresets.h"
+#include "external/RemoteDLLHub.h"
 #include "external/WavesLink.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleLockCalls.h"
@@ -286,6 +287,7 @@ const tWiring kWiring[] = {
     {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, true},
     // The external control panel the commands of section 550 open, close and refresh.
     {"tExternalControlFormCalls", &tUpward<tExternalControlFormCalls>::IsRegistered, true},
+    {"tRemoteHubFormCalls", &tUpward<tRemoteHubFormCalls>::IsRegistered, true},
     // And the recorder integration form that panel opens.
     {"tExternalPanelOpener", &tUpward<tExternalPanelOpener>::IsRegistered, true},
     // The console settings file (the converter's settings path stays empty: nothing is written).

@@ -9,13 +9,18 @@
 
 #include "external/CorvexRemoteLib.h"
 #include "external/RemoteDLLHub.h"
+#include "channel_forms/forms/ChannelFormCalls.h"
+#include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/ExternalCalls.h"
 #include "foundation/LinkCalls.h"
 #include "links/MeterRemoteCalls.h"
 #include "links/NetConsoleCalls.h"
+#include "platform/MainThread.h"
 #include "session/SessionExternalCalls.h"
+#include "surfaces/forms/BridgeChannel.h"
+#include "surfaces/forms/BridgeUnit.h"
 #include "tests/external/RemoteStandInSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -232,6 +237,36 @@ TEST_F(RemoteHubSend, ASessionLoadIsAnnouncedAndFinishedAfterItsBuild) {
     SessionExternalCalls().SendPendingRemoteSessionEvent();
     EXPECT_EQ(StandIn->Calls(), "");
     EXPECT_EQ(Hub.back(), "SnapshotLoad event not yet implemented in console app");
+}
+
+// The meter bridge strips lit by their over indicators go as one list, as the input setup asks.
+TEST_F(RemoteHubSend, TheBridgeStripsShowingAnOverGoAsOneList) {
+    Load();
+    RecreateChannelBanks();
+    tBankLayoutRec& layout = Session().ConsoleLayout.Layout(1);
+    for (auto& layer : layout.Slots) layer.fill(-1);
+    layout.CurrentBank.fill(1);
+    layout.CurrentLayer = 0;
+    tChannelBankRec* bank = ChannelBanks()->CreateBank(nullptr);
+    bank->ChannelIDs[0] = 0x0100;
+    bank->ChannelIDs[4] = 0x0103;
+    layout.Slots[0][0] = static_cast<int16_t>(bank->Key);
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    TBridgeChannelForm* fifth = screen->Cell(0, 1, 5);
+    ASSERT_NE(fifth, nullptr);
+    ASSERT_NE(screen->Cell(0, 1, 1), nullptr);
+    ASSERT_NE(fifth->OverIndicators[0], nullptr);
+    // What the indicator's tally does when its over lights.
+    fifth->OverIndicators[0]->SetValue(1);
+    fifth->OverIndicatorValueChange(*fifth->OverIndicators[0]);
+    ASSERT_TRUE(fifth->OverActive);
+    StandIn->Clear();
+    ChannelFormCalls().SendRemoteConsoleOvers();
+    EXPECT_EQ(StandIn->Calls(), "CreateConsoleOvers -> 100\nAddConsoleChannelStripOver 100 1 4 0 0\n"
+                                "SendConsoleOvers 7001 100\nDeleteConsoleOvers 100\n");
+    screen->Free();
+    MainThreadQueue().Drain();
 }
 
 } // namespace
