@@ -33,6 +33,10 @@ public:
         if (tExternalMasterControl* m = ExternalMaster()) m->MuteTouched(ChannelID);
     }
     void SendRemoteConsoleOvers() override { zx::SendRemoteConsoleOvers(); }
+    // The band of a changed EQ or dynamics controller goes to the remote library (2800 / 4).
+    void NotifyRemoteEQChange(tController& Controller, int32_t Screen) override {
+        if (Controller.Changes & chValue) RemoteSendBandChange(Controller, Screen);
+    }
 };
 
 class tKlangForms : public tKlangFormCalls {

@@ -69,6 +69,16 @@ protected:
         EXPECT_NE(c, nullptr) << int(Module) << "/" << int(Band) << "/" << int(Parameter);
         return *c;
     }
+    // RemoteSendBandChange for a controller of the given ID (an input's EQ controller lent).
+    static void BandOf(uint8_t Module, uint8_t Band, uint8_t Parameter, int32_t Screen) {
+        tController& c = Control(ctInputs, 1, 4, 2, 3);
+        const tControlID own = c.ID;
+        c.ID.Module = Module;
+        c.ID.Band = Band;
+        c.ID.Parameter = Parameter;
+        RemoteSendBandChange(c, Screen);
+        c.ID = own;
+    }
     std::string File;
     std::unique_ptr<externaltest::tRemoteStandIn> StandIn;
     tSubscription Listening;
@@ -140,8 +150,19 @@ TEST_F(RemoteHubSend, TheConsolesEventsReachTheLibraryAsItsCalls) {
          "QueueMeter 7001 ref[05 00 03 00] ctl[21 0c 00 00 00] 0 0\nQueueMeter 7001 ref[05 00 33 75] ctl[21 0c 00 00 00] 0 0\n"},
         {"the console locked unattended", [] { RemoteConsoleLockChanged(2); }, "ConsoleLockedStateChanged 7001 -1\n"},
         {"the console locked live", [] { RemoteConsoleLockChanged(1); }, "ConsoleLockedStateChanged 7001 0\n"},
-        {"an EQ band on screen 1", [] { RemoteSendBandChange(Control(ctInputs, 1, 4, 2, 3), 1); },
+        {"an EQ band changed on screen 1",
+         [] {
+             tController& gain = Control(ctInputs, 1, 4, 2, 3);
+             gain.Changes |= chValue;
+             ChannelFormCalls().NotifyRemoteEQChange(gain, 1);
+             gain.Changes &= static_cast<uint16_t>(~chValue);
+             ChannelFormCalls().NotifyRemoteEQChange(gain, 1);   // unchanged: nothing
+         },
          "SendCommand 7001 2800 4 1 2\n"},
+        // The ID borrowed for the other kinds: dynamics band 1 threshold, and an EQ parameter without a band.
+        {"a dynamics band on screen 2", [] { BandOf(7, 1, 5, 2); }, "SendCommand 7001 2800 4 2 7\n"},
+        {"a branded EQ band", [] { BandOf(28, 3, 124, 0); }, "SendCommand 7001 2800 4 0 3\n"},
+        {"another EQ parameter", [] { BandOf(4, 2, 8, 2); }, ""},
         {"the video link", [] {
              StartRemoteVideo("rtsp://10.0.0.9");
              StopRemoteVideo();
