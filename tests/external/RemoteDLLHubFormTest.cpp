@@ -9,9 +9,12 @@
 #include "external/CorvexRemoteLib.h"
 #include "external/RemoteDLLHub.h"
 #include "external/forms/RemoteDLLHub.h"
+#include "platform/SysTime.h"
 #include "platform/Timers.h"
 #include "platform/widgets/Grids.h"
 #include "platform/widgets/StdCtrls.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
 #include "tests/external/RemoteStandInSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
@@ -206,6 +209,22 @@ TEST_F(RemoteDLLHubFormTest, TheLoggingSwitches) {
     f->Hide();
     RemoteHubLog(RemoteLogError, "hidden");
     EXPECT_EQ(f->LogLines(), 2);
+}
+
+// Loaded, with its log at a fixed time: the state in lime, the version, the switches and the rows.
+TEST_F(RemoteDLLHubFormTest, LoadedWithItsLogMatchesItsPicture) {
+    externaltest::tRemoteStandIn standIn;
+    standIn.SetVersionInfo(5, 2, 0, 117);
+    const TLocalTimeNowProc before = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 19, 21, 40, 5, 250}; });
+    TRemoteDLLHubForm* f = ShowRemoteDLLHubForm();
+    TapButton(*f->LoadDLLButton);
+    RemoteLog("Library ready", RemoteLogInfo, "DLL");
+    RemoteHubLog(RemoteLogWarn, "Sending command from app -> DLL 1700:17 (65536) with value 5");
+    SetLocalTimeNowProc(before);
+    f->SetBounds(0, 0, f->Width(), f->Height());
+    f->PaintNow();
+    testsupport::ExpectMatchesReference(f->Snapshot(), testsupport::ExternalPicturesFolder() + "remote_dll_hub.png", 60,
+                                        "ZX_WRITE_EXTERNAL_PICTURES");
 }
 
 } // namespace
