@@ -294,15 +294,16 @@ void SendRemoteControllerChange(const tController& C) {
     if (C.ID.Module == 12 && C.ID.Parameter == 237) return;
     const tRemoteHubState& s = RemoteHubState();
     const bool unblocked = IsRemoteUnblockedController(C);
-    const auto describe = [&](const char* What) {
+    // The sent line names a socket channel by its socket, the rejected one by its type.
+    const auto describe = [&](const char* What, const std::string& Channel) {
         return Printed("%s controller \"%s/%s\" for %s %d band %d with value %f", What, ModuleName(C).c_str(),
-                       ControllerName(C).c_str(), ChannelLabel(*ch).c_str(), ch->DataRec.nLogicalChannel, C.ID.Band,
+                       ControllerName(C).c_str(), Channel.c_str(), ch->DataRec.nLogicalChannel, C.ID.Band,
                        static_cast<double>(C.Value));
     };
     if (!unblocked) {
         if (s.SendPaused) return;
         if (s.BlockLocalChanges) {
-            if (s.LogBlockedUpdates) RemoteHubLog(RemoteLogDebug, describe("Rejecting"));
+            if (s.LogBlockedUpdates) RemoteHubLog(RemoteLogDebug, describe("Rejecting", RemoteChannelTypeName(TypeOfID(ch->DataRec.ID))));
             return;
         }
     }
@@ -327,7 +328,7 @@ void SendRemoteControllerChange(const tController& C) {
         if (twice) send(plain);
         return;
     }
-    if (s.LogUpdates) RemoteHubLog(RemoteLogDebug, describe("Sending"));
+    if (s.LogUpdates) RemoteHubLog(RemoteLogDebug, describe("Sending", ChannelLabel(*ch)));
     const int32_t flag = Flag((C.States & 0x08) && !unblocked);
     t->SendControllerFloat(t->Interface, &made, &id, C.Value, flag);
     if (twice) t->SendControllerFloat(t->Interface, &plain, &id, C.Value, flag);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "external/CorvexRemoteLib.h"
+#include "tests/MessageLines.h"
 #include "tests/external/ExternalTestSupport.h"
 
 namespace externaltest {
@@ -45,6 +46,8 @@ public:
 
     tStandIns StandIns;
     bool Present = false;
+    // Hub lines without a hub window go to the message procedure: kept here, never a modal box.
+    testsupport::tMessageLines Messages;
 };
 
 } // namespace externaltest
