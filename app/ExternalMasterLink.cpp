@@ -14,6 +14,7 @@
 #include "expanded_forms/forms/AuxToMasters.h"
 #include "external/ExternalKlang.h"
 #include "external/ExternalMaster.h"
+#include "external/RemoteDLLHub.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
@@ -30,6 +31,11 @@ public:
     }
     void ExternalMuteTouched(uint16_t ChannelID) override {
         if (tExternalMasterControl* m = ExternalMaster()) m->MuteTouched(ChannelID);
+    }
+    void SendRemoteConsoleOvers() override { zx::SendRemoteConsoleOvers(); }
+    // The band of a changed EQ or dynamics controller goes to the remote library (2800 / 4).
+    void NotifyRemoteEQChange(tController& Controller, int32_t Screen) override {
+        if (Controller.Changes & chValue) RemoteSendBandChange(Controller, Screen);
     }
 };
 

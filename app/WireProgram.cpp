@@ -1,9 +1,11 @@
 #include "app/WireProgram.h"
 
 #include "external/ExternalWiring.h"
+#include "external/RemoteDLLHub.h"
 #include "external/WavesLink.h"
 #include "external/forms/FourierPluginForm.h"
 #include "external/forms/ExternalControlForm.h"
+#include "external/forms/RemoteDLLHub.h"
 #include "external/forms/FourierSettings.h"
 #include "external/forms/ChannelExternalLISA.h"
 #include "app/ExternalPanelOpener.h"
@@ -555,8 +557,8 @@ public:
 };
 
 // The surfaces let go of their touched faders when the console network moves them to the
-// other engine; an audio-master event fires its macros. The remote hub is not in the tree yet:
-// its calls keep their default.
+// other engine; an audio-master event fires its macros; the remote hub hears the A/B state and
+// the commands.
 class tProgramNetConsoleCalls : public tNetConsoleCalls {
 public:
     void SurfacesLeaveEngine() override {
@@ -568,6 +570,13 @@ public:
     void FireAudioMasterTriggers(int32_t TriggerIndex) override {
         if (TriggerIndex >= 0 && TriggerIndex <= 255)
             MacrosList().FireButton(matAudioMaster, static_cast<uint8_t>(TriggerIndex));
+    }
+    void ReportRemoteAB(bool Primary, const std::string& Source) override { ReportABChange(Primary, true, Source); }
+    void SendRemoteCommand(uint16_t ID, uint16_t SubID, int32_t Index, int32_t Value) override {
+        zx::SendRemoteCommand(ID, SubID, Index, Value);
+    }
+    void SendRemoteStringCommand(uint16_t ID, uint16_t SubID, int32_t Index, const std::string& Text) override {
+        zx::SendRemoteStringCommand(ID, SubID, Index, Text);
     }
 };
 
@@ -691,6 +700,7 @@ void WireProgram() {
     RegisterRestructureIOCalls();
     RegisterSessionFormCalls();
     RegisterExternalControlFormCalls();
+    RegisterRemoteHubFormCalls();
     RegisterFourierPluginFormCalls();
     RegisterLISASourceSelection();
     RegisterExternalPanelOpener();

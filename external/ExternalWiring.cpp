@@ -24,6 +24,7 @@
 #include "io/FourierLinkCalls.h"
 #include "macros/MurrenIntegration.h"
 #include "platform/UnitState.h"
+#include "external/RemoteDLLHub.h"
 #include "session/ConsoleSession.h"
 #include "session/Filing.h"
 #include "session/SessionExternalCalls.h"
@@ -42,6 +43,14 @@ constexpr int32_t ObjectControlMacroGroup = 206;
 class tExternalControlCalls : public tExternalCalls {
 public:
     int32_t AFMLayer() override { return CurrentAFMLayer(); }
+    // The remote-control hub (each call nothing until its library is loaded).
+    void RemoteStripSelectionChange(int32_t Surface, int32_t Layer, int32_t Strip, int32_t Bank) override {
+        RemoteStripSelected(Surface, Layer, Bank, Strip);
+    }
+    void RemoteSwitchActiveBank(int32_t Surface) override { zx::RemoteSwitchActiveBank(Surface); }
+    void RemoteSwitchActiveBankFold(int32_t Surface) override { zx::RemoteSwitchActiveBank(Surface); }
+    void MarkRemoteLayoutChanged(const std::string& Reason) override { zx::MarkRemoteLayoutChanged(Reason); }
+    void ReportRemoteMeter(tController& Meter) override { QueueRemoteControllerMeter(Meter); }
     // The last generic OSC device is asked to send everything again.
     void SendResendAllOSC() override {
         if (CueRelayPresent()) SpacemapGetEverything();
@@ -172,6 +181,8 @@ tCueRelayBridgeCalls& CueRelayBridgeCalls() {
 class tExternalSessionCalls : public tSessionExternalCalls {
 public:
     bool PluginRackActive() override { return WavesLink().LinkUp; }
+    void RemoteSessionLoadStarts() override { zx::RemoteSessionLoadStarts(); }
+    void SendPendingRemoteSessionEvent() override { zx::SendPendingRemoteSessionEvent(); }
     bool WavesNotReady() override { return zx::WavesNotReady(); }
     void Waves_LoadSession(const std::string& FileName) override { zx::Waves_LoadSession(FileName, 1); }
     void Waves_SaveSession(const std::string& FileName) override { zx::Waves_SaveSession(FileName); }
@@ -312,6 +323,7 @@ void WireExternalControl() {
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
     tUpward<tSessionExternalCalls>::Register(&ExternalSessionCalls());
     tUpward<tFourierLinkCalls>::Register(&FourierRackCalls());
+    RegisterRemoteHub();
 }
 
 } // namespace zx

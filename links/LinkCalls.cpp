@@ -8,6 +8,7 @@
 #include "links/KPXCards.h"
 #include "links/KestrinHost.h"
 #include "links/Metering.h"
+#include "links/NetConsoleCalls.h"
 #include "links/LocalIOInterface.h"
 #include "links/NetMessages.h"
 #include "links/EngineMessages.h"
@@ -22,6 +23,13 @@ class tLinksCalls : public tLinkCalls {
 public:
     void RackIODevice(int32_t RackIndex) override { zx::RackIODevice(RackIndex); }
     void SendRemoteDLLMeterMapping() override { DMAList().SendRemoteDLLMeterMapping(); }
+    // The remote interface hub lives above the links: the commands go up through its calls.
+    void SendRemoteCommand(int32_t Command, int32_t SubID, int32_t Value, int32_t Index) override {
+        NetConsoleCalls().SendRemoteCommand(static_cast<uint16_t>(Command), static_cast<uint16_t>(SubID), Index, Value);
+    }
+    void SendRemoteStringCommand(int32_t Command, int32_t SubID, int32_t Index, const std::string& Text) override {
+        NetConsoleCalls().SendRemoteStringCommand(static_cast<uint16_t>(Command), static_cast<uint16_t>(SubID), Index, Text);
+    }
     // The KPX box of a rack on engine port 32 or 33 is told the rack.
     void RackNotify(int32_t nRack) override {
         if (nRack < 0 || nRack >= RackCount) return;

@@ -29,6 +29,10 @@ public:
     virtual void SendRemoteCommand(uint16_t /*ID*/, uint16_t /*SubID*/, int32_t /*Index*/, int32_t /*Value*/) {
         NoteUnregisteredCall("NetConsole.SendRemoteCommand");
     }
+    // A command with a text value (its bytes).
+    virtual void SendRemoteStringCommand(uint16_t /*ID*/, uint16_t /*SubID*/, int32_t /*Index*/, const std::string& /*Text*/) {
+        NoteUnregisteredCall("NetConsole.SendRemoteStringCommand");
+    }
 };
 inline tNetConsoleCalls& NetConsoleCalls() { return tUpward<tNetConsoleCalls>::Get(); }
 

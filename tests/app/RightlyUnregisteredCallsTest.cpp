@@ -56,7 +56,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
     tControllerLibrary definition;
     tController control(nullptr, &definition);
     tChannel channel(nullptr, 1, 0, 0x0101);
-    const std::array<uint32_t, 2> words{0x00010203u, 0x00020304u};
     struct tCase {
         const char* Name;
         std::function<void()> Call;
@@ -80,22 +79,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Links.SendRackClock", [] { LinkCalls().SendRackClock(3, true); }},
         // The console's own network switch is not built: peers never hold the macros back.
         {"Links.PeersHoldMacros", [] { EXPECT_FALSE(LinkCalls().PeersHoldMacros()); }},
-        // The remote-control interface library lies outside the program.
-        {"Links.SendRemoteCommand", [] { LinkCalls().SendRemoteCommand(438, 211, 0, 1); }},
-        {"MeterRemote.RemoteLibraryPresent", [] { EXPECT_FALSE(MeterRemoteCalls().RemoteLibraryPresent()); }},
-        {"MeterRemote.RemoteLibraryLoaded", [] { EXPECT_FALSE(MeterRemoteCalls().RemoteLibraryLoaded()); }},
-        {"MeterRemote.RemoteStartMeterMapping", [] { MeterRemoteCalls().RemoteStartMeterMapping(); }},
-        {"MeterRemote.MapRemoteChannelMeters", [&] { MeterRemoteCalls().MapRemoteChannelMeters(control, 4); }},
-        {"MeterRemote.RemoteFinishMeterMapping", [] { MeterRemoteCalls().RemoteFinishMeterMapping(); }},
-        {"MeterRemote.RemoteReceiveMeterDataBlock", [&] { MeterRemoteCalls().RemoteReceiveMeterDataBlock(words); }},
-        {"MeterRemote.RemoteSendMeters", [] { MeterRemoteCalls().RemoteSendMeters(); }},
-        {"Links.SendRemoteStringCommand", [] { LinkCalls().SendRemoteStringCommand(438, 212, 0, "name"); }},
-        {"NetConsole.SendRemoteCommand", [] { NetConsoleCalls().SendRemoteCommand(1500, 2, 0, 48000); }},
-        {"NetConsole.ReportRemoteAB", [] { NetConsoleCalls().ReportRemoteAB(true, "test"); }},
-        {"External.RemoteSwitchActiveBank", [] { ExternalCalls().RemoteSwitchActiveBank(0); }},
-        {"External.RemoteSwitchActiveBankFold", [] { ExternalCalls().RemoteSwitchActiveBankFold(0); }},
-        {"External.MarkRemoteLayoutChanged", [] { ExternalCalls().MarkRemoteLayoutChanged("OmitLayer"); }},
-        {"External.ReportRemoteMeter", [&] { ExternalCalls().ReportRemoteMeter(control); }},
         // The engine chat window and the diagnostics trace memo are service windows the
         // converter does not have.
         {"Services.DiagnosticsTraceOpen", [] { EXPECT_FALSE(ServiceLinkCalls().DiagnosticsTraceOpen()); }},
@@ -116,9 +99,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // The master sections' previous and next keys are given no other assignment.
         {"Surfaces.SnapshotSwitchOtherActive",
          [] { EXPECT_FALSE(SnapshotSurfaceCalls().SnapshotSwitchOtherActive(tSnapshotLed::Next)); }},
-        // The converter has no remote-control clients to tell of a load.
-        {"External.RemoteSessionLoadStarts", [] { SessionExternalCalls().RemoteSessionLoadStarts(); }},
-        {"External.SendPendingRemoteSessionEvent", [] { SessionExternalCalls().SendPendingRemoteSessionEvent(); }},
         // Nor the console forms that a session change frees, creates and refreshes (its forms
         // are closed, the standing ones hidden, by CloseConsoleForms).
         {"SessionForms.CloseSessionForms", [] { SessionFormCalls().CloseSessionForms(); }},

@@ -9,6 +9,7 @@
 #include "app/WireProgram.h"
 #include "effects/CargoRackRecall.h"
 #include "effects/EffectPresets.h"
+#include "external/RemoteDLLHub.h"
 #include "external/WavesLink.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleLockCalls.h"
@@ -298,6 +299,7 @@ const tWiring kWiring[] = {
     {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, true},
     // The external control panel the commands of section 550 open, close and refresh.
     {"tExternalControlFormCalls", &tUpward<tExternalControlFormCalls>::IsRegistered, true},
+    {"tRemoteHubFormCalls", &tUpward<tRemoteHubFormCalls>::IsRegistered, true},
     // And the recorder integration form that panel opens.
     {"tExternalPanelOpener", &tUpward<tExternalPanelOpener>::IsRegistered, true},
     // The console settings file (the converter's settings path stays empty: nothing is written).
@@ -339,7 +341,7 @@ const tWiring kWiring[] = {
     {"tEncoderFormCalls", &tUpward<tEncoderFormCalls>::IsRegistered, true},
     {"tMacroFormCalls", &tUpward<tMacroFormCalls>::IsRegistered, true},
     {"tChMacroEditorCalls", &tUpward<tChMacroEditorCalls>::IsRegistered, true},
-    {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
+    {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, true},
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, true},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},

@@ -519,6 +519,9 @@ const std::vector<std::string>& CoveredUnits() {
         "FourierSettingsForm",
         // the open Zurozu microphones panel, which no load touches
         "ZurozuIOForm",
+        // the remote-control library's binding and interface, the remote hub's switches, marks and
+        // video maps, and its open window: console-wide, which no load replaces
+        "CorvexRemoteLib", "RemoteDLLHub", "RemoteDLLHubForm",
         // the KLANG link's connection and last enable value, the external master and whether the
         // external units have started: console-wide, which no load touches
         "ExternalKlang", "ExternalMaster", "ExternalStartUp",

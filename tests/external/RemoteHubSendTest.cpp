@@ -1,0 +1,295 @@
+// What the console sends the remote library on a loaded session wired as the program is, as
+// the stand-in recorded it: commands from the layers below, a controller moved, the hub's
+// pausing and blocking, the meter mapping, banks, strips, the A/B state and a session load;
+// and, before the interface exists, nothing at all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "external/CorvexRemoteLib.h"
+#include "external/RemoteDLLHub.h"
+#include "channel_forms/forms/ChannelFormCalls.h"
+#include "foundation/Banks.h"
+#include "foundation/Channel.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/ExternalCalls.h"
+#include "foundation/LinkCalls.h"
+#include "links/MeterRemoteCalls.h"
+#include "links/NetConsoleCalls.h"
+#include "platform/MainThread.h"
+#include "session/SessionExternalCalls.h"
+#include "surfaces/forms/BridgeChannel.h"
+#include "surfaces/forms/BridgeUnit.h"
+#include "tests/external/RemoteStandInSupport.h"
+#include "tests/foundation/TreeTestSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+
+namespace zx::test_RemoteHubSendTest {
+
+using namespace zx::mainunittest;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class RemoteHubSend : public MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        File = WriteSession("remote.ses", 14, treetest::SmallRec({12, 4}));
+        MakeForm().LoadSession(File);
+        ASSERT_NE(Console(), nullptr);
+        StandIn = std::make_unique<externaltest::tRemoteStandIn>();
+        Listening = RemoteLogLines().Subscribe([this](const tRemoteLogLine& L) { Hub.push_back(L.Text); });
+    }
+    void TearDown() override {
+        Listening.Reset();
+        StandIn.reset();
+        MainFormFixture::TearDown();
+    }
+    // The controller changes of the session's build are behind us first.
+    static void Settle() {
+        ProcessInputQueue();
+        while (ProcessControllerChanges()) {
+        }
+    }
+    void Load() {
+        Settle();
+        RemoteLibState().RemoteLibEnabled = true;
+        LoadRemoteDLLWrapper();
+        ASSERT_TRUE(RemoteLibState().RemoteLibLoaded);
+        StandIn->Clear();
+        Hub.clear();
+    }
+    static tController& Control(uint8_t Type, uint16_t Number, uint8_t Module, uint8_t Band, uint8_t Parameter) {
+        tChannel* ch = Console()->FindChannel(Type, Number);
+        EXPECT_NE(ch, nullptr);
+        tController* c = ch ? ch->FindController(Module, Band, Parameter) : nullptr;
+        EXPECT_NE(c, nullptr) << int(Module) << "/" << int(Band) << "/" << int(Parameter);
+        return *c;
+    }
+    // RemoteSendBandChange for a controller of the given ID (an input's EQ controller lent).
+    static void BandOf(uint8_t Module, uint8_t Band, uint8_t Parameter, int32_t Screen) {
+        tController& c = Control(ctInputs, 1, 4, 2, 3);
+        const tControlID own = c.ID;
+        c.ID.Module = Module;
+        c.ID.Band = Band;
+        c.ID.Parameter = Parameter;
+        RemoteSendBandChange(c, Screen);
+        c.ID = own;
+    }
+    std::string File;
+    std::unique_ptr<externaltest::tRemoteStandIn> StandIn;
+    tSubscription Listening;
+    Lines Hub;
+};
+
+TEST_F(RemoteHubSend, UntilTheInterfaceExistsNothingIsSent) {
+    tController& fader = Control(ctAuxOutputs, 3, 12, 0, 33);
+    LinkCalls().SendRemoteCommand(1700, 17, 5, 65536);
+    LinkCalls().SendRemoteStringCommand(438, 212, 0, "Vox");
+    NetConsoleCalls().SendRemoteCommand(1500, 2, 0, 48000);
+    NetConsoleCalls().ReportRemoteAB(true, "test");
+    ExternalCalls().RemoteSwitchActiveBank(2);
+    ExternalCalls().RemoteStripSelectionChange(1, 0, 5, 3);
+    ExternalCalls().ReportRemoteMeter(fader);
+    MeterRemoteCalls().RemoteStartMeterMapping();
+    MeterRemoteCalls().MapRemoteChannelMeters(fader, -1);
+    MeterRemoteCalls().RemoteFinishMeterMapping();
+    MeterRemoteCalls().RemoteSendMeters();
+    SessionExternalCalls().RemoteSessionLoadStarts();
+    SessionExternalCalls().SendPendingRemoteSessionEvent();
+    SendRemoteControllerChange(fader);
+    RemoteConsoleLockChanged(2);
+    StartRemoteVideo("10.0.0.1");
+    EXPECT_EQ(StandIn->Calls(), "");
+    EXPECT_FALSE(MeterRemoteCalls().RemoteLibraryLoaded());
+    // The A/B state the network stored is kept for later.
+    EXPECT_TRUE(RemoteHubState().ABCached);
+}
+
+TEST_F(RemoteHubSend, TheConsolesEventsReachTheLibraryAsItsCalls) {
+    Load();
+    tController& auxFader = Control(ctAuxOutputs, 3, 12, 0, 33);
+    struct tEvent {
+        const char* What;
+        std::function<void()> Do;
+        const char* Calls;
+    } events[] = {
+        {"a command of the layers below (value, then index)", [] { LinkCalls().SendRemoteCommand(1700, 17, 5, 65536); },
+         "SendCommand 7001 1700 17 65536 5\n"},
+        {"a text command", [] { LinkCalls().SendRemoteStringCommand(438, 212, 1, "Vox"); },
+         "SendStringCommand 7001 438 212 1 3 \"Vox\"\n"},
+        {"a console network command", [] { NetConsoleCalls().SendRemoteCommand(1500, 2, 0, 48000); },
+         "SendCommand 7001 1500 2 0 48000\n"},
+        {"the A/B state", [] { NetConsoleCalls().ReportRemoteAB(true, "ConsoleNetwork.SwitchRedundantCommand"); },
+         "ConsolePrimaryModeChanged 7001 -1\n"},
+        {"a bank switch", [] { ExternalCalls().RemoteSwitchActiveBank(2); }, "SwitchActiveBank 7001 2\n"},
+        {"a folded multi", [] { ExternalCalls().RemoteSwitchActiveBankFold(1); }, "SwitchActiveBank 7001 1\n"},
+        {"a strip selected", [] { ExternalCalls().RemoteStripSelectionChange(1, 0, 5, 3); },
+         "StripSelectionChange 7001 strip[01 00 02] 4\n"},
+        {"the meter mapping",
+         [&] {
+             MeterRemoteCalls().RemoteStartMeterMapping();
+             MeterRemoteCalls().MapRemoteChannelMeters(auxFader, -1);
+             MeterRemoteCalls().RemoteFinishMeterMapping();
+         },
+         "StartMeterMapping 7001\n"
+         "AddMeterMapping 7001 ref[05 00 33 75] ctl[21 0c 00 00 00] route[00 00 00 00 00 00 00 00] 5 -1\n"
+         "AddMeterMapping 7001 ref[05 00 03 00] ctl[21 0c 00 00 00] route[00 00 00 00 00 00 00 00] 5 -1\n"
+         "FinishMeterMapping 7001\n"},
+        {"meter words and their send",
+         [] {
+             const uint32_t words[2] = {0x00010203u, 0x00020304u};
+             MeterRemoteCalls().RemoteReceiveMeterDataBlock(words);
+             MeterRemoteCalls().RemoteSendMeters();
+         },
+         "ReceiveMeterDataBlock 7001 2 [00010203 00020304]\nSendMeters 7001\n"},
+        {"an aux meter queued", [&] { ExternalCalls().ReportRemoteMeter(auxFader); },
+         "QueueMeter 7001 ref[05 00 03 00] ctl[21 0c 00 00 00] 0 0\nQueueMeter 7001 ref[05 00 33 75] ctl[21 0c 00 00 00] 0 0\n"},
+        {"the console locked unattended", [] { RemoteConsoleLockChanged(2); }, "ConsoleLockedStateChanged 7001 -1\n"},
+        {"the console locked live", [] { RemoteConsoleLockChanged(1); }, "ConsoleLockedStateChanged 7001 0\n"},
+        {"an EQ band changed on screen 1",
+         [] {
+             tController& gain = Control(ctInputs, 1, 4, 2, 3);
+             gain.Changes |= chValue;
+             ChannelFormCalls().NotifyRemoteEQChange(gain, 1);
+             gain.Changes &= static_cast<uint16_t>(~chValue);
+             ChannelFormCalls().NotifyRemoteEQChange(gain, 1);   // unchanged: nothing
+         },
+         "SendCommand 7001 2800 4 1 2\n"},
+        // The ID borrowed for the other kinds: dynamics band 1 threshold, and an EQ parameter without a band.
+        {"a dynamics band on screen 2", [] { BandOf(7, 1, 5, 2); }, "SendCommand 7001 2800 4 2 7\n"},
+        {"a branded EQ band", [] { BandOf(28, 3, 124, 0); }, "SendCommand 7001 2800 4 0 3\n"},
+        {"another EQ parameter", [] { BandOf(4, 2, 8, 2); }, ""},
+        {"the video link", [] {
+             StartRemoteVideo("rtsp://10.0.0.9");
+             StopRemoteVideo();
+         },
+         "StartVideoInterface 7001 15 \"rtsp://10.0.0.9\"\nStopVideoInterface 7001\n"},
+    };
+    for (const tEvent& e : events) {
+        SCOPED_TRACE(e.What);
+        StandIn->Clear();
+        e.Do();
+        EXPECT_EQ(StandIn->Calls(), e.Calls);
+    }
+    EXPECT_EQ(Hub[0], "Sending command from app -> DLL 1700:17 (65536) with value 5");
+    EXPECT_NE(std::find(Hub.begin(), Hub.end(),
+                        "Sending AB change, store = 1, cached = 1, primary = true, source = "
+                        "ConsoleNetwork.SwitchRedundantCommand"),
+              Hub.end());
+    EXPECT_NE(std::find(Hub.begin(), Hub.end(), "Channel strip 5 selected @ S1 L0 B3"), Hub.end());
+}
+
+TEST_F(RemoteHubSend, AMovedFaderIsForwardedUnlessTheHubHoldsItBack) {
+    Load();
+    tController& fader = Control(ctAuxOutputs, 3, 12, 0, 8);
+    // A move through the console's input queue reaches the library under both references.
+    fader.NonSurfaceInput(0, 0.5f);
+    Settle();
+    EXPECT_EQ(StandIn->Calls(), "SendControllerFloat 7001 ref[05 00 33 75] ctl[08 0c 00 00 00] 0.5 0\n"
+                                "SendControllerFloat 7001 ref[05 00 03 00] ctl[08 0c 00 00 00] 0.5 0\n");
+
+    // With state bit 3 set the hub's switches decide; the ID is borrowed for the kinds of controller.
+    tController& input = Control(ctInputs, 5, 12, 0, 33);
+    const tControlID own = input.ID;
+    struct tCase {
+        const char* What;
+        uint8_t Module, Parameter;
+        bool Paused, Blocked, LogBlocked;
+        const char* Calls;
+        bool Rejected;
+    } cases[] = {
+        {"mute group of Module 1 always goes", 1, 16, false, true, false, "SendControllerFloat 7001 ref[01 00 05 00] ctl[10 01 00 00 00] 0.5 0\n", false},
+        {"any EQ parameter always goes", 4, 77, false, true, false, "SendControllerFloat 7001 ref[01 00 05 00] ctl[4d 04 00 00 00] 0.5 0\n", false},
+        {"an input name always goes", 9, 255, false, true, false, "SendControllerFloat 7001 ref[01 00 05 00] ctl[ff 09 00 00 00] 0.5 0\n", false},
+        {"blocked", 10, 1, false, true, false, "", false},
+        {"blocked and logged", 10, 1, false, true, true, "", true},
+        {"not blocked: sent with the flag", 10, 1, false, false, true, "SendControllerFloat 7001 ref[01 00 05 00] ctl[01 0a 00 00 00] 0.5 -1\n", false},
+        {"paused holds back even EQ", 4, 77, true, false, false, "", false},
+        {"paused holds back the rest", 10, 1, true, false, true, "", false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        tRemoteHubState& s = RemoteHubState();
+        s.SendPaused = c.Paused;
+        s.BlockLocalChanges = c.Blocked;
+        s.LogBlockedUpdates = c.LogBlocked;
+        input.ID.Module = c.Module;
+        input.ID.Parameter = c.Parameter;
+        input.Value = 0.5f;
+        input.States |= 0x08;
+        StandIn->Clear();
+        Hub.clear();
+        SendRemoteControllerChange(input);
+        EXPECT_EQ(StandIn->Calls(), c.Calls);
+        const bool rejected = !Hub.empty() && Hub[0].starts_with("Rejecting controller \"");
+        EXPECT_EQ(rejected, c.Rejected);
+    }
+    // State bit 3 clear: sent while paused too.
+    input.States &= ~0x08;
+    input.ID = own;
+    StandIn->Clear();
+    SendRemoteControllerChange(input);
+    EXPECT_EQ(StandIn->Calls(), "SendControllerFloat 7001 ref[01 00 05 00] ctl[21 0c 00 00 00] 0.5 0\n");
+    input.ID = own;
+}
+
+// The session lifecycle's two notices: the load announced (logging suspended through the
+// build) and finished at the build's end; the end without an announced load sends nothing.
+TEST_F(RemoteHubSend, ASessionLoadIsAnnouncedAndFinishedAfterItsBuild) {
+    Load();
+    SessionExternalCalls().RemoteSessionLoadStarts();
+    EXPECT_EQ(StandIn->Calls(), "RestructureStarted 7001 1\n");
+    EXPECT_TRUE(RemoteHubState().RestructureActive);
+    EXPECT_TRUE(RemoteHubState().LoggingSuspended);
+    SessionExternalCalls().SendPendingRemoteSessionEvent();
+    EXPECT_EQ(StandIn->Calls(), "RestructureStarted 7001 1\nRestructureFinished 7001 1\n");
+    EXPECT_FALSE(RemoteHubState().RestructureActive);
+    EXPECT_FALSE(RemoteHubState().LoggingSuspended);
+    StandIn->Clear();
+    SessionExternalCalls().SendPendingRemoteSessionEvent();
+    EXPECT_EQ(StandIn->Calls(), "");
+    // A snapshot load's restructure has no finish of its own yet.
+    RemoteHubState().RestructureActive = true;
+    RemoteHubState().RestructureKind = 2;
+    SessionExternalCalls().SendPendingRemoteSessionEvent();
+    EXPECT_EQ(StandIn->Calls(), "");
+    EXPECT_EQ(Hub.back(), "SnapshotLoad event not yet implemented in console app");
+}
+
+// The meter bridge strips lit by their over indicators go as one list, as the input setup asks.
+TEST_F(RemoteHubSend, TheBridgeStripsShowingAnOverGoAsOneList) {
+    Load();
+    RecreateChannelBanks();
+    tBankLayoutRec& layout = Session().ConsoleLayout.Layout(1);
+    for (auto& layer : layout.Slots) layer.fill(-1);
+    layout.CurrentBank.fill(1);
+    layout.CurrentLayer = 0;
+    tChannelBankRec* bank = ChannelBanks()->CreateBank(nullptr);
+    bank->ChannelIDs[0] = 0x0100;
+    bank->ChannelIDs[4] = 0x0103;
+    layout.Slots[0][0] = static_cast<int16_t>(bank->Key);
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    TBridgeChannelForm* fifth = screen->Cell(0, 1, 5);
+    ASSERT_NE(fifth, nullptr);
+    ASSERT_NE(screen->Cell(0, 1, 1), nullptr);
+    ASSERT_NE(fifth->OverIndicators[0], nullptr);
+    // What the indicator's tally does when its over lights.
+    fifth->OverIndicators[0]->SetValue(1);
+    fifth->OverIndicatorValueChange(*fifth->OverIndicators[0]);
+    ASSERT_TRUE(fifth->OverActive);
+    StandIn->Clear();
+    ChannelFormCalls().SendRemoteConsoleOvers();
+    EXPECT_EQ(StandIn->Calls(), "CreateConsoleOvers -> 100\nAddConsoleChannelStripOver 100 1 4 0 0\n"
+                                "SendConsoleOvers 7001 100\nDeleteConsoleOvers 100\n");
+    screen->Free();
+    MainThreadQueue().Drain();
+}
+
+} // namespace
+
+} // namespace zx::test_RemoteHubSendTest
