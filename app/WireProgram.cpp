@@ -166,6 +166,7 @@
 #include "app/MacroLinks.h"
 #include "app/SessionLinks.h"
 #include "app/SessionForms.h"
+#include "app/RemoteConsoleLink.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/InputChannel.h"
 #include "channel_forms/forms/InputSetup.h"
@@ -727,6 +728,7 @@ void WireProgram() {
     RegisterChannelNamesCalls();
     RegisterExternalFrameCalls();
     RegisterExternalMasterLink();
+    RegisterRemoteConsoleLink();
     RegisterChannelPanelCalls();
     RegisterInputSetupCommands();
     RegisterMultiSetupCommands();
