@@ -1,0 +1,348 @@
+// The remote library's callbacks on a loaded console session wired as the program is, called
+// through the stand-in as the library calls them: controllers, commands, banks, solo lists,
+// aux-send nodes, the channel questions and the settings record; and the same callbacks from
+// the library's own thread, handed to the main thread with a bounded wait.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "external/RemoteCallbacks.h"
+#include "external/RemoteDLLHub.h"
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleLockCalls.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Group.h"
+#include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
+#include "foundation/Upward.h"
+#include "modules/SendModules.h"
+#include "modules/SoloModule.h"
+#include "platform/MainThread.h"
+#include "session/ConsoleSession.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/forms/SurfaceForm.h"
+#include "foundation/Globals.h"
+#include "tests/external/RemoteStandInSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+
+namespace zx::test_RemoteCallbacksTest {
+
+namespace {
+
+using externaltest::tRemoteStandIn;
+
+constexpr int32_t Commands = 0, SurfaceTable = 1, Video = 3;
+constexpr uint8_t pMute = 34, pAutoSolo = 17, pSolo = 3;
+
+void Settle() {
+    ProcessInputQueue();
+    while (ProcessControllerChanges()) {
+    }
+}
+
+struct tLockDouble : tConsoleLockCalls {
+    tUpwardOverride<tConsoleLockCalls> Registered{this};
+    uint8_t Mode = 0;
+    uint8_t SecurityMode() override { return Mode; }
+};
+
+class RemoteCallbacks : public mainunittest::MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        // The console's own load after the converter's: a running session with its surface forms.
+        const std::string file = WriteSession("remote.ses", 14);
+        MakeForm().LoadSession(file);
+        Settle();
+        ASSERT_EQ(LoadConsoleSession(file), 0);
+        Settle();
+        ASSERT_NE(Console(), nullptr);
+        ASSERT_TRUE(StandIn.Load());
+        Heard = RemoteLogLines().Subscribe([this](const tRemoteLogLine& L) { Lines.push_back(L.Source + ": " + L.Text); });
+    }
+    void TearDown() override {
+        RemoteCallbackWaitMs() = SavedWait;
+        Heard = {};
+        MainThreadQueue().Drain();
+        MainFormFixture::TearDown();
+    }
+    std::string Call(int32_t Table, int32_t Entry, const std::string& Args = "") {
+        Lines.clear();
+        return StandIn.Callback(Table, Entry, Args);
+    }
+    static tChannel& Channel(uint8_t Type, uint16_t Number) {
+        tChannel* ch = Console()->FindChannel(Type, Number);
+        EXPECT_NE(ch, nullptr) << int(Type) << " " << Number;
+        return *ch;
+    }
+    static tController& Fader(uint8_t Type, uint16_t Number, uint8_t Parameter) {
+        tController* c = Channel(Type, Number).FindController(mtFader, 0, Parameter);
+        EXPECT_NE(c, nullptr);
+        return *c;
+    }
+    // The main thread takes what the stand-in's thread handed it, then the thread's answer.
+    std::string DrainThenJoin() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (MainThreadQueue().Pending() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        MainThreadQueue().Drain();
+        return StandIn.JoinCallback();
+    }
+
+    tRemoteStandIn StandIn;
+    std::vector<std::string> Lines;
+    tSubscription Heard;
+    const int32_t SavedWait = RemoteCallbackWaitMs();
+};
+
+struct tGetCase {
+    const char* What;
+    std::string Args;
+    std::string Answer;
+    std::string Line;
+};
+
+TEST_F(RemoteCallbacks, ControllersAreReadWithTheirAnswersAndLogLines) {
+    Fader(ctInputs, 2, pMute).Value = 1;
+    const std::vector<tGetCase> cases = {
+        {"a mute", "1:2|34:12:0:0:0", "1", ""},
+        {"a missing channel", "1:99|34:12:0:0:0", "-inf", "App: Channel not found for Ch channel 99"},
+        {"a missing controller", "1:2|200:30:0:0:0", "-inf", "App: Controller not found for P200 M30 B0 T0 C0!"},
+        {"the CG mute of a control group, which has no fader", "10:1|28:12:0:0:0", "0",
+         "App: Controller not found for P28 M12 B0 T0 C0, identified request for mute or vca mute setting to false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(Call(Commands, 0, c.Args), c.Answer);
+        if (c.Line.empty()) EXPECT_TRUE(Lines.empty());
+        else EXPECT_EQ(Lines, std::vector<std::string>{c.Line});
+    }
+    // The library may hand no control ID at all.
+    Lines.clear();
+    EXPECT_EQ(RemoteGetControllerValue({1, 2}, nullptr), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(Lines, std::vector<std::string>{"App: ControlID not provided for Ch channel 2"});
+}
+
+TEST_F(RemoteCallbacks, AControllerIsSetFromTheLibraryOnlyWhenTheValueIsNew) {
+    tController& mute = Fader(ctInputs, 3, pMute);
+    EXPECT_EQ(Call(Commands, 1, "-1|1:3|34:12:0:0:0|1"), "0");
+    Settle();
+    EXPECT_EQ(mute.Value, 1.0f);
+
+    // A change already under way to the same value is not made again.
+    tController& other = Fader(ctInputs, 4, pMute);
+    other.NextValue = 1;
+    EXPECT_EQ(Call(Commands, 1, "-1|1:4|34:12:0:0:0|1"), "0");
+    Settle();
+    EXPECT_EQ(other.Value, 0.0f);
+
+    // A missing channel changes nothing and answers 0.
+    EXPECT_EQ(Call(Commands, 1, "-1|1:99|34:12:0:0:0|1"), "0");
+}
+
+TEST_F(RemoteCallbacks, CommandsAreLookedUpLoggedAndExecuted) {
+    tBankLayoutRec& layout = Session().ConsoleLayout.Layout(1);
+    layout.CurrentLayer = 0;
+    layout.CurrentBank[0] = 1;
+    EXPECT_EQ(Call(Commands, 3, "1700|12|" + std::to_string(1 * 65536 + 0 * 256 + 3) + "|0"), "done");
+    EXPECT_EQ(layout.CurrentBank[0], 3);
+    ASSERT_EQ(Lines.size(), 2u);
+    EXPECT_EQ(Lines[0].rfind("App: Identified command 1700:12 as ", 0), 0u) << Lines[0];
+    EXPECT_EQ(Lines[1], "App: Executing command 1700:12 (65539) with value 0");
+
+    // The remote-only section has no commands: no line about a missing one.
+    EXPECT_EQ(Call(Commands, 3, "2800|7|0|3"), "done");
+    EXPECT_EQ(Lines, std::vector<std::string>{"App: Executing command 2800:7 (0) with value 3"});
+    EXPECT_EQ(Call(Commands, 3, "5|5|0|0"), "done");
+    EXPECT_EQ(Lines, (std::vector<std::string>{"App: Unable to find matching command for 5:5!",
+                                               "App: Executing command 5:5 (0) with value 0"}));
+}
+
+TEST_F(RemoteCallbacks, AStringCommandHandsItsTextToTheHandler) {
+    EXPECT_EQ(Call(Commands, 4, "1700|18|" + std::to_string(1 * 65536 + 2) + "|Drums"), "done");
+    EXPECT_EQ(tFaderBanks::LayerName(1, 2), "Drums");
+    ASSERT_FALSE(Lines.empty());
+    EXPECT_EQ(Lines.back(), "App: Executing string command 1700:18 (65538) with string: Drums");
+}
+
+TEST_F(RemoteCallbacks, BankCallbacksPressTheBankKeyOfTheCurrentLayer) {
+    tLockDouble lock;
+    tBankLayoutRec& layout = Session().ConsoleLayout.Layout(2);
+    layout.CurrentLayer = 1;
+    layout.CurrentBank[0] = layout.CurrentBank[1] = 1;
+    struct tCase {
+        const char* What;
+        int32_t Entry;
+        std::string Args;
+        uint8_t Mode;
+        uint8_t Bank;   // the current bank of layer 1 afterwards
+        std::string Line;
+    };
+    const std::vector<tCase> cases = {
+        {"bank switch", 2, "2|0|3", 0, 4, "App: Received bank switch command for S2 L0 B3"},
+        {"layer 7 only logs", 2, "2|7|1", 0, 4, "App: Received bank switch command for S2 L7 B1"},
+        {"bank button", 4, "2|1|1|0", 0, 2, "App: Received bank button pressed for S2 L1 B1 (type=0)"},
+        {"bank button while unattended", 4, "2|1|4|0", 2, 2, "App: Received bank button pressed for S2 L1 B4 (type=0)"},
+        {"layer switch only logs", 3, "2|4", 0, 2, "App: Received switch layer command for S2 L4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        lock.Mode = c.Mode;
+        EXPECT_EQ(Call(SurfaceTable, c.Entry, c.Args), "done");
+        EXPECT_EQ(layout.CurrentBank[1], c.Bank);
+        EXPECT_EQ(layout.CurrentLayer, 1);
+        ASSERT_FALSE(Lines.empty());
+        EXPECT_EQ(Lines.front(), c.Line);
+    }
+}
+
+TEST_F(RemoteCallbacks, SoloListsAreClearedFromTheListedChannels) {
+    for (uint16_t n : {1, 2}) {
+        Fader(ctInputs, n, pAutoSolo).NonSurfaceInput(0, 3.0f);
+        Fader(ctInputs, n, pSolo).NonSurfaceInput(0, 1.0f);
+    }
+    Settle();
+    ASSERT_NE(SoloModuleAt(0), nullptr);
+    ASSERT_EQ(SoloModuleAt(0)->ActiveSoloChannels().size(), 2u);
+    EXPECT_EQ(Call(Commands, 8, "1"), "-1");
+    Settle();
+    for (uint16_t n : {1, 2}) EXPECT_EQ(Fader(ctInputs, n, pAutoSolo).Value, 2.0f) << n;
+    EXPECT_EQ(Call(Commands, 8, "3"), "0");
+}
+
+TEST_F(RemoteCallbacks, ChannelQuestionsForATableOfChannelKinds) {
+    tChannel& aux = Channel(ctAuxOutputs, 1);
+    struct tCase {
+        const char* What;
+        std::string Ref;
+        std::string Stereo, Number, ID;
+    };
+    const std::vector<tCase> cases = {
+        {"input", "1:2", "1", "2", std::to_string(Channel(ctInputs, 2).DataRec.ID)},
+        {"aux with its offset", "5:30001", "1", "1", std::to_string(aux.DataRec.ID)},
+        {"group with its offset", "6:30001", "1", "1", std::to_string(Channel(ctGroupOutputs, 1).DataRec.ID)},
+        {"missing channel", "1:99", "1", "0", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(Call(Commands, 21, c.Ref), c.ID);
+        EXPECT_EQ(Call(Commands, 20, c.Ref), c.Number);
+    }
+    // The stereo mode is asked of the reference as it comes.
+    EXPECT_EQ(Call(Commands, 19, "5:1"), std::to_string(aux.DataRec.StereoMode));
+    EXPECT_EQ(Call(Commands, 19, "5:30001"), "1");
+    EXPECT_EQ(Call(Commands, 18), "4");
+    EXPECT_EQ(Call(Commands, 31), "-1");
+    EXPECT_EQ(Call(Commands, 32), "0");
+    EXPECT_EQ(Call(Video, 0, "200"), "200");
+}
+
+TEST_F(RemoteCallbacks, AuxSendNodeRequestsAnswerTheirCodes) {
+    tChannel& input = Channel(ctInputs, 1);
+    tChannel& aux = Channel(ctAuxOutputs, 2);
+    const uint8_t band = static_cast<uint8_t>(aux.DataRec.ID & 0xFF);
+    auto* send = dynamic_cast<tAuxSendModule*>(input.FindModule(mtAuxSend, band));
+    ASSERT_NE(send, nullptr);
+    ASSERT_NE(send->NodalInsertControl, nullptr);
+    tController& insert = *send->NodalInsertControl;
+    // The nodal processor commands are heard instead of run: this console has no node pool.
+    std::vector<std::string> ran;
+    tCommandRec* adding = CommandList().Find(450, 1);
+    tCommandRec* removing = CommandList().Find(450, 9);
+    ASSERT_TRUE(adding && removing);
+    const tCommandProc add0 = adding->Process, remove0 = removing->Process;
+    auto hear = [&](tCommandList*, uint16_t Sub, int32_t Index, int32_t Value, bool ToNetwork) {
+        ran.push_back("450/" + std::to_string(Sub) + " " + std::to_string(Index) + " " + std::to_string(Value) +
+                      (ToNetwork ? "" : " local"));
+    };
+    adding->Process = removing->Process = hear;
+    struct tRestore {
+        tCommandRec *A, *R;
+        tCommandProc PA, PR;
+        ~tRestore() { A->Process = PA, R->Process = PR; }
+    } restore{adding, removing, add0, remove0};
+    const std::string add = "450/1 " + std::to_string(band - 1) + " " + std::to_string(input.DataRec.ID);
+    const std::string remove = "450/9 " + std::to_string(band - 1) + " " + std::to_string(input.DataRec.ID);
+    struct tCase {
+        const char* What;
+        float Insert;   // the node's insert control before
+        std::string Args;
+        std::string Answer;
+        std::vector<std::string> Ran;
+        float After;
+    };
+    const std::vector<tCase> cases = {
+        {"bypass while off", 0, "0|1:1|5:30002|3", "2", {}, 0},
+        {"insert while off adds a processor", 0, "0|1:1|5:30002|2", "0", {add}, -1},
+        {"insert while on", 1, "0|1:1|5:30002|2", "0", {}, 2},
+        {"bypass while on", 2, "0|1:1|5:30002|3", "0", {}, 1},
+        {"remove while on", 2, "0|1:1|5:30002|1", "0", {remove}, -1},
+        {"remove while off", 0.05f, "0|1:1|5:30002|0", "0", {}, 0.05f},
+        {"a missing channel", 2, "0|1:99|5:30002|3", "3", {}, 2},
+        {"a channel without the send", 2, "0|5:30001|5:30002|3", "4", {}, 2},
+        {"an unknown request", 2, "0|1:1|5:30002|7", "4", {}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        insert.Value = insert.NextValue = c.Insert;
+        ran.clear();
+        EXPECT_EQ(Call(Commands, 17, c.Args), c.Answer);
+        Settle();
+        EXPECT_EQ(ran, c.Ran);
+        if (c.After >= 0) EXPECT_EQ(insert.Value, c.After);
+    }
+}
+
+TEST_F(RemoteCallbacks, TheSettingsRecordIsFilledOnlyAtItsSize) {
+    const std::string full = Call(Commands, 25, "900");
+    ASSERT_EQ(full.rfind("-1 rec[", 0), 0u) << full.substr(0, 40);
+    // Slot 214 (offset 856): no console network.
+    EXPECT_EQ(full.substr(7 + 856 * 3, 11), "ff ff ff ff");
+    const std::string refused = Call(Commands, 25, "899");
+    EXPECT_EQ(refused.substr(0, 19), "0 rec[aa aa aa aa a");
+    EXPECT_EQ(refused.find("00"), std::string::npos);
+}
+
+TEST_F(RemoteCallbacks, TheLibrarysOwnThreadIsHandedToTheMainThread) {
+    tBankLayoutRec& layout = Session().ConsoleLayout.Layout(1);
+    layout.CurrentLayer = 0;
+    layout.CurrentBank[0] = 1;
+    StandIn.CallbackOnThread(SurfaceTable, 2, "1|0|4");
+    // Nothing happens before the main thread takes it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(layout.CurrentBank[0], 1);
+    EXPECT_EQ(DrainThenJoin(), "done");
+    EXPECT_EQ(layout.CurrentBank[0], 5);
+
+    tController& mute = Fader(ctInputs, 2, pMute);
+    mute.Value = 1;
+    StandIn.CallbackOnThread(Commands, 0, "1:2|34:12:0:0:0");
+    EXPECT_EQ(DrainThenJoin(), "1");
+}
+
+TEST_F(RemoteCallbacks, AThreadThatIsNotTakenInTimeGetsAFailureAndTheCallNeverRuns) {
+    RemoteCallbackWaitMs() = 30;
+    tBankLayoutRec& layout = Session().ConsoleLayout.Layout(1);
+    layout.CurrentLayer = 0;
+    layout.CurrentBank[0] = 1;
+    Fader(ctInputs, 2, pMute).Value = 1;
+    // The main thread is busy (inside a call into the library, say) and drains nothing.
+    StandIn.CallbackOnThread(Commands, 0, "1:2|34:12:0:0:0");
+    EXPECT_EQ(StandIn.JoinCallback(), "-inf");
+    StandIn.CallbackOnThread(SurfaceTable, 2, "1|0|4");
+    EXPECT_EQ(StandIn.JoinCallback(), "done");
+    MainThreadQueue().Drain();
+    EXPECT_EQ(layout.CurrentBank[0], 1);
+}
+
+} // namespace
+
+} // namespace zx::test_RemoteCallbacksTest
