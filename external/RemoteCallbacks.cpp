@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "external/RemoteDLLHub.h"
+#include "external/RemoteDescriptions.h"
 #include "external/RemoteRecords.h"
 #include "foundation/ExternalCalls.h"
 #include "foundation/LinkCalls.h"
@@ -98,6 +99,27 @@ int32_t AuxSendTarget(tRemoteRef First, tRemoteRef Second, tRemoteChannelRef* Ta
 int32_t AuxSendNode(int32_t Screen, tRemoteRef First, tRemoteRef Second, int32_t Request) {
     return OnMain(4, [&] { return RemoteAuxSendNode(Screen, RefOf(First), RefOf(Second), Request); });
 }
+tRemoteHandle ChannelVector(int32_t Kind) {
+    return OnMain(0, [&] { return BuildRemoteChannelVector(Kind); });
+}
+tRemoteHandle MultiMembers(int32_t Number) {
+    return OnMain(0, [&] { return BuildRemoteMultiMembers(Number); });
+}
+int32_t MultiTopMember(int32_t Number) {
+    return OnMain(-1, [&] { return RemoteMultiTopMember(Number); });
+}
+tRemoteHandle ControlGroupMembers(int32_t Number) {
+    return OnMain(0, [&] { return BuildRemoteControlGroupMembers(Number); });
+}
+int32_t GroupMember(int32_t Number, int32_t Position) {
+    return OnMain(-1, [&] { return RemoteGroupMember(Number, Position); });
+}
+tRemoteHandle GroupMembers(int32_t Number) {
+    return OnMain(0, [&] { return BuildRemoteGroupMembers(Number); });
+}
+tRemoteHandle SoloList(int32_t List) {
+    return OnMain(0, [&] { return BuildRemoteSoloList(List); });
+}
 int32_t Constant4() { return 4; }
 int32_t StereoMode(tRemoteRef Ref) {
     return OnMain(1, [&] { return RemoteChannelStereoMode(RefOf(Ref)); });
@@ -115,6 +137,9 @@ void LibraryLog(int32_t Level, int32_t Length, const char* Text) {
     const std::string text = TextOf(Text, Length);
     OnMainVoid([&] { RemoteLibraryLog(Level, text); });
 }
+void Consoles(tRemoteHandle Target) {
+    OnMainVoid([&] { DescribeRemoteConsoles(Target); });
+}
 int32_t Settings(uint8_t* Record, int32_t Size) {
     return OnMain(0, [&] { return Record && RemoteConsoleCalls().FillSettings(Record, Size) ? -1 : 0; });
 }
@@ -130,10 +155,23 @@ void PresetCommand200(tRemoteRef Ref, int32_t Value) {
 void PresetCommand204(tRemoteRef Ref, int32_t Value) {
     OnMainVoid([&] { RemotePresetCommand(RefOf(Ref), 204, Value); });
 }
+int32_t Presets() {
+    return OnMain(0, [] { return DescribeRemotePresets(); });
+}
 int32_t ConstantMinus1() { return -1; }
 int32_t ConstantFalse() { return 0; }
+int32_t NetworkAdapters(tRemoteHandle Target) {
+    return OnMain(0, [&] { return DescribeRemoteNetworkAdapters(Target) ? -1 : 0; });
+}
 
 // ---- Surface table ----
+
+tRemoteHandle BankIDVector() {
+    return OnMain(0, [] { return BuildRemoteBankIDVector(); });
+}
+tRemoteHandle Surface(int32_t Surface) {
+    return OnMain(0, [&] { return BuildRemoteSurface(Surface); });
+}
 
 void BankSwitch(int32_t Surface, int32_t Layer, int32_t Bank) {
     OnMainVoid([&] { RemoteBankSwitch(Surface, Layer, Bank); });
@@ -154,9 +192,45 @@ void ViewModeChanged(int32_t, int32_t) {
     OnMainVoid([] { ExternalCalls().MarkRemoteLayoutChanged("RemoteCallbacks.ViewModeChanged"); });
 }
 
+// ---- Socket table ----
+
+tRemoteHandle RouteVector(tRemoteSocketRecord* Request) {
+    return OnMain(0, [&] { return Request ? BuildRemoteSocketRouteVector(*Request) : 0; });
+}
+int32_t Details(tRemoteSocket Request, tRemoteHandle Target) {
+    return OnMain(0, [&] { return Request && DescribeRemoteSocket(*Request, Target) ? -1 : 0; });
+}
+int32_t SocketNumber(tRemoteSocket Request) {
+    return OnMain(0, [&] { return Request ? RemoteSocketNumber(*Request) : 0; });
+}
+// A request whose channel is missing answers false and nothing is read of it.
+int32_t SocketName(tRemoteSocket Request, tRemoteHandle Target) {
+    return OnMain(0, [&] { return Request && AppendRemoteSocketName(*Request, Target) ? -1 : 0; });
+}
+int32_t HasControl(tRemoteSocket Request, int32_t Query) {
+    return OnMain(0, [&] { return Request && RemoteSocketQuery(*Request, Query) ? -1 : 0; });
+}
+float GainRange(tRemoteSocket Request) {
+    return OnMain(0.0f, [&] { return Request ? RemoteSocketGainRange(*Request) : 0.0f; });
+}
+int32_t IOPorts(tRemoteHandle Target) {
+    return OnMain(0, [&] { return DescribeRemoteIO(Target) ? -1 : 0; });
+}
+int32_t Receiver(void* Record) {
+    return OnMain(0, [&] { return Record && DescribeRemoteReceiver(Record) ? -1 : 0; });
+}
+
 // ---- Video table ----
 
 uint8_t Echo(uint8_t Value) { return Value; }
+void ClearMaps() {
+    OnMainVoid([] { ClearRemoteVideoMaps(); });
+}
+void AddMapping(int32_t Key, int32_t Kind, int32_t Index, int32_t Connected, int32_t Mapped, const char* Text,
+                int32_t Length) {
+    const std::string path = TextOf(Text, Length);
+    OnMainVoid([&] { AddRemoteVideoMapping(Key, Kind, Index, Connected != 0, Mapped != 0, path); });
+}
 void RefreshButtons() {
     OnMainVoid([] { RemoteConsoleCalls().RefreshVideoLinkButtons(); });
 }
@@ -211,6 +285,13 @@ void FillRemoteCallbackTables(tRemoteCallbackTables& Tables) {
     c.ChannelSelect = ChannelSelect;
     c.AssignStrip = AssignStrip;
     c.ClearSoloList = ClearSoloList;
+    c.ChannelVector = ChannelVector;
+    c.MultiMembers = MultiMembers;
+    c.MultiTopMember = MultiTopMember;
+    c.ControlGroupMembers = ControlGroupMembers;
+    c.GroupMember = GroupMember;
+    c.GroupMembers = GroupMembers;
+    c.SoloList = SoloList;
     c.AuxSendTarget = AuxSendTarget;
     c.AuxSendNode = AuxSendNode;
     c.Constant4 = Constant4;
@@ -219,15 +300,20 @@ void FillRemoteCallbackTables(tRemoteCallbackTables& Tables) {
     c.ChannelID = ChannelID;
     c.QueueControllerMeter = QueueControllerMeter;
     c.LibraryLog = LibraryLog;
+    c.Consoles = Consoles;
     c.Settings = Settings;
     c.RestartMeterMapping = RestartMeterMapping;
     c.ConsoleOvers = ConsoleOvers;
     c.PresetCommand200 = PresetCommand200;
+    c.Presets = Presets;
     c.PresetCommand204 = PresetCommand204;
     c.ConstantMinus1 = ConstantMinus1;
     c.ConstantFalse = ConstantFalse;
+    c.NetworkAdapters = NetworkAdapters;
 
     tRemoteSurfaceCallbacks& s = Tables.Surfaces;
+    s.BankIDVector = BankIDVector;
+    s.Surface = Surface;
     s.BankSwitch = BankSwitch;
     s.LayerSwitch = LayerSwitch;
     s.BankButton = BankButton;
@@ -235,8 +321,21 @@ void FillRemoteCallbackTables(tRemoteCallbackTables& Tables) {
     s.TouchModeChanged = TouchModeChanged;
     s.ViewModeChanged = ViewModeChanged;
 
+    tRemoteSocketCallbacks& k = Tables.Sockets;
+    k.RouteVector = RouteVector;
+    k.Details = Details;
+    k.LogicalNumber = SocketNumber;
+    k.LogicalNumber2 = SocketNumber;
+    k.SocketName = SocketName;
+    k.HasControl = HasControl;
+    k.GainRange = GainRange;
+    k.IOPorts = IOPorts;
+    k.Receiver = Receiver;
+
     tRemoteVideoCallbacks& v = Tables.Video;
     v.Echo = Echo;
+    v.ClearMaps = ClearMaps;
+    v.AddMapping = AddMapping;
     v.RefreshButtons = RefreshButtons;
 }
 

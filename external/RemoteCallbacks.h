@@ -68,6 +68,12 @@ void RemoteBankButton(int32_t Surface, int32_t Layer, int32_t Bank, int32_t Type
 void RemoteLayerButton(int32_t Surface, int32_t Layer, int32_t Type);
 
 
+// Video callbacks 1 and 2. A mapping of kinds 1 and 2 goes to the input map, of kinds 6, 7 and
+// 10 to the output map; false (nothing added) for another kind or a key the map holds already.
+void ClearRemoteVideoMaps();
+bool AddRemoteVideoMapping(int32_t Key, int32_t Kind, int32_t Index, bool Connected, bool Mapped,
+                           const std::string& Path);
+
 // ---- What the callbacks need of the windows and subsystems above ----
 
 class tRemoteConsoleCalls {

@@ -7,6 +7,7 @@
 #include "external/RemoteCallbacks.h"
 #include "external/RemoteDLLHub.h"
 #include "external/RemoteRecords.h"
+#include "external/RemoteVideo.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
@@ -421,6 +422,37 @@ void RemoteBankButton(int32_t Surface, int32_t Layer, int32_t Bank, int32_t Type
 void RemoteLayerButton(int32_t Surface, int32_t Layer, int32_t Type) {
     Log(FormatText("Received layer button pressed for S%d L%d (type=%d)", Surface, Layer, Type));
     RemoteBankLayerPress(Surface, Layer, 0, Type, true);
+}
+
+void ClearRemoteVideoMaps() {
+    RemoteVideoInputMap().clear();
+    RemoteVideoOutputMap().clear();
+}
+
+bool AddRemoteVideoMapping(int32_t Key, int32_t Kind, int32_t Index, bool Connected, bool Mapped,
+                           const std::string& Path) {
+    constexpr int32_t FirstVideoChannel = 4864;
+    // An index that would reach past the video channels names none of them.
+    if ((Kind == 2 || Kind == 6) && (Index < 0 || Index > 0xFF - (Kind == 6 ? 6 : 0))) return false;
+    tVideoDataRec rec;
+    tRemoteVideoMap* map = &RemoteVideoOutputMap();
+    switch (Kind) {
+    case 1: rec.channel_id = FirstVideoChannel, map = &RemoteVideoInputMap(); break;
+    case 2: rec.channel_id = static_cast<uint16_t>(FirstVideoChannel + Index), map = &RemoteVideoInputMap(); break;
+    case 6: rec.channel_id = static_cast<uint16_t>(4870 + Index), rec.port_name = "SDI out " + std::to_string(Index); break;
+    case 7: rec.channel_id = 4869, rec.port_name = "RTSP Out"; break;
+    case 10: rec.channel_id = 4870, rec.port_name = "Display Port"; break;
+    default: return false;
+    }
+    rec.connected = Connected ? 1 : 0;
+    rec.mapped = Mapped ? 1 : 0;
+    rec.RTSP_Path = Path;
+    if (!map->emplace(Key, rec).second) {
+        Log("mapping not sucessfull");
+        return false;
+    }
+    Log(std::to_string(Key) + " mapped to :" + std::to_string(rec.channel_id));
+    return true;
 }
 
 } // namespace zx

@@ -12,6 +12,10 @@
 
 #include "external/RemoteCallbacks.h"
 #include "external/RemoteDLLHub.h"
+#include "external/RemoteVideo.h"
+#include "foundation/Banks.h"
+#include "foundation/Globals_Layout.h"
+#include "channel_forms/forms/StripForms.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleLockCalls.h"
@@ -341,6 +345,102 @@ TEST_F(RemoteCallbacks, AThreadThatIsNotTakenInTimeGetsAFailureAndTheCallNeverRu
     EXPECT_EQ(StandIn.JoinCallback(), "done");
     MainThreadQueue().Drain();
     EXPECT_EQ(layout.CurrentBank[0], 1);
+}
+
+} // namespace
+
+} // namespace zx::test_RemoteCallbacksTest
+
+namespace zx::test_RemoteCallbacksTest {
+
+namespace {
+
+TEST_F(RemoteCallbacks, DescriptionsAreAnsweredThroughTheirTables) {
+    StandIn.Clear();
+    const std::string vector = Call(Commands, 9, "2");
+    EXPECT_NE(vector, "0");
+    const std::string calls = StandIn.Calls();
+    EXPECT_EQ(calls.rfind("CreateRemoteChannelVector 6 -> " + vector + "\n", 0), 0u) << calls;
+    EXPECT_NE(calls.find("AddRemoteChannelToChannelVector " + vector + " ref[05 00 06 00]"), std::string::npos) << calls;
+    EXPECT_NE(Call(SurfaceTable, 1, "1"), "0");
+    EXPECT_NE(Call(SurfaceTable, 0), "0");
+    EXPECT_EQ(Call(Commands, 11, "99"), "-1");
+
+    // A socket name for a socket channel that is missing: false, nothing appended.
+    StandIn.Clear();
+    EXPECT_EQ(Call(2, 4, "0:14:254:99:27|5"), "0");
+    EXPECT_EQ(StandIn.Calls().find("AppendRemoteString"), std::string::npos);
+    EXPECT_EQ(Call(2, 4, "0:14:254:1:27|5"), "-1");
+    EXPECT_NE(StandIn.Calls().find("AppendRemoteString 5"), std::string::npos);
+}
+
+TEST_F(RemoteCallbacks, VideoMappingsGoToTheirMapsOnceAKey) {
+    struct tCase {
+        const char* What;
+        std::string Args;
+        std::string Line;
+    };
+    const std::vector<tCase> cases = {
+        {"camera input", "11|1|0|1|0|rtsp://cam", "11 mapped to :4864"},
+        {"external input 2", "12|2|2|0|1|", "12 mapped to :4866"},
+        {"SDI out 3", "21|6|3|1|1|", "21 mapped to :4873"},
+        {"RTSP out", "22|7|0|1|0|rtsp://out", "22 mapped to :4869"},
+        {"display port", "23|10|0|0|0|", "23 mapped to :4870"},
+        {"a key the map holds", "11|2|1|0|0|", "mapping not sucessfull"},
+        {"an index past the video channels", "24|2|300|0|0|", ""},
+        {"another kind", "25|4|0|0|0|", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(Call(Video, 2, c.Args), "done");
+        if (c.Line.empty()) EXPECT_TRUE(Lines.empty());
+        else EXPECT_EQ(Lines, std::vector<std::string>{"App: " + c.Line});
+    }
+    const tVideoDataRec& camera = RemoteVideoInputMap().at(11);
+    EXPECT_EQ(camera.channel_id, 4864);
+    EXPECT_EQ(camera.RTSP_Path, "rtsp://cam");
+    EXPECT_EQ(camera.connected, 1);
+    EXPECT_EQ(RemoteVideoOutputMap().at(21).port_name, "SDI out 3");
+    EXPECT_EQ(RemoteVideoOutputMap().at(22).port_name, "RTSP Out");
+    EXPECT_EQ(RemoteVideoOutputMap().at(23).port_name, "Display Port");
+    EXPECT_EQ(RemoteVideoInputMap().size(), 2u);
+    EXPECT_EQ(RemoteVideoOutputMap().size(), 3u);
+    EXPECT_EQ(Call(Video, 1), "done");
+    EXPECT_TRUE(RemoteVideoInputMap().empty());
+    EXPECT_TRUE(RemoteVideoOutputMap().empty());
+}
+
+TEST_F(RemoteCallbacks, StripCallbacksActOnTheSurfacesStripForms) {
+    tChannelBankRec* bank = ChannelBanks()->Bank(BankLayoutCurrentChannel(1));
+    ASSERT_NE(bank, nullptr);
+    tChannel& input = Channel(ctInputs, 1);
+    ASSERT_EQ(bank->ChannelIDs[0], input.DataRec.ID);
+    Console()->LastInputChannelAssigned = nullptr;
+    struct tCase {
+        const char* What;
+        std::string Args;
+        std::string Answer;
+    };
+    for (const tCase& c : std::vector<tCase>{{"no strip 13", "1|13", "0"},
+                                              {"no surface 9", "9|1", "0"},
+                                              {"a blank strip", "2|1", "0"}}) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(Call(Commands, 7, c.Args), c.Answer);
+    }
+    EXPECT_EQ(Console()->LastInputChannelAssigned, nullptr);
+    EXPECT_EQ(Call(Commands, 7, "1|1"), "-1");
+    EXPECT_EQ(Console()->LastInputChannelAssigned, &input);
+    EXPECT_EQ(bank->AssignedStrip, 1);
+
+    // With the strip selected, a change from that surface goes through its form.
+    tController& mute = Fader(ctInputs, 1, pMute);
+    EXPECT_EQ(Call(Commands, 1, "1|1:1|34:12:0:0:0|1"), "0");
+    Settle();
+    EXPECT_EQ(mute.Value, 1.0f);
+
+    // A single channel does not unfold.
+    EXPECT_EQ(Call(Commands, 6, "1|1|1"), "0");
+    EXPECT_EQ(Call(Commands, 6, "1|0|1"), "0");
 }
 
 } // namespace
