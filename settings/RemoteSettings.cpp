@@ -7,6 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "external/RemoteDLLHub.h"
+#include "external/RemoteRecords.h"
 #include "external/WavesLink.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -65,35 +67,23 @@ tGroup* FirstFilledGroupOf(std::initializer_list<uint8_t> Types) {
     return nullptr;
 }
 
-// The meter monitoring code of a bridge meter point.
-int32_t MeterMonitoringCode(uint16_t BridgeMeterID) {
-    switch (BridgeMeterID) {
-    case 288: case 2848: return 0;
-    case 304: case 2864: return 1;
-    case 3648: return 3;
-    default: return 2;
-    }
-}
-
 // The code of the first channel of the first of the groups that has one; 0 when none has.
 int32_t FirstChannelMeterCode(std::initializer_list<uint8_t> Types) {
     tGroup* g = FirstFilledGroupOf(Types);
     tChannel* ch = g ? g->Items(0) : nullptr;
-    return ch ? MeterMonitoringCode(ch->DataRec.BridgeMeterID) : 0;
+    return ch ? RemoteMeterMonitoringCode(ch->DataRec.BridgeMeterID) : 0;
 }
 
 bool OverviewLarge(tGroup* Group) { return Group && (Group->OverviewOptions & 1) != 0; }
 
-// The A/B override and the last primary state the console network stored, as the hub keeps
-// them.
-int32_t HubABOverride() { return 0; }
-bool HubPrimary() { return true; }
-
+// The hub's override, else the console's network ID as the primary state the console network
+// last stored says.
 int32_t ABState() {
     if (!NetState().NetworkEnabled) return -1;
-    if (const int32_t o = HubABOverride(); o >= 1) return o - 1;
+    const tRemoteHubState& hub = RemoteHubState();
+    if (hub.ABOverride >= 1) return hub.ABOverride - 1;
     const int32_t bit = OptionValues().NetworkID & 1;
-    return HubPrimary() ? bit : bit ^ 1;
+    return hub.ABCached ? bit : bit ^ 1;
 }
 
 std::string LowerCaseOf(std::string Text) {

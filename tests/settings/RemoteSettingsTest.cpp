@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "external/RemoteDLLHub.h"
 #include "external/WavesLink.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -283,6 +284,35 @@ TEST_F(RemoteSettings, TheOutputSlotsReadTheFirstOutputGroupThatHasChannels) {
         const tRecord got = Fill();
         EXPECT_EQ(Slot(got, 492), c.Code);
         EXPECT_EQ(Slot(got, 500), c.Large);
+    }
+}
+
+struct tABCase {
+    const char* What;
+    bool Network;
+    int32_t Override;
+    bool Primary;
+    int32_t NetworkID;
+    int32_t Slot;
+};
+
+TEST_F(RemoteSettings, TheABSlotFollowsTheNetworkTheOverrideAndThePrimaryState) {
+    const std::vector<tABCase> cases = {
+        {"no console network", false, 2, true, 1, -1},
+        {"override 1", true, 1, false, 1, 0},
+        {"override 2", true, 2, true, 0, 1},
+        {"primary, ID 3", true, 0, true, 3, 1},
+        {"not primary, ID 3", true, 0, false, 3, 0},
+        {"not primary, ID 2", true, 0, false, 2, 1},
+        {"primary, ID 255 not set", true, 0, true, 255, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        NetState().NetworkEnabled = c.Network;
+        RemoteHubState().ABOverride = c.Override;
+        RemoteHubState().ABCached = c.Primary;
+        OptionValues().NetworkID = c.NetworkID;
+        EXPECT_EQ(Slot(Fill(), 856), c.Slot);
     }
 }
 
