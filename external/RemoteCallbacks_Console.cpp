@@ -352,7 +352,8 @@ int32_t RemoteChannelStereoMode(const tRemoteChannelRef& Ref) {
 int32_t RemoteChannelLogicalNumber(const tRemoteChannelRef& Ref) {
     tChannel* ch = Ref.Type == ctMultis ? UnresolvedChannel(Ref) : ResolveRemoteChannelRef(Ref);
     if (!ch) return 0;
-    if (Ref.Type == ctBusses && ch->DataRec.BussID != 0) {
+    // A buss channel (however its reference names it) answers for the channel it is the buss of.
+    if (ch->ChannelGroup() == ctBusses && ch->DataRec.BussID != 0) {
         tChannel* buss = Console()->FindChannelID(ch->DataRec.BussID);
         return buss ? buss->DataRec.nLogicalChannel : 1;
     }

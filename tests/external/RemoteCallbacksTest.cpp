@@ -21,6 +21,7 @@
 #include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/ControllerTexts.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
@@ -441,6 +442,96 @@ TEST_F(RemoteCallbacks, StripCallbacksActOnTheSurfacesStripForms) {
     // A single channel does not unfold.
     EXPECT_EQ(Call(Commands, 6, "1|1|1"), "0");
     EXPECT_EQ(Call(Commands, 6, "1|0|1"), "0");
+}
+
+TEST_F(RemoteCallbacks, AControllersTextIsAppendedToTheTarget) {
+    tChannel& input = Channel(ctInputs, 2);
+    input.DataRec.Title = "Kick";
+    tController& mute = Fader(ctInputs, 2, pMute);
+    mute.Value = 1;
+    StandIn.Clear();
+    EXPECT_EQ(Call(Commands, 2, "1:2|34:12:0:0:0|9"), "-1");
+    const std::string text = GetStringValue(mute, false, 1).str();
+    EXPECT_NE(StandIn.Calls().find("AppendRemoteString 9"), std::string::npos) << StandIn.Calls();
+    EXPECT_NE(StandIn.Calls().find("\"" + text + "\""), std::string::npos) << StandIn.Calls();
+    StandIn.Clear();
+    EXPECT_EQ(Call(Commands, 2, "1:99|34:12:0:0:0|9"), "0");
+    EXPECT_EQ(Lines, std::vector<std::string>{"App: Channel not found for Ch channel 99"});
+    EXPECT_EQ(Call(Commands, 2, "1:2|200:30:0:0:0|9"), "0");
+    EXPECT_EQ(StandIn.Calls(), "");
+}
+
+TEST_F(RemoteCallbacks, ABussGivesTheLogicalNumberOfItsBussChannel) {
+    tChannel& buss = Channel(ctBusses, 1);
+    tChannel* partner = buss.DataRec.BussID ? Console()->FindChannelID(buss.DataRec.BussID) : nullptr;
+    const std::string expected = partner ? std::to_string(partner->DataRec.nLogicalChannel) : "1";
+    EXPECT_EQ(Call(Commands, 20, "7:1"), buss.DataRec.BussID ? expected : "1");
+    EXPECT_EQ(Call(Commands, 20, "6:20001"), buss.DataRec.BussID ? expected : "1");
+}
+
+TEST_F(RemoteCallbacks, PresetCallbacksRunCommand438WithTheChannelsID) {
+    std::vector<std::string> ran;
+    tCommandRec* presets[2] = {CommandList().Find(438, 200), CommandList().Find(438, 204)};
+    std::vector<tCommandProc> saved;
+    for (tCommandRec* r : presets) {
+        ASSERT_NE(r, nullptr);
+        saved.push_back(r->Process);
+        r->Process = [&](tCommandList*, uint16_t Sub, int32_t Index, int32_t Value, bool ToNetwork) {
+            ran.push_back(std::to_string(Sub) + " " + std::to_string(Index) + " " + std::to_string(Value) +
+                          (ToNetwork ? " on" : ""));
+        };
+    }
+    EXPECT_EQ(Call(Commands, 29, "1:3|7"), "done");
+    EXPECT_EQ(Call(Commands, 30, "5:30001|2"), "done");
+    presets[0]->Process = saved[0];
+    presets[1]->Process = saved[1];
+    EXPECT_EQ(ran, (std::vector<std::string>{"200 7 " + std::to_string(Channel(ctInputs, 3).DataRec.ID) + " on",
+                                             "204 2 " + std::to_string(Channel(ctAuxOutputs, 1).DataRec.ID) + " on"}));
+}
+
+struct tThreadCase {
+    const char* What;
+    int32_t Table, Entry;
+    std::string Args;
+    std::function<std::string()> Before;   // the console's state, read on the main thread
+    std::string Answer;
+    std::string After;
+};
+
+TEST_F(RemoteCallbacks, EachKindOfCallbackFromTheLibrarysThreadChangesTheConsoleOnTheMainThread) {
+    tBankLayoutRec& layout = Session().ConsoleLayout.Layout(1);
+    layout.CurrentLayer = 0;
+    layout.CurrentBank[0] = 1;
+    tController& mute = Fader(ctInputs, 5, pMute);
+    for (uint16_t n : {1, 2}) {
+        Fader(ctInputs, n, pAutoSolo).NonSurfaceInput(0, 1.0f);
+        Fader(ctInputs, n, pSolo).NonSurfaceInput(0, 1.0f);
+    }
+    Settle();
+    const std::vector<tThreadCase> cases = {
+        {"execute", Commands, 3, "1700|12|" + std::to_string(65536 + 3) + "|0",
+         [&] { return std::to_string(layout.CurrentBank[0]); }, "done", "3"},
+        {"set controller", Commands, 1, "-1|1:5|34:12:0:0:0|1", [&] { Settle(); return std::to_string(int(mute.Value)); },
+         "0", "1"},
+        {"switch bank", SurfaceTable, 2, "1|0|5", [&] { return std::to_string(layout.CurrentBank[0]); }, "done", "6"},
+        {"description", Commands, 9, "2", [&] { return std::string(StandIn.Calls().find("CreateRemoteChannelVector 6") != std::string::npos ? "described" : "none"); },
+         "", "described"},
+        {"solo clear", Commands, 8, "1",
+         [&] { Settle(); return std::to_string(int(Fader(ctInputs, 1, pAutoSolo).Value)); }, "-1", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        StandIn.Clear();
+        const std::string before = c.Before();
+        StandIn.CallbackOnThread(c.Table, c.Entry, c.Args);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Handed over, not run: nothing has changed before the main thread takes it.
+        EXPECT_EQ(c.Before(), before);
+        const std::string answer = DrainThenJoin();
+        if (!c.Answer.empty()) EXPECT_EQ(answer, c.Answer);
+        else EXPECT_NE(answer, "0");
+        EXPECT_EQ(c.Before(), c.After);
+    }
 }
 
 } // namespace
