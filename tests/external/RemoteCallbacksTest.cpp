@@ -30,8 +30,10 @@
 #include "foundation/Upward.h"
 #include "modules/SendModules.h"
 #include "modules/SoloModule.h"
+#include "platform/Exceptions.h"
 #include "platform/MainThread.h"
 #include "session/ConsoleSession.h"
+#include "snapshots/SnapshotData.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "foundation/Globals.h"
@@ -532,6 +534,55 @@ TEST_F(RemoteCallbacks, EachKindOfCallbackFromTheLibrarysThreadChangesTheConsole
         else EXPECT_NE(answer, "0");
         EXPECT_EQ(c.Before(), c.After);
     }
+}
+
+TEST_F(RemoteCallbacks, TheRemoteOnlyAndSnapshotKeyCommandsTakeTheirOwnPaths) {
+    // The node views of a screen: logged under their own texts, nothing else executed.
+    EXPECT_EQ(Call(Commands, 3, "2800|5|1|-1"), "done");
+    EXPECT_EQ(Lines, std::vector<std::string>{"App: Executing command 2800:5 (1) with value -1"});
+    EXPECT_EQ(Call(Commands, 3, "2800|6|1|-1"), "done");
+    EXPECT_EQ(Lines, std::vector<std::string>{"App: Executing command from DLL -> app 2800:6 (1) with value -1"});
+
+    // The previous-snapshot key goes as a macro command: at the surface's snapshot, passed on.
+    tCommandRec* previous = CommandList().Find(1800, 232);
+    ASSERT_NE(previous, nullptr);
+    std::vector<std::string> ran;
+    const tCommandProc saved = previous->Process;
+    previous->Process = [&](tCommandList*, uint16_t Sub, int32_t Index, int32_t Value, bool ToNetwork) {
+        ran.push_back(std::to_string(Sub) + " " + std::to_string(Index) + " " + std::to_string(Value) +
+                      (ToNetwork ? " on" : ""));
+    };
+    EXPECT_EQ(Call(Commands, 3, "1800|232|5|9"), "done");
+    previous->Process = saved;
+    EXPECT_EQ(ran, std::vector<std::string>{"232 " + std::to_string(SnapshotList().GetSurfaceSnapshotIndex()) + " 0 on"});
+    ASSERT_EQ(Lines.size(), 1u);
+    EXPECT_EQ(Lines[0].rfind("App: Identified command 1800:232 as ", 0), 0u) << Lines[0];
+
+    // A processing view on layer 7 of a surface without a form in its slot 0 is an ordinary command.
+    EXPECT_EQ(Call(Commands, 3, "1700|17|" + std::to_string(65536 + 7 * 256 + 1) + "|65537"), "done");
+    ASSERT_EQ(Lines.size(), 2u);
+    EXPECT_EQ(Lines[1], "App: Executing command 1700:17 (67329) with value 65537");
+}
+
+TEST_F(RemoteCallbacks, AHandlerThatFailsNeverReachesTheLibrary) {
+    tCommandRec* names = CommandList().Find(1700, 18);
+    tCommandRec* bank = CommandList().Find(1700, 12);
+    ASSERT_TRUE(names && bank);
+    const tCommandTextProc savedText = names->ProcessText;
+    const tCommandProc savedBank = bank->Process;
+    names->ProcessText = [](tCommandList*, uint16_t, int32_t, const std::string&, bool) { throw EListError("broken"); };
+    bank->Process = [](tCommandList*, uint16_t, int32_t, int32_t, bool) { throw EListError("broken"); };
+    std::vector<int32_t> levels;
+    tSubscription s = RemoteLogLines().Subscribe([&](const tRemoteLogLine& L) { levels.push_back(L.Level); });
+    EXPECT_EQ(Call(Commands, 4, "1700|18|1|Drums"), "done");
+    ASSERT_FALSE(Lines.empty());
+    EXPECT_EQ(Lines.back(), "App: EXCEPTION CAUGHT WITH STRINIG COMMAND");
+    EXPECT_EQ(levels.back(), 4);
+    EXPECT_EQ(Call(Commands, 3, "1700|12|65537|0"), "done");
+    ASSERT_FALSE(Lines.empty());
+    EXPECT_EQ(Lines.back(), "App: Remote callback failed: broken");
+    names->ProcessText = savedText;
+    bank->Process = savedBank;
 }
 
 } // namespace
