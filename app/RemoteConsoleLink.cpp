@@ -4,8 +4,13 @@
 #include "app/RemoteConsoleLink.h"
 
 #include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/ChannelSetup.h"
 #include "channel_forms/forms/ChannelFormCalls.h"
 #include "channel_forms/forms/StripForms.h"
+#include "expanded_forms/forms/DynamicsExpanded.h"
+#include "expanded_forms/forms/EQExpanded.h"
+#include "expanded_forms/forms/VantleDynamicsExpanded.h"
+#include "expanded_forms/forms/VantleExpanded.h"
 #include "external/RemoteCallbacks.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -26,8 +31,70 @@ tChannelFormScreen* ScreenOf(int32_t S) {
     return S >= 0 && S < ChannelFormScreens ? &ChannelFormGlobals().Screens[static_cast<size_t>(S)] : nullptr;
 }
 
+// A press and release of a button, as a touch makes them.
+void Press(tPXButton32* Button) {
+    if (!Button || !Button->Enabled()) return;
+    Button->Touch(1, 1);
+    Button->Release();
+}
+
+template <class F> F* FormOn(TTouchForm* Form) { return dynamic_cast<F*>(Form); }
+
 class tRemoteConsoleLink : public tRemoteConsoleCalls {
 public:
+    void ProcessingButton(int32_t Surface, int32_t Button, int32_t Kind) override {
+        tChannelBanks* banks = ChannelBanks();
+        const tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(Surface)) : nullptr;
+        tChannelFormScreen* screen = ScreenOf(Surface);
+        if (!bank || !screen || bank->AssignedStrip < 1 || bank->AssignedStrip > BankStrips) return;
+        TChannelForm* strip = StripFormOn(Surface, bank->AssignedStrip);
+        if (!strip || !strip->Channel) return;
+        // The branded processing forms stand in for the standard ones on a strip that shows them.
+        const bool branded = (bank->ChannelViewOptions[static_cast<size_t>(bank->AssignedStrip - 1)] & 2) != 0;
+        auto* eq = FormOn<TEQExpandedForm>(screen->EQForm);
+        auto* dynamics = FormOn<TDynamicsForm>(screen->DynamicsForm);
+        auto* brandedEQ = FormOn<TVantleExpandedForm>(screen->VantleEQForm);
+        auto* brandedDynamics = FormOn<TVantleDynamicsForm>(screen->VantleDynamicsForm);
+        switch (Kind) {
+        case 1: {
+            static constexpr uint8_t Modules[5] = {mtEQ, mtDynamics, mtAuxSend, mtInput, mtTamblorPreAmp};
+            if (Button >= 1 && Button <= 5) {
+                strip->DisplayPresetsForm(768, Modules[Button - 1], nullptr);
+            } else if (Button == 6) {
+                if (branded && brandedDynamics) Press(brandedDynamics->PresetsButton);
+                else if (dynamics) Press(dynamics->PresetsButton);
+            } else if (Button == 7) {
+                if (branded && brandedEQ) Press(brandedEQ->PresetsButton);
+                else if (eq) Press(eq->EQPresetsButton);
+            }
+            break;
+        }
+        case 2:
+            if (Button == 1) {
+                if (branded && brandedEQ) Press(brandedEQ->ExpCopyToButton);
+                else if (eq) Press(eq->EQCopyToButton);
+            } else if (Button == 4) {
+                if (auto* preAmp = FormOn<TVantleExpandedForm>(screen->VantlePreAmpForm); branded && preAmp)
+                    Press(preAmp->ExpCopyToButton);
+                else if (auto* setup = FormOn<TChannelSetupForm>(screen->SetupForm)) Press(setup->CopyToButton);
+            } else if (branded && brandedDynamics) {
+                Press(brandedDynamics->ExpCopyToButton);
+            } else if (dynamics) {
+                Press(dynamics->ExpCopyToButton);
+            }
+            break;
+        case 3: ScreenUndoButtonChange(Surface); break;
+        case 4:
+            if (Button != 2) break;
+            if (branded && brandedDynamics) brandedDynamics->RoutingButtonChange(nullptr);
+            else if (dynamics) dynamics->RoutingButtonChange(nullptr);
+            break;
+        case 5:
+            if (Button == 2 && dynamics && strip->Channel->DataRec.StereoMode < 2) Press(dynamics->CompLinkButton);
+            break;
+        default: break;
+        }
+    }
     bool FillSettings(uint8_t* Record, int32_t Size) override { return FillRemoteSettings(Record, Size); }
     bool SurfaceOptionAll(int32_t Surface) override {
         return Surface >= 0 && Surface <= 15 && ((SurfaceCommandState().OptionAllSet >> Surface) & 1) != 0;

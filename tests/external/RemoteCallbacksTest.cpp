@@ -15,6 +15,7 @@
 #include "external/RemoteVideo.h"
 #include "foundation/Banks.h"
 #include "foundation/Globals_Layout.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/StripForms.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
@@ -583,6 +584,22 @@ TEST_F(RemoteCallbacks, AHandlerThatFailsNeverReachesTheLibrary) {
     EXPECT_EQ(Lines.back(), "App: Remote callback failed: broken");
     names->ProcessText = savedText;
     bank->Process = savedBank;
+}
+
+TEST_F(RemoteCallbacks, APresetsButtonOpensThePresetsOfTheAssignedStripOnItsScreen) {
+    tChannelBankRec* bank = ChannelBanks()->Bank(BankLayoutCurrentChannel(1));
+    ASSERT_NE(bank, nullptr);
+    bank->AssignedStrip = 1;
+    for (const std::string& nothing : {"1|1|0", "1|1|6", "-1|1|1"}) {
+        EXPECT_EQ(Call(Commands, 5, nothing), "done");
+        EXPECT_FALSE(ExpandedFormCalls().PresetsFormOpen(1)) << nothing;
+    }
+    EXPECT_EQ(Call(Commands, 5, "1|1|1"), "done");
+    EXPECT_TRUE(ExpandedFormCalls().PresetsFormOpen(1));
+    EXPECT_FALSE(ExpandedFormCalls().PresetsFormOpen(2));
+    // A second press closes it, as the strip's own button does.
+    EXPECT_EQ(Call(Commands, 5, "1|2|1"), "done");
+    EXPECT_FALSE(ExpandedFormCalls().PresetsFormOpen(1));
 }
 
 } // namespace
