@@ -387,10 +387,12 @@ void RemotePresetCommand(const tRemoteChannelRef& Ref, uint16_t SubID, int32_t V
 }
 
 void RemoteBankLayerPress(int32_t Surface, int32_t Layer, int32_t Bank, int32_t Type, bool LayerPress) {
+    // Type 1 repeats the press on the surfaces beside the centre (and the centre with the option).
     std::vector<int32_t> surfaces{Surface};
     if (Type == 1) {
-        surfaces = {1, 2};
-        if (ConsoleMapGlobals().ConsoleOptions.HoldBankScreenAffectsCentreScreen) surfaces.push_back(3);
+        const int32_t last = ConsoleMapGlobals().ConsoleOptions.HoldBankScreenAffectsCentreScreen ? 3 : 2;
+        for (int32_t s = 1; s <= last; ++s)
+            if (s != Surface) surfaces.push_back(s);
     }
     for (int32_t s : surfaces) {
         if (LayerPress) {

@@ -602,6 +602,29 @@ TEST_F(RemoteCallbacks, APresetsButtonOpensThePresetsOfTheAssignedStripOnItsScre
     EXPECT_FALSE(ExpandedFormCalls().PresetsFormOpen(1));
 }
 
+TEST_F(RemoteCallbacks, AHeldBankButtonRepeatsOnTheSurfacesBesideTheCentre) {
+    auto reset = [] {
+        for (int32_t s = 0; s <= 3; ++s) {
+            tBankLayoutRec& l = Session().ConsoleLayout.Layout(s);
+            l.CurrentLayer = 0;
+            l.CurrentBank[0] = 1;
+        }
+    };
+    auto banks = [] {
+        std::string b;
+        for (int32_t s = 0; s <= 3; ++s) b += std::to_string(Session().ConsoleLayout.Layout(s).CurrentBank[0]);
+        return b;
+    };
+    reset();
+    EXPECT_EQ(Call(SurfaceTable, 4, "0|0|2|1"), "done");
+    EXPECT_EQ(banks(), "3331");
+    reset();
+    ConsoleMapGlobals().ConsoleOptions.HoldBankScreenAffectsCentreScreen = true;
+    EXPECT_EQ(Call(SurfaceTable, 4, "2|0|1|1"), "done");
+    EXPECT_EQ(banks(), "1222");
+    ConsoleMapGlobals().ConsoleOptions.HoldBankScreenAffectsCentreScreen = false;
+}
+
 } // namespace
 
 } // namespace zx::test_RemoteCallbacksTest
