@@ -111,6 +111,11 @@ int32_t CopyKind(const tController& C) {
 
 void ExecuteOrLog(int32_t ID, int32_t SubID, int32_t Index, int32_t Value, const std::string* Text) {
     tCommandList& list = CommandList();
+    // Numbers beyond 16 bits name no command (cut, they would name another).
+    if (ID < 0 || ID > 0xFFFF || SubID < 0 || SubID > 0xFFFF) {
+        Log(FormatText("Unable to find matching command for %d:%d!", ID, SubID));
+        return;
+    }
     const auto id = static_cast<uint16_t>(ID), sub = static_cast<uint16_t>(SubID);
 
     // The unfolded processing view of a strip slot, asked for on layer 7.

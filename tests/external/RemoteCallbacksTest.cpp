@@ -172,6 +172,10 @@ TEST_F(RemoteCallbacks, CommandsAreLookedUpLoggedAndExecuted) {
     EXPECT_EQ(Call(Commands, 3, "5|5|0|0"), "done");
     EXPECT_EQ(Lines, (std::vector<std::string>{"App: Unable to find matching command for 5:5!",
                                                "App: Executing command 5:5 (0) with value 0"}));
+    // 67236 would be 1700 cut to 16 bits: it names nothing.
+    EXPECT_EQ(Call(Commands, 3, "67236|12|" + std::to_string(65536 + 5) + "|0"), "done");
+    EXPECT_EQ(Lines, std::vector<std::string>{"App: Unable to find matching command for 67236:12!"});
+    EXPECT_EQ(layout.CurrentBank[0], 3);
 }
 
 TEST_F(RemoteCallbacks, AStringCommandHandsItsTextToTheHandler) {
