@@ -39,6 +39,9 @@
 #include "surfaces/forms/SurfaceForm.h"
 #include "foundation/Globals.h"
 #include "tests/external/RemoteStandInSupport.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "foundation/Gangs.h"
+#include "modules/NodalProcessors.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 namespace zx::test_RemoteCallbacksTest {
@@ -627,6 +630,22 @@ TEST_F(RemoteCallbacks, AHeldBankButtonRepeatsOnTheSurfacesBesideTheCentre) {
     EXPECT_EQ(Call(SurfaceTable, 4, "2|0|1|1"), "done");
     EXPECT_EQ(banks(), "1222");
     ConsoleMapGlobals().ConsoleOptions.HoldBankScreenAffectsCentreScreen = false;
+}
+
+TEST_F(RemoteCallbacks, ANodeWithoutAFreeNodalProcessorIsRefusedOnItsScreen) {
+    std::vector<std::string> shown;
+    {
+        testsupport::tFormCallsDouble forms;
+        forms.OnShowInformation = [&](const std::string& Text, int32_t Screen) {
+            shown.push_back(std::to_string(Screen) + " " + Text);
+        };
+        tResourcePools& pools = ResourcePools();
+        pools.ClaimResourceRange(NodalResourcePool, 0, 384);
+        EXPECT_EQ(Call(Commands, 17, "2|1:1|5:30002|2"), "1");
+        pools.ReleaseResourceRange(NodalResourcePool, 0, 384);
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{"2 Maximum Nodal Processors in use\r\nTo make this nodal processor "
+                                              "available,\r\nremove processing from another aux send node"});
 }
 
 } // namespace
