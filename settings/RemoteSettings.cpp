@@ -109,7 +109,8 @@ int32_t GetRemoteNetworkAdapterIndex(const std::string& Name) {
 }
 
 bool FillRemoteSettings(uint8_t* Record, int32_t Size) {
-    if (Size != static_cast<int32_t>(RemoteSettingsSize) || !Record) {
+    if (!Record) return false;
+    if (Size != static_cast<int32_t>(RemoteSettingsSize)) {
         MessageProc("Please update your CorvexRemoteLib.dll the settings info has a wrong size of " +
                     std::to_string(RemoteSettingsSize));
         return false;
