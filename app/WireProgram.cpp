@@ -173,9 +173,11 @@
 #include "app/OptionReactions.h"
 #include "app/PartialReloadCalls.h"
 #include "app/RestructureIOCalls.h"
+#include "app/RemoteDescriptionLinks.h"
 #include "app/MacroLinks.h"
 #include "app/SessionLinks.h"
 #include "app/SessionForms.h"
+#include "app/RemoteConsoleLink.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/InputChannel.h"
 #include "channel_forms/forms/InputSetup.h"
@@ -698,6 +700,7 @@ void WireProgram() {
     RegisterSessionBrowserCalls();
     RegisterPartialReloadCalls();
     RegisterRestructureIOCalls();
+    RegisterRemoteDescriptionCalls();
     RegisterSessionFormCalls();
     RegisterExternalControlFormCalls();
     RegisterRemoteHubFormCalls();
@@ -751,6 +754,7 @@ void WireProgram() {
     RegisterChannelNamesCalls();
     RegisterExternalFrameCalls();
     RegisterExternalMasterLink();
+    RegisterRemoteConsoleLink();
     RegisterChannelPanelCalls();
     RegisterInputSetupCommands();
     RegisterMultiSetupCommands();

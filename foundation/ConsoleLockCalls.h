@@ -22,6 +22,11 @@ public:
         NoteUnregisteredCall("Session.CheckLiveSecurity");
         return false;
     }
+    // The console's security mode: 0 Setup, 1 Live, 2 Unattended.
+    virtual uint8_t SecurityMode() {
+        NoteUnregisteredCall("Session.SecurityMode");
+        return 0;
+    }
 };
 inline tConsoleLockCalls& ConsoleLockCalls() { return tUpward<tConsoleLockCalls>::Get(); }
 

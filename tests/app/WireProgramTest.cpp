@@ -140,6 +140,7 @@
 #include "ui/WarningForms.h"
 #include "external/ExternalControlFormCalls.h"
 #include "external/forms/ExternalControlForm.h"
+#include "external/RemoteCallbacks.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/SessionLinkCalls.h"
@@ -406,6 +407,7 @@ const tWiring kWiring[] = {
     {"tKlangFormCalls", &tUpward<tKlangFormCalls>::IsRegistered, true},
     {"tChannelFormCalls", &tUpward<tChannelFormCalls>::IsRegistered, true},
     {"tMasterPickCalls", &tUpward<tMasterPickCalls>::IsRegistered, true},
+    {"tRemoteConsoleCalls", &tUpward<tRemoteConsoleCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {
