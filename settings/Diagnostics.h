@@ -24,8 +24,9 @@ struct tDiagnosticsConsole {
     bool MatrixNode = false;
     // 0 until the engine reports; 1, 2, 3 or 5.
     uint8_t EngineHardwareKind = 0;
-    // Nothing in this program fills it.
+    // Nothing in this program fills these.
     std::string ComputerManufacturer;
+    std::string ConsoleIPAddress, ConsoleSubnetMask;
     // Optocore in use, and its second loop alone (both loops: the Optocore state's dual loop).
     bool OptocoreInUse = false;
     bool OptocoreSecondLoopOnly = false;

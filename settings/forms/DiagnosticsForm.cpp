@@ -358,7 +358,9 @@ TDiagnosticsForm::TDiagnosticsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     downloadButton(DownloadFX1Button, "DownloadFX1Button", "Download FX", 130);
     downloadButton(DownloadFPGAButton, "DownloadFPGAButton", "Download FPGA", 250);
 
-    InternalLightButton = MakeButton(this, "InternalLightButton", "internal light", 10, 10, 90, 28, true);
+    BuildConsolePage();
+    BuildEnginePage();
+    InternalLightButton = MakeButton(this, "InternalLightButton", "internal light", 10, 260, 90, 28, true);
     InternalLightButton->SetParent(HardwareSheet);
     StyleDiagnosticsButton(InternalLightButton);
     InternalLightButton->MessageHeader = (uint32_t(DiagnosticsCommandSection) << 16) | dcInternalLight;
@@ -391,6 +393,7 @@ void TDiagnosticsForm::FormCreate(TObject* Sender) {
     for (tPXButton32* b : {ISAResetButton, RebootEngineButton, ClearEngineButton, ResendEngineButton}) b->SetVisible(extended);
     if (!extended) PageControl->RemovePage(LoggingSheet);
     InternalLightButton->SetVisible(false);
+    ShowForConsole();
     for (const auto& [name, maker] : DiagnosticsPageMakers().Makers)
         if (maker)
             if (auto page = maker(*this)) FPages.push_back(std::move(page));
@@ -414,6 +417,8 @@ void TDiagnosticsForm::GetValues() {
         TBridgeForm* first = BridgeScreen(0);
         return first && first->LightPanel->Color() == clWhite ? 1 : 0;
     }());
+    RefreshConsolePage();
+    RefreshEnginePage();
     for (const auto& page : FPages) page->GetValues();
 }
 

@@ -133,6 +133,10 @@ public:
     tPXButton32* DownloadFPGAButton = nullptr;
     // The download buttons' confirmation while it is open.
     tConfirmForm* ConfirmForm = nullptr;
+    // The power-supply panel of the "Console" page (hidden) with the computer's readouts, and
+    // the Aurora links of the Engine page.
+    TPanel* PSUPanel = nullptr;
+    TPanel* AuroraPanel = nullptr;
 
     // A control of the panel by its name; null when it has none.
     TControl* Control(const std::string& Name) const;
@@ -158,6 +162,19 @@ public:
     void ResendEngineButtonChange(TObject* Sender);
     void DownloadButtonChange(TObject* Sender);
     void CloseButtonChange(TObject* Sender);
+
+    // The "Console" and Engine pages: their readouts (named controls), what this console shows
+    // of them, and their refresh.
+    void BuildConsolePage();
+    void BuildEnginePage();
+    void ShowForConsole();
+    void RefreshConsolePage();
+    void RefreshEnginePage();
+    // A readout label Name on the sheet, with a caption label Name + "Caption" before it.
+    tPXLabel32* AddReadout(TWinControl* Sheet, const std::string& Name, const std::string& Caption, int32_t Left,
+                           int32_t Top, int32_t Width);
+    tIndicator32* AddIndicator(TWinControl* Sheet, const std::string& Name, const std::string& Caption, int32_t Left,
+                               int32_t Top);
 
     // The page objects the page units made, in registration order.
     const std::vector<std::unique_ptr<tDiagnosticsPage>>& PageUnits() const { return FPages; }

@@ -352,9 +352,17 @@ TEST_F(DiagnosticsPanel, ClosingTheConsolesFormsClosesThePanel) {
 }
 
 // The frame as drawn: the dark tab bar with the selected tab's bold italic caption and orange
-// bar, the dark sheet below.
+// bar, the dark sheet below; the "Console" and Engine pages of this console with nothing
+// connected.
 TEST_F(DiagnosticsPanel, TheFrameLooksAsDesigned) {
     TDiagnosticsForm& f = Open();
+    f.GetValues();
+    const std::string folder =
+        testsupport::TestFolder("ZX_DIAGNOSTICS_PICTURES_DIR", "../tests/settings/diagnostics_pictures");
+    f.PaintNow();
+    const TBitmap32 console = f.Snapshot();
+    testsupport::ExpectMatchesReference(console, folder + "console.png", console.Width() * console.Height() / 200,
+                                        "ZX_WRITE_DIAGNOSTICS_PICTURES");
     TapTab(f, 1);
     f.PaintNow();
     const TBitmap32 shot = f.Snapshot();
@@ -362,7 +370,7 @@ TEST_F(DiagnosticsPanel, TheFrameLooksAsDesigned) {
     EXPECT_EQ(WinColor(shot.Pixel(tab.X, tab.Y)), 0x0080FFu) << "the selected tab's bar";
     EXPECT_EQ(WinColor(shot.Pixel(f.PageControl->Left() + 3, f.PageControl->Top() + 3)), 0x414141u);
     EXPECT_EQ(WinColor(shot.Pixel(f.PageControl->Left() + 3, f.PageControl->Top() + 200)), 0x282828u);
-    testsupport::ExpectMatchesReference(shot, testsupport::TestFolder("ZX_DIAGNOSTICS_PICTURES_DIR", "../tests/settings/diagnostics_pictures") + "/frame.png",
+    testsupport::ExpectMatchesReference(shot, folder + "engine.png",
                                         shot.Width() * shot.Height() / 200, "ZX_WRITE_DIAGNOSTICS_PICTURES");
 }
 
