@@ -601,6 +601,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the diagnostics switches and console flags, the open diagnostics panel and its
         // remembered page, which no load touches
         "Diagnostics", "DiagnosticsForm",
+        // the console's main panel with the network indicator: a window, which nothing makes
+        "NetworkIndicator",
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds, and the
         // meters' operating level the condition commands read (an option)

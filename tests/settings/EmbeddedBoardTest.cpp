@@ -11,6 +11,8 @@
 
 #include "app/WireProgram.h"
 #include "foundation/BoardInterface.h"
+#include "links/NetMessages.h"
+#include "links/NetworkIndicator.h"
 #include "platform/UnitState.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/external/ExternalTestSupport.h"
@@ -176,6 +178,42 @@ TEST_F(EmbeddedBoard, EachPresentPathIsUninitialisedAtShutDownAndAnAbsentOneIsNo
     CloseBoardInterface();
     EXPECT_EQ(m.UnInitialized, 1);
     EXPECT_EQ(cgosDone, 1);
+}
+
+// The main panel's network indicator: shown only in mode 1, for a mirrored console in
+// mirroring mode 1 or 2 with a mirrored peer that also carries flag 0x08 or 0x20.
+TEST(NetworkIndicator, LitForAMirroredConsoleWhoseMirrorRunsAsOne) {
+    tNetState& net = NetState();
+    net.PeerList = std::make_unique<tNetPeerList>();
+    for (int32_t i = 0; i < 2; ++i) net.PeerList->Peers.push_back(std::make_unique<tNetPeer>());
+    tNetPeer& a = *net.PeerList->Peers[0];
+    tNetPeer& b = *net.PeerList->Peers[1];
+    const struct {
+        uint8_t Mode, FlagsA, FlagsB;
+        bool Shown;
+    } cases[] = {
+        {1, 0x02, 0x00, false}, {1, 0x0A, 0x00, true},  {2, 0x02, 0x22, true},  {0, 0x0A, 0x00, false},
+        {3, 0x0A, 0x00, false}, {1, 0x08, 0x20, false}, {2, 0x02, 0x08, false}, {1, 0x00, 0x2A, true},
+    };
+    std::vector<bool> shown;
+    tNetworkIndicatorPanel panel;
+    panel.ShowNetworkIndicator = [&](bool Show) { shown.push_back(Show); };
+    panel.NetworkIndicatorMode = 1;
+    for (const auto& c : cases) {
+        net.MirroringMode = c.Mode;
+        a.Flags = c.FlagsA;
+        b.Flags = c.FlagsB;
+        shown.clear();
+        UpdateNetworkIndicator(panel);
+        EXPECT_EQ(shown, std::vector<bool>{c.Shown}) << int(c.Mode) << " " << int(c.FlagsA) << " " << int(c.FlagsB);
+    }
+    // Another mode leaves the indicator alone; no panel is made in this program.
+    panel.NetworkIndicatorMode = 0;
+    shown.clear();
+    UpdateNetworkIndicator(panel);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(ConsoleMainPanel(), nullptr);
+    net.PeerList.reset();
 }
 
 } // namespace
