@@ -98,6 +98,7 @@
 #include "settings/forms/SystemStatusForm.h"
 #include "settings/forms/DiagnosticsForm.h"
 #include "foundation/BoardInterface.h"
+#include "surfaces/forms/BridgeUnit.h"
 #include "settings/forms/ChatForm.h"
 #include "links/ServiceLinkCalls.h"
 #include "snapshots/MIDImessages.h"

@@ -9,6 +9,7 @@
 
 #include "external/WavesLink.h"
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Models.h"
 #include "links/EngineMessages.h"
 #include "links/EngineMessenger.h"
 #include "links/KPXCards.h"
