@@ -66,13 +66,14 @@ TEST(DiagnosticsSwitches, EachSwitchSaysWhatItSwitchedAndSetsItsFlag) {
         EXPECT_EQ(lines.Lines, (std::vector<std::string>{c.On, c.Off})) << c.SubID;
     }
     // Any non-zero value is on.
+    testsupport::tMessageLines lines;
     Log(5, 7);
     EXPECT_TRUE(NetState().NetworkLog);
     Log(5, 0);
     EXPECT_FALSE(NetState().NetworkLog);
 
     // The engine's logs with their column header; off clears the all-messages and meter logs.
-    testsupport::tMessageLines lines;
+    lines.Lines.clear();
     Log(12, 1);
     Log(13, 1);
     Log(12, 0);

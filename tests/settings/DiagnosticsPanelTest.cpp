@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/BoardInterface.h"
 #include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "links/DualSwitchers.h"
+#include "links/EngineReceive.h"
+#include "links/LocalIOInterface.h"
+#include "modules/VantleModules.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
 #include "foundation/ViewsChanged.h"
@@ -349,6 +355,88 @@ TEST_F(DiagnosticsPanel, ClosingTheConsolesFormsClosesThePanel) {
     SessionFormCalls().CloseConsoleForms(false);
     Application().ProcessMessages();
     EXPECT_EQ(DiagnosticsForm(), nullptr);
+}
+
+// The readouts of the two pages from the links' and the board's state, as a refresh shows them.
+TEST_F(DiagnosticsPanel, TheRefreshShowsSuppliesLinksAndCountsInTheirFormats) {
+    LocalIOBoard().SupplyReadings = {{{121, 255, 33, 48}, {0, 0, 0, 0}}};
+    DualSwitcher1() = std::make_unique<tDualSwitcher>();
+    DualSwitcher1()->Voltages = {{{120, 50, 33}, {255, 0, 2}}};
+    EngineReceiveState().FPGAReady = {true, false, true, false, true, true, true, true};
+    ConsoleMapGlobals().ConsoleRec.SampleFrequency = 96000;
+    Globals().OffLineMode = true;
+    VantleChannelAllocator().SetVantleChannelsAvailable(64);
+    VantleChannelAllocator().AssignChannels(0, 8);
+    tBoardInterface& b = BoardInterface();
+    b.BoardMonitorPresent = true;
+    b.BoardGetValue = [](uint32_t Id, uint32_t& Value) {
+        Value = Id == 0x21004 ? 5100 : Id == 0x21005 ? 25500 : Id == 0x20000 ? 3232 : 0;
+        return 0;
+    };
+    TDiagnosticsForm& f = Open();
+    f.GetValues();
+    const struct {
+        const char* Name;
+        const char* Text;
+    } cases[] = {
+        {"LocalPSUA0Label", "12.1"}, {"LocalPSUA1Label", "HI"},   {"LocalPSUA2Label", "3.3"},
+        {"LocalPSUA3Label", "48"},   {"LocalPSUB0Label", "LO"},   {"SwitcherA12VLabel", "12.0"},
+        {"SwitcherA5VLabel", "OK"},  {"SwitcherA33VLabel", "OK"}, {"SwitcherB12VLabel", "HI"},
+        {"SwitcherB5VLabel", "ERR"}, {"SwitcherB33VLabel", "ERR"}, {"SampleRateLabel", "96000"},
+        {"EngineSampleRateLabel", "96000"}, {"CPU5VLabel", "5.1"}, {"CPU12VLabel", "HI"},
+        {"CPUTempLabel", "50"},      {"Env5VLabel", "5.1"},       {"Env12VLabel", "HI"},
+        {"TamblorInUseLabel", "8"},  {"TamblorRemainingLabel", "56"}, {"EngineErrorsLabel", "none"},
+        {"HostVersionLabel", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(f.Label(c.Name)->Caption(), c.Text) << c.Name;
+    EXPECT_EQ(f.Label("SwitcherB5VLabel")->Font().Color(), TColor(0x0000FF));
+    EXPECT_EQ(f.Label("SwitcherA5VLabel")->Font().Color(), TColor(0x008000));
+    // Offline: the Aurora links and the host's OK readout are left alone.
+    EXPECT_EQ(f.Label("AuroraLink0")->Caption(), "");
+    EXPECT_EQ(f.Label("HostOKLabel")->Caption(), "");
+    // With the board monitor the DC current readout is hidden; the temperatures always are.
+    EXPECT_FALSE(f.Label("DCALabel")->Visible());
+    EXPECT_FALSE(f.Label("CPUTempLabel")->Visible());
+    Closed();
+
+    Globals().OffLineMode = false;
+    EngineReceiveState().SequenceErrorCount = 3;
+    TDiagnosticsForm& g = Open();
+    g.GetValues();
+    EXPECT_EQ(g.Label("AuroraLink0")->Caption(), "OK");
+    EXPECT_EQ(g.Label("AuroraLink0")->Font().Color(), TColor(0x008000));
+    EXPECT_EQ(g.Label("AuroraLink1")->Caption(), "ERR ");
+    EXPECT_EQ(g.Label("AuroraLink1")->Font().Color(), TColor(0x0000FF));
+    EXPECT_EQ(g.Label("HostOKLabel")->Caption(), "ERR");
+    EXPECT_EQ(g.Label("EngineErrorsLabel")->Caption(), "3");
+    // Links 1>4 and on belong to the largest engine only.
+    EXPECT_FALSE(g.Label("AuroraLink4")->Visible());
+    DualSwitcher1().reset();
+}
+
+TEST_F(DiagnosticsPanel, TheEnginesHardwareKindAndExtendedDiagnosticsShapeTheEnginePage) {
+    const struct {
+        uint8_t Kind;
+        bool Extended;
+        bool Fifth, Supplies1, Supplies4;
+        const char* Title;
+    } cases[] = {
+        {3, true, true, true, true, "Engine Code"}, {5, true, false, true, false, "Engine Code"},
+        {3, false, true, false, false, "Engine Code"}, {1, true, false, false, false, "SP6 Engine Code"},
+        {0, false, false, false, false, "Engine Code"},
+    };
+    for (const auto& c : cases) {
+        DiagnosticsConsole().EngineHardwareKind = c.Kind;
+        DiagnosticsConsole().ExtendedDiagnostics = c.Extended;
+        TDiagnosticsForm& f = Open();
+        EXPECT_EQ(f.Label("FPGATemp5")->Visible(), c.Fifth) << int(c.Kind);
+        EXPECT_EQ(f.Label("CodeHead4")->Visible(), c.Fifth) << int(c.Kind);
+        EXPECT_EQ(f.Label("VccInt1")->Visible(), c.Supplies1) << int(c.Kind);
+        EXPECT_EQ(f.Label("VccAux4")->Visible(), c.Supplies4) << int(c.Kind);
+        EXPECT_EQ(f.AuroraPanel->Width(), c.Kind == 3 ? 374 : 300) << int(c.Kind);
+        EXPECT_EQ(f.Label("EngineCodeTitle")->Caption(), c.Title) << int(c.Kind);
+        Closed();
+    }
 }
 
 // The frame as drawn: the dark tab bar with the selected tab's bold italic caption and orange
