@@ -24,6 +24,7 @@
 #include "surfaces/forms/BridgeUnit.h"
 #include "ui/ConfirmForms.h"
 #include "ui/FormControls.h"
+#include "ui/Meters32.h"
 #include "ui/TouchFram.h"
 
 namespace zx {
@@ -377,6 +378,7 @@ TControl* TDiagnosticsForm::Control(const std::string& Name) const {
     return dynamic_cast<TControl*>(FindComponent(Name));
 }
 tPXLabel32* TDiagnosticsForm::Label(const std::string& Name) const { return dynamic_cast<tPXLabel32*>(Control(Name)); }
+tVMeter32* TDiagnosticsForm::Meter(const std::string& Name) const { return dynamic_cast<tVMeter32*>(Control(Name)); }
 tIndicator32* TDiagnosticsForm::Indicator(const std::string& Name) const {
     return dynamic_cast<tIndicator32*>(Control(Name));
 }

@@ -23,6 +23,7 @@
 namespace zx {
 
 class tConfirmForm;
+class tVMeter32;
 
 // The page indexes in designed order (a removed page shifts the ones after it).
 inline constexpr int32_t dpConsole = 0, dpEngine = 1, dpSurfaces = 2, dpAudioIO = 3, dpOptocore = 4, dpQueues = 5,
@@ -142,6 +143,7 @@ public:
     TControl* Control(const std::string& Name) const;
     tPXLabel32* Label(const std::string& Name) const;
     tIndicator32* Indicator(const std::string& Name) const;
+    tVMeter32* Meter(const std::string& Name) const;
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
@@ -173,6 +175,8 @@ public:
     // A readout label Name on the sheet, with a caption label Name + "Caption" before it.
     tPXLabel32* AddReadout(TWinControl* Sheet, const std::string& Name, const std::string& Caption, int32_t Left,
                            int32_t Top, int32_t Width);
+    // A temperature meter at Temperature x 256 / 100, its colour positions by the usage colour.
+    void ShowTemperature(tVMeter32& Meter, int32_t Temperature, std::string& Positions);
     tIndicator32* AddIndicator(TWinControl* Sheet, const std::string& Name, const std::string& Caption, int32_t Left,
                                int32_t Top);
 
@@ -205,6 +209,9 @@ void ShowDiagnosticsPage(int32_t Page);
 std::string FormatSupply(const std::string& Format, double Value);
 // "OK" in green for a positive value, "ERR" in red for 0; a negative value changes nothing.
 void ShowSupplyOK(tPXLabel32& Readout, int32_t Value);
+// A temperature meter's four colour positions for the usage colour of the temperature: red
+// 3,0,0,0; green or lime 3,0,255,255; yellow 3,0,0,255; aqua the Last ones.
+std::string TemperatureColourPositions(int32_t Temperature, const std::string& Last);
 // The default archive path for the console type's model short name at a local time.
 std::string DiagnosticsArchivePath(const std::string& ModelShortName, int32_t Year, int32_t Month, int32_t Day,
                                    int32_t Hour, int32_t Minute, int32_t Second);

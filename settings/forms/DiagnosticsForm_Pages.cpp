@@ -6,6 +6,7 @@
 #include "foundation/BoardInterface.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/Channel.h"
@@ -27,6 +28,7 @@
 #include "surfaces/ScreenSwitching.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
+#include "ui/Meters32.h"
 
 namespace zx {
 
@@ -46,6 +48,20 @@ std::string AddressText(const std::array<uint8_t, 4>& A) {
 }
 
 } // namespace
+
+std::string TemperatureColourPositions(int32_t Temperature, const std::string& Last) {
+    const TColor c = UsageColour(Temperature);
+    if (c == TColor(clRed)) return std::string{3, 0, 0, 0};
+    if (c == TColor(clGreen) || c == TColor(clLime)) return std::string{3, 0, char(255), char(255)};
+    if (c == TColor(clYellow)) return std::string{3, 0, 0, char(255)};
+    return Last;
+}
+
+void TDiagnosticsForm::ShowTemperature(tVMeter32& Meter, int32_t Temperature, std::string& Positions) {
+    Meter.SetValue(Temperature * 256 / 100);
+    Positions = TemperatureColourPositions(Temperature, Positions);
+    Meter.SetColourPositions(Positions);
+}
 
 tPXLabel32* TDiagnosticsForm::AddReadout(TWinControl* Sheet, const std::string& Name, const std::string& Caption,
                                          int32_t Left, int32_t Top, int32_t Width) {
@@ -191,6 +207,14 @@ void TDiagnosticsForm::BuildEnginePage() {
         AddReadout(s, "VccInt" + i, "", x, 120, 70);
         AddReadout(s, "VccAux" + i, "", x, 142, 70);
     }
+    const auto meter = [&](const std::string& Name, int32_t Left, int32_t Top) {
+        auto* m = zx::Make<tVMeter32>(this);
+        m->SetName(Name);
+        m->SetParent(s);
+        m->SetBounds(Left, Top, 8, 60);
+    };
+    meter("HostTempMeter", 10, 340);
+    for (int32_t n = 1; n <= 5; ++n) meter("FPGATempMeter" + std::to_string(n), 30 + 20 * n, 340);
     AuroraPanel = zx::Make<TPanel>(this);
     AuroraPanel->SetName("AuroraPanel");
     AuroraPanel->SetParent(s);
@@ -233,7 +257,8 @@ void TDiagnosticsForm::ShowForConsole() {
         const bool supplies = extended && ((n <= 3 && (kind == 3 || kind == 5)) || (n > 3 && kind == 3));
         Control("VccInt" + i)->SetVisible(supplies);
         Control("VccAux" + i)->SetVisible(supplies);
-        for (const char* p : {"CodeHead", "SharcDate", "FPGADate", "FPGATemp"}) Control(p + i)->SetVisible(fpga);
+        for (const char* p : {"CodeHead", "SharcDate", "FPGADate", "FPGATemp", "FPGATempMeter"})
+            Control(p + i)->SetVisible(fpga);
     }
     if (kind == 3) AuroraPanel->SetWidth(AuroraPanel->Width() + 74);
     for (int32_t n = 4; n < 8; ++n) Control("AuroraLink" + std::to_string(n))->SetVisible(kind == 3);
@@ -342,12 +367,15 @@ void TDiagnosticsForm::RefreshConsolePage() {
 void TDiagnosticsForm::RefreshEnginePage() {
     const bool offline = Globals().OffLineMode;
     const uint8_t kind = DiagnosticsConsole().EngineHardwareKind;
+    // Aqua keeps the colour positions last computed in this refresh.
+    std::string positions(4, '\0');
     if (const tKestrinHost* host = EngineHost(); host && host->HostVersion != 0) {
         Label("HostVersionLabel")->SetCaption(std::to_string(host->HostVersion));
         Label("HostOKLabel")->SetCaption("OK");
         const uint8_t length = std::min<uint8_t>(host->HostDate[0], 10);
         Label("HostFPGADateLabel")->SetCaption(std::string(host->HostDate.begin() + 1, host->HostDate.begin() + 1 + length));
         Label("HostTempLabel")->SetCaption(std::to_string(host->HostTemperature));
+        ShowTemperature(*Meter("HostTempMeter"), host->HostTemperature, positions);
     } else {
         Label("HostVersionLabel")->SetCaption("");
         if (!offline) Label("HostOKLabel")->SetCaption("ERR");
@@ -356,6 +384,7 @@ void TDiagnosticsForm::RefreshEnginePage() {
     for (int32_t n = 1; n <= fpgas; ++n) {
         const std::string i = std::to_string(n);
         Label("FPGATemp" + i)->SetCaption(std::to_string(EngineFPGATemperature(n)));
+        ShowTemperature(*Meter("FPGATempMeter" + i), EngineFPGATemperature(n), positions);
         Label("VccInt" + i)->SetCaption(Text("%1.3f", EngineFPGAVoltage(0, n)));
         Label("VccAux" + i)->SetCaption(Text("%1.3f", EngineFPGAVoltage(1, n)));
         Label("SharcDate" + i)->SetCaption(EngineFPGADateText(n - 1, 0));

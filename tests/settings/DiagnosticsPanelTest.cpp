@@ -34,6 +34,7 @@
 #include "tests/TestFoldersSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/Meters32.h"
 
 namespace zx::test_DiagnosticsPanelTest {
 
@@ -437,6 +438,35 @@ TEST_F(DiagnosticsPanel, TheEnginesHardwareKindAndExtendedDiagnosticsShapeTheEng
         EXPECT_EQ(f.Label("EngineCodeTitle")->Caption(), c.Title) << int(c.Kind);
         Closed();
     }
+}
+
+TEST(DiagnosticsTemperatureMeters, ColourPositionsFollowTheUsageColourAndAquaKeepsTheLastOnes) {
+    const std::string last{1, 2, 3, 4};
+    const struct {
+        int32_t Temperature;
+        std::string Positions;
+    } cases[] = {
+        {90, {3, 0, 0, 0}}, {86, {3, 0, 0, 0}}, {85, {3, 0, 0, char(255)}}, {80, {3, 0, 0, char(255)}},
+        {79, {3, 0, char(255), char(255)}}, {1, {3, 0, char(255), char(255)}}, {0, last}, {-4, last},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TemperatureColourPositions(c.Temperature, last), c.Positions) << c.Temperature;
+}
+
+TEST_F(DiagnosticsPanel, TheFPGATemperatureMetersShowTheirTemperatureAndColours) {
+    DiagnosticsConsole().EngineHardwareKind = 3;
+    EngineReceiveState().Temperatures = {0, 90, 90, 90, 90, 90};
+    TDiagnosticsForm& f = Open();
+    f.GetValues();
+    for (int32_t n = 1; n <= 5; ++n) {
+        const tVMeter32& m = *f.Meter("FPGATempMeter" + std::to_string(n));
+        EXPECT_EQ(m.Value(), 230) << n;
+        EXPECT_EQ(m.ColourPositions(), (std::string{3, 0, 0, 0})) << n;
+    }
+    // Aqua with nothing computed before it in the refresh: all zero.
+    EngineReceiveState().Temperatures = {};
+    f.GetValues();
+    EXPECT_EQ(f.Meter("FPGATempMeter1")->Value(), 0);
+    EXPECT_EQ(f.Meter("FPGATempMeter1")->ColourPositions(), std::string(4, '\0'));
 }
 
 // The frame as drawn: the dark tab bar with the selected tab's bold italic caption and orange
