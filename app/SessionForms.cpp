@@ -65,6 +65,7 @@
 #include "settings/forms/LiveSecurityForm.h"
 #include "settings/ConsoleLock.h"
 #include "settings/forms/SystemStatusForm.h"
+#include "settings/forms/DiagnosticsForm.h"
 
 namespace zx {
 
@@ -110,6 +111,7 @@ public:
         SessionNotesPanelCommand(0, Closes, false);
         SessionReportCommand(0, Closes, false);
         CloseSystemStatusForm();
+        DiagnosticsPanelCommand(0, Closes, false);
         // The listed sockets go with the console.
         SignalsOverCommand(0, Closes, false);
         AudioSyncPanelCommand(0, Closes, false);

@@ -98,6 +98,9 @@
 #include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
 #include "settings/forms/SystemStatusForm.h"
+#include "settings/forms/DiagnosticsForm.h"
+#include "foundation/BoardInterface.h"
+#include "surfaces/forms/BridgeUnit.h"
 #include "settings/forms/ChatForm.h"
 #include "settings/forms/DiagnosticsSaveForm.h"
 #include "settings/RemoteGUIServer.h"
@@ -501,6 +504,7 @@ class tProgramSystemStatusFormCalls : public tSystemStatusFormCalls {
 public:
     TWinControl* MeterBridgeScreen() override { return BridgeScreen(0); }
     TWinControl* OverviewScreen() override { return nullptr; }
+    void ShowDiagnosticsPage(int32_t Page) override { zx::ShowDiagnosticsPage(Page); }
 };
 
 // The system commands close the main window, bring the status panel home from the overview
@@ -609,6 +613,8 @@ void WireProgram() {
     RegisterRemoteClientCalls();
     RegisterAudioSyncCommands();
     RegisterDefaultsCommands();
+    RegisterDiagnosticsCommands();
+    LoadEAPILibrary();
     static tProgramServiceLinkCalls serviceLinks;
     tUpward<tServiceLinkCalls>::Register(&serviceLinks);
     RegisterPartialLoadPanelCommand();
@@ -804,6 +810,7 @@ tProgram::~tProgram() {
     FApplication->DestroyComponents();
     // Then the loaded session: its console tree takes its controls out of the real-time queues.
     SwapSession(nullptr);
+    CloseBoardInterface();
     FApplication.reset();
 }
 

@@ -103,6 +103,7 @@
 #include "settings/SystemCommands.h"
 #include "settings/ConsoleLock.h"
 #include "settings/forms/SystemStatusForm.h"
+#include "settings/forms/DiagnosticsForm.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
@@ -355,6 +356,8 @@ const tWiring kWiring[] = {
     {"tExternalFrameCalls", &tUpward<tExternalFrameCalls>::IsRegistered, true},
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, true},
     {"tSystemStatusFormCalls", &tUpward<tSystemStatusFormCalls>::IsRegistered, true},
+    // The diagnostics archive's save form is not in the tree yet.
+    {"tDiagnosticsSaveFormCalls", &tUpward<tDiagnosticsSaveFormCalls>::IsRegistered, false},
     {"tSystemCommandCalls", &tUpward<tSystemCommandCalls>::IsRegistered, true},
     {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, true},
     {"tAuxNodesPanelCalls", &tUpward<tAuxNodesPanelCalls>::IsRegistered, true},

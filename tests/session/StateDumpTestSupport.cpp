@@ -617,6 +617,11 @@ const std::vector<std::string>& CoveredUnits() {
         "AuxToFaders", "JoinGroups", "AuxToFadersForm", "AuxToFadersGroupsSelectionForm", "JoinGroupsForm",
         // whether the embedded board's library is bound, which no load touches
         "BoardInterface",
+        // the diagnostics switches and console flags, the open diagnostics panel and its
+        // remembered page, which no load touches
+        "Diagnostics", "DiagnosticsForm",
+        // the console's main panel with the network indicator: a window, which nothing makes
+        "NetworkIndicator",
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds, and the
         // meters' operating level the condition commands read (an option)
