@@ -452,6 +452,13 @@ uint16_t NetListenPort() {
     return link ? link->Listener.LocalPort() : 0;
 }
 
+uint8_t NetReceiveQueueFill() {
+    const auto& link = NetState().Link;
+    if (!link) return 0;
+    std::lock_guard lock(link->Inbox->Lock);
+    return static_cast<uint8_t>(std::min<size_t>(link->Inbox->Items.size() * 256 / NetInboxCapacity, 255));
+}
+
 void NetSuspendReceive() {
     if (const auto& link = NetState().Link) link->Suspended = true;
 }

@@ -82,6 +82,8 @@ bool NetStart(const std::string& Interface, uint16_t Port);
 void NetStop();
 // The listener's port while the network runs, else 0.
 uint16_t NetListenPort();
+// How full the received-message queue is, in 256ths of its capacity; 0 while the network is stopped.
+uint8_t NetReceiveQueueFill();
 // Messages received from the peer and not yet acted on are dropped.
 void NetDropReceived(int32_t Index);
 // The network thread takes nothing new in until resumed; neither call waits for the thread.
