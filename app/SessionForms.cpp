@@ -60,6 +60,7 @@
 #include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
 #include "settings/forms/SystemStatusForm.h"
+#include "settings/forms/DiagnosticsForm.h"
 
 namespace zx {
 
@@ -105,6 +106,7 @@ public:
         SessionNotesPanelCommand(0, Closes, false);
         SessionReportCommand(0, Closes, false);
         CloseSystemStatusForm();
+        DiagnosticsPanelCommand(0, Closes, false);
         // The listed sockets go with the console.
         SignalsOverCommand(0, Closes, false);
         OscillatorPanelCommand(0, Closes, false);

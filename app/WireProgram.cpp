@@ -96,6 +96,8 @@
 #include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
 #include "settings/forms/SystemStatusForm.h"
+#include "settings/forms/DiagnosticsForm.h"
+#include "foundation/BoardInterface.h"
 #include "settings/forms/ChatForm.h"
 #include "links/ServiceLinkCalls.h"
 #include "snapshots/MIDImessages.h"
@@ -487,6 +489,7 @@ class tProgramSystemStatusFormCalls : public tSystemStatusFormCalls {
 public:
     TWinControl* MeterBridgeScreen() override { return BridgeScreen(0); }
     TWinControl* OverviewScreen() override { return nullptr; }
+    void ShowDiagnosticsPage(int32_t Page) override { zx::ShowDiagnosticsPage(Page); }
 };
 
 // The system commands close the main window, bring the status panel home from the overview
@@ -584,6 +587,8 @@ void WireProgram() {
     RegisterSessionReportCommand();
     RegisterSignalsOverCommands();
     RegisterChatCommands();
+    RegisterDiagnosticsCommands();
+    LoadEAPILibrary();
     static tProgramServiceLinkCalls serviceLinks;
     tUpward<tServiceLinkCalls>::Register(&serviceLinks);
     RegisterPartialLoadPanelCommand();
@@ -773,6 +778,7 @@ tProgram::~tProgram() {
     FApplication->DestroyComponents();
     // Then the loaded session: its console tree takes its controls out of the real-time queues.
     SwapSession(nullptr);
+    CloseBoardInterface();
     FApplication.reset();
 }
 

@@ -20,6 +20,14 @@ std::string SharedLibraryFileName(const std::string& Name) {
     return ProgramFolder() + "lib" + base + ".so";
 }
 
+std::string SharedLibraryEntryName(const std::string& Name) {
+    const size_t at = Name.rfind('@');
+    if (Name.size() < 4 || Name[0] != '_' || at == std::string::npos || at < 2 || at + 1 == Name.size()) return Name;
+    for (size_t i = at + 1; i < Name.size(); ++i)
+        if (Name[i] < '0' || Name[i] > '9') return Name;
+    return Name.substr(1, at - 1);
+}
+
 std::unique_ptr<TSharedLibrary> TSharedLibrary::Open(const std::string& FileName, std::string* Error) {
     if (!FileExists(FileName)) {
         if (Error) *Error = "file not found";
@@ -43,7 +51,7 @@ TSharedLibrary::~TSharedLibrary() = default;
 
 TSharedLibrary::TEntry TSharedLibrary::Entry(const char* Name) const {
     dlerror();
-    void* sym = dlsym(FHandle->Library, Name);
+    void* sym = dlsym(FHandle->Library, SharedLibraryEntryName(Name).c_str());
     return dlerror() ? nullptr : reinterpret_cast<TEntry>(sym);
 }
 

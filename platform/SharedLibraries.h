@@ -10,6 +10,10 @@ namespace zx {
 // The file of an outside library named as the system names it ("CueRelay.dll"): in the
 // program's folder, "lib" + the name without its extension + ".so".
 std::string SharedLibraryFileName(const std::string& Name);
+// The symbol of an entry named as the system names it: a decorated name "_Name@8" (an
+// underscore, the name, "@" and the argument bytes) is the plain "Name" here, since the
+// linker takes "@" for a symbol version; any other name is the symbol itself.
+std::string SharedLibraryEntryName(const std::string& Name);
 
 class TSharedLibrary {
 public:
@@ -19,7 +23,8 @@ public:
     TSharedLibrary(const TSharedLibrary&) = delete;
     TSharedLibrary& operator=(const TSharedLibrary&) = delete;
 
-    // The entry point of that name as a function of type F; null when the library has none.
+    // The entry point of that name (SharedLibraryEntryName) as a function of type F; null when
+    // the library has none.
     template <class F> F* Bind(const char* Name) const { return reinterpret_cast<F*>(Entry(Name)); }
     const std::string& FileName() const { return FFileName; }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Upward.h"
+#include "settings/Diagnostics.h"
 #include "ui/TouchForms.h"
 
 namespace zx {
@@ -16,8 +17,6 @@ class TWinControl;
 
 // Docking places (IniParameter).
 inline constexpr int32_t dpMainWindow = 0, dpMeterBridge = 1, dpOverview = 2;
-// The diagnostics panel command.
-inline constexpr uint16_t DiagnosticsCommandSection = 700;
 
 // The screens the panel docks on and the diagnostics form it opens, above the settings forms.
 class tSystemStatusFormCalls {

@@ -34,6 +34,18 @@ TEST_F(SharedLibraries, FileNamesBesideTheProgram) {
     EXPECT_EQ(SharedLibraryFileName("REMOTEMULTIRACKAG.DLL"), Folder + "libREMOTEMULTIRACKAG.so");
 }
 
+TEST(SharedLibraryEntries, DecoratedNamesBindToTheirPlainSymbols) {
+    const struct {
+        const char* Name;
+        const char* Symbol;
+    } cases[] = {
+        {"_EApiLibInitialize@0", "EApiLibInitialize"}, {"_EApiGPIOSetLevel@12", "EApiGPIOSetLevel"},
+        {"CueRelayOpen", "CueRelayOpen"}, {"_Name", "_Name"}, {"_Name@", "_Name@"}, {"_Na@x1", "_Na@x1"},
+        {"Name@8", "Name@8"}, {"_@8", "_@8"}, {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SharedLibraryEntryName(c.Name), c.Symbol) << c.Name;
+}
+
 TEST_F(SharedLibraries, VersionsFromTheNameTheLinkLeadsTo) {
     std::ofstream(Folder + "libX.so.1.2.3.2232") << "x";
     std::filesystem::create_symlink(Folder + "libX.so.1.2.3.2232", Folder + "libX.so");

@@ -598,6 +598,9 @@ const std::vector<std::string>& CoveredUnits() {
         "AuxToFaders", "JoinGroups", "AuxToFadersForm", "AuxToFadersGroupsSelectionForm", "JoinGroupsForm",
         // whether the embedded board's library is bound, which no load touches
         "BoardInterface",
+        // the diagnostics switches and console flags, the open diagnostics panel and its
+        // remembered page, which no load touches
+        "Diagnostics", "DiagnosticsForm",
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds, and the
         // meters' operating level the condition commands read (an option)

@@ -1,0 +1,374 @@
+// The diagnostics panel wired as the program is: section 700 as registered, the panel opened,
+// toggled, brought forward and closed by its command and by touch, its pages chosen by touch and
+// remembered, the pages the console lacks removed, page units hosted, the archive button's path
+// and the drawn frame against its reviewed picture.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/CommandManager.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/SessionState.h"
+#include "foundation/ViewsChanged.h"
+#include "platform/Bitmap32.h"
+#include "platform/Files.h"
+#include "platform/SysTime.h"
+#include "platform/widgets/Input.h"
+#include "session/FileSaveThread.h"
+#include "session/SessionFormCalls.h"
+#include "settings/Options.h"
+#include "settings/Diagnostics.h"
+#include "settings/SystemStatus.h"
+#include "settings/forms/DiagnosticsForm.h"
+#include "settings/forms/SystemStatusForm.h"
+#include "surfaces/ScreenSwitching.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+
+namespace zx::test_DiagnosticsPanelTest {
+
+namespace {
+
+using namespace zx::mainunittest;
+
+std::vector<std::string> Captions(const TDiagnosticsForm& F) {
+    std::vector<std::string> out;
+    for (const auto* p : F.PageControl->Pages) out.push_back(p->Hint);
+    return out;
+}
+
+class DiagnosticsPanel : public MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        MakeForm().LoadSession(WriteSession("show.ses", 14));
+        Form->SetBounds(0, 0, 1536, 1500);
+        Form->Show();
+        Globals().StartingUp = false;
+    }
+    void TearDown() override {
+        DiagnosticsPanelCommand(0, 0, false);
+        Application().ProcessMessages();
+        MainFormFixture::TearDown();
+    }
+    static void Panel(int32_t Value) { CommandList().Execute(DiagnosticsCommandSection, dcPanel, 0, Value, false); }
+    static TDiagnosticsForm& Open() {
+        Panel(1);
+        EXPECT_NE(DiagnosticsForm(), nullptr);
+        Application().ProcessMessages();
+        return *DiagnosticsForm();
+    }
+    static void Closed() {
+        Panel(0);
+        Application().ProcessMessages();
+        ASSERT_EQ(DiagnosticsForm(), nullptr);
+    }
+    static TPoint CentreIn(const TControl& Form, const TControl& C) {
+        return {C.ClientOrigin().X - Form.ClientOrigin().X + C.Width() / 2,
+                C.ClientOrigin().Y - Form.ClientOrigin().Y + C.Height() / 2};
+    }
+    static void Tap(TDiagnosticsForm& F, const TControl& C) {
+        const TPoint at = CentreIn(F, C);
+        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
+        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
+        Application().ProcessMessages();
+    }
+    static void TapTab(TDiagnosticsForm& F, int32_t Page) {
+        const TRect r = F.PageControl->TabRect(Page);
+        const int32_t x = F.PageControl->ClientOrigin().X - F.ClientOrigin().X + (r.Left + r.Right) / 2;
+        const int32_t y = F.PageControl->ClientOrigin().Y - F.ClientOrigin().Y + r.Height() / 2;
+        SimulateTouch(F, TTouchAction::Down, x, y);
+        SimulateTouch(F, TTouchAction::Up, x, y);
+        Application().ProcessMessages();
+    }
+};
+
+TEST_F(DiagnosticsPanel, SectionSevenHundredIsRegisteredWithItsTextsRangesAndGroup) {
+    const struct {
+        uint16_t SubID;
+        const char* Description;
+    } rows[] = {{0, "Diagnostics panel"},          {1, "Log Audio messages"},        {2, "Log Serial Port messages"},
+                {3, "Log Error messages"},         {4, "Log Tally messages"},        {5, "Log Network messages"},
+                {6, "Log Waves messages"},         {7, "Log Optocore events"},       {8, "Log Optocore messages"},
+                {9, "Internal Light"},             {10, "Log OSC messages"},         {11, "Log KPX messages"},
+                {12, "Log All Audio messages"},    {13, "Log Audio Meter messages"}, {14, "Log SurfaceObject messages"},
+                {15, "Log Surface LCD meters"}};
+    for (const auto& r : rows) {
+        pCommandRec c = CommandList().Find(DiagnosticsCommandSection, r.SubID);
+        ASSERT_NE(c, nullptr) << r.SubID;
+        EXPECT_EQ(c->Description.str(), r.Description) << r.SubID;
+        EXPECT_EQ(c->MacroGroup, r.SubID == 0 ? 203 : 0) << r.SubID;
+        EXPECT_EQ(c->MinValue, 0) << r.SubID;
+        EXPECT_EQ(c->MaxValue, 1) << r.SubID;
+        EXPECT_TRUE(c->ValueNames.empty()) << r.SubID;
+    }
+    EXPECT_EQ(CommandList().Find(DiagnosticsCommandSection, 16), nullptr);
+}
+
+TEST_F(DiagnosticsPanel, TheCommandTogglesOpensBringsForwardAndClosesAndIsPassedOn) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> passed;
+    links.OnNetBroadcastMirrorCommand = [&](uint16_t Section, uint16_t SubID, int32_t Index, bool Mode1, int32_t Value) {
+        passed.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " +
+                         std::to_string(Mode1) + " " + std::to_string(Value));
+    };
+    ViewsChanged() = false;
+    Panel(-1);
+    ASSERT_NE(DiagnosticsForm(), nullptr);
+    EXPECT_TRUE(DiagnosticsForm()->Visible());
+    EXPECT_EQ(DiagnosticsForm()->Owner(), Form);
+    EXPECT_TRUE(ViewsChanged());
+    TDiagnosticsForm* first = DiagnosticsForm();
+    Panel(1);
+    EXPECT_EQ(DiagnosticsForm(), first);
+    Panel(-1);
+    Application().ProcessMessages();
+    EXPECT_EQ(DiagnosticsForm(), nullptr);
+
+    // Behind another touch form, 2 brings it forward; on top, 2 closes it.
+    TDiagnosticsForm& f = Open();
+    auto* other = CreateForm<TTouchForm>(Form);
+    other->Show();
+    ASSERT_EQ(other->Parent(), f.Parent());
+    ASSERT_FALSE(f.IsOnTop());
+    Panel(2);
+    Application().ProcessMessages();
+    ASSERT_EQ(DiagnosticsForm(), &f);
+    EXPECT_TRUE(f.IsOnTop());
+    Panel(2);
+    Application().ProcessMessages();
+    EXPECT_EQ(DiagnosticsForm(), nullptr);
+    other->Free();
+
+    // With the send-on flag the command goes on to the mirrored consoles.
+    CommandList().Execute(DiagnosticsCommandSection, dcPanel, 3, -1, true);
+    Application().ProcessMessages();
+    EXPECT_EQ(passed, std::vector<std::string>{"700/0 3 0 1"});
+}
+
+TEST_F(DiagnosticsPanel, TheCloseButtonClosesThePanelByTouchAndTellsTheMirroredConsoles) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<int32_t> values;
+    links.OnNetBroadcastMirrorCommand = [&](uint16_t, uint16_t, int32_t, bool, int32_t Value) { values.push_back(Value); };
+    TDiagnosticsForm& f = Open();
+    ASSERT_NE(f.CloseButton, nullptr);
+    std::printf("panel %d %d %d %d visible %d close %d %d %d %d vis %d parent %p\n", f.Left(), f.Top(), f.Width(), f.Height(), f.Visible(), f.CloseButton->Left(), f.CloseButton->Top(), f.CloseButton->Width(), f.CloseButton->Height(), f.CloseButton->Visible(), (void*)f.Parent());
+    {
+        const TPoint at = CentreIn(f, *f.CloseButton);
+        std::printf("at %d %d found %s moving %d\n", at.X, at.Y, f.FindTouched(at.X, at.Y) ? f.FindTouched(at.X, at.Y)->Name().c_str() : "none", f.TouchMoving);
+    }
+    Tap(f, *f.CloseButton);
+    EXPECT_EQ(DiagnosticsForm(), nullptr);
+    EXPECT_EQ(values, std::vector<int32_t>{0});
+}
+
+TEST_F(DiagnosticsPanel, PagesFollowTheConsoleAndATouchedTabIsRememberedAcrossClosing) {
+    // The program as it is: no extended diagnostics, no Optocore.
+    {
+        TDiagnosticsForm& f = Open();
+        EXPECT_EQ(Captions(f), (std::vector<std::string>{"Console", "Engine", "Surfaces", "Audio I/O", "Queues"}));
+        for (auto* b : {f.ISAResetButton, f.RebootEngineButton, f.ClearEngineButton, f.ResendEngineButton})
+            EXPECT_FALSE(b->Visible()) << b->Name();
+        for (auto* b : {f.DownloadHostButton, f.DownloadFX1Button, f.DownloadFPGAButton}) {
+            EXPECT_FALSE(b->Visible()) << b->Name();
+            EXPECT_FALSE(b->Enabled()) << b->Name();
+        }
+        EXPECT_FALSE(f.InternalLightButton->Visible());
+        EXPECT_TRUE(f.ButtonReport->Visible());
+        EXPECT_EQ(f.PageControl->ActivePageIndex(), 0);
+        EXPECT_TRUE(f.HardwareSheet->Visible());
+        EXPECT_EQ(f.HardwareSheet->Color(), TColor(0x282828));
+        EXPECT_EQ(f.PageControl->Color(), TColor(0x414141));
+
+        TapTab(f, 3);
+        EXPECT_EQ(f.PageControl->ActivePageIndex(), 3);
+        EXPECT_TRUE(f.IOSheet->Visible());
+        EXPECT_FALSE(f.HardwareSheet->Visible());
+        EXPECT_EQ(DiagnosticsLastPage(), 3);
+        Closed();
+    }
+    EXPECT_EQ(DiagnosticsLastPage(), 3);
+    {
+        TDiagnosticsForm& f = Open();
+        EXPECT_EQ(f.PageControl->ActivePageIndex(), 3);
+        EXPECT_TRUE(f.IOSheet->Visible());
+        Closed();
+    }
+
+    // Extended diagnostics and Optocore: all seven pages and the engine maintenance buttons.
+    DiagnosticsConsole().ExtendedDiagnostics = true;
+    DiagnosticsConsole().OptocoreInUse = true;
+    TDiagnosticsForm& f = Open();
+    EXPECT_EQ(Captions(f), (std::vector<std::string>{"Console", "Engine", "Surfaces", "Audio I/O", "Optocore", "Queues",
+                                                     "Logging"}));
+    for (auto* b : {f.ISAResetButton, f.RebootEngineButton, f.ClearEngineButton, f.ResendEngineButton})
+        EXPECT_TRUE(b->Visible()) << b->Name();
+    // The remembered index now names another page of the longer list.
+    EXPECT_EQ(f.PageControl->ActivePage(), f.IOSheet);
+    TapTab(f, 6);
+    EXPECT_EQ(f.PageControl->ActivePage(), f.LoggingSheet);
+    EXPECT_EQ(DiagnosticsLastPage(), 6);
+    Closed();
+    // Fewer pages again: the last one is shown.
+    DiagnosticsConsole().ExtendedDiagnostics = false;
+    TDiagnosticsForm& g = Open();
+    EXPECT_EQ(g.PageControl->ActivePageIndex(), 0) << "an index past the pages selects nothing";
+}
+
+TEST_F(DiagnosticsPanel, SingleScreenModeTakesTheArchiveButtonAway) {
+    ScreenSwitchState().SingleScreenMode = true;
+    TDiagnosticsForm& f = Open();
+    EXPECT_FALSE(f.ButtonReport->Visible());
+    EXPECT_FALSE(f.ButtonReport->Enabled());
+    Closed();
+    ScreenSwitchState().SingleScreenMode = false;
+}
+
+// A page unit's page: what the panel asked it.
+struct tRecordingPage : tDiagnosticsPage {
+    explicit tRecordingPage(std::vector<std::string>& Log) : Calls(Log) { Calls.push_back("made"); }
+    ~tRecordingPage() override { Calls.push_back("gone"); }
+    void GetValues() override { Calls.push_back("values"); }
+    void TouchForm(uint8_t State, int32_t, int32_t) override { Calls.push_back("touch " + std::to_string(State)); }
+    void QFProcess() override { Calls.push_back("qf"); }
+    void BackgroundProcess() override { Calls.push_back("background"); }
+    std::vector<std::string>& Calls;
+};
+
+TEST_F(DiagnosticsPanel, APageUnitsPageIsMadeOnItsSheetAskedAlongAndGoesWithThePanel) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    static tPXLabel32* made = nullptr;
+    RegisterDiagnosticsPage("test page", [](TDiagnosticsForm& F) -> std::unique_ptr<tDiagnosticsPage> {
+        // The frame is there: sheets made, the absent pages removed.
+        EXPECT_FALSE(F.PageControl->HasPage(F.LoggingSheet));
+        EXPECT_TRUE(F.PageControl->HasPage(F.QueuesSheet));
+        made = Make<tPXLabel32>(&F);
+        made->SetName("TestPageLabel");
+        made->SetParent(F.QueuesSheet);
+        return std::make_unique<tRecordingPage>(calls);
+    });
+    TDiagnosticsForm& f = Open();
+    ASSERT_EQ(f.PageUnits().size(), 1u);
+    EXPECT_EQ(f.Label("TestPageLabel"), made);
+    f.GetValues();
+    f.QFProcess();
+    f.BackgroundProcess();
+    const TPoint at = CentreIn(f, *f.ButtonReport);
+    SimulateTouch(f, TTouchAction::Down, at.X, f.PageControl->Top() + 200);
+    SimulateTouch(f, TTouchAction::Up, at.X, f.PageControl->Top() + 200);
+    Closed();
+    // A maker that makes nothing leaves the page out.
+    RegisterDiagnosticsPage("test page", [](TDiagnosticsForm&) { return std::unique_ptr<tDiagnosticsPage>(); });
+    EXPECT_EQ(calls, (std::vector<std::string>{"made", "values", "qf", "background", "touch 1", "touch 0", "gone"}));
+    EXPECT_TRUE(Open().PageUnits().empty());
+}
+
+TEST_F(DiagnosticsPanel, CollectDiagnosticsSavesTheConsoleSessionAndProposesTheArchivePath) {
+    struct tSaveForm : tDiagnosticsSaveFormCalls {
+        std::vector<std::string> Calls;
+        void SetReturnPath(const std::string& Path) override { Calls.push_back("path " + Path); }
+        void ShowDiagnosticsSaveForm() override { Calls.push_back("show"); }
+    } save;
+    tUpwardOverride<tDiagnosticsSaveFormCalls> registered(&save);
+    const auto clock = SetLocalTimeNowProc([] { return TLocalTime{2026, 1, 5, 9, 7, 3, 500}; });
+    Form->LoadSession(WriteSession("show.ses", 26));
+    ASSERT_EQ(Session().ConsoleType, 26);
+    const std::string programFolder = Folder + "/program/";
+    ForceDirectories(programFolder);
+    const std::string oldFolder = Globals().ProgramFolder;
+    Globals().ProgramFolder = programFolder;
+    TDiagnosticsForm& f = Open();
+    Tap(f, *f.ButtonReport);
+    WaitForSessionSave(true);
+    EXPECT_EQ(save.Calls, (std::vector<std::string>{"path c:\\projects\\Solvane8Report_20260105_090703.vdr", "show"}));
+    EXPECT_EQ(f.ButtonReport->Value(), 0);
+    EXPECT_TRUE(FileExists(programFolder + "_session.ses"));
+    Globals().ProgramFolder = oldFolder;
+    SetLocalTimeNowProc(clock);
+}
+
+TEST(DiagnosticsArchivePaths, ModelNameDateAndTimeInTheirPlaces) {
+    EXPECT_EQ(DiagnosticsArchivePath("Solvane8", 2026, 1, 5, 9, 7, 3), "c:\\projects\\Solvane8Report_20260105_090703.vdr");
+    EXPECT_EQ(DiagnosticsArchivePath("", 999, 12, 31, 23, 59, 59), "c:\\projects\\Report_ 9991231_235959.vdr");
+}
+
+TEST(DiagnosticsSupplyReadouts, TopValuesReadHighZeroReadsLowOthersTheirFormat) {
+    const struct {
+        const char* Format;
+        double Value;
+        const char* Text;
+    } cases[] = {
+        {"%2.1f", 25.5, "HI"}, {"%2.1f", 0.0, "LO"},   {"%2.1f", 12.1, "12.1"}, {"%2.1f", 255, "255.0"},
+        {"%2.0f", 255, "HI"},  {"%2.0f", 48.2, "48"}, {"%2.0f", 25.5, "26"},   {"%2.0f", 0, "LO"},
+        {"%1.3f", 1.0, "1.000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatSupply(c.Format, c.Value), c.Text) << c.Format << " " << c.Value;
+}
+
+TEST_F(DiagnosticsPanel, OKReadoutsShowOKGreenErrRedAndIgnoreNegativeValues) {
+    TDiagnosticsForm& f = Open();
+    tPXLabel32* r = Make<tPXLabel32>(&f);
+    r->SetCaption("none");
+    ShowSupplyOK(*r, -1);
+    EXPECT_EQ(r->Caption(), "none");
+    ShowSupplyOK(*r, 3);
+    EXPECT_EQ(r->Caption(), "OK");
+    EXPECT_EQ(r->Font().Color(), TColor(0x008000));
+    ShowSupplyOK(*r, 0);
+    EXPECT_EQ(r->Caption(), "ERR");
+    EXPECT_EQ(r->Font().Color(), TColor(0x0000FF));
+    ShowSupplyOK(*r, -5);
+    EXPECT_EQ(r->Caption(), "ERR");
+}
+
+TEST_F(DiagnosticsPanel, AStatusLightOpensThePanelAtItsPage) {
+    Open();
+    Closed();
+    CommandList().Execute(OptionsSection, 50, 0, 1, false);
+    TSystemStatusForm* status = SystemStatusForm();
+    ASSERT_NE(status, nullptr);
+    int32_t row = -1;
+    for (int32_t r = 0; r <= status->LastStatusShown; ++r)
+        if (SystemStatusState().StatusShown[size_t(r)] == siComputer) row = r;
+    ASSERT_GE(row, 0);
+    const int32_t page = SystemStatusItemPage(siComputer);
+    ASSERT_GT(page, 0);
+    const TPoint at = CentreIn(*status, *status->StatusIndicators[size_t(row)]);
+    SimulateTouch(*status, TTouchAction::Down, at.X, at.Y);
+    SimulateTouch(*status, TTouchAction::Up, at.X, at.Y);
+    Application().ProcessMessages();
+    ASSERT_NE(DiagnosticsForm(), nullptr);
+    EXPECT_EQ(DiagnosticsForm()->PageControl->ActivePageIndex(), page);
+    CloseSystemStatusForm();
+}
+
+TEST_F(DiagnosticsPanel, ClosingTheConsolesFormsClosesThePanel) {
+    Open();
+    SessionFormCalls().CloseConsoleForms(false);
+    Application().ProcessMessages();
+    EXPECT_EQ(DiagnosticsForm(), nullptr);
+}
+
+// The frame as drawn: the dark tab bar with the selected tab's bold italic caption and orange
+// bar, the dark sheet below.
+TEST_F(DiagnosticsPanel, TheFrameLooksAsDesigned) {
+    TDiagnosticsForm& f = Open();
+    TapTab(f, 1);
+    f.PaintNow();
+    const TBitmap32 shot = f.Snapshot();
+    const TPoint tab = {f.PageControl->Left() + f.PageControl->TabRect(1).Left + 3, f.PageControl->Top() + 26};
+    EXPECT_EQ(WinColor(shot.Pixel(tab.X, tab.Y)), 0x0080FFu) << "the selected tab's bar";
+    EXPECT_EQ(WinColor(shot.Pixel(f.PageControl->Left() + 3, f.PageControl->Top() + 3)), 0x414141u);
+    EXPECT_EQ(WinColor(shot.Pixel(f.PageControl->Left() + 3, f.PageControl->Top() + 200)), 0x282828u);
+    testsupport::ExpectMatchesReference(shot, testsupport::TestFolder("ZX_DIAGNOSTICS_PICTURES_DIR", "../tests/settings/diagnostics_pictures") + "/frame.png",
+                                        shot.Width() * shot.Height() / 200, "ZX_WRITE_DIAGNOSTICS_PICTURES");
+}
+
+} // namespace
+
+} // namespace zx::test_DiagnosticsPanelTest
