@@ -164,7 +164,8 @@ void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, 
 
 namespace {
 
-constexpr int32_t DiagnosticsWidth = 1000, DiagnosticsHeight = 700, DiagnosticsPageTop = 36;
+// Within the main window beside its left strip (the converter's window is 760 x 780).
+constexpr int32_t DiagnosticsWidth = 660, DiagnosticsHeight = 600, DiagnosticsPageTop = 36;
 
 TDiagnosticsForm*& DiagnosticsPanelVar() {
     static TDiagnosticsForm* f = nullptr;
@@ -326,13 +327,13 @@ TDiagnosticsForm::TDiagnosticsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     QueuesSheet = PageControl->AddPage("QueuesSheet", "Queues");
     LoggingSheet = PageControl->AddPage("LoggingSheet", "Logging");
 
-    ButtonReport = MakeButton(this, "ButtonReport", "Collect_Diagnostics", DiagnosticsWidth - 250, 4, 110, 28, false);
+    ButtonReport = MakeButton(this, "ButtonReport", "Collect_Diagnostics", DiagnosticsWidth - 180, 4, 110, 28, false);
     StyleDiagnosticsButton(ButtonReport);
     ButtonReport->OnChange = [this](TObject* S) { ButtonReportChange(S); };
 
     const auto engineButton = [this](tPXButton32*& B, const char* Name, const char* Caption, int32_t Left,
                                      void (TDiagnosticsForm::*Handler)(TObject*)) {
-        B = MakeButton(this, Name, Caption, Left, 560, 110, 40, false);
+        B = MakeButton(this, Name, Caption, Left, 440, 110, 40, false);
         B->SetParent(AudioSheet);
         StyleDiagnosticsButton(B);
         B->OnChange = [this, Handler](TObject* S) { (this->*Handler)(S); };
@@ -345,7 +346,7 @@ TDiagnosticsForm::TDiagnosticsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     engineButton(ResendEngineButton, "ResendEngineButton", "Resend All_Parameters", 370,
                  &TDiagnosticsForm::ResendEngineButtonChange);
     const auto downloadButton = [this](tPXButton32*& B, const char* Name, const char* Caption, int32_t Left) {
-        B = MakeButton(this, Name, Caption, Left, 610, 110, 40, false);
+        B = MakeButton(this, Name, Caption, Left, 486, 110, 40, false);
         B->SetParent(AudioSheet);
         StyleDiagnosticsButton(B);
         // Hidden and disabled as designed: never shown.

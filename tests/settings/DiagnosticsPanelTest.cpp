@@ -45,8 +45,7 @@ class DiagnosticsPanel : public MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
-        MakeForm().LoadSession(WriteSession("show.ses", 14));
-        Form->SetBounds(0, 0, 1536, 1500);
+        MakeForm();
         Form->Show();
         Globals().StartingUp = false;
     }
@@ -156,11 +155,6 @@ TEST_F(DiagnosticsPanel, TheCloseButtonClosesThePanelByTouchAndTellsTheMirroredC
     links.OnNetBroadcastMirrorCommand = [&](uint16_t, uint16_t, int32_t, bool, int32_t Value) { values.push_back(Value); };
     TDiagnosticsForm& f = Open();
     ASSERT_NE(f.CloseButton, nullptr);
-    std::printf("panel %d %d %d %d visible %d close %d %d %d %d vis %d parent %p\n", f.Left(), f.Top(), f.Width(), f.Height(), f.Visible(), f.CloseButton->Left(), f.CloseButton->Top(), f.CloseButton->Width(), f.CloseButton->Height(), f.CloseButton->Visible(), (void*)f.Parent());
-    {
-        const TPoint at = CentreIn(f, *f.CloseButton);
-        std::printf("at %d %d found %s moving %d\n", at.X, at.Y, f.FindTouched(at.X, at.Y) ? f.FindTouched(at.X, at.Y)->Name().c_str() : "none", f.TouchMoving);
-    }
     Tap(f, *f.CloseButton);
     EXPECT_EQ(DiagnosticsForm(), nullptr);
     EXPECT_EQ(values, std::vector<int32_t>{0});
@@ -213,7 +207,7 @@ TEST_F(DiagnosticsPanel, PagesFollowTheConsoleAndATouchedTabIsRememberedAcrossCl
     EXPECT_EQ(f.PageControl->ActivePage(), f.LoggingSheet);
     EXPECT_EQ(DiagnosticsLastPage(), 6);
     Closed();
-    // Fewer pages again: the last one is shown.
+    // Fewer pages again: an index past them leaves the first page shown.
     DiagnosticsConsole().ExtendedDiagnostics = false;
     TDiagnosticsForm& g = Open();
     EXPECT_EQ(g.PageControl->ActivePageIndex(), 0) << "an index past the pages selects nothing";
@@ -230,10 +224,13 @@ TEST_F(DiagnosticsPanel, SingleScreenModeTakesTheArchiveButtonAway) {
 
 // A page unit's page: what the panel asked it.
 struct tRecordingPage : tDiagnosticsPage {
+    bool Coordinates = false;
     explicit tRecordingPage(std::vector<std::string>& Log) : Calls(Log) { Calls.push_back("made"); }
     ~tRecordingPage() override { Calls.push_back("gone"); }
     void GetValues() override { Calls.push_back("values"); }
-    void TouchForm(uint8_t State, int32_t, int32_t) override { Calls.push_back("touch " + std::to_string(State)); }
+    void TouchForm(uint8_t State, int32_t X, int32_t Y) override {
+        Calls.push_back("touch " + std::to_string(State) + (Coordinates ? " " + std::to_string(X) + "," + std::to_string(Y) : ""));
+    }
     void QFProcess() override { Calls.push_back("qf"); }
     void BackgroundProcess() override { Calls.push_back("background"); }
     std::vector<std::string>& Calls;
