@@ -97,6 +97,7 @@
 #include "settings/forms/SignalsOverForm.h"
 #include "settings/forms/SystemStatusForm.h"
 #include "settings/forms/DiagnosticsForm.h"
+#include "settings/forms/DiagnosticsPageUnit.h"
 #include "foundation/BoardInterface.h"
 #include "settings/forms/ChatForm.h"
 #include "links/ServiceLinkCalls.h"
@@ -470,6 +471,8 @@ public:
 class tProgramServiceLinkCalls : public tServiceLinkCalls {
 public:
     void ReceiveChat(uint16_t Source, const std::string& Text) override { EnsureChatForm().ReceiveChat(Source, Text); }
+    bool DiagnosticsTraceOpen() override { return zx::DiagnosticsTraceOpen(); }
+    void AddDiagnosticsTrace(const std::string& Line) override { zx::AddDiagnosticsTrace(Line); }
 };
 
 // The info bars' status light shows the status model's worst local item while the option is on;
@@ -588,6 +591,7 @@ void WireProgram() {
     RegisterSignalsOverCommands();
     RegisterChatCommands();
     RegisterDiagnosticsCommands();
+    RegisterDiagnosticsPages();
     LoadEAPILibrary();
     static tProgramServiceLinkCalls serviceLinks;
     tUpward<tServiceLinkCalls>::Register(&serviceLinks);

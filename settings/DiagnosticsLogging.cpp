@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "external/CueRelayCalls.h"
-#include "external/WavesLink.h"
+#include "foundation/BoardInterface.h"
 #include "foundation/FiFo.h"
+#include "foundation/Globals.h"
 #include "foundation/Globals_Ports.h"
 #include "foundation/RTControls.h"
 #include "links/DualSwitchers.h"
@@ -21,23 +22,17 @@
 #include "links/LocalIOInterface.h"
 #include "links/NetCon.h"
 #include "links/NetMessages.h"
-#include "links/Optocore.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/MainThread.h"
 #include "platform/MessageProc.h"
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
+#include "settings/Diagnostics.h"
 #include "settings/DiagnosticsBoards.h"
 #include "surfaces/SurfaceMessenger.h"
-#include "surfaces/SurfaceObjects.h"
-#include "surfaces/Surfaces.h"
 
 namespace zx {
-
-const char* const EngineLogColumnHeader =
-    "         Cnt  St  MoPa Seq Ch  Band   Data                 CheckSum\r\n"
-    "          --  --  -------- --------   --------  --------   --------";
 
 const char* const TemperatureLogHeader =
     "Time,QF,PSU A 3.3v,PSU A 5v,PSU A 12v,PSU B 3.3v,PSU B 5v,PSU B 12v,LocalIO 7v,LocalIO +15v,LocalIO -15v,"
@@ -59,17 +54,9 @@ tDiagnosticsLogState& DiagLogState() {
 uint32_t DiagQFCounter = 0;
 
 [[maybe_unused]] const bool DiagnosticsLoggingResetRegistered = RegisterUnitReset("DiagnosticsLogging", [] {
-    tDiagnosticsLogState& s = DiagLogState();
-    s.LogSurfaces = s.LogTallies = s.LogOSC = s.TemperatureLogOn = false;
-    s.Switched.Clear();
+    DiagLogState().TemperatureLogOn = false;
     DiagQFCounter = 0;
 });
-
-void SayLog(const std::string& Text) { CallMessageProc(Text); }
-
-const char* LogOnOff(bool On) { return On ? "on" : "off"; }
-
-tSurfaceMessenger* LogMessengerOf(tSurfaceLink* Link) { return dynamic_cast<tSurfaceMessenger*>(Link); }
 
 uint32_t OSCWord(std::span<const uint8_t> Data, size_t At) {
     return uint32_t{Data[At]} << 24 | uint32_t{Data[At + 1]} << 16 | uint32_t{Data[At + 2]} << 8 | Data[At + 3];
@@ -101,127 +88,17 @@ std::string LogKPXCardName(const tKPXCard& Card) {
     return name;
 }
 
-// PENDING board access
-std::string LogPCSupplies() { return "N/A,N/A"; }
-std::string LogSerialNumber() { return ""; }
-int32_t LogKPXTemperature(const tKPXCard&) { return 0; }
+std::string LogPCSupplies() {
+    const tBoardInterface& b = BoardInterface();
+    if (!b.CGOSInstalled || !b.CGOSSupply5V || !b.CGOSSupply12V) return "N/A,N/A";
+    return FormatText("%2.3f,%2.3f", static_cast<double>(b.CGOSSupply5V()), static_cast<double>(b.CGOSSupply12V()));
+}
 
 } // namespace
 
 tDiagnosticsLogState& DiagnosticsLogState() { return DiagLogState(); }
 
 uint32_t& QuarterFrameCounter() { return DiagQFCounter; }
-
-bool DiagnosticsLogFlag(uint16_t SubID) {
-    const tDiagnosticsLogState& s = DiagLogState();
-    switch (SubID) {
-    case dlAudio: return EngineMessageState().LogEngineMessages;
-    case dlSurface: return s.LogSurfaces;
-    case dlError: return EngineMessageState().LogEngineErrors;
-    case dlTallies: return s.LogTallies;
-    case dlNetwork: return NetState().NetworkLog;
-    case dlWaves: return WavesLink().WavesLogging;
-    case dlOptocore: return OptocoreState().LogOptocore;
-    case dlOptocoreMessages: return OptocoreState().LogOptocoreMessages;
-    case dlOSC: return s.LogOSC;
-    case dlKPX: return KPXState().LogKPXMessages;
-    case dlAllAudio: return EngineMessageState().LogAllEngineMessages;
-    case dlAudioMeters: return EngineMessageState().LogEngineMeters;
-    case dlSurfaceObjects: return SurfaceObjectSettings().LogSurfaceObjects;
-    case dlSurfaceMeters: return SurfaceObjectSettings().LogSurfaceMeters;
-    default: return false;
-    }
-}
-
-void DiagnosticsLogCommand(uint16_t SubID, int32_t Index, bool ToNetwork, int32_t Value, const void* Sender) {
-    (void)Index;
-    (void)ToNetwork;
-    const bool old = DiagnosticsLogFlag(SubID);
-    const bool on = (Value == -1 || SubID == dlError) ? !old : Value != 0;
-    tDiagnosticsLogState& s = DiagLogState();
-    tEngineMessageState& engine = EngineMessageState();
-    switch (SubID) {
-    case dlAudio:
-        engine.LogEngineMessages = on;
-        if (on) {
-            SayLog("Audio Engine logging switched on");
-            SayLog(EngineLogColumnHeader);
-        } else {
-            SayLog("Audio Engine logging switched off");
-            engine.LogAllEngineMessages = false;
-            engine.LogEngineMeters = false;
-        }
-        ShowEngineMessenger(on);
-        break;
-    case dlSurface:
-        s.LogSurfaces = on;
-        if (tSurface* surface = GlobalSurface()) surface->SetLogging(on);
-        if (tSurfaceMessenger* m = LogMessengerOf(LocalIOBoard().Messenger.get())) m->Logging = on;
-        if (DualSwitcher1())
-            if (tSurfaceMessenger* m = LogMessengerOf(DualSwitcher1()->Messenger.get())) m->Logging = on;
-        SayLog(std::string("Surface logging switched ") + LogOnOff(on));
-        break;
-    case dlError:
-        engine.LogEngineErrors = on;
-        SayLog(std::string("Error logging switched ") + LogOnOff(on));
-        break;
-    case dlTallies:
-        s.LogTallies = on;
-        SayLog(std::string("Tallies logging switched ") + LogOnOff(on));
-        break;
-    case dlNetwork:
-        NetState().NetworkLog = on;
-        SayLog(std::string("Network logging switched ") + LogOnOff(on));
-        break;
-    case dlWaves:
-        WavesLink().WavesLogging = on;
-        SayLog(std::string("Waves logging switched ") + LogOnOff(on));
-        break;
-    case dlOptocore:
-        OptocoreState().LogOptocore = on;
-        SayLog(on ? "Optocore logging switched on (use ctrl-P for all messages)" : "Optocore logging switched off");
-        break;
-    case dlOptocoreMessages:
-        OptocoreState().LogOptocoreMessages = on;
-        SayLog(on ? "Optocore messages logged (when Optocore logging switched on)" : "Optocore message not logged");
-        break;
-    case dlOSC:
-        if (!CueRelayPresent()) return;
-        s.LogOSC = on;
-        SetNotifyOSCCommand(on ? &OSCNotify : nullptr);
-        SayLog(std::string("OSC logging switched ") + LogOnOff(on));
-        break;
-    case dlKPX:
-        KPXState().LogKPXMessages = on;
-        SayLog(std::string("KPX logging switched ") + LogOnOff(on));
-        for (int32_t slot = 0; slot < 2; ++slot)
-            if (tKPXCard* card = KPXCard(slot)) RackShowMessenger(*card, on);
-        break;
-    case dlAllAudio:
-        engine.LogAllEngineMessages = on;
-        if (on) {
-            SayLog("Audio Engine logging all messages");
-            SayLog(EngineLogColumnHeader);
-        } else {
-            SayLog("Audio Engine not logging all messages");
-        }
-        break;
-    case dlAudioMeters:
-        engine.LogEngineMeters = on;
-        if (on) {
-            SayLog("Audio Engine Meters logging switched on");
-            SayLog(EngineLogColumnHeader);
-        } else {
-            SayLog("Audio Engine Meters logging switched off");
-        }
-        break;
-    // The surface objects' switches say what they did themselves.
-    case dlSurfaceObjects: SetLogSurfaceObjects(on); break;
-    case dlSurfaceMeters: SetLogSurfaceMeters(on); break;
-    default: return;
-    }
-    if (!s.Switched.Empty()) s.Switched.Announce(Sender);
-}
 
 bool DiagnosticLoggingRunning() {
     const tEngineMessageState& e = EngineMessageState();
@@ -415,7 +292,7 @@ std::string LogTemperatures() {
     add(LogPCSupplies());
     for (int32_t slot = 0; slot < 2; ++slot) {
         const tKPXCard* card = KPXCard(slot);
-        if (card && card->CardType != 0) add(LogKPXCardName(*card) + FormatText(",%d", LogKPXTemperature(*card)));
+        if (card && card->CardType != 0) add(LogKPXCardName(*card) + FormatText(",%d", card->Temperature));
         else add("N/A,N/A");
     }
     line.pop_back();
@@ -425,9 +302,11 @@ std::string LogTemperatures() {
 bool WriteDiagnosticsLogLine(tDiagnosticsPanelValues& Values, const std::string& Line) {
     if (Values.TemperatureLogFile.empty()) {
         const TLocalTime t = LocalTimeNow();
+        const std::string folder =
+            IncludeTrailingPathDelimiter(Globals().ProgramFolder.empty() ? ProgramFolder() : Globals().ProgramFolder);
         Values.TemperatureLogFile =
-            FormatText("%sDiagnostics-%s-%04d.%02d.%02d-%02d.%02d.%02d.csv", ProgramFolder().c_str(),
-                       LogSerialNumber().c_str(), t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
+            FormatText("%sDiagnostics-%s-%04d.%02d.%02d-%02d.%02d.%02d.csv", folder.c_str(),
+                       DiagnosticsConsole().ConsoleSerialNumber.c_str(), t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
     }
     // The header goes only into a file this call makes: one that exists and refuses the
     // line is left as it is.

@@ -1,8 +1,7 @@
 #pragma once
-// The engineer's logging switches (commands 700/1-8 and 10-15), the OSC trace they install in
-// the command bridge, the queue loads the diagnostics panel draws as traces, and the
-// temperature and supply log written as CSV while it is switched on. Log text goes to the
-// message procedure.
+// The OSC trace that command 700/10 installs in the command bridge, the engine logging a full
+// resend stops, the queue loads the diagnostics panel draws as traces, and the temperature and
+// supply log written as CSV while it is switched on. Log text goes to the message procedure.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -10,38 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Listeners.h"
 
 namespace zx {
 
-class tCommandList;
-
-// Sub-IDs of the logging commands of section 700.
-inline constexpr uint16_t dlAudio = 1, dlSurface = 2, dlError = 3, dlTallies = 4, dlNetwork = 5, dlWaves = 6,
-                          dlOptocore = 7, dlOptocoreMessages = 8, dlOSC = 10, dlKPX = 11, dlAllAudio = 12,
-                          dlAudioMeters = 13, dlSurfaceObjects = 14, dlSurfaceMeters = 15;
-
-// The column heading of the engine message log.
-extern const char* const EngineLogColumnHeader;
-
-// Console-wide switches that have no owner of their own elsewhere; they outlive the panel.
+// The Logging page's "Temperature Log" switch; it outlives the panel.
 struct tDiagnosticsLogState {
-    bool LogSurfaces = false;
-    bool LogTallies = false;
-    bool LogOSC = false;
-    // The Logging page's "Temperature Log" switch.
     bool TemperatureLogOn = false;
-    // A logging command changed a switch; the open panel shows it (Sender: the panel that
-    // executed it, or null).
-    tListenerList<const void*> Switched{"Diagnostics logging switched"};
 };
 tDiagnosticsLogState& DiagnosticsLogState();
-
-// The switch of a logging command's sub-ID as it stands; false for another sub-ID.
-bool DiagnosticsLogFlag(uint16_t SubID);
-// Value -1 toggles, any other value sets (value != 0); sub-ID 3 always toggles. Sender is
-// passed to the listeners, so that the panel that executed the command does not refresh for it.
-void DiagnosticsLogCommand(uint16_t SubID, int32_t Index, bool ToNetwork, int32_t Value, const void* Sender = nullptr);
 
 // The engine message logging that a full resend floods: running, and stopping it (its four
 // switches cleared).

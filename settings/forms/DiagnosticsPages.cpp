@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "links/EngineMessages.h"
 #include "links/EngineMessenger.h"
@@ -17,8 +16,6 @@
 namespace zx {
 
 namespace {
-
-constexpr uint16_t LogCommandSection = 700;
 
 tPXLabel32* PageLabel(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left, int32_t Top,
                       int32_t Width, int32_t Height) {
@@ -35,6 +32,7 @@ tPXButton32* PageButton(TComponent* Owner, TWinControl& Sheet, const std::string
     auto* b = Make<tPXButton32>(Owner);
     b->SetParent(&Sheet);
     b->SetBounds(Left, Top, Width, 36);
+    b->TouchRect = b->BoundsRect();
     b->SetCaption(Caption);
     b->SetLatching(Latching);
     b->SetBorderSize(2);
@@ -55,8 +53,8 @@ TStringGrid* PageGrid(TComponent* Owner, TWinControl& Sheet, int32_t Cols, int32
 }
 
 // The surfaces grid's column widths; "cpu %" has none without the extended diagnostics flag.
-constexpr std::array<int32_t, SurfaceGridColumns> SurfaceColumnWidths = {34, 130, 92, 92, 62, 62, 62, 62, 48, 48,
-                                                                         58, 48, 50};
+constexpr std::array<int32_t, SurfaceGridColumns> SurfaceColumnWidths = {24, 110, 74, 74, 40, 40, 40, 40, 32, 32,
+                                                                         44, 36, 40};
 
 } // namespace
 
@@ -110,6 +108,8 @@ tDiagnosticsSurfacesPage::tDiagnosticsSurfacesPage(TComponent* Owner, TWinContro
     ConnectionLogMemo = Make<TMemo>(Owner);
     ConnectionLogMemo->SetParent(&Sheet);
     ConnectionLogMemo->SetReadOnly(true);
+    ConnectionLogMemo->SetColor(GridColour);
+    ConnectionLogMemo->Font().SetColor(clWhite);
     ShowCells();
     LayoutSurfaceTab();
     ConnectionLogMemo->SetBounds(8, SurfaceStatusGrid->Top() + SurfaceStatusGrid->Height() + 12,
@@ -144,7 +144,7 @@ void tDiagnosticsSurfacesPage::SurfaceStatusGridDrawCell(TObject* Sender, int32_
     TCanvas& canvas = SurfaceStatusGrid->Canvas();
     const std::string text = SurfaceStatusGrid->Cells(ACol, ARow);
     canvas.Font.SetName("Tahoma");
-    canvas.Font.SetSize(9);
+    canvas.Font.SetSize(7);
     if (ARow == 0) {
         const int32_t h = std::max(Rect.Height(), 1);
         for (int32_t y = Rect.Top; y < Rect.Bottom; ++y) {
@@ -236,30 +236,31 @@ void tDiagnosticsQueuesPage::GetEngineQueueSizes() {
 
 // ---- Logging page ----
 
-tDiagnosticsLoggingPage::tDiagnosticsLoggingPage(TComponent* Owner, TWinControl& Sheet) {
+tDiagnosticsLoggingPage::tDiagnosticsLoggingPage(TComponent* Owner, TWinControl& Sheet, TNotifyEvent Execute)
+    : ExecuteCommand(std::move(Execute)) {
     struct tRow {
         const char* Caption;
         uint16_t SubID;
         int32_t Left, Top;
     };
     const tRow rows[] = {
-        {"Audio Messages", dlAudio, 8, 8},         {"All Messages", dlAllAudio, 140, 8},
-        {"Include Meters", dlAudioMeters, 272, 8}, {"Serial Messages", dlSurface, 8, 52},
-        {"Error Messages", dlError, 140, 52},      {"Tally Messages", dlTallies, 272, 52},
-        {"Network Messages", dlNetwork, 8, 96},    {"Waves Messages", dlWaves, 140, 96},
-        {"Opto Messages", dlOptocore, 272, 96},    {"OSC Messages", dlOSC, 8, 140},
-        {"KPX Messages", dlKPX, 140, 140},         {"Log Surface_Objects", dlSurfaceObjects, 8, 184},
-        {"Include Meters", dlSurfaceMeters, 140, 184},
+        {"Audio Messages", dcLogAudio, 8, 8},         {"All Messages", dcLogAllAudio, 140, 8},
+        {"Include Meters", dcLogAudioMeters, 272, 8}, {"Serial Messages", dcLogSerial, 8, 52},
+        {"Error Messages", dcLogErrors, 140, 52},      {"Tally Messages", dcLogTallies, 272, 52},
+        {"Network Messages", dcLogNetwork, 8, 96},    {"Waves Messages", dcLogWaves, 140, 96},
+        {"Opto Messages", dcLogOptocoreEvents, 272, 96},    {"OSC Messages", dcLogOSC, 8, 140},
+        {"KPX Messages", dcLogKPX, 140, 140},         {"Log Surface_Objects", dcLogSurfaceObjects, 8, 184},
+        {"Include Meters", dcLogSurfaceLCDMeters, 140, 184},
     };
     for (const tRow& r : rows) {
         tPXButton32* b = PageButton(Owner, Sheet, r.Caption, r.Left, r.Top, 126, true,
                                     [this](TObject* s) { CommandButtonChange(s); });
-        b->MessageHeader = uint32_t{LogCommandSection} << 16 | r.SubID;
+        b->MessageHeader = uint32_t{DiagnosticsCommandSection} << 16 | r.SubID;
         CommandButtons.push_back({r.SubID, b});
     }
-    AllMessagesButton = ButtonOf(dlAllAudio);
-    AudioMetersButton = ButtonOf(dlAudioMeters);
-    SurfaceMetersButton = ButtonOf(dlSurfaceMeters);
+    AllMessagesButton = ButtonOf(dcLogAllAudio);
+    AudioMetersButton = ButtonOf(dcLogAudioMeters);
+    SurfaceMetersButton = ButtonOf(dcLogSurfaceLCDMeters);
     TemperatureLogButton = PageButton(Owner, Sheet, "Temperature Log", 272, 184, 126, true,
                                       [this](TObject* s) { TemperatureLogButtonChange(s); });
     SpecificMessageButton = PageButton(Owner, Sheet, "Specific Message", 8, 236, 126, true,
@@ -304,13 +305,13 @@ tPXButton32* tDiagnosticsLoggingPage::ButtonOf(uint16_t SubID) const {
 
 void tDiagnosticsLoggingPage::UpdateButtons() {
     for (const tCommandButton& c : CommandButtons) {
-        const int32_t v = DiagnosticsLogFlag(c.SubID) ? 1 : 0;
+        const int32_t v = DiagnosticsLogging(c.SubID) ? 1 : 0;
         if (c.Button->Value() != v) c.Button->SetValue(v);
     }
-    const bool audio = DiagnosticsLogFlag(dlAudio);
+    const bool audio = DiagnosticsLogging(dcLogAudio);
     AllMessagesButton->SetEnabled(audio);
     AudioMetersButton->SetEnabled(audio);
-    SurfaceMetersButton->SetEnabled(DiagnosticsLogFlag(dlSurfaceObjects));
+    SurfaceMetersButton->SetEnabled(DiagnosticsLogging(dcLogSurfaceObjects));
     TemperatureLogButton->SetValue(DiagnosticsLogState().TemperatureLogOn ? 1 : 0);
     const tEngineHeader& watch = EngineMessageState().EngineLogWatch;
     SpecificMessageButton->SetValue(watch.ID32() != 0 || watch.IDhi() != 0 ? 1 : 0);
@@ -319,9 +320,7 @@ void tDiagnosticsLoggingPage::UpdateButtons() {
 void tDiagnosticsLoggingPage::CommandButtonChange(TObject* Sender) {
     auto* b = dynamic_cast<tPXButton32*>(Sender);
     if (!b || b->MessageHeader == 0) return;
-    Executing = true;
-    CommandList().Execute(uint16_t(b->MessageHeader >> 16), uint16_t(b->MessageHeader & 0xFFFF), 0, b->Value(), true);
-    Executing = false;
+    if (ExecuteCommand) ExecuteCommand(Sender);
     UpdateButtons();
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/Listeners.h"
 #include "platform/widgets/Grids.h"
 #include "platform/widgets/StdCtrls.h"
+#include "settings/Diagnostics.h"
 #include "settings/DiagnosticsLogging.h"
 #include "settings/DiagnosticsPorts.h"
 #include "settings/forms/DiagnosticsTraces.h"
@@ -78,7 +79,9 @@ public:
 // command execute it; their lit state follows the switches at every refresh.
 class tDiagnosticsLoggingPage {
 public:
-    tDiagnosticsLoggingPage(TComponent* Owner, TWinControl& Sheet);
+    // ExecuteCommand runs a command button's command (the panel's, which knows it came from
+    // the panel).
+    tDiagnosticsLoggingPage(TComponent* Owner, TWinControl& Sheet, TNotifyEvent ExecuteCommand);
 
     struct tCommandButton {
         uint16_t SubID;
@@ -100,13 +103,11 @@ public:
     TMemo* CommandsMemo = nullptr;
     tPXButton32* RemoteDevicesButton = nullptr;
 
-    // Set while this page executes a command: the panel does not refresh for it.
-    bool Executing = false;
-
     tPXButton32* ButtonOf(uint16_t SubID) const;
     void UpdateButtons();
 
     void CommandButtonChange(TObject* Sender);
+    TNotifyEvent ExecuteCommand;
     void TemperatureLogButtonChange(TObject* Sender);
     void SpecificMessageButtonChange(TObject* Sender);
     void CycleMetersButtonChange(TObject* Sender);

@@ -101,14 +101,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"External.RemoteSwitchActiveBankFold", [] { ExternalCalls().RemoteSwitchActiveBankFold(0); }},
         {"External.MarkRemoteLayoutChanged", [] { ExternalCalls().MarkRemoteLayoutChanged("OmitLayer"); }},
         {"External.ReportRemoteMeter", [&] { ExternalCalls().ReportRemoteMeter(control); }},
-        // The engine chat window and the diagnostics trace memo are service windows the
-        // converter does not have.
-        {"Services.DiagnosticsTraceOpen", [] { EXPECT_FALSE(ServiceLinkCalls().DiagnosticsTraceOpen()); }},
-        {"Services.AddDiagnosticsTrace", [] { ServiceLinkCalls().AddDiagnosticsTrace("line"); }},
-        // The converter is no console front end: no diagnostic logging, no exit code but
-        // running.
-        {"Session.DiagnosticLoggingRunning", [] { EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning()); }},
-        {"Session.StopDiagnosticLogging", [] { SessionCalls().StopDiagnosticLogging(); }},
         // What the Optocore link asks of those windows, of the chat window and of the console
         // options: none is there to re-read or rebuild, and the "Single Engine Only"
         // option is not built (off).

@@ -601,6 +601,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the diagnostics switches and console flags, the open diagnostics panel and its
         // remembered page, which no load touches
         "Diagnostics", "DiagnosticsForm",
+        // the temperature log switch and the quarter-frame count, and the VIDOD board list that
+        // nothing fills, which no load touches
+        "DiagnosticsLogging", "DiagnosticsBoards",
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds, and the
         // meters' operating level the condition commands read (an option)

@@ -21,6 +21,7 @@
 #include "platform/MainThread.h"
 #include "platform/SysTime.h"
 #include "settings/DiagnosticsBoards.h"
+#include "settings/Diagnostics.h"
 #include "settings/DiagnosticsLogging.h"
 #include "surfaces/SurfaceObjects.h"
 #include "tests/MessageLines.h"
@@ -62,8 +63,6 @@ TEST(DiagnosticsLogging, EachCommandSetsItsSwitchAndSaysSo) {
         {13, -1, true, {"Audio Engine Meters logging switched on", header}},
         {13, 0, false, {"Audio Engine Meters logging switched off"}},
         {12, 0, false, {"Audio Engine not logging all messages"}},
-        {2, 1, true, {"Surface logging switched on"}},
-        {2, -1, false, {"Surface logging switched off"}},
         {3, 0, true, {"Error logging switched on"}},   // always toggles
         {3, 1, false, {"Error logging switched off"}},
         {4, 5, true, {"Tallies logging switched on"}},
@@ -83,63 +82,51 @@ TEST(DiagnosticsLogging, EachCommandSetsItsSwitchAndSaysSo) {
     for (const tCase& c : cases) {
         tMessageLines said;
         DiagnosticsLogCommand(c.SubID, 0, false, c.Value);
-        EXPECT_EQ(DiagnosticsLogFlag(c.SubID), c.On) << c.SubID << " " << c.Value;
+        EXPECT_EQ(DiagnosticsLogging(c.SubID), c.On) << c.SubID << " " << c.Value;
         EXPECT_EQ(said.Lines, c.Said) << c.SubID << " " << c.Value;
     }
     EXPECT_TRUE(NetState().NetworkLog == false);
     EXPECT_TRUE(WavesLink().WavesLogging);
-    EXPECT_TRUE(DiagnosticsLogState().LogTallies);
+    EXPECT_TRUE(DiagnosticsConsole().TallyLogging);
 }
 
 // Audio logging off also ends "All Messages" and "Include Meters"; SurfaceObject logging off
 // ends the LCD meters; surface logging reaches the local I/O board and the switcher.
 TEST(DiagnosticsLogging, SwitchingOffTakesTheDependentSwitchesWithIt) {
-    DiagnosticsLogCommand(dlAudio, 0, false, 1);
-    DiagnosticsLogCommand(dlAllAudio, 0, false, 1);
-    DiagnosticsLogCommand(dlAudioMeters, 0, false, 1);
+    DiagnosticsLogCommand(dcLogAudio, 0, false, 1);
+    DiagnosticsLogCommand(dcLogAllAudio, 0, false, 1);
+    DiagnosticsLogCommand(dcLogAudioMeters, 0, false, 1);
     EXPECT_TRUE(DiagnosticLoggingRunning());
-    DiagnosticsLogCommand(dlAudio, 0, false, 0);
+    DiagnosticsLogCommand(dcLogAudio, 0, false, 0);
     EXPECT_FALSE(EngineMessageState().LogAllEngineMessages);
     EXPECT_FALSE(EngineMessageState().LogEngineMeters);
 
-    DiagnosticsLogCommand(dlSurfaceObjects, 0, false, 1);
-    DiagnosticsLogCommand(dlSurfaceMeters, 0, false, 1);
-    DiagnosticsLogCommand(dlSurfaceObjects, 0, false, 0);
+    DiagnosticsLogCommand(dcLogSurfaceObjects, 0, false, 1);
+    DiagnosticsLogCommand(dcLogSurfaceLCDMeters, 0, false, 1);
+    DiagnosticsLogCommand(dcLogSurfaceObjects, 0, false, 0);
     EXPECT_FALSE(SurfaceObjectSettings().LogSurfaceMeters);
 
     diagtest::tFakeMessenger& io = diagtest::PutLocalIO(true, 20, 0);
     diagtest::tFakeMessenger& sw = diagtest::PutSwitcher(true, 30, 0);
-    DiagnosticsLogCommand(dlSurface, 0, false, 1);
+    DiagnosticsLogCommand(dcLogSerial, 0, false, 1);
     EXPECT_TRUE(io.Logging);
     EXPECT_TRUE(sw.Logging);
-    DiagnosticsLogCommand(dlSurface, 0, false, 0);
+    DiagnosticsLogCommand(dcLogSerial, 0, false, 0);
     EXPECT_FALSE(io.Logging);
     EXPECT_FALSE(sw.Logging);
 }
 
 TEST(DiagnosticsLogging, AResendStopsTheEngineLoggingItWouldFlood) {
     EXPECT_FALSE(DiagnosticLoggingRunning());
-    DiagnosticsLogCommand(dlError, 0, false, 1);
+    DiagnosticsLogCommand(dcLogErrors, 0, false, 1);
     EXPECT_TRUE(DiagnosticLoggingRunning());
-    DiagnosticsLogCommand(dlAudio, 0, false, 1);
-    DiagnosticsLogCommand(dlAudioMeters, 0, false, 1);
+    DiagnosticsLogCommand(dcLogAudio, 0, false, 1);
+    DiagnosticsLogCommand(dcLogAudioMeters, 0, false, 1);
     StopDiagnosticLogging();
     EXPECT_FALSE(DiagnosticLoggingRunning());
     EXPECT_FALSE(EngineMessageState().LogEngineMessages);
     EXPECT_FALSE(EngineMessageState().LogEngineErrors);
     EXPECT_FALSE(EngineMessageState().LogEngineMeters);
-}
-
-// The open panel hears every switch, with the sender that executed it.
-TEST(DiagnosticsLogging, TheListenersHearWhoSwitched) {
-    std::vector<const void*> heard;
-    tSubscription s = DiagnosticsLogState().Switched.Subscribe([&](const void* Sender) { heard.push_back(Sender); });
-    int panel = 0;
-    DiagnosticsLogCommand(dlTallies, 0, false, 1, &panel);
-    DiagnosticsLogCommand(dlTallies, 0, false, 0);
-    ASSERT_EQ(heard.size(), 2u);
-    EXPECT_EQ(heard[0], &panel);
-    EXPECT_EQ(heard[1], nullptr);
 }
 
 // ---- OSC trace ----
@@ -148,8 +135,8 @@ TEST(DiagnosticsLogging, WithoutTheBridgeOSCLoggingDoesNothing) {
     externaltest::tStandIns none;
     CheckCueRelayPresent();
     tMessageLines said;
-    DiagnosticsLogCommand(dlOSC, 0, false, 1);
-    EXPECT_FALSE(DiagnosticsLogFlag(dlOSC));
+    DiagnosticsLogCommand(dcLogOSC, 0, false, 1);
+    EXPECT_FALSE(DiagnosticsLogging(dcLogOSC));
     EXPECT_TRUE(said.Lines.empty());
 }
 
@@ -159,16 +146,21 @@ protected:
         StandIns.Put("CueRelay", "1.0.0.2232");
         CheckCueRelayPresent();
         ASSERT_TRUE(CueRelayPresent());
+        // As the program's start-up gives it.
+        SetDiagnosticsOSCTrace(&OSCNotify);
     }
-    void TearDown() override { SetNotifyOSCCommand(nullptr); }
+    void TearDown() override {
+        SetNotifyOSCCommand(nullptr);
+        SetDiagnosticsOSCTrace(nullptr);
+    }
     externaltest::tStandIns StandIns;
 };
 
 TEST_F(DiagnosticsOSCTrace, TheSwitchInstallsTheRoutineAndRemovesIt) {
     tMessageLines said;
-    DiagnosticsLogCommand(dlOSC, 0, false, 1);
-    EXPECT_TRUE(DiagnosticsLogFlag(dlOSC));
-    DiagnosticsLogCommand(dlOSC, 0, false, 0);
+    DiagnosticsLogCommand(dcLogOSC, 0, false, 1);
+    EXPECT_TRUE(DiagnosticsLogging(dcLogOSC));
+    DiagnosticsLogCommand(dcLogOSC, 0, false, 0);
     EXPECT_EQ(said.Lines, (std::vector<std::string>{"OSC logging switched on", "OSC logging switched off"}));
     const std::string calls = StandIns.Calls("CueRelay");
     EXPECT_NE(calls.find("SetNotifyOSCCommand routine\n"), std::string::npos) << calls;
