@@ -87,7 +87,7 @@ tPortsList PortsList(bool SingleEngine) {
 // ---- Surfaces grid ----
 
 TColor tSurfaceGridCells::Colour(int32_t Col, int32_t Row) const {
-    if (Col < 0 || Col >= SurfaceColourColumns || Row < 0 || Row >= SurfaceColourRows) return clWhite;
+    if (Col < 0 || Col >= SurfaceColourColumns || Row < 0 || Row >= SurfaceColourRows) return DiagWhite;
     return Colours[static_cast<size_t>(Col * SurfaceColourRows + Row)];
 }
 
@@ -103,7 +103,7 @@ std::string& tSurfaceGridCells::Cell(int32_t Col, int32_t Row) {
 
 tSurfaceGridCells NewSurfaceGridCells(bool ExtendedDiagnostics) {
     tSurfaceGridCells g;
-    g.Colours.fill(clWhite);
+    g.Colours.fill(DiagWhite);
     g.Cells.resize(5);
     g.Cells[0] = {"id", "hardware", "fpga", "cpu", "fpga", "cpu", "fpga", "cpu", "fpga", "cpu", "cpu 5v",
                   ExtendedDiagnostics ? "cpu %" : "n/a", "status"};
@@ -126,7 +126,7 @@ void FillSurfaceGridCells(tSurfaceGridCells& Grid, bool ExtendedDiagnostics, uin
     };
     for (size_t i = 0; i < count; ++i) {
         const int32_t row = static_cast<int32_t>(i) + 1;
-        Grid.SetColour(1, row, clWhite);
+        Grid.SetColour(1, row, DiagWhite);
         if (const tSurfaceMessenger* m = i < surfaces.size() ? surfaces[i].get() : nullptr) {
             if (m->HardwareID() != 0) {
                 Grid.Cell(0, row) = std::to_string(m->HardwareID());

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Graphics.h"
+#include "foundation/Utils.h"
 
 namespace zx {
 
@@ -45,7 +45,7 @@ tPortsList PortsList(bool SingleEngine);
 
 inline constexpr int32_t SurfaceGridColumns = 13;
 inline constexpr int32_t SurfaceColourColumns = 14, SurfaceColourRows = 6;
-inline constexpr TColor DiagGreen = 0x00FF00, DiagRed = 0x0000FF, DiagYellow = 0x00FFFF;
+inline constexpr TColor DiagGreen = 0x00FF00, DiagRed = 0x0000FF, DiagYellow = 0x00FFFF, DiagWhite = 0xFFFFFF;
 // A report older than this many quarter frames counts as late.
 inline constexpr uint32_t VIDODReportAge = 50;
 

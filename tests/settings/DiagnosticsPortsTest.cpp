@@ -87,7 +87,7 @@ TEST(DiagnosticsSurfacesGrid, WithoutTheVIDODListTheGridKeepsItsCreationContent)
     EXPECT_EQ(g.Cells[1], (Row{"", "Sv8 Centre Upper", "", "n/a", "", "n/a", "", "n/a", "", "n/a", "n/a", "n/a", "n/a"}));
     EXPECT_EQ(g.Cells[4][1], "Sv8 Centre Lower");
     EXPECT_EQ(NewSurfaceGridCells(true).Cells[0][11], "cpu %");
-    for (TColor c : g.Colours) EXPECT_EQ(c, clWhite);
+    for (TColor c : g.Colours) EXPECT_EQ(c, DiagWhite);
 }
 
 // Surfaces: open, closed normally (a client), closed in error; VIDOD boards: on time, late,
