@@ -93,6 +93,7 @@ TEST(DiagnosticsLogging, EachCommandSetsItsSwitchAndSaysSo) {
 // Audio logging off also ends "All Messages" and "Include Meters"; SurfaceObject logging off
 // ends the LCD meters; surface logging reaches the local I/O board and the switcher.
 TEST(DiagnosticsLogging, SwitchingOffTakesTheDependentSwitchesWithIt) {
+    tMessageLines said;
     DiagnosticsLogCommand(dcLogAudio, 0, false, 1);
     DiagnosticsLogCommand(dcLogAllAudio, 0, false, 1);
     DiagnosticsLogCommand(dcLogAudioMeters, 0, false, 1);
@@ -117,6 +118,7 @@ TEST(DiagnosticsLogging, SwitchingOffTakesTheDependentSwitchesWithIt) {
 }
 
 TEST(DiagnosticsLogging, AResendStopsTheEngineLoggingItWouldFlood) {
+    tMessageLines said;
     EXPECT_FALSE(DiagnosticLoggingRunning());
     DiagnosticsLogCommand(dcLogErrors, 0, false, 1);
     EXPECT_TRUE(DiagnosticLoggingRunning());

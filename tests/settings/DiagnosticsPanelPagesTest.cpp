@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,12 +42,16 @@ protected:
         Form->Show();
         Globals().StartingUp = false;
         DiagnosticsConsole().ExtendedDiagnostics = true;
+        // The switches' texts go to the message procedure, not to a pop-up.
+        Said = std::make_unique<testsupport::tMessageLines>();
     }
     void TearDown() override {
         DiagnosticsPanelCommand(0, 0, false);
         Application().ProcessMessages();
+        Said.reset();
         MainFormFixture::TearDown();
     }
+    std::unique_ptr<testsupport::tMessageLines> Said;
     TDiagnosticsForm& Open() {
         CommandList().Execute(DiagnosticsCommandSection, dcPanel, 0, 1, false);
         Application().ProcessMessages();
