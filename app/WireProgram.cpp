@@ -101,6 +101,7 @@
 #include "settings/forms/DiagnosticsForm.h"
 #include "foundation/BoardInterface.h"
 #include "surfaces/forms/BridgeUnit.h"
+#include "settings/forms/DiagnosticsPageUnit.h"
 #include "settings/forms/ChatForm.h"
 #include "settings/forms/DiagnosticsSaveForm.h"
 #include "settings/RemoteGUIServer.h"
@@ -485,6 +486,8 @@ public:
 class tProgramServiceLinkCalls : public tServiceLinkCalls {
 public:
     void ReceiveChat(uint16_t Source, const std::string& Text) override { EnsureChatForm().ReceiveChat(Source, Text); }
+    bool DiagnosticsTraceOpen() override { return zx::DiagnosticsTraceOpen(); }
+    void AddDiagnosticsTrace(const std::string& Line) override { zx::AddDiagnosticsTrace(Line); }
 };
 
 // The info bars' status light shows the status model's worst local item while the option is on;
@@ -614,6 +617,7 @@ void WireProgram() {
     RegisterAudioSyncCommands();
     RegisterDefaultsCommands();
     RegisterDiagnosticsCommands();
+    RegisterDiagnosticsPages();
     LoadEAPILibrary();
     static tProgramServiceLinkCalls serviceLinks;
     tUpward<tServiceLinkCalls>::Register(&serviceLinks);

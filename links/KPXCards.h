@@ -80,6 +80,8 @@ struct tKPXCard {
     uint8_t Status = 0;
     uint8_t Status2 = 0;
     std::string CardName;    // at most 10 characters
+    // Degrees, as the card reports it; nothing fills it yet.
+    uint8_t Temperature = 0;
     uint32_t StatusWord = 0;
     std::array<uint32_t, 8> SampleRates{};
     uint8_t RateIndex = 0;

@@ -69,6 +69,8 @@ bool DiagnosticsLogging(uint16_t SubID) {
 
 void DiagnosticsLogCommand(uint16_t SubID, int32_t /*Index*/, bool /*ToNetwork*/, int32_t Value) {
     if (SubID == dcPanel || SubID == dcInternalLight || SubID > dcLogSurfaceLCDMeters) return;
+    // Without the command bridge there is no OSC to trace: the switch stays as it is.
+    if (SubID == dcLogOSC && !CueRelayPresent()) return;
     const bool on = (Value == -1 || SubID == dcLogErrors) ? !DiagnosticsLogging(SubID) : Value != 0;
     if (bool* flag = Switch(SubID)) *flag = on;
     tEngineMessageState& engine = EngineMessageState();

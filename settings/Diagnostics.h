@@ -36,6 +36,8 @@ struct tDiagnosticsConsole {
     bool EngineLogRawHex = false;
     bool TallyLogging = false;
     bool OSCLogging = false;
+    // Names the temperature log file; nothing in this program fills it.
+    std::string ConsoleSerialNumber;
 };
 tDiagnosticsConsole& DiagnosticsConsole();
 

@@ -8,6 +8,7 @@
 #include "external/RemoteDLLFourierWrapper.h"
 #include "foundation/SessionCalls.h"
 #include "platform/UnitState.h"
+#include "settings/DiagnosticsLogging.h"
 #include "settings/ConsoleSettingsFile.h"
 #include "settings/Options.h"
 #include "settings/RemoteGUIServer.h"
@@ -27,6 +28,8 @@ class tEndInitialisingCalls : public tSessionCalls {
 public:
     void EndInitialising() override { zx::EndInitialising(); }
     int32_t ProgramExitCode() override { return SystemCommandState().ShutdownRequest; }
+    bool DiagnosticLoggingRunning() override { return zx::DiagnosticLoggingRunning(); }
+    void StopDiagnosticLogging() override { zx::StopDiagnosticLogging(); }
 };
 } // namespace
 

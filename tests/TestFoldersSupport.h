@@ -55,6 +55,10 @@ inline std::string InputStripPicturesFolder() {
 inline std::string OptionsPicturesFolder() {
     return TestFolder("ZX_OPTIONS_PICTURES_DIR", "../tests/settings/options_pictures");
 }
+// The diagnostics panel's traces and pages.
+inline std::string DiagnosticsPicturesFolder() {
+    return TestFolder("ZX_DIAGNOSTICS_PICTURES_DIR", "../tests/settings/diagnostics_pictures");
+}
 // The macro list form.
 inline std::string MacrosPicturesFolder() { return TestFolder("ZX_MACROS_PICTURES_DIR", "../tests/macros/macros_pictures"); }
 inline std::string ExternalPicturesFolder() {

@@ -79,14 +79,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Links.SendRackClock", [] { LinkCalls().SendRackClock(3, true); }},
         // The console's own network switch is not built: peers never hold the macros back.
         {"Links.PeersHoldMacros", [] { EXPECT_FALSE(LinkCalls().PeersHoldMacros()); }},
-        // The engine chat window and the diagnostics trace memo are service windows the
-        // converter does not have.
-        {"Services.DiagnosticsTraceOpen", [] { EXPECT_FALSE(ServiceLinkCalls().DiagnosticsTraceOpen()); }},
-        {"Services.AddDiagnosticsTrace", [] { ServiceLinkCalls().AddDiagnosticsTrace("line"); }},
-        // The converter is no console front end: no diagnostic logging, no exit code but
-        // running.
-        {"Session.DiagnosticLoggingRunning", [] { EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning()); }},
-        {"Session.StopDiagnosticLogging", [] { SessionCalls().StopDiagnosticLogging(); }},
         // What the Optocore link asks of those windows, of the chat window and of the console
         // options: none is there to re-read or rebuild, and the "Single Engine Only"
         // option is not built (off).

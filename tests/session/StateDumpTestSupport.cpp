@@ -622,6 +622,9 @@ const std::vector<std::string>& CoveredUnits() {
         "Diagnostics", "DiagnosticsForm",
         // the console's main panel with the network indicator: a window, which nothing makes
         "NetworkIndicator",
+        // the temperature log switch and the quarter-frame count, and the VIDOD board list that
+        // nothing fills, which no load touches
+        "DiagnosticsLogging", "DiagnosticsBoards",
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds, and the
         // meters' operating level the condition commands read (an option)

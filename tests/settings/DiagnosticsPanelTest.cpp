@@ -257,7 +257,8 @@ TEST_F(DiagnosticsPanel, APageUnitsPageIsMadeOnItsSheetAskedAlongAndGoesWithTheP
         return std::make_unique<tRecordingPage>(calls);
     });
     TDiagnosticsForm& f = Open();
-    ASSERT_EQ(f.PageUnits().size(), 1u);
+    // Beside the program's own page unit.
+    ASSERT_EQ(f.PageUnits().size(), 2u);
     EXPECT_EQ(f.Label("TestPageLabel"), made);
     f.GetValues();
     f.QFProcess();
@@ -269,7 +270,7 @@ TEST_F(DiagnosticsPanel, APageUnitsPageIsMadeOnItsSheetAskedAlongAndGoesWithTheP
     // A maker that makes nothing leaves the page out.
     RegisterDiagnosticsPage("test page", [](TDiagnosticsForm&) { return std::unique_ptr<tDiagnosticsPage>(); });
     EXPECT_EQ(calls, (std::vector<std::string>{"made", "values", "qf", "background", "touch 1", "touch 0", "gone"}));
-    EXPECT_TRUE(Open().PageUnits().empty());
+    EXPECT_EQ(Open().PageUnits().size(), 1u);
 }
 
 TEST_F(DiagnosticsPanel, CollectDiagnosticsSavesTheConsoleSessionAndProposesTheArchivePath) {

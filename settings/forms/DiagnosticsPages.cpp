@@ -1,0 +1,373 @@
+#include "settings/forms/DiagnosticsPages.h"
+
+#include <algorithm>
+
+#include "foundation/ConsoleMap.h"
+#include "links/EngineMessages.h"
+#include "links/EngineMessenger.h"
+#include "links/EngineReceive.h"
+#include "links/IODeviceManagers.h"
+#include "links/Metering.h"
+#include "platform/Exceptions.h"
+#include "platform/SysTime.h"
+#include "surfaces/SurfaceMessenger.h"
+#include "surfaces/Surfaces.h"
+
+namespace zx {
+
+namespace {
+
+tPXLabel32* PageLabel(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left, int32_t Top,
+                      int32_t Width, int32_t Height) {
+    auto* l = Make<tPXLabel32>(Owner);
+    l->SetParent(&Sheet);
+    l->SetBounds(Left, Top, Width, Height);
+    l->SetCaption(Caption);
+    l->Font().SetColor(clWhite);
+    return l;
+}
+
+tPXButton32* PageButton(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left, int32_t Top,
+                        int32_t Width, bool Latching, TNotifyEvent OnChange) {
+    auto* b = Make<tPXButton32>(Owner);
+    b->SetParent(&Sheet);
+    b->SetBounds(Left, Top, Width, 36);
+    b->TouchRect = b->BoundsRect();
+    b->SetCaption(Caption);
+    b->SetLatching(Latching);
+    b->SetBorderSize(2);
+    b->SetActiveColour(0x00C0FF);
+    b->OnChange = std::move(OnChange);
+    return b;
+}
+
+TStringGrid* PageGrid(TComponent* Owner, TWinControl& Sheet, int32_t Cols, int32_t Rows) {
+    auto* g = Make<TStringGrid>(Owner);
+    g->SetParent(&Sheet);
+    g->SetColCount(Cols);
+    g->SetRowCount(Rows);
+    g->SetFixedCols(0);
+    g->SetFixedRows(1);
+    g->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine);
+    return g;
+}
+
+// The surfaces grid's column widths; "cpu %" has none without the extended diagnostics flag.
+constexpr std::array<int32_t, SurfaceGridColumns> SurfaceColumnWidths = {24, 110, 74, 74, 40, 40, 40, 40, 32, 32,
+                                                                         44, 36, 40};
+
+} // namespace
+
+// ---- Ports list ----
+
+tDiagnosticsPortsList::tDiagnosticsPortsList(TComponent* Owner, TWinControl& Sheet, int32_t Left, int32_t Top) {
+    PortsListView = PageGrid(Owner, Sheet, 7, PortsListRowCount + 1);
+    PortsListView->SetBounds(Left, Top, 430, 24 * (PortsListRowCount + 1) + 12);
+    const std::array<int32_t, 7> widths = {40, 130, 44, 70, 40, 40, 44};
+    for (int32_t c = 0; c < 7; ++c) {
+        PortsListView->SetColWidths(c, widths[static_cast<size_t>(c)]);
+        PortsListView->SetCells(c, 0, PortsListColumns[static_cast<size_t>(c)]);
+    }
+    for (int32_t r = 0; r < PortsListRowCount; ++r) PortsListView->SetCells(0, r + 1, PortsListCaptions[static_cast<size_t>(r)]);
+    AverageTemperatureLabel = PageLabel(Owner, Sheet, "", Left, Top + PortsListView->Height() + 6, 200, 24);
+}
+
+void tDiagnosticsPortsList::FillPortsListView(bool SingleEngine) {
+    const tPortsList list = PortsList(SingleEngine);
+    for (int32_t r = 0; r < PortsListRowCount; ++r) {
+        const tPortRow& row = list.Rows[static_cast<size_t>(r)];
+        for (int32_t c = 1; c < 7; ++c) {
+            const std::string text = static_cast<size_t>(c - 1) < row.Items.size() ? row.Items[size_t(c - 1)] : "";
+            // Only changed texts are written.
+            if (PortsListView->Cells(c, r + 1) != text) PortsListView->SetCells(c, r + 1, text);
+        }
+    }
+    if (list.AverageTemperature) AverageTemperatureLabel->SetCaption(FormatText("%d", *list.AverageTemperature));
+}
+
+// ---- Surfaces page ----
+
+tDiagnosticsSurfacesPage::tDiagnosticsSurfacesPage(TComponent* Owner, TWinControl& Sheet, bool ExtendedDiagnostics)
+    : Cells(NewSurfaceGridCells(ExtendedDiagnostics)), FExtended(ExtendedDiagnostics) {
+    SurfaceStatusGrid = PageGrid(Owner, Sheet, SurfaceGridColumns, 5);
+    SurfaceStatusGrid->SetLeft(8);
+    SurfaceStatusGrid->SetTop(40);
+    SurfaceStatusGrid->DefaultDrawing = false;
+    SurfaceStatusGrid->SetGridLineWidth(1);
+    SurfaceStatusGrid->GridLineColor = 0x505050;
+    SurfaceStatusGrid->OnDrawCell = [this](TObject* s, int32_t c, int32_t r, const TRect& rect, TGridDrawState st) {
+        SurfaceStatusGridDrawCell(s, c, r, rect, st);
+    };
+    for (int32_t c = 0; c < SurfaceGridColumns; ++c)
+        SurfaceStatusGrid->SetColWidths(c, c == 11 && !ExtendedDiagnostics ? 0 : SurfaceColumnWidths[size_t(c)]);
+    const char* groups[] = {"IP Address", "Firmware", "Temperature", "Link Status", "Other"};
+    for (size_t g = 0; g < GroupHeaders.size(); ++g) {
+        GroupHeaders[g] = PageLabel(Owner, Sheet, groups[g], 0, 0, 10, 20);
+        GroupHeaders[g]->SetAlignment(taCenter);
+    }
+    ConnectionLogMemo = Make<TMemo>(Owner);
+    ConnectionLogMemo->SetParent(&Sheet);
+    ConnectionLogMemo->SetReadOnly(true);
+    ConnectionLogMemo->SetColor(GridColour);
+    ConnectionLogMemo->Font().SetColor(clWhite);
+    ShowCells();
+    LayoutSurfaceTab();
+    ConnectionLogMemo->SetBounds(8, SurfaceStatusGrid->Top() + SurfaceStatusGrid->Height() + 12,
+                                 SurfaceStatusGrid->Width(), 200);
+    FOldLogProc = SurfaceConnectionLogProc();
+    SurfaceConnectionLogProc() = [this](const std::string& Text) { AddConnectionLogLine(Text); };
+}
+
+tDiagnosticsSurfacesPage::~tDiagnosticsSurfacesPage() { SurfaceConnectionLogProc() = FOldLogProc; }
+
+void tDiagnosticsSurfacesPage::ShowCells() {
+    const int32_t rows = static_cast<int32_t>(Cells.Cells.size());
+    if (SurfaceStatusGrid->RowCount() != rows) SurfaceStatusGrid->SetRowCount(rows);
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < SurfaceGridColumns; ++c) {
+            const std::string& text = Cells.Cells[size_t(r)][size_t(c)];
+            if (SurfaceStatusGrid->Cells(c, r) != text) SurfaceStatusGrid->SetCells(c, r, text);
+        }
+    SurfaceStatusGrid->Invalidate();
+}
+
+void tDiagnosticsSurfacesPage::FillSurfacesGrid(uint32_t QuarterFrame) {
+    FillSurfaceGridCells(Cells, FExtended, QuarterFrame);
+    ShowCells();
+    LayoutSurfaceTab();
+}
+
+void tDiagnosticsSurfacesPage::SurfaceStatusGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow,
+                                                         const TRect& Rect, TGridDrawState State) {
+    (void)Sender;
+    (void)State;
+    TCanvas& canvas = SurfaceStatusGrid->Canvas();
+    const std::string text = SurfaceStatusGrid->Cells(ACol, ARow);
+    canvas.Font.SetName("Tahoma");
+    canvas.Font.SetSize(7);
+    if (ARow == 0) {
+        const int32_t h = std::max(Rect.Height(), 1);
+        for (int32_t y = Rect.Top; y < Rect.Bottom; ++y) {
+            const int32_t k = y - Rect.Top;
+            const auto mix = [&](int32_t Shift) {
+                const int32_t a = (GradientStart >> Shift) & 0xFF, b = (GradientEnd >> Shift) & 0xFF;
+                return static_cast<TColor>(a + (b - a) * k / h) << Shift;
+            };
+            canvas.Brush.Color = mix(0) | mix(8) | mix(16);
+            canvas.FillRect(TRect{Rect.Left, y, Rect.Right, y + 1});
+        }
+        canvas.Font.SetColor(clWhite);
+        canvas.Font.SetStyle(fsBold);
+    } else {
+        canvas.Brush.Color = GridColour;
+        canvas.FillRect(Rect);
+        const bool na = text == "n/a";
+        canvas.Font.SetColor(na ? clGray : Cells.Colour(ACol, ARow));
+        canvas.Font.SetStyle(na ? fsItalic : 0);
+    }
+    canvas.Brush.Style = bsClear;
+    canvas.TextRect(Rect, Rect.Left + 3, Rect.Top + 3, text);
+    canvas.Brush.Style = bsSolid;
+}
+
+void tDiagnosticsSurfacesPage::LayoutSurfaceTab() {
+    TStringGrid& g = *SurfaceStatusGrid;
+    int32_t width = 0, height = 0;
+    for (int32_t c = 0; c < g.ColCount(); ++c) width += g.ColWidths(c) + g.GridLineWidth();
+    for (int32_t r = 0; r < g.RowCount(); ++r) height += g.RowHeights(r) + g.GridLineWidth();
+    g.SetBounds(g.Left(), g.Top(), width + 2, height + 2);
+    const auto left = [&](int32_t Col) {
+        int32_t x = g.Left() + 1;
+        for (int32_t c = 0; c < Col; ++c) x += g.ColWidths(c) + g.GridLineWidth();
+        return x;
+    };
+    const std::array<std::pair<int32_t, int32_t>, 5> ranges = {{{2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}}};
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const int32_t from = left(ranges[i].first), to = left(ranges[i].second + 1);
+        int32_t w = to - from;
+        // Without the CPU load the "Other" header covers two thirds of its designed width.
+        if (i == 4 && !FExtended) w = (left(ranges[i].first) + (g.ColWidths(10) + g.ColWidths(12)) * 2 / 3) - from;
+        GroupHeaders[i]->SetBounds(from, g.Top() - 22, std::max(w, 1), 20);
+    }
+}
+
+void tDiagnosticsSurfacesPage::AddConnectionLogLine(const std::string& Text) {
+    if (FOldLogProc) FOldLogProc(Text);
+    if (!ConnectionLogMemo->Visible()) return;
+    ConnectionLogMemo->AddLine(FormatText("%s: %s", DateTimeText(LocalTimeNow()).c_str(), Text.c_str()));
+}
+
+// ---- Queues page ----
+
+tDiagnosticsQueuesPage::tDiagnosticsQueuesPage(TComponent* Owner, TWinControl& Sheet, bool ExtendedDiagnostics) {
+    const char* captions[TraceCount] = {"From Surface:", "To Surface:", "Input Processing", "To Engine",
+                                        "Tallies",       "Automation",  "From Network",     "To Network"};
+    for (int32_t t = 0; t < TraceCount; ++t) {
+        const int32_t top = 12 + t * 62;
+        Labels[size_t(t)] = PageLabel(Owner, Sheet, captions[t], 8, top, 140, 20);
+        auto* bevel = Make<tPXBevel32>(Owner);
+        bevel->SetParent(&Sheet);
+        bevel->SetBounds(150, top, 482, 50);
+        bevel->SetBorderSize(1);
+        Bevels[size_t(t)] = bevel;
+        Traces[size_t(t)] = Make<tTrace>(Owner, *bevel);
+        Traces[size_t(t)]->ExtendedColours = ExtendedDiagnostics;
+    }
+    FromSurfaceLabel = PageLabel(Owner, Sheet, "", 8, 34, 140, 20);
+    ToSurfaceLabel = PageLabel(Owner, Sheet, "", 8, 96, 140, 20);
+    EngineQueueLabel = PageLabel(Owner, Sheet, "", 8, 12 + 3 * 62 + 22, 140, 20);
+}
+
+void tDiagnosticsQueuesPage::StoreTraces(tDiagnosticsPanelValues& Values, uint32_t QuarterFrame) {
+    zx::StoreTraces(Values, QuarterFrame, [this](int32_t t, uint8_t Level) { Traces[size_t(t)]->SetValue(Level); });
+    FromSurfaceLabel->SetCaption(Values.FromSurfaceText);
+    ToSurfaceLabel->SetCaption(Values.ToSurfaceText);
+}
+
+void tDiagnosticsQueuesPage::DisplayTraces() {
+    for (tTrace* t : Traces) t->UpdatePaint();
+}
+
+void tDiagnosticsQueuesPage::GetEngineQueueSizes() {
+    int32_t in = 0, out = 0;
+    EngineMessengerQueueCounts(in, out);
+    EngineQueueLabel->SetCaption("in " + std::to_string(in) + " out " + std::to_string(out));
+}
+
+// ---- Logging page ----
+
+tDiagnosticsLoggingPage::tDiagnosticsLoggingPage(TComponent* Owner, TWinControl& Sheet, TNotifyEvent Execute)
+    : ExecuteCommand(std::move(Execute)) {
+    struct tRow {
+        const char* Caption;
+        uint16_t SubID;
+        int32_t Left, Top;
+    };
+    const tRow rows[] = {
+        {"Audio Messages", dcLogAudio, 8, 8},         {"All Messages", dcLogAllAudio, 140, 8},
+        {"Include Meters", dcLogAudioMeters, 272, 8}, {"Serial Messages", dcLogSerial, 8, 52},
+        {"Error Messages", dcLogErrors, 140, 52},      {"Tally Messages", dcLogTallies, 272, 52},
+        {"Network Messages", dcLogNetwork, 8, 96},    {"Waves Messages", dcLogWaves, 140, 96},
+        {"Opto Messages", dcLogOptocoreEvents, 272, 96},    {"OSC Messages", dcLogOSC, 8, 140},
+        {"KPX Messages", dcLogKPX, 140, 140},         {"Log Surface_Objects", dcLogSurfaceObjects, 8, 184},
+        {"Include Meters", dcLogSurfaceLCDMeters, 140, 184},
+    };
+    for (const tRow& r : rows) {
+        tPXButton32* b = PageButton(Owner, Sheet, r.Caption, r.Left, r.Top, 126, true,
+                                    [this](TObject* s) { CommandButtonChange(s); });
+        b->MessageHeader = uint32_t{DiagnosticsCommandSection} << 16 | r.SubID;
+        CommandButtons.push_back({r.SubID, b});
+    }
+    AllMessagesButton = ButtonOf(dcLogAllAudio);
+    AudioMetersButton = ButtonOf(dcLogAudioMeters);
+    SurfaceMetersButton = ButtonOf(dcLogSurfaceLCDMeters);
+    TemperatureLogButton = PageButton(Owner, Sheet, "Temperature Log", 272, 184, 126, true,
+                                      [this](TObject* s) { TemperatureLogButtonChange(s); });
+    SpecificMessageButton = PageButton(Owner, Sheet, "Specific Message", 8, 236, 126, true,
+                                       [this](TObject* s) { SpecificMessageButtonChange(s); });
+    LogHeaderEdit1 = Make<TEdit>(Owner);
+    LogHeaderEdit1->SetParent(&Sheet);
+    LogHeaderEdit1->SetBounds(140, 240, 126, 28);
+    LogHeaderEdit2 = Make<TEdit>(Owner);
+    LogHeaderEdit2->SetParent(&Sheet);
+    LogHeaderEdit2->SetBounds(272, 240, 126, 28);
+    PageLabel(Owner, Sheet, "leave Chan/PBB blank for any", 404, 244, 220, 20);
+    CycleMetersButton = PageButton(Owner, Sheet, "Cycle Meters", 8, 288, 126, true,
+                                   [this](TObject* s) { CycleMetersButtonChange(s); });
+    ListMetersButton = PageButton(Owner, Sheet, "List Meters", 140, 288, 126, false,
+                                  [this](TObject* s) { ListMetersButtonChange(s); });
+    ListChannelsButton = PageButton(Owner, Sheet, "List_Channels", 272, 288, 126, false,
+                                    [this](TObject* s) { ListChannelsButtonChange(s); });
+    ListSurfaceObjectsButton = PageButton(Owner, Sheet, "List Surface_Objects", 404, 288, 126, false,
+                                          [this](TObject* s) { ListSurfaceObjectsButtonChange(s); });
+    CommandsMemo = Make<TMemo>(Owner);
+    CommandsMemo->SetParent(&Sheet);
+    CommandsMemo->SetBounds(8, 380, 390, 120);
+    PageLabel(Owner, Sheet, "enter commands in format", 8, 336, 390, 20);
+    PageLabel(Owner, Sheet, "0x00000000 then value as hex (0x), dec or float (.)", 8, 356, 390, 20);
+    SendCommandsButton = PageButton(Owner, Sheet, "Send_Commands", 404, 380, 126, false,
+                                    [this](TObject* s) { SendCommandsButtonChange(s); });
+    RemoteDevicesButton = PageButton(Owner, Sheet, "Remote Devices", 404, 8, 126, true,
+                                     [this](TObject* s) { RemoteDevicesButtonChange(s); });
+    RemoteDevicesButton->SetValue(IODeviceManager().LogMessages ? 1 : 0);
+    // A filter that is set shows in the header edits.
+    const tEngineHeader& watch = EngineMessageState().EngineLogWatch;
+    if (watch.ID32() != 0) LogHeaderEdit1->SetText(FilterWordText(watch.ID32()));
+    if (watch.IDhi() != 0) LogHeaderEdit2->SetText(FilterWordText(watch.IDhi()));
+    UpdateButtons();
+}
+
+tPXButton32* tDiagnosticsLoggingPage::ButtonOf(uint16_t SubID) const {
+    for (const tCommandButton& c : CommandButtons)
+        if (c.SubID == SubID) return c.Button;
+    return nullptr;
+}
+
+void tDiagnosticsLoggingPage::UpdateButtons() {
+    for (const tCommandButton& c : CommandButtons) {
+        const int32_t v = DiagnosticsLogging(c.SubID) ? 1 : 0;
+        if (c.Button->Value() != v) c.Button->SetValue(v);
+    }
+    const bool audio = DiagnosticsLogging(dcLogAudio);
+    AllMessagesButton->SetEnabled(audio);
+    AudioMetersButton->SetEnabled(audio);
+    SurfaceMetersButton->SetEnabled(DiagnosticsLogging(dcLogSurfaceObjects));
+    TemperatureLogButton->SetValue(DiagnosticsLogState().TemperatureLogOn ? 1 : 0);
+    const tEngineHeader& watch = EngineMessageState().EngineLogWatch;
+    SpecificMessageButton->SetValue(watch.ID32() != 0 || watch.IDhi() != 0 ? 1 : 0);
+}
+
+void tDiagnosticsLoggingPage::CommandButtonChange(TObject* Sender) {
+    auto* b = dynamic_cast<tPXButton32*>(Sender);
+    if (!b || b->MessageHeader == 0) return;
+    if (ExecuteCommand) ExecuteCommand(Sender);
+    UpdateButtons();
+}
+
+void tDiagnosticsLoggingPage::TemperatureLogButtonChange(TObject* Sender) {
+    (void)Sender;
+    DiagnosticsLogState().TemperatureLogOn = TemperatureLogButton->Value() != 0;
+}
+
+void tDiagnosticsLoggingPage::SpecificMessageButtonChange(TObject* Sender) {
+    (void)Sender;
+    tEngineHeader& watch = EngineMessageState().EngineLogWatch;
+    watch = tEngineHeader{};
+    if (SpecificMessageButton->Value() != 0) {
+        watch.SetID32(SpecificMessageWord1(LogHeaderEdit1->Text()));
+        watch.SetIDhi(HexEditValue(LogHeaderEdit2->Text()));
+    }
+    SpecificMessageButton->SetValue(watch.ID32() != 0 || watch.IDhi() != 0 ? 1 : 0);
+}
+
+void tDiagnosticsLoggingPage::CycleMetersButtonChange(TObject* Sender) {
+    (void)Sender;
+    DMAList().SetCycleMeters(CycleMetersButton->Value() != 0);
+}
+
+void tDiagnosticsLoggingPage::ListMetersButtonChange(TObject* Sender) {
+    (void)Sender;
+    DMAList().Report();
+}
+
+void tDiagnosticsLoggingPage::ListChannelsButtonChange(TObject* Sender) {
+    (void)Sender;
+    if (tConsole* c = Console()) c->ListChannels();
+}
+
+void tDiagnosticsLoggingPage::ListSurfaceObjectsButtonChange(TObject* Sender) {
+    (void)Sender;
+    if (tSurface* s = GlobalSurface()) s->ListObjects(false);
+}
+
+void tDiagnosticsLoggingPage::SendCommandsButtonChange(TObject* Sender) {
+    (void)Sender;
+    for (const std::string& line : CommandsMemo->Lines()) ExecuteEngineCommandLine(line, 0);
+}
+
+void tDiagnosticsLoggingPage::RemoteDevicesButtonChange(TObject* Sender) {
+    (void)Sender;
+    IODeviceManager().LogMessages = RemoteDevicesButton->Value() != 0;
+}
+
+} // namespace zx

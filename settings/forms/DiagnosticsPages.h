@@ -1,0 +1,121 @@
+#pragma once
+// The diagnostics panel's views of links and queues and its logging switches, each built on
+// the page (sheet) the panel hands it: the ports list of the Console page, the surfaces grid
+// and connection log of the Surfaces page, the eight queue traces of the Queues page and the
+// Logging page's switches and engine message tools.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "foundation/Listeners.h"
+#include "platform/widgets/Grids.h"
+#include "platform/widgets/StdCtrls.h"
+#include "settings/Diagnostics.h"
+#include "settings/DiagnosticsLogging.h"
+#include "settings/DiagnosticsPorts.h"
+#include "settings/forms/DiagnosticsTraces.h"
+#include "ui/Indicators32.h"
+
+namespace zx {
+
+// The ports list ("Console" page) with the average surface temperature.
+class tDiagnosticsPortsList {
+public:
+    tDiagnosticsPortsList(TComponent* Owner, TWinControl& Sheet, int32_t Left, int32_t Top);
+    TStringGrid* PortsListView = nullptr;   // editing refused
+    tPXLabel32* AverageTemperatureLabel = nullptr;
+    void FillPortsListView(bool SingleEngine);
+};
+
+// The surfaces and VIDOD status grid and the connection log ("Surfaces" page). While it exists
+// it receives the surface links' connection log lines.
+class tDiagnosticsSurfacesPage {
+public:
+    tDiagnosticsSurfacesPage(TComponent* Owner, TWinControl& Sheet, bool ExtendedDiagnostics);
+    ~tDiagnosticsSurfacesPage();
+    tDiagnosticsSurfacesPage(const tDiagnosticsSurfacesPage&) = delete;
+    tDiagnosticsSurfacesPage& operator=(const tDiagnosticsSurfacesPage&) = delete;
+
+    TStringGrid* SurfaceStatusGrid = nullptr;
+    // "IP Address", "Firmware", "Temperature", "Link Status", "Other".
+    std::array<tPXLabel32*, 5> GroupHeaders{};
+    TMemo* ConnectionLogMemo = nullptr;
+    tSurfaceGridCells Cells;
+    // The header row's gradient (top, bottom) and the cells' fill.
+    TColor GradientStart = 0x404040, GradientEnd = 0x141414, GridColour = 0x202020;
+
+    void FillSurfacesGrid(uint32_t QuarterFrame);
+    void SurfaceStatusGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect,
+                                   TGridDrawState State);
+    void LayoutSurfaceTab();
+    // "date time: text", while the connection log is visible.
+    void AddConnectionLogLine(const std::string& Text);
+
+private:
+    void ShowCells();
+    bool FExtended = false;
+    std::function<void(const std::string&)> FOldLogProc;
+};
+
+// The eight load traces and their labels ("Queues" page).
+class tDiagnosticsQueuesPage {
+public:
+    tDiagnosticsQueuesPage(TComponent* Owner, TWinControl& Sheet, bool ExtendedDiagnostics);
+    std::array<tPXBevel32*, TraceCount> Bevels{};
+    std::array<tTrace*, TraceCount> Traces{};
+    std::array<tPXLabel32*, TraceCount> Labels{};
+    tPXLabel32* FromSurfaceLabel = nullptr;
+    tPXLabel32* ToSurfaceLabel = nullptr;
+    tPXLabel32* EngineQueueLabel = nullptr;
+
+    // Each quarter frame.
+    void StoreTraces(tDiagnosticsPanelValues& Values, uint32_t QuarterFrame);
+    void DisplayTraces();
+    void GetEngineQueueSizes();
+};
+
+// The logging switches and engine message tools ("Logging" page). Buttons marked with a
+// command execute it; their lit state follows the switches at every refresh.
+class tDiagnosticsLoggingPage {
+public:
+    // ExecuteCommand runs a command button's command (the panel's, which knows it came from
+    // the panel).
+    tDiagnosticsLoggingPage(TComponent* Owner, TWinControl& Sheet, TNotifyEvent ExecuteCommand);
+
+    struct tCommandButton {
+        uint16_t SubID;
+        tPXButton32* Button;
+    };
+    std::vector<tCommandButton> CommandButtons;
+    tPXButton32* AllMessagesButton = nullptr;
+    tPXButton32* AudioMetersButton = nullptr;
+    tPXButton32* SurfaceMetersButton = nullptr;
+    tPXButton32* TemperatureLogButton = nullptr;
+    tPXButton32* SpecificMessageButton = nullptr;
+    TEdit* LogHeaderEdit1 = nullptr;
+    TEdit* LogHeaderEdit2 = nullptr;
+    tPXButton32* CycleMetersButton = nullptr;
+    tPXButton32* ListMetersButton = nullptr;
+    tPXButton32* ListChannelsButton = nullptr;
+    tPXButton32* ListSurfaceObjectsButton = nullptr;
+    tPXButton32* SendCommandsButton = nullptr;
+    TMemo* CommandsMemo = nullptr;
+    tPXButton32* RemoteDevicesButton = nullptr;
+
+    tPXButton32* ButtonOf(uint16_t SubID) const;
+    void UpdateButtons();
+
+    void CommandButtonChange(TObject* Sender);
+    TNotifyEvent ExecuteCommand;
+    void TemperatureLogButtonChange(TObject* Sender);
+    void SpecificMessageButtonChange(TObject* Sender);
+    void CycleMetersButtonChange(TObject* Sender);
+    void ListMetersButtonChange(TObject* Sender);
+    void ListChannelsButtonChange(TObject* Sender);
+    void ListSurfaceObjectsButtonChange(TObject* Sender);
+    void SendCommandsButtonChange(TObject* Sender);
+    void RemoteDevicesButtonChange(TObject* Sender);
+};
+
+} // namespace zx

@@ -1,0 +1,229 @@
+// The diagnostics panel's ports list, surfaces, queues and logging pages wired as the program
+// is: the logging switches by touch on the Logging page, the specific-message filter typed in,
+// the temperature log and the traces driven by the quarter-frame tick, the connection log,
+// and the engine receive path's trace and resend questions answered by the panel.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/CommandManager.h"
+#include "foundation/Globals.h"
+#include "foundation/SessionCalls.h"
+#include "links/EngineMessages.h"
+#include "links/ServiceLinkCalls.h"
+#include "platform/SysTime.h"
+#include "platform/Timers.h"
+#include "platform/widgets/Input.h"
+#include "settings/Diagnostics.h"
+#include "settings/DiagnosticsLogging.h"
+#include "settings/forms/DiagnosticsForm.h"
+#include "settings/forms/DiagnosticsPageUnit.h"
+#include "surfaces/SurfaceMessenger.h"
+#include "tests/MessageLines.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/settings/DiagnosticsTestSupport.h"
+
+namespace zx::test_DiagnosticsPanelPagesTest {
+
+namespace {
+
+using namespace zx::mainunittest;
+
+class DiagnosticsPanelPages : public MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        MakeForm();
+        Form->Show();
+        Globals().StartingUp = false;
+        DiagnosticsConsole().ExtendedDiagnostics = true;
+        // The switches' texts go to the message procedure, not to a pop-up.
+        Said = std::make_unique<testsupport::tMessageLines>();
+    }
+    void TearDown() override {
+        DiagnosticsPanelCommand(0, 0, false);
+        Application().ProcessMessages();
+        Said.reset();
+        MainFormFixture::TearDown();
+    }
+    std::unique_ptr<testsupport::tMessageLines> Said;
+    TDiagnosticsForm& Open() {
+        CommandList().Execute(DiagnosticsCommandSection, dcPanel, 0, 1, false);
+        Application().ProcessMessages();
+        EXPECT_NE(DiagnosticsForm(), nullptr);
+        return *DiagnosticsForm();
+    }
+    static tDiagnosticsPagesUnit& Unit(TDiagnosticsForm& F) {
+        tDiagnosticsPagesUnit* u = DiagnosticsPagesOf(F);
+        EXPECT_NE(u, nullptr);
+        return *u;
+    }
+    static TPoint CentreIn(const TControl& F, const TControl& C) {
+        return {C.ClientOrigin().X - F.ClientOrigin().X + C.Width() / 2,
+                C.ClientOrigin().Y - F.ClientOrigin().Y + C.Height() / 2};
+    }
+    static void Tap(TDiagnosticsForm& F, const TControl& C) {
+        const TPoint at = CentreIn(F, C);
+        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
+        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
+        Application().ProcessMessages();
+    }
+    static void ShowPage(TDiagnosticsForm& F, TControl* Sheet) {
+        const auto& pages = F.PageControl->Pages;
+        for (size_t i = 0; i < pages.size(); ++i)
+            if (pages[i] == Sheet) {
+                const TRect r = F.PageControl->TabRect(static_cast<int32_t>(i));
+                const int32_t x = F.PageControl->ClientOrigin().X - F.ClientOrigin().X + (r.Left + r.Right) / 2;
+                const int32_t y = F.PageControl->ClientOrigin().Y - F.ClientOrigin().Y + r.Height() / 2;
+                SimulateTouch(F, TTouchAction::Down, x, y);
+                SimulateTouch(F, TTouchAction::Up, x, y);
+                Application().ProcessMessages();
+            }
+        ASSERT_EQ(F.PageControl->ActivePage(), Sheet);
+    }
+    static std::string FileText(const std::string& Name) {
+        std::ifstream f(Name, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+};
+
+// Touching the logging buttons runs section 700 as registered: the switch, its text, the lit
+// button; audio logging off takes "All Messages" with it and disables it again.
+TEST_F(DiagnosticsPanelPages, TheLoggingButtonsSwitchTheLogsByTouch) {
+    TDiagnosticsForm& f = Open();
+    ShowPage(f, f.LoggingSheet);
+    tDiagnosticsLoggingPage& page = *Unit(f).Logging;
+    testsupport::tMessageLines said;
+    Tap(f, *page.ButtonOf(dcLogErrors));
+    EXPECT_TRUE(EngineMessageState().LogEngineErrors);
+    EXPECT_EQ(page.ButtonOf(dcLogErrors)->Value(), 1);
+    EXPECT_FALSE(page.AllMessagesButton->Enabled());
+    Tap(f, *page.ButtonOf(dcLogAudio));
+    EXPECT_TRUE(page.AllMessagesButton->Enabled());
+    Tap(f, *page.AllMessagesButton);
+    EXPECT_TRUE(EngineMessageState().LogAllEngineMessages);
+    Tap(f, *page.ButtonOf(dcLogAudio));
+    EXPECT_FALSE(EngineMessageState().LogAllEngineMessages);
+    EXPECT_EQ(page.AllMessagesButton->Value(), 0);
+    EXPECT_FALSE(page.AllMessagesButton->Enabled());
+    ASSERT_GE(said.Lines.size(), 5u);
+    EXPECT_EQ(said.Lines[0], "Error logging switched on");
+    EXPECT_EQ(said.Lines[1], "Audio Engine logging switched on");
+    EXPECT_EQ(said.Lines.back(), "Audio Engine logging switched off");
+
+    // A logging command from elsewhere lights the button at the panel's refresh.
+    CommandList().Execute(DiagnosticsCommandSection, dcLogTallies, 0, 1, false);
+    EXPECT_EQ(page.ButtonOf(dcLogTallies)->Value(), 1);
+}
+
+// The resend's question and the engine receive path's trace reach the panel's logging.
+TEST_F(DiagnosticsPanelPages, TheResendAndTheTraceAskThePanel) {
+    EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning());
+    EXPECT_FALSE(ServiceLinkCalls().DiagnosticsTraceOpen());
+    ServiceLinkCalls().AddDiagnosticsTrace("nobody");   // no panel: nothing happens
+    TDiagnosticsForm& f = Open();
+    ShowPage(f, f.LoggingSheet);
+    Tap(f, *Unit(f).Logging->ButtonOf(dcLogAudio));
+    EXPECT_TRUE(SessionCalls().DiagnosticLoggingRunning());
+    SessionCalls().StopDiagnosticLogging();
+    EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning());
+    EXPECT_FALSE(EngineMessageState().LogEngineMessages);
+
+    EXPECT_TRUE(ServiceLinkCalls().DiagnosticsTraceOpen());
+    ServiceLinkCalls().AddDiagnosticsTrace("12 86 1 0.5 0.5");
+    EXPECT_EQ(Unit(f).Logging->CommandsMemo->Lines(), (std::vector<std::string>{"12 86 1 0.5 0.5"}));
+}
+
+// The header words typed on the keyboard, then "Specific Message" touched.
+TEST_F(DiagnosticsPanelPages, TheSpecificMessageFilterIsTypedAndSwitchedByTouch) {
+    TDiagnosticsForm& f = Open();
+    ShowPage(f, f.LoggingSheet);
+    tDiagnosticsLoggingPage& page = *Unit(f).Logging;
+    for (char c : std::string("0x0c12")) SendCharMessage(*page.LogHeaderEdit1, c);
+    for (char c : std::string("$20")) SendCharMessage(*page.LogHeaderEdit2, c);
+    Tap(f, *page.SpecificMessageButton);
+    EXPECT_EQ(EngineMessageState().EngineLogWatch.ID32(), 0x0C120000u);
+    EXPECT_EQ(EngineMessageState().EngineLogWatch.IDhi(), 0x20u);
+    EXPECT_EQ(page.SpecificMessageButton->Value(), 1);
+}
+
+// Switched on by touch, the temperature log writes its first line at the first quarter-frame
+// tick into the program folder and the next one 100 ticks later.
+TEST_F(DiagnosticsPanelPages, TheTemperatureLogIsSwitchedByTouchAndWrittenOnTheTick) {
+    const std::string folder = Folder + "/program/";
+    std::filesystem::create_directories(folder);
+    const std::string oldFolder = Globals().ProgramFolder;
+    Globals().ProgramFolder = folder;
+    DiagnosticsConsole().ConsoleSerialNumber = "S123";
+    const auto clock = SetLocalTimeNowProc([] { return TLocalTime{2026, 4, 1, 12, 0, 9, 0}; });
+    TDiagnosticsForm& f = Open();
+    ShowPage(f, f.LoggingSheet);
+    tDiagnosticsPagesUnit& unit = Unit(f);
+    Tap(f, *unit.Logging->TemperatureLogButton);
+    ASSERT_TRUE(DiagnosticsLogState().TemperatureLogOn);
+    const uint32_t qf = QuarterFrameCounter();
+    unit.QFTimer->Fire();
+    EXPECT_EQ(QuarterFrameCounter(), qf + 1);
+    const std::string file = folder + "Diagnostics-S123-2026.04.01-12.00.09.csv";
+    ASSERT_EQ(unit.Values.TemperatureLogFile, file);
+    for (int i = 0; i < 100; ++i) unit.QFTimer->Fire();
+    const std::string text = FileText(file);
+    EXPECT_EQ(text.substr(0, text.find('\n')), TemperatureLogHeader);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+    EXPECT_NE(text.find("\n01/04/2026 12:00:09," + std::to_string(qf + 1) + ","), std::string::npos);
+    EXPECT_NE(text.find("\n01/04/2026 12:00:09," + std::to_string(qf + 101) + ","), std::string::npos);
+    Tap(f, *unit.Logging->TemperatureLogButton);
+    EXPECT_FALSE(DiagnosticsLogState().TemperatureLogOn);
+    SetLocalTimeNowProc(clock);
+    Globals().ProgramFolder = oldFolder;
+}
+
+// The tick feeds the traces; the background pass paints them only while the Queues page shows.
+TEST_F(DiagnosticsPanelPages, TheTracesFollowTheTickAndPaintOnTheQueuesPage) {
+    diagtest::tFakeMessenger& link = diagtest::PutSurface(0, true, 89);
+    link.ReceiveFill = 100;
+    TDiagnosticsForm& f = Open();
+    tDiagnosticsPagesUnit& unit = Unit(f);
+    QuarterFrameCounter() = 0;
+    for (int i = 0; i < 4; ++i) unit.QFTimer->Fire();
+    tTrace& from = *unit.Queues->Traces[0];
+    EXPECT_EQ(from.Values[static_cast<size_t>(from.InPos + static_cast<int32_t>(from.Values.size()) - 1) % from.Values.size()], 160);
+    EXPECT_EQ(unit.Queues->FromSurfaceLabel->Caption(), "100, ");
+    unit.BackgroundTimer->Fire();
+    EXPECT_LT(from.DrawPos, from.Width());   // not on the Queues page: not painted
+    ShowPage(f, f.QueuesSheet);
+    unit.BackgroundTimer->Fire();
+    EXPECT_EQ(from.DrawPos, from.Width());
+    EXPECT_EQ(unit.Queues->EngineQueueLabel->Caption(), "in 0 out 0");
+}
+
+// The surface links' connection log lines reach the Surfaces page while the panel is open;
+// the refresh fills the ports list on the Console page.
+TEST_F(DiagnosticsPanelPages, TheConnectionLogAndThePortsListFollowTheLinks) {
+    const auto clock = SetLocalTimeNowProc([] { return TLocalTime{2026, 4, 1, 12, 0, 9, 0}; });
+    diagtest::tFakeMessenger& link = diagtest::PutSurface(0, true, 89, 0, 38);
+    link.Name = "Surface 1";
+    TDiagnosticsForm& f = Open();
+    ShowPage(f, f.SurfacesSheet);
+    link.LogMessage("accepted");
+    EXPECT_EQ(Unit(f).Surfaces->ConnectionLogMemo->Lines(),
+              (std::vector<std::string>{"01/04/2026 12:00:09: Surface 1 accepted"}));
+    f.GetValues();
+    EXPECT_EQ(Unit(f).Ports->PortsListView->Cells(1, 1), "Sv8 Centre Upper");
+    EXPECT_EQ(Unit(f).Ports->AverageTemperatureLabel->Caption(), "38");
+    DiagnosticsPanelCommand(0, 0, false);
+    Application().ProcessMessages();
+    EXPECT_FALSE(SurfaceConnectionLogProc());
+    SetLocalTimeNowProc(clock);
+}
+
+} // namespace
+
+} // namespace zx::test_DiagnosticsPanelPagesTest
