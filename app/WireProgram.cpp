@@ -502,12 +502,23 @@ public:
 };
 
 // The status panel docks on the master section's meter bridge screen. The overview screen is not
-// among this program's screens; the diagnostics form does not exist yet.
+// among this program's screens.
 class tProgramSystemStatusFormCalls : public tSystemStatusFormCalls {
 public:
     TWinControl* MeterBridgeScreen() override { return BridgeScreen(0); }
     TWinControl* OverviewScreen() override { return nullptr; }
     void ShowDiagnosticsPage(int32_t Page) override { zx::ShowDiagnosticsPage(Page); }
+};
+
+// The diagnostics panel's archive: the save form writes the chosen path back into the one kept
+// here, which outlives it.
+class tProgramDiagnosticsSaveFormCalls : public tDiagnosticsSaveFormCalls {
+public:
+    void SetReturnPath(const std::string& Path) override { FPath = Path; }
+    void ShowDiagnosticsSaveForm() override { zx::ShowDiagnosticsSaveForm(FPath); }
+
+private:
+    std::string FPath;
 };
 
 // The system commands close the main window, bring the status panel home from the overview
@@ -693,6 +704,8 @@ void WireProgram() {
     tUpward<tSystemCommandCalls>::Register(&systemCommandCalls);
     static tProgramSystemStatusFormCalls systemStatusFormCalls;
     tUpward<tSystemStatusFormCalls>::Register(&systemStatusFormCalls);
+    static tProgramDiagnosticsSaveFormCalls diagnosticsSaveFormCalls;
+    tUpward<tDiagnosticsSaveFormCalls>::Register(&diagnosticsSaveFormCalls);
     static tProgramMeterDisplay meterDisplay;
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     static tProgramNetSessionCalls netSessionCalls;

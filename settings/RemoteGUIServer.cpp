@@ -217,7 +217,7 @@ void tRemoteGUIServer::ReadRequests(tRemoteGUIClient& Client) {
 void tRemoteGUIServer::LogTextMessage() {
     FLogPosted = false;
     Log.push_back(LastLogLine);
-    while (Log.size() > RemoteLogLines) Log.pop_front();
+    while (Log.size() > RemoteGUILogLines) Log.pop_front();
 }
 
 tRemoteGUIServer* RemoteGUIServer() { return ServerPointer().get(); }

@@ -37,7 +37,7 @@ inline constexpr uint8_t RemoteFilterRequest = 3;
 inline constexpr uint8_t RemoteSendAllRequest = 4;
 inline constexpr int32_t RemoteMaxFilters = 1024;
 // The log keeps this many lines, the oldest dropped first.
-inline constexpr size_t RemoteLogLines = 1000;
+inline constexpr size_t RemoteGUILogLines = 1000;
 // The window message that takes the last log line to the log.
 inline constexpr uint32_t umRemoteLogText = 2279;
 // How often the clients' requests are read.

@@ -357,7 +357,7 @@ const tWiring kWiring[] = {
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, true},
     {"tSystemStatusFormCalls", &tUpward<tSystemStatusFormCalls>::IsRegistered, true},
     // The diagnostics archive's save form is not in the tree yet.
-    {"tDiagnosticsSaveFormCalls", &tUpward<tDiagnosticsSaveFormCalls>::IsRegistered, false},
+    {"tDiagnosticsSaveFormCalls", &tUpward<tDiagnosticsSaveFormCalls>::IsRegistered, true},
     {"tSystemCommandCalls", &tUpward<tSystemCommandCalls>::IsRegistered, true},
     {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, true},
     {"tAuxNodesPanelCalls", &tUpward<tAuxNodesPanelCalls>::IsRegistered, true},
