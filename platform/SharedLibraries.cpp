@@ -41,6 +41,8 @@ TSharedLibrary::TSharedLibrary(std::unique_ptr<THandle> Handle, std::string File
 
 TSharedLibrary::~TSharedLibrary() = default;
 
+uintptr_t TSharedLibrary::NativeHandle() const { return reinterpret_cast<uintptr_t>(FHandle->Library); }
+
 TSharedLibrary::TEntry TSharedLibrary::Entry(const char* Name) const {
     dlerror();
     void* sym = dlsym(FHandle->Library, Name);

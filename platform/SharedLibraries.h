@@ -2,6 +2,7 @@
 // The outside libraries the program binds late: a library is a file beside the program,
 // opened on first need; an entry it lacks binds to null, and a library that is missing or
 // cannot be loaded opens to null, so that its callers take their "not available" paths.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,8 @@ public:
     // The entry point of that name as a function of type F; null when the library has none.
     template <class F> F* Bind(const char* Name) const { return reinterpret_cast<F*>(Entry(Name)); }
     const std::string& FileName() const { return FFileName; }
+    // The loader's handle as a number, for the log.
+    uintptr_t NativeHandle() const;
 
 private:
     struct THandle;

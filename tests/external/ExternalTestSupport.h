@@ -65,12 +65,21 @@ public:
         Clear(Library);
         SetResult(Library, 1);
     }
+    // Copies the stand-in built as Built beside the program under Library's file name.
+    void PutAs(const std::string& Built, const std::string& Library) {
+        std::filesystem::copy_file(testsupport::StandInsFolder() + "lib" + Built + ".so", Folder + "lib" + Library + ".so");
+        Clear(Library);
+        SetResult(Library, 1);
+    }
     // What the stand-in was asked since the last Clear, one call a line.
     std::string Calls(const std::string& Library) { return Entry<const char*()>(Library, "StandInCalls")(); }
     void Clear(const std::string& Library) { Entry<void()>(Library, "StandInClear")(); }
     void SetResult(const std::string& Library, int32_t Result) {
         Entry<void(int32_t)>(Library, "StandInSetResult")(Result);
     }
+
+    // Any other test entry of a stand-in.
+    template <class F> F* Bind(const std::string& Library, const char* Name) { return Entry<F>(Library, Name); }
 
     std::string Folder;
 
