@@ -163,6 +163,7 @@
 #include "app/OptionReactions.h"
 #include "app/PartialReloadCalls.h"
 #include "app/RestructureIOCalls.h"
+#include "app/RemoteDescriptionLinks.h"
 #include "app/MacroLinks.h"
 #include "app/SessionLinks.h"
 #include "app/SessionForms.h"
@@ -675,6 +676,7 @@ void WireProgram() {
     RegisterSessionBrowserCalls();
     RegisterPartialReloadCalls();
     RegisterRestructureIOCalls();
+    RegisterRemoteDescriptionCalls();
     RegisterSessionFormCalls();
     RegisterExternalControlFormCalls();
     RegisterFourierPluginFormCalls();

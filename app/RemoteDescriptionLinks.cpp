@@ -1,0 +1,59 @@
+#include "app/RemoteDescriptionLinks.h"
+
+#include "channel_forms/forms/Channel.h"
+#include "external/RemoteDescriptionCalls.h"
+#include "foundation/Banks.h"
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "settings/SystemCommands.h"
+#include "settings/SystemStatus.h"
+#include "surfaces/forms/SurfaceForm.h"
+
+namespace zx {
+
+namespace {
+
+class tProgramRemoteDescriptionCalls : public tRemoteDescriptionCalls {
+public:
+    // The aux-sends view keeps no bank position the library could be told: none is shown.
+    tRemoteAuxSendsView AuxSendsView(int32_t) override { return {}; }
+    bool UnfoldShown(int32_t Surface) override {
+        const TSurfaceForm* f = SurfaceFormOf(Surface);
+        return f && f->Unfolded();
+    }
+    tChannel* SurfaceStripChannel(int32_t Surface, int32_t Strip) override {
+        if (Strip < 1 || Strip > BankStrips) return nullptr;
+        if (const TSurfaceForm* f = SurfaceFormOf(Surface); f && f->Unfolded()) {
+            const auto* strip = dynamic_cast<const TChannelForm*>(f->UnfoldForm(Strip));
+            return strip ? strip->Channel : nullptr;
+        }
+        const tChannelBanks* banks = ChannelBanks();
+        const tChannelBankRec* bank = banks ? banks->CurrentBank(Surface) : nullptr;
+        tConsole* console = Console();
+        const uint16_t id = bank ? bank->ChannelIDs[static_cast<size_t>(Strip - 1)] : 0;
+        return console && id ? console->FindChannelID(id) : nullptr;
+    }
+    int32_t ActiveStrip(int32_t Surface) override {
+        const tChannelBanks* banks = ChannelBanks();
+        const tChannelBankRec* bank = banks ? banks->CurrentBank(Surface) : nullptr;
+        return bank ? bank->AssignedStrip - 1 : -1;
+    }
+    bool TouchSurfacesDisabled() override { return SystemCommandState().TouchScreensDisabled; }
+    std::array<uint8_t, RemoteStatusRows> StatusItems() override {
+        std::array<uint8_t, RemoteStatusRows> items{};
+        const tSystemStatusState& s = SystemStatusState();
+        for (int32_t i = 0; i <= s.LastStatusShown && i < RemoteStatusRows; ++i)
+            items[static_cast<size_t>(i)] = s.StatusShown[static_cast<size_t>(i)];
+        return items;
+    }
+    uint8_t StatusValue(int32_t Item, int32_t Console) override { return SystemStatusValue(Item, Console); }
+};
+
+} // namespace
+
+void RegisterRemoteDescriptionCalls() {
+    static tProgramRemoteDescriptionCalls calls;
+    tUpward<tRemoteDescriptionCalls>::Register(&calls);
+}
+
+} // namespace zx
