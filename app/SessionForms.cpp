@@ -59,6 +59,7 @@
 #include "settings/Options.h"
 #include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
+#include "settings/forms/VideoLinkForm.h"
 #include "settings/forms/SystemStatusForm.h"
 
 namespace zx {
@@ -71,6 +72,8 @@ constexpr int32_t Closes = 0;
 
 class tConsoleSessionForms : public tSessionFormCalls {
 public:
+    // The video link panel is made once with the first console and then only shown and hidden.
+    void CreateStandingForms() override { CreateVideoLinkForm(); }
     void CloseConsoleForms(bool All) override {
         if (tConfirmForm* confirm = ConfirmFormsGlobals().ConfirmForm) confirm->Close();
         // The standing forms stay, hidden, for the next session.
@@ -107,6 +110,7 @@ public:
         CloseSystemStatusForm();
         // The listed sockets go with the console.
         SignalsOverCommand(0, Closes, false);
+        VideoLinkPanelCommand(0, Closes, false);
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
         MacroEditorPanelCommand(0, Closes, false);

@@ -95,6 +95,7 @@
 #include "settings/forms/OptionsForm.h"
 #include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
+#include "settings/forms/VideoLinkForm.h"
 #include "settings/forms/SystemStatusForm.h"
 #include "settings/forms/ChatForm.h"
 #include "links/ServiceLinkCalls.h"
@@ -584,6 +585,7 @@ void WireProgram() {
     RegisterSystemCommands();
     RegisterSessionReportCommand();
     RegisterSignalsOverCommands();
+    RegisterVideoLinkPanelCommand();
     RegisterChatCommands();
     static tProgramServiceLinkCalls serviceLinks;
     tUpward<tServiceLinkCalls>::Register(&serviceLinks);
