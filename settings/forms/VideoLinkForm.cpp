@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "external/RemoteDescriptions.h"
@@ -301,24 +302,33 @@ void TVideoLinkForm::FillButtonList() {
             last = rec.channel_id;
         }
         list.SetVisible(true);
+        // Each entry is chosen or cleared on its own.
+        for (tPXButton32* b : list.SelectButtons)
+            if (b) b->SetLatching(true);
     }
     for (int32_t n = 0; n < 3; ++n)
-        OutputList(n).SetList(int32_t(uint32_t{last} << 16), [this, n](TObject*) { OutputButtonListChange(n); });
+        OutputList(n).SetList(int32_t(uint32_t{last} << 16), [this, n](TObject* S) { OutputButtonListChange(n, S); });
     for (int32_t n = 0; n < 3; ++n) SetLocalOutputList(OutputList(n), n);
     RefreshSourceLabels();
 }
 
 void TVideoLinkForm::SetLocalOutputList(TButtonListFrame& List, int32_t n) {
+    const bool wasMarking = std::exchange(FMarking, true);
     List.MultiSelectSet.reset();
     const tChannel* source = SourceChannel(n);
-    if (source && source->OutputSockets)
-        for (size_t i = 0; i < List.SelectList.size() && i < List.MultiSelectSet.size(); ++i)
-            for (int32_t k = 0; k < source->OutputSockets->Count(); ++k)
-                if (HighWord(List.SelectList[i].ID) == HighWord(source->OutputSockets->Items(k))) {
-                    List.MultiSelectSet.set(i);
-                    break;
-                }
+    tConsole* console = Console();
+    for (size_t i = 0; i < List.SelectList.size() && i < List.MultiSelectSet.size(); ++i) {
+        const uint16_t port = HighWord(List.SelectList[i].ID);
+        bool carried = false;
+        for (int32_t k = 0; source && source->OutputSockets && k < source->OutputSockets->Count() && !carried; ++k)
+            carried = port == HighWord(source->OutputSockets->Items(k));
+        // A port routed from this panel shows its source before the routes are filed again.
+        if (const tChannel* p = console && port ? console->FindChannelID(port) : nullptr; p && !carried)
+            carried = HighWord(ControllerBits(p->FindController(mtVideoLink, 0, ctlScreenSource))) == SourceChannelID(n);
+        List.MultiSelectSet.set(i, carried);
+    }
     List.RefreshList();
+    FMarking = wasMarking;
 }
 
 void TVideoLinkForm::RefreshSourceLabels() {
@@ -360,37 +370,38 @@ void TVideoLinkForm::InputButtonListChange(TObject*) {
                                       [this](TObject* S) { InputButtonListChange(S); });
         return;
     }
-    c->SetFromSurface(false, BitsSingle(InputButtonListFrame->SelectedID()));
+    c->SetFromSurfaceNow(false, BitsSingle(InputButtonListFrame->SelectedID()));
     InputButtonListFrame->SetVisible(false);
     SelectingController = nullptr;
     InputButtonListFrame->RefreshList();
     RefreshSourceLabels();
 }
 
-void TVideoLinkForm::OutputButtonListChange(int32_t n) {
+void TVideoLinkForm::OutputButtonListChange(int32_t n, TObject* Sender) {
     TButtonListFrame& list = OutputList(n);
-    // The entry touched: the one whose mark differs from what the sources carry now.
-    const std::bitset<256> now = list.MultiSelectSet;
-    SetLocalOutputList(list, n);
-    const std::bitset<256> changed = now ^ list.MultiSelectSet;
-    list.MultiSelectSet = now;
-    for (size_t i = 0; i < list.SelectList.size() && i < changed.size(); ++i) {
-        if (!changed.test(i)) continue;
-        const uint16_t port = HighWord(list.SelectList[i].ID);
-        tConsole* console = Console();
-        const tChannel* ch = console && port ? console->FindChannelID(port) : nullptr;
-        if (!ch) continue;
+    auto* button = dynamic_cast<tPXButton32*>(Sender);
+    // Showing the marks sets the keys, which calls this again.
+    if (!button || FMarking) return;
+    const auto i = static_cast<size_t>(int32_t(button->MessageHeader) + list.SelectScroller->Value());
+    if (i >= list.SelectList.size()) return;
+    const uint16_t port = HighWord(list.SelectList[i].ID);
+    tConsole* console = Console();
+    const tChannel* ch = console && port ? console->FindChannelID(port) : nullptr;
+    tController* c = nullptr;
+    if (ch) {
         tControlID id;
         id.Parameter = ctlScreenSource;
         id.Module = mtVideoLink;
         id.Band = 0;
-        id.Channel = static_cast<uint8_t>((ch->DataRec.ID & 0xFF) + 1);
+        // The console finds a controller by its channel's ID: the port's own low byte.
+        id.Channel = static_cast<uint8_t>(ch->DataRec.ID & 0xFF);
         id.ChannelType = static_cast<uint8_t>(ch->DataRec.ID >> 8);
-        tController* c = console->FindController(id);
-        if (!c) continue;
+        c = console->FindController(id);
+    }
+    if (c) {
         SelectingOutputController = c;
-        const int32_t value = now.test(i) ? int32_t(uint32_t{SourceChannelID(n)} << 16) : 0;
-        c->SetFromSurfaceNow(false, BitsSingle(value));
+        const bool chosen = button->Value() != 0;
+        c->SetFromSurfaceNow(false, BitsSingle(chosen ? int32_t(uint32_t{SourceChannelID(n)} << 16) : 0));
     }
     for (int32_t k = 0; k < 3; ++k) SetLocalOutputList(OutputList(k), k);
     SelectingOutputController = nullptr;
@@ -400,7 +411,8 @@ void TVideoLinkForm::PALButtonChange(TObject* Sender) {
     // The pair is one switch: the NTSC key is only the opposite of the PAL key.
     if (Sender == NTSCButton) PALButton->SetValue(NTSCButton->Value() != 0 ? 0 : 1);
     NTSCButton->SetValue(PALButton->Value() != 0 ? 0 : 1);
-    ControllerChange(PALButton);
+    if (tController* c = BoundController(PALButton); c && c->SecurityCheck(nWS))
+        c->SetFromSurfaceNow(false, PALButton->Value() != 0 ? 1.0f : 0.0f);
 }
 
 void TVideoLinkForm::ScreenSourceButtonChange(TObject* Sender) { ControllerChange(Sender); }

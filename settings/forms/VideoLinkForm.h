@@ -82,7 +82,7 @@ public:
 
     void ScreenSourceLabelTouch(TObject* Sender);
     void InputButtonListChange(TObject* Sender);
-    void OutputButtonListChange(int32_t n);
+    void OutputButtonListChange(int32_t n, TObject* Sender);
     void PALButtonChange(TObject* Sender);
     void ScreenSourceButtonChange(TObject* Sender);
     void ControllerValueChange(TObject* Sender);
@@ -94,6 +94,7 @@ public:
 private:
     // Buttons whose controller echoes the value the button passed on: swallowed once.
     bool FDragging = false;
+    bool FMarking = false;
     TPoint FDragFrom;
     tSubscription FSurfacesRefreshed;
 };
