@@ -64,6 +64,7 @@
 #include "settings/forms/SecurityForms.h"
 #include "settings/forms/LiveSecurityForm.h"
 #include "settings/ConsoleLock.h"
+#include "settings/forms/VideoLinkForm.h"
 #include "settings/forms/SystemStatusForm.h"
 #include "settings/forms/DiagnosticsForm.h"
 
@@ -77,6 +78,8 @@ constexpr int32_t Closes = 0;
 
 class tConsoleSessionForms : public tSessionFormCalls {
 public:
+    // The video link panel is made once with the first console and then only shown and hidden.
+    void CreateStandingForms() override { CreateVideoLinkForm(); }
     void CloseConsoleForms(bool All) override {
         if (tConfirmForm* confirm = ConfirmFormsGlobals().ConfirmForm) confirm->Close();
         // The standing forms stay, hidden, for the next session.
@@ -119,6 +122,7 @@ public:
         // The restrictions grid points into the console; the lock's own prompt stays.
         CloseSecurityForms();
         LiveSecurityPanelCommand(nullptr, lsLiveSecurityPanel, 0, Closes, false);
+        VideoLinkPanelCommand(0, Closes, false);
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
         MacroEditorPanelCommand(0, Closes, false);

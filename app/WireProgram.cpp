@@ -97,6 +97,7 @@
 #include "settings/forms/OptionsForm.h"
 #include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
+#include "settings/forms/VideoLinkForm.h"
 #include "settings/forms/SystemStatusForm.h"
 #include "settings/forms/DiagnosticsForm.h"
 #include "foundation/BoardInterface.h"
@@ -622,6 +623,7 @@ void WireProgram() {
     RegisterSystemCommands();
     RegisterSessionReportCommand();
     RegisterSignalsOverCommands();
+    RegisterVideoLinkPanelCommand();
     RegisterChatCommands();
     RegisterDiagnosticSavedCommand();
     RegisterRemoteClientCalls();

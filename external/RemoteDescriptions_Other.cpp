@@ -181,10 +181,14 @@ int32_t DescribeRemotePresets() {
     const auto groupIndex = [&groups](const std::string& g) {
         return static_cast<int32_t>(std::find(groups.begin(), groups.end(), g) - groups.begin());
     };
+    // The groups of the presets that go: an effect preset's group would name no preset.
     if (presets)
-        for (int32_t i = 0; i < presets->Count(); ++i)
-            if (const std::string g = presets->Items(i)->GroupName.str(); groupIndex(g) == static_cast<int32_t>(groups.size()))
+        for (int32_t i = 0; i < presets->Count(); ++i) {
+            const tPreset* p = presets->Items(i);
+            if (p->GetChannelType() == ctFX) continue;
+            if (const std::string g = p->GroupName.str(); groupIndex(g) == static_cast<int32_t>(groups.size()))
                 groups.push_back(g);
+        }
     for (size_t g = 0; g < groups.size(); ++g)
         RemoteTextAfterIndex(L.AddPresetGroups, list, static_cast<int32_t>(g), RemoteUtf8(groups[g]));
     if (presets)

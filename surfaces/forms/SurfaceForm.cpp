@@ -858,7 +858,13 @@ void RefreshSurfaceAssignments() {
         f->SwitchSurfaceBank(S, BankOrFirst(layout->CurrentBank[layout->CurrentLayer]));
     }
     if (!MasterFaderAssignmentChanged().Empty()) MasterFaderAssignmentChanged().Announce();
+    if (!SurfaceAssignmentsRefreshed().Empty()) SurfaceAssignmentsRefreshed().Announce();
     if (tSurface* surface = GlobalSurface()) surface->RefreshHardware(-1);
+}
+
+tListenerList<>& SurfaceAssignmentsRefreshed() {
+    static tListenerList<> list("SurfaceForms.SurfaceAssignmentsRefreshed");
+    return list;
 }
 
 void AssignSurfaceForms(TComponent* Owner) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/Globals_Layout.h"
+#include "foundation/Listeners.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "platform/widgets/Forms.h"
 
@@ -202,6 +203,9 @@ void SwitchScreenFromSurface(int32_t S, const TObject* Button);
 // After a session load or on a network request: the surface options run again, the master
 // faders and every surface form's bank are put on the surfaces again, the hardware refreshed.
 void RefreshSurfaceAssignments();
+// Announced at the end of RefreshSurfaceAssignments: the standing strips outside the surface
+// forms (the video link's) bind their surface switches again.
+tListenerList<>& SurfaceAssignmentsRefreshed();
 // At session close: the surface forms forget the strip forms they showed.
 void ResetSurfaceFormsState();
 // The countdown of surface form S restarts (10) while armed.

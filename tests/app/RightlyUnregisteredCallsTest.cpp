@@ -94,7 +94,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // Nor the console forms that a session change frees, creates and refreshes (its forms
         // are closed, the standing ones hidden, by CloseConsoleForms).
         {"SessionForms.CloseSessionForms", [] { SessionFormCalls().CloseSessionForms(); }},
-        {"SessionForms.CreateStandingForms", [] { SessionFormCalls().CreateStandingForms(); }},
         {"SessionForms.SetWaitCursor", [] { SessionFormCalls().SetWaitCursor(true); }},
         {"SessionForms.SetFormsOpen", [] { SessionFormCalls().SetFormsOpen(true); }},
         {"SessionForms.RefreshSessionForms", [] { SessionFormCalls().RefreshSessionForms(); }},

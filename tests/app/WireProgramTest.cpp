@@ -140,6 +140,7 @@
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
 #include "external/ExternalControlFormCalls.h"
+#include "external/RemoteDescriptionCalls.h"
 #include "external/forms/ExternalControlForm.h"
 #include "external/RemoteCallbacks.h"
 #include "session/SessionExternalCalls.h"
@@ -296,6 +297,8 @@ const tWiring kWiring[] = {
     {"tPartialReloadCalls", &tUpward<tPartialReloadCalls>::IsRegistered, true},
     // A restructure clears the monitoring's sources and the transform.engine data.
     {"tRestructureIOCalls", &tUpward<tRestructureIOCalls>::IsRegistered, true},
+    // The remote descriptions read the surface windows' state, the touch lock and the status rows.
+    {"tRemoteDescriptionCalls", &tUpward<tRemoteDescriptionCalls>::IsRegistered, true},
     // The plug-in rack link and the external control setup hear a console session's start,
     // save and close; the converter never brings the link up.
     {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, true},

@@ -655,6 +655,9 @@ const std::vector<std::string>& CoveredUnits() {
         "Sv8SerialPorts",
         // the Zurozu receivers, whose registry the program never makes
         "ZurozuReceivers",
+        // the remote library's video ports and the video link address, and the video link panel
+        // made once with the first console
+        "RemoteVideo", "VideoLinkForm",
         // the L-ISA processor's groups and the expanded joystick's mode, which no load touches
         "LISAGroups",
         // the open up-mix presets form, which no load touches
