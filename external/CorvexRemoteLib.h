@@ -244,4 +244,7 @@ const tRemoteCallbackTables* RemoteCallbackTables();
 bool RemoteInterfaceUsable();
 bool BindRemoteInterfaceForTests();
 
+// The library's flags: -1 true, 0 false.
+inline int32_t RemoteFlag(bool b) { return b ? -1 : 0; }
+
 } // namespace zx

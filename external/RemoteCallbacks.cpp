@@ -204,7 +204,7 @@ int32_t SocketNumber(tRemoteSocket Request) {
     return OnMain(0, [&] { return Request ? RemoteSocketNumber(*Request) : 0; });
 }
 // A request whose channel is missing answers false and nothing is read of it.
-int32_t SocketName(tRemoteSocket Request, tRemoteHandle Target) {
+int32_t SocketNameCallback(tRemoteSocket Request, tRemoteHandle Target) {
     return OnMain(0, [&] { return Request && AppendRemoteSocketName(*Request, Target) ? -1 : 0; });
 }
 int32_t HasControl(tRemoteSocket Request, int32_t Query) {
@@ -326,7 +326,7 @@ void FillRemoteCallbackTables(tRemoteCallbackTables& Tables) {
     k.Details = Details;
     k.LogicalNumber = SocketNumber;
     k.LogicalNumber2 = SocketNumber;
-    k.SocketName = SocketName;
+    k.SocketName = SocketNameCallback;
     k.HasControl = HasControl;
     k.GainRange = GainRange;
     k.IOPorts = IOPorts;

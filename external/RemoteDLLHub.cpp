@@ -80,8 +80,6 @@ tCorvexRemoteLib* Loaded() {
     return &CorvexRemoteLib();
 }
 
-int32_t Flag(bool b) { return b ? -1 : 0; }
-
 uint8_t TypeOfID(uint16_t ID) { return static_cast<uint8_t>(ID >> 8); }
 
 // The control ID as the library hears it: without the channel.
@@ -329,7 +327,7 @@ void SendRemoteControllerChange(const tController& C) {
         return;
     }
     if (s.LogUpdates) RemoteHubLog(RemoteLogDebug, describe("Sending", ChannelLabel(*ch)));
-    const int32_t flag = Flag((C.States & 0x08) && !unblocked);
+    const int32_t flag = RemoteFlag((C.States & 0x08) && !unblocked);
     t->SendControllerFloat(t->Interface, &made, &id, C.Value, flag);
     if (twice) t->SendControllerFloat(t->Interface, &plain, &id, C.Value, flag);
 }
@@ -460,7 +458,7 @@ void MarkRemoteLayoutChanged(const std::string& /*Source*/) { RemoteHubState().L
 void MarkRemoteIOChanged() { RemoteHubState().IOChanged = -1; }
 
 void RemoteConsoleLockChanged(int32_t SecurityMode) {
-    if (tCorvexRemoteLib* t = Loaded()) t->ConsoleLockedStateChanged(t->Interface, Flag(SecurityMode == 2));
+    if (tCorvexRemoteLib* t = Loaded()) t->ConsoleLockedStateChanged(t->Interface, RemoteFlag(SecurityMode == 2));
 }
 
 void ReportABChange(bool Primary, bool Store, const std::string& Source) {
@@ -470,7 +468,7 @@ void ReportABChange(bool Primary, bool Store, const std::string& Source) {
     if (!t) return;
     RemoteHubLog(RemoteLogDebug, Printed("Sending AB change, store = %d, cached = %d, primary = %s, source = %s", Store ? 1 : 0,
                                          s.ABCached ? 1 : 0, Primary ? "true" : "false", Source.c_str()));
-    t->ConsolePrimaryModeChanged(t->Interface, Flag(Primary));
+    t->ConsolePrimaryModeChanged(t->Interface, RemoteFlag(Primary));
     s.ABSent = Primary;
 }
 

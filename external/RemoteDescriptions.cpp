@@ -28,8 +28,6 @@ constexpr uint32_t AuxSendsBankColour = 0xFFFF5EC2;
 constexpr uint32_t EmptyBankColour = 0xFF5A5A5A;
 constexpr uint32_t UnfoldBankColour = 0x0000FFFF;
 
-int32_t Flag(bool b) { return b ? -1 : 0; }
-
 uint8_t TypeOf(const tChannel& C) { return static_cast<uint8_t>(C.DataRec.ID >> 8); }
 
 tRemoteChannelRef PlainRef(const tChannel& C) { return PlainRemoteChannelRef(C); }
@@ -82,7 +80,7 @@ tChannelBankRec* BankAt(int32_t Surface, int32_t LayoutLayerIndex, int32_t Bank)
 }
 
 int32_t ViewFlagOf(const tChannelBankRec& Bank, int32_t Strip) {
-    return Flag((Bank.ChannelViewOptions[static_cast<size_t>(Strip - 1)] & cvoProcessingView) != 0);
+    return RemoteFlag((Bank.ChannelViewOptions[static_cast<size_t>(Strip - 1)] & cvoProcessingView) != 0);
 }
 
 void AddBankStrips(int32_t Handle, const tChannelBankRec& Bank) {
@@ -125,13 +123,13 @@ void DescribeAuxSendsLayer(int32_t Handle, int32_t Surface, const tBankLayoutRec
     for (int32_t i = 1; i <= BanksPerLayer(); ++i) {
         const int32_t j = View.FirstAuxBank + i - 1;
         if (j < auxBanks) {
-            L.AddRemoteLayerBank(Handle, i, AuxSendsBankColour, Flag(i == View.SelectedBank), ActiveStrip);
+            L.AddRemoteLayerBank(Handle, i, AuxSendsBankColour, RemoteFlag(i == View.SelectedBank), ActiveStrip);
             RemoteText(L.SetRemoteBankName, Handle,
                        "Aux Send " + std::to_string(12 * j + 1) + "-" + std::to_string(12 * j + 12));
             RemoteText(L.SetRemoteBankSubName, Handle, View.SendsChannel ? View.SendsChannel->DataRec.Title.str() : "");
             if (current) AddBankStrips(Handle, *current);
         } else {
-            L.AddRemoteLayerBank(Handle, i, EmptyBankColour, Flag(i == View.SelectedBank), -1);
+            L.AddRemoteLayerBank(Handle, i, EmptyBankColour, RemoteFlag(i == View.SelectedBank), -1);
         }
     }
 }
@@ -147,17 +145,17 @@ void DescribeLayers(int32_t Handle, int32_t Surface, const tBankLayoutRec& Layou
         const bool spill = layer == top + 1;
         const bool current = !Unfold && at == Layout.CurrentLayer;
         const bool excluded = tFaderBanks::LayerOmitted(Surface, at);
-        L.AddRemoteSurfaceLayer(Handle, layer, BanksPerLayer(), Flag(current), Flag(excluded));
+        L.AddRemoteSurfaceLayer(Handle, layer, BanksPerLayer(), RemoteFlag(current), RemoteFlag(excluded));
         L.SetRemoteLayerType(Handle, spill ? 2 : 0);
-        L.SetRemoteLayerExcluded(Handle, spill ? -1 : Flag(excluded));
+        L.SetRemoteLayerExcluded(Handle, spill ? -1 : RemoteFlag(excluded));
         RemoteText(L.SetRemoteLayerName, Handle, spill ? std::string("spill") : tFaderBanks::LayerName(Surface, at));
         for (int32_t i = 1; i <= BanksPerLayer(); ++i) {
             const bool currentBank = i == Layout.CurrentBank[static_cast<size_t>(at)];
             const tChannelBankRec* bank = BankAt(Surface, at, i);
             if (!bank) {
-                L.AddRemoteLayerBank(Handle, i, EmptyBankColour, Flag(currentBank), -1);
+                L.AddRemoteLayerBank(Handle, i, EmptyBankColour, RemoteFlag(currentBank), -1);
             } else {
-                L.AddRemoteLayerBank(Handle, i, bank->LCDColour, Flag(currentBank), bank->AssignedStrip - 1);
+                L.AddRemoteLayerBank(Handle, i, bank->LCDColour, RemoteFlag(currentBank), bank->AssignedStrip - 1);
                 RemoteText(L.SetRemoteBankName, Handle, bank->Name.str());
                 RemoteText(L.SetRemoteBankSubName, Handle, bank->SubName.str());
                 AddBankStrips(Handle, *bank);
@@ -268,7 +266,7 @@ int32_t BuildRemoteSurface(int32_t Surface) {
     const tBridgeBank bridge = BridgeBankOf(Surface, *layout);
     if (unfold) {
         const int32_t top = HighestLayer();
-        L.AddRemoteSurfaceLayer(h, top + 2, 1, -1, Flag(tFaderBanks::LayerOmitted(Surface, SpillLayer)));
+        L.AddRemoteSurfaceLayer(h, top + 2, 1, -1, RemoteFlag(tFaderBanks::LayerOmitted(Surface, SpillLayer)));
         L.SetRemoteLayerType(h, 1);
         L.SetRemoteLayerExcluded(h, -1);
         RemoteText(L.SetRemoteLayerName, h, "unfold");

@@ -1,6 +1,5 @@
 #include "external/RemoteVideo.h"
 
-#include "external/RemoteDescriptions_p.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -16,14 +15,6 @@ void ResetRemoteVideoState() { FState = {}; }
 
 tRemoteVideoState& RemoteVideoState() { return FState; }
 
-void StartRemoteVideo() {
-    if (!RemoteLibLoaded()) return;
-    RemoteText(CorvexLib().StartVideoInterface, RemoteInterfaceHandle(), FState.VideoLinkAddress.substr(0, VideoLinkAddressLength));
-}
-
-void StopRemoteVideo() {
-    if (!RemoteLibLoaded()) return;
-    CorvexLib().StopVideoInterface(RemoteInterfaceHandle());
-}
+void StartRemoteVideo() { StartRemoteVideo(FState.VideoLinkAddress.substr(0, VideoLinkAddressLength)); }
 
 } // namespace zx

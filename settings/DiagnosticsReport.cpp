@@ -29,7 +29,6 @@ constexpr size_t ReportSerialLength = 128;
 
 struct tDiagnosticsReportUnit {
     tConsoleIdentity Identity;
-    std::vector<tVIDODBoard> Boards;
 };
 tDiagnosticsReportUnit& ReportUnit() {
     static tDiagnosticsReportUnit u;
@@ -80,7 +79,6 @@ uint16_t ReportDualID(const tSurfaceLink* Link) {
 } // namespace
 
 tConsoleIdentity& ConsoleIdentity() { return ReportUnit().Identity; }
-std::vector<tVIDODBoard>& VIDODBoards() { return ReportUnit().Boards; }
 
 tJSON OptocoreSampleRate(const std::string& RateText) {
     const size_t k = RateText.find('k');
@@ -300,18 +298,19 @@ tJSON TSv8DiagnosticsReport::LocalIOJson() {
 }
 
 tJSON TSv8DiagnosticsReport::SMARCsJson() {
-    const std::vector<tVIDODBoard>& boards = VIDODBoards();
+    const auto& boards = VIDODBoards();
     tJSON list = tJSON::array();
-    for (size_t l = 1; l < boards.size(); ++l) {
-        const tVIDODBoard& b = boards[l];
+    const size_t count = boards ? boards->size() : 0;
+    for (size_t l = 1; l < count; ++l) {
+        const tVIDODBoard* b = (*boards)[l].get();
         tJSON e = tJSON::object();
         e["Location"] = l;
-        e["Present"] = b.Present;
-        if (b.Present) {
-            e["Version"] = ReportText(b.Version);
-            e["Voltage"] = b.Voltage;
-            e["Temperature"] = b.Temperature;
-            e["CPU"] = b.CPU;
+        e["Present"] = b && b->Present;
+        if (b && b->Present) {
+            e["Version"] = ReportText(b->VersionText);
+            e["Voltage"] = b->Voltage;
+            e["Temperature"] = b->Temperature;
+            e["CPU"] = b->CPULoad;
         }
         list.push_back(std::move(e));
     }

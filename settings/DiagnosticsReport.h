@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "settings/DiagnosticsBoards.h"
+
 namespace zx {
 
 class tSurfaceLink;
@@ -24,16 +26,6 @@ struct tConsoleIdentity {
 };
 tConsoleIdentity& ConsoleIdentity();
 
-// One board of the VIDOD board list.
-struct tVIDODBoard {
-    bool Present = false;
-    std::string Version;
-    float Voltage = 0.0f;
-    float Temperature = 0.0f;
-    uint32_t CPU = 0;
-};
-// Indexed from 1 (entry 0 is never reported); empty until something fills it.
-std::vector<tVIDODBoard>& VIDODBoards();
 
 class TDiagnosticsReport {
 public:

@@ -21,8 +21,8 @@ namespace zx {
 namespace {
 
 constexpr uint8_t DiagSolvane8Type = 26;
-constexpr TColor DiagWhite = 0xFFFFFF;
-constexpr TColor DiagMaroon = 0x000080;
+constexpr TColor SaveFormWhite = 0xFFFFFF;
+constexpr TColor SaveFormMaroon = 0x000080;
 
 struct tDiagnosticsSaveFormState {
     TDiagnosticsSaveForm* Form = nullptr;
@@ -84,7 +84,7 @@ TDiagnosticsSaveForm::TDiagnosticsSaveForm(TComponent* AOwner, std::string& Path
     };
     Label1 = label("Label1", "file name", 2, top - 40, 90);
     FilenameLabel = label("FilenameLabel", InitialName, 96, top - 40, 240);
-    FilenameLabel->SetColor(DiagWhite);
+    FilenameLabel->SetColor(SaveFormWhite);
     Label2 = label("Label2", "session title", 342, top - 40, 110);
     SessionTitleLabel = label("SessionTitleLabel", "", 456, top - 40, 300);
 
@@ -102,7 +102,7 @@ TDiagnosticsSaveForm::TDiagnosticsSaveForm(TComponent* AOwner, std::string& Path
     IncludeSessionButton->SetBounds(KeepPresetsButton->Left(), choiceTop, KeepPresetsButton->Width(),
                                     KeepPresetsButton->Height());
     IncludeSessionButton->SetLatching(true);
-    IncludeSessionButton->SetActiveColour(DiagMaroon);
+    IncludeSessionButton->SetActiveColour(SaveFormMaroon);
     IncludeSessionButton->SetCaption("Yes");
     IncludeSessionButton->SetValue(1);
     IncludeSessionButton->OnChange = [this](TObject* S) { ButtonIncludeSessionChange(S); };

@@ -87,8 +87,14 @@ void Solvane8() {
     LocalIOBoard().Messenger = Link(9, 33, 0x01, 1);
     LocalIOBoard().SupplyReadings[0] = {70, 151, 149, 47};
     LocalIOBoard().StateBits = 0x09;   // card 0, engine A
-    VIDODBoards().resize(3);
-    VIDODBoards()[1] = {true, "2.1", 12.5f, 40.25f, 17};
+    VIDODBoards() = std::make_unique<std::vector<std::unique_ptr<tVIDODBoard>>>(3);
+    auto board = std::make_unique<tVIDODBoard>();
+    board->Present = true;
+    board->VersionText = "2.1";
+    board->Voltage = 12.5f;
+    board->Temperature = 40.25f;
+    board->CPULoad = 17;
+    (*VIDODBoards())[1] = std::move(board);
 }
 
 const char* const NoneText = R"({
@@ -559,7 +565,7 @@ TEST(DiagnosticsReportTest, TheTextForEachLinkStateIsTheOneWrittenOutByHand) {
 TEST(DiagnosticsReportTest, TheSolvane8ModelAddsTheSMARCsLast) {
     tSlotFile slot(nullptr);
     // A one-entry list has no location to report (the list starts at 1).
-    VIDODBoards().resize(1);
+    VIDODBoards() = std::make_unique<std::vector<std::unique_ptr<tVIDODBoard>>>(1);
     for (uint8_t type : {uint8_t{21}, uint8_t{26}}) {
         Session().ConsoleType = type;
         const tJSON report = tJSON::parse(MakeDiagnosticsReport());
