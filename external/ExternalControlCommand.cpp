@@ -13,6 +13,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/ExternalData.h"
 #include "foundation/Group.h"
+#include "external/ZurozuReceivers.h"
 #include "foundation/LinkCalls.h"
 #include "macros/MurrenIntegration.h"
 #include "platform/HostAddress.h"
@@ -100,7 +101,9 @@ void EnableExternalControlCommand(int32_t Value) {
     if (next) OpenConnections();
     else CloseConnections();
     on = next;
+    ResetReceiverConnections();
     RefreshPanel();
+    LinkCalls().SendRemoteCommand(ExternalControlSection, 6, next ? 1 : 0, 0);
 }
 
 void ChannelExternalOptionsCommand(int32_t Index, int32_t Value, bool ToNetwork) {
@@ -127,6 +130,7 @@ void ChannelExternalOptionsCommand(int32_t Index, int32_t Value, bool ToNetwork)
         CopyKlangToAux();
     }
     RefreshPanel();
+    LinkCalls().SendRemoteCommand(ExternalControlSection, 10, next ? 1 : 0, Index);
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(ExternalControlSection, 10, Index, false, Value);
 }
 

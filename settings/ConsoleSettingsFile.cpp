@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "external/WavesLink.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
 #include "foundation/SessionState.h"
@@ -181,7 +182,8 @@ std::vector<tKey> Keys() {
     k.push_back(StringKey("WavesNetworkName", v.WavesNetworkName));
     k.push_back(IntKey("InternalCardType", v.InternalCardType, 0, 2));
     k.push_back(IntKey("TransportFormDivider", v.TransportFormDivider, 0, 100000));
-    k.push_back(BoolKey("ExternalControlEnabled", v.ExternalControlEnabled));
+    // The console-wide switch itself: 550/6 changes it while the program runs.
+    k.push_back(BoolKey("ExternalControlEnabled", ControllerChangeState().ExternalControlOn));
     k.push_back(BoolKey("HUIActiveSensing", v.HUIActiveSensing));
     k.push_back(BoolKey("DontAssignMasterFader", g.DontAssignMasterFader));
     k.push_back(BoolKey("BriefMuteDimsSpeakers", v.BriefMuteDimsSpeakers, [] {

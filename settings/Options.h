@@ -46,7 +46,6 @@ struct tOptionValues {
     std::string WavesNetworkName;
     uint8_t InternalCardType = 0;  // 0 none, 1 Waves, 2 Fourier
     int32_t TransportFormDivider = 368;
-    bool ExternalControlEnabled = false;
     bool HUIActiveSensing = false;
     bool BriefMuteDimsSpeakers = false;
     // As the fader modules start: the fader-off position and where backstop PFL comes on.

@@ -10,6 +10,7 @@
 #include "external/RemoteDLLHub.h"
 #include "external/RemoteRecords.h"
 #include "external/WavesLink.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
@@ -228,7 +229,7 @@ bool FillRemoteSettings(uint8_t* Record, int32_t Size) {
     s.Float(852, r.OscLevel);
     s.Int(856, ABState());
     s.Flag(860, NetState().NetMirrored);
-    s.Flag(864, v.ExternalControlEnabled);
+    s.Flag(864, ControllerChangeState().ExternalControlOn);
     s.Int(868, LowestSetBit(r.ExternalOptions & 0xFFu, 4));
     s.Flag(872, o.ZurozuIntegrationEnabled);
     s.Bits(884, r.ExternalOptions, {10, 11, 12, 13});

@@ -3,6 +3,8 @@
 // and the devices on 127.0.0.1 that the bridge stand-in talks to.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "platform/SysTime.h"
 #include "tests/TestHex.h"
 #include "tests/external/ExternalTestSupport.h"
+#include "tests/external/RemoteStandInSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/session/SessionBuilder.h"
@@ -214,6 +217,22 @@ TEST_F(ExternalControlCommands, EnablingExternalControlOpensTheConnections) {
     Run(550, 6, 0, 0);
     EXPECT_FALSE(ControllerChangeState().ExternalControlOn);
     EXPECT_EQ(Calls(), "OpenConnections\nCloseConnections\n");
+}
+
+// The remote interface hears the switch and each controller kind with the new state; the
+// settings file's key is the switch itself.
+TEST_F(ExternalControlCommands, TheRemoteInterfaceHearsTheSwitchAndTheOptions) {
+    externaltest::tRemoteStandIn remote;
+    ASSERT_TRUE(remote.Load());
+    remote.Clear();
+    Run(550, 6, 0, 1);
+    Run(550, 10, ekLISA, -1);
+    Run(550, 6, 0, 0);
+    std::string sent;
+    std::istringstream in(remote.Calls());
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("SendCommand ", 0) == 0) sent += line.substr(line.find(' ', 12) + 1) + "\n";
+    EXPECT_EQ(sent, "550 6 0 1\n550 10 2 1\n550 6 0 0\n");
 }
 
 struct tDevice {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "external/WavesLink.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
 #include "foundation/SessionState.h"
@@ -310,8 +311,11 @@ TEST_F(ConsoleSettingsFile, ARestartReadsTheSameValuesBack) {
     NetState().MirroringMode = 3;
     SpillSettings().SpillDirection = 1;
     FaderBanksState().OmittedLayers[2] = 0x81;
+    // The external control switch as 550/6 leaves it.
+    ControllerChangeState().ExternalControlOn = true;
     SaveConsoleSettings();
     const std::string saved = Text();
+    EXPECT_NE(saved.find("ExternalControlEnabled=1"), std::string::npos);
 
     ResetAllUnits();
     Console(17, false, true);
@@ -329,6 +333,7 @@ TEST_F(ConsoleSettingsFile, ARestartReadsTheSameValuesBack) {
     EXPECT_EQ(WavesLink().MirroringMode, 3);
     EXPECT_EQ(SpillSettings().SpillDirection, 1);
     EXPECT_EQ(FaderBanksState().OmittedLayers[2], 0x81);
+    EXPECT_TRUE(ControllerChangeState().ExternalControlOn);
     SaveConsoleSettings();
     EXPECT_EQ(Text(), saved);
 

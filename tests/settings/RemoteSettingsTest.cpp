@@ -12,6 +12,7 @@
 #include "app/WireProgram.h"
 #include "external/RemoteDLLHub.h"
 #include "external/WavesLink.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
@@ -179,7 +180,7 @@ TEST_F(RemoteSettings, EverySlotHoldsItsOptionAsWrittenOutByHand) {
     r.OscFrequency = 1000.0f;
     r.OscLevel = -18.0f;
     NetState().NetMirrored = true;
-    v.ExternalControlEnabled = true;
+    ControllerChangeState().ExternalControlOn = true;
     r.ExternalOptions = 0x2C18;
     o.ZurozuIntegrationEnabled = true;
 
