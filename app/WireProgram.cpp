@@ -108,6 +108,7 @@
 #include "settings/RemoteGUIServer.h"
 #include "settings/AudioSync.h"
 #include "settings/forms/AudioSyncForm.h"
+#include "settings/ChannelDefaults.h"
 #include "settings/forms/DefaultsForm.h"
 #include "settings/forms/SecurityForms.h"
 #include "settings/forms/LiveSecurityForm.h"
@@ -489,6 +490,9 @@ public:
     void ReceiveChat(uint16_t Source, const std::string& Text) override { EnsureChatForm().ReceiveChat(Source, Text); }
     bool DiagnosticsTraceOpen() override { return zx::DiagnosticsTraceOpen(); }
     void AddDiagnosticsTrace(const std::string& Line) override { zx::AddDiagnosticsTrace(Line); }
+    void PeerStatesRefreshed() override {
+        if (HasDefaultsUndoSnapshot() && !DefaultsForm()) DefaultsUndoCommand(0, false);
+    }
 };
 
 // The info bars' status light shows the status model's worst local item while the option is on;

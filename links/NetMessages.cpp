@@ -11,6 +11,7 @@
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
+#include "links/ServiceLinkCalls.h"
 #include "links/LocalIOInterface.h"
 #include "platform/Files.h"
 #include "foundation/FiFo.h"
@@ -373,6 +374,7 @@ void NetUpdatePeerFlags() {
     s.NetMetersWanted = meters > 0 && !s.Remote;
     s.NetCounted = counted > 0;
     if (mirrored == 0) NetClearMirrorState();
+    ServiceLinkCalls().PeerStatesRefreshed();
 }
 
 void NetClearMirrorState() {

@@ -26,6 +26,9 @@ public:
         (void)Line;
         NoteUnregisteredCall("Services.AddDiagnosticsTrace");
     }
+    // The network counted its peers' states again: a defaults undo kept while its form is
+    // closed goes.
+    virtual void PeerStatesRefreshed() { NoteUnregisteredCall("Services.PeerStatesRefreshed"); }
 };
 inline tServiceLinkCalls& ServiceLinkCalls() { return tUpward<tServiceLinkCalls>::Get(); }
 

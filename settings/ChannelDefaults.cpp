@@ -65,6 +65,11 @@ std::unique_ptr<tConsoleSnapshot>& DefaultsUndoSnapshot() {
     return Session().Part<tDefaultsUndoPart>().Snapshot;
 }
 
+bool HasDefaultsUndoSnapshot() {
+    const tDefaultsUndoPart* part = Session().FindPart<tDefaultsUndoPart>();
+    return part && part->Snapshot;
+}
+
 tChannelDefaultsState& ChannelDefaultsState() {
     static tChannelDefaultsState s;
     return s;

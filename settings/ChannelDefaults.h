@@ -30,6 +30,8 @@ tChannelDefaultsState& ChannelDefaultsState();
 // The undo snapshot (null when none): a part of the session it was taken of, so that it goes
 // with that session, before the snapshot store it refers to.
 std::unique_ptr<tConsoleSnapshot>& DefaultsUndoSnapshot();
+// Whether an undo snapshot is kept (asks without making the session's part).
+bool HasDefaultsUndoSnapshot();
 
 // A set from a list of numbers and of inclusive ranges.
 tControllerNumberSet ControllerNumbers(std::initializer_list<std::pair<int32_t, int32_t>> Ranges);

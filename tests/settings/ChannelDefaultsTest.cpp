@@ -16,6 +16,7 @@
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
+#include "links/NetMessages.h"
 #include "settings/ChannelDefaults.h"
 #include "settings/forms/DefaultsForm.h"
 #include "tests/PictureSupport.h"
@@ -294,6 +295,20 @@ TEST_F(ChannelDefaults, AnUndoSnapshotGoesWithItsSession) {
     CommandList().Execute(DefaultsCommandSection, dcDefaultsUndo, 0, 2, false);
     ProcessInputQueue();
     EXPECT_EQ(fader.OutputValue, -42);
+}
+
+// The network's recount of its peers' states lets go of an undo snapshot kept for a peer
+// while the form is closed, but not of the open form's.
+TEST_F(ChannelDefaults, ThePeerRecountDropsTheUndoOfAClosedForm) {
+    CommandList().Execute(DefaultsCommandSection, dcDefaultsUndo, 0, 1, false);
+    ASSERT_TRUE(HasDefaultsUndoSnapshot());
+    NetUpdatePeerFlags();
+    EXPECT_FALSE(HasDefaultsUndoSnapshot());
+    CommandList().Execute(DefaultsCommandSection, dcDefaultsForm, 0, 1, false);
+    ASSERT_NE(DefaultsForm(), nullptr);
+    CommandList().Execute(DefaultsCommandSection, dcDefaultsUndo, 0, 1, false);
+    NetUpdatePeerFlags();
+    EXPECT_TRUE(HasDefaultsUndoSnapshot());
 }
 
 TEST_F(ChannelDefaults, TheFormIsDrawnWithItsNoteAndHeading) {
