@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/SocketMap.h"
 #include "links/EngineMessages.h"
 #include "links/EngineMessenger.h"
 #include "links/EngineReceive.h"
