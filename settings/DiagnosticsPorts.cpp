@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Formats.h"
+#include "foundation/SocketMap.h"
+#include "links/KPXCards.h"
+#include "links/Optocore.h"
 #include "links/DualSwitchers.h"
 #include "links/LocalIOInterface.h"
 #include "platform/Exceptions.h"
@@ -179,6 +183,113 @@ void FillSurfaceGridCells(tSurfaceGridCells& Grid, bool ExtendedDiagnostics, uin
         status(row);
         if (own != row) status(own);
     }
+}
+
+// ---- I/O grid ----
+
+const tIOGridRow IOGridHeaders = {"port:name", " id", "ok", "ch", "  code", "  1", "  2", "  3", "  4", "  5",
+                                  "  6", "  7", "  8", "  1", "  2", "  3", "  4", "  5", "  6", "  7", "  8",
+                                  "+5V", "+7V", "+15V", "-15V", "+5V", "+7V", "+15V", "-15V"};
+
+std::string RackPortIDText(uint8_t PortCode) {
+    const uint8_t cls = PortClass(PortCode);
+    if (cls == 2) return "m" + std::to_string(PortCode);
+    if (cls == 5) return "d" + std::to_string(PortCode - 31);
+    if (cls == 6 || cls == 7) {
+        int32_t index = OptocoreIDIndex(PortCode);
+        if (OptocoreProtocol() == OptocoreFirstProtocol) index += 13;
+        return FormatText("%d.%.2d", OptocoreIDLoop(PortCode) + 1, index + 1);
+    }
+    return "";
+}
+
+namespace {
+
+// The rack's status word of card slot 1..16: slots 1..7 from 110, slots 9..15 from 124.
+uint16_t RackSlotWord(const tRackRec& R, int32_t Slot) {
+    return R.StatusWord(static_cast<size_t>(Slot <= 8 ? 108 + 2 * Slot : 106 + 2 * Slot));
+}
+
+std::string SlotText(int32_t nRack, const tRackRec& R, int32_t Slot) {
+    if (R.Kind == 8 || R.Kind == 9) {
+        if (Slot <= 2) return SocketTypeShortName(RackTypeToSocketType(static_cast<uint8_t>(RackSlotWord(R, Slot) >> 8)));
+        if (Slot <= 6) return std::to_string(RackSlotWord(R, Slot));
+        return "";
+    }
+    uint8_t t = OptocoreSlotCardType(nRack, Slot);
+    if (t == 2) t = R.Card(Slot).CardType == 21 ? 21 : 22;
+    if (t >= SocketTypeCount || R.Kind == 10) t = 0;
+    return SocketTypeShortName(t);
+}
+
+} // namespace
+
+std::optional<tIOGridRow> IOGridRow(int32_t nRack) {
+    const tRackRec& r = Rack(nRack);
+    if (r.StreamCode == 0) return std::nullopt;
+    tIOGridRow row;
+    const tConsole* console = Console();
+    row[0] = console ? console->GetRackNumberName(nRack) : std::to_string(nRack);
+    row[1] = RackPortIDText(r.PortCode);
+    row[3] = std::to_string(r.StreamCode);
+    if (RackLinkState(nRack) == 1) {
+        row[2] = "OK";
+        // The rack record keeps no code date; a KPX card names itself.
+        const bool kpx = r.PortClassByte == 5 && r.Kind == 51 && r.PortIndexByte <= 1;
+        if (const tKPXCard* card = kpx ? KPXCard(r.PortIndexByte) : nullptr) row[4] = card->CardName;
+    }
+    for (int32_t s = 1; s <= 2 * RackCardSlots; ++s) row[size_t(IOGridFirstSlot + s - 1)] = SlotText(nRack, r, s);
+    const tRackVoltages* volts = IOServices().RackVoltages.get();
+    // A port that never reported has no entry; none is made for it here.
+    if (volts && !volts->Voltages(r.PortClassByte, r.PortIndexByte).empty()) {
+        auto& v = *IOServices().RackVoltages;
+        const int8_t rails[] = {5, 7, 15, -15};
+        for (int32_t psu = 0; psu < 2; ++psu)
+            for (size_t k = 0; k < 4; ++k) {
+                const float value = v.GetVoltage(r.PortClassByte, r.PortIndexByte, psu, rails[k]);
+                if (value != 0.0f)
+                    row[size_t(IOGridFirstVolts + psu * 4) + k] = FormatText("%2.1f", static_cast<double>(value));
+            }
+    }
+    return row;
+}
+
+// ---- Optocore grids ----
+
+const tOptoGridRow OptoGridHeaders = {"id", "type", "pr", "h/w", "f/w", "serial num", "loop", "act"};
+
+namespace {
+
+std::string OptoVersionText(uint16_t v) { return v == 0 ? "" : FormatText("%d.%.2d", v / 100, v % 100); }
+
+} // namespace
+
+std::vector<tOptoGridRow> OptocoreGridRows(int32_t Loop) {
+    std::vector<tOptoGridRow> rows;
+    if (Loop < 0 || Loop > 1) return rows;
+    const tIOServices& io = IOServices();
+    const bool first = OptocoreProtocol() == OptocoreFirstProtocol;
+    const tOptocoreSetup& status = OptocoreState().OptocoreLoopStatus[size_t(Loop)];
+    for (int32_t j = 0; j < OptocoreLoopDevices; ++j) {
+        const tOptocoreDeviceRec& d = io.OptocoreDevices[size_t(Loop)][size_t(j)];
+        if (!(d.Flags & 0x01)) continue;
+        tOptoGridRow row;
+        row[0] = first && d.ID >= 48 ? FormatText("%.2X", d.ID & 0xFF) : FormatText("%.2d", d.ID + 1);
+        row[1] = RackTypeName(d.DeviceCode);
+        if (j == io.OptocoreOwnID[size_t(Loop)]) row[1] += "*";
+        else if (j < (first ? 4 : 10) && !(d.Flags & 0x10)) row[1] += "!";
+        const bool pair = j <= 15 ? (status[3] >> (j / 2)) & 1 : (status[2] >> (j / 2 - 8)) & 1;
+        if (pair) row[2] = "Y";
+        const auto& b = d.IdentityBytes;
+        row[3] = OptoVersionText(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+        row[4] = OptoVersionText(d.ProtocolWord());
+        row[5] = std::string(1, b[4] < '!' ? ' ' : static_cast<char>(b[4])) +
+                 FormatText("%.2d-%.2d%.2d", b[5], b[7] + 1, b[6]);
+        row[6] = (d.Flags & 0x03) == 0x03 ? "OK" : "err";
+        row[7] = d.Flags & 0x04 ? "aslp" : d.Flags & 0x08 ? "act" : "";
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 } // namespace zx

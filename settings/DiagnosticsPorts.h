@@ -1,6 +1,7 @@
 #pragma once
 // What the diagnostics panel shows of the links and hardware lists: the ports list with the
-// average surface temperature, and the surfaces and VIDOD status grid with its text colours.
+// average surface temperature, the racks' grid, the Optocore loops' grids, and the surfaces
+// and VIDOD status grid with its text colours.
 // Everything is read from the links' state; nothing is written back.
 #include <array>
 #include <cstdint>
@@ -62,5 +63,27 @@ struct tSurfaceGridCells {
 tSurfaceGridCells NewSurfaceGridCells(bool ExtendedDiagnostics);
 // Fills from the surface links and the VIDOD list; nothing changes while the list is absent.
 void FillSurfaceGridCells(tSurfaceGridCells& Grid, bool ExtendedDiagnostics, uint32_t QuarterFrame);
+
+// ---- I/O grid ----
+
+// Row = rack number 1..49, row 0 the header: "port:name", " id", "ok", "ch", "  code", input
+// card slots 1-8 (columns 5-12), output card slots 1-8 (13-20), PSU A (21-24) and B (25-28).
+inline constexpr int32_t IOGridColumns = 29;
+inline constexpr int32_t IOGridFirstSlot = 5, IOGridFirstVolts = 21;
+using tIOGridRow = std::array<std::string, IOGridColumns>;
+extern const tIOGridRow IOGridHeaders;
+// The " id" text of a rack on the port code: "m" for MADI 1-8, "d" for KPX 1-2, loop "." device
+// for an Optocore device; empty for any other port.
+std::string RackPortIDText(uint8_t PortCode);
+// The row of rack 1..49; none when the rack has no channels (its row is cleared).
+std::optional<tIOGridRow> IOGridRow(int32_t nRack);
+
+// ---- Optocore grids ----
+
+inline constexpr int32_t OptoGridColumns = 8;
+using tOptoGridRow = std::array<std::string, OptoGridColumns>;
+extern const tOptoGridRow OptoGridHeaders;
+// One row per present device of loop 0 or 1, in device order.
+std::vector<tOptoGridRow> OptocoreGridRows(int32_t Loop);
 
 } // namespace zx

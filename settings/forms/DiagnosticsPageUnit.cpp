@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/IOServices.h"
 #include "platform/Timers.h"
 #include "settings/Diagnostics.h"
 #include "settings/DiagnosticsLogging.h"
@@ -20,6 +21,8 @@ constexpr uint32_t BackgroundMs = 100;
 tDiagnosticsPagesUnit::tDiagnosticsPagesUnit(TDiagnosticsForm& Form) : F(Form) {
     const bool extended = DiagnosticsConsole().ExtendedDiagnostics;
     Ports = std::make_unique<tDiagnosticsPortsList>(&F, *F.HardwareSheet, 8, 300);
+    IO = std::make_unique<tDiagnosticsIOPage>(&F, *F.IOSheet);
+    if (F.PageControl->HasPage(F.OptocoreSheet)) Optocore = std::make_unique<tDiagnosticsOptocorePage>(&F, *F.OptocoreSheet);
     Surfaces = std::make_unique<tDiagnosticsSurfacesPage>(&F, *F.SurfacesSheet, extended);
     Queues = std::make_unique<tDiagnosticsQueuesPage>(&F, *F.QueuesSheet, extended);
     if (F.PageControl->HasPage(F.LoggingSheet)) Logging = std::make_unique<tDiagnosticsLoggingPage>(&F, *F.LoggingSheet,
@@ -39,6 +42,11 @@ tDiagnosticsPagesUnit::tDiagnosticsPagesUnit(TDiagnosticsForm& Form) : F(Form) {
 
 void tDiagnosticsPagesUnit::GetValues() {
     Ports->FillPortsListView(OptionValues().SingleEngineOnly);
+    IO->FillIOGrid();
+    if (Optocore && F.PageControl->HasPage(F.OptocoreSheet)) {
+        Optocore->FillOptocoreGrid(0);
+        if (IOServices().OptocoreUsesLoop2) Optocore->FillOptocoreGrid(1);
+    }
     Surfaces->FillSurfacesGrid(QuarterFrameCounter());
     if (Logging) Logging->UpdateButtons();
 }

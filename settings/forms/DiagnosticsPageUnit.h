@@ -25,6 +25,9 @@ public:
 
     TDiagnosticsForm& F;
     std::unique_ptr<tDiagnosticsPortsList> Ports;
+    std::unique_ptr<tDiagnosticsIOPage> IO;
+    // Absent when the panel has no Optocore page.
+    std::unique_ptr<tDiagnosticsOptocorePage> Optocore;
     std::unique_ptr<tDiagnosticsSurfacesPage> Surfaces;
     std::unique_ptr<tDiagnosticsQueuesPage> Queues;
     // Absent when the panel has no Logging page.

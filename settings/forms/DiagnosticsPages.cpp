@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/SocketMap.h"
 #include "links/EngineMessages.h"
 #include "links/EngineMessenger.h"
 #include "links/EngineReceive.h"
@@ -83,6 +84,120 @@ void tDiagnosticsPortsList::FillPortsListView(bool SingleEngine) {
         }
     }
     if (list.AverageTemperature) AverageTemperatureLabel->SetCaption(FormatText("%d", *list.AverageTemperature));
+}
+
+// ---- Audio I/O page ----
+
+namespace {
+
+tVScroller32* GridScroller(TComponent* Owner, TWinControl& Sheet, const TStringGrid& Grid, TNotifyEvent OnChange) {
+    auto* s = Make<tVScroller32>(Owner);
+    s->SetParent(&Sheet);
+    s->SetBounds(Grid.Left() + Grid.Width(), Grid.Top(), 22, Grid.Height());
+    s->SetCurveMin(1);
+    s->SetCurveMax(1);
+    s->SetPageSize(1);
+    s->SetValue(1);
+    s->OnChange = std::move(OnChange);
+    return s;
+}
+
+// The scroller's range covers the grid's rows; the grid keeps its top row where it can.
+void FitScroller(TStringGrid& Grid, tVScroller32& Scroller, int32_t TopRow) {
+    const int32_t page = std::max(Grid.VisibleRowCount(), 1);
+    Scroller.SetPageSize(page);
+    Scroller.SetCurveMax(static_cast<float>(std::max(page, Grid.RowCount() - 1)));
+    Grid.SetTopRow(TopRow);   // held within the rows
+    Scroller.SetValue(Grid.TopRow());
+}
+
+void ScrollGridTo(TStringGrid& Grid, const tVScroller32& Scroller) {
+    if (Grid.TopRow() != Scroller.Value()) Grid.SetTopRow(Scroller.Value());
+}
+
+void PutCell(TStringGrid& Grid, int32_t Col, int32_t Row, const std::string& Text) {
+    if (Grid.Cells(Col, Row) != Text) Grid.SetCells(Col, Row, Text);
+}
+
+} // namespace
+
+tDiagnosticsIOPage::tDiagnosticsIOPage(TComponent* Owner, TWinControl& Sheet) {
+    IOGrid = PageGrid(Owner, Sheet, IOGridColumns, 2);
+    IOGrid->SetBounds(8, 8, 612, 500);
+    for (int32_t c = 0; c < IOGridColumns; ++c) {
+        IOGrid->SetColWidths(c, c == 0 ? 90 : c == 4 ? 80 : c < IOGridFirstSlot ? 34 : c < IOGridFirstVolts ? 62 : 40);
+        IOGrid->SetCells(c, 0, IOGridHeaders[size_t(c)]);
+    }
+    IOGrid->OnTopLeftChanged = [this](TObject* s) { IOGridTopLeftChanged(s); };
+    IOScroller = GridScroller(Owner, Sheet, *IOGrid, [this](TObject* s) { IOScrollerChange(s); });
+}
+
+void tDiagnosticsIOPage::FillIOGrid() {
+    const int32_t top = IOGrid->TopRow();
+    for (int32_t r = 1; r < RackCount; ++r) {
+        const std::optional<tIOGridRow> row = IOGridRow(r);
+        if (!row) {
+            if (r < IOGrid->RowCount())
+                for (int32_t c = 0; c < IOGridColumns; ++c) PutCell(*IOGrid, c, r, "");
+            continue;
+        }
+        if (IOGrid->RowCount() <= r) IOGrid->SetRowCount(r + 1);
+        for (int32_t c = 0; c < IOGridColumns; ++c) PutCell(*IOGrid, c, r, (*row)[size_t(c)]);
+    }
+    FitScroller(*IOGrid, *IOScroller, top);
+}
+
+void tDiagnosticsIOPage::IOScrollerChange(TObject* Sender) {
+    (void)Sender;
+    ScrollGridTo(*IOGrid, *IOScroller);
+}
+
+void tDiagnosticsIOPage::IOGridTopLeftChanged(TObject* Sender) {
+    (void)Sender;
+    if (IOScroller && IOScroller->Value() != IOGrid->TopRow()) IOScroller->SetValue(IOGrid->TopRow());
+}
+
+// ---- Optocore page ----
+
+tDiagnosticsOptocorePage::tDiagnosticsOptocorePage(TComponent* Owner, TWinControl& Sheet) {
+    const std::array<int32_t, OptoGridColumns> widths = {40, 110, 30, 50, 50, 100, 40, 44};
+    for (int32_t loop = 0; loop < 2; ++loop) {
+        TStringGrid* g = PageGrid(Owner, Sheet, OptoGridColumns, 2);
+        g->SetBounds(8, 8 + loop * 260, 472, 250);
+        for (int32_t c = 0; c < OptoGridColumns; ++c) {
+            g->SetColWidths(c, widths[size_t(c)]);
+            g->SetCells(c, 0, OptoGridHeaders[size_t(c)]);
+        }
+        (loop == 0 ? OptoAGrid : OptoBGrid) = g;
+    }
+    OptoAScroller = GridScroller(Owner, Sheet, *OptoAGrid, [this](TObject* s) { OptoAScrollerChange(s); });
+    OptoBScroller = GridScroller(Owner, Sheet, *OptoBGrid, [this](TObject* s) { OptoBScrollerChange(s); });
+    OptoAGrid->OnTopLeftChanged = [this](TObject*) { OptoAScroller->SetValue(OptoAGrid->TopRow()); };
+    OptoBGrid->OnTopLeftChanged = [this](TObject*) { OptoBScroller->SetValue(OptoBGrid->TopRow()); };
+}
+
+void tDiagnosticsOptocorePage::FillOptocoreGrid(int32_t Loop) {
+    if (Loop < 0 || Loop > 1) return;
+    TStringGrid& g = Loop == 0 ? *OptoAGrid : *OptoBGrid;
+    tVScroller32& s = Loop == 0 ? *OptoAScroller : *OptoBScroller;
+    const std::vector<tOptoGridRow> rows = OptocoreGridRows(Loop);
+    const int32_t n = static_cast<int32_t>(rows.size());
+    const int32_t top = g.TopRow();
+    if (g.RowCount() < n + 1) g.SetRowCount(n + 1);
+    for (int32_t r = 1; r < g.RowCount(); ++r)
+        for (int32_t c = 0; c < OptoGridColumns; ++c) PutCell(g, c, r, r <= n ? rows[size_t(r - 1)][size_t(c)] : "");
+    g.SetRowCount(std::max(std::max(s.PageSize(), n), 1) + 1);
+    FitScroller(g, s, top);
+}
+
+void tDiagnosticsOptocorePage::OptoAScrollerChange(TObject* Sender) {
+    (void)Sender;
+    ScrollGridTo(*OptoAGrid, *OptoAScroller);
+}
+
+void tDiagnosticsOptocorePage::OptoBScrollerChange(TObject* Sender) {
+    (void)Sender;
+    ScrollGridTo(*OptoBGrid, *OptoBScroller);
 }
 
 // ---- Surfaces page ----

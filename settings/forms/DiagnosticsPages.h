@@ -1,6 +1,7 @@
 #pragma once
 // The diagnostics panel's views of links and queues and its logging switches, each built on
-// the page (sheet) the panel hands it: the ports list of the Console page, the surfaces grid
+// the page (sheet) the panel hands it: the ports list of the Console page, the racks' grid of
+// the Audio I/O page, the two loop grids of the Optocore page, the surfaces grid
 // and connection log of the Surfaces page, the eight queue traces of the Queues page and the
 // Logging page's switches and engine message tools.
 #include <array>
@@ -16,6 +17,7 @@
 #include "settings/DiagnosticsPorts.h"
 #include "settings/forms/DiagnosticsTraces.h"
 #include "ui/Indicators32.h"
+#include "ui/Scrollers32.h"
 
 namespace zx {
 
@@ -26,6 +28,32 @@ public:
     TStringGrid* PortsListView = nullptr;   // editing refused
     tPXLabel32* AverageTemperatureLabel = nullptr;
     void FillPortsListView(bool SingleEngine);
+};
+
+// The racks and their cards and supplies ("Audio I/O" page), one row per rack number, with
+// its touch scroller.
+class tDiagnosticsIOPage {
+public:
+    tDiagnosticsIOPage(TComponent* Owner, TWinControl& Sheet);
+    TStringGrid* IOGrid = nullptr;
+    tVScroller32* IOScroller = nullptr;
+    void FillIOGrid();
+    void IOScrollerChange(TObject* Sender);
+    void IOGridTopLeftChanged(TObject* Sender);
+};
+
+// The devices of Optocore loops 1 and 2 ("Optocore" page), each grid with its touch scroller.
+class tDiagnosticsOptocorePage {
+public:
+    tDiagnosticsOptocorePage(TComponent* Owner, TWinControl& Sheet);
+    TStringGrid* OptoAGrid = nullptr;
+    TStringGrid* OptoBGrid = nullptr;
+    tVScroller32* OptoAScroller = nullptr;
+    tVScroller32* OptoBScroller = nullptr;
+    // Loop 0 or 1.
+    void FillOptocoreGrid(int32_t Loop);
+    void OptoAScrollerChange(TObject* Sender);
+    void OptoBScrollerChange(TObject* Sender);
 };
 
 // The surfaces and VIDOD status grid and the connection log ("Surfaces" page). While it exists

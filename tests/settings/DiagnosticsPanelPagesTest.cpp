@@ -14,6 +14,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/Globals.h"
 #include "foundation/SessionCalls.h"
+#include "foundation/SocketMap.h"
 #include "links/EngineMessages.h"
 #include "links/ServiceLinkCalls.h"
 #include "platform/SysTime.h"
@@ -222,6 +223,60 @@ TEST_F(DiagnosticsPanelPages, TheConnectionLogAndThePortsListFollowTheLinks) {
     Application().ProcessMessages();
     EXPECT_FALSE(SurfaceConnectionLogProc());
     SetLocalTimeNowProc(clock);
+}
+
+// Every rack with channels has its row on the Audio I/O page; a touch below the scroller's
+// knob pages the grid down, and the next refresh keeps it there. The Optocore page shows the
+// first loop's devices, the second loop's only while the console uses it.
+TEST_F(DiagnosticsPanelPages, TheRacksGridPagesByTouchAndTheLoopGridsShowTheirDevices) {
+    for (int32_t r = 1; r < RackCount; ++r) {
+        Rack(r).Kind = 10;
+        Rack(r).PortCode = static_cast<uint8_t>(r <= 8 ? r : 0);
+        Rack(r).StreamCode = 56;
+    }
+    Rack(7).StreamCode = 0;
+    DiagnosticsConsole().OptocoreInUse = true;
+    IOServices().OptocoreDevices[0][4].DeviceCode = 49;
+    IOServices().OptocoreDevices[0][4].ID = 4;
+    IOServices().OptocoreDevices[0][4].Flags = 0x03;
+    IOServices().OptocoreDevices[1][1].DeviceCode = 65;
+    IOServices().OptocoreDevices[1][1].ID = 1;
+    IOServices().OptocoreDevices[1][1].Flags = 0x01;
+    IOServices().OptocoreUsesLoop2 = false;
+    TDiagnosticsForm& f = Open();
+    tDiagnosticsPagesUnit& unit = Unit(f);
+    ShowPage(f, f.IOSheet);
+    f.GetValues();
+    TStringGrid& grid = *unit.IO->IOGrid;
+    ASSERT_EQ(grid.RowCount(), RackCount);
+    EXPECT_EQ(grid.Cells(1, 3), "m3");
+    EXPECT_EQ(grid.Cells(3, 3), "56");
+    EXPECT_EQ(grid.Cells(3, 7), "");   // no channels: cleared
+    EXPECT_EQ(grid.Cells(1, 9), "");
+    EXPECT_EQ(grid.Cells(3, 9), "56");
+    ASSERT_EQ(grid.TopRow(), 1);
+    tVScroller32& scroller = *unit.IO->IOScroller;
+    const TPoint below{scroller.ClientOrigin().X - f.ClientOrigin().X + scroller.Width() / 2,
+                       scroller.ClientOrigin().Y - f.ClientOrigin().Y + scroller.Height() - 4};
+    SimulateTouch(f, TTouchAction::Down, below.X, below.Y);
+    SimulateTouch(f, TTouchAction::Up, below.X, below.Y);
+    Application().ProcessMessages();
+    const int32_t paged = grid.TopRow();
+    EXPECT_GT(paged, 1);
+    EXPECT_EQ(scroller.Value(), paged);
+    f.GetValues();
+    EXPECT_EQ(grid.TopRow(), paged);
+
+    ASSERT_TRUE(unit.Optocore);
+    EXPECT_EQ(unit.Optocore->OptoAGrid->Cells(0, 1), "05");
+    EXPECT_EQ(unit.Optocore->OptoAGrid->Cells(1, 1), "ZX rack!");
+    EXPECT_EQ(unit.Optocore->OptoAGrid->Cells(6, 1), "OK");
+    EXPECT_EQ(unit.Optocore->OptoBGrid->Cells(1, 1), "");
+    IOServices().OptocoreUsesLoop2 = true;
+    f.GetValues();
+    EXPECT_EQ(unit.Optocore->OptoBGrid->Cells(0, 1), "02");
+    EXPECT_EQ(unit.Optocore->OptoBGrid->Cells(1, 1), "ZX eng!");
+    EXPECT_EQ(unit.Optocore->OptoBGrid->Cells(6, 1), "err");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The ports list and the surfaces and VIDOD status grid, from the links' state.
+// The ports list, the racks' grid, the Optocore loops' grids and the surfaces and VIDOD
+// status grid, from the links' state.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +7,11 @@
 #include <vector>
 
 #include "foundation/Globals_Formats.h"
+#include "foundation/Globals.h"
+#include "foundation/SocketMap.h"
 #include "links/DualSwitchers.h"
+#include "links/KPXCards.h"
+#include "links/Optocore.h"
 #include "links/LocalIOInterface.h"
 #include "settings/DiagnosticsBoards.h"
 #include "settings/DiagnosticsPorts.h"
@@ -138,6 +143,126 @@ TEST(DiagnosticsSurfacesGrid, WithoutTheExtendedFlagTheCPULoadReadsNA) {
     FillSurfaceGridCells(g, false, 20);
     EXPECT_EQ(g.Cells[2][11], "n/a");
     EXPECT_EQ(g.Cells[2][9], "OK");
+}
+
+// ---- Racks' grid ----
+
+TEST(DiagnosticsIOGrid, EachRackWithChannelsFillsItsRowFromItsRecord) {
+    Globals().OptocoreVersion = 221;
+    // Rack 3: kind 10 on MADI 3, linked and present; PSU A 5.1 V, PSU B -15 V rail 14.9.
+    tRackRec& madi = Rack(3);
+    madi.Kind = 10;
+    madi.PortCode = 3;
+    madi.PortClassByte = 2;
+    madi.PortIndexByte = 2;
+    madi.StreamCode = 56;
+    madi.State = rsLinked | rsPresent;
+    IOServices().RackVoltages = std::make_unique<tRackVoltages>();
+    IOServices().RackVoltages->UpdateVoltage(2, 2, 0, 5, 51);
+    IOServices().RackVoltages->UpdateVoltage(2, 2, 1, -15, 149);
+    // Rack 4: an I/O box (kind 8) on loop 2, device 9, whose device runs the console
+    // application; its slot words: slot 1 card code 21, slot 2 card code 22, slot 3 0x0203.
+    tRackRec& box = Rack(4);
+    box.Kind = 8;
+    box.PortCode = 200;
+    box.PortClassByte = 7;
+    box.PortIndexByte = 8;
+    box.StreamCode = 64;
+    box.SetStatusWord(110, 0x1500);
+    box.SetStatusWord(112, 0x1600);
+    box.SetStatusWord(114, 0x0203);
+    IOServices().OptocoreDevices[1][8].Flags = 0x11;
+    // Rack 5 keeps its kind but has no channels; rack 6 is a KPX card rack not linked.
+    Rack(5).Kind = 10;
+    Rack(5).PortCode = 4;
+    tRackRec& kpx = Rack(6);
+    kpx.Kind = 51;
+    kpx.PortCode = 33;
+    kpx.PortClassByte = 5;
+    kpx.PortIndexByte = 1;
+    kpx.StreamCode = 16;
+
+    using Row = tIOGridRow;
+    Row m{"3", "m3", "OK", "56", ""};
+    for (int32_t c = IOGridFirstSlot; c < IOGridFirstVolts; ++c) m[size_t(c)] = "Misc";   // kind 10: no cards
+    m[21] = "5.1";
+    m[28] = "14.9";
+    EXPECT_EQ(IOGridRow(3), m);
+    const std::optional<Row> b = IOGridRow(4);
+    ASSERT_TRUE(b);
+    EXPECT_EQ((std::vector<std::string>(b->begin(), b->begin() + 13)),
+              (std::vector<std::string>{"4", "2.09", "OK", "64", "", "Line in", "Line out", "515", "0", "0", "0", "", ""}));
+    EXPECT_EQ((*b)[13], "");
+    EXPECT_EQ((*b)[21], "");   // the port reported no voltages
+    EXPECT_FALSE(IOGridRow(5));
+    const std::optional<Row> k = IOGridRow(6);
+    ASSERT_TRUE(k);
+    EXPECT_EQ((*k)[1], "d2");
+    EXPECT_EQ((*k)[2], "");
+    EXPECT_EQ((*k)[4], "");
+    // Linked and online, the KPX card rack's code cell names the card.
+    kpx.State = rsLinked | rsPresent;
+    IOServices().PortLinkValues[33] = 1;
+    KPXCards()[1] = std::make_unique<tKPXCard>();
+    KPXCards()[1]->CardName = "Stage B";
+    EXPECT_EQ((*IOGridRow(6))[2], "OK");
+    EXPECT_EQ((*IOGridRow(6))[4], "Stage B");
+}
+
+TEST(DiagnosticsIOGrid, TheIDTextFollowsThePort) {
+    const struct {
+        uint8_t Port;
+        uint16_t Protocol;
+        const char* Text;
+    } cases[] = {
+        {3, 221, "m3"},     {8, 221, "m8"},      {33, 221, "d2"},    {32, 221, "d1"},
+        {128, 221, "1.01"}, {151, 221, "1.24"},  {200, 221, "2.09"}, {130, 220, "1.16"},
+        {20, 221, ""},      {11, 221, ""},       {0, 221, ""},       {160, 221, ""},
+    };
+    for (const auto& c : cases) {
+        Globals().OptocoreVersion = c.Protocol;
+        EXPECT_EQ(RackPortIDText(c.Port), c.Text) << int(c.Port) << " under " << c.Protocol;
+    }
+}
+
+// ---- Optocore grids ----
+
+TEST(DiagnosticsOptocoreGrid, EachPresentDeviceOfTheLoopFillsTheNextRow) {
+    tIOServices& io = IOServices();
+    auto& loop = io.OptocoreDevices[0];
+    for (size_t j = 0; j < loop.size(); ++j) loop[j].ID = static_cast<uint8_t>(j);
+    loop[0] = {0, 0, 50, {0xDD, 0x00, 0x65, 0x00, 'K', 7, 0x14, 0x03}, {}, 0x13};   // loop OK, runs the console
+    loop[2].DeviceCode = 65;
+    loop[2].Flags = 0x01;                      // no console application: marked
+    loop[3].DeviceCode = 49;                   // not present
+    loop[5].DeviceCode = 65;
+    loop[5].Flags = 0x07;                      // the own device, asleep
+    loop[12].DeviceCode = 49;
+    loop[12].Flags = 0x09;                     // beyond the marked devices, active
+    loop[17].DeviceCode = 49;
+    loop[17].Flags = 0x13;
+    io.OptocoreOwnID[0] = 5;
+    OptocoreState().OptocoreLoopStatus[0][3] = 0x01;   // pair 0
+    OptocoreState().OptocoreLoopStatus[0][2] = 0x01;   // pair 8 (devices 16, 17)
+    using Rows = std::vector<tOptoGridRow>;
+    Globals().OptocoreVersion = 221;
+    EXPECT_EQ(OptocoreGridRows(0), (Rows{
+                                       {"01", "KPX", "Y", "2.21", "1.01", "K07-0420", "OK", ""},
+                                       {"03", "ZX eng!", "", "", "", " 00-0100", "err", ""},
+                                       {"06", "ZX eng*", "", "", "", " 00-0100", "OK", "aslp"},
+                                       {"13", "ZX rack", "", "", "", " 00-0100", "err", "act"},
+                                       {"18", "ZX rack", "Y", "", "", " 00-0100", "OK", ""},
+                                   }));
+    EXPECT_TRUE(OptocoreGridRows(1).empty());
+    // Under the first protocol the racks' IDs from 48 show in hexadecimal and only the first
+    // four devices are marked.
+    Globals().OptocoreVersion = 220;
+    loop[12].ID = 0x30;
+    const Rows first = OptocoreGridRows(0);
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_EQ(first[1][1], "ZX eng!");
+    EXPECT_EQ(first[3][0], "30");
+    EXPECT_EQ(first[3][1], "ZX rack");
 }
 
 } // namespace
