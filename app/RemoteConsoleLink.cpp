@@ -19,6 +19,7 @@
 #include "foundation/Globals_Layout.h"
 #include "foundation/SurfaceCalls.h"
 #include "settings/RemoteSettings.h"
+#include "settings/forms/VideoLinkForm.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/SurfaceForm.h"
@@ -162,6 +163,9 @@ public:
         ExternalCalls().RemoteSwitchActiveBank(Surface);
     }
     void SendConsoleOvers() override { ChannelFormCalls().SendRemoteConsoleOvers(); }
+    void RefreshVideoLinkButtons() override {
+        if (TVideoLinkForm* f = VideoLinkForm()) f->FillButtonList();
+    }
 };
 
 } // namespace

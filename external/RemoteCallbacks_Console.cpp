@@ -110,6 +110,8 @@ int32_t CopyKind(const tController& C) {
 }
 
 void ExecuteOrLog(int32_t ID, int32_t SubID, int32_t Index, int32_t Value, const std::string* Text) {
+    // What the remote library asks for may only tighten the console lock.
+    tCommandSourceScope source(tCommandSource::RemoteLibrary);
     tCommandList& list = CommandList();
     // Numbers beyond 16 bits name no command (cut, they would name another).
     if (ID < 0 || ID > 0xFFFF || SubID < 0 || SubID > 0xFFFF) {

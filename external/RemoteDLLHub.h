@@ -57,6 +57,11 @@ public:
         NoteUnregisteredCall("RemoteHub.BridgeOvers");
         return {};
     }
+    // The hub window's own remote-start flag (the window's default while none is open).
+    virtual bool RemoteStart() {
+        NoteUnregisteredCall("RemoteHub.RemoteStart");
+        return false;
+    }
 };
 inline tRemoteHubFormCalls& RemoteHubFormCalls() { return tUpward<tRemoteHubFormCalls>::Get(); }
 

@@ -13,6 +13,7 @@
 #include "foundation/LiveSecurity.h"
 #include "foundation/LogFile.h"
 #include "foundation/SessionState.h"
+#include "external/RemoteDLLHub.h"
 #include "external/WavesLink.h"
 #include "links/NetMessages.h"
 #include "platform/Exceptions.h"
@@ -171,6 +172,8 @@ void SetSecurityMode(tCommandList* /*Sender*/, uint16_t SubID, int32_t Index, in
         if (SubID == scSetSecurityMode) value = NewMode == smUnattended ? 1 : 2;
         LinkCalls().NetBroadcastMirrorCommand(SecurityCommandSection, SubID, Index, true, value);
     }
+    // The remote library hears only locked or not (nothing while it is not loaded).
+    RemoteConsoleLockChanged(NewMode);
 }
 
 void SetSecurityModeCommand(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {

@@ -5,6 +5,8 @@
 
 #include "foundation/Globals.h"
 #include "external/NetAdapters.h"
+#include "external/CorvexRemoteLib.h"
+#include "external/RemoteDLLHub.h"
 #include "external/RemoteDLLFourierWrapper.h"
 #include "foundation/SessionCalls.h"
 #include "platform/UnitState.h"
@@ -43,7 +45,9 @@ void EndInitialising() {
     Globals().StartingUp = false;
     State().StartupField = 20;
     StartConfiguredRemoteGUIServer();
-    // The remote-control library starts here once it exists.
+    // The remote-control library starts once, when it is wanted and the hub window lets it.
+    const tRemoteLibState& lib = RemoteLibState();
+    if (lib.RemoteLibEnabled && !lib.RemoteLibLoaded && RemoteHubFormCalls().RemoteStart()) LoadRemoteDLLWrapper();
     if (Globals().OffLineMode) State().OffLine = true;
     const tOptionValues& v = OptionValues();
     StartFourierIntegration({v.FourierEnabled, v.FourierSessionSnapshotsEnabled, v.FourierIPAddress,

@@ -234,6 +234,10 @@ namespace {
 
 class tRemoteHubWindowCalls : public tRemoteHubFormCalls {
 public:
+    bool RemoteStart() override {
+        const TRemoteDLLHubForm* f = RemoteDLLHubForm();
+        return f ? f->RemoteStart : TRemoteDLLHubForm::DefaultRemoteStart;
+    }
     // Strips 1 to 12 of layers 0 to 5 and banks 1 to 8 of every surface's meter bridge.
     std::vector<tRemoteStripOver> BridgeOvers() override {
         std::vector<tRemoteStripOver> overs;

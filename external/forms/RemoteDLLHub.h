@@ -48,7 +48,8 @@ public:
     TTimer* ControllerReleaseTimer = nullptr;
 
     // The end of start-up loads the library through this form only while it is set.
-    bool RemoteStart = true;
+    static constexpr bool DefaultRemoteStart = true;
+    bool RemoteStart = DefaultRemoteStart;
     bool Docked = false;
     int32_t LogLines() const { return fLogLines; }
 
