@@ -280,25 +280,7 @@ void TChannelExternalDnBForm::FormClose(TObject* Sender, TCloseAction& Action) {
 void TChannelExternalDnBForm::CloseButtonChange(TObject*) { Close(); }
 
 void TChannelExternalDnBForm::DisplayExpandedForm() {
-    bool& open = DnBViewOpenFlags()[nWS % ChannelFormScreens];
-    if (DnBExpandedForm) {
-        DnBExpandedForm->Close();
-    } else {
-        auto* view = CreateForm<TDnBExpandedForm>(Owner());
-        DnBExpandedForm = view;
-        view->SetVarPointer(&DnBExpandedForm);
-        view->SetParent(Parent());
-        view->nWS = nWS;
-        view->SetBounds(Left(), Top() - view->Height(), view->Width(), view->Height());
-        // Closed on its own (not with the panel), the view is no longer wanted on the screen.
-        view->OnClose = [view, prior = view->OnClose, panel = AliveToken(), this](TObject* S, TCloseAction& A) {
-            if (prior) prior(S, A);
-            if (!panel.expired() && !Closing) DnBViewOpenFlags()[view->nWS % ChannelFormScreens] = false;
-        };
-        view->SetChannel(Channel);
-        view->Show();
-    }
-    open = DnBExpandedForm != nullptr;
+    ToggleExpandedView(*this, DnBExpandedForm, DnBViewOpenFlags());
     DelayModeCtrlValueChange(DelayModeCtrl);
 }
 

@@ -287,25 +287,7 @@ void TChannelExternalForm::PresetsButtonChange(TObject*) {
 }
 
 void TChannelExternalForm::DisplayExpandedForm() {
-    bool& open = OSCViewOpenFlags()[nWS % ChannelFormScreens];
-    if (OSCExpandedForm) {
-        OSCExpandedForm->Close();
-    } else {
-        auto* view = CreateForm<TOSCExpandedForm>(Owner());
-        OSCExpandedForm = view;
-        view->SetVarPointer(&OSCExpandedForm);
-        view->SetParent(Parent());
-        view->nWS = nWS;
-        view->SetBounds(Left(), Top() - view->Height(), view->Width(), view->Height());
-        // Closed on its own (not with the panel), the view is no longer wanted on the screen.
-        view->OnClose = [view, prior = view->OnClose, panel = AliveToken(), this](TObject* S, TCloseAction& A) {
-            if (prior) prior(S, A);
-            if (!panel.expired() && !Closing) OSCViewOpenFlags()[view->nWS % ChannelFormScreens] = false;
-        };
-        view->SetChannel(Channel);
-        view->Show();
-    }
-    open = OSCExpandedForm != nullptr;
+    ToggleExpandedView(*this, OSCExpandedForm, OSCViewOpenFlags());
 }
 
 // ---- Touch ----

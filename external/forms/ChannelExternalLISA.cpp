@@ -225,25 +225,7 @@ void TChannelExternalLISAForm::SetChannel(tChannel* aChannel) {
 }
 
 void TChannelExternalLISAForm::DisplayExpandedForm() {
-    bool& open = LISAExpandedOpenFlags()[nWS % ChannelFormScreens];
-    if (LISAExpandedForm) {
-        LISAExpandedForm->Close();
-    } else {
-        auto* view = CreateForm<TLISAExpandedForm>(Owner());
-        LISAExpandedForm = view;
-        view->SetVarPointer(&LISAExpandedForm);
-        view->SetParent(Parent());
-        view->nWS = nWS;
-        view->SetBounds(Left(), Top() - view->Height(), view->Width(), view->Height());
-        // Closed on its own (not with the panel), the view is no longer wanted on the screen.
-        view->OnClose = [view, prior = view->OnClose, panel = AliveToken(), this](TObject* S, TCloseAction& A) {
-            if (prior) prior(S, A);
-            if (!panel.expired() && !Closing) LISAExpandedOpenFlags()[view->nWS % ChannelFormScreens] = false;
-        };
-        view->SetChannel(Channel);
-        view->Show();
-    }
-    open = LISAExpandedForm != nullptr;
+    ToggleExpandedView(*this, LISAExpandedForm, LISAExpandedOpenFlags());
 }
 
 void TChannelExternalLISAForm::FormClose(TObject* Sender, TCloseAction& Action) {
