@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/widgets/Forms.h"
 
@@ -12,10 +13,14 @@ namespace zx {
 
 class tChannelSection;
 class tIndicator32;
+class tPXLabel32;
 
 // The control's touch rectangle: its bounds grown by Side at the left and right and by UpDown
 // above and below.
 void GrowTouchRect(tIndicator32& Control, int32_t Side, int32_t UpDown);
+// A caption of a panel: silver 7-point text centred on no background, taking no touch.
+tPXLabel32* PanelText(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
+                      int32_t Width, int32_t Height = 12);
 // The channel section of a surface; null without a surface.
 tChannelSection* SurfaceChannelSection(int32_t Surface);
 

@@ -40,20 +40,8 @@ constexpr int32_t DPScreenWidth = 1536, DPScreenBottom = 2048;
 
 [[maybe_unused]] const bool DPResetRegistered = RegisterUnitReset("ChannelExternalDnB", [] { DnBViewOpenFlags() = {}; });
 
-tPXLabel32* DPText(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
-                   int32_t Width, int32_t Height = 12) {
-    auto* l = MakeControl<tPXLabel32>(Form, Name, Caption, Left, Top, Width, Height);
-    l->SetColor(clNone);
-    l->SetBorderSize(0);
-    l->Font().SetColor(clSilver);
-    l->Font().SetSize(7);
-    l->SetAlignment(taCenter);
-    l->TouchRect = {};
-    return l;
-}
-
 tPXLabel32* DPReadout(TForm* Form, const std::string& Name, int32_t Left, int32_t Top, int32_t Width, uint32_t Parameter) {
-    tPXLabel32* l = DPText(Form, Name, "", Left, Top, Width, 16);
+    tPXLabel32* l = PanelText(Form, Name, "", Left, Top, Width, 16);
     l->SetColor(DPReadoutFace);
     l->Font().SetColor(clWhite);
     l->Font().SetSize(8);
@@ -157,15 +145,15 @@ TChannelExternalDnBForm::TChannelExternalDnBForm(TComponent* AOwner) : TChannelF
     int32_t left = 150;
     for (const tKnobRow& r : knobs) {
         const std::string title = r.Title;
-        DPText(this, title + "Label", title, left - 10, 16, 60);
+        PanelText(this, title + "Label", title, left - 10, 16, 60);
         this->*r.Knob = DPKnob(this, r.KnobName, left, r.Parameter);
         tPXLabel32* readout = DPReadout(this, r.ReadoutName, left - 6, 78, 52, r.Parameter);
         readout->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
         this->*r.Readout = readout;
-        DPText(this, title + "BelowLabel", r.Below, left - 10, 96, 60);
+        PanelText(this, title + "BelowLabel", r.Below, left - 10, 96, 60);
         left += 65;
     }
-    DPText(this, "EnSpaceUnitLabel", "dB", 400, 80, 16);
+    PanelText(this, "EnSpaceUnitLabel", "dB", 400, 80, 16);
     // The x knob draws on the pad's response.
     xPosKnob->SetCurveType(cv_Custom);
     yPosKnob->OnValueChange = [this](TObject* S) { yPosKnobValueChange(S); };
@@ -193,12 +181,12 @@ TChannelExternalDnBForm::TChannelExternalDnBForm(TComponent* AOwner) : TChannelF
         this->*m.Key = b;
         top += 26;
     }
-    DPText(this, "DelayLabel", "Delay", 478, 36, 40);
-    DPText(this, "ModeLabel", "mode", 478, 48, 40);
+    PanelText(this, "DelayLabel", "Delay", 478, 36, 40);
+    PanelText(this, "ModeLabel", "mode", 478, 48, 40);
 
-    DPText(this, "ObjectLabel", "Object:", 528, 32, 48);
+    PanelText(this, "ObjectLabel", "Object:", 528, 32, 48);
     ObjectNumberReadout = DPReadout(this, "ObjectNumberReadout", 578, 30, 50, DPParObject);
-    DPText(this, "AreaLabel", "Area:", 528, 56, 48);
+    PanelText(this, "AreaLabel", "Area:", 528, 56, 48);
     MappingAreaReadout = DPReadout(this, "MappingAreaReadout", 578, 54, 50, DPParMapping);
     for (tPXLabel32* l : {ObjectNumberReadout, MappingAreaReadout})
         l->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };

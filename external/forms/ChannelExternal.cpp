@@ -42,18 +42,6 @@ constexpr int32_t EcRow = 1, EcColumnLeft = 150, EcColumnPitch = 64;
 uint32_t RotaryHeader(size_t i) { return ExternalHeader(EcParRotaryA + 2 * static_cast<uint32_t>(i)); }
 uint32_t ButtonHeader(size_t i) { return RotaryHeader(i) + 1; }
 
-tPXLabel32* EcText(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
-                   int32_t Width, int32_t Height = 12) {
-    auto* l = MakeControl<tPXLabel32>(Form, Name, Caption, Left, Top, Width, Height);
-    l->SetColor(clNone);
-    l->SetBorderSize(0);
-    l->Font().SetColor(clSilver);
-    l->Font().SetSize(7);
-    l->SetAlignment(taCenter);
-    l->TouchRect = {};
-    return l;
-}
-
 tPXButton32* EcKey(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
                    int32_t Width, TColor Active) {
     tPXButton32* b = MakeButton(Form, Name, Caption, Left, Top, Width, 20, true);
@@ -94,10 +82,10 @@ TChannelExternalForm::TChannelExternalForm(TComponent* AOwner) : TChannelForm(AO
     BackgroundImage->SetColor(EcBackground);
     BackgroundImage->SetBorderSize(0);
     BackgroundImage->TouchRect = {};
-    TitleLabel = EcText(this, "TitleLabel", "External Control", EcColumnLeft, 4, 160, 14);
+    TitleLabel = PanelText(this, "TitleLabel", "External Control", EcColumnLeft, 4, 160, 14);
     TitleLabel->Font().SetColor(clWhite);
     TitleLabel->SetAlignment(taLeftJustify);
-    ExternalChannelLabel = EcText(this, "ExternalChannelLabel", "", 10, 4, 120, 16);
+    ExternalChannelLabel = PanelText(this, "ExternalChannelLabel", "", 10, 4, 120, 16);
     ExternalChannelLabel->SetColor(EcReadoutFace);
     ExternalChannelLabel->Font().SetColor(clWhite);
     ExternalChannelLabel->MessageHeader = EcParName | 1u << 8;
@@ -108,8 +96,8 @@ TChannelExternalForm::TChannelExternalForm(TComponent* AOwner) : TChannelForm(AO
     for (size_t i = 0; i < Controls; ++i) {
         const std::string L(1, static_cast<char>('A' + i));
         const int32_t left = EcColumnLeft + static_cast<int32_t>(i) * EcColumnPitch;
-        LetterLabels[i] = EcText(this, "Ext" + L + "Letter", L, left, 22, 56);
-        KnobLabels[i] = EcText(this, "Ext" + L + "Label", "", left, 34, 56);
+        LetterLabels[i] = PanelText(this, "Ext" + L + "Letter", L, left, 22, 56);
+        KnobLabels[i] = PanelText(this, "Ext" + L + "Label", "", left, 34, 56);
         tRotary32* k = MakeControl<tRotary32>(this, "Ext" + L + "Knob", "", left + 8, 48, 40, 40);
         k->MessageHeader = RotaryHeader(i);
         k->SetCurveType(cv_Lin);
@@ -124,13 +112,13 @@ TChannelExternalForm::TChannelExternalForm(TComponent* AOwner) : TChannelForm(AO
         k->TouchRect = k->BoundsRect();
         k->OnChange = [this](TObject* S) { ControllerChange(S); };
         Knobs[i] = k;
-        tPXLabel32* r = EcText(this, "Ext" + L + "Readout", "", left + 2, 92, 38, 14);
+        tPXLabel32* r = PanelText(this, "Ext" + L + "Readout", "", left + 2, 92, 38, 14);
         r->SetColor(EcReadoutFace);
         r->Font().SetColor(clWhite);
         r->MessageHeader = RotaryHeader(i);
         r->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
         Readouts[i] = r;
-        UnitLabels[i] = EcText(this, "Ext" + L + "Unit", "%", left + 40, 93, 14);
+        UnitLabels[i] = PanelText(this, "Ext" + L + "Unit", "%", left + 40, 93, 14);
         tPXButton32* b = EcKey(this, "Ext" + L + "Button", "", left + 4, 112, 48, EcKeyActive);
         b->MessageHeader = ButtonHeader(i);
         b->OnChange = [this](TObject* S) { ControllerChange(S); };
@@ -138,7 +126,7 @@ TChannelExternalForm::TChannelExternalForm(TComponent* AOwner) : TChannelForm(AO
     }
     Knobs[1]->OnValueChange = [this](TObject* S) { ExtBKnobValueChange(S); };
 
-    EcText(this, "ExternalChannelNumberTitle", "External channel number:", 330, 4, 130, 14);
+    PanelText(this, "ExternalChannelNumberTitle", "External channel number:", 330, 4, 130, 14);
     ExternalChannelNumberLabel = MakeControl<tPXLabel32>(this, "ExternalChannelNumberLabel", "", 462, 3, 40, 16);
     ExternalChannelNumberLabel->SetColor(EcReadoutFace);
     ExternalChannelNumberLabel->Font().SetColor(clWhite);

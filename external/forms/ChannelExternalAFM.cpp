@@ -30,20 +30,8 @@ constexpr TColor AVModeActive = 0x000000FF, AVModeIdle = 0x00DCF5F5, AVOnColour 
 constexpr uint32_t AVParName = 255, AVParExternalSafe = 250, AVModFader = 12, AVModInput = 1;
 constexpr int32_t AVScreenWidth = 1536, AVScreenBottom = 2048;
 
-tPXLabel32* AVText(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
-                   int32_t Width, int32_t Height = 12) {
-    auto* l = MakeControl<tPXLabel32>(Form, Name, Caption, Left, Top, Width, Height);
-    l->SetColor(clNone);
-    l->SetBorderSize(0);
-    l->Font().SetColor(clSilver);
-    l->Font().SetSize(7);
-    l->SetAlignment(taCenter);
-    l->TouchRect = {};
-    return l;
-}
-
 tPXLabel32* AVReadout(TForm* Form, const std::string& Name, int32_t Left, int32_t Top, int32_t Width, uint32_t Parameter) {
-    tPXLabel32* l = AVText(Form, Name, "", Left, Top, Width, 16);
+    tPXLabel32* l = PanelText(Form, Name, "", Left, Top, Width, 16);
     l->SetColor(AVReadoutFace);
     l->Font().SetColor(clWhite);
     l->Font().SetSize(8);
@@ -136,7 +124,7 @@ TChannelExternalAFMForm::TChannelExternalAFMForm(TComponent* AOwner) : TChannelF
     };
     int32_t left = 130;
     for (const tKnobRow& r : knobs) {
-        tPXLabel32* title = AVText(this, std::string(r.KnobName) + "Label", r.Title, left - 10, 30, 60);
+        tPXLabel32* title = PanelText(this, std::string(r.KnobName) + "Label", r.Title, left - 10, 30, 60);
         if (r.Parameter == afm::PanX) XLabel = title;
         if (r.Parameter == afm::DistanceY) YLabel = title;
         auto* k = AVControl<tRotary32>(this, r.KnobName, left, 44, 40, 40, r.Parameter);
@@ -159,8 +147,8 @@ TChannelExternalAFMForm::TChannelExternalAFMForm(TComponent* AOwner) : TChannelF
 
     CenterX = AVKey(this, "CenterX", "", 124, 108, 52, false);
     CenterY = AVKey(this, "CenterY", "", 190, 108, 52, false);
-    CenterXLabel = AVText(this, "CenterXLabel", "Center X", 124, 112, 52);
-    CenterYLabel = AVText(this, "CenterYLabel", "Center Y", 190, 112, 52);
+    CenterXLabel = PanelText(this, "CenterXLabel", "Center X", 124, 112, 52);
+    CenterYLabel = PanelText(this, "CenterYLabel", "Center Y", 190, 112, 52);
     CenterX->OnChange = [this](TObject* S) { CenterXChange(S); };
     CenterY->OnChange = [this](TObject* S) { CenterYChange(S); };
     SubMute = AVKey(this, "SubMute", "On", 322, 108, 40, true, afm::LayerOn);
@@ -187,7 +175,7 @@ TChannelExternalAFMForm::TChannelExternalAFMForm(TComponent* AOwner) : TChannelF
     for (const tModeLabel& m : {tModeLabel{&TChannelExternalAFMForm::DelayModeMinLabel, "DelayModeMinLabel", "MIN", 38},
                                 tModeLabel{&TChannelExternalAFMForm::DelayModeFullLabel, "DelayModeFullLabel", "FULL", 60},
                                 tModeLabel{&TChannelExternalAFMForm::DelayModeOffLabel, "DelayModeOffLabel", "NONE", 85}}) {
-        tPXLabel32* l = AVText(this, m.Name, m.Caption, 480, m.Top, 40, 16);
+        tPXLabel32* l = PanelText(this, m.Name, m.Caption, 480, m.Top, 40, 16);
         l->SetColor(AVModeIdle);
         l->Font().SetColor(clBlack);
         // A touch area of its own, so that the form hands the label its touches.
@@ -199,10 +187,10 @@ TChannelExternalAFMForm::TChannelExternalAFMForm(TComponent* AOwner) : TChannelF
     KneeIndicator->SetColor(AVModeActive);
     KneeIndicator->TouchRect = {};
 
-    AVText(this, "ObjectLabel", "Object:", 540, 34, 48);
+    PanelText(this, "ObjectLabel", "Object:", 540, 34, 48);
     ObjectNumberReadout = AVReadout(this, "ObjectNumberReadout", 590, 32, 60, afm::ObjectNumber);
     ObjectNumberReadout->SetCaption("NONE");
-    AVText(this, "SpaceLabel", "Space:", 540, 58, 48);
+    PanelText(this, "SpaceLabel", "Space:", 540, 58, 48);
     MappingAreaReadout = AVReadout(this, "MappingAreaReadout", 590, 56, 60, afm::Mapping);
     MappingAreaReadout->SetCaption("NONE");
     SpaceCtrl = AVControl<tHSlider32>(this, "SpaceCtrl", 800, 24, 40, 9, afm::Mapping);

@@ -34,18 +34,6 @@ constexpr int32_t LPScreenWidth = 1536, LPScreenBottom = 2048, LPGroupsRight = 1
 
 constexpr uint32_t LPHeader(uint32_t Parameter) { return Parameter | LPModExternal << 8; }
 
-tPXLabel32* LPText(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
-                   int32_t Width, int32_t Height = 12) {
-    auto* l = MakeControl<tPXLabel32>(Form, Name, Caption, Left, Top, Width, Height);
-    l->SetColor(clNone);
-    l->SetBorderSize(0);
-    l->Font().SetColor(clSilver);
-    l->Font().SetSize(7);
-    l->SetAlignment(taCenter);
-    l->TouchRect = {};
-    return l;
-}
-
 tPXButton32* LPKey(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
                    int32_t Width) {
     tPXButton32* b = MakeButton(Form, Name, Caption, Left, Top, Width, 22, true);
@@ -87,7 +75,7 @@ TChannelExternalLISAForm::TChannelExternalLISAForm(TComponent* AOwner) : TChanne
     BackgroundImage->SetBorderSize(0);
     BackgroundImage->TouchRect = {};
 
-    LISAChannelLabel = LPText(this, "LISAChannelLabel", "", 10, 6, 120, 18);
+    LISAChannelLabel = PanelText(this, "LISAChannelLabel", "", 10, 6, 120, 18);
     LISAChannelLabel->SetColor(LPReadoutFace);
     LISAChannelLabel->Font().SetColor(clWhite);
     LISAChannelLabel->MessageHeader = LPParName | 1u << 8;
@@ -117,7 +105,7 @@ TChannelExternalLISAForm::TChannelExternalLISAForm(TComponent* AOwner) : TChanne
     for (size_t i = 0; i < 5; ++i) {
         const auto& k = knobs[i];
         const std::string name = k.Name;
-        LPText(this, name + "Label", k.Caption, left - 10, 16, 60);
+        PanelText(this, name + "Label", k.Caption, left - 10, 16, 60);
         auto* knob = MakeControl<tRotary32>(this, name, "", left, 32, 40, 40);
         knob->MessageHeader = LPHeader(k.Parameter);
         knob->SetCurveMin(0);
@@ -132,13 +120,13 @@ TChannelExternalLISAForm::TChannelExternalLISAForm(TComponent* AOwner) : TChanne
         knob->TouchRect = knob->BoundsRect();
         knob->OnChange = [this](TObject* S) { ControllerChange(S); };
         this->*k.Knob = knob;
-        tPXLabel32* readout = LPText(this, name + "Readout", "0", left - 6, 78, 52, 16);
+        tPXLabel32* readout = PanelText(this, name + "Readout", "0", left - 6, 78, 52, 16);
         readout->SetColor(LPReadoutFace);
         readout->Font().SetColor(clWhite);
         readout->MessageHeader = LPHeader(k.Parameter);
         readout->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
         Readouts[i] = readout;
-        LPText(this, name + "UnitLabel", k.Unit, left - 10, 96, 60);
+        PanelText(this, name + "UnitLabel", k.Unit, left - 10, 96, 60);
         left += 65;
     }
     DistanceKnob->OnValueChange = [this](TObject* S) { DistanceKnobValueChange(S); };
@@ -411,7 +399,7 @@ TChannelExternalLISAGroupForm::TChannelExternalLISAGroupForm(TComponent* AOwner)
     SetTitle("Group Control");
     // The knobs move the group, not the channel: each is relative and sends its offset.
     PanSpreadKnob = MakeControl<tRotary32>(this, "PanSpreadKnob", "", 110 + 5 * 65, 32, 40, 40);
-    LPText(this, "PanSpreadKnobLabel", "pan spread", 110 + 5 * 65 - 10, 16, 60);
+    PanelText(this, "PanSpreadKnobLabel", "pan spread", 110 + 5 * 65 - 10, 16, 60);
     std::array<tRotary32*, 6> knobs{PanKnob, WidthKnob, DistanceKnob, ElevationKnob, SubLevelKnob, PanSpreadKnob};
     const uint16_t subs[] = {lisaGroupPan, lisaGroupWidth, lisaGroupDistance, lisaGroupElevation, lisaGroupSubLevel,
                              lisaGroupSpread};
@@ -566,8 +554,8 @@ TChannelExternalLISAstereoForm::TChannelExternalLISAstereoForm(TComponent* AOwne
     SetName("ChannelExternalLISAstereoForm");
     SetClientHeight(StereoClientHeight);
     BackgroundImage->SetBounds(0, 0, DesignedClientWidth, StereoClientHeight);
-    LPText(this, "LeftLabel", "L", 96, 46, 12);
-    LPText(this, "RightLabel", "R", 96, LPRightTop + 14, 12);
+    PanelText(this, "LeftLabel", "L", 96, 46, 12);
+    PanelText(this, "RightLabel", "R", 96, LPRightTop + 14, 12);
     const struct {
         tRotary32* TChannelExternalLISAstereoForm::*Knob;
         const char* Name;
@@ -601,7 +589,7 @@ TChannelExternalLISAstereoForm::TChannelExternalLISAstereoForm(TComponent* AOwne
             else if (k == SubLevelRKnob) LISAJoystick->SetRightSubLevel(k->Value());
         };
         this->*knobs[i].Knob = knob;
-        tPXLabel32* readout = LPText(this, name + "Readout", "0", left - 6, LPRightTop + 46, 52, 16);
+        tPXLabel32* readout = PanelText(this, name + "Readout", "0", left - 6, LPRightTop + 46, 52, 16);
         readout->SetColor(LPReadoutFace);
         readout->Font().SetColor(clWhite);
         readout->MessageHeader = LPHeader(knobs[i].Parameter);
@@ -610,8 +598,8 @@ TChannelExternalLISAstereoForm::TChannelExternalLISAstereoForm(TComponent* AOwne
         left += 65;
     }
     PanSpreadKnob = MakeControl<tRotary32>(this, "PanSpreadKnob", "", 30, LPRightTop, 40, 40);
-    LPText(this, "PanSpreadLabel", "pan", 20, LPRightTop + 42, 60);
-    LPText(this, "PanSpreadLabel2", "spread", 20, LPRightTop + 54, 60);
+    PanelText(this, "PanSpreadLabel", "pan", 20, LPRightTop + 42, 60);
+    PanelText(this, "PanSpreadLabel2", "spread", 20, LPRightTop + 54, 60);
     PanSpreadKnob->SetRelative(true);
     PanSpreadKnob->SetResponseCurve(LPSpreadSeed);
     PanSpreadKnob->ResetToCentre();
