@@ -22,6 +22,16 @@
 namespace zx {
 
 // The ports list ("Console" page) with the average surface temperature.
+// The grids' colours, shared with the surfaces grid: the header row's gradient (top, bottom)
+// and the cells' fill; their texts are white.
+inline constexpr TColor DiagGridGradientStart = 0x404040, DiagGridGradientEnd = 0x141414, DiagGridColour = 0x202020;
+// A cell of a diagnostics grid: the header row in the gradient with bold text, the other rows
+// in the grid colour with their text in TextColour.
+void DrawDiagnosticsGridCell(TStringGrid& Grid, int32_t ACol, int32_t ARow, const TRect& Rect, TColor TextColour);
+// Column and row sizes at the screen density; the scroller stays beside the grid and covers
+// its rows.
+void RefitDiagnosticsGrid(TStringGrid& Grid, tVScroller32& Scroller);
+
 class tDiagnosticsPortsList {
 public:
     tDiagnosticsPortsList(TComponent* Owner, TWinControl& Sheet, int32_t Left, int32_t Top);
@@ -37,9 +47,15 @@ public:
     tDiagnosticsIOPage(TComponent* Owner, TWinControl& Sheet);
     TStringGrid* IOGrid = nullptr;
     tVScroller32* IOScroller = nullptr;
+    // "input cards", "output cards", "PSU A" and "PSU B" over their columns.
+    std::array<tPXLabel32*, 4> HeaderLabels{};
     void FillIOGrid();
     void IOScrollerChange(TObject* Sender);
     void IOGridTopLeftChanged(TObject* Sender);
+    // Each header label over the shown part of its columns, just above the grid; hidden while
+    // none of them shows.
+    void LayoutHeaderLabels();
+    void Rescale();
 };
 
 // The devices of Optocore loops 1 and 2 ("Optocore" page), each grid with its touch scroller.
@@ -54,6 +70,7 @@ public:
     void FillOptocoreGrid(int32_t Loop);
     void OptoAScrollerChange(TObject* Sender);
     void OptoBScrollerChange(TObject* Sender);
+    void Rescale();
 };
 
 // The surfaces and VIDOD status grid and the connection log ("Surfaces" page). While it exists
@@ -71,7 +88,7 @@ public:
     TMemo* ConnectionLogMemo = nullptr;
     tSurfaceGridCells Cells;
     // The header row's gradient (top, bottom) and the cells' fill.
-    TColor GradientStart = 0x404040, GradientEnd = 0x141414, GridColour = 0x202020;
+    TColor GradientStart = DiagGridGradientStart, GradientEnd = DiagGridGradientEnd, GridColour = DiagGridColour;
 
     void FillSurfacesGrid(uint32_t QuarterFrame);
     void SurfaceStatusGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect,
