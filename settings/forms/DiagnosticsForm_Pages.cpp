@@ -260,6 +260,11 @@ void TDiagnosticsForm::BuildEnginePage() {
         AddReadout(AuroraPanel, "Aurora" + std::to_string(n), "", 4 + 36 * n, 4, 34)->SetCaption(links[n]);
     for (int32_t n = 0; n < 8; ++n) AddReadout(AuroraPanel, "AuroraLink" + std::to_string(n), "", 4 + 36 * n, 26, 34);
     AddRunningWheel(s, "AudioWheel", 240, 290);
+    // Extended diagnostics only: a double click stores 254 as that FPGA's temperature.
+    for (int32_t n = 1; n <= 5; ++n)
+        Label("FPGATemp" + std::to_string(n))->OnDblClick = [n](TObject*) {
+            if (DiagnosticsConsole().ExtendedDiagnostics) EngineReceiveState().Temperatures[size_t(n)] = 254;
+        };
 }
 
 void TDiagnosticsForm::ShowForConsole() {

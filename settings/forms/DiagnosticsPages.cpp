@@ -10,6 +10,7 @@
 #include "links/EngineReceive.h"
 #include "links/IODeviceManagers.h"
 #include "links/Metering.h"
+#include "modules/ModuleTypes.h"
 #include "platform/Exceptions.h"
 #include "platform/SysTime.h"
 #include "surfaces/SurfaceMessenger.h"
@@ -506,6 +507,12 @@ tDiagnosticsLoggingPage::tDiagnosticsLoggingPage(TComponent* Owner, TWinControl&
     RemoteDevicesButton = PageButton(Owner, Sheet, "Remote Devices", 404, 8, 126, true,
                                      [this](TObject* s) { RemoteDevicesButtonChange(s); });
     RemoteDevicesButton->SetValue(IODeviceManager().LogMessages ? 1 : 0);
+    ExportControllersButton = PageButton(Owner, Sheet, "Export Audio_Controllers", 404, 336, 126, false,
+                                         [this](TObject* s) { ExportControllersButtonChange(s); });
+    ExportControllersButton->SetVisible(DiagnosticsConsole().ControllerExport);
+    MorseDiagsButton = PageButton(Owner, Sheet, "Morse Diags", 404, 424, 126, true,
+                                  [this](TObject* s) { MorseDiagsButtonChange(s); });
+    MorseDiagsButton->SetVisible(false);
     // A filter that is set shows in the header edits.
     const tEngineHeader& watch = EngineMessageState().EngineLogWatch;
     if (watch.ID32() != 0) LogHeaderEdit1->SetText(FilterWordText(watch.ID32()));
@@ -584,6 +591,25 @@ void tDiagnosticsLoggingPage::SendCommandsButtonChange(TObject* Sender) {
 void tDiagnosticsLoggingPage::RemoteDevicesButtonChange(TObject* Sender) {
     (void)Sender;
     IODeviceManager().LogMessages = RemoteDevicesButton->Value() != 0;
+}
+
+void tDiagnosticsLoggingPage::ExportControllersButtonChange(TObject* Sender) {
+    (void)Sender;
+    if (ExportControllersButton->Value() == 0) return;
+    ExportControllersButton->SetValue(0);
+    ExportChannelTypeDefinitions();
+}
+
+void tDiagnosticsLoggingPage::MorseDiagsButtonChange(TObject* Sender) {
+    (void)Sender;
+    MorseDiags = MorseDiagsButton->Value() != 0;
+    tEngineHeader header{};
+    InitEngineHeader(32, header);
+    SendEngineMessage(header, MorseDiags ? 1 : 0);
+    if (MorseDiags) {
+        InitEngineHeader(31, header);
+        SendEngineMessage(header, 0);
+    }
 }
 
 } // namespace zx

@@ -147,6 +147,11 @@ public:
     tPXButton32* SendCommandsButton = nullptr;
     TMemo* CommandsMemo = nullptr;
     tPXButton32* RemoteDevicesButton = nullptr;
+    // Shown only with the program's controller-export switch, which is off.
+    tPXButton32* ExportControllersButton = nullptr;
+    // Hidden: nothing shows it.
+    tPXButton32* MorseDiagsButton = nullptr;
+    bool MorseDiags = false;
 
     tPXButton32* ButtonOf(uint16_t SubID) const;
     void UpdateButtons();
@@ -161,6 +166,8 @@ public:
     void ListSurfaceObjectsButtonChange(TObject* Sender);
     void SendCommandsButtonChange(TObject* Sender);
     void RemoteDevicesButtonChange(TObject* Sender);
+    void ExportControllersButtonChange(TObject* Sender);
+    void MorseDiagsButtonChange(TObject* Sender);
 };
 
 } // namespace zx

@@ -15,7 +15,10 @@
 #include "foundation/Globals.h"
 #include "foundation/SessionCalls.h"
 #include "foundation/SocketMap.h"
+#include "foundation/EngineServices.h"
+#include "foundation/Upward.h"
 #include "links/EngineMessages.h"
+#include "links/EngineReceive.h"
 #include "links/ServiceLinkCalls.h"
 #include "platform/SysTime.h"
 #include "platform/Timers.h"
@@ -478,6 +481,78 @@ TEST_F(DiagnosticsPanelPages, APressOnTheCommandsMemoGivesItTheKeyboard) {
     EXPECT_TRUE(page.CommandsMemo->Focused());
     SimulateTouch(f, TTouchAction::Up, memo.X, memo.Y);
     Application().ProcessMessages();
+}
+
+
+// A double click on an FPGA's temperature readout stores 254 as its temperature, with the
+// extended diagnostics only.
+TEST_F(DiagnosticsPanelPages, ADoubleClickOnAnFPGATemperatureStores254WithTheExtendedDiagnostics) {
+    for (const bool extended : {true, false}) {
+        DiagnosticsConsole().ExtendedDiagnostics = extended;
+        EngineReceiveState().Temperatures = {0, 40, 41, 42, 43, 44};
+        TDiagnosticsForm& f = Open();
+        ShowPage(f, f.AudioSheet);
+        const TControl& readout = *f.Label("FPGATemp2");
+        SimulateMouse(*f.AudioSheet, TMouseAction::DoubleClick, mbLeft, readout.Left() + readout.Width() / 2,
+                      readout.Top() + readout.Height() / 2);
+        Application().ProcessMessages();
+        EXPECT_EQ(EngineReceiveState().Temperatures, (std::array<int32_t, 6>{0, 40, extended ? 254 : 41, 42, 43, 44}))
+            << extended;
+        DiagnosticsPanelCommand(0, 0, false);
+        Application().ProcessMessages();
+    }
+}
+
+// "Export Audio_Controllers" shows only with the controller-export switch; a touch exports the
+// channel type definitions and the button goes back.
+TEST_F(DiagnosticsPanelPages, TheControllerExportShowsWithItsSwitchAndExportsByTouch) {
+    {
+        TDiagnosticsForm& f = Open();
+        EXPECT_FALSE(Unit(f).Logging->ExportControllersButton->Visible());
+        EXPECT_FALSE(Unit(f).Logging->MorseDiagsButton->Visible());
+        DiagnosticsPanelCommand(0, 0, false);
+        Application().ProcessMessages();
+    }
+    const std::filesystem::path folder = std::filesystem::path(Folder) / "export";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    DiagnosticsConsole().ControllerExport = true;
+    TDiagnosticsForm& f = Open();
+    ShowPage(f, f.LoggingSheet);
+    tPXButton32& button = *Unit(f).Logging->ExportControllersButton;
+    ASSERT_TRUE(button.Visible());
+    testsupport::tMessageLines said;
+    Tap(f, button);
+    std::filesystem::current_path(old);
+    EXPECT_EQ(button.Value(), 0);
+    ASSERT_FALSE(said.Lines.empty());
+    EXPECT_EQ(said.Lines.back(), "Exported 18 channel type definitions");
+}
+
+// The hidden "Morse Diags" switch sends engine message 32 with its state, and message 31 with
+// 0 after it when it is switched on.
+TEST_F(DiagnosticsPanelPages, TheMorseSwitchSendsItsStateAndTheStartMessage) {
+    struct tRecording : tEngineServices {
+        std::vector<std::pair<uint16_t, uint32_t>> Sent;
+        void SendMessage(const tEngineHeader& H, uint32_t V) override { Sent.emplace_back(H.IDlo(), V); }
+        void SendMessage8(const tEngineHeader&, const std::array<uint8_t, 8>&) override {}
+        void SendData(const tEngineHeader&, std::span<const uint8_t>) override {}
+        void AddMeter(tController&) override {}
+        void RemoveMeter(tController&) override {}
+        void NetSendNullPoint(tRTControl&) override {}
+        void NetSendRTControlValue(tRTControl&, uint8_t) override {}
+    } engine;
+    TDiagnosticsForm& f = Open();
+    tDiagnosticsLoggingPage& page = *Unit(f).Logging;
+    tUpwardOverride<tEngineServices> swap(&engine);
+    page.MorseDiagsButton->SetValue(1);
+    page.MorseDiagsButtonChange(page.MorseDiagsButton);
+    EXPECT_TRUE(page.MorseDiags);
+    page.MorseDiagsButton->SetValue(0);
+    page.MorseDiagsButtonChange(page.MorseDiagsButton);
+    EXPECT_FALSE(page.MorseDiags);
+    EXPECT_EQ(engine.Sent, (std::vector<std::pair<uint16_t, uint32_t>>{{32, 1}, {31, 0}, {32, 0}}));
 }
 
 } // namespace
