@@ -513,6 +513,19 @@ tDiagnosticsLoggingPage::tDiagnosticsLoggingPage(TComponent* Owner, TWinControl&
     MorseDiagsButton = PageButton(Owner, Sheet, "Morse Diags", 404, 424, 126, true,
                                   [this](TObject* s) { MorseDiagsButtonChange(s); });
     MorseDiagsButton->SetVisible(false);
+    PageLabel(Owner, Sheet, "Send 0..255", 536, 336, 100, 20);
+    SendRotary = Make<tRotary32>(Owner);
+    SendRotary->SetParent(&Sheet);
+    SendRotary->SetBounds(536, 358, 40, 40);
+    SendRotary->OnChange = [this](TObject* s) { SendRotaryChange(s); };
+    SendValueLabel = PageLabel(Owner, Sheet, "", 580, 366, 56, 24);
+    PageLabel(Owner, Sheet, "with header", 536, 404, 100, 20);
+    SendHeaderEdit1 = Make<TEdit>(Owner);
+    SendHeaderEdit1->SetParent(&Sheet);
+    SendHeaderEdit1->SetBounds(536, 426, 100, 28);
+    SendHeaderEdit2 = Make<TEdit>(Owner);
+    SendHeaderEdit2->SetParent(&Sheet);
+    SendHeaderEdit2->SetBounds(536, 458, 100, 28);
     // A filter that is set shows in the header edits.
     const tEngineHeader& watch = EngineMessageState().EngineLogWatch;
     if (watch.ID32() != 0) LogHeaderEdit1->SetText(FilterWordText(watch.ID32()));
@@ -598,6 +611,18 @@ void tDiagnosticsLoggingPage::ExportControllersButtonChange(TObject* Sender) {
     if (ExportControllersButton->Value() == 0) return;
     ExportControllersButton->SetValue(0);
     ExportChannelTypeDefinitions();
+}
+
+void tDiagnosticsLoggingPage::SendRotaryChange(TObject* Sender) {
+    (void)Sender;
+    const uint32_t word1 = HexEditValue(SendHeaderEdit1->Text()), word2 = HexEditValue(SendHeaderEdit2->Text());
+    if (word1 == 0 && word2 == 0) return;
+    tEngineHeader header{};
+    header.SetID32(word1);
+    header.SetIDhi(word2);
+    const int32_t value = std::clamp(SendRotary->Value(), 0, 255);
+    SendEngineMessage(header, static_cast<uint32_t>(value));
+    SendValueLabel->SetCaption(std::to_string(value));
 }
 
 void tDiagnosticsLoggingPage::MorseDiagsButtonChange(TObject* Sender) {

@@ -18,6 +18,7 @@
 #include "settings/forms/DiagnosticsTraces.h"
 #include "ui/Indicators32.h"
 #include "ui/Scrollers32.h"
+#include "ui/Sliders32.h"
 
 namespace zx {
 
@@ -152,6 +153,12 @@ public:
     // Hidden: nothing shows it.
     tPXButton32* MorseDiagsButton = nullptr;
     bool MorseDiags = false;
+    // "Send 0..255": the rotary's value goes to the engine under the two header words typed
+    // "with header"; the readout shows the value sent.
+    tRotary32* SendRotary = nullptr;
+    TEdit* SendHeaderEdit1 = nullptr;
+    TEdit* SendHeaderEdit2 = nullptr;
+    tPXLabel32* SendValueLabel = nullptr;
 
     tPXButton32* ButtonOf(uint16_t SubID) const;
     void UpdateButtons();
@@ -168,6 +175,7 @@ public:
     void RemoteDevicesButtonChange(TObject* Sender);
     void ExportControllersButtonChange(TObject* Sender);
     void MorseDiagsButtonChange(TObject* Sender);
+    void SendRotaryChange(TObject* Sender);
 };
 
 } // namespace zx

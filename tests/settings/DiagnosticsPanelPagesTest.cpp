@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/CommandManager.h"
@@ -553,6 +554,47 @@ TEST_F(DiagnosticsPanelPages, TheMorseSwitchSendsItsStateAndTheStartMessage) {
     page.MorseDiagsButtonChange(page.MorseDiagsButton);
     EXPECT_FALSE(page.MorseDiags);
     EXPECT_EQ(engine.Sent, (std::vector<std::pair<uint16_t, uint32_t>>{{32, 1}, {31, 0}, {32, 0}}));
+}
+
+
+// Turned by touch, "Send 0..255" sends its value under the two header words typed "with
+// header" and shows it; with both words 0 (empty, or not hexadecimal) nothing goes.
+TEST_F(DiagnosticsPanelPages, TheSendRotarySendsItsValueUnderTheTypedHeaderWords) {
+    struct tRecording : tEngineServices {
+        std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> Sent;
+        void SendMessage(const tEngineHeader& H, uint32_t V) override { Sent.emplace_back(H.ID32(), H.IDhi(), V); }
+        void SendMessage8(const tEngineHeader&, const std::array<uint8_t, 8>&) override {}
+        void SendData(const tEngineHeader&, std::span<const uint8_t>) override {}
+        void AddMeter(tController&) override {}
+        void RemoveMeter(tController&) override {}
+        void NetSendNullPoint(tRTControl&) override {}
+        void NetSendRTControlValue(tRTControl&, uint8_t) override {}
+    } engine;
+    TDiagnosticsForm& f = Open();
+    ShowPage(f, f.LoggingSheet);
+    tDiagnosticsLoggingPage& page = *Unit(f).Logging;
+    tUpwardOverride<tEngineServices> swap(&engine);
+    const auto turn = [&](int32_t Up) {
+        const TPoint at = CentreIn(f, *page.SendRotary);
+        SimulateTouch(f, TTouchAction::Down, at.X, at.Y);
+        SimulateTouch(f, TTouchAction::Move, at.X, at.Y - Up);
+        SimulateTouch(f, TTouchAction::Up, at.X, at.Y - Up);
+        Application().ProcessMessages();
+    };
+    for (char c : std::string("nothing")) SendCharMessage(*page.SendHeaderEdit1, c);
+    turn(20);
+    ASSERT_GT(page.SendRotary->Value(), 0);
+    EXPECT_TRUE(engine.Sent.empty());
+    EXPECT_EQ(page.SendValueLabel->Caption(), "");
+
+    page.SendHeaderEdit1->SetText("");
+    for (char c : std::string("0x0c120005")) SendCharMessage(*page.SendHeaderEdit1, c);
+    for (char c : std::string("$30002")) SendCharMessage(*page.SendHeaderEdit2, c);
+    turn(30);
+    const int32_t value = page.SendRotary->Value();
+    ASSERT_FALSE(engine.Sent.empty());
+    EXPECT_EQ(engine.Sent.back(), std::make_tuple(0x0C120005u, 0x30002u, static_cast<uint32_t>(value)));
+    EXPECT_EQ(page.SendValueLabel->Caption(), std::to_string(value));
 }
 
 } // namespace
