@@ -151,8 +151,8 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void GetValues() override;
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
-    // The temperature log's quarter-frame tick and the console's background pass, for the
-    // page units.
+    // The quarter-frame tick (the page units', then the running wheel of the page shown and,
+    // on the "Console" page, the "timecode QF" readout) and the console's background pass.
     void QFProcess();
     void BackgroundProcess();
     // At a screen density other than 96 dots per inch: the panel scaled to it, and the page
