@@ -24,6 +24,8 @@ struct tDiagnosticsConsole {
     bool MatrixNode = false;
     // 0 until the engine reports; 1, 2, 3 or 5.
     uint8_t EngineHardwareKind = 0;
+    // The engine reports running; nothing in this program sets it.
+    bool EngineRunning = false;
     // Nothing in this program fills these.
     std::string ComputerManufacturer;
     std::string ConsoleIPAddress, ConsoleSubnetMask;

@@ -20,12 +20,14 @@
 #include "session/FileSaveThread.h"
 #include "session/forms/MainUnit.h"
 #include "settings/Diagnostics.h"
+#include "settings/DiagnosticsLogging.h"
 #include "surfaces/ScreenSwitching.h"
 #include "surfaces/forms/BridgeUnit.h"
 #include "ui/ConfirmForms.h"
 #include "ui/FormControls.h"
 #include "ui/Meters32.h"
 #include "ui/TouchFram.h"
+#include "ui/TouchServices.h"
 
 namespace zx {
 
@@ -399,6 +401,7 @@ void TDiagnosticsForm::FormCreate(TObject* Sender) {
     for (const auto& [name, maker] : DiagnosticsPageMakers().Makers)
         if (maker)
             if (auto page = maker(*this)) FPages.push_back(std::move(page));
+    Rescale();
     PageControl->SetActivePageIndex(FLastPage);
     PageControl->OnChange = [this](TObject* S) { PageControlChange(S); };
     if (ScreenSwitchState().SingleScreenMode) {
@@ -442,6 +445,30 @@ void TDiagnosticsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
 
 void TDiagnosticsForm::QFProcess() {
     for (const auto& page : FPages) page->QFProcess();
+    if (!FCreated) return;
+    TTabsheet* shown = PageControl->ActivePage();
+    if (shown == HardwareSheet) {
+        UpdateRunningWheel(*Indicator("HardwareWheel"), *Label("HardwareWheelLabel"));
+        Label("TimecodeQFLabel")->SetCaption(std::to_string(QuarterFrameCounter()));
+    } else if (shown == AudioSheet) {
+        UpdateRunningWheel(*Indicator("AudioWheel"), *Label("AudioWheelLabel"));
+    }
+}
+
+void TDiagnosticsForm::UpdateRunningWheel(tIndicator32& Wheel, tPXLabel32& Label) {
+    Wheel.SetValue(NextRunningWheel(Wheel.Value(), DiagnosticsConsole().EngineRunning));
+    const char* text = RunningWheelText(Wheel.Value());
+    if (Label.Caption() != text) Label.SetCaption(text);
+}
+
+void TDiagnosticsForm::Rescale() {
+    const int32_t ppi = TouchServices().PixelsPerInch;
+    if (ppi == 96) return;
+    ScaleBy(ppi, 96);
+    // The sheets fill the page control below its tabs, whatever the scaling made of them.
+    const TRect sheets = PageControl->SheetRect();
+    for (TTabsheet* sheet : PageControl->Pages) sheet->SetBounds(sheets.Left, sheets.Top, sheets.Width(), sheets.Height());
+    for (const auto& page : FPages) page->Rescale();
 }
 
 void TDiagnosticsForm::BackgroundProcess() {

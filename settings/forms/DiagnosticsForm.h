@@ -91,6 +91,8 @@ public:
     virtual void TouchForm(uint8_t /*State*/, int32_t /*X*/, int32_t /*Y*/) {}
     virtual void QFProcess() {}
     virtual void BackgroundProcess() {}
+    // After the panel has been scaled to the screen density.
+    virtual void Rescale() {}
 };
 // Made once the panel's own controls exist (its sheets, with the pages already removed that
 // the console does not have).
@@ -149,10 +151,15 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void GetValues() override;
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
-    // The temperature log's quarter-frame tick and the console's background pass, for the
-    // page units.
+    // The quarter-frame tick (the page units', then the running wheel of the page shown and,
+    // on the "Console" page, the "timecode QF" readout) and the console's background pass.
     void QFProcess();
     void BackgroundProcess();
+    // At a screen density other than 96 dots per inch: the panel scaled to it, and the page
+    // units' grids refitted.
+    void Rescale();
+    // While the engine reports running the wheel steps through its eight glyphs; else it rests.
+    void UpdateRunningWheel(tIndicator32& Wheel, tPXLabel32& Label);
 
     void PageControlChange(TObject* Sender);
     // The generic command button, its command knowing it came from the panel.
@@ -179,6 +186,8 @@ public:
     void ShowTemperature(tVMeter32& Meter, int32_t Temperature, std::string& Positions);
     tIndicator32* AddIndicator(TWinControl* Sheet, const std::string& Name, const std::string& Caption, int32_t Left,
                                int32_t Top);
+    // A running wheel Name at rest, with its label Name + "Label" after it.
+    tIndicator32* AddRunningWheel(TWinControl* Sheet, const std::string& Name, int32_t Left, int32_t Top);
 
     // The page objects the page units made, in registration order.
     const std::vector<std::unique_ptr<tDiagnosticsPage>>& PageUnits() const { return FPages; }

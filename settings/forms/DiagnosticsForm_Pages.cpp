@@ -2,6 +2,7 @@
 // for this console, and their refresh.
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "foundation/BoardInterface.h"
 #include "foundation/ConsoleLimits.h"
@@ -23,6 +24,7 @@
 #include "links/Optocore.h"
 #include "modules/VantleModules.h"
 #include "settings/Diagnostics.h"
+#include "settings/DiagnosticsLogging.h"
 #include "settings/SystemStatus.h"
 #include "settings/forms/DiagnosticsForm.h"
 #include "surfaces/ScreenSwitching.h"
@@ -47,7 +49,40 @@ std::string AddressText(const std::array<uint8_t, 4>& A) {
     return std::to_string(A[0]) + "." + std::to_string(A[1]) + "." + std::to_string(A[2]) + "." + std::to_string(A[3]);
 }
 
+constexpr int32_t WheelSize = 18;
+
+// The running wheel's nine glyphs: at rest, then its lit spoke in each of eight positions.
+TGlyphStrip RunningWheelGlyphs() {
+    auto strip = std::make_shared<TBitmap32>(WheelSize * 9, WheelSize);
+    strip->FillRect(Bounds(0, 0, WheelSize * 9, WheelSize), Color32(0x282828u));
+    const float r = WheelSize / 2.0f - 1.5f;
+    for (int32_t g = 0; g < 9; ++g) {
+        const float cx = g * WheelSize + WheelSize / 2.0f, cy = WheelSize / 2.0f;
+        for (int32_t k = 0; k < 8; ++k) {
+            const float a = static_cast<float>(k) * 3.14159265f / 4.0f;
+            const bool lit = g != 0 && k == g - 1;
+            strip->LineAA(cx, cy, cx + r * std::sin(a), cy - r * std::cos(a), Color32(lit ? 0x0080FFu : 0x707070u),
+                          lit ? 2.0f : 1.0f);
+        }
+    }
+    return strip;
+}
+
 } // namespace
+
+tIndicator32* TDiagnosticsForm::AddRunningWheel(TWinControl* Sheet, const std::string& Name, int32_t Left,
+                                                int32_t Top) {
+    auto* w = zx::Make<tIndicator32>(this);
+    w->SetName(Name);
+    w->SetParent(Sheet);
+    w->SetBounds(Left, Top, WheelSize, WheelSize);
+    w->TouchRect = {};
+    w->SetGlyphShared(false);
+    w->SetGlyphs(RunningWheelGlyphs());
+    w->SetNumGlyphs(9);
+    AddReadout(Sheet, Name + "Label", "", Left + WheelSize + 4, Top, 70)->SetCaption(RunningWheelText(0));
+    return w;
+}
 
 std::string TemperatureColourPositions(int32_t Temperature, const std::string& Last) {
     const TColor c = UsageColour(Temperature);
@@ -172,6 +207,7 @@ void TDiagnosticsForm::BuildConsolePage() {
                     {"BoardTempLabel", "board temp", 4, 48}, {"CPU12VLabel", "12V", 200, 48},
                     {"FanSpeedLabel", "fan speed", 4, 70},   {"DCALabel", "DC A", 200, 70}};
     for (const auto& c : computer) AddReadout(PSUPanel, c.Name, c.Caption, c.Left, c.Top, 60);
+    AddRunningWheel(s, "HardwareWheel", 200, 208);
 }
 
 void TDiagnosticsForm::BuildEnginePage() {
@@ -223,6 +259,12 @@ void TDiagnosticsForm::BuildEnginePage() {
     for (int32_t n = 0; n < 8; ++n)
         AddReadout(AuroraPanel, "Aurora" + std::to_string(n), "", 4 + 36 * n, 4, 34)->SetCaption(links[n]);
     for (int32_t n = 0; n < 8; ++n) AddReadout(AuroraPanel, "AuroraLink" + std::to_string(n), "", 4 + 36 * n, 26, 34);
+    AddRunningWheel(s, "AudioWheel", 240, 290);
+    // Extended diagnostics only: a double click stores 254 as that FPGA's temperature.
+    for (int32_t n = 1; n <= 5; ++n)
+        Label("FPGATemp" + std::to_string(n))->OnDblClick = [n](TObject*) {
+            if (DiagnosticsConsole().ExtendedDiagnostics) EngineReceiveState().Temperatures[size_t(n)] = 254;
+        };
 }
 
 void TDiagnosticsForm::ShowForConsole() {
@@ -341,6 +383,7 @@ void TDiagnosticsForm::RefreshConsolePage() {
     const std::string rateText = std::to_string(std::lround(rate));
     Label("SampleRateLabel")->SetCaption(rateText);
     Label("EngineSampleRateLabel")->SetCaption(rateText);
+    Label("TimecodeQFLabel")->SetCaption(std::to_string(QuarterFrameCounter()));
     // The computer panel: CGOS first, else the board monitor.
     const tBoardInterface& b = BoardInterface();
     double v5 = 0, v12 = 0;

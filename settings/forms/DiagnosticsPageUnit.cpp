@@ -62,6 +62,19 @@ void tDiagnosticsPagesUnit::BackgroundProcess() {
     Queues->GetEngineQueueSizes();
 }
 
+void tDiagnosticsPagesUnit::Rescale() {
+    IO->Rescale();
+    if (Optocore) Optocore->Rescale();
+}
+
+void tDiagnosticsPagesUnit::TouchForm(uint8_t State, int32_t X, int32_t Y) {
+    if (State != tsTouch || !Logging || F.PageControl->ActivePage() != F.LoggingSheet) return;
+    TMemo& memo = *Logging->CommandsMemo;
+    const TPoint at{memo.ClientOrigin().X - F.ClientOrigin().X, memo.ClientOrigin().Y - F.ClientOrigin().Y};
+    if (TRect{at.X, at.Y, at.X + memo.Width(), at.Y + memo.Height()}.Contains({X, Y}) && memo.CanFocus())
+        memo.SetFocus();
+}
+
 tDiagnosticsPagesUnit* DiagnosticsPagesOf(TDiagnosticsForm& Form) {
     for (const auto& p : Form.PageUnits())
         if (auto* unit = dynamic_cast<tDiagnosticsPagesUnit*>(p.get())) return unit;

@@ -22,6 +22,10 @@ public:
     void QFProcess() override;
     // While the Queues page is shown: the traces and the engine queue sizes.
     void BackgroundProcess() override;
+    // The racks' grid and the loops' grids refitted to the screen density.
+    void Rescale() override;
+    // A press on the Logging page's commands memo gives it the keyboard.
+    void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
 
     TDiagnosticsForm& F;
     std::unique_ptr<tDiagnosticsPortsList> Ports;

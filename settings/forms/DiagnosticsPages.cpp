@@ -1,6 +1,7 @@
 #include "settings/forms/DiagnosticsPages.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/SocketMap.h"
@@ -9,10 +10,12 @@
 #include "links/EngineReceive.h"
 #include "links/IODeviceManagers.h"
 #include "links/Metering.h"
+#include "modules/ModuleTypes.h"
 #include "platform/Exceptions.h"
 #include "platform/SysTime.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
+#include "ui/TouchServices.h"
 
 namespace zx {
 
@@ -53,11 +56,53 @@ TStringGrid* PageGrid(TComponent* Owner, TWinControl& Sheet, int32_t Cols, int32
     return g;
 }
 
+// A grid drawn like the surfaces grid, every text white.
+void ColourLikeSurfacesGrid(TStringGrid& G) {
+    G.DefaultDrawing = false;
+    G.SetColor(DiagGridColour);
+    G.GridLineColor = 0x505050;
+    G.OnDrawCell = [&G](TObject*, int32_t c, int32_t r, const TRect& rect, TGridDrawState) {
+        DrawDiagnosticsGridCell(G, c, r, rect, clWhite);
+    };
+}
+
+// The header row's gradient from Start at the top to End at the bottom.
+void FillGradient(TCanvas& Canvas, const TRect& Rect, TColor Start, TColor End) {
+    const int32_t h = std::max(Rect.Height(), 1);
+    for (int32_t y = Rect.Top; y < Rect.Bottom; ++y) {
+        const int32_t k = y - Rect.Top;
+        const auto mix = [&](int32_t Shift) {
+            const int32_t a = (Start >> Shift) & 0xFF, b = (End >> Shift) & 0xFF;
+            return static_cast<TColor>(a + (b - a) * k / h) << Shift;
+        };
+        Canvas.Brush.Color = mix(0) | mix(8) | mix(16);
+        Canvas.FillRect(TRect{Rect.Left, y, Rect.Right, y + 1});
+    }
+}
+
 // The surfaces grid's column widths; "cpu %" has none without the extended diagnostics flag.
 constexpr std::array<int32_t, SurfaceGridColumns> SurfaceColumnWidths = {24, 110, 74, 74, 40, 40, 40, 40, 32, 32,
                                                                          44, 36, 40};
 
 } // namespace
+
+void DrawDiagnosticsGridCell(TStringGrid& Grid, int32_t ACol, int32_t ARow, const TRect& Rect, TColor TextColour) {
+    TCanvas& canvas = Grid.Canvas();
+    canvas.Font.Assign(Grid.Font());
+    if (ARow == 0) {
+        FillGradient(canvas, Rect, DiagGridGradientStart, DiagGridGradientEnd);
+        canvas.Font.SetColor(clWhite);
+        canvas.Font.SetStyle(fsBold);
+    } else {
+        canvas.Brush.Color = DiagGridColour;
+        canvas.FillRect(Rect);
+        canvas.Font.SetColor(TextColour);
+        canvas.Font.SetStyle(0);
+    }
+    canvas.Brush.Style = bsClear;
+    canvas.TextRect(Rect, Rect.Left + 3, Rect.Top + 3, Grid.Cells(ACol, ARow));
+    canvas.Brush.Style = bsSolid;
+}
 
 // ---- Ports list ----
 
@@ -70,6 +115,7 @@ tDiagnosticsPortsList::tDiagnosticsPortsList(TComponent* Owner, TWinControl& She
         PortsListView->SetCells(c, 0, PortsListColumns[static_cast<size_t>(c)]);
     }
     for (int32_t r = 0; r < PortsListRowCount; ++r) PortsListView->SetCells(0, r + 1, PortsListCaptions[static_cast<size_t>(r)]);
+    ColourLikeSurfacesGrid(*PortsListView);
     AverageTemperatureLabel = PageLabel(Owner, Sheet, "", Left, Top + PortsListView->Height() + 6, 200, 24);
 }
 
@@ -119,17 +165,75 @@ void PutCell(TStringGrid& Grid, int32_t Col, int32_t Row, const std::string& Tex
     if (Grid.Cells(Col, Row) != Text) Grid.SetCells(Col, Row, Text);
 }
 
+// The columns of each header label over the racks' grid.
+constexpr std::array<std::pair<int32_t, int32_t>, 4> IOHeaderColumns = {
+    {{IOGridFirstSlot, IOGridFirstSlot + 7}, {IOGridFirstSlot + 8, IOGridFirstSlot + 15},
+     {IOGridFirstVolts, IOGridFirstVolts + 3}, {IOGridFirstVolts + 4, IOGridFirstVolts + 7}}};
+constexpr int32_t HeaderLabelHeight = 20;
+
 } // namespace
+
+void RefitDiagnosticsGrid(TStringGrid& Grid, tVScroller32& Scroller) {
+    std::vector<int32_t> widths;
+    for (int32_t c = 0; c < Grid.ColCount(); ++c) widths.push_back(ScaleForDPI(Grid.ColWidths(c)));
+    const int32_t header = ScaleForDPI(Grid.RowHeights(0));
+    Grid.SetDefaultRowHeight(ScaleForDPI(Grid.DefaultRowHeight()));
+    Grid.SetRowHeights(0, header);
+    for (int32_t c = 0; c < Grid.ColCount(); ++c) Grid.SetColWidths(c, widths[size_t(c)]);
+    Scroller.SetBounds(Grid.Left() + Grid.Width(), Grid.Top(), Scroller.Width(), Grid.Height());
+    FitScroller(Grid, Scroller, Grid.TopRow());
+}
 
 tDiagnosticsIOPage::tDiagnosticsIOPage(TComponent* Owner, TWinControl& Sheet) {
     IOGrid = PageGrid(Owner, Sheet, IOGridColumns, 2);
-    IOGrid->SetBounds(8, 8, 612, 500);
+    IOGrid->SetBounds(8, 8 + HeaderLabelHeight + 2, 612, 500 - HeaderLabelHeight - 2);
     for (int32_t c = 0; c < IOGridColumns; ++c) {
         IOGrid->SetColWidths(c, c == 0 ? 90 : c == 4 ? 80 : c < IOGridFirstSlot ? 34 : c < IOGridFirstVolts ? 62 : 40);
         IOGrid->SetCells(c, 0, IOGridHeaders[size_t(c)]);
     }
+    ColourLikeSurfacesGrid(*IOGrid);
     IOGrid->OnTopLeftChanged = [this](TObject* s) { IOGridTopLeftChanged(s); };
     IOScroller = GridScroller(Owner, Sheet, *IOGrid, [this](TObject* s) { IOScrollerChange(s); });
+    // The button face darkened, white text in a white frame.
+    const char* captions[] = {"input cards", "output cards", "PSU A", "PSU B"};
+    for (size_t i = 0; i < HeaderLabels.size(); ++i) {
+        tPXLabel32* l = PageLabel(Owner, Sheet, captions[i], 0, 0, 10, HeaderLabelHeight);
+        l->SetColor(ScaleColour(ColorToRGB(clBtnFace), 0.3f));
+        l->SetBorderColour1(clWhite);
+        l->SetBorderColour2(clWhite);
+        l->SetBorderSize(1);
+        l->SetAlignment(taCenter);
+        l->TouchRect = {};
+        HeaderLabels[i] = l;
+    }
+    LayoutHeaderLabels();
+}
+
+void tDiagnosticsIOPage::LayoutHeaderLabels() {
+    for (size_t i = 0; i < HeaderLabels.size(); ++i) {
+        // The grid scrolls sideways: only the columns it shows count.
+        TRect shown{};
+        for (int32_t c = IOHeaderColumns[i].first; c <= IOHeaderColumns[i].second; ++c) {
+            const TRect r = IOGrid->CellRect(c, 0);
+            if (r.Right <= r.Left) continue;
+            if (shown.Right <= shown.Left) shown = r;
+            else shown.Right = std::max(shown.Right, r.Right);
+        }
+        shown.Right = std::min(shown.Right, IOGrid->ClientWidth());
+        tPXLabel32& l = *HeaderLabels[i];
+        const bool visible = shown.Right > shown.Left;
+        // The grid's frame lies around its cells.
+        const int32_t frame = (IOGrid->Width() - IOGrid->ClientWidth()) / 2;
+        if (visible)
+            l.SetBounds(IOGrid->Left() + frame + shown.Left, IOGrid->Top() - l.Height() - 2, shown.Right - shown.Left,
+                        l.Height());
+        if (l.Visible() != visible) l.SetVisible(visible);
+    }
+}
+
+void tDiagnosticsIOPage::Rescale() {
+    RefitDiagnosticsGrid(*IOGrid, *IOScroller);
+    LayoutHeaderLabels();
 }
 
 void tDiagnosticsIOPage::FillIOGrid() {
@@ -155,6 +259,7 @@ void tDiagnosticsIOPage::IOScrollerChange(TObject* Sender) {
 void tDiagnosticsIOPage::IOGridTopLeftChanged(TObject* Sender) {
     (void)Sender;
     if (IOScroller && IOScroller->Value() != IOGrid->TopRow()) IOScroller->SetValue(IOGrid->TopRow());
+    if (HeaderLabels[0]) LayoutHeaderLabels();
 }
 
 // ---- Optocore page ----
@@ -168,6 +273,7 @@ tDiagnosticsOptocorePage::tDiagnosticsOptocorePage(TComponent* Owner, TWinContro
             g->SetColWidths(c, widths[size_t(c)]);
             g->SetCells(c, 0, OptoGridHeaders[size_t(c)]);
         }
+        ColourLikeSurfacesGrid(*g);
         (loop == 0 ? OptoAGrid : OptoBGrid) = g;
     }
     OptoAScroller = GridScroller(Owner, Sheet, *OptoAGrid, [this](TObject* s) { OptoAScrollerChange(s); });
@@ -198,6 +304,11 @@ void tDiagnosticsOptocorePage::OptoAScrollerChange(TObject* Sender) {
 void tDiagnosticsOptocorePage::OptoBScrollerChange(TObject* Sender) {
     (void)Sender;
     ScrollGridTo(*OptoBGrid, *OptoBScroller);
+}
+
+void tDiagnosticsOptocorePage::Rescale() {
+    RefitDiagnosticsGrid(*OptoAGrid, *OptoAScroller);
+    RefitDiagnosticsGrid(*OptoBGrid, *OptoBScroller);
 }
 
 // ---- Surfaces page ----
@@ -261,16 +372,7 @@ void tDiagnosticsSurfacesPage::SurfaceStatusGridDrawCell(TObject* Sender, int32_
     canvas.Font.SetName("Tahoma");
     canvas.Font.SetSize(7);
     if (ARow == 0) {
-        const int32_t h = std::max(Rect.Height(), 1);
-        for (int32_t y = Rect.Top; y < Rect.Bottom; ++y) {
-            const int32_t k = y - Rect.Top;
-            const auto mix = [&](int32_t Shift) {
-                const int32_t a = (GradientStart >> Shift) & 0xFF, b = (GradientEnd >> Shift) & 0xFF;
-                return static_cast<TColor>(a + (b - a) * k / h) << Shift;
-            };
-            canvas.Brush.Color = mix(0) | mix(8) | mix(16);
-            canvas.FillRect(TRect{Rect.Left, y, Rect.Right, y + 1});
-        }
+        FillGradient(canvas, Rect, GradientStart, GradientEnd);
         canvas.Font.SetColor(clWhite);
         canvas.Font.SetStyle(fsBold);
     } else {
@@ -405,6 +507,25 @@ tDiagnosticsLoggingPage::tDiagnosticsLoggingPage(TComponent* Owner, TWinControl&
     RemoteDevicesButton = PageButton(Owner, Sheet, "Remote Devices", 404, 8, 126, true,
                                      [this](TObject* s) { RemoteDevicesButtonChange(s); });
     RemoteDevicesButton->SetValue(IODeviceManager().LogMessages ? 1 : 0);
+    ExportControllersButton = PageButton(Owner, Sheet, "Export Audio_Controllers", 404, 336, 126, false,
+                                         [this](TObject* s) { ExportControllersButtonChange(s); });
+    ExportControllersButton->SetVisible(DiagnosticsConsole().ControllerExport);
+    MorseDiagsButton = PageButton(Owner, Sheet, "Morse Diags", 404, 424, 126, true,
+                                  [this](TObject* s) { MorseDiagsButtonChange(s); });
+    MorseDiagsButton->SetVisible(false);
+    PageLabel(Owner, Sheet, "Send 0..255", 536, 336, 100, 20);
+    SendRotary = Make<tRotary32>(Owner);
+    SendRotary->SetParent(&Sheet);
+    SendRotary->SetBounds(536, 358, 40, 40);
+    SendRotary->OnChange = [this](TObject* s) { SendRotaryChange(s); };
+    SendValueLabel = PageLabel(Owner, Sheet, "", 580, 366, 56, 24);
+    PageLabel(Owner, Sheet, "with header", 536, 404, 100, 20);
+    SendHeaderEdit1 = Make<TEdit>(Owner);
+    SendHeaderEdit1->SetParent(&Sheet);
+    SendHeaderEdit1->SetBounds(536, 426, 100, 28);
+    SendHeaderEdit2 = Make<TEdit>(Owner);
+    SendHeaderEdit2->SetParent(&Sheet);
+    SendHeaderEdit2->SetBounds(536, 458, 100, 28);
     // A filter that is set shows in the header edits.
     const tEngineHeader& watch = EngineMessageState().EngineLogWatch;
     if (watch.ID32() != 0) LogHeaderEdit1->SetText(FilterWordText(watch.ID32()));
@@ -483,6 +604,37 @@ void tDiagnosticsLoggingPage::SendCommandsButtonChange(TObject* Sender) {
 void tDiagnosticsLoggingPage::RemoteDevicesButtonChange(TObject* Sender) {
     (void)Sender;
     IODeviceManager().LogMessages = RemoteDevicesButton->Value() != 0;
+}
+
+void tDiagnosticsLoggingPage::ExportControllersButtonChange(TObject* Sender) {
+    (void)Sender;
+    if (ExportControllersButton->Value() == 0) return;
+    ExportControllersButton->SetValue(0);
+    ExportChannelTypeDefinitions();
+}
+
+void tDiagnosticsLoggingPage::SendRotaryChange(TObject* Sender) {
+    (void)Sender;
+    const uint32_t word1 = HexEditValue(SendHeaderEdit1->Text()), word2 = HexEditValue(SendHeaderEdit2->Text());
+    if (word1 == 0 && word2 == 0) return;
+    tEngineHeader header{};
+    header.SetID32(word1);
+    header.SetIDhi(word2);
+    const int32_t value = std::clamp(SendRotary->Value(), 0, 255);
+    SendEngineMessage(header, static_cast<uint32_t>(value));
+    SendValueLabel->SetCaption(std::to_string(value));
+}
+
+void tDiagnosticsLoggingPage::MorseDiagsButtonChange(TObject* Sender) {
+    (void)Sender;
+    MorseDiags = MorseDiagsButton->Value() != 0;
+    tEngineHeader header{};
+    InitEngineHeader(32, header);
+    SendEngineMessage(header, MorseDiags ? 1 : 0);
+    if (MorseDiags) {
+        InitEngineHeader(31, header);
+        SendEngineMessage(header, 0);
+    }
 }
 
 } // namespace zx

@@ -18,10 +18,21 @@
 #include "settings/forms/DiagnosticsTraces.h"
 #include "ui/Indicators32.h"
 #include "ui/Scrollers32.h"
+#include "ui/Sliders32.h"
 
 namespace zx {
 
 // The ports list ("Console" page) with the average surface temperature.
+// The grids' colours, shared with the surfaces grid: the header row's gradient (top, bottom)
+// and the cells' fill; their texts are white.
+inline constexpr TColor DiagGridGradientStart = 0x404040, DiagGridGradientEnd = 0x141414, DiagGridColour = 0x202020;
+// A cell of a diagnostics grid: the header row in the gradient with bold text, the other rows
+// in the grid colour with their text in TextColour.
+void DrawDiagnosticsGridCell(TStringGrid& Grid, int32_t ACol, int32_t ARow, const TRect& Rect, TColor TextColour);
+// Column and row sizes at the screen density; the scroller stays beside the grid and covers
+// its rows.
+void RefitDiagnosticsGrid(TStringGrid& Grid, tVScroller32& Scroller);
+
 class tDiagnosticsPortsList {
 public:
     tDiagnosticsPortsList(TComponent* Owner, TWinControl& Sheet, int32_t Left, int32_t Top);
@@ -37,9 +48,15 @@ public:
     tDiagnosticsIOPage(TComponent* Owner, TWinControl& Sheet);
     TStringGrid* IOGrid = nullptr;
     tVScroller32* IOScroller = nullptr;
+    // "input cards", "output cards", "PSU A" and "PSU B" over their columns.
+    std::array<tPXLabel32*, 4> HeaderLabels{};
     void FillIOGrid();
     void IOScrollerChange(TObject* Sender);
     void IOGridTopLeftChanged(TObject* Sender);
+    // Each header label over the shown part of its columns, just above the grid; hidden while
+    // none of them shows.
+    void LayoutHeaderLabels();
+    void Rescale();
 };
 
 // The devices of Optocore loops 1 and 2 ("Optocore" page), each grid with its touch scroller.
@@ -54,6 +71,7 @@ public:
     void FillOptocoreGrid(int32_t Loop);
     void OptoAScrollerChange(TObject* Sender);
     void OptoBScrollerChange(TObject* Sender);
+    void Rescale();
 };
 
 // The surfaces and VIDOD status grid and the connection log ("Surfaces" page). While it exists
@@ -71,7 +89,7 @@ public:
     TMemo* ConnectionLogMemo = nullptr;
     tSurfaceGridCells Cells;
     // The header row's gradient (top, bottom) and the cells' fill.
-    TColor GradientStart = 0x404040, GradientEnd = 0x141414, GridColour = 0x202020;
+    TColor GradientStart = DiagGridGradientStart, GradientEnd = DiagGridGradientEnd, GridColour = DiagGridColour;
 
     void FillSurfacesGrid(uint32_t QuarterFrame);
     void SurfaceStatusGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect,
@@ -130,6 +148,17 @@ public:
     tPXButton32* SendCommandsButton = nullptr;
     TMemo* CommandsMemo = nullptr;
     tPXButton32* RemoteDevicesButton = nullptr;
+    // Shown only with the program's controller-export switch, which is off.
+    tPXButton32* ExportControllersButton = nullptr;
+    // Hidden: nothing shows it.
+    tPXButton32* MorseDiagsButton = nullptr;
+    bool MorseDiags = false;
+    // "Send 0..255": the rotary's value goes to the engine under the two header words typed
+    // "with header"; the readout shows the value sent.
+    tRotary32* SendRotary = nullptr;
+    TEdit* SendHeaderEdit1 = nullptr;
+    TEdit* SendHeaderEdit2 = nullptr;
+    tPXLabel32* SendValueLabel = nullptr;
 
     tPXButton32* ButtonOf(uint16_t SubID) const;
     void UpdateButtons();
@@ -144,6 +173,9 @@ public:
     void ListSurfaceObjectsButtonChange(TObject* Sender);
     void SendCommandsButtonChange(TObject* Sender);
     void RemoteDevicesButtonChange(TObject* Sender);
+    void ExportControllersButtonChange(TObject* Sender);
+    void MorseDiagsButtonChange(TObject* Sender);
+    void SendRotaryChange(TObject* Sender);
 };
 
 } // namespace zx

@@ -9,13 +9,17 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/CommandManager.h"
 #include "foundation/Globals.h"
 #include "foundation/SessionCalls.h"
 #include "foundation/SocketMap.h"
+#include "foundation/EngineServices.h"
+#include "foundation/Upward.h"
 #include "links/EngineMessages.h"
+#include "links/EngineReceive.h"
 #include "links/ServiceLinkCalls.h"
 #include "platform/SysTime.h"
 #include "platform/Timers.h"
@@ -28,6 +32,9 @@
 #include "tests/MessageLines.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/settings/DiagnosticsTestSupport.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
+#include "ui/TouchServices.h"
 
 namespace zx::test_DiagnosticsPanelPagesTest {
 
@@ -277,6 +284,317 @@ TEST_F(DiagnosticsPanelPages, TheRacksGridPagesByTouchAndTheLoopGridsShowTheirDe
     EXPECT_EQ(unit.Optocore->OptoBGrid->Cells(0, 1), "02");
     EXPECT_EQ(unit.Optocore->OptoBGrid->Cells(1, 1), "ZX eng!");
     EXPECT_EQ(unit.Optocore->OptoBGrid->Cells(6, 1), "err");
+}
+
+
+// The tick steps the hardware wheel and the quarter-frame readout while the Console page
+// shows, and the audio wheel while the Engine page shows; a stopped engine rests the wheel.
+TEST_F(DiagnosticsPanelPages, TheRunningWheelsAndTheQuarterFrameReadoutFollowTheTickOnTheirPages) {
+    TDiagnosticsForm& f = Open();
+    tDiagnosticsPagesUnit& unit = Unit(f);
+    ShowPage(f, f.HardwareSheet);
+    tIndicator32& hardware = *f.Indicator("HardwareWheel");
+    tIndicator32& audio = *f.Indicator("AudioWheel");
+    QuarterFrameCounter() = 41;
+    unit.QFTimer->Fire();
+    EXPECT_EQ(hardware.Value(), 0);
+    EXPECT_EQ(f.Label("HardwareWheelLabel")->Caption(), "stopped");
+    EXPECT_EQ(f.Label("TimecodeQFLabel")->Caption(), "42");
+
+    DiagnosticsConsole().EngineRunning = true;
+    std::vector<int32_t> steps;
+    for (int i = 0; i < 9; ++i) {
+        unit.QFTimer->Fire();
+        steps.push_back(hardware.Value());
+    }
+    EXPECT_EQ(steps, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 1}));
+    EXPECT_EQ(hardware.GlyphIndex(), 1);
+    EXPECT_EQ(f.Label("HardwareWheelLabel")->Caption(), "running");
+    EXPECT_EQ(f.Label("TimecodeQFLabel")->Caption(), "51");
+    EXPECT_EQ(audio.Value(), 0);
+    // Glyph 1 lights the spoke that points up.
+    f.PaintNow();
+    const TBitmap32 shot = f.Snapshot();
+    const TPoint wheel{hardware.ClientOrigin().X - f.ClientOrigin().X, hardware.ClientOrigin().Y - f.ClientOrigin().Y};
+    const TColor32 up = shot.Pixel(wheel.X + hardware.Width() / 2, wheel.Y + 4);
+    EXPECT_GT(RedComponent(up), 200);
+    EXPECT_LT(BlueComponent(up), 80);
+
+    // The timer runs on while the page is touched: the checks count from what it left.
+    ShowPage(f, f.AudioSheet);
+    const int32_t resting = hardware.Value(), from = audio.Value();
+    const std::string qf = f.Label("TimecodeQFLabel")->Caption();
+    unit.QFTimer->Fire();
+    unit.QFTimer->Fire();
+    EXPECT_EQ(audio.Value(), (from % 8 + 1) % 8 + 1);
+    EXPECT_EQ(f.Label("AudioWheelLabel")->Caption(), "running");
+    EXPECT_EQ(hardware.Value(), resting);
+    EXPECT_EQ(f.Label("TimecodeQFLabel")->Caption(), qf);
+    DiagnosticsConsole().EngineRunning = false;
+    unit.QFTimer->Fire();
+    EXPECT_EQ(audio.Value(), 0);
+    EXPECT_EQ(f.Label("AudioWheelLabel")->Caption(), "stopped");
+    // The refresh shows the counter too.
+    f.GetValues();
+    EXPECT_EQ(f.Label("TimecodeQFLabel")->Caption(), std::to_string(QuarterFrameCounter()));
+}
+
+namespace {
+
+void PutRacks() {
+    for (int32_t r = 1; r <= 12; ++r) {
+        Rack(r).Kind = 10;
+        Rack(r).PortCode = static_cast<uint8_t>(r <= 8 ? r : 0);
+        Rack(r).StreamCode = 56;
+    }
+}
+
+TRect ShownOn(const TStringGrid& G, int32_t From, int32_t To) {
+    const int32_t frame = (G.Width() - G.ClientWidth()) / 2;
+    TRect shown{};
+    for (int32_t c = From; c <= To; ++c) {
+        const TRect r = G.CellRect(c, 0);
+        if (r.Right <= r.Left) continue;
+        if (shown.Right <= shown.Left) shown = r;
+        else shown.Right = r.Right;
+    }
+    shown.Right = std::min(shown.Right, G.ClientWidth());
+    return {G.Left() + frame + shown.Left, G.Top() - 22, G.Left() + frame + shown.Right, G.Top() - 2};
+}
+
+} // namespace
+
+// Over the racks' grid the card and supply headers stand over the part of their columns the
+// grid shows, darkened button face with white text and frame; moving sideways through the
+// grid by keyboard moves them with it.
+TEST_F(DiagnosticsPanelPages, TheCardAndSupplyHeadersStandOverTheirColumnsAndFollowTheGridSideways) {
+    PutRacks();
+    TDiagnosticsForm& f = Open();
+    ShowPage(f, f.IOSheet);
+    f.GetValues();
+    tDiagnosticsIOPage& io = *Unit(f).IO;
+    TStringGrid& g = *io.IOGrid;
+    const char* captions[] = {"input cards", "output cards", "PSU A", "PSU B"};
+    const std::pair<int32_t, int32_t> columns[] = {{5, 12}, {13, 20}, {21, 24}, {25, 28}};
+    for (size_t i = 0; i < 4; ++i) {
+        tPXLabel32& l = *io.HeaderLabels[i];
+        EXPECT_EQ(l.Caption(), captions[i]);
+        EXPECT_EQ(l.Color(), 0x484848u) << i;
+        EXPECT_EQ(l.Font().Color(), TColor(clWhite)) << i;
+        EXPECT_EQ(l.BorderColour1(), TColor(clWhite)) << i;
+        EXPECT_EQ(l.BorderColour2(), TColor(clWhite)) << i;
+    }
+    const auto expectPlaced = [&](const char* When) {
+        for (size_t i = 0; i < 4; ++i) {
+            tPXLabel32& l = *io.HeaderLabels[i];
+            const TRect want = ShownOn(g, columns[i].first, columns[i].second);
+            const bool shown = want.Right > want.Left;
+            EXPECT_EQ(l.Visible(), shown) << When << " " << i;
+            if (shown) EXPECT_EQ(l.BoundsRect(), want) << When << " " << i;
+        }
+    };
+    // The first slots show at the right of the grid; the supplies lie beyond it.
+    ASSERT_GE(g.LeftCol(), 0);
+    EXPECT_TRUE(io.HeaderLabels[0]->Visible());
+    EXPECT_FALSE(io.HeaderLabels[3]->Visible());
+    expectPlaced("at the left");
+
+    for (int i = 0; i < IOGridColumns; ++i) SimulateKey(g, VK_RIGHT);
+    Application().ProcessMessages();
+    ASSERT_GT(g.LeftCol(), 12);
+    EXPECT_FALSE(io.HeaderLabels[0]->Visible());
+    EXPECT_TRUE(io.HeaderLabels[3]->Visible());
+    expectPlaced("at the right");
+
+    // The page as drawn, with the grid back at its left.
+    for (int i = 0; i < IOGridColumns; ++i) SimulateKey(g, VK_LEFT);
+    Application().ProcessMessages();
+    expectPlaced("back at the left");
+    f.PaintNow();
+    const TBitmap32 shot = f.Snapshot();
+    testsupport::ExpectMatchesReference(shot, testsupport::DiagnosticsPicturesFolder() + "AudioIOPage.png",
+                                        shot.Width() * shot.Height() / 200, "ZX_WRITE_DIAGNOSTICS_PICTURES");
+}
+
+// At 120 dots per inch the panel, the racks' grid and the loops' grids grow by a quarter, the
+// scrollers stay beside their grids and the headers over their columns; at 96 nothing moves.
+TEST_F(DiagnosticsPanelPages, AtAnotherScreenDensityThePanelAndItsGridsAreScaled) {
+    PutRacks();
+    DiagnosticsConsole().OptocoreInUse = true;
+    {
+        TDiagnosticsForm& f = Open();
+        EXPECT_EQ(f.ClientWidth(), 660);
+        EXPECT_EQ(Unit(f).IO->IOGrid->ColWidths(0), 90);
+        DiagnosticsPanelCommand(0, 0, false);
+        Application().ProcessMessages();
+    }
+    struct tDensity {
+        tDensity() { TouchServices().PixelsPerInch = 120; }
+        ~tDensity() { TouchServices().PixelsPerInch = 96; }
+    } density;
+    TDiagnosticsForm& f = Open();
+    ShowPage(f, f.IOSheet);
+    f.GetValues();
+    EXPECT_EQ(f.ClientWidth(), 825);
+    tDiagnosticsPagesUnit& unit = Unit(f);
+    TStringGrid& g = *unit.IO->IOGrid;
+    EXPECT_EQ(g.ColWidths(0), 113);
+    EXPECT_EQ(g.ColWidths(5), 78);
+    EXPECT_EQ(g.ColWidths(21), 50);
+    EXPECT_EQ(g.DefaultRowHeight(), 30);
+    EXPECT_EQ(g.RowHeights(0), 30);
+    EXPECT_EQ(g.RowHeights(3), 30);
+    const tVScroller32& s = *unit.IO->IOScroller;
+    EXPECT_EQ(s.Left(), g.Left() + g.Width());
+    EXPECT_EQ(s.Top(), g.Top());
+    EXPECT_EQ(s.Height(), g.Height());
+    EXPECT_EQ(s.PageSize(), g.VisibleRowCount());
+    const tPXLabel32& input = *unit.IO->HeaderLabels[0];
+    EXPECT_EQ(input.Left(), g.Left() + (g.Width() - g.ClientWidth()) / 2 + g.CellRect(5, 0).Left);
+    EXPECT_EQ(input.Top() + input.Height(), g.Top() - 2);
+    ASSERT_TRUE(unit.Optocore);
+    for (TStringGrid* loop : {unit.Optocore->OptoAGrid, unit.Optocore->OptoBGrid}) {
+        EXPECT_EQ(loop->ColWidths(1), 138);
+        EXPECT_EQ(loop->DefaultRowHeight(), 30);
+    }
+    EXPECT_EQ(unit.Optocore->OptoBScroller->Left(),
+              unit.Optocore->OptoBGrid->Left() + unit.Optocore->OptoBGrid->Width());
+    // The sheets still fill the page control below its tabs.
+    EXPECT_EQ(f.IOSheet->Top(), TDiagnosticsForm::TPageControl::TabHeight);
+    EXPECT_EQ(f.IOSheet->Width(), f.PageControl->Width());
+    EXPECT_EQ(f.IOSheet->Height(), f.PageControl->Height() - TDiagnosticsForm::TPageControl::TabHeight);
+}
+
+// A press on the Logging page's commands memo gives it the keyboard; a press on a header edit
+// does not move the keyboard here.
+TEST_F(DiagnosticsPanelPages, APressOnTheCommandsMemoGivesItTheKeyboard) {
+    TDiagnosticsForm& f = Open();
+    ShowPage(f, f.LoggingSheet);
+    tDiagnosticsLoggingPage& page = *Unit(f).Logging;
+    const TPoint edit = CentreIn(f, *page.LogHeaderEdit2);
+    SimulateTouch(f, TTouchAction::Down, edit.X, edit.Y);
+    SimulateTouch(f, TTouchAction::Up, edit.X, edit.Y);
+    Application().ProcessMessages();
+    EXPECT_FALSE(page.CommandsMemo->Focused());
+    const TPoint memo = CentreIn(f, *page.CommandsMemo);
+    SimulateTouch(f, TTouchAction::Down, memo.X, memo.Y);
+    Application().ProcessMessages();
+    EXPECT_TRUE(page.CommandsMemo->Focused());
+    SimulateTouch(f, TTouchAction::Up, memo.X, memo.Y);
+    Application().ProcessMessages();
+}
+
+
+// A double click on an FPGA's temperature readout stores 254 as its temperature, with the
+// extended diagnostics only.
+TEST_F(DiagnosticsPanelPages, ADoubleClickOnAnFPGATemperatureStores254WithTheExtendedDiagnostics) {
+    for (const bool extended : {true, false}) {
+        DiagnosticsConsole().ExtendedDiagnostics = extended;
+        EngineReceiveState().Temperatures = {0, 40, 41, 42, 43, 44};
+        TDiagnosticsForm& f = Open();
+        ShowPage(f, f.AudioSheet);
+        const TControl& readout = *f.Label("FPGATemp2");
+        SimulateMouse(*f.AudioSheet, TMouseAction::DoubleClick, mbLeft, readout.Left() + readout.Width() / 2,
+                      readout.Top() + readout.Height() / 2);
+        Application().ProcessMessages();
+        EXPECT_EQ(EngineReceiveState().Temperatures, (std::array<int32_t, 6>{0, 40, extended ? 254 : 41, 42, 43, 44}))
+            << extended;
+        DiagnosticsPanelCommand(0, 0, false);
+        Application().ProcessMessages();
+    }
+}
+
+// "Export Audio_Controllers" shows only with the controller-export switch; a touch exports the
+// channel type definitions and the button goes back.
+TEST_F(DiagnosticsPanelPages, TheControllerExportShowsWithItsSwitchAndExportsByTouch) {
+    {
+        TDiagnosticsForm& f = Open();
+        EXPECT_FALSE(Unit(f).Logging->ExportControllersButton->Visible());
+        EXPECT_FALSE(Unit(f).Logging->MorseDiagsButton->Visible());
+        DiagnosticsPanelCommand(0, 0, false);
+        Application().ProcessMessages();
+    }
+    const std::filesystem::path folder = std::filesystem::path(Folder) / "export";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    DiagnosticsConsole().ControllerExport = true;
+    TDiagnosticsForm& f = Open();
+    ShowPage(f, f.LoggingSheet);
+    tPXButton32& button = *Unit(f).Logging->ExportControllersButton;
+    ASSERT_TRUE(button.Visible());
+    testsupport::tMessageLines said;
+    Tap(f, button);
+    std::filesystem::current_path(old);
+    EXPECT_EQ(button.Value(), 0);
+    ASSERT_FALSE(said.Lines.empty());
+    EXPECT_EQ(said.Lines.back(), "Exported 18 channel type definitions");
+}
+
+// The hidden "Morse Diags" switch sends engine message 32 with its state, and message 31 with
+// 0 after it when it is switched on.
+TEST_F(DiagnosticsPanelPages, TheMorseSwitchSendsItsStateAndTheStartMessage) {
+    struct tRecording : tEngineServices {
+        std::vector<std::pair<uint16_t, uint32_t>> Sent;
+        void SendMessage(const tEngineHeader& H, uint32_t V) override { Sent.emplace_back(H.IDlo(), V); }
+        void SendMessage8(const tEngineHeader&, const std::array<uint8_t, 8>&) override {}
+        void SendData(const tEngineHeader&, std::span<const uint8_t>) override {}
+        void AddMeter(tController&) override {}
+        void RemoveMeter(tController&) override {}
+        void NetSendNullPoint(tRTControl&) override {}
+        void NetSendRTControlValue(tRTControl&, uint8_t) override {}
+    } engine;
+    TDiagnosticsForm& f = Open();
+    tDiagnosticsLoggingPage& page = *Unit(f).Logging;
+    tUpwardOverride<tEngineServices> swap(&engine);
+    page.MorseDiagsButton->SetValue(1);
+    page.MorseDiagsButtonChange(page.MorseDiagsButton);
+    EXPECT_TRUE(page.MorseDiags);
+    page.MorseDiagsButton->SetValue(0);
+    page.MorseDiagsButtonChange(page.MorseDiagsButton);
+    EXPECT_FALSE(page.MorseDiags);
+    EXPECT_EQ(engine.Sent, (std::vector<std::pair<uint16_t, uint32_t>>{{32, 1}, {31, 0}, {32, 0}}));
+}
+
+
+// Turned by touch, "Send 0..255" sends its value under the two header words typed "with
+// header" and shows it; with both words 0 (empty, or not hexadecimal) nothing goes.
+TEST_F(DiagnosticsPanelPages, TheSendRotarySendsItsValueUnderTheTypedHeaderWords) {
+    struct tRecording : tEngineServices {
+        std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> Sent;
+        void SendMessage(const tEngineHeader& H, uint32_t V) override { Sent.emplace_back(H.ID32(), H.IDhi(), V); }
+        void SendMessage8(const tEngineHeader&, const std::array<uint8_t, 8>&) override {}
+        void SendData(const tEngineHeader&, std::span<const uint8_t>) override {}
+        void AddMeter(tController&) override {}
+        void RemoveMeter(tController&) override {}
+        void NetSendNullPoint(tRTControl&) override {}
+        void NetSendRTControlValue(tRTControl&, uint8_t) override {}
+    } engine;
+    TDiagnosticsForm& f = Open();
+    ShowPage(f, f.LoggingSheet);
+    tDiagnosticsLoggingPage& page = *Unit(f).Logging;
+    tUpwardOverride<tEngineServices> swap(&engine);
+    const auto turn = [&](int32_t Up) {
+        const TPoint at = CentreIn(f, *page.SendRotary);
+        SimulateTouch(f, TTouchAction::Down, at.X, at.Y);
+        SimulateTouch(f, TTouchAction::Move, at.X, at.Y - Up);
+        SimulateTouch(f, TTouchAction::Up, at.X, at.Y - Up);
+        Application().ProcessMessages();
+    };
+    for (char c : std::string("nothing")) SendCharMessage(*page.SendHeaderEdit1, c);
+    turn(20);
+    ASSERT_GT(page.SendRotary->Value(), 0);
+    EXPECT_TRUE(engine.Sent.empty());
+    EXPECT_EQ(page.SendValueLabel->Caption(), "");
+
+    page.SendHeaderEdit1->SetText("");
+    for (char c : std::string("0x0c120005")) SendCharMessage(*page.SendHeaderEdit1, c);
+    for (char c : std::string("$30002")) SendCharMessage(*page.SendHeaderEdit2, c);
+    turn(30);
+    const int32_t value = page.SendRotary->Value();
+    ASSERT_FALSE(engine.Sent.empty());
+    EXPECT_EQ(engine.Sent.back(), std::make_tuple(0x0C120005u, 0x30002u, static_cast<uint32_t>(value)));
+    EXPECT_EQ(page.SendValueLabel->Caption(), std::to_string(value));
 }
 
 } // namespace
