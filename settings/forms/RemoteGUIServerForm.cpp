@@ -34,6 +34,7 @@ TRemoteGUIServerForm::TRemoteGUIServerForm(TComponent* AOwner) : TTouchForm(AOwn
     LoggingCheckBox->SetParent(this);
     LoggingCheckBox->SetBounds(10, 40, 200, 24);
     LoggingCheckBox->SetCaption("Log sent messages");
+    LoggingCheckBox->Font().SetColor(clWhite);
     LoggingCheckBox->OnClick = [this](TObject* S) { LoggingCheckBoxClick(S); };
     LogMemo = Make<TMemo>(this);
     LogMemo->SetName("LogMemo");
