@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "external/CorvexRemoteLib.h"
 #include "external/forms/RemoteDLLHub.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Globals.h"
@@ -198,6 +199,22 @@ TEST_F(DiagnosticsRemoteLogs, GUIAndDLLShowAndHideTheirWindowsByTouch) {
     Tap(f, *u.RemoteGUIButton);
     EXPECT_FALSE(RemoteGUIServerForm() && RemoteGUIServerForm()->Visible());
     EXPECT_EQ(u.RemoteGUIButton->Value(), 0);
+}
+
+// A loaded library counts as present before its hub window is made: the first touch makes it.
+TEST_F(DiagnosticsRemoteLogs, TheLoadedLibrarysButtonMakesItsHubWindow) {
+    RemoteLibState().RemoteLibLoaded = true;
+    TDiagnosticsForm& f = Open();
+    tDiagnosticsRemoteLogs& u = Unit(f);
+    EXPECT_TRUE(u.RemoteDLLButton->Visible());
+    EXPECT_EQ(u.RemoteDLLButton->Caption(), "Remote DLL");
+    ASSERT_EQ(RemoteDLLHubForm(), nullptr);
+    Tap(f, *u.RemoteDLLButton);
+    ASSERT_NE(RemoteDLLHubForm(), nullptr);
+    EXPECT_TRUE(RemoteDLLHubForm()->Visible());
+    EXPECT_EQ(RemoteDLLHubForm()->DLLStatusLabel->Caption(), "Loaded");
+    EXPECT_EQ(u.RemoteDLLButton->Value(), 1);
+    RemoteLibState().RemoteLibLoaded = false;
 }
 
 // The console has no Flutter hub: the button makes no window, says nothing and stays dark.
