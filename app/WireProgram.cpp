@@ -103,6 +103,7 @@
 #include "foundation/BoardInterface.h"
 #include "surfaces/forms/BridgeUnit.h"
 #include "settings/forms/DiagnosticsPageUnit.h"
+#include "settings/forms/DiagnosticsRemoteLogs.h"
 #include "settings/forms/ChatForm.h"
 #include "settings/forms/DiagnosticsSaveForm.h"
 #include "settings/RemoteGUIServer.h"
@@ -113,6 +114,7 @@
 #include "settings/forms/SecurityForms.h"
 #include "settings/forms/LiveSecurityForm.h"
 #include "app/ConsoleLockForms.h"
+#include "app/DiagnosticsWindows.h"
 #include "links/ServiceLinkCalls.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
@@ -635,6 +637,8 @@ void WireProgram() {
     RegisterDefaultsCommands();
     RegisterDiagnosticsCommands();
     RegisterDiagnosticsPages();
+    RegisterDiagnosticsRemoteLogs();
+    RegisterDiagnosticsWindows();
     LoadEAPILibrary();
     static tProgramServiceLinkCalls serviceLinks;
     tUpward<tServiceLinkCalls>::Register(&serviceLinks);

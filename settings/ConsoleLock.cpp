@@ -292,7 +292,7 @@ void RegisterSecurityCommands() {
     list.CreateItem(SecurityCommandSection, scSecurityMode, "Console Security mode", 0, &SetSecurityMode, 0, 2,
                     {"setup", "live", "unattended"});
     list.CreateTextItem(SecurityCommandSection, scSetPassword, "Set Password", 0, &SetPasswordCommand);
-    list.CreateItem(SecurityCommandSection, scSetSecurityMode, "Set Security CLMode", 200, &SetSecurityModeCommand, 1, 2,
+    list.CreateItem(SecurityCommandSection, scSetSecurityMode, "Set Security Mode", 200, &SetSecurityModeCommand, 1, 2,
                     {"", "unattended", "live"});
     list.CreateItem(LiveSecurityCommandSection, lsChangeLiveRestriction, "Change Live Restriction", 0,
                     &ChangeLiveRestriction, 0, 1);

@@ -218,6 +218,7 @@ void tRemoteGUIServer::LogTextMessage() {
     FLogPosted = false;
     Log.push_back(LastLogLine);
     while (Log.size() > RemoteGUILogLines) Log.pop_front();
+    if (!LogLineAdded.Empty()) LogLineAdded.Announce(Log.back());
 }
 
 tRemoteGUIServer* RemoteGUIServer() { return ServerPointer().get(); }

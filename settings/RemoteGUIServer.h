@@ -76,6 +76,8 @@ public:
     bool Logging = false;
     std::string LastLogLine;
     std::deque<std::string> Log;
+    // Each line as it joins the log (the server's log window listens).
+    tListenerList<const std::string&> LogLineAdded{"RemoteGUIServer.LogLineAdded"};
 
     // Reads the clients' requests (the timer's work; tests call it).
     void ServiceRequests();

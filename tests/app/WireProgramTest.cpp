@@ -104,6 +104,7 @@
 #include "settings/ConsoleLock.h"
 #include "settings/forms/SystemStatusForm.h"
 #include "settings/forms/DiagnosticsForm.h"
+#include "settings/forms/DiagnosticsRemoteLogs.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
@@ -361,6 +362,7 @@ const tWiring kWiring[] = {
     {"tSystemStatusFormCalls", &tUpward<tSystemStatusFormCalls>::IsRegistered, true},
     // The diagnostics archive's save form is not in the tree yet.
     {"tDiagnosticsSaveFormCalls", &tUpward<tDiagnosticsSaveFormCalls>::IsRegistered, true},
+    {"tDiagnosticsWindowCalls", &tUpward<tDiagnosticsWindowCalls>::IsRegistered, true},
     {"tSystemCommandCalls", &tUpward<tSystemCommandCalls>::IsRegistered, true},
     {"tAuxPanelCalls", &tUpward<tAuxPanelCalls>::IsRegistered, true},
     {"tAuxNodesPanelCalls", &tUpward<tAuxNodesPanelCalls>::IsRegistered, true},

@@ -475,6 +475,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the remote GUI server and its clients, kept for the run; the open audio sync panel and
         // the rates the links measure beyond the rate table
         "RemoteGUIServer", "AudioSyncForm",
+        // the remote GUI server's log window: a window, which no load touches
+        "RemoteGUIServerForm",
         // the channel types chosen for defaults and their undo snapshot, kept for the run, and
         // the open defaults form
         "ChannelDefaults", "DefaultsForm",

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Channel.h"
@@ -221,6 +222,48 @@ TEST_F(ConsoleLock, ThePanelFollowsThePanelRuleAndTheDelayKeepsOnlyTheLastSwitch
     // A fire after that changes nothing.
     d.Timer().Fire();
     EXPECT_EQ(sent.size(), 1u);
+}
+
+// Macros and the remote interface find the commands by these names, groups and ranges.
+TEST_F(ConsoleLock, TheLockCommandsAreRegisteredUnderTheirNamesGroupsAndRanges) {
+    struct tRow {
+        uint16_t Section, SubID;
+        std::string Description;
+        uint16_t MacroGroup;
+        int32_t Min, Max;
+        std::vector<std::string> ValueNames;
+    };
+    const std::vector<tRow> rows = {
+        {650, 0, "Console Security panel", 203, 0, 1, {}},
+        {650, 1, "Console Security mode", 0, 0, 2, {"setup", "live", "unattended"}},
+        {650, 3, "Set Security Mode", 200, 1, 2, {"", "unattended", "live"}},
+    };
+    // The restriction commands by name only: their groups and ranges are not pinned.
+    for (const auto& [sub, description] : std::vector<std::pair<uint16_t, std::string>>{
+             {0, "Live Security Restrictions"},
+             {3, "Change Live Restriction"},
+             {4, "Channels Live Restriction"},
+             {5, "Channels Live Restriction no-re"}}) {
+        const tCommandRec* c = CommandList().Find(655, sub);
+        ASSERT_NE(c, nullptr) << sub;
+        EXPECT_EQ(c->Description.str(), description) << sub;
+    }
+    for (const tRow& r : rows) {
+        const std::string name = std::to_string(r.Section) + "/" + std::to_string(r.SubID);
+        const tCommandRec* c = CommandList().Find(r.Section, r.SubID);
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_EQ(c->Description.str(), r.Description) << name;
+        EXPECT_EQ(c->MacroGroup, r.MacroGroup) << name;
+        EXPECT_EQ(c->MinValue, r.Min) << name;
+        EXPECT_EQ(c->MaxValue, r.Max) << name;
+        std::vector<std::string> names;
+        for (const auto& v : c->ValueNames) names.push_back(v.str());
+        EXPECT_EQ(names, r.ValueNames) << name;
+    }
+    const tCommandRec* password = CommandList().Find(650, 2);
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->Description.str(), "Set Password");
+    EXPECT_TRUE(static_cast<bool>(password->ProcessText));
 }
 
 TEST_F(ConsoleLock, RestrictionAndModuleLockCommandsFromOSCAndTheRemoteLibraryOnlyTighten) {

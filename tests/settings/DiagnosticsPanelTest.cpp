@@ -247,6 +247,9 @@ TEST_F(DiagnosticsPanel, APageUnitsPageIsMadeOnItsSheetAskedAlongAndGoesWithTheP
     static std::vector<std::string> calls;
     calls.clear();
     static tPXLabel32* made = nullptr;
+    // The program's own page units.
+    const size_t own = Open().PageUnits().size();
+    Closed();
     RegisterDiagnosticsPage("test page", [](TDiagnosticsForm& F) -> std::unique_ptr<tDiagnosticsPage> {
         // The frame is there: sheets made, the absent pages removed.
         EXPECT_FALSE(F.PageControl->HasPage(F.LoggingSheet));
@@ -258,7 +261,7 @@ TEST_F(DiagnosticsPanel, APageUnitsPageIsMadeOnItsSheetAskedAlongAndGoesWithTheP
     });
     TDiagnosticsForm& f = Open();
     // Beside the program's own page unit.
-    ASSERT_EQ(f.PageUnits().size(), 2u);
+    ASSERT_EQ(f.PageUnits().size(), own + 1);
     EXPECT_EQ(f.Label("TestPageLabel"), made);
     f.GetValues();
     f.QFProcess();
@@ -270,7 +273,7 @@ TEST_F(DiagnosticsPanel, APageUnitsPageIsMadeOnItsSheetAskedAlongAndGoesWithTheP
     // A maker that makes nothing leaves the page out.
     RegisterDiagnosticsPage("test page", [](TDiagnosticsForm&) { return std::unique_ptr<tDiagnosticsPage>(); });
     EXPECT_EQ(calls, (std::vector<std::string>{"made", "values", "qf", "background", "touch 1", "touch 0", "gone"}));
-    EXPECT_EQ(Open().PageUnits().size(), 1u);
+    EXPECT_EQ(Open().PageUnits().size(), own);
 }
 
 TEST_F(DiagnosticsPanel, CollectDiagnosticsSavesTheConsoleSessionAndProposesTheArchivePath) {
