@@ -103,6 +103,7 @@
 #include "foundation/BoardInterface.h"
 #include "surfaces/forms/BridgeUnit.h"
 #include "settings/forms/DiagnosticsPageUnit.h"
+#include "settings/forms/DiagnosticsReadouts.h"
 #include "settings/forms/ChatForm.h"
 #include "settings/forms/DiagnosticsSaveForm.h"
 #include "settings/RemoteGUIServer.h"
@@ -360,6 +361,8 @@ public:
     void CheckRemapOptocoreEnabled() override {
         if (TAudioIOForm* f = AudioIOForm()) f->CheckRemapOptocoreEnabled();
     }
+    // The open diagnostics panel's "net com" light follows the polling timeslice.
+    void ShowOptocoreNetCommander() override { zx::ShowOptocoreNetCommander(); }
 };
 
 // What other engines ask of this one over the Optocore loops, and the rack reports of HD-SDI
@@ -635,6 +638,7 @@ void WireProgram() {
     RegisterDefaultsCommands();
     RegisterDiagnosticsCommands();
     RegisterDiagnosticsPages();
+    RegisterDiagnosticsReadouts();
     LoadEAPILibrary();
     static tProgramServiceLinkCalls serviceLinks;
     tUpward<tServiceLinkCalls>::Register(&serviceLinks);
