@@ -16,6 +16,7 @@
 #include "modules/ModuleMachinery.h"
 #include "platform/widgets/Input.h"
 #include "settings/Diagnostics.h"
+#include "settings/DiagnosticsReport.h"
 #include "settings/forms/DiagnosticsForm.h"
 #include "settings/forms/DiagnosticsPageUnit.h"
 #include "settings/forms/DiagnosticsReadouts.h"
@@ -192,6 +193,10 @@ TEST_F(DiagnosticsReadouts, TheKPXStatusNamesTheCardItsTemperatureAndRate) {
     EXPECT_EQ(GetKPXStatus(0), "MADI  (v0 11.03.25), 41\xBA" "C, 0Hz");
     card(1, 31);
     EXPECT_EQ(GetKPXStatus(1), "DANTE64  (v0  SPID: v), 0\xBA" "C, 0Hz");
+
+    // The report takes the same date and temperature.
+    const tJSON cards = tJSON::parse(MakeDiagnosticsReport())["Engine"]["EngineAudio"]["KPXCards"];
+    EXPECT_EQ(cards[0].dump(), R"({"Slot":1,"Present":true,"Name":"MADI","Version":0,"FPGADate":"11.03.25","Temperature":41})");
 
     // Below the racks' grid, each slot's light and status at the refresh.
     madi.RateIndex = 1;
