@@ -257,8 +257,8 @@ TEST_F(DiagnosticsPanel, APageUnitsPageIsMadeOnItsSheetAskedAlongAndGoesWithTheP
         return std::make_unique<tRecordingPage>(calls);
     });
     TDiagnosticsForm& f = Open();
-    // Beside the program's own page unit.
-    ASSERT_EQ(f.PageUnits().size(), 2u);
+    // Beside the program's own two page units.
+    ASSERT_EQ(f.PageUnits().size(), 3u);
     EXPECT_EQ(f.Label("TestPageLabel"), made);
     f.GetValues();
     f.QFProcess();
@@ -270,7 +270,7 @@ TEST_F(DiagnosticsPanel, APageUnitsPageIsMadeOnItsSheetAskedAlongAndGoesWithTheP
     // A maker that makes nothing leaves the page out.
     RegisterDiagnosticsPage("test page", [](TDiagnosticsForm&) { return std::unique_ptr<tDiagnosticsPage>(); });
     EXPECT_EQ(calls, (std::vector<std::string>{"made", "values", "qf", "background", "touch 1", "touch 0", "gone"}));
-    EXPECT_EQ(Open().PageUnits().size(), 1u);
+    EXPECT_EQ(Open().PageUnits().size(), 2u);
 }
 
 TEST_F(DiagnosticsPanel, CollectDiagnosticsSavesTheConsoleSessionAndProposesTheArchivePath) {
