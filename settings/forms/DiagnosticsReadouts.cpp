@@ -65,18 +65,21 @@ tDiagnosticsReadouts::tDiagnosticsReadouts(TDiagnosticsForm& Form) : F(Form) {
     DelayCountsPanel->SetName("DelayCountsPanel");
     DelayCountsPanel->SetParent(F.AudioSheet);
     DelayCountsPanel->SetBounds(240, 338, 300, 70);
+    // Made after the sheets turned dark: the sheet's colour, as the panels made before it have.
+    DelayCountsPanel->SetColor(F.AudioSheet->Color());
     WideReadout(F, DelayCountsPanel, "InputDelaysLabel", "input delays", 4, 4, 170);
     WideReadout(F, DelayCountsPanel, "OutputDelaysLabel", "output delays", 4, 26, 170);
     WideReadout(F, DelayCountsPanel, "MatrixDelaysLabel", "matrix node delays", 4, 48, 170);
     DelayCountsPanel->SetVisible(console.ExtendedDiagnostics);
     for (const char* n : {"MatrixDelaysLabel", "MatrixDelaysLabelCaption"}) F.Control(n)->SetVisible(console.MatrixNode);
 
-    // "Audio I/O" page, below the racks' grid: the two card slots.
+    // "Audio I/O" page, side by side below the racks' grid: the two card slots.
     for (int32_t slot = 0; slot < KPXSlotCount; ++slot) {
         const std::string n = std::to_string(slot + 1);
-        const int32_t top = 516 + 22 * slot;
-        F.AddIndicator(F.IOSheet, "KPX" + n + "Indicator", "KPX " + n, 8, top);
-        F.AddReadout(F.IOSheet, "KPX" + n + "StatusLabel", "", 80, top, 540);
+        const int32_t left = 8 + 322 * slot;
+        F.AddIndicator(F.IOSheet, "KPX" + n + "Indicator", "KPX " + n, left, 512);
+        F.Label("KPX" + n + "IndicatorCaption")->SetWidth(46);
+        F.AddReadout(F.IOSheet, "KPX" + n + "StatusLabel", "", left + 72, 512, 240);
     }
 
     // "Optocore" page: the net commander light, only on the protocols after 220.
