@@ -104,6 +104,7 @@
 #include "surfaces/forms/BridgeUnit.h"
 #include "settings/forms/DiagnosticsPageUnit.h"
 #include "settings/forms/DiagnosticsRemoteLogs.h"
+#include "settings/forms/DiagnosticsReadouts.h"
 #include "settings/forms/ChatForm.h"
 #include "settings/forms/DiagnosticsSaveForm.h"
 #include "settings/RemoteGUIServer.h"
@@ -362,6 +363,8 @@ public:
     void CheckRemapOptocoreEnabled() override {
         if (TAudioIOForm* f = AudioIOForm()) f->CheckRemapOptocoreEnabled();
     }
+    // The open diagnostics panel's "net com" light follows the polling timeslice.
+    void ShowOptocoreNetCommander() override { zx::ShowOptocoreNetCommander(); }
 };
 
 // What other engines ask of this one over the Optocore loops, and the rack reports of HD-SDI
@@ -639,6 +642,7 @@ void WireProgram() {
     RegisterDiagnosticsPages();
     RegisterDiagnosticsRemoteLogs();
     RegisterDiagnosticsWindows();
+    RegisterDiagnosticsReadouts();
     LoadEAPILibrary();
     static tProgramServiceLinkCalls serviceLinks;
     tUpward<tServiceLinkCalls>::Register(&serviceLinks);

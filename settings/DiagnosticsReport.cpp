@@ -164,11 +164,11 @@ void TSolvaneDiagnosticsReport::WriteKPXCardEntry(int32_t s) {
         name = name.size() > 4 ? name.substr(4, 7) : "";
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         e["Name"] = ReportText(name);
-        // The card's version byte, FPGA date and temperature are not kept by the card link:
-        // they read as never reported.
+        // The card link keeps no version byte: it reads as never reported. The date and the
+        // temperature are what the card object holds (nothing fills them yet).
         e["Version"] = 0;
-        e["FPGADate"] = "";
-        e["Temperature"] = 0;
+        e["FPGADate"] = ReportText(card->VersionText);
+        e["Temperature"] = card->Temperature;
     }
     jWriter->push_back(std::move(e));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "effects/SharcFXResources.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/SocketMap.h"
 #include "links/EngineMessages.h"
@@ -12,6 +13,7 @@
 #include "links/Metering.h"
 #include "modules/ModuleTypes.h"
 #include "platform/Exceptions.h"
+#include "platform/MessageProc.h"
 #include "platform/SysTime.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
@@ -497,6 +499,8 @@ tDiagnosticsLoggingPage::tDiagnosticsLoggingPage(TComponent* Owner, TWinControl&
                                     [this](TObject* s) { ListChannelsButtonChange(s); });
     ListSurfaceObjectsButton = PageButton(Owner, Sheet, "List Surface_Objects", 404, 288, 126, false,
                                           [this](TObject* s) { ListSurfaceObjectsButtonChange(s); });
+    ListSharcFXResourcesButton = PageButton(Owner, Sheet, "List Sharc FX_Resources", 404, 424, 126, false,
+                                            [this](TObject* s) { ListSharcFXResourcesButtonChange(s); });
     CommandsMemo = Make<TMemo>(Owner);
     CommandsMemo->SetParent(&Sheet);
     CommandsMemo->SetBounds(8, 380, 390, 120);
@@ -594,6 +598,20 @@ void tDiagnosticsLoggingPage::ListChannelsButtonChange(TObject* Sender) {
 void tDiagnosticsLoggingPage::ListSurfaceObjectsButtonChange(TObject* Sender) {
     (void)Sender;
     if (tSurface* s = GlobalSurface()) s->ListObjects(false);
+}
+
+void tDiagnosticsLoggingPage::ListSharcFXResourcesButtonChange(TObject* Sender) {
+    (void)Sender;
+    // Two processors from 2; kind 3 numbers them from 4, kind 5 has one, numbered 3.
+    const uint8_t kind = DiagnosticsConsole().EngineHardwareKind;
+    const int32_t count = kind == 5 ? 1 : 2;
+    const int32_t first = kind == 3 ? 4 : kind == 5 ? 3 : 2;
+    for (int32_t i = 0; i < count; ++i) {
+        CallMessageProc("SHARC " + std::to_string(first + i));
+        std::vector<std::string> lines;
+        FXAccounts().Managers[size_t(i)].ListResources(lines);
+        for (const std::string& line : lines) CallMessageProc(line);
+    }
 }
 
 void tDiagnosticsLoggingPage::SendCommandsButtonChange(TObject* Sender) {

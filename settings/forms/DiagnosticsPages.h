@@ -145,6 +145,7 @@ public:
     tPXButton32* ListMetersButton = nullptr;
     tPXButton32* ListChannelsButton = nullptr;
     tPXButton32* ListSurfaceObjectsButton = nullptr;
+    tPXButton32* ListSharcFXResourcesButton = nullptr;
     tPXButton32* SendCommandsButton = nullptr;
     TMemo* CommandsMemo = nullptr;
     tPXButton32* RemoteDevicesButton = nullptr;
@@ -171,6 +172,8 @@ public:
     void ListMetersButtonChange(TObject* Sender);
     void ListChannelsButtonChange(TObject* Sender);
     void ListSurfaceObjectsButtonChange(TObject* Sender);
+    // The effect DSPs' resource accounts, each under its processor's "SHARC" number.
+    void ListSharcFXResourcesButtonChange(TObject* Sender);
     void SendCommandsButtonChange(TObject* Sender);
     void RemoteDevicesButtonChange(TObject* Sender);
     void ExportControllersButtonChange(TObject* Sender);
