@@ -27,7 +27,6 @@ struct tDiagnosticsConsole {
     // The engine reports running; nothing in this program sets it.
     bool EngineRunning = false;
     // Nothing in this program fills these.
-    std::string ComputerManufacturer;
     std::string ConsoleIPAddress, ConsoleSubnetMask;
     // Optocore in use, and its second loop alone (both loops: the Optocore state's dual loop).
     bool OptocoreInUse = false;
@@ -38,8 +37,6 @@ struct tDiagnosticsConsole {
     bool EngineLogRawHex = false;
     bool TallyLogging = false;
     bool OSCLogging = false;
-    // Names the temperature log file; nothing in this program fills it.
-    std::string ConsoleSerialNumber;
 };
 tDiagnosticsConsole& DiagnosticsConsole();
 

@@ -30,6 +30,7 @@
 #include "platform/UnitState.h"
 #include "settings/Diagnostics.h"
 #include "settings/DiagnosticsBoards.h"
+#include "settings/DiagnosticsReport.h"
 #include "surfaces/SurfaceMessenger.h"
 
 namespace zx {
@@ -306,7 +307,7 @@ bool WriteDiagnosticsLogLine(tDiagnosticsPanelValues& Values, const std::string&
             IncludeTrailingPathDelimiter(Globals().ProgramFolder.empty() ? ProgramFolder() : Globals().ProgramFolder);
         Values.TemperatureLogFile =
             FormatText("%sDiagnostics-%s-%04d.%02d.%02d-%02d.%02d.%02d.csv", folder.c_str(),
-                       DiagnosticsConsole().ConsoleSerialNumber.c_str(), t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
+                       ConsoleIdentity().SerialNumber.c_str(), t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
     }
     // The header goes only into a file this call makes: one that exists and refuses the
     // line is left as it is.

@@ -25,6 +25,7 @@
 #include "modules/VantleModules.h"
 #include "settings/Diagnostics.h"
 #include "settings/DiagnosticsLogging.h"
+#include "settings/DiagnosticsReport.h"
 #include "settings/SystemStatus.h"
 #include "settings/forms/DiagnosticsForm.h"
 #include "surfaces/ScreenSwitching.h"
@@ -282,7 +283,7 @@ void TDiagnosticsForm::ShowForConsole() {
     const bool computerType = type != 26 && !ScreenSwitchState().SingleScreenMode && extended;
     Label("ComputerTypeLabel")->SetVisible(computerType);
     Label("ComputerTypeLabelCaption")->SetVisible(computerType);
-    if (computerType) Label("ComputerTypeLabel")->SetCaption(console.ComputerManufacturer);
+    if (computerType) Label("ComputerTypeLabel")->SetCaption(ConsoleIdentity().ComputerManufacturer);
     // Step 6: Optocore.
     const bool opto = console.OptocoreInUse;
     const bool loop2 = opto && (OptocoreState().OptocoreDualLoop || console.OptocoreSecondLoopOnly);

@@ -26,6 +26,7 @@
 #include "platform/widgets/Input.h"
 #include "settings/Diagnostics.h"
 #include "settings/DiagnosticsLogging.h"
+#include "settings/DiagnosticsReport.h"
 #include "settings/forms/DiagnosticsForm.h"
 #include "settings/forms/DiagnosticsPageUnit.h"
 #include "surfaces/SurfaceMessenger.h"
@@ -169,7 +170,7 @@ TEST_F(DiagnosticsPanelPages, TheTemperatureLogIsSwitchedByTouchAndWrittenOnTheT
     std::filesystem::create_directories(folder);
     const std::string oldFolder = Globals().ProgramFolder;
     Globals().ProgramFolder = folder;
-    DiagnosticsConsole().ConsoleSerialNumber = "S123";
+    ConsoleIdentity().SerialNumber = "S123";
     const auto clock = SetLocalTimeNowProc([] { return TLocalTime{2026, 4, 1, 12, 0, 9, 0}; });
     TDiagnosticsForm& f = Open();
     ShowPage(f, f.LoggingSheet);
