@@ -184,6 +184,7 @@
 #include "app/SessionLinks.h"
 #include "app/SessionForms.h"
 #include "app/RemoteConsoleLink.h"
+#include "app/ServiceFormLinks.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/InputChannel.h"
 #include "channel_forms/forms/InputSetup.h"
@@ -360,6 +361,10 @@ public:
     void CheckRemapOptocoreEnabled() override {
         if (TAudioIOForm* f = AudioIOForm()) f->CheckRemapOptocoreEnabled();
     }
+    // A device came or went on a loop: the chat window lists its engines again.
+    void BuildConsoleButtons() override {
+        if (TChatForm* f = ChatForm()) f->BuildConsoleButtons();
+    }
 };
 
 // What other engines ask of this one over the Optocore loops, and the rack reports of HD-SDI
@@ -492,6 +497,12 @@ public:
     void AddDiagnosticsTrace(const std::string& Line) override { zx::AddDiagnosticsTrace(Line); }
     void PeerStatesRefreshed() override {
         if (HasDefaultsUndoSnapshot() && !DefaultsForm()) DefaultsUndoCommand(0, false);
+    }
+    void BuildChatConsoleButtons() override {
+        if (TChatForm* f = ChatForm()) f->BuildConsoleButtons();
+    }
+    void FillVideoLinkButtonList() override {
+        if (TVideoLinkForm* f = VideoLinkForm()) f->FillButtonList();
     }
 };
 
@@ -632,6 +643,7 @@ void WireProgram() {
     RegisterDiagnosticSavedCommand();
     RegisterRemoteClientCalls();
     RegisterAudioSyncCommands();
+    RegisterServiceFormLinks();
     RegisterDefaultsCommands();
     RegisterDiagnosticsCommands();
     RegisterDiagnosticsPages();
