@@ -26,6 +26,7 @@
 #include "macros/EncoderCommands.h"
 #include "session/SessionBrowserCalls.h"
 #include "session/SessionFormCalls.h"
+#include "session/forms/MainUnit.h"
 #include "session/forms/SessionNotesForm.h"
 #include "session/forms/StructureForm.h"
 #include "session/forms/TemplatesForm.h"
@@ -65,6 +66,7 @@
 #include "settings/forms/LiveSecurityForm.h"
 #include "settings/ConsoleLock.h"
 #include "settings/forms/VideoLinkForm.h"
+#include "settings/forms/ChatForm.h"
 #include "settings/forms/SystemStatusForm.h"
 #include "settings/forms/DiagnosticsForm.h"
 
@@ -78,8 +80,13 @@ constexpr int32_t Closes = 0;
 
 class tConsoleSessionForms : public tSessionFormCalls {
 public:
-    // The video link panel is made once with the first console and then only shown and hidden.
-    void CreateStandingForms() override { CreateVideoLinkForm(); }
+    // The video link panel is made once with the first console and then only shown and hidden;
+    // so is the chat panel, which lives to the end of the run (on the main form: a console built
+    // without one makes none).
+    void CreateStandingForms() override {
+        CreateVideoLinkForm();
+        if (MainUnit().MainForm) EnsureChatForm();
+    }
     void CloseConsoleForms(bool All) override {
         if (tConfirmForm* confirm = ConfirmFormsGlobals().ConfirmForm) confirm->Close();
         // The standing forms stay, hidden, for the next session.
@@ -123,6 +130,7 @@ public:
         CloseSecurityForms();
         LiveSecurityPanelCommand(nullptr, lsLiveSecurityPanel, 0, Closes, false);
         VideoLinkPanelCommand(0, Closes, false);
+        ChatPanelCommand(0, Closes, false);
         OscillatorPanelCommand(0, Closes, false);
         JoinGroupsPanelCommand(0, Closes, false);
         MacroEditorPanelCommand(0, Closes, false);

@@ -187,6 +187,7 @@
 #include "app/SessionLinks.h"
 #include "app/SessionForms.h"
 #include "app/RemoteConsoleLink.h"
+#include "app/ServiceFormLinks.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/InputChannel.h"
 #include "channel_forms/forms/InputSetup.h"
@@ -365,6 +366,10 @@ public:
     }
     // The open diagnostics panel's "net com" light follows the polling timeslice.
     void ShowOptocoreNetCommander() override { zx::ShowOptocoreNetCommander(); }
+    // A device came or went on a loop: the chat window lists its engines again.
+    void BuildConsoleButtons() override {
+        if (TChatForm* f = ChatForm()) f->BuildConsoleButtons();
+    }
 };
 
 // What other engines ask of this one over the Optocore loops, and the rack reports of HD-SDI
@@ -497,6 +502,12 @@ public:
     void AddDiagnosticsTrace(const std::string& Line) override { zx::AddDiagnosticsTrace(Line); }
     void PeerStatesRefreshed() override {
         if (HasDefaultsUndoSnapshot() && !DefaultsForm()) DefaultsUndoCommand(0, false);
+    }
+    void BuildChatConsoleButtons() override {
+        if (TChatForm* f = ChatForm()) f->BuildConsoleButtons();
+    }
+    void FillVideoLinkButtonList() override {
+        if (TVideoLinkForm* f = VideoLinkForm()) f->FillButtonList();
     }
 };
 
@@ -637,6 +648,7 @@ void WireProgram() {
     RegisterDiagnosticSavedCommand();
     RegisterRemoteClientCalls();
     RegisterAudioSyncCommands();
+    RegisterServiceFormLinks();
     RegisterDefaultsCommands();
     RegisterDiagnosticsCommands();
     RegisterDiagnosticsPages();

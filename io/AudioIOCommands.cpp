@@ -27,6 +27,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
+#include "foundation/ViewsChanged.h"
 #include "modules/InputModules.h"
 #include "modules/InputSocketModule.h"
 #include "modules/OutputSocketModule.h"
@@ -543,6 +544,7 @@ void AudioRackCard(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
     AudioRackCardAt(nRack, nSlot, static_cast<uint8_t>(Value), false);
     MarkIfRacksChanged(before);
     RefreshPanel(prValues | prCardValues);
+    AudioIOFormCalls().RefreshVideoLinkLists();
     PassOn(ToNetwork, SubID, Index, Value);
 }
 
@@ -665,6 +667,8 @@ void ChangeRackConnection(tCommandList*, uint16_t SubID, int32_t Index, int32_t 
     }
     MarkIfRacksChanged(before);
     RefreshPanel(prValues | prPortValues | prRemapButtons);
+    AudioIOFormCalls().RefreshChatConsoleButtons();
+    AudioIOFormCalls().RefreshVideoLinkLists();
     AudioIOFormCalls().RefreshOptocoreDetails();
     PassOn(ToNetwork, SubID, Index, Value);
 }
@@ -936,6 +940,7 @@ void AudioIOPanel(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, b
         return Refused(SubID, Index, Value);
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(AudioIOCommandSection, SubID, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void SelectListenSocket(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {

@@ -58,6 +58,10 @@ public:
     virtual void RefreshPortLists() { NoteUnregisteredCall("AudioIOForms.RefreshPortLists"); }
     // The routing forms show the routes again.
     virtual void RefreshRoutingForms() { NoteUnregisteredCall("AudioIOForms.RefreshRoutingForms"); }
+    // A rack moved or changed its cards: the chat window lists its engines again, and the video
+    // link window its ports.
+    virtual void RefreshChatConsoleButtons() { NoteUnregisteredCall("AudioIOForms.RefreshChatConsoleButtons"); }
+    virtual void RefreshVideoLinkLists() { NoteUnregisteredCall("AudioIOForms.RefreshVideoLinkLists"); }
     // The routing forms rebuild their socket group buttons.
     virtual void RefreshGroupButtons() { NoteUnregisteredCall("AudioIOForms.RefreshGroupButtons"); }
     // The Optocore details form to the front (created when needed); an open panel sets its

@@ -258,6 +258,8 @@ private:
                 }
                 if (NetState().NetworkLog) CallMessageProc("Connected index " + std::to_string(index));
                 NetUpdatePeerFlags();
+                // The panel shows the peer that came.
+                if (!NetState().Changed.Empty()) NetState().Changed.Announce();
             });
         }
     }

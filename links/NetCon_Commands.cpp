@@ -15,6 +15,7 @@
 #include "links/Optocore.h"
 #include "links/OptocoreCalls.h"
 #include "links/OptocoreLoop.h"
+#include "links/ServiceLinkCalls.h"
 
 namespace zx {
 
@@ -124,6 +125,7 @@ void OptocoreIDCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     if (ToNetwork && !s.Remote) NetSendValue(NetBroadcast, 1, 2, id, static_cast<uint32_t>(Index), ncOptocoreID, NetCommandSection);
     OptocoreCalls().AudioIOGetValues();
     OptocoreCalls().BuildConsoleButtons();
+    ServiceLinkCalls().FillVideoLinkButtonList();
     s.Changed.Announce();
 }
 

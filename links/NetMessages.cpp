@@ -187,13 +187,16 @@ void NetDisconnect(int32_t Index) {
     auto& s = NetState();
     tNetPeer* peer = NetListItem(Index);
     NetSuspendReceive();
-    if (peer && peer->Connected) {
+    const bool wasConnected = peer && peer->Connected;
+    if (wasConnected) {
         std::lock_guard lock(s.PeerList->Lock);
         TearDownPeer(s, peer, Index);
     }
     // What the peer sent and is not yet acted on goes with it; the other peers' messages stay.
     NetDropReceived(Index);
     NetResumeReceive();
+    // The panel shows the peer gone.
+    if (wasConnected && !s.Changed.Empty()) s.Changed.Announce();
 }
 
 void NetReportError(const std::string& Text, bool Quiet) {

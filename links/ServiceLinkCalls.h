@@ -1,6 +1,6 @@
 #pragma once
-// What the engine receive path shows in the console's service windows: the chat window and
-// the diagnostics trace. Unregistered, nothing happens and the log says so once.
+// What the links show in the console's service windows: the chat window, the video link window
+// and the diagnostics trace. Unregistered, nothing happens and the log says so once.
 #include <cstdint>
 #include <string>
 
@@ -29,6 +29,11 @@ public:
     // The network counted its peers' states again: a defaults undo kept while its form is
     // closed goes.
     virtual void PeerStatesRefreshed() { NoteUnregisteredCall("Services.PeerStatesRefreshed"); }
+    // Peers, racks or Optocore devices came, went or moved: the chat window, when it exists,
+    // lists the engines to chat with again.
+    virtual void BuildChatConsoleButtons() { NoteUnregisteredCall("Services.BuildChatConsoleButtons"); }
+    // The same for the video link window's port lists.
+    virtual void FillVideoLinkButtonList() { NoteUnregisteredCall("Services.FillVideoLinkButtonList"); }
 };
 inline tServiceLinkCalls& ServiceLinkCalls() { return tUpward<tServiceLinkCalls>::Get(); }
 

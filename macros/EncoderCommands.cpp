@@ -5,6 +5,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/ViewsChanged.h"
 #include "macros/EncoderData.h"
 #include "macros/EncoderFormCalls.h"
 #include "macros/MacroSurfaceCalls.h"
@@ -40,6 +41,7 @@ void EncoderPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         default: return;
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(EncoderCommandSection, ecEncoderPanel, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void EncoderCommandListCommand(uint16_t SubID, int32_t Index, const tEncoderCommandRec* Record, bool ToNetwork,

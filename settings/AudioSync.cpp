@@ -20,6 +20,10 @@ void Changed() {
     if (!AudioSyncChanged().Empty()) AudioSyncChanged().Announce();
 }
 
+void StatusChanged() {
+    if (!SyncStatusChanged().Empty()) SyncStatusChanged().Announce();
+}
+
 void ToRemoteHub(uint16_t SubID, int32_t Index, int32_t Value) {
     if (MeterRemoteCalls().RemoteLibraryPresent())
         NetConsoleCalls().SendRemoteCommand(AudioSyncCommandSection, SubID, Index, Value);
@@ -29,6 +33,11 @@ void ToRemoteHub(uint16_t SubID, int32_t Index, int32_t Value) {
 
 tListenerList<>& AudioSyncChanged() {
     static tListenerList<> l("audio sync changed");
+    return l;
+}
+
+tListenerList<>& SyncStatusChanged() {
+    static tListenerList<> l("sync status changed");
     return l;
 }
 
@@ -55,6 +64,7 @@ void SyncSourceCommand(int32_t Index, int32_t Value) {
     // The slot just set is the active one.
     if (Index == (o.AudioSyncToBackup ? 1 : 0)) SetSyncSource(code);
     Changed();
+    StatusChanged();
 }
 
 void BackupSyncSourceCommand(int32_t Value) {
@@ -63,6 +73,7 @@ void BackupSyncSourceCommand(int32_t Value) {
     o.AudioSyncToBackup = Value != 0;
     SetSyncSource(o.AudioSyncToBackup ? o.BackupSyncSource : o.PrimarySyncSource);
     Changed();
+    StatusChanged();
 }
 
 void SampleRateCommand(int32_t Index, int32_t Value, bool ToNetwork) {
@@ -76,6 +87,7 @@ void SampleRateCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         SendEngineMessage(h, rec.BussingMode);
     }
     Changed();
+    StatusChanged();
     ToRemoteHub(asSampleRate, Index, Value);
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(AudioSyncCommandSection, asSampleRate, Index, false, Value);
 }

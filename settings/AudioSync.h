@@ -34,6 +34,8 @@ uint32_t VideoFrameRateCode(int32_t Value);
 
 // The sync settings changed (the audio sync form shows them again).
 tListenerList<>& AudioSyncChanged();
+// The sync source or the sample rate changed (the info bars show the console status again).
+tListenerList<>& SyncStatusChanged();
 
 // The audio sync as the console model asks for it (tIOCalls.SelectSyncSource).
 void SelectSyncSource();

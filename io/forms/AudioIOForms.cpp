@@ -10,6 +10,7 @@
 #include "io/forms/ConformOptocoreForm.h"
 #include "io/forms/RoutingForm.h"
 #include "links/KPX.h"
+#include "links/ServiceLinkCalls.h"
 #include "session/forms/MainUnit.h"
 
 namespace zx {
@@ -97,9 +98,13 @@ public:
             f->GetPortValues();
         }
         zx::RefreshRoutingForms();
+        RefreshChatConsoleButtons();
+        RefreshVideoLinkLists();
         RefreshOptocoreDetails();
     }
     void RefreshRoutingForms() override { zx::RefreshRoutingForms(); }
+    void RefreshChatConsoleButtons() override { ServiceLinkCalls().BuildChatConsoleButtons(); }
+    void RefreshVideoLinkLists() override { ServiceLinkCalls().FillVideoLinkButtonList(); }
     // A socket group renamed: the group columns show the new names.
     void RefreshGroupButtons() override {
         for (TRoutingForm* f : RoutingFormsState().RoutingForms) f->SetGroupButtons();

@@ -12,6 +12,7 @@
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/ViewsChanged.h"
 #include "io/HDSDI.h"
 #include "io/HDSDIFormCalls.h"
 #include "io/IOKinds.h"
@@ -565,6 +566,7 @@ void HDSDIPanelCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Val
         f->Show();
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(HDSDICommandSection, SubID, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "links/LocalIOInterface.h"
 #include "links/NetCon.h"
 #include "links/Optocore.h"
+#include "links/ServiceLinkCalls.h"
 #include "platform/Files.h"
 #include "platform/UnitState.h"
 #include "ui/ButtonList.h"
@@ -272,6 +273,15 @@ void TConsoleNetworkForm::GetValues() {
         else ShowPeerRow(row, entries[k]);
     }
     CheckSendReceiveButtons();
+    // A peer that came or went changes the engines to chat with and the video ports.
+    std::vector<int32_t> present;
+    for (int32_t i = 0; i < count; ++i)
+        if (NetListItem(i)->Connected) present.push_back(i);
+    if (present != FPresentPeers) {
+        FPresentPeers = std::move(present);
+        ServiceLinkCalls().BuildChatConsoleButtons();
+        ServiceLinkCalls().FillVideoLinkButtonList();
+    }
 }
 
 int32_t TConsoleNetworkForm::SelectedPeer() const { return FSelectedRow >= 0 ? NetConIndexes[FSelectedRow] : -1; }

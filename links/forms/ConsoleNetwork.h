@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/Listeners.h"
 #include "ui/TouchForms.h"
@@ -65,6 +66,8 @@ public:
 
 private:
     int32_t FSelectedRow = -1;
+    // The peers connected at the last refresh, by index.
+    std::vector<int32_t> FPresentPeers;
     tSubscription FReceived, FChanged;
     void ShowOwnRow(int32_t Row);
     void ShowPeerRow(int32_t Row, int32_t Peer);

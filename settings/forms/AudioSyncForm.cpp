@@ -9,6 +9,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/ViewsChanged.h"
 #include "links/EngineReceive.h"
 #include "links/KPXCards.h"
 #include "platform/UnitState.h"
@@ -116,6 +117,7 @@ void AudioSyncPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     default: return;
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(AudioSyncCommandSection, asAudioSyncPanel, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterAudioSyncCommands() {

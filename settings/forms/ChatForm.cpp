@@ -9,6 +9,7 @@
 #include "foundation/IOServices.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SocketMap.h"
+#include "foundation/ViewsChanged.h"
 #include "links/EngineMessages.h"
 #include "links/KPXCards.h"
 #include "links/Optocore.h"
@@ -87,6 +88,7 @@ void ChatPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         existing->Hide();
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(ChatCommandSection, 0, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterChatCommands() {

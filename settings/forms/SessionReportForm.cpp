@@ -8,6 +8,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SessionState.h"
+#include "foundation/ViewsChanged.h"
 #include "platform/Files.h"
 #include "platform/UnitState.h"
 #include "session/ConsoleDrives.h"
@@ -95,6 +96,8 @@ void SessionReportCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     }
     // 4.
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(SessionReportCommandSection, srPanel, Index, false, Value);
+    // 5.
+    ViewsChanged() = true;
 }
 
 void RegisterSessionReportCommand() {

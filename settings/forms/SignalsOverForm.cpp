@@ -11,6 +11,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/ViewsChanged.h"
 #include "modules/InputSocketModule.h"
 #include "modules/OutputSocketModule.h"
 #include "platform/UnitState.h"
@@ -111,6 +112,7 @@ void SignalsOverCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         form->Close();
     }
     PassOn(soPanel, Index, Value, ToNetwork);
+    ViewsChanged() = true;
 }
 
 void ClearOverIndicatorsCommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {

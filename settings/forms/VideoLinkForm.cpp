@@ -16,6 +16,7 @@
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/Utils.h"
+#include "foundation/ViewsChanged.h"
 #include "modules/VideoLinkModule.h"
 #include "platform/UnitState.h"
 #include "platform/Graphics.h"
@@ -415,7 +416,15 @@ void TVideoLinkForm::PALButtonChange(TObject* Sender) {
         c->SetFromSurfaceNow(false, PALButton->Value() != 0 ? 1.0f : 0.0f);
 }
 
-void TVideoLinkForm::ScreenSourceButtonChange(TObject* Sender) { ControllerChange(Sender); }
+void TVideoLinkForm::ScreenSourceButtonChange(TObject* Sender) {
+    // The controller's own value coming back into the button (display echo) goes no further,
+    // once; any other change is the operator's and goes to the controller.
+    if (tController* k = BoundController(dynamic_cast<TControl*>(Sender)); k && (k->Changes & chDisplayEcho)) {
+        k->Changes &= static_cast<uint16_t>(~chDisplayEcho);
+        return;
+    }
+    ControllerChange(Sender);
+}
 
 void TVideoLinkForm::ControllerValueChange(TObject* Sender) {
     if (Sender == PALButton) NTSCButton->SetValue(PALButton->Value() != 0 ? 0 : 1);
@@ -497,6 +506,7 @@ void VideoLinkPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         form->Hide();
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(VideoLinkCommandSection, VideoLinkPanelSubID, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterVideoLinkPanelCommand() {

@@ -92,7 +92,6 @@ public:
     void CloseButtonsChange(TObject* Sender);
 
 private:
-    // Buttons whose controller echoes the value the button passed on: swallowed once.
     bool FDragging = false;
     bool FMarking = false;
     TPoint FDragFrom;

@@ -85,7 +85,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Optocore.AudioIOGetValues", [] { OptocoreCalls().AudioIOGetValues(); }},
         {"Optocore.ConformOptocoreGetValues", [] { OptocoreCalls().ConformOptocoreGetValues(); }},
         {"Optocore.SetPortButtons", [] { OptocoreCalls().SetPortButtons(2); }},
-        {"Optocore.BuildConsoleButtons", [] { OptocoreCalls().BuildConsoleButtons(); }},
         {"Optocore.SingleEngineOnly", [] { EXPECT_FALSE(OptocoreCalls().SingleEngineOnly()); }},
         // The master sections' previous and next keys are given no other assignment.
         {"Surfaces.SnapshotSwitchOtherActive",

@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/Channel.h"
 #include "external/RemoteVideo.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
+#include "foundation/RTControls.h"
 #include "modules/VideoLinkModule.h"
 #include "platform/Bitmap32.h"
 #include "platform/widgets/Input.h"
@@ -208,6 +211,50 @@ TEST_F(VideoLinkPanel, TouchingAnOutputRoutesItToItsSourceAndClearingItSetsItsPo
     // The other port was not touched, and no output selection stays open.
     EXPECT_EQ(Bits(Control(1, ctlScreenSource)), 0);
     EXPECT_EQ(f.SelectingOutputController, nullptr);
+}
+
+TEST_F(VideoLinkPanel, AMonitorKeyPassesItsTouchAndSwallowsItsControllersEchoOnce) {
+    TVideoLinkForm& f = Open();
+    // Monitors 1 and 2 carry sources, so that switching to one of them takes.
+    Control(0, ctlScreenSource)->SetFromSurfaceNow(false, BitsSingle(int32_t(4865u << 16)));
+    Control(1, ctlScreenSource)->SetFromSurfaceNow(false, BitsSingle(int32_t(4866u << 16)));
+    tController* switch1 = Control(0, ctlScreenSwitch);
+    tController* switch2 = Control(1, ctlScreenSwitch);
+    ASSERT_NE(switch1, nullptr);
+    ASSERT_NE(switch2, nullptr);
+    struct tStep {
+        const char* Name;
+        tPXButton32* Key;
+        bool Echo;
+        float Switch1, Switch2;
+    };
+    const tStep steps[] = {
+        {"monitor 1 on", f.ScreenSource1Button, false, 1, 0},
+        // The module turns monitor 1 off: that write into its key does not come back.
+        {"monitor 2 on", f.ScreenSource2Button, false, 0, 1},
+        // The controller's own value coming back into the key: no further, once.
+        {"echo", f.ScreenSource2Button, true, 0, 1},
+        {"monitor 2 off", f.ScreenSource2Button, false, 0, 0},
+    };
+    for (const tStep& s : steps) {
+        SCOPED_TRACE(s.Name);
+        tController& own = *TChannelForm::BoundController(s.Key);
+        if (s.Echo) own.Changes |= chDisplayEcho;
+        Tap(f, *s.Key);
+        ProcessInputQueue();
+        while (ProcessControllerChanges()) {
+        }
+        EXPECT_EQ(own.Changes & chDisplayEcho, 0);
+        EXPECT_EQ(switch1->OutputValue, s.Switch1);
+        EXPECT_EQ(switch2->OutputValue, s.Switch2);
+        if (!s.Echo) {
+            EXPECT_EQ(f.ScreenSource1Button->Value(), int32_t(s.Switch1));
+            EXPECT_EQ(f.ScreenSource2Button->Value(), int32_t(s.Switch2));
+        } else {
+            // What the key shows is the controller's again.
+            f.ScreenSource2Button->SetValue(int32_t(switch2->OutputValue));
+        }
+    }
 }
 
 TEST_F(VideoLinkPanel, TheVideoFormatPairAndTheModulesAddress) {

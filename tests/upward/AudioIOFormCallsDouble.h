@@ -43,6 +43,9 @@ struct tAudioIOFormCallsDouble : zx::tAudioIOFormCalls {
     // Counted apart: the lists of calls the commands' tests expect leave it out.
     int32_t DetailsRefreshes = 0;
     void RefreshOptocoreDetails() override { ++DetailsRefreshes; }
+    int32_t ChatRefreshes = 0, VideoLinkRefreshes = 0;
+    void RefreshChatConsoleButtons() override { ++ChatRefreshes; }
+    void RefreshVideoLinkLists() override { ++VideoLinkRefreshes; }
     bool LineCheckEnabled() override { return LineCheckUsable; }
     bool LineCheckOn() override { return LineCheck; }
     void SetLineCheck(bool On) override {
