@@ -51,6 +51,7 @@ public:
     void RemoteSwitchActiveBankFold(int32_t Surface) override { zx::RemoteSwitchActiveBank(Surface); }
     void MarkRemoteLayoutChanged(const std::string& Reason) override { zx::MarkRemoteLayoutChanged(Reason); }
     void ReportRemoteMeter(tController& Meter) override { QueueRemoteControllerMeter(Meter); }
+    void SendRemoteConsoleOvers() override { zx::SendRemoteConsoleOvers(); }
     // The last generic OSC device is asked to send everything again.
     void SendResendAllOSC() override {
         if (CueRelayPresent()) SpacemapGetEverything();
