@@ -183,6 +183,7 @@ class tExternalSessionCalls : public tSessionExternalCalls {
 public:
     bool PluginRackActive() override { return WavesLink().LinkUp; }
     void RemoteSessionLoadStarts() override { zx::RemoteSessionLoadStarts(); }
+    void RemoteNewSessionStarts() override { zx::RemoteNewSessionStarts(); }
     void SendPendingRemoteSessionEvent() override { zx::SendPendingRemoteSessionEvent(); }
     bool WavesNotReady() override { return zx::WavesNotReady(); }
     void Waves_LoadSession(const std::string& FileName) override { zx::Waves_LoadSession(FileName, 1); }

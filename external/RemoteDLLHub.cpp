@@ -537,6 +537,15 @@ void RemoteSessionLoadStarts() {
     SetSessionBuildLogging(true);
 }
 
+void RemoteNewSessionStarts() {
+    tCorvexRemoteLib* t = Loaded();
+    if (!t) return;
+    t->RestructureStarted(t->Interface, 0);
+    tRemoteHubState& s = RemoteHubState();
+    s.RestructureKind = 0;
+    s.RestructureActive = true;
+}
+
 void SendPendingRemoteSessionEvent() {
     tRemoteHubState& s = RemoteHubState();
     s.SuspendPending = false;

@@ -150,9 +150,11 @@ void SendRemoteMarkedChanges();
 void RemoteConsoleLockChanged(int32_t SecurityMode);
 void ReportABChange(bool Primary, bool Store, const std::string& Source);
 void CheckABStatus();
-// A session load (or a new session, which the console announces the same way) starts; the
-// build's end sends what it held back.
+// A session load starts (logging suspended through its build); the build's end sends what it
+// held back.
 void RemoteSessionLoadStarts();
+// A new session is being made: announced as a restructure of kind 0, finished at the build's end.
+void RemoteNewSessionStarts();
 void SendPendingRemoteSessionEvent();
 // The strips of the surfaces' meter bridges that show an over go to the library as one list.
 void SendRemoteConsoleOvers();

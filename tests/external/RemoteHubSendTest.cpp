@@ -107,6 +107,7 @@ TEST_F(RemoteHubSend, UntilTheInterfaceExistsNothingIsSent) {
     MeterRemoteCalls().RemoteFinishMeterMapping();
     MeterRemoteCalls().RemoteSendMeters();
     SessionExternalCalls().RemoteSessionLoadStarts();
+    SessionExternalCalls().RemoteNewSessionStarts();
     SessionExternalCalls().SendPendingRemoteSessionEvent();
     SendRemoteControllerChange(fader);
     RemoteConsoleLockChanged(2);
@@ -262,6 +263,17 @@ TEST_F(RemoteHubSend, ASessionLoadIsAnnouncedAndFinishedAfterItsBuild) {
     StandIn->Clear();
     SessionExternalCalls().SendPendingRemoteSessionEvent();
     EXPECT_EQ(StandIn->Calls(), "");
+    // A new session is a restructure of kind 0, finished at its build's end, logging kept on.
+    StandIn->Clear();
+    SessionExternalCalls().RemoteNewSessionStarts();
+    EXPECT_EQ(StandIn->Calls(), "RestructureStarted 7001 0\n");
+    EXPECT_TRUE(RemoteHubState().RestructureActive);
+    EXPECT_EQ(RemoteHubState().RestructureKind, 0);
+    EXPECT_FALSE(RemoteHubState().LoggingSuspended);
+    SessionExternalCalls().SendPendingRemoteSessionEvent();
+    EXPECT_EQ(StandIn->Calls(), "RestructureStarted 7001 0\nRestructureFinished 7001 0\n");
+    EXPECT_FALSE(RemoteHubState().RestructureActive);
+    StandIn->Clear();
     // A snapshot load's restructure has no finish of its own yet.
     RemoteHubState().RestructureActive = true;
     RemoteHubState().RestructureKind = 2;
