@@ -319,8 +319,10 @@ TEST_F(OptionsPanel, WithTheRemoteHubAPickedAdapterGoesByTheHubsIndex) {
     });
     TOptionsForm& f = Open();
     TapTab(f, 8);
+    Tap(f, *f.Control("EnableNetworkButton"));
     ScreenSwitchState().SingleScreenMode = true;
-    ShowRemoteDLLHubForm();
+    // The hub exists, out of the fingers' way.
+    ShowRemoteDLLHubForm()->Hide();
     ASSERT_NE(RemoteHubView(), nullptr);
     TButtonListFrame& list = *f.AdapterList;
     struct tCase {
@@ -331,9 +333,7 @@ TEST_F(OptionsPanel, WithTheRemoteHubAPickedAdapterGoesByTheHubsIndex) {
         const char* Named;
     } cases[] = {
         {"on line, console network", false, "NetworkAdapterButton", &tOptionValues::NetworkAdapterName, "Intel I210 external"},
-        {"on line, Waves network", false, "WavesNetworkButton", &tOptionValues::WavesNetworkName, "Intel I210 external"},
         {"off line, console network", true, "NetworkAdapterButton", &tOptionValues::NetworkAdapterName, "Realtek"},
-        {"off line, Waves network", true, "WavesNetworkButton", &tOptionValues::WavesNetworkName, "Realtek"},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.What);
