@@ -1,6 +1,7 @@
 #include "app/RemoteDescriptionLinks.h"
 
 #include "channel_forms/forms/Channel.h"
+#include "expanded_forms/forms/AuxToMasters.h"
 #include "external/RemoteDescriptionCalls.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -15,8 +16,20 @@ namespace {
 
 class tProgramRemoteDescriptionCalls : public tRemoteDescriptionCalls {
 public:
-    // The aux-sends view keeps no bank position the library could be told: none is shown.
-    tRemoteAuxSendsView AuxSendsView(int32_t) override { return {}; }
+    // The sends on a surface's faders: an aux sends form's sends on its screen, or a fader
+    // module's aux-to-masters switch on surface 0; the first block on the bank keys and the
+    // key of the block on the faders.
+    tRemoteAuxSendsView AuxSendsView(int32_t Surface) override {
+        const TAuxToMastersForm* f = nullptr;
+        if (Surface >= 0 && Surface < ChannelFormScreens)
+            f = dynamic_cast<const TAuxToMastersForm*>(
+                ChannelFormGlobals().Screens[static_cast<size_t>(Surface)].AuxToMastersForm);
+        if (!f && Surface == 0) f = AuxToMastersForm();
+        if (!f || !f->Channel) return {};
+        const int32_t selected = f->AuxToMasterFunc ? f->AuxIndex / TAuxToMastersForm::Strips - f->StartBlock + 1
+                                                    : f->SurfaceBank;
+        return {true, f->StartBlock, selected, f->Channel};
+    }
     bool UnfoldShown(int32_t Surface) override {
         const TSurfaceForm* f = SurfaceFormOf(Surface);
         return f && f->Unfolded();

@@ -51,6 +51,7 @@ public:
     void RemoteSwitchActiveBankFold(int32_t Surface) override { zx::RemoteSwitchActiveBank(Surface); }
     void MarkRemoteLayoutChanged(const std::string& Reason) override { zx::MarkRemoteLayoutChanged(Reason); }
     void ReportRemoteMeter(tController& Meter) override { QueueRemoteControllerMeter(Meter); }
+    void SendRemoteConsoleOvers() override { zx::SendRemoteConsoleOvers(); }
     // The last generic OSC device is asked to send everything again.
     void SendResendAllOSC() override {
         if (CueRelayPresent()) SpacemapGetEverything();
@@ -182,6 +183,7 @@ class tExternalSessionCalls : public tSessionExternalCalls {
 public:
     bool PluginRackActive() override { return WavesLink().LinkUp; }
     void RemoteSessionLoadStarts() override { zx::RemoteSessionLoadStarts(); }
+    void RemoteNewSessionStarts() override { zx::RemoteNewSessionStarts(); }
     void SendPendingRemoteSessionEvent() override { zx::SendPendingRemoteSessionEvent(); }
     bool WavesNotReady() override { return zx::WavesNotReady(); }
     void Waves_LoadSession(const std::string& FileName) override { zx::Waves_LoadSession(FileName, 1); }

@@ -24,6 +24,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
+#include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
 #include "modules/NodalProcessors.h"
 #include "modules/SendModules.h"
@@ -38,6 +39,8 @@ constexpr int32_t LogDebug = 1;
 constexpr int32_t LogError = 4;
 
 constexpr uint8_t SoloParameter = 17;
+// The source the macro commands of the remote interface run under.
+constexpr int32_t RemoteMacroSource = 8;
 constexpr uint8_t smUnattended = 2;
 constexpr float NoValue = -std::numeric_limits<float>::infinity();
 
@@ -135,13 +138,22 @@ void ExecuteOrLog(int32_t ID, int32_t SubID, int32_t Index, int32_t Value, const
     else if (ID != 2800) Log(FormatText("Unable to find matching command for %d:%d!", ID, SubID));
 
     if (ID == 1800 && (SubID == 232 || SubID == 233) && !Text) {
-        // The previous and next snapshot keys go as macro commands of the remote interface.
-        tMacroCommandRec command;
-        tControlID cid;
-        cid.SetIDhi(id);
-        cid.SetIDlo(sub);
-        command.SetControlID(cid);
-        ExecuteMacroCommand(command, 8);
+        // The previous and next snapshot keys: a macro assigned to the key stands in for the
+        // snapshot step; without one, the step goes as a macro command of the remote interface.
+        const size_t key = SubID == 232 ? 0 : 1;
+        if (!MacroData().PrevNextMacros[key]) {
+            tMacroCommandRec command;
+            tControlID cid;
+            cid.SetIDhi(id);
+            cid.SetIDlo(sub);
+            command.SetControlID(cid);
+            ExecuteMacroCommand(command, RemoteMacroSource);
+        }
+        // The slot is read again: the step may have put a macro there.
+        if (const tMacroRec* m = MacroData().PrevNextMacros[key]) {
+            const int32_t at = MacrosList().IndexOf(m);
+            if (at >= 0) list.Execute(MacroCommandSection, mcRecallMacro, at, 0, true);
+        }
         return;
     }
     if (ID == 2800 && (SubID == 5 || SubID == 6) && !Text) {

@@ -8,6 +8,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleRacks.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/ControllerTexts.h"
@@ -17,6 +18,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
+#include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "foundation/Utils.h"
 #include "links/DualSwitchers.h"
@@ -60,6 +62,10 @@ tSubscription& ControllerChangesHeard() {
     static tSubscription s;
     return s;
 }
+tSubscription& SignalOversHeard() {
+    static tSubscription s;
+    return s;
+}
 
 void ResetRemoteHub() {
     RemoteHubState() = tRemoteHubState{};
@@ -67,6 +73,7 @@ void ResetRemoteHub() {
     HubView() = nullptr;
     VideoMaps().reset();
     ControllerChangesHeard().Reset();
+    SignalOversHeard().Reset();
 }
 
 std::string Printed(const char* Format, auto... Args) {
@@ -120,6 +127,20 @@ uint8_t MeterByte(float v) {
 
 void ShowHubState() {
     if (tRemoteHubView* v = HubView()) v->HubStateChanged();
+}
+
+// A send to the library, stamped before and after while the console times its operations.
+template <class F> void Send(F&& Call) {
+    tRemoteHubState& s = RemoteHubState();
+    const bool timed = Shared().TimingLog;
+    if (timed) s.LastSendTime = GetTickCountMs();
+    Call();
+    if (timed) s.LastSentTime = GetTickCountMs();
+}
+
+void MarksSet() {
+    tRemoteHubView* v = HubView();
+    if (!v || !v->HoldMarks()) SendRemoteMarkedChanges();
 }
 
 } // namespace
@@ -250,13 +271,13 @@ void SendRemoteCommand(int32_t ID, int32_t SubID, int32_t Index, int32_t Value) 
     tCorvexRemoteLib* t = Loaded();
     if (!t) return;
     RemoteHubLog(RemoteLogDebug, Printed("Sending command from app -> DLL %d:%d (%d) with value %d", ID, SubID, Index, Value));
-    t->SendCommand(t->Interface, ID, SubID, Index, Value);
+    Send([&] { t->SendCommand(t->Interface, ID, SubID, Index, Value); });
 }
 
 void SendRemoteStringCommand(int32_t ID, int32_t SubID, int32_t Index, const std::string& Text) {
     tCorvexRemoteLib* t = Loaded();
     if (!t) return;
-    t->SendStringCommand(t->Interface, ID, SubID, Index, static_cast<int32_t>(Text.size()), Text.data());
+    Send([&] { t->SendStringCommand(t->Interface, ID, SubID, Index, static_cast<int32_t>(Text.size()), Text.data()); });
 }
 
 void RemoteSendBandChange(const tController& Controller, int32_t Screen) {
@@ -322,14 +343,18 @@ void SendRemoteControllerChange(const tController& C) {
         const auto send = [&](const tRemoteChannelRef& r) {
             t->SendControllerString(t->Interface, &r, &id, static_cast<int32_t>(text.size()), text.data());
         };
-        send(made);
-        if (twice) send(plain);
+        Send([&] {
+            send(made);
+            if (twice) send(plain);
+        });
         return;
     }
     if (s.LogUpdates) RemoteHubLog(RemoteLogDebug, describe("Sending", ChannelLabel(*ch)));
     const int32_t flag = RemoteFlag((C.States & 0x08) && !unblocked);
-    t->SendControllerFloat(t->Interface, &made, &id, C.Value, flag);
-    if (twice) t->SendControllerFloat(t->Interface, &plain, &id, C.Value, flag);
+    Send([&] {
+        t->SendControllerFloat(t->Interface, &made, &id, C.Value, flag);
+        if (twice) t->SendControllerFloat(t->Interface, &plain, &id, C.Value, flag);
+    });
 }
 
 // ---- Meters ----
@@ -411,7 +436,7 @@ void RemoteReceiveMeterDataBlock(std::span<const uint32_t> Words) {
 
 void RemoteSendMeters() {
     tCorvexRemoteLib* t = Loaded();
-    if (t && RemoteLibState().RemoteMetersEnabled) t->SendMeters(t->Interface);
+    if (t && RemoteLibState().RemoteMetersEnabled) Send([&] { t->SendMeters(t->Interface); });
 }
 
 void QueueRemoteControllerMeter(const tController& Meter) {
@@ -454,8 +479,27 @@ void RemoteStripSelected(int32_t Surface, int32_t Layer, int32_t Bank, int32_t S
     RemoteHubLog(RemoteLogDebug, Printed("Channel strip %d selected @ S%d L%d B%d", Strip, Surface, Layer, Bank));
 }
 
-void MarkRemoteLayoutChanged(const std::string& /*Source*/) { RemoteHubState().LayoutChangedSurface = Globals().FirstSurfaceNumber; }
-void MarkRemoteIOChanged() { RemoteHubState().IOChanged = -1; }
+void MarkRemoteLayoutChanged(const std::string& /*Source*/) {
+    if (!Loaded()) return;
+    RemoteHubState().LayoutChangedSurface = Globals().FirstSurfaceNumber;
+    MarksSet();
+}
+
+// The library reads the I/O when it asks for it (socket callback 7); the mark stands until then.
+void MarkRemoteIOChanged() {
+    if (Loaded()) RemoteHubState().IOChanged = -1;
+}
+
+void SendRemoteMarkedChanges() {
+    tRemoteHubState& s = RemoteHubState();
+    const int32_t first = s.LayoutChangedSurface;
+    s.LayoutChangedSurface = -1;
+    tCorvexRemoteLib* t = Loaded();
+    if (!t || first < 0) return;
+    // A surface announced makes the library ask for its description again.
+    for (int32_t surface = first; surface <= Globals().SurfaceCount; ++surface)
+        Send([&] { t->SwitchActiveBank(t->Interface, surface); });
+}
 
 void RemoteConsoleLockChanged(int32_t SecurityMode) {
     if (tCorvexRemoteLib* t = Loaded()) t->ConsoleLockedStateChanged(t->Interface, RemoteFlag(SecurityMode == 2));
@@ -493,6 +537,15 @@ void RemoteSessionLoadStarts() {
     SetSessionBuildLogging(true);
 }
 
+void RemoteNewSessionStarts() {
+    tCorvexRemoteLib* t = Loaded();
+    if (!t) return;
+    t->RestructureStarted(t->Interface, 0);
+    tRemoteHubState& s = RemoteHubState();
+    s.RestructureKind = 0;
+    s.RestructureActive = true;
+}
+
 void SendPendingRemoteSessionEvent() {
     tRemoteHubState& s = RemoteHubState();
     s.SuspendPending = false;
@@ -513,7 +566,7 @@ void SendRemoteConsoleOvers() {
     const tRemoteHandle list = t->CreateConsoleOvers();
     for (const tRemoteStripOver& o : RemoteHubFormCalls().BridgeOvers())
         t->AddConsoleChannelStripOver(list, o.Surface, o.Strip - 1, o.Bank - 1, o.Layer);
-    t->SendConsoleOvers(t->Interface, list);
+    Send([&] { t->SendConsoleOvers(t->Interface, list); });
     t->DeleteConsoleOvers(list);
 }
 
@@ -553,6 +606,8 @@ void RegisterRemoteHub() {
         if (!Change.ForRemoteInterface || !RemoteInterfaceUsable()) return;
         if (const auto* c = dynamic_cast<const tController*>(&Change.Control)) SendRemoteControllerChange(*c);
     });
+    // A socket going over (or clearing) changes what the meter bridges show.
+    SignalOversHeard() = SignalOverChanged().Subscribe([](tChannel&) { SendRemoteConsoleOvers(); });
 }
 
 [[maybe_unused]] const bool RemoteHubResetRegistered = RegisterUnitReset("RemoteDLLHub", &ResetRemoteHub);

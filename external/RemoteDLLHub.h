@@ -41,6 +41,9 @@ public:
     virtual void AddLogLine(const tRemoteLogLine& Line) = 0;
     // The loaded state, the version or the logging switches changed.
     virtual void HubStateChanged() = 0;
+    // A mark was set: the window sends the marks at its timer's next tick (true), so that a
+    // burst of changes makes one notice; false: they go at once.
+    virtual bool HoldMarks() { return false; }
 };
 void SetRemoteHubView(tRemoteHubView* View);
 tRemoteHubView* RemoteHubView();
@@ -81,6 +84,7 @@ struct tRemoteHubState {
     int32_t ABOverride = 0;
     int32_t LayoutChangedSurface = -1;     // -1: the layout needs no new description
     int32_t IOChanged = 0;                 // -1: the I/O needs a new description
+    // Stamped before and after a send to the library while the console times its operations.
     int64_t LastSendTime = 0, LastSentTime = 0, LastActivityTime = 0;
 };
 tRemoteHubState& RemoteHubState();
@@ -135,15 +139,22 @@ void RemoteSendMeters();
 void QueueRemoteControllerMeter(const tController& Meter);
 void RemoteSwitchActiveBank(int32_t Surface);
 void RemoteStripSelected(int32_t Surface, int32_t Layer, int32_t Bank, int32_t Strip);
+// While the interface is loaded: the layout is to be described again (each surface from the
+// first is announced to the library, which then asks for it), or the I/O (until the library
+// reads it again).
 void MarkRemoteLayoutChanged(const std::string& Source);
 void MarkRemoteIOChanged();
+// The layout mark goes to the library and is cleared.
+void SendRemoteMarkedChanges();
 // Security mode 2 is Unattended.
 void RemoteConsoleLockChanged(int32_t SecurityMode);
 void ReportABChange(bool Primary, bool Store, const std::string& Source);
 void CheckABStatus();
-// A session load (or a new session, which the console announces the same way) starts; the
-// build's end sends what it held back.
+// A session load starts (logging suspended through its build); the build's end sends what it
+// held back.
 void RemoteSessionLoadStarts();
+// A new session is being made: announced as a restructure of kind 0, finished at the build's end.
+void RemoteNewSessionStarts();
 void SendPendingRemoteSessionEvent();
 // The strips of the surfaces' meter bridges that show an over go to the library as one list.
 void SendRemoteConsoleOvers();

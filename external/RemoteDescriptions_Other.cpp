@@ -331,6 +331,8 @@ bool DescribeRemoteIO(int32_t Target) {
     if (!RemoteLibLoaded() || !Console()) return true;
     DescribePorts(Target, true);
     DescribePorts(Target, false);
+    // The library has the I/O as it is now.
+    RemoteHubState().IOChanged = 0;
     return true;
 }
 

@@ -110,6 +110,8 @@ public:
     virtual void MarkRemoteLayoutChanged(const std::string& /*Reason*/) {
         NoteUnregisteredCall("External.MarkRemoteLayoutChanged");
     }
+    // The remote-control interface, when loaded, hears which meter bridge strips show an over.
+    virtual void SendRemoteConsoleOvers() { NoteUnregisteredCall("External.SendRemoteConsoleOvers"); }
     // The remote-control interface, while it is loaded and connected, reports the meter to
     // its clients.
     virtual void ReportRemoteMeter(tController& /*Meter*/) { NoteUnregisteredCall("External.ReportRemoteMeter"); }

@@ -456,9 +456,9 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         WriteLogLine("Restructure refused: the structure is over the console's limits", "Restructure", "", "NewSession");
         return false;
     }
-    // The remote-control clients see the session go as for a load; a save still writing the
-    // session finishes first.
-    SessionExternalCalls().RemoteSessionLoadStarts();
+    // The remote-control clients hear that a new session is being made; a save still writing
+    // the session finishes first.
+    SessionExternalCalls().RemoteNewSessionStarts();
     WaitForSessionSave(true);
     SessionFormCalls().SetWaitCursor(true);
     SetNewSessionFlag(1);

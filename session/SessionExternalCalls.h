@@ -41,6 +41,8 @@ public:
     }
     // The remote-control interface tells its clients that a session load starts.
     virtual void RemoteSessionLoadStarts() { NoteUnregisteredCall("External.RemoteSessionLoadStarts"); }
+    // ... and that a new session is being made.
+    virtual void RemoteNewSessionStarts() { NoteUnregisteredCall("External.RemoteNewSessionStarts"); }
     // It hears the show name of the session loaded or saved.
     virtual void FourierLoadShow(const std::string& /*FileName*/) { NoteUnregisteredCall("External.FourierLoadShow"); }
     virtual void FourierSaveShow(const std::string& /*FileName*/) { NoteUnregisteredCall("External.FourierSaveShow"); }

@@ -108,6 +108,7 @@ TRemoteDLLHubForm::TRemoteDLLHubForm(TComponent* AOwner) : TTouchForm(AOwner) {
     ControllerReleaseTimer = Make<TTimer>(this);
     ControllerReleaseTimer->SetInterval(10);
     ControllerReleaseTimer->SetEnabled(false);
+    ControllerReleaseTimer->OnTimer = [this](TObject* S) { ControllerReleaseTimerTimer(S); };
 
     // The switches as the hub holds them (blocking on, every level shown, scrolling on).
     const tRemoteHubState& s = RemoteHubState();
@@ -199,6 +200,16 @@ void TRemoteDLLHubForm::LogLevelButtonChange(TObject* Sender) {
 }
 
 bool TRemoteDLLHubForm::HubVisible() const { return Visible(); }
+
+bool TRemoteDLLHubForm::HoldMarks() {
+    ControllerReleaseTimer->SetEnabled(true);
+    return true;
+}
+
+void TRemoteDLLHubForm::ControllerReleaseTimerTimer(TObject*) {
+    ControllerReleaseTimer->SetEnabled(false);
+    SendRemoteMarkedChanges();
+}
 
 void TRemoteDLLHubForm::AddLogLine(const tRemoteLogLine& Line) {
     if (fLogLines >= LogLineLimit) {

@@ -69,10 +69,13 @@ public:
     void ButtonCopyChange(TObject* Sender);
     // The level buttons: the one touched (its tag) becomes the lowest level shown.
     void LogLevelButtonChange(TObject* Sender);
+    // The marks held since the timer started go to the library.
+    void ControllerReleaseTimerTimer(TObject* Sender);
 
     bool HubVisible() const override;
     void AddLogLine(const tRemoteLogLine& Line) override;
     void HubStateChanged() override;
+    bool HoldMarks() override;
 
 private:
     int32_t fLogLines = 0;

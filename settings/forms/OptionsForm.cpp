@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "external/WavesLink.h"
+#include "external/RemoteDLLHub.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/FormCalls.h"
@@ -23,6 +24,7 @@
 #include "platform/widgets/Forms.h"
 #include "settings/ConsoleSettings.h"
 #include "settings/Options.h"
+#include "settings/RemoteSettings.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/forms/CueModesForm.h"
 #include "snapshots/forms/SnapshotsForm.h"
@@ -1212,7 +1214,9 @@ void TOptionsForm::AdapterListChange(bool Waves) {
     if (list.SelectIndex < 0 || list.SelectIndex >= static_cast<int32_t>(list.SelectList.size())) return;
     const std::string& picked = list.SelectList[static_cast<size_t>(list.SelectIndex)].Text;
     (Waves ? OptionValues().WavesNetworkName : OptionValues().NetworkAdapterName) = picked;
-    // The remote interface's hub would hear of it (164, 165); no hub exists in this program.
+    // With the remote interface's hub, the choice goes as the option command with the adapter's
+    // index, as the remote library is told of the adapters.
+    if (RemoteHubView()) ExecuteOptionCommand(nullptr, Waves ? 164 : 165, 0, GetRemoteNetworkAdapterIndex(picked), false);
     GetValues();
 }
 

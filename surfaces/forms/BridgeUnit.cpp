@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/Banks.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -151,6 +152,7 @@ void TBridgeForm::RebuildBridgeBank(int32_t Layer, int32_t Bank) {
         SetBridgeStrip(Layer, Bank, shown, s);
         UpdateBridgeOverLabel(s);
     }
+    ExternalCalls().SendRemoteConsoleOvers();
 }
 
 void TBridgeForm::RebuildBridgeScreen() {
@@ -165,6 +167,7 @@ void TBridgeForm::RebuildBridgeScreen() {
             UpdateBridgeOverLabel(s);
         }
     }
+    ExternalCalls().SendRemoteConsoleOvers();
     FinishRebuild();
 }
 
@@ -193,6 +196,7 @@ void TBridgeForm::BringBridgeStripToFront(int32_t Strip) {
             }
         }
     UpdateBridgeOverLabel(Strip);
+    ExternalCalls().SendRemoteConsoleOvers();
 }
 
 void TBridgeForm::UpdateBridgeOverLabel(int32_t Strip) {

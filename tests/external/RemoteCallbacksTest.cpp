@@ -42,6 +42,8 @@
 #include "tests/upward/FormCallsDouble.h"
 #include "foundation/Gangs.h"
 #include "modules/NodalProcessors.h"
+#include "macros/MacroCommands.h"
+#include "macros/MacroData.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 namespace zx::test_RemoteCallbacksTest {
@@ -570,6 +572,55 @@ TEST_F(RemoteCallbacks, TheRemoteOnlyAndSnapshotKeyCommandsTakeTheirOwnPaths) {
     EXPECT_EQ(Call(Commands, 3, "1700|17|" + std::to_string(65536 + 7 * 256 + 1) + "|65537"), "done");
     ASSERT_EQ(Lines.size(), 2u);
     EXPECT_EQ(Lines[1], "App: Executing command 1700:17 (67329) with value 65537");
+}
+
+// The snapshot keys of the library: a macro assigned to the prev or next key is fired in the
+// step's place; a key without one steps, and a macro the step assigned to the key fires as well.
+TEST_F(RemoteCallbacks, TheSnapshotKeysFireTheMacroAssignedToThem) {
+    tCommandList& list = CommandList();
+    for (int32_t i = 0; i < 3; ++i) list.Execute(MacroCommandSection, mcNewMacro, i - 1, 0, false);
+    ASSERT_EQ(MacrosList().Count(), 3);
+    std::vector<std::string> ran;
+    tCommandRec* steps[2] = {list.Find(1800, 232), list.Find(1800, 233)};
+    tCommandRec* recall = list.Find(MacroCommandSection, mcRecallMacro);
+    ASSERT_TRUE(steps[0] && steps[1] && recall);
+    const tCommandProc savedSteps[2] = {steps[0]->Process, steps[1]->Process};
+    const tCommandProc savedRecall = recall->Process;
+    bool stepAssigns = false;
+    for (tCommandRec* step : steps)
+        step->Process = [&](tCommandList*, uint16_t Sub, int32_t, int32_t, bool) {
+            ran.push_back("step " + std::to_string(Sub));
+            // Macro 0 assigned to the key being stepped.
+            if (stepAssigns) list.Execute(MacroCommandSection, mcAssignMacro, 0, matPrevNext * 256 + (Sub - 232), false);
+        };
+    recall->Process = [&](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+        ran.push_back("fire " + std::to_string(Index) + " " + std::to_string(Value) + (ToNetwork ? " on" : ""));
+    };
+    struct tCase {
+        const char* What;
+        int32_t Sub;
+        int32_t Assigned;   // the macro on the key before, -1 none
+        bool StepAssigns;
+        std::vector<std::string> Ran;
+    } cases[] = {
+        {"prev without a macro steps", 232, -1, false, {"step 232"}},
+        {"next with macro 2 fires it instead", 233, 2, false, {"fire 2 0 on"}},
+        {"prev with macro 1 fires it instead", 232, 1, false, {"fire 1 0 on"}},
+        {"a macro the step assigned fires too", 233, -1, true, {"step 233", "fire 0 0 on"}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        MacroData().PrevNextMacros = {};
+        if (c.Assigned >= 0)
+            list.Execute(MacroCommandSection, mcAssignMacro, c.Assigned, matPrevNext * 256 + (c.Sub - 232), false);
+        stepAssigns = c.StepAssigns;
+        ran.clear();
+        EXPECT_EQ(Call(Commands, 3, "1800|" + std::to_string(c.Sub) + "|0|0"), "done");
+        EXPECT_EQ(ran, c.Ran);
+    }
+    steps[0]->Process = savedSteps[0];
+    steps[1]->Process = savedSteps[1];
+    recall->Process = savedRecall;
 }
 
 TEST_F(RemoteCallbacks, AHandlerThatFailsNeverReachesTheLibrary) {

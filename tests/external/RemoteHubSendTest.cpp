@@ -21,6 +21,14 @@
 #include "session/SessionExternalCalls.h"
 #include "surfaces/forms/BridgeChannel.h"
 #include "surfaces/forms/BridgeUnit.h"
+#include "surfaces/FaderBankCalls.h"
+#include "foundation/ConsoleRacks.h"
+#include "foundation/Group.h"
+#include "foundation/CommandManager.h"
+#include "foundation/Globals.h"
+#include "foundation/SharedState.h"
+#include "external/forms/RemoteDLLHub.h"
+#include "platform/Timers.h"
 #include "tests/external/RemoteStandInSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -99,10 +107,13 @@ TEST_F(RemoteHubSend, UntilTheInterfaceExistsNothingIsSent) {
     MeterRemoteCalls().RemoteFinishMeterMapping();
     MeterRemoteCalls().RemoteSendMeters();
     SessionExternalCalls().RemoteSessionLoadStarts();
+    SessionExternalCalls().RemoteNewSessionStarts();
     SessionExternalCalls().SendPendingRemoteSessionEvent();
     SendRemoteControllerChange(fader);
     RemoteConsoleLockChanged(2);
     StartRemoteVideo("10.0.0.1");
+    ChannelFormCalls().SendRemoteConsoleOvers();
+    ExternalCalls().SendRemoteConsoleOvers();
     EXPECT_EQ(StandIn->Calls(), "");
     EXPECT_FALSE(MeterRemoteCalls().RemoteLibraryLoaded());
     // The A/B state the network stored is kept for later.
@@ -252,12 +263,108 @@ TEST_F(RemoteHubSend, ASessionLoadIsAnnouncedAndFinishedAfterItsBuild) {
     StandIn->Clear();
     SessionExternalCalls().SendPendingRemoteSessionEvent();
     EXPECT_EQ(StandIn->Calls(), "");
+    // A new session is a restructure of kind 0, finished at its build's end, logging kept on.
+    StandIn->Clear();
+    SessionExternalCalls().RemoteNewSessionStarts();
+    EXPECT_EQ(StandIn->Calls(), "RestructureStarted 7001 0\n");
+    EXPECT_TRUE(RemoteHubState().RestructureActive);
+    EXPECT_EQ(RemoteHubState().RestructureKind, 0);
+    EXPECT_FALSE(RemoteHubState().LoggingSuspended);
+    SessionExternalCalls().SendPendingRemoteSessionEvent();
+    EXPECT_EQ(StandIn->Calls(), "RestructureStarted 7001 0\nRestructureFinished 7001 0\n");
+    EXPECT_FALSE(RemoteHubState().RestructureActive);
+    StandIn->Clear();
     // A snapshot load's restructure has no finish of its own yet.
     RemoteHubState().RestructureActive = true;
     RemoteHubState().RestructureKind = 2;
     SessionExternalCalls().SendPendingRemoteSessionEvent();
     EXPECT_EQ(StandIn->Calls(), "");
     EXPECT_EQ(Hub.back(), "SnapshotLoad event not yet implemented in console app");
+}
+
+// A layout change announces every surface from the first again, so that the library asks for
+// their descriptions: at once without the hub window, at the window's timer tick with it (a
+// burst making one notice); nothing before the interface exists. The I/O mark stands until the
+// library reads the I/O again.
+TEST_F(RemoteHubSend, ALayoutChangeAnnouncesTheSurfacesAgainAndTheIOMarkLastsUntilTheIOIsRead) {
+    const auto meterBridge = [] { CommandList().Execute(600, 34, 0, 1, false); };
+    meterBridge();
+    MarkRemoteIOChanged();
+    EXPECT_EQ(StandIn->Calls(), "");
+    EXPECT_EQ(RemoteHubState().LayoutChangedSurface, -1);
+    EXPECT_EQ(RemoteHubState().IOChanged, 0);
+
+    Load();
+    std::string announced;
+    for (int32_t s = Globals().FirstSurfaceNumber; s <= Globals().SurfaceCount; ++s)
+        announced += "SwitchActiveBank 7001 " + std::to_string(s) + "\n";
+    ASSERT_FALSE(announced.empty());
+    // The option command itself goes on to the library too.
+    const std::string command = "SendCommand 7001 600 34 0 1\n";
+    meterBridge();
+    EXPECT_EQ(StandIn->Calls(), announced + command);
+    EXPECT_EQ(RemoteHubState().LayoutChangedSurface, -1);
+
+    TRemoteDLLHubForm* hub = ShowRemoteDLLHubForm();
+    ASSERT_NE(hub, nullptr);
+    StandIn->Clear();
+    meterBridge();
+    ExternalCalls().MarkRemoteLayoutChanged("LayoutBanks");
+    EXPECT_EQ(StandIn->Calls(), command);
+    StandIn->Clear();
+    EXPECT_EQ(RemoteHubState().LayoutChangedSurface, Globals().FirstSurfaceNumber);
+    EXPECT_TRUE(hub->ControllerReleaseTimer->Enabled());
+    hub->ControllerReleaseTimer->Fire();
+    EXPECT_EQ(StandIn->Calls(), announced);
+    EXPECT_FALSE(hub->ControllerReleaseTimer->Enabled());
+    StandIn->Clear();
+    hub->ControllerReleaseTimer->Fire();
+    EXPECT_EQ(StandIn->Calls(), "");
+
+    MarkRemoteIOChanged();
+    EXPECT_EQ(RemoteHubState().IOChanged, -1);
+    EXPECT_EQ(StandIn->Calls(), "");
+    EXPECT_FALSE(hub->ControllerReleaseTimer->Enabled());
+    StandIn->Callback(2, 7, "100");
+    EXPECT_EQ(RemoteHubState().IOChanged, 0);
+    hub->Free();
+    MainThreadQueue().Drain();
+}
+
+// While the console times its operations, each send is stamped before and after; otherwise the
+// stamps stay as they were.
+TEST_F(RemoteHubSend, SendsAreStampedOnlyWhileTheConsoleTimesItsOperations) {
+    Load();
+    tController& fader = Control(ctAuxOutputs, 3, 12, 0, 8);
+    struct tSend {
+        const char* What;
+        std::function<void()> Do;
+    } sends[] = {
+        {"a command", [] { SendRemoteCommand(1700, 17, 0, 1); }},
+        {"a text command", [] { SendRemoteStringCommand(438, 212, 0, "Vox"); }},
+        {"a controller", [&] { SendRemoteControllerChange(fader); }},
+        {"the meters", [] { RemoteSendMeters(); }},
+        {"the overs", [] { SendRemoteConsoleOvers(); }},
+    };
+    for (const bool timing : {false, true}) {
+        Shared().TimingLog = timing;
+        for (const tSend& s : sends) {
+            SCOPED_TRACE(std::string(s.What) + (timing ? ", timed" : ""));
+            tRemoteHubState& hub = RemoteHubState();
+            hub.LastSendTime = hub.LastSentTime = -1;
+            StandIn->Clear();
+            s.Do();
+            EXPECT_NE(StandIn->Calls(), "");
+            if (timing) {
+                EXPECT_GE(hub.LastSendTime, 0);
+                EXPECT_GE(hub.LastSentTime, hub.LastSendTime);
+            } else {
+                EXPECT_EQ(hub.LastSendTime, -1);
+                EXPECT_EQ(hub.LastSentTime, -1);
+            }
+        }
+    }
+    Shared().TimingLog = false;
 }
 
 // The meter bridge strips lit by their over indicators go as one list, as the input setup asks.
@@ -284,8 +391,46 @@ TEST_F(RemoteHubSend, TheBridgeStripsShowingAnOverGoAsOneList) {
     ASSERT_TRUE(fifth->OverActive);
     StandIn->Clear();
     ChannelFormCalls().SendRemoteConsoleOvers();
-    EXPECT_EQ(StandIn->Calls(), "CreateConsoleOvers -> 100\nAddConsoleChannelStripOver 100 1 4 0 0\n"
-                                "SendConsoleOvers 7001 100\nDeleteConsoleOvers 100\n");
+    // (The screen's opening sent the first list, still without an over.)
+    EXPECT_EQ(StandIn->Calls(), "CreateConsoleOvers -> 101\nAddConsoleChannelStripOver 101 1 4 0 0\n"
+                                "SendConsoleOvers 7001 101\nDeleteConsoleOvers 101\n");
+
+    // The list goes again when a socket signals an over and when the bridge's strips are shown
+    // again; a socket of the internal kinds signals nothing.
+    tChannel* socket = nullptr;
+    tChannel* internal = nullptr;
+    for (tGroup* g : *Console())
+        for (tChannel* ch : *g) {
+            const uint8_t type = static_cast<uint8_t>(ch->DataRec.ID >> 8);
+            if (!socket && type > ctInternalSocketInputs && type < ctInternalSocketOutputs) socket = ch;
+            if (!internal && type == ctInternalSocketInputs) internal = ch;
+        }
+    ASSERT_NE(socket, nullptr);
+    struct tCase {
+        const char* What;
+        std::function<void()> Do;
+        int32_t Lists;
+        bool Lit;   // the fifth strip's over is in the list
+    } cases[] = {
+        {"a socket goes over", [&] { SignalOver(*socket, true); }, 1, true},
+        {"its over clears", [&] { SignalOver(*socket, false); }, 1, true},
+        {"an internal socket", [&] { if (internal) SignalOver(*internal, true); }, 0, false},
+        {"a strip brought to the front", [&] { screen->BringBridgeStripToFront(5); }, 1, true},
+        {"the screen rebuilt (its strips new, unlit)", [&] { screen->RebuildBridgeScreen(); }, 1, false},
+        {"a bank rebuilt", [&] { FaderBankCalls().RebuildBridgeBank(1, 0, 1); }, 1, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        StandIn->Clear();
+        c.Do();
+        const std::string calls = StandIn->Calls();
+        int32_t lists = 0;
+        for (size_t at = calls.find("SendConsoleOvers 7001 "); at != std::string::npos;
+             at = calls.find("SendConsoleOvers 7001 ", at + 1))
+            ++lists;
+        EXPECT_EQ(lists, c.Lists) << calls;
+        EXPECT_EQ(calls.find(" 1 4 0 0\n") != std::string::npos, c.Lit) << calls;
+    }
     screen->Free();
     MainThreadQueue().Drain();
 }

@@ -304,7 +304,7 @@ TEST_F(RestructureShow, TheRestructureBeginsAndEndsAsTheConsoleSeesIt) {
     // Saved as a new session in the old one's folder.
     EXPECT_EQ(Session().SessionFileName, Folder + "/");
     ASSERT_GE(j.size(), 4u);
-    EXPECT_EQ(j.front(), "remote load starts");
+    EXPECT_EQ(j.front(), "remote new session starts");
     EXPECT_EQ(j[1], "wait cursor 1");
     // The save panel offers a new name in the old session's folder.
     const std::vector<std::string> end(j.end() - 3, j.end());

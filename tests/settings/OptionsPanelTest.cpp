@@ -12,7 +12,9 @@
 
 #include "app/WireProgram.h"
 #include "expanded_forms/Players.h"
+#include "external/RemoteDLLHub.h"
 #include "external/WavesLink.h"
+#include "external/forms/RemoteDLLHub.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
@@ -305,6 +307,46 @@ TEST_F(OptionsPanel, TheAdapterListNamesTheNetworkAdapters) {
     Tap(f, rowButton);
     EXPECT_FALSE(list.Visible());
     EXPECT_EQ(OptionValues().NetworkAdapterName, "Realtek");
+    SetNetworkAdapterSource(previous);
+}
+
+// With the remote hub open, a picked adapter goes as its option command with the index the hub
+// gives it: on a console on line the adapter named "external" whatever was picked, off line the
+// picked one.
+TEST_F(OptionsPanel, WithTheRemoteHubAPickedAdapterGoesByTheHubsIndex) {
+    const auto previous = SetNetworkAdapterSource([] {
+        return std::vector<tNetworkAdapter>{{"lo", "Loopback"}, {"External", "Intel I210 external"}, {"eth1", "Realtek"}};
+    });
+    TOptionsForm& f = Open();
+    TapTab(f, 8);
+    Tap(f, *f.Control("EnableNetworkButton"));
+    ScreenSwitchState().SingleScreenMode = true;
+    // The hub exists, out of the fingers' way.
+    ShowRemoteDLLHubForm()->Hide();
+    ASSERT_NE(RemoteHubView(), nullptr);
+    TButtonListFrame& list = *f.AdapterList;
+    struct tCase {
+        const char* What;
+        bool OffLine;
+        const char* Row;
+        std::string tOptionValues::*Name;
+        const char* Named;
+    } cases[] = {
+        {"on line, console network", false, "NetworkAdapterButton", &tOptionValues::NetworkAdapterName, "Intel I210 external"},
+        {"off line, console network", true, "NetworkAdapterButton", &tOptionValues::NetworkAdapterName, "Realtek"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Globals().OffLineMode = c.OffLine;
+        OptionValues().*c.Name = "Loopback";
+        Tap(f, *f.Control(c.Row));
+        ASSERT_TRUE(list.Visible());
+        ASSERT_EQ(list.SelectList.size(), 3u);
+        Tap(f, *list.SelectButtons[2]);
+        EXPECT_EQ(OptionValues().*c.Name, c.Named);
+    }
+    Globals().OffLineMode = false;
+    RemoteDLLHubForm()->Free();
     SetNetworkAdapterSource(previous);
 }
 

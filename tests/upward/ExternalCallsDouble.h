@@ -13,6 +13,8 @@ struct tExternalCallsDouble : tExternalCalls {
     tUpwardOverride<tExternalCalls> Registered{this};
     std::function<void()> OnSendResendAllOSC;
     void SendResendAllOSC() override { Call(OnSendResendAllOSC); }
+    std::function<void()> OnSendRemoteConsoleOvers;
+    void SendRemoteConsoleOvers() override { Call(OnSendRemoteConsoleOvers); }
     std::function<void(int32_t)> OnRecallPluginRackSnapshot, OnRecallTransformEngineCue;
     void RecallPluginRackSnapshot(int32_t ListIndex) override { Call(OnRecallPluginRackSnapshot, ListIndex); }
     void RecallTransformEngineCue(int32_t ListIndex) override { Call(OnRecallTransformEngineCue, ListIndex); }

@@ -24,6 +24,7 @@ struct tSessionExternalCallsDouble : zx::tSessionExternalCalls {
     void Waves_LoadSession(const std::string& f) override { J.push_back("plug-in rack load " + f); }
     void Waves_SaveSession(const std::string& f) override { J.push_back("plug-in rack save " + f); }
     void RemoteSessionLoadStarts() override { J.push_back("remote load starts"); }
+    void RemoteNewSessionStarts() override { J.push_back("remote new session starts"); }
     bool FourierConnected(bool) override { return Active; }
     void FourierLoadShow(const std::string& f) override { J.push_back("show loaded " + f); }
     void FourierSaveShow(const std::string& f) override { J.push_back("show saved " + f); }
