@@ -19,6 +19,7 @@
 #include "foundation/SocketMap.h"
 #include "foundation/Utils.h"
 #include "modules/ControlGroup.h"
+#include "platform/SysTime.h"
 #include "platform/Graphics.h"
 #include "platform/widgets/Input.h"
 #include "platform/widgets/StdCtrls.h"
@@ -405,6 +406,12 @@ TEST_F(SessionReportPanel, OpensByCommandShowsTheReportAndKeepsItsIncludesWhenRe
 }
 
 TEST_F(SessionReportPanel, SavesBesideTheSessionAndOnARemovableDrive) {
+    // Both saves stamp the report: one fixed clock, so a second ticking between them changes nothing.
+    const TLocalTimeNowProc clock = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 19, 23, 58, 4, 0}; });
+    struct tRestore {
+        TLocalTimeNowProc Old;
+        ~tRestore() { SetLocalTimeNowProc(Old); }
+    } restore{clock};
     TSessionReportForm& f = Open();
     EXPECT_TRUE(f.SaveInternalButton->Enabled());
     EXPECT_FALSE(f.SaveRemovableButton->Enabled());   // no removable drive
