@@ -6,6 +6,7 @@
 #include "external/forms/FourierPluginForm.h"
 #include "external/forms/ExternalControlForm.h"
 #include "external/forms/RemoteDLLHub.h"
+#include "foundation/ExternalCalls.h"
 #include "external/forms/FourierSettings.h"
 #include "external/forms/ChannelExternalLISA.h"
 #include "app/ExternalPanelOpener.h"
@@ -555,6 +556,10 @@ public:
         panel->SetParent(Application().MainForm());
         panel->SetBounds(panel->DefaultPosition.Left, panel->DefaultPosition.Top, panel->Width(), panel->Height());
         panel->IniParameter = dpMainWindow;
+    }
+    // The hub has no hosted windows here; the library hears the touch lock as a layout change.
+    void TouchScreensDisabledChanged(bool /*Disabled*/) override {
+        if (RemoteDLLHubForm()) ExternalCalls().MarkRemoteLayoutChanged("DisableTouchScreenCommand");
     }
     void ShowProgressForm(const std::string& Message, int32_t Range) override {
         zx::ShowProgressForm(FProgress, Message, float(Range));

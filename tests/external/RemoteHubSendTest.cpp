@@ -331,6 +331,27 @@ TEST_F(RemoteHubSend, ALayoutChangeAnnouncesTheSurfacesAgainAndTheIOMarkLastsUnt
     MainThreadQueue().Drain();
 }
 
+// Disabling the touch screens is a layout change for the library, but only while the hub window
+// exists.
+TEST_F(RemoteHubSend, TheTouchLockIsALayoutChangeWhileTheHubWindowExists) {
+    Load();
+    StandIn->Clear();
+    CommandList().Execute(912, 0, 0, 1, false);
+    EXPECT_EQ(RemoteHubState().LayoutChangedSurface, -1);
+    EXPECT_EQ(StandIn->Calls(), "");
+    TRemoteDLLHubForm* hub = ShowRemoteDLLHubForm();
+    ASSERT_NE(hub, nullptr);
+    StandIn->Clear();
+    CommandList().Execute(912, 0, 0, 0, false);
+    EXPECT_EQ(RemoteHubState().LayoutChangedSurface, Globals().FirstSurfaceNumber);
+    EXPECT_TRUE(hub->ControllerReleaseTimer->Enabled());
+    hub->ControllerReleaseTimer->Fire();
+    EXPECT_NE(StandIn->Calls().find("SwitchActiveBank 7001 " + std::to_string(Globals().FirstSurfaceNumber) + "\n"),
+              std::string::npos);
+    hub->Free();
+    MainThreadQueue().Drain();
+}
+
 // While the console times its operations, each send is stamped before and after; otherwise the
 // stamps stay as they were.
 TEST_F(RemoteHubSend, SendsAreStampedOnlyWhileTheConsoleTimesItsOperations) {
