@@ -26,6 +26,7 @@
 #include "platform/Memory.h"
 #include "platform/TextCodec.h"
 #include "session/forms/ChannelGrid.h"
+#include "session/FileBytesRelease.h"
 #include "session/Filing.h"
 #include "session/forms/MainUnit_p.h"
 #include "snapshots/SnapshotData.h"
@@ -500,7 +501,8 @@ void TMainForm::LoadSession(const std::string& aFilename) {
     // Nothing is changed before the load succeeded: the reader builds the session in a fresh
     // state and swaps it in only then, so a failed load leaves everything as it was.
     uint8_t kind = fkDetect;
-    // The file's bytes stay with the loaded session: a save converts a fresh copy of them.
+    // The file's bytes stay with the loaded session (a save converts a fresh copy of them),
+    // unless the read gave some of their pages back.
     std::vector<uint8_t> bytes;
     int32_t result = frCannotOpen;
     // The running session stays until the loaded one is shown: showing it needs memory too.
@@ -534,10 +536,17 @@ void TMainForm::LoadSession(const std::string& aFilename) {
             Session().Store.ReleaseFreePages();
             // The stream reads the kept bytes themselves: a second whole copy of a large
             // show is memory the load cannot spare.
-            tPXStream S(ReadFileBytes(aFilename));
+            std::vector<uint8_t> fileBytes = ReadFileBytes(aFilename);
+            const uint8_t* const memory = fileBytes.data();
+            const size_t size = fileBytes.size();
+            tPXStream S(std::move(fileBytes));
             S.Context = context;
+            // The snapshot list's pages go as it is read: the loaded session then keeps no copy
+            // of its file, and a failed save reads the file again.
+            const tFileBytesRelease release(S, kind, memory, size);
             result = LoadSessionStreamKeepingReplaced(S, aFilename, kind, true, replaced);
             bytes = S.TakeBytes();
+            if (release.Released()) std::vector<uint8_t>().swap(bytes);
         }
     } catch (const std::exception&) {
         result = frCannotOpen;

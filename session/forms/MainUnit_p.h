@@ -16,7 +16,7 @@ struct tSessionSnapshotPart : tSessionPart {
 
 // The bytes of the file the loaded session was read from, and its kind: a save converts a
 // fresh copy read from them, so that the loaded session stays as it is until the save
-// succeeded.
+// succeeded. None when the load gave their pages back as it read them: the file is read again.
 struct tSessionSourcePart : tSessionPart {
     std::vector<uint8_t> Bytes;
     uint8_t FileKind = 0;
