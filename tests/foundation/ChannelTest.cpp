@@ -674,11 +674,18 @@ TEST_F(ChannelTest, ASearchFindsTheControllersAWalkFinds) {
     EXPECT_EQ(ch->FindController(3, 50, 9, search), nullptr);
     EXPECT_EQ(ch->FindController(3, 1, 8, search), nullptr);
 
-    // A controller put ahead of an indexed one, one taken out, and the module replaced.
+    // A controller put ahead of an indexed one, one taken out, and the module replaced; each
+    // asked of a search that has just indexed the module.
+    auto indexRoutes = [&] {
+        for (int i = 0; i < 20; ++i) ch->FindController(3, 0, 1, search);
+    };
+    indexRoutes();
     routes->Insert(0, controller(routes, 5, 9));
-    expectAsWalked("inserted");
     EXPECT_EQ(ch->FindController(3, 5, 9, search), routes->First());
+    expectAsWalked("inserted");
+    indexRoutes();
     routes->Delete(0);
+    EXPECT_EQ(ch->FindController(3, 5, 9, search), routes->Items(4 + 4));
     routes->Delete(routes->Count() - 1);
     expectAsWalked("deleted");
     ch->Delete(ch->IndexOf(routes));
