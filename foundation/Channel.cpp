@@ -675,18 +675,58 @@ tModule* tChannel::FindFirstModule(uint8_t ModuleType) const {
     return nullptr;
 }
 
-tController* tChannel::FindController(const tControlID& ID) const {
+tController* tControllerSearch::In(const tModule& Module, uint8_t Band, uint8_t Parameter) {
+    // Below that many controllers, or searches of one module, the walk costs less than the index.
+    constexpr int Searches = 8;
+    constexpr int Controllers = 16;
+    const uint64_t stamp = Module.ChangeStamp();
+    if (&Module != FModule || stamp != FStamp) {
+        FModule = &Module;
+        FStamp = stamp;
+        FSearches = 0;
+        FIndexed = false;
+    }
+    const uint16_t key = static_cast<uint16_t>(Band << 8 | Parameter);
+    if (!FIndexed) {
+        if (++FSearches < Searches || Module.Count() < Controllers) return Module.FindController(Band, Parameter);
+        FIndex.clear();
+        FIndex.reserve(static_cast<size_t>(Module.Count()));
+        for (tController* c : Module) FIndex.push_back({static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter), c});
+        // The first of equal keys in list order is the one the module's own search finds.
+        std::stable_sort(FIndex.begin(), FIndex.end(), [](const tKey& a, const tKey& b) { return a.Key < b.Key; });
+        FIndexed = true;
+    }
+    auto it = std::lower_bound(FIndex.begin(), FIndex.end(), key, [](const tKey& a, uint16_t k) { return a.Key < k; });
+    return it != FIndex.end() && it->Key == key ? it->Controller : nullptr;
+}
+
+tController* tChannel::FindController(const tControlID& ID) const { return FindControllerVia(ID, nullptr); }
+
+tController* tChannel::FindControllerVia(const tControlID& ID, tControllerSearch* Search) const {
+    auto in = [&](const tModule& m) {
+        return Search ? Search->In(m, ID.Band, ID.Parameter) : m.FindController(ID.Band, ID.Parameter);
+    };
     if (tModule* m = FindModule(ID.Module, ID.Band))
-        if (tController* c = m->FindController(ID.Band, ID.Parameter)) return c;
+        if (tController* c = in(*m)) return c;
     // A controller whose band differs from its module's: search the modules of the type by
     // band from 0 up to the first missing band. One pass finds each band's first module, so a
     // channel with many modules is not walked once per band.
+    if (FModuleIndexStamp == ChangeStamp()) {
+        // The index holds those first modules already, in band order: no walk at all (a
+        // loaded snapshot asks this for every send level of every channel).
+        const uint16_t first = static_cast<uint16_t>(ID.Module << 8);
+        auto it = std::lower_bound(FModuleIndex.begin(), FModuleIndex.end(), first,
+                                   [](const tModuleKey& a, uint16_t k) { return a.Key < k; });
+        for (uint32_t band = 0; band < 256 && it != FModuleIndex.end() && it->Key == first + band; ++band, ++it)
+            if (tController* c = in(*it->Module)) return c;
+        return nullptr;
+    }
     std::array<tModule*, 256> byBand{};
     for (tModule* m : *this)
         if (m->ID.Module == ID.Module && !byBand[m->ID.Band]) byBand[m->ID.Band] = m;
     for (tModule* m : byBand) {
         if (!m) break;
-        if (tController* c = m->FindController(ID.Band, ID.Parameter)) return c;
+        if (tController* c = in(*m)) return c;
     }
     return nullptr;
 }
@@ -694,6 +734,11 @@ tController* tChannel::FindController(const tControlID& ID) const {
 tController* tChannel::FindController(uint8_t Module, uint8_t Band, uint8_t Parameter) const {
     const uint8_t channel = static_cast<uint8_t>(DataRec.ID & 0xFF);
     return FindController(MakeControlID(TypeOf(DataRec.ID), channel, Band, Module, Parameter));
+}
+
+tController* tChannel::FindController(uint8_t Module, uint8_t Band, uint8_t Parameter, tControllerSearch& Search) const {
+    const uint8_t channel = static_cast<uint8_t>(DataRec.ID & 0xFF);
+    return FindControllerVia(MakeControlID(TypeOf(DataRec.ID), channel, Band, Module, Parameter), &Search);
 }
 
 uint8_t tChannel::ChannelGroup() const { return MainChannelType(DataRec.ID); }

@@ -128,6 +128,26 @@ struct tChannelRoutes {
 // The forms showing a channel (not owned).
 using tChannelFormList = tPXList<tChannelView, tChannelView*>;
 
+// Many controller look-ups in a row that go to the same module (a snapshot's values recalled
+// into a channel): the module searched most recently gets an index of its controllers once it
+// is asked often, and answers as its own search does (the first controller of a band and
+// parameter in list order).
+class tControllerSearch {
+public:
+    tController* In(const tModule& Module, uint8_t Band, uint8_t Parameter);
+
+private:
+    struct tKey {
+        uint16_t Key;
+        tController* Controller;
+    };
+    const tModule* FModule = nullptr;
+    uint64_t FStamp = 0;
+    int FSearches = 0;
+    bool FIndexed = false;
+    std::vector<tKey> FIndex;
+};
+
 class tChannel : public tConsoleListOf<tModule> {
 public:
     // A new channel of aParent (which appends it afterwards).
@@ -184,6 +204,8 @@ public:
     tController* FindController(const tControlID& ID) const;
     // The controller (Module, Band, Parameter) of this channel.
     tController* FindController(uint8_t Module, uint8_t Band, uint8_t Parameter) const;
+    // The same, searching the modules through Search.
+    tController* FindController(uint8_t Module, uint8_t Band, uint8_t Parameter, tControllerSearch& Search) const;
     uint8_t ChannelGroup() const;
     uint8_t MainChannelGroup() const;
     uint16_t ChannelNumber() const;
@@ -208,6 +230,7 @@ private:
     void InitCommon();
     void ReleaseAudioChannel();
     void SetModuleCapacity();
+    tController* FindControllerVia(const tControlID& ID, tControllerSearch* Search) const;
 
     // The session state whose pools and counts this channel uses; a channel of a state
     // that is no longer the running one gives nothing back on destruction.

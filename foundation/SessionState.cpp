@@ -44,6 +44,10 @@ void tSessionParts::Clear() {
 }
 
 const tSessionParts::tSlot* tSessionParts::FindSlot(std::type_index Type) const {
+    // A type's name is mostly one string in the whole program: comparing where it lies
+    // spares a text comparison with every other part (parts are asked for per channel).
+    for (const tSlot& s : FSlots)
+        if (s.Type.name() == Type.name()) return &s;
     for (const tSlot& s : FSlots)
         if (s.Type == Type) return &s;
     return nullptr;

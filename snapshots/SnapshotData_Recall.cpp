@@ -328,6 +328,7 @@ void tModuleSnapshot::Recall(tChannel& aChannel, tSnapshotControllerScope Contro
     }
 
     const bool mode2Option = (ConsoleMapGlobals().ConsoleRec.AutomationOptions & aoOptionB6) != 0;
+    tControllerSearch search;
     for (const tControllerSnapshot& R : Data) {
         const uint8_t m = R.ModuleID, p = R.ParameterID;
         bool recalled;
@@ -343,7 +344,7 @@ void tModuleSnapshot::Recall(tChannel& aChannel, tSnapshotControllerScope Contro
                        !(R.Flags & RecallScopeBit);
         if (!recalled) continue;
 
-        tController* c = aChannel.FindController(m, R.BandID, p);
+        tController* c = aChannel.FindController(m, R.BandID, p, search);
         if (!c) continue;
         if (!IgnoreScope && !SnapshotDataRecallSameValue(R.Value, c->NextValue) && !RouteRecallAllowed(aChannel, R, *c)) continue;
         // The input gain is sent again on every recall of an input channel.

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Banks.h"
@@ -81,6 +83,16 @@ tController* ModuleController(const tModule* M, uint8_t Band, uint8_t Parameter)
 
 std::string DefaultTitle(uint8_t acType, int32_t Number) {
     return std::string(ChannelTypeConsts(acType).DefaultPrefix) + " " + std::to_string(Number);
+}
+
+// Whether Title is DefaultTitle(acType, Number); asked for every channel snapshot of every
+// snapshot, it makes no text.
+bool IsDefaultTitle(std::string_view Title, uint8_t acType, int32_t Number) {
+    const std::string_view prefix = ChannelTypeConsts(acType).DefaultPrefix;
+    if (Title.size() <= prefix.size() || !Title.starts_with(prefix) || Title[prefix.size()] != ' ') return false;
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, Number).ptr;
+    return Title.substr(prefix.size() + 1) == std::string_view(digits, static_cast<size_t>(end - digits));
 }
 
 // One renumbering: the map from every old channel ID to its new one and the types whose
@@ -223,7 +235,7 @@ void tIDConversion::NumberGroup(tGroup& Group) {
                                       : static_cast<uint16_t>((main + k) * 256 + (i + 1 - 256 * k));
         if (old >= FirstMappedID && old < MappedIDs) M[old] = fresh;
         const uint8_t type = static_cast<uint8_t>(old >> 8);
-        if (ch.DataRec.Title.str() == DefaultTitle(type, ch.DataRec.nLogicalChannel))
+        if (IsDefaultTitle(ch.DataRec.Title.view(), type, ch.DataRec.nLogicalChannel))
             ch.DataRec.Title = DefaultTitle(type, i + 1);
         ch.DataRec.nLogicalChannel = static_cast<uint16_t>(i + 1);
         if (Renumbered(Group.ID)) ch.DataRec.ID = fresh;
@@ -341,7 +353,7 @@ void tIDConversion::RemapChannelSnapshots() const {
             const uint8_t type = static_cast<uint8_t>(cs.ChannelID >> 8);
             if (!T.test(type)) continue;
             const uint16_t to = Mapped(cs.ChannelID);
-            if (cs.ChannelTitle.str() == DefaultTitle(type, (cs.ChannelID & 0xFF) + 1))
+            if (IsDefaultTitle(cs.ChannelTitle.view(), type, (cs.ChannelID & 0xFF) + 1))
                 cs.ChannelTitle = DefaultTitle(type, (to & 0xFF) + 1);
             if (Renumbered(type) && cs.ChannelID != to) {
                 cs.ChannelID = to;

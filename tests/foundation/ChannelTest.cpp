@@ -597,6 +597,105 @@ TEST_F(ChannelTest, FindModuleFollowsEveryChangeOfTheModuleList) {
     expectAsWalked("cleared");
 }
 
+// A recall looks its controllers up through a search that indexes the module it is asked most
+// often. It must answer as a walk does: the first module of the type and band, else the first
+// module of each band from 0 up to the first missing band; in a module, the first controller of
+// the band and parameter in list order. Also when the module changes under a search.
+TEST_F(ChannelTest, ASearchFindsTheControllersAWalkFinds) {
+    Factory.Types[ctInputs] = std::string("\x01\x0c", 2);
+    tGroup* inputs = AddGroup(ctInputs);
+    tChannel* ch = AddChannel(inputs, 1, 256);
+    auto addModule = [ch](uint8_t Type, uint8_t Band) {
+        ch->Add(std::make_unique<tModule>(ch, MakeControlID(ctInputs, 0, Band, Type, 0)));
+        return ch->Last();
+    };
+    auto controller = [](tModule* M, uint8_t Band, uint8_t Parameter) {
+        auto c = std::make_unique<tController>(M, nullptr);
+        c->ID.Band = Band;
+        c->ID.Parameter = Parameter;
+        return c;
+    };
+    // The routes of type 3: band 0 holds its own controllers and one for each band up to 40,
+    // (5, 9) twice; bands 1, 2 and 4 (3 is missing), and a second module of band 1 after them.
+    tModule* routes = addModule(3, 0);
+    for (uint8_t p = 0; p < 4; ++p) routes->Add(controller(routes, 0, p));
+    for (uint8_t b = 1; b <= 40; ++b) routes->Add(controller(routes, b, 9));
+    routes->Add(controller(routes, 5, 9));
+    tModule* band1 = addModule(3, 1);
+    band1->Add(controller(band1, 1, 9));
+    band1->Add(controller(band1, 2, 7));
+    for (auto [band, key] : std::vector<std::pair<uint8_t, std::pair<uint8_t, uint8_t>>>{{2, {2, 7}}, {4, {50, 9}}, {1, {1, 8}}}) {
+        tModule* m = addModule(3, band);
+        m->Add(controller(m, key.first, key.second));
+    }
+    for (uint8_t b = 0; b < 6; ++b) addModule(7, b);
+    ASSERT_GE(ch->Count(), 8);
+
+    auto inModule = [](const tModule* M, uint8_t Band, uint8_t Parameter) -> tController* {
+        for (tController* c : *M)
+            if (c->ID.Band == Band && c->ID.Parameter == Parameter) return c;
+        return nullptr;
+    };
+    auto firstModule = [ch](uint8_t Type, int Band) -> tModule* {
+        for (tModule* m : *ch)
+            if (m->ID.Module == Type && m->ID.Band == Band) return m;
+        return nullptr;
+    };
+    auto walked = [&](uint8_t Type, uint8_t Band, uint8_t Parameter) -> tController* {
+        if (tModule* m = firstModule(Type, Band))
+            if (tController* c = inModule(m, Band, Parameter)) return c;
+        for (int b = 0; b < 256; ++b) {
+            tModule* m = firstModule(Type, b);
+            if (!m) break;
+            if (tController* c = inModule(m, Band, Parameter)) return c;
+        }
+        return nullptr;
+    };
+    tControllerSearch search;
+    auto expectAsWalked = [&](const char* When) {
+        // Each module asked many times in a row, so that the search indexes it; the channel's
+        // own look-up twice, so that its module index is made.
+        for (int pass = 0; pass < 2; ++pass)
+            for (uint8_t type : {3, 7, 12})
+                for (uint8_t band : {0, 1, 2, 3, 4, 5, 6, 39, 40, 41, 50})
+                    for (uint8_t p : {0, 3, 7, 8, 9, 10}) {
+                        tController* expected = walked(type, band, p);
+                        EXPECT_EQ(ch->FindController(type, band, p), expected)
+                            << When << " " << int(type) << "/" << int(band) << "/" << int(p);
+                        EXPECT_EQ(ch->FindController(type, band, p, search), expected)
+                            << When << " searched " << int(type) << "/" << int(band) << "/" << int(p);
+                    }
+    };
+    expectAsWalked("built");
+    // The band's own module ahead of band 0; the first of two equal ones; nothing past the
+    // missing band, nor in a second module of a band.
+    EXPECT_EQ(ch->FindController(3, 1, 9, search), band1->First());
+    EXPECT_EQ(ch->FindController(3, 5, 9, search), routes->Items(4 + 4));
+    EXPECT_EQ(ch->FindController(3, 50, 9, search), nullptr);
+    EXPECT_EQ(ch->FindController(3, 1, 8, search), nullptr);
+
+    // A controller put ahead of an indexed one, one taken out, and the module replaced; each
+    // asked of a search that has just indexed the module.
+    auto indexRoutes = [&] {
+        for (int i = 0; i < 20; ++i) ch->FindController(3, 0, 1, search);
+    };
+    indexRoutes();
+    routes->Insert(0, controller(routes, 5, 9));
+    EXPECT_EQ(ch->FindController(3, 5, 9, search), routes->First());
+    expectAsWalked("inserted");
+    indexRoutes();
+    routes->Delete(0);
+    EXPECT_EQ(ch->FindController(3, 5, 9, search), routes->Items(4 + 4));
+    routes->Delete(routes->Count() - 1);
+    expectAsWalked("deleted");
+    ch->Delete(ch->IndexOf(routes));
+    tModule* again = addModule(3, 0);
+    again->Add(controller(again, 6, 9));
+    ch->Move(ch->Count() - 1, 0);
+    expectAsWalked("replaced");
+    EXPECT_EQ(ch->FindController(3, 6, 9, search), again->First());
+}
+
 // Every change of a list gives it a stamp no list had before, a new list included.
 TEST_F(ChannelTest, ListStampsChangeWithTheListAndAreNeverReused) {
     tGroup* inputs = AddGroup(ctInputs);
