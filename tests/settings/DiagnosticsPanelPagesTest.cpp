@@ -461,9 +461,9 @@ TEST_F(DiagnosticsPanelPages, AtAnotherScreenDensityThePanelAndItsGridsAreScaled
     EXPECT_EQ(unit.Optocore->OptoBScroller->Left(),
               unit.Optocore->OptoBGrid->Left() + unit.Optocore->OptoBGrid->Width());
     // The sheets still fill the page control below its tabs.
-    EXPECT_EQ(f.IOSheet->Top(), TDiagnosticsForm::TPageControl::TabHeight);
+    EXPECT_EQ(f.IOSheet->Top(), TPageControl::TabHeight);
     EXPECT_EQ(f.IOSheet->Width(), f.PageControl->Width());
-    EXPECT_EQ(f.IOSheet->Height(), f.PageControl->Height() - TDiagnosticsForm::TPageControl::TabHeight);
+    EXPECT_EQ(f.IOSheet->Height(), f.PageControl->Height() - TPageControl::TabHeight);
 }
 
 // A press on the Logging page's commands memo gives it the keyboard; a press on a header edit
