@@ -302,9 +302,7 @@ void TDiagnosticsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     const TPoint p{X - PageControl->Left(), Y - PageControl->Top()};
     if (PageControl->BoundsRect().Contains({X, Y}) && p.Y < TPageControl::TabHeight) {
         PassToMouse(State, X, Y);
-        if (State == tsTouch)
-            for (int32_t i = 0; i < static_cast<int32_t>(PageControl->Pages.size()); ++i)
-                if (PageControl->TabRect(i).Contains(p)) PageControl->SetActivePageIndex(i);
+        if (State == tsTouch) PageControl->SelectTabAt(p);
     }
     for (const auto& page : FPages) page->TouchForm(State, X, Y);
 }

@@ -958,10 +958,7 @@ void TOptionsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     TTouchForm::TouchForm(State, X, Y);
     // A touch on the tabs selects a page.
     if (State != tsTouch) return;
-    const TPoint p{X - PageControl->Left(), Y - PageControl->Top()};
-    if (p.Y < 0 || p.Y >= TPageControl::TabHeight || p.X < 0 || p.X >= PageControl->Width()) return;
-    for (int32_t i = 0; i < static_cast<int32_t>(PageControl->Pages.size()); ++i)
-        if (PageControl->TabRect(i).Contains(p)) PageControl->SetActivePageIndex(i);
+    PageControl->SelectTabAt({X - PageControl->Left(), Y - PageControl->Top()});
 }
 
 void TOptionsForm::PageControlChange(TObject*) {

@@ -87,6 +87,11 @@ TRect TPageControl::TabRect(int32_t Index) const {
     return {Index * w, 0, Index * w + w, TabHeight};
 }
 
+void TPageControl::SelectTabAt(const TPoint& P) {
+    for (int32_t i = 0; i < static_cast<int32_t>(Pages.size()); ++i)
+        if (TabRect(i).Contains(P)) SetActivePageIndex(i);
+}
+
 TRect TPageControl::SheetRect() const { return {0, TabHeight, Width(), std::max(TabHeight, Height())}; }
 
 void TPageControl::Resize() {
@@ -121,9 +126,7 @@ void TPageControl::Paint() {
 
 void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     TPanel::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft || Y < 0 || Y >= TabHeight) return;
-    for (int32_t i = 0; i < static_cast<int32_t>(Pages.size()); ++i)
-        if (TabRect(i).Contains({X, Y})) SetActivePageIndex(i);
+    if (Button == mbLeft) SelectTabAt({X, Y});
 }
 
 } // namespace zx

@@ -42,6 +42,8 @@ public:
     // Shows sheet Index; OnChange when the page changes.
     void SetActivePageIndex(int32_t Index);
     TRect TabRect(int32_t Index) const;
+    // Shows the page whose tab is at P (the control's co-ordinates); elsewhere nothing changes.
+    void SelectTabAt(const TPoint& P);
     // The sheets' area.
     TRect SheetRect() const;
     void SetColor(uint32_t Value) override;
