@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zx {
 
@@ -29,6 +30,21 @@ TGlyphStrip MeterGlyph() {
 
 } // namespace
 
+tHMeter32* MakeProgressMeter(TComponent* Owner, TWinControl* Parent, TGlyphStrip Glyphs) {
+    auto* m = Make<tHMeter32>(Owner);
+    m->SetName("ProgressMeter");
+    m->SetParent(Parent);
+    m->SetGlyphShared(false);
+    m->SetBorderSize(0);
+    m->SetGradSize(0);
+    m->SetGradPositions("");
+    m->SetColourPositions(std::string(1, char(0)));
+    m->SetColor(clNone);
+    m->SetGlyphs(std::move(Glyphs));
+    m->SetNumGlyphs(2);
+    return m;
+}
+
 TProgressForm::TProgressForm(TComponent* AOwner, const std::string& Message, float Range)
     : TTouchForm(AOwner ? AOwner : MainOwner()) {
     SetName("ProgressForm");
@@ -55,17 +71,7 @@ TProgressForm::TProgressForm(TComponent* AOwner, const std::string& Message, flo
     ProgressBevel->SetBorderColour1(0x202020);
     ProgressBevel->SetBorderColour2(0x808080);
 
-    ProgressMeter = Make<tHMeter32>(this);
-    ProgressMeter->SetName("ProgressMeter");
-    ProgressMeter->SetParent(this);
-    ProgressMeter->SetGlyphShared(false);
-    ProgressMeter->SetBorderSize(0);
-    ProgressMeter->SetGradSize(0);
-    ProgressMeter->SetGradPositions("");
-    ProgressMeter->SetColourPositions(std::string(1, char(0)));
-    ProgressMeter->SetColor(clNone);
-    ProgressMeter->SetGlyphs(MeterGlyph());
-    ProgressMeter->SetNumGlyphs(2);
+    ProgressMeter = MakeProgressMeter(this, this, MeterGlyph());
     ProgressMeter->SetBounds(12, 66, 376, 18);
     ProgressMeter->SetGlyphTop(2);
     ProgressMeter->SetCurveMax(1000);

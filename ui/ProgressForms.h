@@ -30,6 +30,10 @@ public:
     void ResizeProgressMeter();
 };
 
+// A meter named "ProgressMeter" on Parent that draws a bar from the two frames of Glyphs: the
+// unlit bar and the lit one.
+tHMeter32* MakeProgressMeter(TComponent* Owner, TWinControl* Parent, TGlyphStrip Glyphs);
+
 // Closes the form that Var holds, opens a new one, and keeps it in Var until it closes.
 void ShowProgressForm(TProgressForm*& Var, const std::string& Message, float Range);
 

@@ -17,6 +17,7 @@
 
 #include "foundation/Upward.h"
 #include "platform/widgets/StdCtrls.h"
+#include "settings/forms/PageControls.h"
 #include "ui/Indicators32.h"
 #include "ui/TouchForms.h"
 
@@ -28,56 +29,6 @@ class tVMeter32;
 // The page indexes in designed order (a removed page shifts the ones after it).
 inline constexpr int32_t dpConsole = 0, dpEngine = 1, dpSurfaces = 2, dpAudioIO = 3, dpOptocore = 4, dpQueues = 5,
                          dpLogging = 6;
-
-namespace diagnosticsform {
-
-// A page of the panel: the class library's face colour until a colour is set; any colour that
-// differs from the current one stores the dark sheet grey.
-class TTabsheet : public TPanel {
-public:
-    explicit TTabsheet(TComponent* AOwner);
-    static constexpr TColor SheetColour = 0x282828;
-    void SetColor(uint32_t Value) override;
-
-protected:
-    void Paint() override;
-};
-
-// The panel's page control: owner-drawn tabs along its top, one sheet shown below them. Its
-// colour works as the sheets' do, with the tab grey.
-class TPageControl : public TPanel {
-public:
-    explicit TPageControl(TComponent* AOwner);
-    static constexpr TColor TabColour = 0x414141;
-    static constexpr TColor ActiveBarColour = 0x0080FF;
-    static constexpr int32_t TabHeight = 28;
-
-    std::vector<TTabsheet*> Pages;   // not owned: components of the form, in tab order
-    TNotifyEvent OnChange;
-
-    TTabsheet* AddPage(const std::string& Name, const std::string& Caption);
-    // The sheet leaves the tabs and the panel.
-    void RemovePage(TTabsheet* Page);
-    bool HasPage(const TTabsheet* Page) const;
-    int32_t ActivePageIndex() const { return FActive; }
-    TTabsheet* ActivePage() const;
-    // Shows sheet Index; OnChange when the page changes.
-    void SetActivePageIndex(int32_t Index);
-    TRect TabRect(int32_t Index) const;
-    // The sheets' area.
-    TRect SheetRect() const;
-    void SetColor(uint32_t Value) override;
-
-protected:
-    void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-    void Resize() override;
-
-private:
-    int32_t FActive = 0;
-};
-
-} // namespace diagnosticsform
 
 class TDiagnosticsForm;
 
@@ -115,9 +66,6 @@ inline tDiagnosticsSaveFormCalls& DiagnosticsSaveFormCalls() { return tUpward<tD
 
 class TDiagnosticsForm : public TTouchForm {
 public:
-    using TTabsheet = diagnosticsform::TTabsheet;
-    using TPageControl = diagnosticsform::TPageControl;
-
     explicit TDiagnosticsForm(TComponent* AOwner);
     ~TDiagnosticsForm() override;
 

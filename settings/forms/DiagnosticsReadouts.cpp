@@ -38,7 +38,7 @@ std::string KPXCardName(const tKPXCard& Card) {
     return name;
 }
 
-TDiagnosticsForm::TTabsheet* PageOf(TDiagnosticsForm& F, TDiagnosticsForm::TTabsheet* Sheet) {
+TTabsheet* PageOf(TDiagnosticsForm& F, TTabsheet* Sheet) {
     return F.PageControl->HasPage(Sheet) ? Sheet : nullptr;
 }
 

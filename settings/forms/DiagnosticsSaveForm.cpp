@@ -14,6 +14,7 @@
 #include "session/ConsoleDrives.h"
 #include "settings/DiagnosticCollector.h"
 #include "ui/Meters32.h"
+#include "ui/ProgressForms.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -112,17 +113,7 @@ TDiagnosticsSaveForm::TDiagnosticsSaveForm(TComponent* AOwner, std::string& Path
     USBDrivePresent = !RemovableRoot().empty();
     MessageLabel->SetVisible(!USBDrivePresent);
 
-    ProgressMeter = Make<tHMeter32>(this);
-    ProgressMeter->SetName("ProgressMeter");
-    ProgressMeter->SetParent(this);
-    ProgressMeter->SetGlyphShared(false);
-    ProgressMeter->SetBorderSize(0);
-    ProgressMeter->SetGradSize(0);
-    ProgressMeter->SetGradPositions("");
-    ProgressMeter->SetColourPositions(std::string(1, char(0)));
-    ProgressMeter->SetColor(clNone);
-    ProgressMeter->SetGlyphs(DiagMeterGlyph());
-    ProgressMeter->SetNumGlyphs(2);
+    ProgressMeter = MakeProgressMeter(this, this, DiagMeterGlyph());
     ProgressMeter->SetBounds(MessageLabel->Left(), MessageLabel->Top() + 8, 376, 18);
     ProgressMeter->MaxValue = DiagnosticProgressSteps;
     ProgressMeter->SetVisible(false);

@@ -193,22 +193,7 @@ TLiveSecurityForm* LiveSecurityForm() { return LSTheForm(); }
 
 void LiveSecurityPanelCommand(tCommandList* /*Sender*/, uint16_t /*SubID*/, int32_t Index, int32_t Value,
                               bool ToNetwork) {
-    TLiveSecurityForm*& form = LSTheForm();
-    if (Value == -1) Value = form ? 0 : 1;
-    if (Value == 0) {
-        if (form) form->Close();
-    } else if (Value == 1) {
-        if (!form) {
-            form = CreateForm<TLiveSecurityForm>(MainUnit().MainForm);
-            form->SetVarPointer(&form);
-            form->Show();
-        }
-    } else if (Value == 2) {
-        if (form && form->Active()) form->Close();
-        else if (form) form->BringToFront();
-    } else {
-        return;
-    }
+    if (!ApplySecurityPanelValue(LSTheForm(), Value, MainUnit().MainForm)) return;
     if (TSecurityForm* security = SecurityForm()) security->GetValues();
     if (ToNetwork)
         LinkCalls().NetBroadcastMirrorCommand(LiveSecurityCommandSection, lsLiveSecurityPanel, Index, false, Value);

@@ -43,7 +43,6 @@ namespace zx {
 
 namespace {
 
-constexpr uint32_t SheetGrey = 0x282828, TabGrey = 0x414141, TabBar = 0x0080FF;
 constexpr int32_t FormWidth = 900, FormHeight = 640, PageTop = 72, RowPitch = 44;
 // The encoder's ring and LCD border over a knob without a colour of its own: yellow.
 constexpr uint32_t KnobRingColour = 0x00FFFF;
@@ -147,105 +146,6 @@ std::array<std::string, 3> HintLines(const std::string& Hint) {
     return lines;
 }
 } // namespace
-
-// ==== The tab classes ====
-
-TTabsheet::TTabsheet(TComponent* AOwner) : TPanel(AOwner) {
-    BevelOuter = bvNone;
-    TPanel::SetColor(clBtnFace);
-}
-
-void TTabsheet::SetColor(uint32_t Value) {
-    if (Value == Color()) return;
-    // Any other colour is the one dark grey of the panel.
-    TPanel::SetColor(Value == clBtnFace ? clBtnFace : SheetGrey);
-    Invalidate();
-}
-
-TPageControl::TPageControl(TComponent* AOwner) : TPanel(AOwner) {
-    BevelOuter = bvNone;
-    TPanel::SetColor(clBtnFace);
-}
-
-void TPageControl::SetColor(uint32_t Value) {
-    if (Value == Color()) return;
-    TPanel::SetColor(Value == clBtnFace ? clBtnFace : TabGrey);
-    Invalidate();
-}
-
-TTabsheet* TPageControl::AddPage(const std::string& Name, const std::string& Caption) {
-    auto* p = zx::Make<TTabsheet>(Owner());
-    p->SetName(Name);
-    p->SetCaption("");
-    p->Hint = Caption;
-    p->SetParent(this);
-    p->SetBounds(0, TabHeight, Width(), std::max(0, Height() - TabHeight));
-    p->SetVisible(Pages.empty());
-    // Touches a page's frames pass on reach the panel through the page and the page control.
-    PassPointerMessagesToParent(*p);
-    Pages.push_back(p);
-    Invalidate();
-    return p;
-}
-
-void TPageControl::RemovePage(TTabsheet* Page) {
-    auto it = std::find(Pages.begin(), Pages.end(), Page);
-    if (it == Pages.end()) return;
-    Pages.erase(it);
-    Page->SetVisible(false);
-    Page->SetParent(nullptr);
-    FActive = std::min<int32_t>(FActive, static_cast<int32_t>(Pages.size()) - 1);
-    Invalidate();
-}
-
-void TPageControl::SetActivePageIndex(int32_t Index) {
-    if (Index < 0 || Index >= static_cast<int32_t>(Pages.size())) return;
-    const bool changed = Index != FActive;
-    FActive = Index;
-    for (size_t i = 0; i < Pages.size(); ++i) Pages[i]->SetVisible(static_cast<int32_t>(i) == Index);
-    Invalidate();
-    if (changed && OnChange) OnChange(this);
-}
-
-TRect TPageControl::TabRect(int32_t Index) const {
-    const int32_t n = std::max<int32_t>(1, static_cast<int32_t>(Pages.size()));
-    const int32_t w = Width() / n;
-    return {Index * w, 0, Index * w + w, TabHeight};
-}
-
-void TPageControl::Resize() {
-    TPanel::Resize();
-    for (auto* p : Pages) p->SetBounds(0, TabHeight, Width(), std::max(0, Height() - TabHeight));
-}
-
-void TPageControl::Paint() {
-    TCanvas& c = Canvas();
-    c.Brush.Style = bsSolid;
-    c.Brush.Color = TabGrey;
-    c.FillRect({0, 0, Width(), TabHeight});
-    for (int32_t i = 0; i < static_cast<int32_t>(Pages.size()); ++i) {
-        const TRect r = TabRect(i);
-        c.Font.SetColor(clWhite);
-        c.Font.SetStyle(i == FActive ? (fsBold | fsItalic) : 0);
-        const std::string text = Pages[static_cast<size_t>(i)]->Hint;
-        c.Brush.Style = bsClear;
-        c.TextOut(r.Left + (r.Width() - c.TextWidth(text)) / 2, r.Top + (r.Height() - c.TextHeight(text)) / 2, text);
-        c.Brush.Style = bsSolid;
-        if (i == FActive) {
-            // The active tab's orange bar along its bottom edge.
-            c.Brush.Color = TabBar;
-            c.FillRect({r.Left, r.Bottom - 4, r.Right, r.Bottom + 1});
-            c.Brush.Color = TabGrey;
-        }
-    }
-}
-
-void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    TPanel::MouseDown(Button, Shift, X, Y);
-    if (Y >= TabHeight) return;
-    for (int32_t i = 0; i < static_cast<int32_t>(Pages.size()); ++i)
-        if (TabRect(i).Contains({X, Y})) SetActivePageIndex(i);
-}
 
 // ==== The panel ====
 
@@ -363,6 +263,8 @@ TOptionsForm::TOptionsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     (void)ab;
     PageControl = zx::Make<TPageControl>(this);
     PageControl->SetName("PageControl");
+    // Its active tab's bar reaches one row below the tabs.
+    PageControl->ActiveBarBelow = 1;
     PageControl->SetParent(this);
     PassPointerMessagesToParent(*PageControl);
     PageControl->SetBounds(4, PageTop, FormWidth - 8, FormHeight - PageTop - 4);
@@ -969,8 +871,8 @@ void TOptionsForm::Confirm(tIndicator32* Opener, const std::string& Text, std::f
 }
 
 void TOptionsForm::FormCreate(TObject* Sender) {
-    PageControl->SetColor(TabGrey);
-    for (auto* s : PageControl->Pages) s->SetColor(SheetGrey);
+    PageControl->SetColor(TPageControl::TabColour);
+    for (auto* s : PageControl->Pages) s->SetColor(TTabsheet::SheetColour);
     // The panel keeps its designed fonts, widths and title height: it scales only as a whole.
     DontRescale = true;
     IgnoreSv8AutoStyling = true;
@@ -1058,10 +960,7 @@ void TOptionsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     TTouchForm::TouchForm(State, X, Y);
     // A touch on the tabs selects a page.
     if (State != tsTouch) return;
-    const TPoint p{X - PageControl->Left(), Y - PageControl->Top()};
-    if (p.Y < 0 || p.Y >= TPageControl::TabHeight || p.X < 0 || p.X >= PageControl->Width()) return;
-    for (int32_t i = 0; i < static_cast<int32_t>(PageControl->Pages.size()); ++i)
-        if (PageControl->TabRect(i).Contains(p)) PageControl->SetActivePageIndex(i);
+    PageControl->SelectTabAt({X - PageControl->Left(), Y - PageControl->Top()});
 }
 
 void TOptionsForm::PageControlChange(TObject*) {

@@ -9,6 +9,7 @@
 
 #include "foundation/Listeners.h"
 #include "platform/widgets/StdCtrls.h"
+#include "settings/forms/PageControls.h"
 #include "ui/TouchForms.h"
 
 namespace zx {
@@ -18,40 +19,6 @@ class TTimer;
 class tConfirmForm;
 class tPXButton32;
 class tRotary32;
-
-// A page of the panel: any colour other than the button face makes it the fixed dark grey.
-class TTabsheet : public TPanel {
-public:
-    explicit TTabsheet(TComponent* AOwner);
-    void SetColor(uint32_t Value) override;
-};
-
-// The panel's page control: owner-drawn tabs above the pages, one page shown at a time. Any
-// colour other than the button face makes it the fixed grey.
-class TPageControl : public TPanel {
-public:
-    explicit TPageControl(TComponent* AOwner);
-    static constexpr int32_t TabHeight = 28;
-
-    std::vector<TTabsheet*> Pages;   // owned by the form, in tab order
-    TNotifyEvent OnChange;
-
-    TTabsheet* AddPage(const std::string& Name, const std::string& Caption);
-    // The page leaves the tabs (the Theatre page on other consoles).
-    void RemovePage(TTabsheet* Page);
-    int32_t ActivePageIndex() const { return FActive; }
-    void SetActivePageIndex(int32_t Index);
-    TRect TabRect(int32_t Index) const;
-    void SetColor(uint32_t Value) override;
-
-protected:
-    void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-    void Resize() override;
-
-private:
-    int32_t FActive = 0;
-};
 
 class TOptionsForm : public TTouchForm {
 public:

@@ -91,22 +91,7 @@ TPasswordEditForm* PasswordEditForm() { return SFTheEditForm(); }
 // ==== Commands ====
 
 void SecurityPanelCommand(tCommandList* /*Sender*/, uint16_t /*SubID*/, int32_t Index, int32_t Value, bool ToNetwork) {
-    TSecurityForm*& form = SFTheSecurityForm();
-    if (Value == -1) Value = form ? 0 : 1;
-    if (Value == 0) {
-        if (form) form->Close();
-    } else if (Value == 1) {
-        if (!form) {
-            form = CreateForm<TSecurityForm>(MainUnit().MainForm);
-            form->SetVarPointer(&form);
-            form->Show();
-        }
-    } else if (Value == 2) {
-        if (form && form->Active()) form->Close();
-        else if (form) form->BringToFront();
-    } else {
-        return;
-    }
+    if (!ApplySecurityPanelValue(SFTheSecurityForm(), Value, MainUnit().MainForm)) return;
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(SecurityCommandSection, scSecurityPanel, Index, false, Value);
     ViewsChanged() = true;
 }

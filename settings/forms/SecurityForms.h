@@ -114,6 +114,30 @@ TSecurityForm* SecurityForm();
 TSecurityPasswordForm* SecurityPasswordForm();
 TPasswordEditForm* PasswordEditForm();
 
+// What the value of a security panel's command does: -1 toggles (Value becomes 0 or 1), 0
+// closes, 1 opens the panel (made with Owner) when it is not open, 2 closes it when it is
+// active and else brings it to the front. False for any other value: nothing changes. Form is
+// the open panel, or null.
+template <class TForm>
+bool ApplySecurityPanelValue(TForm*& Form, int32_t& Value, TComponent* Owner) {
+    if (Value == -1) Value = Form ? 0 : 1;
+    if (Value == 0) {
+        if (Form) Form->Close();
+    } else if (Value == 1) {
+        if (!Form) {
+            Form = CreateForm<TForm>(Owner);
+            Form->SetVarPointer(&Form);
+            Form->Show();
+        }
+    } else if (Value == 2) {
+        if (Form && Form->Active()) Form->Close();
+        else if (Form) Form->BringToFront();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // 650/0: -1 toggles, 0 closes, 1 opens, 2 closes it on top or brings it to the front.
 void SecurityPanelCommand(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork);
 // The password prompt while Unattended (made without an owner), or its end.

@@ -22,6 +22,7 @@
 #include "settings/forms/SecurityForms.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/settings/SettingsPanelsSupport.h"
 #include "ui/TouchServices.h"
 
 namespace zx::test_ConsoleLockWiredTest {
@@ -30,16 +31,10 @@ namespace {
 
 using namespace zx::mainunittest;
 
-class ConsoleLockWired : public MainFormFixture {
+class ConsoleLockWired : public settingstest::SecurityFixture {
 protected:
-    void SetUp() override {
-        MainFormFixture::SetUp();
-        MakeForm().LoadSession(WriteSession("show.ses", 14));
-        Globals().StartingUp = false;
-    }
     void TearDown() override {
-        ShowSecurityPasswordForm(false);
-        CloseSecurityForms();
+        CloseSecurityWindows();
         SetlistAddEntryPanelCommand(0, 0, false);
         MainFormFixture::TearDown();
     }

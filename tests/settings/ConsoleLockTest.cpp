@@ -31,6 +31,7 @@
 #include "tests/LogCaptureSupport.h"
 #include "tests/NetConsolesSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/settings/SettingsPanelsSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
 namespace zx::test_ConsoleLockTest {
@@ -51,19 +52,8 @@ std::string AllLines(const testsupport::tLogCapture& Log) {
     return all;
 }
 
-class ConsoleLock : public MainFormFixture {
+class ConsoleLock : public settingstest::SecurityFixture {
 protected:
-    void SetUp() override {
-        MainFormFixture::SetUp();
-        MakeForm().LoadSession(WriteSession("show.ses", 14));
-        Globals().StartingUp = false;
-    }
-    void TearDown() override {
-        // The prompt refuses to close while Unattended.
-        ShowSecurityPasswordForm(false);
-        CloseSecurityForms();
-        MainFormFixture::TearDown();
-    }
     static void Execute(uint16_t SubID, int32_t Value, tCommandSource Source) {
         const tCommandSourceScope from(Source);
         CommandList().Execute(SecurityCommandSection, SubID, 0, Value, true);

@@ -26,6 +26,7 @@
 #include "tests/MessageLines.h"
 #include "tests/links/EngineLinkTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/settings/SettingsPanelsSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
 namespace zx::test_DiagnosticsCommandsTest {
@@ -160,28 +161,9 @@ TEST(DiagnosticsKPXWindows, KPXLoggingShowsAndHidesBothCardsWindows) {
 }
 
 using namespace zx::mainunittest;
+using namespace zx::settingstest;
 
-class DiagnosticsPanelTools : public MainFormFixture {
-protected:
-    void SetUp() override {
-        MainFormFixture::SetUp();
-        MakeForm();
-        Form->Show();
-        Globals().StartingUp = false;
-    }
-    void TearDown() override {
-        DiagnosticsPanelCommand(0, 0, false);
-        Application().ProcessMessages();
-        MainFormFixture::TearDown();
-    }
-    static void Tap(TDiagnosticsForm& F, const TControl& C) {
-        const TPoint at{C.ClientOrigin().X - F.ClientOrigin().X + C.Width() / 2,
-                        C.ClientOrigin().Y - F.ClientOrigin().Y + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
-        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
-        Application().ProcessMessages();
-    }
-};
+using DiagnosticsPanelTools = settingstest::DiagnosticsPanelFixture;
 
 TEST_F(DiagnosticsPanelTools, TheInternalLightTogglesTheBridgeScreensAndIsPassedOnAsALightCommand) {
     testsupport::tLinkCallsDouble links;

@@ -31,8 +31,10 @@
 #include "settings/forms/DiagnosticsPageUnit.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "tests/MessageLines.h"
+#include "tests/foundation/ModuleTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/settings/DiagnosticsTestSupport.h"
+#include "tests/settings/SettingsPanelsSupport.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "ui/TouchServices.h"
@@ -42,58 +44,26 @@ namespace zx::test_DiagnosticsPanelPagesTest {
 namespace {
 
 using namespace zx::mainunittest;
+using namespace zx::settingstest;
 
-class DiagnosticsPanelPages : public MainFormFixture {
+class DiagnosticsPanelPages : public settingstest::DiagnosticsPanelFixture {
 protected:
     void SetUp() override {
-        MainFormFixture::SetUp();
-        MakeForm();
-        Form->Show();
-        Globals().StartingUp = false;
+        DiagnosticsPanelFixture::SetUp();
         DiagnosticsConsole().ExtendedDiagnostics = true;
         // The switches' texts go to the message procedure, not to a pop-up.
         Said = std::make_unique<testsupport::tMessageLines>();
     }
     void TearDown() override {
-        DiagnosticsPanelCommand(0, 0, false);
-        Application().ProcessMessages();
+        ClosePanel();
         Said.reset();
         MainFormFixture::TearDown();
     }
     std::unique_ptr<testsupport::tMessageLines> Said;
-    TDiagnosticsForm& Open() {
-        CommandList().Execute(DiagnosticsCommandSection, dcPanel, 0, 1, false);
-        Application().ProcessMessages();
-        EXPECT_NE(DiagnosticsForm(), nullptr);
-        return *DiagnosticsForm();
-    }
     static tDiagnosticsPagesUnit& Unit(TDiagnosticsForm& F) {
         tDiagnosticsPagesUnit* u = DiagnosticsPagesOf(F);
         EXPECT_NE(u, nullptr);
         return *u;
-    }
-    static TPoint CentreIn(const TControl& F, const TControl& C) {
-        return {C.ClientOrigin().X - F.ClientOrigin().X + C.Width() / 2,
-                C.ClientOrigin().Y - F.ClientOrigin().Y + C.Height() / 2};
-    }
-    static void Tap(TDiagnosticsForm& F, const TControl& C) {
-        const TPoint at = CentreIn(F, C);
-        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
-        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
-        Application().ProcessMessages();
-    }
-    static void ShowPage(TDiagnosticsForm& F, TControl* Sheet) {
-        const auto& pages = F.PageControl->Pages;
-        for (size_t i = 0; i < pages.size(); ++i)
-            if (pages[i] == Sheet) {
-                const TRect r = F.PageControl->TabRect(static_cast<int32_t>(i));
-                const int32_t x = F.PageControl->ClientOrigin().X - F.ClientOrigin().X + (r.Left + r.Right) / 2;
-                const int32_t y = F.PageControl->ClientOrigin().Y - F.ClientOrigin().Y + r.Height() / 2;
-                SimulateTouch(F, TTouchAction::Down, x, y);
-                SimulateTouch(F, TTouchAction::Up, x, y);
-                Application().ProcessMessages();
-            }
-        ASSERT_EQ(F.PageControl->ActivePage(), Sheet);
     }
     static std::string FileText(const std::string& Name) {
         std::ifstream f(Name, std::ios::binary);
@@ -461,9 +431,9 @@ TEST_F(DiagnosticsPanelPages, AtAnotherScreenDensityThePanelAndItsGridsAreScaled
     EXPECT_EQ(unit.Optocore->OptoBScroller->Left(),
               unit.Optocore->OptoBGrid->Left() + unit.Optocore->OptoBGrid->Width());
     // The sheets still fill the page control below its tabs.
-    EXPECT_EQ(f.IOSheet->Top(), TDiagnosticsForm::TPageControl::TabHeight);
+    EXPECT_EQ(f.IOSheet->Top(), TPageControl::TabHeight);
     EXPECT_EQ(f.IOSheet->Width(), f.PageControl->Width());
-    EXPECT_EQ(f.IOSheet->Height(), f.PageControl->Height() - TDiagnosticsForm::TPageControl::TabHeight);
+    EXPECT_EQ(f.IOSheet->Height(), f.PageControl->Height() - TPageControl::TabHeight);
 }
 
 // A press on the Logging page's commands memo gives it the keyboard; a press on a header edit
@@ -535,16 +505,7 @@ TEST_F(DiagnosticsPanelPages, TheControllerExportShowsWithItsSwitchAndExportsByT
 // The hidden "Morse Diags" switch sends engine message 32 with its state, and message 31 with
 // 0 after it when it is switched on.
 TEST_F(DiagnosticsPanelPages, TheMorseSwitchSendsItsStateAndTheStartMessage) {
-    struct tRecording : tEngineServices {
-        std::vector<std::pair<uint16_t, uint32_t>> Sent;
-        void SendMessage(const tEngineHeader& H, uint32_t V) override { Sent.emplace_back(H.IDlo(), V); }
-        void SendMessage8(const tEngineHeader&, const std::array<uint8_t, 8>&) override {}
-        void SendData(const tEngineHeader&, std::span<const uint8_t>) override {}
-        void AddMeter(tController&) override {}
-        void RemoveMeter(tController&) override {}
-        void NetSendNullPoint(tRTControl&) override {}
-        void NetSendRTControlValue(tRTControl&, uint8_t) override {}
-    } engine;
+    moduletest::tRecordingEngine engine;
     TDiagnosticsForm& f = Open();
     tDiagnosticsLoggingPage& page = *Unit(f).Logging;
     tUpwardOverride<tEngineServices> swap(&engine);
@@ -554,23 +515,16 @@ TEST_F(DiagnosticsPanelPages, TheMorseSwitchSendsItsStateAndTheStartMessage) {
     page.MorseDiagsButton->SetValue(0);
     page.MorseDiagsButtonChange(page.MorseDiagsButton);
     EXPECT_FALSE(page.MorseDiags);
-    EXPECT_EQ(engine.Sent, (std::vector<std::pair<uint16_t, uint32_t>>{{32, 1}, {31, 0}, {32, 0}}));
+    std::vector<std::pair<uint16_t, uint32_t>> sent;
+    for (const auto& m : engine.Messages) sent.emplace_back(m.Header.IDlo(), m.Value);
+    EXPECT_EQ(sent, (std::vector<std::pair<uint16_t, uint32_t>>{{32, 1}, {31, 0}, {32, 0}}));
 }
 
 
 // Turned by touch, "Send 0..255" sends its value under the two header words typed "with
 // header" and shows it; with both words 0 (empty, or not hexadecimal) nothing goes.
 TEST_F(DiagnosticsPanelPages, TheSendRotarySendsItsValueUnderTheTypedHeaderWords) {
-    struct tRecording : tEngineServices {
-        std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> Sent;
-        void SendMessage(const tEngineHeader& H, uint32_t V) override { Sent.emplace_back(H.ID32(), H.IDhi(), V); }
-        void SendMessage8(const tEngineHeader&, const std::array<uint8_t, 8>&) override {}
-        void SendData(const tEngineHeader&, std::span<const uint8_t>) override {}
-        void AddMeter(tController&) override {}
-        void RemoveMeter(tController&) override {}
-        void NetSendNullPoint(tRTControl&) override {}
-        void NetSendRTControlValue(tRTControl&, uint8_t) override {}
-    } engine;
+    moduletest::tRecordingEngine engine;
     TDiagnosticsForm& f = Open();
     ShowPage(f, f.LoggingSheet);
     tDiagnosticsLoggingPage& page = *Unit(f).Logging;
@@ -585,7 +539,7 @@ TEST_F(DiagnosticsPanelPages, TheSendRotarySendsItsValueUnderTheTypedHeaderWords
     for (char c : std::string("nothing")) SendCharMessage(*page.SendHeaderEdit1, c);
     turn(20);
     ASSERT_GT(page.SendRotary->Value(), 0);
-    EXPECT_TRUE(engine.Sent.empty());
+    EXPECT_TRUE(engine.Messages.empty());
     EXPECT_EQ(page.SendValueLabel->Caption(), "");
 
     page.SendHeaderEdit1->SetText("");
@@ -593,8 +547,10 @@ TEST_F(DiagnosticsPanelPages, TheSendRotarySendsItsValueUnderTheTypedHeaderWords
     for (char c : std::string("$30002")) SendCharMessage(*page.SendHeaderEdit2, c);
     turn(30);
     const int32_t value = page.SendRotary->Value();
-    ASSERT_FALSE(engine.Sent.empty());
-    EXPECT_EQ(engine.Sent.back(), std::make_tuple(0x0C120005u, 0x30002u, static_cast<uint32_t>(value)));
+    ASSERT_FALSE(engine.Messages.empty());
+    const auto& last = engine.Messages.back();
+    EXPECT_EQ(std::make_tuple(last.Header.ID32(), last.Header.IDhi(), last.Value),
+              std::make_tuple(0x0C120005u, 0x30002u, static_cast<uint32_t>(value)));
     EXPECT_EQ(page.SendValueLabel->Caption(), std::to_string(value));
 }
 

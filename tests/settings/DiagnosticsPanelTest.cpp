@@ -33,6 +33,7 @@
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/settings/SettingsPanelsSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Meters32.h"
 
@@ -41,6 +42,7 @@ namespace zx::test_DiagnosticsPanelTest {
 namespace {
 
 using namespace zx::mainunittest;
+using namespace zx::settingstest;
 
 std::vector<std::string> Captions(const TDiagnosticsForm& F) {
     std::vector<std::string> out;
@@ -48,48 +50,13 @@ std::vector<std::string> Captions(const TDiagnosticsForm& F) {
     return out;
 }
 
-class DiagnosticsPanel : public MainFormFixture {
+class DiagnosticsPanel : public settingstest::DiagnosticsPanelFixture {
 protected:
-    void SetUp() override {
-        MainFormFixture::SetUp();
-        MakeForm();
-        Form->Show();
-        Globals().StartingUp = false;
-    }
-    void TearDown() override {
-        DiagnosticsPanelCommand(0, 0, false);
-        Application().ProcessMessages();
-        MainFormFixture::TearDown();
-    }
     static void Panel(int32_t Value) { CommandList().Execute(DiagnosticsCommandSection, dcPanel, 0, Value, false); }
-    static TDiagnosticsForm& Open() {
-        Panel(1);
-        EXPECT_NE(DiagnosticsForm(), nullptr);
-        Application().ProcessMessages();
-        return *DiagnosticsForm();
-    }
     static void Closed() {
         Panel(0);
         Application().ProcessMessages();
         ASSERT_EQ(DiagnosticsForm(), nullptr);
-    }
-    static TPoint CentreIn(const TControl& Form, const TControl& C) {
-        return {C.ClientOrigin().X - Form.ClientOrigin().X + C.Width() / 2,
-                C.ClientOrigin().Y - Form.ClientOrigin().Y + C.Height() / 2};
-    }
-    static void Tap(TDiagnosticsForm& F, const TControl& C) {
-        const TPoint at = CentreIn(F, C);
-        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
-        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
-        Application().ProcessMessages();
-    }
-    static void TapTab(TDiagnosticsForm& F, int32_t Page) {
-        const TRect r = F.PageControl->TabRect(Page);
-        const int32_t x = F.PageControl->ClientOrigin().X - F.ClientOrigin().X + (r.Left + r.Right) / 2;
-        const int32_t y = F.PageControl->ClientOrigin().Y - F.ClientOrigin().Y + r.Height() / 2;
-        SimulateTouch(F, TTouchAction::Down, x, y);
-        SimulateTouch(F, TTouchAction::Up, x, y);
-        Application().ProcessMessages();
     }
 };
 

@@ -22,59 +22,25 @@
 #include "settings/forms/DiagnosticsReadouts.h"
 #include "tests/MessageLines.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/settings/SettingsPanelsSupport.h"
 
 namespace zx::test_DiagnosticsReadoutsTest {
 
 namespace {
 
 using namespace zx::mainunittest;
+using namespace zx::settingstest;
 
-class DiagnosticsReadouts : public MainFormFixture {
+class DiagnosticsReadouts : public settingstest::DiagnosticsPanelFixture {
 protected:
     void SetUp() override {
-        MainFormFixture::SetUp();
-        MakeForm();
-        Form->Show();
-        Globals().StartingUp = false;
+        DiagnosticsPanelFixture::SetUp();
         DiagnosticsConsole().ExtendedDiagnostics = true;
     }
     void TearDown() override {
-        Close();
+        ClosePanel();
         for (auto& card : KPXCards()) card.reset();
         MainFormFixture::TearDown();
-    }
-    TDiagnosticsForm& Open() {
-        CommandList().Execute(DiagnosticsCommandSection, dcPanel, 0, 1, false);
-        Application().ProcessMessages();
-        EXPECT_NE(DiagnosticsForm(), nullptr);
-        return *DiagnosticsForm();
-    }
-    static void Close() {
-        DiagnosticsPanelCommand(0, 0, false);
-        Application().ProcessMessages();
-    }
-    static TPoint CentreIn(const TControl& F, const TControl& C) {
-        return {C.ClientOrigin().X - F.ClientOrigin().X + C.Width() / 2,
-                C.ClientOrigin().Y - F.ClientOrigin().Y + C.Height() / 2};
-    }
-    static void Tap(TDiagnosticsForm& F, const TControl& C) {
-        const TPoint at = CentreIn(F, C);
-        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
-        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
-        Application().ProcessMessages();
-    }
-    static void ShowPage(TDiagnosticsForm& F, TControl* Sheet) {
-        const auto& pages = F.PageControl->Pages;
-        for (size_t i = 0; i < pages.size(); ++i)
-            if (pages[i] == Sheet) {
-                const TRect r = F.PageControl->TabRect(static_cast<int32_t>(i));
-                const int32_t x = F.PageControl->ClientOrigin().X - F.ClientOrigin().X + (r.Left + r.Right) / 2;
-                const int32_t y = F.PageControl->ClientOrigin().Y - F.ClientOrigin().Y + r.Height() / 2;
-                SimulateTouch(F, TTouchAction::Down, x, y);
-                SimulateTouch(F, TTouchAction::Up, x, y);
-                Application().ProcessMessages();
-            }
-        ASSERT_EQ(F.PageControl->ActivePage(), Sheet);
     }
     static bool Shown(TDiagnosticsForm& F, const std::string& Name) {
         TControl* c = F.Control(Name);
@@ -163,7 +129,7 @@ TEST_F(DiagnosticsReadouts, TheEnginePageCountsNodalProcessorsAndDelays) {
         EXPECT_EQ(f.Label("MatrixDelaysLabel")->Caption(), "6");
         EXPECT_EQ(Shown(f, "DelayCountsPanel"), c.PanelShown);
         EXPECT_EQ(Shown(f, "MatrixDelaysLabel"), c.MatrixShown);
-        Close();
+        ClosePanel();
     }
     // A processor let go is counted as remaining at the next refresh.
     ResourcePools().ReleaseResourceRange(4, 256, 1);
@@ -235,12 +201,12 @@ TEST_F(DiagnosticsReadouts, TheNetComLightFollowsThePollingTimeslice) {
     ReceivePollingTimeslice(0, 3, true);
     EXPECT_EQ(OptocoreLoopState().OptocorePollState, 0);
     EXPECT_EQ(f.Indicator("NetComIndicator")->Value(), 0);
-    Close();
+    ClosePanel();
 
     Globals().OptocoreVersion = 220;
     TDiagnosticsForm& old = Open();
     EXPECT_FALSE(Shown(old, "NetComIndicator"));
-    Close();
+    ClosePanel();
     // Without Optocore there is no page: the link's call finds nothing to light.
     DiagnosticsConsole().OptocoreInUse = false;
     TDiagnosticsForm& none = Open();

@@ -25,12 +25,14 @@
 #include "tests/LogCaptureSupport.h"
 #include "tests/links/LinkTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/settings/SettingsPanelsSupport.h"
 
 namespace zx::test_DiagnosticsRemoteLogsTest {
 
 namespace {
 
 using namespace zx::mainunittest;
+using namespace zx::settingstest;
 using testsupport::WaitUntil;
 
 // The line the server logs for console command 1700/12, index 3, value 65537, to its first
@@ -38,13 +40,10 @@ using testsupport::WaitUntil;
 // 06 a4, sub-ID 12 is 00 0c), then the data word at 16 as hex and as a float.
 constexpr char CommandLine[] = "Send: 00  000026  01  06 a4 00 00 0c  00010001 (0.000000)";
 
-class DiagnosticsRemoteLogs : public MainFormFixture {
+class DiagnosticsRemoteLogs : public settingstest::DiagnosticsPanelFixture {
 protected:
     void SetUp() override {
-        MainFormFixture::SetUp();
-        MakeForm();
-        Form->Show();
-        Globals().StartingUp = false;
+        DiagnosticsPanelFixture::SetUp();
         DiagnosticsConsole().ExtendedDiagnostics = true;
     }
     void TearDown() override {
@@ -62,37 +61,16 @@ protected:
         ASSERT_NE(hub, nullptr);
         hub->Hide();
     }
-    TDiagnosticsForm& Open() {
-        CommandList().Execute(DiagnosticsCommandSection, dcPanel, 0, 1, false);
-        Application().ProcessMessages();
-        EXPECT_NE(DiagnosticsForm(), nullptr);
-        TDiagnosticsForm& f = *DiagnosticsForm();
-        ShowLoggingPage(f);
+    // The panel on its Logging page, when it has one.
+    static TDiagnosticsForm& Open() {
+        TDiagnosticsForm& f = DiagnosticsPanelFixture::Open();
+        TapTabOf(f, f.LoggingSheet);
         return f;
     }
     static tDiagnosticsRemoteLogs& Unit(TDiagnosticsForm& F) {
         tDiagnosticsRemoteLogs* u = DiagnosticsRemoteLogsOf(F);
         EXPECT_NE(u, nullptr);
         return *u;
-    }
-    static void ShowLoggingPage(TDiagnosticsForm& F) {
-        const auto& pages = F.PageControl->Pages;
-        for (size_t i = 0; i < pages.size(); ++i)
-            if (pages[i] == F.LoggingSheet) {
-                const TRect r = F.PageControl->TabRect(static_cast<int32_t>(i));
-                const int32_t x = F.PageControl->ClientOrigin().X - F.ClientOrigin().X + (r.Left + r.Right) / 2;
-                const int32_t y = F.PageControl->ClientOrigin().Y - F.ClientOrigin().Y + r.Height() / 2;
-                SimulateTouch(F, TTouchAction::Down, x, y);
-                SimulateTouch(F, TTouchAction::Up, x, y);
-                Application().ProcessMessages();
-            }
-    }
-    static void Tap(TDiagnosticsForm& F, const TControl& C) {
-        const int32_t x = C.ClientOrigin().X - F.ClientOrigin().X + C.Width() / 2;
-        const int32_t y = C.ClientOrigin().Y - F.ClientOrigin().Y + C.Height() / 2;
-        SimulateTouch(F, TTouchAction::Down, x, y);
-        SimulateTouch(F, TTouchAction::Up, x, y);
-        Application().ProcessMessages();
     }
     static void Click(TControl& C) {
         SimulateMouse(C, TMouseAction::Down, mbLeft, 6, C.Height() / 2);

@@ -26,6 +26,7 @@
 #include "settings/forms/DiagnosticsSaveForm.h"
 #include "tests/MountListSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/settings/SettingsPanelsSupport.h"
 #include "ui/Meters32.h"
 #include "ui/WarningForms.h"
 
@@ -35,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace zx::mainunittest;
+using namespace zx::settingstest;
 
 std::string ReadText(const std::string& File) {
     std::ifstream in(File, std::ios::binary);
@@ -100,13 +102,6 @@ protected:
         ShowDiagnosticsSaveForm(ReturnPath);
         EXPECT_NE(zx::DiagnosticsSaveForm(), nullptr);
         return *zx::DiagnosticsSaveForm();
-    }
-    static void Tap(TDiagnosticsSaveForm& F, const TControl& C) {
-        const TPoint at{C.ClientOrigin().X - F.ClientOrigin().X + C.Width() / 2,
-                        C.ClientOrigin().Y - F.ClientOrigin().Y + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
-        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
-        Application().ProcessMessages();
     }
     // The pop-ups on show: their titles and messages.
     static std::vector<TWarningForm*> PopUps() {

@@ -39,6 +39,7 @@
 #include "tests/PictureSupport.h"
 #include "tests/TestConsole.h"
 #include "tests/TestFoldersSupport.h"
+#include "tests/settings/SettingsPanelsSupport.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Indicators32.h"
@@ -50,6 +51,8 @@
 namespace zx::test_OptionsPanelTest {
 
 namespace {
+
+using namespace zx::settingstest;
 
 tConsoleRec& Rec() { return ConsoleMapGlobals().ConsoleRec; }
 
@@ -68,23 +71,6 @@ protected:
         CommandList().Execute(OptionsSection, 0, 0, 1, false);
         EXPECT_NE(OptionsForm(), nullptr);
         return *OptionsForm();
-    }
-    // A touch down and up at the middle of a control of the panel.
-    static void Tap(TOptionsForm& F, const TControl& C) {
-        const TPoint at{C.ClientOrigin().X - F.ClientOrigin().X + C.Width() / 2,
-                        C.ClientOrigin().Y - F.ClientOrigin().Y + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
-        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
-        Application().ProcessMessages();
-    }
-    // A touch on the tab of the page.
-    static void TapTab(TOptionsForm& F, int32_t Page) {
-        const TRect r = F.PageControl->TabRect(Page);
-        const int32_t x = F.PageControl->ClientOrigin().X - F.ClientOrigin().X + (r.Left + r.Right) / 2;
-        const int32_t y = F.PageControl->ClientOrigin().Y - F.ClientOrigin().Y + r.Height() / 2;
-        SimulateTouch(F, TTouchAction::Down, x, y);
-        SimulateTouch(F, TTouchAction::Up, x, y);
-        Application().ProcessMessages();
     }
     void BuildConsole() {
         testsupport::tRecCounts counts;

@@ -23,6 +23,7 @@
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/settings/SettingsPanelsSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Indicators32.h"
 #include "ui/WarningForms.h"
@@ -32,26 +33,14 @@ namespace zx::test_SecurityFormsTest {
 namespace {
 
 using namespace zx::mainunittest;
+using namespace zx::settingstest;
 
-class SecurityForms : public MainFormFixture {
+class SecurityForms : public settingstest::SecurityFixture {
 protected:
-    void SetUp() override {
-        MainFormFixture::SetUp();
-        MakeForm().LoadSession(WriteSession("show.ses", 14));
-        Globals().StartingUp = false;
-    }
     void TearDown() override {
-        ShowSecurityPasswordForm(false);
-        CloseSecurityForms();
+        CloseSecurityWindows();
         LiveSecurityPanelCommand(nullptr, lsLiveSecurityPanel, 0, 0, false);
         MainFormFixture::TearDown();
-    }
-    static void Tap(TForm& F, const TControl& C) {
-        const TPoint at{C.ClientOrigin().X - F.ClientOrigin().X + C.Width() / 2,
-                        C.ClientOrigin().Y - F.ClientOrigin().Y + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
-        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
-        Application().ProcessMessages();
     }
     static void Type(TEdit& Edit, const std::string& Text) {
         for (char c : Text) SendCharMessage(Edit, c);

@@ -21,6 +21,7 @@
 #include "settings/forms/SignalsOverForm.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/settings/SettingsPanelsSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Indicators32.h"
 
@@ -29,15 +30,14 @@ namespace zx::test_SignalsOverTest {
 namespace {
 
 using namespace zx::mainunittest;
+using namespace zx::settingstest;
 
-class SignalsOver : public MainFormFixture {
+class SignalsOver : public settingstest::LoadedShowFixture {
 protected:
     void SetUp() override {
-        MainFormFixture::SetUp();
-        MakeForm().LoadSession(WriteSession("show.ses", 14));
+        LoadedShowFixture::SetUp();
         ConsoleRackSettings().OpenSignalsOverOnOver = true;
         IOServices().OverHoldOff = 0;
-        Globals().StartingUp = false;
     }
     void TearDown() override {
         if (SignalsOverForm()) SignalsOverCommand(0, 0, false);
@@ -59,13 +59,6 @@ protected:
         std::vector<std::string> cells;
         for (int32_t c = 0; c < 6; ++c) cells.push_back(SignalsOverForm()->Grid->Cells(c, R));
         return cells;
-    }
-    static void Tap(TForm& F, const TControl& C) {
-        const TPoint at{C.ClientOrigin().X - F.ClientOrigin().X + C.Width() / 2,
-                        C.ClientOrigin().Y - F.ClientOrigin().Y + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
-        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
-        Application().ProcessMessages();
     }
 };
 
