@@ -18,6 +18,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
 #include "foundation/ViewsChanged.h"
+#include "platform/Timers.h"
 #include "platform/Bitmap32.h"
 #include "platform/Files.h"
 #include "platform/SysTime.h"
@@ -227,6 +228,9 @@ TEST_F(DiagnosticsPanel, APageUnitsPageIsMadeOnItsSheetAskedAlongAndGoesWithTheP
         return std::make_unique<tRecordingPage>(calls);
     });
     TDiagnosticsForm& f = Open();
+    // The panel's own timers would add ticks of their own while the touches are processed.
+    for (int32_t i = 0; i < f.ComponentCount(); ++i)
+        if (auto* timer = dynamic_cast<TTimer*>(f.Components(i))) timer->SetEnabled(false);
     // Beside the program's own page unit.
     ASSERT_EQ(f.PageUnits().size(), own + 1);
     EXPECT_EQ(f.Label("TestPageLabel"), made);
