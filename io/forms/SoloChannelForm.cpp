@@ -24,6 +24,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/AutomationServices.h"
 #include "foundation/SessionListeners.h"
+#include "foundation/ViewsChanged.h"
 #include "modules/FaderModule.h"
 #include "modules/SoloModule.h"
 #include "surfaces/FaderBanks.h"
@@ -834,6 +835,7 @@ void ViewSolosCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         }
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(SoloPanelCommandSection, ViewSolosSubID, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterSoloChannelFormCommands() {

@@ -16,6 +16,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/ViewsChanged.h"
 #include "io/forms/PanelControls.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
@@ -471,6 +472,7 @@ void TalkbackPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         }
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(TalkbackCommandSection, TalkbackPanelSubID, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterTalkbackPanelCommand() {
