@@ -22,6 +22,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ViewsChanged.h"
 
 namespace zx {
 
@@ -92,6 +93,7 @@ void ExternalControlPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         }
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(ExternalControlSection, 0, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void EnableExternalControlCommand(int32_t Value) {

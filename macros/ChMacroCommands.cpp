@@ -8,6 +8,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "foundation/MacroCalls.h"
+#include "foundation/ViewsChanged.h"
 #include "macros/ChMacroData.h"
 #include "macros/ChMacroEditorCalls.h"
 #include "platform/UnitState.h"
@@ -59,6 +60,7 @@ void ChMacroEditorCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         default: break;
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(ChMacroCommandSection, cmcEditor, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void ChMacroEditorScreenCommand(int32_t Value, bool ToNetwork) {

@@ -11,6 +11,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/MacroCalls.h"
 #include "foundation/ModuleLibrary.h"
+#include "foundation/ViewsChanged.h"
 #include "macros/MacroData.h"
 #include "macros/MacroFormCalls.h"
 #include "snapshots/BridgeCalls.h"
@@ -122,6 +123,7 @@ void MacrosPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     }
     // The peers show what this console shows.
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(MacroCommandSection, mcMacrosPanel, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void ButtonPressCommand(int32_t Value) {
@@ -487,6 +489,7 @@ void MacroEditorPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         default: return;
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(MacroEditorCommandSection, mcMacroEditorPanel, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void ConditionControlCommand(int32_t Index, const tMacroTriggerRec* Record, bool ToNetwork) {

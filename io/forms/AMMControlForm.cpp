@@ -15,6 +15,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "foundation/SocketMap.h"
+#include "foundation/ViewsChanged.h"
 #include "io/forms/AMMRoutingForm.h"
 #include "io/forms/PanelControls.h"
 #include "platform/Exceptions.h"
@@ -486,6 +487,7 @@ void AMMControlCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         }
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(AMMCommandSection, AMMControlSubID, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void AMMDisplayCommand(int32_t Index, int32_t Value, bool ToNetwork) {

@@ -4,6 +4,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SocketMap.h"
+#include "foundation/ViewsChanged.h"
 #include "io/AudioIOPanelCalls.h"
 #include "links/KPXCards.h"
 #include "platform/UnitState.h"
@@ -200,6 +201,7 @@ void AVBControlToggle(int32_t nRack, int32_t Value, bool Local) {
         f->Show();
     }
     if (Local) LinkCalls().NetBroadcastCommand(AVBControlCommandSection, AVBControlPanelSubID, nRack, Value);
+    ViewsChanged() = true;
 }
 
 void AVBControlFollowRack(int32_t CurrentRack) {

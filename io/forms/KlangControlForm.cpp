@@ -4,6 +4,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SocketMap.h"
+#include "foundation/ViewsChanged.h"
 #include "io/AudioIOPanelCalls.h"
 #include "links/KPXCards.h"
 #include "platform/HostAddress.h"
@@ -346,6 +347,7 @@ void KlangControlToggle(int32_t nRack, int32_t Value, bool Local) {
         }
     }
     if (Local) LinkCalls().NetBroadcastCommand(KlangControlCommandSection, KlangControlPanelSubID, nRack, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterKlangControlForm() {

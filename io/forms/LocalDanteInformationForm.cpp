@@ -4,6 +4,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SocketMap.h"
+#include "foundation/ViewsChanged.h"
 #include "io/AudioIOPanelCalls.h"
 #include "links/LocalDante.h"
 #include "platform/UnitState.h"
@@ -127,6 +128,7 @@ void LocalDanteToggle(int32_t nRack, int32_t Value, bool Local) {
         f->Show();
     }
     if (Local) LinkCalls().NetBroadcastCommand(LocalDanteCommandSection, LocalDantePanelSubID, nRack, Value);
+    ViewsChanged() = true;
 }
 
 void LocalDanteFollowRack(int32_t CurrentRack, bool ButtonVisible) {

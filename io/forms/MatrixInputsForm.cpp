@@ -18,6 +18,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/Module.h"
 #include "foundation/SessionListeners.h"
+#include "foundation/ViewsChanged.h"
 #include "io/MatrixInputs.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
@@ -395,6 +396,7 @@ void MatrixInputsPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     }
     if (ToNetwork)
         LinkCalls().NetBroadcastMirrorCommand(MatrixInputsCommandSection, MatrixInputsPanelSubID, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void MatrixInputsScreenCommand(int32_t Index, int32_t Value, bool ToNetwork) {

@@ -13,6 +13,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/MonitorSources.h"
 #include "foundation/SessionListeners.h"
+#include "foundation/ViewsChanged.h"
 #include "io/MonitorCommands.h"
 #include "io/forms/MonitoringLabelsForm.h"
 #include "io/forms/SourcesForm.h"
@@ -515,6 +516,7 @@ void MonitoringPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         return;
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(MonitoringCommandSection, mcPanel, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterMonitoringCommands() {

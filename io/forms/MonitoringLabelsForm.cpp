@@ -12,6 +12,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SessionListeners.h"
+#include "foundation/ViewsChanged.h"
 #include "io/MonitorCommands.h"
 #include "io/forms/MonitoringForm.h"
 #include "modules/CRModule.h"
@@ -211,6 +212,7 @@ void MonitoringLabelsPanelCommand(int32_t Index, int32_t Value, bool Local) {
     MonitoringLabelsShown().Announce(want);
     if (Local)
         LinkCalls().NetBroadcastMirrorCommand(MonitoringLabelsCommandSection, MonitoringLabelsPanelSubID, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterMonitoringLabelsPanelCommand() {

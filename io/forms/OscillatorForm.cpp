@@ -17,6 +17,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/Module.h"
 #include "foundation/SessionListeners.h"
+#include "foundation/ViewsChanged.h"
 #include "io/Oscillator.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
@@ -315,6 +316,7 @@ void OscillatorPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     }
     if (ToNetwork)
         LinkCalls().NetBroadcastMirrorCommand(OscillatorCommandSection, OscillatorPanelSubID, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterOscillatorPanelCommand() {

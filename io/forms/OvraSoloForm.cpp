@@ -14,6 +14,7 @@
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/ViewsChanged.h"
 #include "modules/SoloModule.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
@@ -223,6 +224,7 @@ void OvraSoloPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         }
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(OvraSoloCommandSection, OvraSoloSubID, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterOvraSoloPanelCommand() {

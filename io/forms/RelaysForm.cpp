@@ -9,6 +9,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "foundation/MacroCalls.h"
+#include "foundation/ViewsChanged.h"
 #include "io/Relays.h"
 #include "platform/Exceptions.h"
 #include "platform/Timers.h"
@@ -257,6 +258,7 @@ void RelaysPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         return;
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(RelaysCommandSection, RelaysPanelSubID, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterRelaysPanelCommand() {

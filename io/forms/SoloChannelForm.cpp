@@ -24,6 +24,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/AutomationServices.h"
 #include "foundation/SessionListeners.h"
+#include "foundation/ViewsChanged.h"
 #include "modules/FaderModule.h"
 #include "modules/SoloModule.h"
 #include "surfaces/FaderBanks.h"
@@ -816,7 +817,9 @@ void ViewSolosCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     const bool visible = first && first->Visible();
     int32_t v = Value < 0 ? (visible ? 0 : 1) : Value;
     if (v == 2) v = 0;
-    if ((v != 0) != visible) {
+    // Already as asked: nothing happens.
+    const bool changes = (v != 0) != visible;
+    if (changes) {
         if (v == 0) {
             for (TSoloChannelForm* p : SoloChannelFormPanels())
                 if (p) {
@@ -834,6 +837,7 @@ void ViewSolosCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         }
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(SoloPanelCommandSection, ViewSolosSubID, Index, false, Value);
+    if (changes) ViewsChanged() = true;
 }
 
 void RegisterSoloChannelFormCommands() {

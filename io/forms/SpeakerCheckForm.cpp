@@ -10,6 +10,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/Module.h"
+#include "foundation/ViewsChanged.h"
 #include "modules/CRModule.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -206,6 +207,7 @@ void SpeakerCheckPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     }
     if (ToNetwork)
         LinkCalls().NetBroadcastMirrorCommand(SpeakerCheckCommandSection, SpeakerCheckPanelSubID, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterSpeakerCheckPanelCommand() {

@@ -16,6 +16,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/ViewsChanged.h"
 #include "io/forms/PanelControls.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
@@ -451,7 +452,9 @@ void TalkbackPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     const bool visible = form && form->Visible();
     int32_t v = Value < 0 ? (visible ? 0 : 1) : Value;
     if (v == 2) v = 0;
-    if ((v != 0) != visible) {
+    // Already as asked: nothing happens.
+    const bool changes = (v != 0) != visible;
+    if (changes) {
         if (v == 0) {
             form->ClosePopups();
             TouchTurnerCalls().TouchTurnerRelease(form);
@@ -471,6 +474,7 @@ void TalkbackPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         }
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(TalkbackCommandSection, TalkbackPanelSubID, Index, false, Value);
+    if (changes) ViewsChanged() = true;
 }
 
 void RegisterTalkbackPanelCommand() {

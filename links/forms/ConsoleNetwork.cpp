@@ -7,6 +7,7 @@
 #include "foundation/IOServices.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SessionState.h"
+#include "foundation/ViewsChanged.h"
 #include "links/LocalIOInterface.h"
 #include "links/NetCon.h"
 #include "links/Optocore.h"
@@ -65,6 +66,7 @@ void ConsoleNetworkPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         form = nullptr;
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(NetCommandSection, ncPanel, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterConsoleNetworkCommands() {

@@ -9,6 +9,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/MacroCalls.h"
 #include "foundation/SessionState.h"
+#include "foundation/ViewsChanged.h"
 #include "macros/MacroData.h"
 #include "platform/widgets/StdCtrls.h"
 #include "platform/UnitState.h"
@@ -79,6 +80,7 @@ void MacroLabelsCommand(bool Echo, int32_t Value) {
     if (!MacroLabelsShown().Empty()) MacroLabelsShown().Announce(Value != 0);
     if (Echo) LinkCalls().NetBroadcastMirrorCommand(MacroLabelsCommandSection, 0, 0, false, Value);
     ExternalCalls().MarkRemoteLayoutChanged("MacroLabels");
+    ViewsChanged() = true;
 }
 
 TMacroLabelsForm::TMacroLabelsForm(TComponent* AOwner) : TTouchForm(AOwner) {

@@ -1,7 +1,7 @@
 #pragma once
 // The open/close command of a floating panel: -1 toggles, 1 opens (owned by the main form),
 // 2 closes the panel when it is on top or else brings it to the front, 0 closes. Any other
-// value is refused with a log line.
+// value is refused with a log line. Every command that ran raises the views-changed flag last.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -10,6 +10,7 @@
 #include "foundation/ExternalCalls.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/ViewsChanged.h"
 #include "platform/widgets/Forms.h"
 #include "session/forms/MainUnit.h"
 #include "ui/ListForms.h"
@@ -49,6 +50,7 @@ void RunPanelCommand(TPanelForm* Form, uint16_t Section, uint16_t SubID, int32_t
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(Section, SubID, Index, false, Value);
     if (Hooks.RemoteLayoutName) ExternalCalls().MarkRemoteLayoutChanged(Hooks.RemoteLayoutName);
+    ViewsChanged() = true;
 }
 
 // A surface key (message 1301) to a list panel: -1 for the up key (109), +1 for the down key

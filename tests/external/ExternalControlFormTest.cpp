@@ -22,10 +22,12 @@
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "io/AudioIOPanelCalls.h"
+#include "io/ZurozuIOCalls.h"
 #include "macros/MurrenIntegration.h"
 #include "macros/forms/MurrenIntegrationForm.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/ViewsChanged.h"
 #include "platform/HostAddress.h"
 #include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
@@ -542,6 +544,34 @@ TEST_F(ExternalControlFormTest, CustomiseOpensTheChannelOSCList) {
     MainThreadQueue().Drain();
     EXPECT_EQ(ChannelExternalOSCForm(), nullptr);
     EXPECT_FALSE(f.CustomiseButton->Visible());
+}
+
+// Every run of the external control panels' commands raises the views-changed flag, also when
+// the panel already is as asked.
+TEST_F(ExternalControlFormTest, PanelCommandsRaiseTheViewsChangedFlag) {
+    const struct {
+        const char* Name;
+        uint16_t Section;
+        int32_t Value;
+    } cases[] = {
+        {"external control open", ExternalControlSection, 1},
+        {"external control open already", ExternalControlSection, 1},
+        {"external control close", ExternalControlSection, 0},
+        {"external control closed already", ExternalControlSection, 0},
+        {"Zurozu microphones toggle", ZurozuPanelSection, -1},
+        {"Zurozu microphones open already", ZurozuPanelSection, 1},
+        {"Zurozu microphones close", ZurozuPanelSection, 0},
+        {"Zurozu microphones closed already", ZurozuPanelSection, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(CommandList().Find(c.Section, 0), nullptr);
+        ViewsChanged() = false;
+        CommandList().Execute(c.Section, 0, 0, c.Value, false);
+        MainThreadQueue().Drain();
+        EXPECT_TRUE(ViewsChanged());
+    }
+    paneltest::TakePopups();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // cycle and safes chosen by touch.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,21 @@
 #include "foundation/ConsoleRacks.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/SocketMap.h"
+#include "foundation/ViewsChanged.h"
 #include "io/AMMControl.h"
+#include "io/MatrixInputs.h"
+#include "io/Oscillator.h"
+#include "io/Relays.h"
+#include "io/Talkback.h"
 #include "io/forms/AMMControlForm.h"
+#include "io/forms/AVBControlForm.h"
+#include "io/forms/KlangControlForm.h"
+#include "io/forms/LocalDanteInformationForm.h"
+#include "io/forms/MonitoringForm.h"
+#include "io/forms/MonitoringLabelsForm.h"
+#include "io/forms/OvraSoloForm.h"
+#include "io/forms/SoloChannelForm.h"
+#include "io/forms/SpeakerCheckForm.h"
 #include "platform/widgets/Input.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -199,6 +213,68 @@ TEST_F(AMMControlFormTest, TheSoloDisplayOpensThePanelAndClosesOnlyWhatItOpened)
     CommandList().Execute(AMMCommandSection, AMMDisplaySubID, AMMRack + soloed * 65536, 0, false);
     MainThreadQueue().Drain();
     EXPECT_EQ(AMMControlForm(), nullptr);
+}
+
+// Every panel command of the audio side raises the views-changed flag once it has run, also when
+// the panel already is as asked; only those that say nothing happens then leave it alone.
+TEST_F(AMMControlFormTest, PanelCommandsRaiseTheViewsChangedFlag) {
+    AddCard(AMMRack, 32);
+    const auto exec = [](uint16_t Section, uint16_t SubID) {
+        return std::function<void(int32_t)>([=](int32_t Value) {
+            ASSERT_NE(CommandList().Find(Section, SubID), nullptr) << Section;
+            CommandList().Execute(Section, SubID, 0, Value, false);
+        });
+    };
+    // The monitoring sections are not in the command list: their handlers are called directly.
+    const std::function<void(int32_t)> monitoring = [](int32_t Value) { MonitoringPanelCommand(0, Value, false); };
+    const std::function<void(int32_t)> labels = [](int32_t Value) { MonitoringLabelsPanelCommand(0, Value, false); };
+    const struct {
+        const char* Name;
+        std::function<void(int32_t)> Run;
+        int32_t Value;
+        bool Raises;
+    } cases[] = {
+        {"GPIO relays open", exec(RelaysCommandSection, RelaysPanelSubID), 1, true},
+        {"GPIO relays to front", exec(RelaysCommandSection, RelaysPanelSubID), 1, true},
+        {"GPIO relays close", exec(RelaysCommandSection, RelaysPanelSubID), 0, true},
+        {"GPIO relays closed already", exec(RelaysCommandSection, RelaysPanelSubID), 0, true},
+        {"oscillator toggle", exec(OscillatorCommandSection, OscillatorPanelSubID), -1, true},
+        {"oscillator to front", exec(OscillatorCommandSection, OscillatorPanelSubID), 1, true},
+        {"oscillator close", exec(OscillatorCommandSection, OscillatorPanelSubID), 0, true},
+        {"matrix inputs open", exec(MatrixInputsCommandSection, MatrixInputsPanelSubID), 1, true},
+        {"matrix inputs close", exec(MatrixInputsCommandSection, MatrixInputsPanelSubID), 0, true},
+        {"monitoring show", monitoring, 1, true},
+        {"monitoring shown already", monitoring, 1, true},
+        {"monitoring hide", monitoring, 0, true},
+        {"speaker check open", exec(SpeakerCheckCommandSection, SpeakerCheckPanelSubID), 1, true},
+        {"speaker check open already", exec(SpeakerCheckCommandSection, SpeakerCheckPanelSubID), 1, false},
+        {"speaker check close", exec(SpeakerCheckCommandSection, SpeakerCheckPanelSubID), 0, true},
+        {"talkback show", exec(TalkbackCommandSection, TalkbackPanelSubID), 1, true},
+        {"talkback shown already", exec(TalkbackCommandSection, TalkbackPanelSubID), 1, false},
+        {"talkback hide", exec(TalkbackCommandSection, TalkbackPanelSubID), 0, true},
+        {"solos show", exec(SoloPanelCommandSection, ViewSolosSubID), 1, true},
+        {"solos shown already", exec(SoloPanelCommandSection, ViewSolosSubID), 1, false},
+        {"solos hide", exec(SoloPanelCommandSection, ViewSolosSubID), 0, true},
+        {"ovra solo open", exec(OvraSoloCommandSection, OvraSoloSubID), 1, true},
+        {"ovra solo close", exec(OvraSoloCommandSection, OvraSoloSubID), 0, true},
+        {"monitoring labels open", labels, 1, true},
+        {"monitoring labels open already", labels, 1, false},
+        {"monitoring labels close", labels, 0, true},
+        // Without the Audio I/O panel these open nothing, and still count as run.
+        {"KLANG control", exec(KlangControlCommandSection, KlangControlPanelSubID), 1, true},
+        {"AVB control", exec(AVBControlCommandSection, AVBControlPanelSubID), 1, true},
+        {"local Dante information", exec(LocalDanteCommandSection, LocalDantePanelSubID), 1, true},
+        {"AMM control open", exec(AMMCommandSection, AMMControlSubID), 1, true},
+        {"AMM control close", exec(AMMCommandSection, AMMControlSubID), 0, true},
+        {"AMM control closed already", exec(AMMCommandSection, AMMControlSubID), 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ViewsChanged() = false;
+        c.Run(c.Value);
+        EXPECT_EQ(ViewsChanged(), c.Raises);
+    }
+    EXPECT_TRUE(paneltest::TakePopups().empty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
+#include "foundation/ViewsChanged.h"
 #include "links/NetMessages.h"
 #include "links/Optocore.h"
 #include "links/OptocoreLoop.h"
@@ -282,6 +283,29 @@ TEST_F(ConsoleNetworkPanel, TheScrollerShowsTheOtherConsolesThreeAtATime) {
         EXPECT_EQ(form->ConsoleLabels[1]->Caption(), "NOT FOUND");
         ConsoleNetworkPanelCommand(0, 0, false);
     });
+}
+
+// Every run of the panel's command raises the views-changed flag, also when the panel already is
+// as asked.
+TEST_F(ConsoleNetworkPanel, ThePanelCommandRaisesTheViewsChangedFlag) {
+    const struct {
+        const char* Name;
+        int32_t Value;
+        bool OpenAfter;
+    } cases[] = {
+        {"toggle opens", -1, true},
+        {"open already", 1, true},
+        {"close", 0, false},
+        {"closed already", 0, false},
+        {"front or open", 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ViewsChanged() = false;
+        CommandList().Execute(NetCommandSection, ncPanel, 0, c.Value, false);
+        EXPECT_TRUE(ViewsChanged());
+        EXPECT_EQ(ConsoleNetworkForm() != nullptr, c.OpenAfter);
+    }
 }
 
 } // namespace

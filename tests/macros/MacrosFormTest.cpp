@@ -14,7 +14,9 @@
 #include "foundation/ConsoleConfiguration.h"
 #include "foundation/MacroCalls.h"
 #include "foundation/SessionState.h"
+#include "foundation/ViewsChanged.h"
 #include "macros/MacroCommands.h"
+#include "macros/ChMacroCommands.h"
 #include "macros/MacroData.h"
 #include "macros/MacroFormCalls.h"
 #include "macros/forms/MacroEditor.h"
@@ -467,6 +469,37 @@ TEST_F(MacrosFormTest, TheFormDuringAMoveLooksAsDesigned) {
     EXPECT_EQ(BlueComponent(dest), 0x46);
     testsupport::ExpectMatchesReference(shot, testsupport::MacrosPicturesFolder() + "macros_form_moving.png",
                                         shot.Width() * shot.Height() / 200, "ZX_WRITE_MACROS_PICTURES");
+}
+
+// Every run of the macro panels' commands raises the views-changed flag, also when the panel
+// already is as asked.
+TEST_F(MacrosFormTest, PanelCommandsRaiseTheViewsChangedFlag) {
+    const struct {
+        const char* Name;
+        uint16_t Section, SubID;
+        int32_t Value;
+    } cases[] = {
+        {"macros open", MacroCommandSection, mcMacrosPanel, 1},
+        {"macros open already", MacroCommandSection, mcMacrosPanel, 1},
+        {"macros to front or close", MacroCommandSection, mcMacrosPanel, 2},
+        {"macros close", MacroCommandSection, mcMacrosPanel, 0},
+        {"macros closed already", MacroCommandSection, mcMacrosPanel, 0},
+        {"macro editor open", MacroEditorCommandSection, mcMacroEditorPanel, 1},
+        {"macro editor close", MacroEditorCommandSection, mcMacroEditorPanel, 0},
+        {"macro editor closed already", MacroEditorCommandSection, mcMacroEditorPanel, 0},
+        {"channel macro editor open", ChMacroCommandSection, cmcEditor, -1},
+        {"channel macro editor open already", ChMacroCommandSection, cmcEditor, 1},
+        {"channel macro editor close", ChMacroCommandSection, cmcEditor, 0},
+        {"channel macro editor closed already", ChMacroCommandSection, cmcEditor, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(CommandList().Find(c.Section, c.SubID), nullptr);
+        ViewsChanged() = false;
+        CommandList().Execute(c.Section, c.SubID, 0, c.Value, false);
+        MainThreadQueue().Drain();
+        EXPECT_TRUE(ViewsChanged());
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // and the list of a channel's outputs scrolled by dragging over it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,18 @@
 #include "foundation/Group.h"
 #include "foundation/Utils.h"
 #include "foundation/SessionState.h"
+#include "foundation/ViewsChanged.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/AuxToFaders.h"
+#include "surfaces/GroupByStereoMode.h"
+#include "surfaces/JoinGroups.h"
+#include "surfaces/SpillSets.h"
 #include "surfaces/forms/ChannelListFrame.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/ChannelSelectForm.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
+#include "surfaces/forms/Help.h"
+#include "surfaces/forms/MacroLabels.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/ChannelPanelCallsDouble.h"
@@ -335,6 +343,56 @@ TEST_F(ChannelSelectFormTest, EditModeOpensTheSetupAndRoutingPanelsBesideTheRow)
     TapControl(f, *f.ChannelListSelectButton);
     Flush();
     EXPECT_EQ(f.SetupForm(), nullptr);
+}
+
+// Every panel command of the surfaces raises the views-changed flag once it has run, also when
+// the panel already is as asked; the floating macro labels, which do nothing at all then, leave
+// it alone.
+TEST_F(ChannelSelectFormTest, PanelCommandsRaiseTheViewsChangedFlag) {
+    const auto exec = [](uint16_t Section, uint16_t SubID) {
+        return std::function<void(int32_t)>([=](int32_t Value) {
+            ASSERT_NE(CommandList().Find(Section, SubID), nullptr) << Section;
+            CommandList().Execute(Section, SubID, 0, Value, false);
+        });
+    };
+    // The macro labels have no command of their own in the list: their button calls them.
+    const std::function<void(int32_t)> labels = [](int32_t Value) { MacroLabelsCommand(false, Value); };
+    struct tRow {
+        const char* Name;
+        std::function<void(int32_t)> Run;
+        int32_t Value;
+        bool Raises;
+    };
+    std::vector<tRow> cases;
+    const struct {
+        const char* Name;
+        uint16_t Section, SubID;
+    } panels[] = {
+        {"channel list", ChannelSelectCommandSection, csChannelListPanel},
+        {"fader banks", FaderBanksCommandSection, fbFaderBanksPanel},
+        {"spill sets", SpillSetsPanelCommandSection, 0},
+        {"join groups", JoinGroupsCommandSection, 0},
+        {"aux to faders", AuxToFadersCommandSection, AuxToFadersPanelSubID},
+        {"aux to faders groups", GroupsSelectionCommandSection, GroupsSelectionPanelSubID},
+        {"keyboard help", KeyboardHelpCommandSection, 0},
+    };
+    for (const auto& p : panels) {
+        cases.push_back({p.Name, exec(p.Section, p.SubID), 1, true});
+        cases.push_back({p.Name, exec(p.Section, p.SubID), 1, true});   // open already
+        cases.push_back({p.Name, exec(p.Section, p.SubID), 0, true});
+        cases.push_back({p.Name, exec(p.Section, p.SubID), 0, true});   // closed already
+    }
+    cases.push_back({"macro labels", labels, 1, true});
+    cases.push_back({"macro labels open already", labels, 1, false});
+    cases.push_back({"macro labels close", labels, 0, true});
+    cases.push_back({"macro labels closed already", labels, 0, false});
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const tRow& c = cases[i];
+        SCOPED_TRACE(std::string(c.Name) + " row " + std::to_string(i) + " value " + std::to_string(c.Value));
+        ViewsChanged() = false;
+        c.Run(c.Value);
+        EXPECT_EQ(ViewsChanged(), c.Raises);
+    }
 }
 
 } // namespace
