@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "foundation/ViewsChanged.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
@@ -139,6 +140,7 @@ void OptionsPanelCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t V
     default: return;
     }
     if (ToNetwork) NetBroadcastMirrorCommand(OptionsSection, SubID, Index, Value, false);
+    ViewsChanged() = true;
 }
 
 void BrightnessCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {

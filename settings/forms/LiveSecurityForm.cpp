@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/ViewsChanged.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/CommandManager.h"
@@ -197,6 +198,7 @@ void LiveSecurityPanelCommand(tCommandList* /*Sender*/, uint16_t /*SubID*/, int3
     if (TSecurityForm* security = SecurityForm()) security->GetValues();
     if (ToNetwork)
         LinkCalls().NetBroadcastMirrorCommand(LiveSecurityCommandSection, lsLiveSecurityPanel, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 void RegisterLiveSecurityPanelCommand() {

@@ -24,6 +24,8 @@
 #include "platform/widgets/Input.h"
 #include "session/SessionFormCalls.h"
 #include "settings/AudioSync.h"
+#include "settings/ConsoleLock.h"
+#include "settings/Options.h"
 #include "settings/forms/AudioSyncForm.h"
 #include "settings/forms/ChatForm.h"
 #include "settings/forms/SessionReportForm.h"
@@ -210,6 +212,11 @@ TEST_F(ServiceWindows, PanelCommandsAndATouchFormsCloseRaiseTheViewsChangedFlag)
         {"audio I/O panel", AudioIOCommandSection, aioAudioIOPanel, 0, 0, true},
         {"HD-SDI panel", HDSDICommandSection, hdPanel, 0, 0, true},
         {"encoder editor", EncoderCommandSection, ecEncoderPanel, 0, 0, true},
+        {"options panel", OptionsSection, 0, 0, 1, true},
+        {"options panel closed", OptionsSection, 0, 0, 0, true},
+        {"options panel, no such value", OptionsSection, 0, 0, 3, false},
+        {"live restrictions", LiveSecurityCommandSection, lsLiveSecurityPanel, 0, 1, true},
+        {"live restrictions closed", LiveSecurityCommandSection, lsLiveSecurityPanel, 0, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
