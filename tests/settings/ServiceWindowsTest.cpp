@@ -34,6 +34,7 @@
 #include "surfaces/forms/InfoBar.h"
 #include "tests/NetConsolesSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/settings/SettingsPanelsSupport.h"
 #include "ui/ButtonList.h"
 #include "ui/Indicators32.h"
 #include "ui/TouchForms.h"
@@ -43,6 +44,7 @@ namespace zx::test_ServiceWindowsTest {
 namespace {
 
 using namespace zx::mainunittest;
+using settingstest::Tap;
 
 // The rack entry that the tests add and take away behind the windows' backs: an engine to chat
 // with at address 9.
@@ -87,15 +89,6 @@ protected:
     static bool VideoLists() {
         const auto& list = VideoLinkForm()->InputButtonListFrame->SelectList;
         return std::any_of(list.begin(), list.end(), [](const auto& e) { return (uint32_t(e.ID) >> 16) == 4866; });
-    }
-    static TPoint CentreIn(TForm& F, const TControl& C) {
-        return {C.ClientOrigin().X - F.ClientOrigin().X + C.Width() / 2, C.ClientOrigin().Y - F.ClientOrigin().Y + C.Height() / 2};
-    }
-    static void Tap(TForm& F, const TControl& C) {
-        const TPoint at = CentreIn(F, C);
-        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
-        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
-        Application().ProcessMessages();
     }
 };
 

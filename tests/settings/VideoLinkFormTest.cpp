@@ -27,6 +27,7 @@
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/settings/SettingsPanelsSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/ButtonList.h"
 #include "ui/Indicators32.h"
@@ -37,6 +38,7 @@ namespace zx::test_VideoLinkFormTest {
 namespace {
 
 using namespace zx::mainunittest;
+using settingstest::Tap;
 
 class VideoLinkPanel : public MainFormFixture {
 protected:
@@ -70,15 +72,6 @@ protected:
         f->FillButtonList();
         Application().ProcessMessages();
         return *f;
-    }
-    static TPoint CentreIn(TForm& F, const TControl& C) {
-        return {C.ClientOrigin().X - F.ClientOrigin().X + C.Width() / 2, C.ClientOrigin().Y - F.ClientOrigin().Y + C.Height() / 2};
-    }
-    static void Tap(TForm& F, const TControl& C) {
-        const TPoint at = CentreIn(F, C);
-        SimulateTouch(F, TTouchAction::Down, at.X, at.Y);
-        SimulateTouch(F, TTouchAction::Up, at.X, at.Y);
-        Application().ProcessMessages();
     }
     // An entry's key of a list on the panel.
     static void TapEntry(TForm& F, const TButtonListFrame& L, int32_t Entry) {
