@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/ViewsChanged.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
@@ -85,6 +86,7 @@ bool Toggled(int32_t Value, bool Now) { return Value < 0 ? !Now : Value != 0; }
 void PanelCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
     SnapshotCommandsL().Visible = SnapshotPanelCalls().ShowSnapshotsPanel(Value);
     if (Local) LinkCalls().NetBroadcastMirrorCommand(S, SubID, Index, false, Value);
+    ViewsChanged() = true;
 }
 
 // ---- New snapshots ----

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ViewsChanged.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Models.h"
@@ -96,7 +97,9 @@ TEST_F(SnapshotsFormTest, TheCommandShowsHidesAndTogglesTheOneInstance) {
     TSnapshotsForm* first = nullptr;
     for (const auto& s : steps) {
         SCOPED_TRACE(s.Value);
+        ViewsChanged() = false;
         Panel(s.Value);
+        EXPECT_TRUE(ViewsChanged());
         ASSERT_NE(SnapshotsForm(), nullptr);
         if (!first) first = SnapshotsForm();
         EXPECT_EQ(SnapshotsForm(), first);
