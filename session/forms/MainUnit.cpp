@@ -534,6 +534,12 @@ void TMainForm::LoadSession(const std::string& aFilename) {
             // So do the pages of its tree's store that its deleted channels left empty: the
             // loaded tree goes into a store of its own, which cannot reuse them.
             Session().Store.ReleaseFreePages();
+            // What the conversion and save freed stays with the process until the loaded
+            // snapshot list reuses it; the loaded tree, read before that list, goes into blocks
+            // of its own, so the load's peak would hold it beside both trees. Given back in one
+            // short step.
+            ReturnFreedMemory();
+            KeepWindowsAlive();
             // The stream reads the kept bytes themselves: a second whole copy of a large
             // show is memory the load cannot spare.
             std::vector<uint8_t> fileBytes = ReadFileBytes(aFilename);
@@ -591,9 +597,13 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         MessageProc("Cannot load file " + title);
         return;
     }
-    // The freed pages stay with the process for the next load: giving them back (and taking
-    // them fresh again) froze the window for a second on a large show.
+    // The replaced session's heap goes back now, in its own step between two passes, and the
+    // conversion's leftovers at the next load: trimmed together they made a step near the
+    // window's bound on a large show. Kept, they would lie free beside both trees at the next
+    // load's peak.
     replaced.reset();
+    KeepWindowsAlive();
+    ReturnFreedMemory();
     ApplyLoadedSessionSettings(kind);
     ClearConsoleButtons(nullptr);
 }
