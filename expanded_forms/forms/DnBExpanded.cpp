@@ -6,6 +6,7 @@
 #include <string>
 
 #include "channel_forms/forms/ExternalFrame.h"
+#include "channel_forms/forms/ExternalPanels.h"
 #include "expanded_forms/forms/DnBObjectNumberForm.h"
 #include "foundation/Controller.h"
 #include "foundation/Utils.h"
@@ -37,14 +38,11 @@ bool& DXAbsRelState() {
 
 [[maybe_unused]] const bool DXResetRegistered = RegisterUnitReset("DnBExpanded", [] { DXAbsRelState() = true; });
 
+// The panels' caption, but left-aligned like the view's other texts.
 tPXLabel32* DXText(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
                    int32_t Width, int32_t Height) {
-    auto* l = MakeControl<tPXLabel32>(Form, Name, Caption, Left, Top, Width, Height);
-    l->SetColor(clNone);
-    l->SetBorderSize(0);
-    l->Font().SetColor(clSilver);
-    l->Font().SetSize(7);
-    l->TouchRect = {};
+    tPXLabel32* l = PanelText(Form, Name, Caption, Left, Top, Width, Height);
+    l->SetAlignment(taLeftJustify);
     return l;
 }
 
