@@ -23,30 +23,6 @@ namespace zx {
 
 namespace {
 
-tPXLabel32* PageLabel(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left, int32_t Top,
-                      int32_t Width, int32_t Height) {
-    auto* l = Make<tPXLabel32>(Owner);
-    l->SetParent(&Sheet);
-    l->SetBounds(Left, Top, Width, Height);
-    l->SetCaption(Caption);
-    l->Font().SetColor(clWhite);
-    return l;
-}
-
-tPXButton32* PageButton(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left, int32_t Top,
-                        int32_t Width, bool Latching, TNotifyEvent OnChange) {
-    auto* b = Make<tPXButton32>(Owner);
-    b->SetParent(&Sheet);
-    b->SetBounds(Left, Top, Width, 36);
-    b->TouchRect = b->BoundsRect();
-    b->SetCaption(Caption);
-    b->SetLatching(Latching);
-    b->SetBorderSize(2);
-    b->SetActiveColour(0x00C0FF);
-    b->OnChange = std::move(OnChange);
-    return b;
-}
-
 TStringGrid* PageGrid(TComponent* Owner, TWinControl& Sheet, int32_t Cols, int32_t Rows) {
     auto* g = Make<TStringGrid>(Owner);
     g->SetParent(&Sheet);
@@ -88,6 +64,30 @@ constexpr std::array<int32_t, SurfaceGridColumns> SurfaceColumnWidths = {24, 110
 
 } // namespace
 
+tPXLabel32* DiagnosticsPageLabel(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left, int32_t Top,
+                      int32_t Width, int32_t Height) {
+    auto* l = Make<tPXLabel32>(Owner);
+    l->SetParent(&Sheet);
+    l->SetBounds(Left, Top, Width, Height);
+    l->SetCaption(Caption);
+    l->Font().SetColor(clWhite);
+    return l;
+}
+
+tPXButton32* DiagnosticsPageButton(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left, int32_t Top,
+                        int32_t Width, bool Latching, TNotifyEvent OnChange) {
+    auto* b = Make<tPXButton32>(Owner);
+    b->SetParent(&Sheet);
+    b->SetBounds(Left, Top, Width, 36);
+    b->TouchRect = b->BoundsRect();
+    b->SetCaption(Caption);
+    b->SetLatching(Latching);
+    b->SetBorderSize(2);
+    b->SetActiveColour(0x00C0FF);
+    b->OnChange = std::move(OnChange);
+    return b;
+}
+
 void DrawDiagnosticsGridCell(TStringGrid& Grid, int32_t ACol, int32_t ARow, const TRect& Rect, TColor TextColour) {
     TCanvas& canvas = Grid.Canvas();
     canvas.Font.Assign(Grid.Font());
@@ -118,7 +118,7 @@ tDiagnosticsPortsList::tDiagnosticsPortsList(TComponent* Owner, TWinControl& She
     }
     for (int32_t r = 0; r < PortsListRowCount; ++r) PortsListView->SetCells(0, r + 1, PortsListCaptions[static_cast<size_t>(r)]);
     ColourLikeSurfacesGrid(*PortsListView);
-    AverageTemperatureLabel = PageLabel(Owner, Sheet, "", Left, Top + PortsListView->Height() + 6, 200, 24);
+    AverageTemperatureLabel = DiagnosticsPageLabel(Owner, Sheet, "", Left, Top + PortsListView->Height() + 6, 200, 24);
 }
 
 void tDiagnosticsPortsList::FillPortsListView(bool SingleEngine) {
@@ -199,7 +199,7 @@ tDiagnosticsIOPage::tDiagnosticsIOPage(TComponent* Owner, TWinControl& Sheet) {
     // The button face darkened, white text in a white frame.
     const char* captions[] = {"input cards", "output cards", "PSU A", "PSU B"};
     for (size_t i = 0; i < HeaderLabels.size(); ++i) {
-        tPXLabel32* l = PageLabel(Owner, Sheet, captions[i], 0, 0, 10, HeaderLabelHeight);
+        tPXLabel32* l = DiagnosticsPageLabel(Owner, Sheet, captions[i], 0, 0, 10, HeaderLabelHeight);
         l->SetColor(ScaleColour(ColorToRGB(clBtnFace), 0.3f));
         l->SetBorderColour1(clWhite);
         l->SetBorderColour2(clWhite);
@@ -330,7 +330,7 @@ tDiagnosticsSurfacesPage::tDiagnosticsSurfacesPage(TComponent* Owner, TWinContro
         SurfaceStatusGrid->SetColWidths(c, c == 11 && !ExtendedDiagnostics ? 0 : SurfaceColumnWidths[size_t(c)]);
     const char* groups[] = {"IP Address", "Firmware", "Temperature", "Link Status", "Other"};
     for (size_t g = 0; g < GroupHeaders.size(); ++g) {
-        GroupHeaders[g] = PageLabel(Owner, Sheet, groups[g], 0, 0, 10, 20);
+        GroupHeaders[g] = DiagnosticsPageLabel(Owner, Sheet, groups[g], 0, 0, 10, 20);
         GroupHeaders[g]->SetAlignment(taCenter);
     }
     ConnectionLogMemo = Make<TMemo>(Owner);
@@ -423,7 +423,7 @@ tDiagnosticsQueuesPage::tDiagnosticsQueuesPage(TComponent* Owner, TWinControl& S
                                         "Tallies",       "Automation",  "From Network",     "To Network"};
     for (int32_t t = 0; t < TraceCount; ++t) {
         const int32_t top = 12 + t * 62;
-        Labels[size_t(t)] = PageLabel(Owner, Sheet, captions[t], 8, top, 140, 20);
+        Labels[size_t(t)] = DiagnosticsPageLabel(Owner, Sheet, captions[t], 8, top, 140, 20);
         auto* bevel = Make<tPXBevel32>(Owner);
         bevel->SetParent(&Sheet);
         bevel->SetBounds(150, top, 482, 50);
@@ -432,9 +432,9 @@ tDiagnosticsQueuesPage::tDiagnosticsQueuesPage(TComponent* Owner, TWinControl& S
         Traces[size_t(t)] = Make<tTrace>(Owner, *bevel);
         Traces[size_t(t)]->ExtendedColours = ExtendedDiagnostics;
     }
-    FromSurfaceLabel = PageLabel(Owner, Sheet, "", 8, 34, 140, 20);
-    ToSurfaceLabel = PageLabel(Owner, Sheet, "", 8, 96, 140, 20);
-    EngineQueueLabel = PageLabel(Owner, Sheet, "", 8, 12 + 3 * 62 + 22, 140, 20);
+    FromSurfaceLabel = DiagnosticsPageLabel(Owner, Sheet, "", 8, 34, 140, 20);
+    ToSurfaceLabel = DiagnosticsPageLabel(Owner, Sheet, "", 8, 96, 140, 20);
+    EngineQueueLabel = DiagnosticsPageLabel(Owner, Sheet, "", 8, 12 + 3 * 62 + 22, 140, 20);
 }
 
 void tDiagnosticsQueuesPage::StoreTraces(tDiagnosticsPanelValues& Values, uint32_t QuarterFrame) {
@@ -472,7 +472,7 @@ tDiagnosticsLoggingPage::tDiagnosticsLoggingPage(TComponent* Owner, TWinControl&
         {"Include Meters", dcLogSurfaceLCDMeters, 140, 184},
     };
     for (const tRow& r : rows) {
-        tPXButton32* b = PageButton(Owner, Sheet, r.Caption, r.Left, r.Top, 126, true,
+        tPXButton32* b = DiagnosticsPageButton(Owner, Sheet, r.Caption, r.Left, r.Top, 126, true,
                                     [this](TObject* s) { CommandButtonChange(s); });
         b->MessageHeader = uint32_t{DiagnosticsCommandSection} << 16 | r.SubID;
         CommandButtons.push_back({r.SubID, b});
@@ -480,9 +480,9 @@ tDiagnosticsLoggingPage::tDiagnosticsLoggingPage(TComponent* Owner, TWinControl&
     AllMessagesButton = ButtonOf(dcLogAllAudio);
     AudioMetersButton = ButtonOf(dcLogAudioMeters);
     SurfaceMetersButton = ButtonOf(dcLogSurfaceLCDMeters);
-    TemperatureLogButton = PageButton(Owner, Sheet, "Temperature Log", 272, 184, 126, true,
+    TemperatureLogButton = DiagnosticsPageButton(Owner, Sheet, "Temperature Log", 272, 184, 126, true,
                                       [this](TObject* s) { TemperatureLogButtonChange(s); });
-    SpecificMessageButton = PageButton(Owner, Sheet, "Specific Message", 8, 236, 126, true,
+    SpecificMessageButton = DiagnosticsPageButton(Owner, Sheet, "Specific Message", 8, 236, 126, true,
                                        [this](TObject* s) { SpecificMessageButtonChange(s); });
     LogHeaderEdit1 = Make<TEdit>(Owner);
     LogHeaderEdit1->SetParent(&Sheet);
@@ -490,40 +490,40 @@ tDiagnosticsLoggingPage::tDiagnosticsLoggingPage(TComponent* Owner, TWinControl&
     LogHeaderEdit2 = Make<TEdit>(Owner);
     LogHeaderEdit2->SetParent(&Sheet);
     LogHeaderEdit2->SetBounds(272, 240, 126, 28);
-    PageLabel(Owner, Sheet, "leave Chan/PBB blank for any", 404, 244, 220, 20);
-    CycleMetersButton = PageButton(Owner, Sheet, "Cycle Meters", 8, 288, 126, true,
+    DiagnosticsPageLabel(Owner, Sheet, "leave Chan/PBB blank for any", 404, 244, 220, 20);
+    CycleMetersButton = DiagnosticsPageButton(Owner, Sheet, "Cycle Meters", 8, 288, 126, true,
                                    [this](TObject* s) { CycleMetersButtonChange(s); });
-    ListMetersButton = PageButton(Owner, Sheet, "List Meters", 140, 288, 126, false,
+    ListMetersButton = DiagnosticsPageButton(Owner, Sheet, "List Meters", 140, 288, 126, false,
                                   [this](TObject* s) { ListMetersButtonChange(s); });
-    ListChannelsButton = PageButton(Owner, Sheet, "List_Channels", 272, 288, 126, false,
+    ListChannelsButton = DiagnosticsPageButton(Owner, Sheet, "List_Channels", 272, 288, 126, false,
                                     [this](TObject* s) { ListChannelsButtonChange(s); });
-    ListSurfaceObjectsButton = PageButton(Owner, Sheet, "List Surface_Objects", 404, 288, 126, false,
+    ListSurfaceObjectsButton = DiagnosticsPageButton(Owner, Sheet, "List Surface_Objects", 404, 288, 126, false,
                                           [this](TObject* s) { ListSurfaceObjectsButtonChange(s); });
-    ListSharcFXResourcesButton = PageButton(Owner, Sheet, "List Sharc FX_Resources", 404, 424, 126, false,
+    ListSharcFXResourcesButton = DiagnosticsPageButton(Owner, Sheet, "List Sharc FX_Resources", 404, 424, 126, false,
                                             [this](TObject* s) { ListSharcFXResourcesButtonChange(s); });
     CommandsMemo = Make<TMemo>(Owner);
     CommandsMemo->SetParent(&Sheet);
     CommandsMemo->SetBounds(8, 380, 390, 120);
-    PageLabel(Owner, Sheet, "enter commands in format", 8, 336, 390, 20);
-    PageLabel(Owner, Sheet, "0x00000000 then value as hex (0x), dec or float (.)", 8, 356, 390, 20);
-    SendCommandsButton = PageButton(Owner, Sheet, "Send_Commands", 404, 380, 126, false,
+    DiagnosticsPageLabel(Owner, Sheet, "enter commands in format", 8, 336, 390, 20);
+    DiagnosticsPageLabel(Owner, Sheet, "0x00000000 then value as hex (0x), dec or float (.)", 8, 356, 390, 20);
+    SendCommandsButton = DiagnosticsPageButton(Owner, Sheet, "Send_Commands", 404, 380, 126, false,
                                     [this](TObject* s) { SendCommandsButtonChange(s); });
-    RemoteDevicesButton = PageButton(Owner, Sheet, "Remote Devices", 404, 8, 126, true,
+    RemoteDevicesButton = DiagnosticsPageButton(Owner, Sheet, "Remote Devices", 404, 8, 126, true,
                                      [this](TObject* s) { RemoteDevicesButtonChange(s); });
     RemoteDevicesButton->SetValue(IODeviceManager().LogMessages ? 1 : 0);
-    ExportControllersButton = PageButton(Owner, Sheet, "Export Audio_Controllers", 404, 336, 126, false,
+    ExportControllersButton = DiagnosticsPageButton(Owner, Sheet, "Export Audio_Controllers", 404, 336, 126, false,
                                          [this](TObject* s) { ExportControllersButtonChange(s); });
     ExportControllersButton->SetVisible(DiagnosticsConsole().ControllerExport);
-    MorseDiagsButton = PageButton(Owner, Sheet, "Morse Diags", 404, 424, 126, true,
+    MorseDiagsButton = DiagnosticsPageButton(Owner, Sheet, "Morse Diags", 404, 424, 126, true,
                                   [this](TObject* s) { MorseDiagsButtonChange(s); });
     MorseDiagsButton->SetVisible(false);
-    PageLabel(Owner, Sheet, "Send 0..255", 536, 336, 100, 20);
+    DiagnosticsPageLabel(Owner, Sheet, "Send 0..255", 536, 336, 100, 20);
     SendRotary = Make<tRotary32>(Owner);
     SendRotary->SetParent(&Sheet);
     SendRotary->SetBounds(536, 358, 40, 40);
     SendRotary->OnChange = [this](TObject* s) { SendRotaryChange(s); };
-    SendValueLabel = PageLabel(Owner, Sheet, "", 580, 366, 56, 24);
-    PageLabel(Owner, Sheet, "with header", 536, 404, 100, 20);
+    SendValueLabel = DiagnosticsPageLabel(Owner, Sheet, "", 580, 366, 56, 24);
+    DiagnosticsPageLabel(Owner, Sheet, "with header", 536, 404, 100, 20);
     SendHeaderEdit1 = Make<TEdit>(Owner);
     SendHeaderEdit1->SetParent(&Sheet);
     SendHeaderEdit1->SetBounds(536, 426, 100, 28);

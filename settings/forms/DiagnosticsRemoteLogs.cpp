@@ -4,26 +4,19 @@
 #include <string>
 
 #include "settings/RemoteGUIServer.h"
+#include "settings/forms/DiagnosticsPages.h"
 
 namespace zx {
 
 namespace {
 
-constexpr int32_t RLLeft = 536, RLWidth = 110, RLButtonHeight = 36;
+constexpr int32_t RLLeft = 536, RLWidth = 110;
 constexpr int32_t RLLabelTop = 8, RLFirstTop = 30, RLSecondTop = 72, RLFlutterTop = 114;
 
 tPXButton32* RemoteLogsButton(TDiagnosticsForm& Form, const std::string& Name, const std::string& Caption,
                               int32_t Top, TNotifyEvent OnChange) {
-    auto* b = Make<tPXButton32>(&Form);
+    tPXButton32* b = DiagnosticsPageButton(&Form, *Form.LoggingSheet, Caption, RLLeft, Top, RLWidth, true, std::move(OnChange));
     b->SetName(Name);
-    b->SetParent(Form.LoggingSheet);
-    b->SetBounds(RLLeft, Top, RLWidth, RLButtonHeight);
-    b->TouchRect = b->BoundsRect();
-    b->SetCaption(Caption);
-    b->SetLatching(true);
-    b->SetBorderSize(2);
-    b->SetActiveColour(0x00C0FF);
-    b->OnChange = std::move(OnChange);
     return b;
 }
 
@@ -37,12 +30,8 @@ tDiagnosticsRemoteLogs::tDiagnosticsRemoteLogs(TDiagnosticsForm& F) {
     if (!F.PageControl->HasPage(F.LoggingSheet)) return;
     const bool gui = RemoteGUIServer() != nullptr;
     const bool dll = DiagnosticsWindowCalls().RemoteHubExists();
-    RemoteLogsLabel = Make<tPXLabel32>(&F);
+    RemoteLogsLabel = DiagnosticsPageLabel(&F, *F.LoggingSheet, "Remote protocol logs", RLLeft, RLLabelTop, RLWidth + 10, 20);
     RemoteLogsLabel->SetName("RemoteLogsLabel");
-    RemoteLogsLabel->SetParent(F.LoggingSheet);
-    RemoteLogsLabel->SetBounds(RLLeft, RLLabelTop, RLWidth + 10, 20);
-    RemoteLogsLabel->SetCaption("Remote protocol logs");
-    RemoteLogsLabel->Font().SetColor(clWhite);
     RemoteLogsLabel->SetVisible(gui && dll);
     RemoteGUIButton = RemoteLogsButton(F, "RemoteGUIButton", dll ? "GUI" : "Remote GUI", RLFirstTop,
                                        [this](TObject* S) { RemoteGUIButtonChange(S); });
