@@ -64,8 +64,8 @@ constexpr std::array<int32_t, SurfaceGridColumns> SurfaceColumnWidths = {24, 110
 
 } // namespace
 
-tPXLabel32* DiagnosticsPageLabel(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left, int32_t Top,
-                      int32_t Width, int32_t Height) {
+tPXLabel32* DiagnosticsPageLabel(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left,
+                                 int32_t Top, int32_t Width, int32_t Height) {
     auto* l = Make<tPXLabel32>(Owner);
     l->SetParent(&Sheet);
     l->SetBounds(Left, Top, Width, Height);
@@ -74,8 +74,8 @@ tPXLabel32* DiagnosticsPageLabel(TComponent* Owner, TWinControl& Sheet, const st
     return l;
 }
 
-tPXButton32* DiagnosticsPageButton(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left, int32_t Top,
-                        int32_t Width, bool Latching, TNotifyEvent OnChange) {
+tPXButton32* DiagnosticsPageButton(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left,
+                                   int32_t Top, int32_t Width, bool Latching, TNotifyEvent OnChange) {
     auto* b = Make<tPXButton32>(Owner);
     b->SetParent(&Sheet);
     b->SetBounds(Left, Top, Width, 36);

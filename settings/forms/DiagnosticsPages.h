@@ -34,10 +34,10 @@ void DrawDiagnosticsGridCell(TStringGrid& Grid, int32_t ACol, int32_t ARow, cons
 void RefitDiagnosticsGrid(TStringGrid& Grid, tVScroller32& Scroller);
 
 // A white caption on a page's sheet, and a page's touch button (36 high, lit orange).
-tPXLabel32* DiagnosticsPageLabel(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left, int32_t Top,
-                      int32_t Width, int32_t Height);
-tPXButton32* DiagnosticsPageButton(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left, int32_t Top,
-                        int32_t Width, bool Latching, TNotifyEvent OnChange);
+tPXLabel32* DiagnosticsPageLabel(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left,
+                                 int32_t Top, int32_t Width, int32_t Height);
+tPXButton32* DiagnosticsPageButton(TComponent* Owner, TWinControl& Sheet, const std::string& Caption, int32_t Left,
+                                   int32_t Top, int32_t Width, bool Latching, TNotifyEvent OnChange);
 
 class tDiagnosticsPortsList {
 public:

@@ -15,7 +15,8 @@ constexpr int32_t RLLabelTop = 8, RLFirstTop = 30, RLSecondTop = 72, RLFlutterTo
 
 tPXButton32* RemoteLogsButton(TDiagnosticsForm& Form, const std::string& Name, const std::string& Caption,
                               int32_t Top, TNotifyEvent OnChange) {
-    tPXButton32* b = DiagnosticsPageButton(&Form, *Form.LoggingSheet, Caption, RLLeft, Top, RLWidth, true, std::move(OnChange));
+    tPXButton32* b =
+        DiagnosticsPageButton(&Form, *Form.LoggingSheet, Caption, RLLeft, Top, RLWidth, true, std::move(OnChange));
     b->SetName(Name);
     return b;
 }
@@ -30,7 +31,8 @@ tDiagnosticsRemoteLogs::tDiagnosticsRemoteLogs(TDiagnosticsForm& F) {
     if (!F.PageControl->HasPage(F.LoggingSheet)) return;
     const bool gui = RemoteGUIServer() != nullptr;
     const bool dll = DiagnosticsWindowCalls().RemoteHubExists();
-    RemoteLogsLabel = DiagnosticsPageLabel(&F, *F.LoggingSheet, "Remote protocol logs", RLLeft, RLLabelTop, RLWidth + 10, 20);
+    RemoteLogsLabel =
+        DiagnosticsPageLabel(&F, *F.LoggingSheet, "Remote protocol logs", RLLeft, RLLabelTop, RLWidth + 10, 20);
     RemoteLogsLabel->SetName("RemoteLogsLabel");
     RemoteLogsLabel->SetVisible(gui && dll);
     RemoteGUIButton = RemoteLogsButton(F, "RemoteGUIButton", dll ? "GUI" : "Remote GUI", RLFirstTop,
