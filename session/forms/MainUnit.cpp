@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "foundation/Channel.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -29,6 +31,7 @@
 #include "session/FileBytesRelease.h"
 #include "session/Filing.h"
 #include "session/forms/MainUnit_p.h"
+#include "session/forms/MainUnit_UserChanges.h"
 #include "snapshots/SnapshotData.h"
 #include "platform/UnitState.h"
 
@@ -461,8 +464,9 @@ void TMainForm::umOverloadMessage(TMessage& Message) {
 
 namespace {
 
-// After a load that could not be shown: the running session's window again.
-void ShowRunningSessionAgain(TMainForm& Form) {
+// After a load that could not be shown: the running session's window again, with what the
+// user had changed on it when it was rebuilt (its display clears them).
+void ShowRunningSessionAgain(TMainForm& Form, const tUserChanges* Changes = nullptr) {
     if (!Console()) {
         Form.NoSessionLoadedLabel->SetVisible(true);
         if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->Hide();
@@ -475,10 +479,56 @@ void ShowRunningSessionAgain(TMainForm& Form) {
     SetVantleChannelsAvailable(VantleChannelLimit(type));
     try {
         Form.DisplaySession();
+        if (Changes) {
+            ChannelGridMarks() = Changes->Marks;
+            DestinationChoice() = Changes->Destination;
+            Form.SetBussingModeButtons();
+            if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->GetValues();
+            Form.CheckMasterGroup();
+        }
     } catch (const std::bad_alloc&) {
         // The grid keeps what it showed last; the memory just given back is for the next try.
         ReturnFreedMemory();
     }
+}
+
+// Frees the running session's tree and snapshots before a new file is read: the load's peak
+// then holds one tree, not two. The state itself stays, for what the load takes over from it
+// (options, presets, channel names, MIDI devices). The window keeps painting between steps.
+void FreeRunningSession() {
+    tSessionState& running = Session();
+    // The grid's rows let go of the channels first.
+    if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->ReleaseChannels();
+    // It refers to the snapshot list.
+    running.Parts.Reset<tSessionSnapshotPart>();
+    KeepWindowsAlive();
+    // As the state's own teardown: the tree before the parts it may refer to.
+    if (running.Console) {
+        try {
+            FreeChannelsStepwise(*running.Console);
+        } catch (const std::bad_alloc&) {
+            // Nothing was taken apart yet: the console frees itself below.
+        }
+        running.Console.reset();
+        KeepWindowsAlive();
+    }
+    running.Parts.Reset<tSnapshotList>();
+    KeepWindowsAlive();
+}
+
+// After a failed load over a running session that went for it: that session again, rebuilt
+// from its file with the user's changes. False when its file no longer loads: then no session
+// is left, as the state without its tree is no session's.
+bool BringBackRunningSession(TMainForm& Form, tUserChanges& Changes) {
+    try {
+        if (RebuildLoadedSession(Changes)) return true;
+    } catch (const std::bad_alloc&) {
+        // Rebuilt only in part: it goes as well.
+    }
+    SwapSession(nullptr).reset();
+    Form.SaveValid = false;
+    Form.SaveSessionButton->SetEnabled(false);
+    return false;
 }
 
 } // namespace
@@ -498,16 +548,19 @@ bool TMainForm::IdentifiedConsole(const tFileHeader& aHeader, tLoadContext& Cont
 void TMainForm::LoadSession(const std::string& aFilename) {
     // The window keeps painting (the progress form with it) while the file is read.
     const TLongJob job;
-    // Nothing is changed before the load succeeded: the reader builds the session in a fresh
-    // state and swaps it in only then, so a failed load leaves everything as it was.
+    // The reader builds the session in a fresh state and swaps it in only when the whole load
+    // succeeded. The running session's tree and snapshots go before the file is read, though:
+    // a failed load rebuilds that session from its file with what the user had changed.
     uint8_t kind = fkDetect;
     // The file's bytes stay with the loaded session (a save converts a fresh copy of them),
     // unless the read gave some of their pages back.
     std::vector<uint8_t> bytes;
     int32_t result = frCannotOpen;
-    // The running session stays until the loaded one is shown: showing it needs memory too.
+    // The running state (without its tree once it went) stays until the loaded one is shown.
     std::unique_ptr<tSessionState> replaced;
-    // Also running out of memory ends here, with the running session as it was.
+    // Set once the running session's tree went: what the user had changed on it.
+    std::optional<tUserChanges> running;
+    // Also running out of memory ends here, with the running session brought back.
     try {
         uint8_t fileType = 0;
         tFileHeader header;
@@ -526,19 +579,17 @@ void TMainForm::LoadSession(const std::string& aFilename) {
             // The progress form is up before the first byte is read: a large show takes a
             // while to read.
             const tLoadProgressScope progress(aFilename, kind, header, title, context);
-            // Both trees live until the loaded one is shown: the running session's kept file
-            // bytes go first, as a copy of a large show is memory the load cannot spare. Should
-            // the load fail, a failed save of the running session reads its file instead.
-            if (tSessionSourcePart* running = Session().FindPart<tSessionSourcePart>())
-                std::vector<uint8_t>().swap(running->Bytes);
-            // So do the pages of its tree's store that its deleted channels left empty: the
-            // loaded tree goes into a store of its own, which cannot reuse them.
+            // The running session's kept file bytes go first, then its tree and snapshots: a
+            // large show's are memory the load cannot spare.
+            if (tSessionSourcePart* source = Session().FindPart<tSessionSourcePart>())
+                std::vector<uint8_t>().swap(source->Bytes);
+            if (Console()) {
+                running = TakeUserChanges();
+                FreeRunningSession();
+            }
+            // So do the pages of its store that the freed tree and the deleted channels left
+            // empty: the loaded tree goes into a store of its own, which cannot reuse them.
             Session().Store.ReleaseFreePages();
-            // What the conversion and save freed stays with the process until the loaded
-            // snapshot list reuses it; the loaded tree, read before that list, goes into blocks
-            // of its own, so the load's peak would hold it beside both trees. Given back in one
-            // short step.
-            ReturnFreedMemory();
             KeepWindowsAlive();
             // The stream reads the kept bytes themselves: a second whole copy of a large
             // show is memory the load cannot spare.
@@ -558,10 +609,12 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         result = frCannotOpen;
     }
     if (result != frLoaded) {
-        // The window keeps showing the session that stays, with its destination: what Save
-        // writes.
         std::vector<uint8_t>().swap(bytes);
+        // The window shows the session that stays, with its destination: what Save writes.
+        const bool runningGone = running && !BringBackRunningSession(*this, *running);
+        if (runningGone) ShowRunningSessionAgain(*this);
         MessageProc("Cannot load file " + FileNameToText(aFilename));
+        if (runningGone) MessageProc("Cannot load file " + FileNameToText(running->SessionFileName));
         return;
     }
 
@@ -593,14 +646,13 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         const std::string title = FileNameToText(aFilename);
         MessageProc("Out of memory");
         SaveValid = saveValidBefore;
-        ShowRunningSessionAgain(*this);
+        const bool runningGone = running && !BringBackRunningSession(*this, *running);
+        ShowRunningSessionAgain(*this, running && !runningGone ? &*running : nullptr);
         MessageProc("Cannot load file " + title);
+        if (runningGone) MessageProc("Cannot load file " + FileNameToText(running->SessionFileName));
         return;
     }
-    // The replaced session's heap goes back now, in its own step between two passes, and the
-    // conversion's leftovers at the next load: trimmed together they made a step near the
-    // window's bound on a large show. Kept, they would lie free beside both trees at the next
-    // load's peak.
+    // The replaced state goes now; its tree went before the read.
     replaced.reset();
     KeepWindowsAlive();
     ReturnFreedMemory();
@@ -716,7 +768,10 @@ void TMainForm::ClearConsoleButtons(tPXButton32* ExceptButton) {
     }
 }
 
-void TMainForm::SetSaveSessionEnabled(bool Legal) { SaveSessionButton->SetEnabled(SaveSessionAllowed(Legal, SaveValid)); }
+// Without a console (a failed load took the running one) there is nothing to save.
+void TMainForm::SetSaveSessionEnabled(bool Legal) {
+    SaveSessionButton->SetEnabled(Console() && SaveSessionAllowed(Legal, SaveValid));
+}
 
 void TMainForm::RefreshGrid() {
     if (TChannelGridForm* grid = MainUnit().ChannelGridForm) {

@@ -33,6 +33,7 @@
 #include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
 #include "session/forms/MainUnit_p.h"
+#include "session/forms/MainUnit_UserChanges.h"
 #include "session/PlayerCalls.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/SnapshotData.h"
@@ -91,124 +92,6 @@ public:
 private:
     tLoadProgress* FDisplay;
 };
-
-// What the user changed on the loaded session since its load, taken over by a session rebuilt
-// from the same bytes: the records and flags the load set, the grid's marks and every
-// controller's value (in the order of the console tree, which the same bytes build again).
-struct tUserChanges {
-    std::string SessionFileName;
-    uint8_t ConsoleType = 0;
-    uint8_t ConsoleVariant = 0;
-    std::array<bool, 3> ConsoleVariantFlags{};
-    tConsoleRec ConsoleRec;
-    tConsoleOptionsRec ConsoleOptions;
-    bool TheatreFlag = false, BroadcastFlag = false, ModelExtensionFlag = false;
-    tChannelGridMarks Marks;
-    tDestinationChoice Destination;
-    std::vector<float> Values;
-};
-
-template <class F> void ForEachController(tConsole& C, F Visit) {
-    for (tGroup* g : C)
-        for (tChannel* ch : *g) {
-            for (tModule* m : *ch)
-                for (tController* c : *m) Visit(*c);
-            KeepWindowsAlive();
-        }
-}
-
-tUserChanges TakeUserChanges() {
-    const tSessionState& s = Session();
-    tUserChanges u;
-    u.SessionFileName = s.SessionFileName;
-    u.ConsoleType = s.ConsoleType;
-    u.ConsoleVariant = s.ConsoleVariant;
-    u.ConsoleVariantFlags = s.ConsoleVariantFlags;
-    u.ConsoleRec = s.ConsoleMap.ConsoleRec;
-    u.ConsoleOptions = s.ConsoleMap.ConsoleOptions;
-    u.TheatreFlag = s.ConsoleMap.TheatreFlag;
-    u.BroadcastFlag = s.ConsoleMap.BroadcastFlag;
-    u.ModelExtensionFlag = s.ConsoleMap.ModelExtensionFlag;
-    u.Marks = ChannelGridMarks();
-    u.Destination = DestinationChoice();
-    if (s.Console) ForEachController(*s.Console, [&u](const tController& c) { u.Values.push_back(c.NextValue); });
-    return u;
-}
-
-// The values that differ reach the rebuilt console the way the user's reached the loaded one.
-// A tree of another shape is not the one the values came from: it takes none.
-void TakeControllerValues(const std::vector<float>& Values, tConsole& To) {
-    size_t n = 0;
-    ForEachController(To, [&n](const tController&) { ++n; });
-    if (n != Values.size()) return;
-    size_t i = 0;
-    ForEachController(To, [&](tController& c) {
-        const float v = Values[i++];
-        if (c.NextValue != v) c.NonSurfaceInputToAll(0, v);
-    });
-}
-
-// Rebuilds the loaded session from its file's bytes, kept by the failed conversion's state,
-// puts it in place of that state with what the user had changed. False (and the failed
-// state stays) when the bytes no longer load.
-bool RebuildLoadedSession(tUserChanges& Changes) {
-    tSessionState& failed = Session();
-    tSessionSourcePart* source = failed.FindPart<tSessionSourcePart>();
-    std::vector<uint8_t> bytes;
-    uint8_t kind = fkDetect;
-    if (source && !source->Bytes.empty()) {
-        bytes = std::move(source->Bytes);
-        kind = source->FileKind;
-    } else {
-        try {
-            bytes = ReadFileBytes(Changes.SessionFileName);
-        } catch (const Exception&) {
-            return false;
-        }
-    }
-
-    // The reader takes over from the running state what the file lacks, its options and the
-    // model it runs as: the failed state gets back the loaded session's before it goes.
-    failed.ConsoleType = Changes.ConsoleType;
-    failed.ConsoleVariant = Changes.ConsoleVariant;
-    failed.ConsoleVariantFlags = Changes.ConsoleVariantFlags;
-    failed.ConsoleMap.ConsoleOptions = Changes.ConsoleOptions;
-    if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->ReleaseChannels();
-    tPXStream S(bytes);
-    S.Context.ConsoleType = Changes.ConsoleType;
-    S.Context.ConsoleVariant = Changes.ConsoleVariant;
-    if (LoadSessionStream(S, Changes.SessionFileName, kind, false) != frLoaded) {
-        if (source) source->Bytes = std::move(bytes);
-        return false;
-    }
-
-    // What the load of the session set after its read.
-    tSessionState& rebuilt = Session();
-    rebuilt.SessionFileName = Changes.SessionFileName;
-    tConsoleMapGlobals& cg = rebuilt.ConsoleMap;
-    cg.ConsoleRec = Changes.ConsoleRec;
-    cg.ConsoleOptions = Changes.ConsoleOptions;
-    cg.TheatreFlag = Changes.TheatreFlag;
-    cg.BroadcastFlag = Changes.BroadcastFlag;
-    cg.ModelExtensionFlag = Changes.ModelExtensionFlag;
-    SetConsoleFolder(Changes.ConsoleType, "");
-    // The converter writes no settings file.
-    Globals().SettingsFile.clear();
-    SetVantleChannelsAvailable(VantleChannelLimit(Changes.ConsoleType));
-    tSessionSourcePart& kept = rebuilt.Part<tSessionSourcePart>();
-    kept.Bytes = std::move(bytes);
-    kept.FileKind = kind;
-    ProcessOffLineLoadInputs();
-    TakeSessionSnapshot();
-
-    // Then what the user changed.
-    ChannelGridMarks() = Changes.Marks;
-    DestinationChoice() = Changes.Destination;
-    if (rebuilt.Console) TakeControllerValues(Changes.Values, *rebuilt.Console);
-    ProcessInputQueue();
-    if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->GetValues();
-    return true;
-}
 
 // The conversion of the running session for the destination chosen on the form, in place.
 // The order is relied on: deletions before additions and before the renumbering, which

@@ -292,17 +292,21 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
     lying[rack + 2] = 0xFF;
     lying[rack + 3] = 0x7F;
 
+    // Refused by its header, a file leaves the running session untouched; one refused after
+    // the header checked out finds the running session's tree gone for its load, and that
+    // session comes back from its file as it was.
     struct {
         const char* Name;
         std::vector<uint8_t> Bytes;
+        bool Rebuilt;
     } const cases[] = {
-        {"empty.ses", {}},
-        {"short.ses", {0x43, 0x6F, 0x72}},
-        {"truncated.ses", truncated},
-        {"foreign.ses", foreign},
-        {"pastend.ses", pastEnd},
-        {"unknownmodel.ses", unknownModel},
-        {"lying.ses", lying},
+        {"empty.ses", {}, false},
+        {"short.ses", {0x43, 0x6F, 0x72}, false},
+        {"truncated.ses", truncated, true},
+        {"foreign.ses", foreign, false},
+        {"pastend.ses", pastEnd, true},
+        {"unknownmodel.ses", unknownModel, false},
+        {"lying.ses", lying, true},
     };
 
     // The computed response tables are made once for the whole run, when a console first asks
@@ -315,7 +319,7 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
     const tDestinationChoice before = DestinationChoice();
     const std::string source = f.SourceConsoleLabel->Caption();
     const tConsoleSnapshot* snapshot = SessionSnapshot();
-    const std::string state = statedump::ProgramStateDump();
+    std::string state = statedump::ProgramStateDump();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::string name = Folder + "/" + c.Name;
@@ -325,9 +329,19 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
         ASSERT_FALSE(Messages.empty());
         EXPECT_EQ(Messages.back(), "Cannot load file " + name);
         // Nothing anywhere in the program changed.
-        EXPECT_TRUE(statedump::SameState(state, statedump::ProgramStateDump()));
-        EXPECT_EQ(Console(), console);
-        EXPECT_EQ(SessionSnapshot(), snapshot);
+        const std::string after = statedump::ProgramStateDump();
+        if (c.Rebuilt) {
+            EXPECT_TRUE(statedump::SameState(statedump::WithoutAddresses(state), statedump::WithoutAddresses(after)));
+            ASSERT_NE(SessionSnapshot(), nullptr);
+            EXPECT_EQ(SessionSnapshot()->List, &SnapshotList());
+        } else {
+            EXPECT_TRUE(statedump::SameState(state, after));
+            EXPECT_EQ(Console(), console);
+            EXPECT_EQ(SessionSnapshot(), snapshot);
+        }
+        state = after;
+        console = Console();
+        snapshot = SessionSnapshot();
         EXPECT_EQ(Session().ConsoleType, 14);
         EXPECT_TRUE(ConsoleMapGlobals().TheatreFlag);
         EXPECT_FALSE(ConsoleMapGlobals().BroadcastFlag);
@@ -409,7 +423,6 @@ TEST_F(MainUnitLoad, LoadsThatFailAfterTheConsoleWasBuiltLeaveTheWholeProgramAsI
     // The loaded record's timecode settings are in force.
     EXPECT_EQ(Session().FramesPerSecond, 24);
     EXPECT_EQ(Session().QuarterFramesPerDay, 24 * 345600);
-    const tConsole* console = Console();
     const int32_t tallies = RTControls().TallyQueue.Count();
     const std::string state = statedump::ProgramStateDump();
     for (const tCase& c : cases) {
@@ -420,9 +433,12 @@ TEST_F(MainUnitLoad, LoadsThatFailAfterTheConsoleWasBuiltLeaveTheWholeProgramAsI
         f.LoadSession(name);
         ASSERT_FALSE(Messages.empty());
         EXPECT_EQ(Messages.back(), "Cannot load file " + name);
-        EXPECT_EQ(Console(), console);
+        // The running session's tree went for the load and came back from its file.
+        EXPECT_NE(Console(), nullptr);
+        EXPECT_EQ(Session().SessionFileName, good);
         EXPECT_EQ(RTControls().TallyQueue.Count(), tallies);
-        EXPECT_TRUE(statedump::SameState(state, statedump::ProgramStateDump()));
+        EXPECT_TRUE(statedump::SameState(statedump::WithoutAddresses(state),
+                                         statedump::WithoutAddresses(statedump::ProgramStateDump())));
     }
 }
 

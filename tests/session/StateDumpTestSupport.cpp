@@ -264,6 +264,17 @@ template <class T> void Unit(tDumper& d, const char* Name, const T& State) {
                                          << Before.substr(from, 120) << "\n  after  ..." << After.substr(from, 120);
 }
 
+std::string WithoutAddresses(const std::string& Dump) {
+    std::string out;
+    out.reserve(Dump.size());
+    for (size_t i = 0; i < Dump.size(); ++i) {
+        out += Dump[i];
+        if (Dump[i] == '@')
+            while (i + 1 < Dump.size() && Dump[i + 1] >= '0' && Dump[i + 1] <= '9') ++i;
+    }
+    return out;
+}
+
 std::string SessionStateDump() {
     tDumper d;
     Unit(d, "Session", Session());

@@ -14,6 +14,9 @@ std::string SessionStateDump();
 
 // Success when both dumps are equal; else names the unit and the place where they part.
 ::testing::AssertionResult SameState(const std::string& Before, const std::string& After);
+// The dump with every address left out: a session rebuilt from its file holds the same state
+// at other addresses.
+std::string WithoutAddresses(const std::string& Dump);
 
 // The reset functions of units whose state the dump covers (or that hold no state of their
 // own that a load could touch); a unit added without a place in the dump is missing here.

@@ -1,0 +1,39 @@
+#pragma once
+// What the user changed on the loaded session, taken before that session's tree goes (a save
+// converts it, a load over it frees it first), and the session rebuilt from its file with
+// them when the save or the load fails.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/ConsoleMap.h"
+#include "session/forms/ChannelGrid.h"
+#include "session/forms/MainUnit.h"
+
+namespace zx {
+
+// The records and flags the load set, the grid's marks, the destination and every
+// controller's value (in the order of the console tree, which the same bytes build again).
+struct tUserChanges {
+    std::string SessionFileName;
+    uint8_t ConsoleType = 0;
+    uint8_t ConsoleVariant = 0;
+    std::array<bool, 3> ConsoleVariantFlags{};
+    tConsoleRec ConsoleRec;
+    tConsoleOptionsRec ConsoleOptions;
+    bool TheatreFlag = false, BroadcastFlag = false, ModelExtensionFlag = false;
+    tChannelGridMarks Marks;
+    tDestinationChoice Destination;
+    std::vector<float> Values;
+};
+
+// The running session's.
+tUserChanges TakeUserChanges();
+
+// Rebuilds the loaded session from its file's bytes (kept by the running state, else read
+// from its file again) and puts it in place of the running state with the changes. False
+// (and the running state stays) when the file no longer loads.
+bool RebuildLoadedSession(tUserChanges& Changes);
+
+} // namespace zx
