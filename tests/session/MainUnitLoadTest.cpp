@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/Channel.h"
+#include "foundation/ConsoleStore.h"
+#include "foundation/Controller.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
@@ -488,6 +492,179 @@ TEST_F(MainUnitLoad, TheLoadButtonLoadsTheChosenFileAndGoesOff) {
     EXPECT_EQ(ext, ".ses");
     EXPECT_EQ(Session().ConsoleType, 26);
     EXPECT_EQ(f.LoadSessionButton->Value(), 0);
+}
+
+// ---- A load over a running session ----
+
+// The running session as the user left it: a Tamblor pre-amp switched, an aux marked for
+// deletion, a destination and its sample rate chosen on the form's buttons.
+class MainUnitLoadOver : public MainUnitLoad {
+protected:
+    TMainForm& LoadAndChange(const std::string& File) {
+        TMainForm& f = MakeForm();
+        f.LoadSession(File);
+        EXPECT_NE(Console(), nullptr) << (Messages.empty() ? "" : Messages.back());
+        Click(*f.ConsoleButton(16, 0));
+        Click(*f.SR48Button);
+        tController* preAmp = PreAmp();
+        EXPECT_NE(preAmp, nullptr);
+        if (preAmp) {
+            Switched = preAmp->NextValue == 0 ? 1.0f : 0.0f;
+            preAmp->NonSurfaceInputToAll(0, Switched);
+        }
+        ProcessInputQueue();
+        ChannelGridMarks().DeletionSets[size_t(ctAuxOutputs - 1)].set(1);
+        MainUnit().ChannelGridForm->GetValues();
+        return f;
+    }
+    static tController* PreAmp() {
+        tChannel* ch = Console() ? Console()->FindChannelID(0x0100) : nullptr;
+        return ch ? ch->FindController(26, 0, 2) : nullptr;
+    }
+    // Loads the file through the "Load Session" button and its dialog.
+    void LoadThroughTheButton(TMainForm& F, const std::string& File) {
+        SetFileDialogHook([File](TOpenDialog& D) {
+            D.FileName = File;
+            return true;
+        });
+        Click(*F.LoadSessionButton);
+        SetFileDialogHook(nullptr);
+    }
+    float Switched = 0;
+};
+
+// A load that fails after the running session's tree went for it gives that session back,
+// rebuilt from its file, as the user left it; Save then converts and writes it.
+TEST_F(MainUnitLoadOver, AFailedLoadGivesBackTheRunningSessionAsTheUserLeftIt) {
+    const std::string file = WriteSession("source.ses", 21, extTheatre, 8);
+    const std::string damaged = Folder + "/damaged.ses";
+    ASSERT_TRUE(sessiontest::WriteWithDamagedBody(WriteSession("other.ses", 14), damaged));
+    TMainForm& f = LoadAndChange(file);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    ASSERT_FALSE(DestinationChoice().Dest96kHz);
+    const std::vector<std::string> tree = sessiontest::Describe(*Console());
+    const std::string state = statedump::WithoutAddresses(statedump::ProgramStateDump());
+    const std::string shown = f.SourceConsoleLabel->Caption();
+    TChannelGridForm* grid = MainUnit().ChannelGridForm;
+    const int32_t rows = grid->GridList->Count();
+    ASSERT_GT(rows, 0);
+
+    LoadThroughTheButton(f, damaged);
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages.back(), "Cannot load file " + damaged);
+    ASSERT_NE(Console(), nullptr);
+    EXPECT_TRUE(statedump::SameState(state, statedump::WithoutAddresses(statedump::ProgramStateDump())));
+    EXPECT_EQ(sessiontest::Describe(*Console()), tree);
+    EXPECT_EQ(Session().SessionFileName, file);
+    EXPECT_EQ(Session().ConsoleType, 21);
+    ASSERT_NE(PreAmp(), nullptr);
+    EXPECT_EQ(PreAmp()->NextValue, Switched);
+    EXPECT_TRUE(ChannelGridMarks().DeletionSets[size_t(ctAuxOutputs - 1)].test(1));
+    EXPECT_EQ(DestinationChoice().DestConsoleType, 16);
+    EXPECT_FALSE(DestinationChoice().Dest96kHz);
+    EXPECT_EQ(f.SR48Button->Value(), 1);
+    EXPECT_EQ(f.ConsoleButton(16, 0)->Value(), 1);
+    EXPECT_TRUE(f.SaveValid);
+    EXPECT_FALSE(f.NoSessionLoadedLabel->Visible());
+    EXPECT_EQ(f.FilenameLabel->Caption(), file);
+    EXPECT_EQ(f.SourceConsoleLabel->Caption(), shown);
+    // The grid's rows are the rebuilt session's channels.
+    EXPECT_EQ(grid->GridList->Count(), rows);
+    for (int32_t r = 0; r < rows; ++r)
+        if (const tChannel* ch = grid->EntryChannel(r)) EXPECT_EQ(Console()->FindChannelID(ch->DataRec.ID), ch);
+
+    Messages.clear();
+    const std::string converted = Folder + "/converted.ses";
+    f.SaveSession(converted);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Session().ConsoleType, 16);
+    EXPECT_EQ(Session().SessionFileName, converted);
+    EXPECT_TRUE(FileExists(converted));
+    ASSERT_NE(PreAmp(), nullptr);
+    EXPECT_EQ(PreAmp()->NextValue, Switched);
+}
+
+// When the running session's own file went or was damaged before a load over it fails, no
+// session is left: both files are named, Save cannot be reached, and the next load works.
+TEST_F(MainUnitLoadOver, WithoutItsFileTheRunningSessionIsNotGivenBackAndNoSessionIsShown) {
+    const std::string file = WriteSession("source.ses", 21, extTheatre, 8);
+    const std::string damaged = Folder + "/damaged.ses";
+    ASSERT_TRUE(sessiontest::WriteWithDamagedBody(WriteSession("other.ses", 14), damaged));
+    const std::string good = WriteSession("good.ses", 14);
+    const std::vector<uint8_t> bytes = sessiontest::ReadBytes(file);
+    struct {
+        const char* Name;
+        std::function<void()> Spoil;
+    } const cases[] = {
+        {"removed", [&] { std::filesystem::remove(file); }},
+        {"damaged", [&] { ASSERT_TRUE(sessiontest::WriteWithDamagedBody(Folder + "/kept.ses", file)); }},
+    };
+    sessiontest::WriteBytes(Folder + "/kept.ses", bytes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        sessiontest::WriteBytes(file, bytes);
+        if (Form) {
+            Form->Free();
+            Form = nullptr;
+        }
+        ResetSession();
+        TMainForm& f = LoadAndChange(file);
+        ASSERT_TRUE(Messages.empty()) << Messages.front();
+        c.Spoil();
+        LoadThroughTheButton(f, damaged);
+        ASSERT_GE(Messages.size(), 2u);
+        EXPECT_EQ(Messages[Messages.size() - 2], "Cannot load file " + damaged);
+        EXPECT_EQ(Messages.back(), "Cannot load file " + file);
+        EXPECT_EQ(Console(), nullptr);
+        EXPECT_TRUE(f.NoSessionLoadedLabel->Visible());
+        ASSERT_NE(MainUnit().ChannelGridForm, nullptr);
+        EXPECT_FALSE(MainUnit().ChannelGridForm->Visible());
+        EXPECT_FALSE(f.SaveSessionButton->Enabled());
+        EXPECT_EQ(DestinationChoice().DestConsoleType, 0);
+        // A destination chosen now gives nothing to save.
+        Click(*f.ConsoleButton(16, 0));
+        EXPECT_FALSE(f.SaveSessionButton->Enabled());
+
+        Messages.clear();
+        LoadThroughTheButton(f, good);
+        ASSERT_TRUE(Messages.empty()) << Messages.front();
+        ASSERT_NE(Console(), nullptr);
+        EXPECT_EQ(Session().SessionFileName, good);
+        EXPECT_FALSE(f.NoSessionLoadedLabel->Visible());
+        EXPECT_TRUE(MainUnit().ChannelGridForm->Visible());
+        Messages.clear();
+    }
+}
+
+// Records the console store's slots each time the load reports its position.
+class tStoreWatchingProgress : public testsupport::tLoadProgressDouble {
+public:
+    std::vector<size_t> Slots;
+    void UpdatePosition(int64_t Position) override {
+        tLoadProgressDouble::UpdatePosition(Position);
+        Slots.push_back(ConsoleStoreFigures().Slots);
+    }
+};
+
+// A later load holds one tree at a time: the running session's tree is gone when the new
+// console's section has been read (its modules and controllers still to be made), and the
+// store never holds much more than one session's tree.
+TEST_F(MainUnitLoadOver, ALaterLoadBuildsItsTreeAfterTheRunningOneWent) {
+    const std::string file = WriteSession("source.ses", 21, extTheatre, 8);
+    TMainForm& f = MakeForm();
+    f.LoadSession(file);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    const size_t one = ConsoleStoreFigures().Slots;
+    ASSERT_GT(one, 1000u);
+    tStoreWatchingProgress progress;
+    tLoadProgress* const wired = tUpward<tLoadProgress>::Register(&progress);
+    f.LoadSession(file);
+    tUpward<tLoadProgress>::Register(wired);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    ASSERT_FALSE(progress.Slots.empty());
+    EXPECT_LT(progress.Slots.front(), one / 2);
+    EXPECT_LT(*std::max_element(progress.Slots.begin(), progress.Slots.end()), one + one / 10);
+    EXPECT_EQ(ConsoleStoreFigures().Slots, one);
 }
 
 } // namespace
