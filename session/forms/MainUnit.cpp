@@ -583,13 +583,20 @@ void TMainForm::LoadSession(const std::string& aFilename) {
             // large show's are memory the load cannot spare.
             if (tSessionSourcePart* source = Session().FindPart<tSessionSourcePart>())
                 std::vector<uint8_t>().swap(source->Bytes);
+            // The heap that the loaded tree cannot reuse (it goes into blocks of its own) is
+            // given back before that tree is built, else the load's peak holds it beside the
+            // new tree and the file's bytes; a trim lasts as long as what it gives back, so in
+            // two steps: first what the conversion and save freed, ...
+            ReturnFreedMemory();
+            KeepWindowsAlive();
             if (Console()) {
                 running = TakeUserChanges();
                 FreeRunningSession();
             }
-            // So do the pages of its store that the freed tree and the deleted channels left
-            // empty: the loaded tree goes into a store of its own, which cannot reuse them.
+            // ... then the running session's snapshots. So do the pages of its store that the
+            // freed tree and the deleted channels left empty.
             Session().Store.ReleaseFreePages();
+            ReturnFreedMemory();
             KeepWindowsAlive();
             // The stream reads the kept bytes themselves: a second whole copy of a large
             // show is memory the load cannot spare.
@@ -652,10 +659,9 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         if (runningGone) MessageProc("Cannot load file " + FileNameToText(running->SessionFileName));
         return;
     }
-    // The replaced state goes now; its tree went before the read.
+    // The replaced state goes now; its tree and snapshots went before the read, so there is
+    // little to give back: the next load trims what is left free.
     replaced.reset();
-    KeepWindowsAlive();
-    ReturnFreedMemory();
     ApplyLoadedSessionSettings(kind);
     ClearConsoleButtons(nullptr);
 }

@@ -22,6 +22,7 @@
 #include "foundation/Upward.h"
 #include "platform/Files.h"
 #include "session/Filing.h"
+#include "session/forms/MainUnit_UserChanges.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/ModelSliceSupport.h"
@@ -542,6 +543,13 @@ TEST_F(MainUnitLoadOver, AFailedLoadGivesBackTheRunningSessionAsTheUserLeftIt) {
     TMainForm& f = LoadAndChange(file);
     ASSERT_TRUE(Messages.empty()) << Messages.front();
     ASSERT_FALSE(DestinationChoice().Dest96kHz);
+    {
+        // The values are taken in one allocation: grown by doubling, a large show's took
+        // twice their room.
+        const tUserChanges taken = TakeUserChanges();
+        EXPECT_GT(taken.Values.size(), 0u);
+        EXPECT_EQ(taken.Values.capacity(), taken.Values.size());
+    }
     const std::vector<std::string> tree = sessiontest::Describe(*Console());
     const std::string state = statedump::WithoutAddresses(statedump::ProgramStateDump());
     const std::string shown = f.SourceConsoleLabel->Caption();
