@@ -534,7 +534,8 @@ TEST_F(WiredMainForm, ALoadedSessionHasItsControlRoomWithTheMonitorMatrix) {
         ASSERT_NE(monitoring, nullptr);
         auto* cr = dynamic_cast<tCRModule*>(monitoring->FindModule(mtCR, 0));
         ASSERT_NE(cr, nullptr);
-        EXPECT_NE(cr, previous);
+        // The running tree goes before the next is built, so its address may come again: the
+        // references must name the module of the tree now loaded.
         EXPECT_EQ(ModuleRefs().ControlRoomModule, cr);
         // The session's control room owns the one monitor matrix; after the load's recall it
         // holds only what solo 1 hears while nothing is soloed (the master).
@@ -542,7 +543,8 @@ TEST_F(WiredMainForm, ALoadedSessionHasItsControlRoomWithTheMonitorMatrix) {
         ExpectOnlyTheNoSoloSource(cr->Matrix());
         previous = cr;
     }
-    // A load that fails leaves the running session its control room and matrix.
+    // A load that fails leaves the running session, rebuilt from its file once its tree went
+    // for the load, its control room and matrix.
     std::vector<uint8_t> bytes = sessiontest::ReadBytes(file);
     bytes.resize(bytes.size() / 2);
     const std::string cut = Folder + "/cut.ses";
@@ -550,8 +552,12 @@ TEST_F(WiredMainForm, ALoadedSessionHasItsControlRoomWithTheMonitorMatrix) {
     form.LoadSession(cut);
     ASSERT_FALSE(Messages.empty());
     EXPECT_EQ(Messages.back(), "Cannot load file " + cut);
-    EXPECT_EQ(ModuleRefs().ControlRoomModule, previous);
-    EXPECT_EQ(MonitorMatrix(), &previous->Matrix());
+    ASSERT_NE(Console(), nullptr);
+    ASSERT_NE(previous, nullptr);
+    auto* cr = dynamic_cast<tCRModule*>(Console()->FindChannelID(0x0800)->FindModule(mtCR, 0));
+    ASSERT_NE(cr, nullptr);
+    EXPECT_EQ(ModuleRefs().ControlRoomModule, cr);
+    EXPECT_EQ(MonitorMatrix(), &cr->Matrix());
 }
 
 TEST_F(WiredMainForm, ASoloPressConnectsTheSoloSourceToTheControlRoomsMatrix) {
