@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "foundation/SessionState.h"
@@ -36,6 +37,54 @@ constexpr std::size_t kPrepared = std::size_t(64) << 10;
 
 std::atomic<std::size_t> gBlocks{0};
 std::atomic<std::size_t> gSlots{0};
+
+// Only the main thread, which owns the tree, makes and frees nodes; the lock keeps a stray use
+// from another thread sound. Untaken it is one atomic exchange each way, where a mutex was a
+// call into the thread library each way on every node made and freed.
+class tStoreLock {
+public:
+    void lock() noexcept {
+        while (FTaken.exchange(true, std::memory_order_acquire))
+            while (FTaken.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+    void unlock() noexcept { FTaken.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> FTaken{false};
+};
+
+// Blocks kept for the next store while a reuse scope lives: each holds the next one's address
+// at its start, and is otherwise untouched (its pages stay made).
+struct tBlockPool {
+    tStoreLock Lock;
+    int Scopes = 0;
+    std::byte* First = nullptr;
+    std::size_t Count = 0;
+
+    // Under the lock.
+    void Put(std::byte* Block) {
+        PoisonMemory(Block, kBlockSize);
+        UnpoisonMemory(Block, sizeof(std::byte*));
+        std::memcpy(Block, &First, sizeof(std::byte*));
+        PoisonMemory(Block, sizeof(std::byte*));
+        First = Block;
+        ++Count;
+    }
+    std::byte* Take() {
+        std::byte* b = First;
+        if (!b) return nullptr;
+        UnpoisonMemory(b, sizeof(std::byte*));
+        std::memcpy(&First, b, sizeof(std::byte*));
+        PoisonMemory(b, sizeof(std::byte*));
+        --Count;
+        return b;
+    }
+};
+
+tBlockPool& BlockPool() {
+    static tBlockPool P;
+    return P;
+}
 
 } // namespace
 
@@ -67,7 +116,7 @@ public:
         return reinterpret_cast<tBlock*>(reinterpret_cast<std::uintptr_t>(P) & ~(kBlockSize - 1));
     }
 
-    std::mutex Lock;
+    tStoreLock Lock;
     std::array<tSizeClass, kLargest / kGranule + 1> Classes{};
     std::size_t Blocks = 0;
     std::size_t Slots = 0;
@@ -76,7 +125,7 @@ public:
     uint8_t FReleasePass = 0;
 
     std::byte* Allocate(std::size_t SlotSize) {
-        std::lock_guard<std::mutex> lock(Lock);
+        std::lock_guard<tStoreLock> lock(Lock);
         tSizeClass& c = Classes[SlotSize / kGranule];
         tBlock* b = c.First;
         if (!b) {
@@ -109,7 +158,7 @@ public:
     // Returns the block's hold on the store when the block went: the caller lets it go after
     // the lock, since it may be the last one.
     std::shared_ptr<tConsoleStoreArena> Free(tBlock* B, std::byte* P) {
-        std::lock_guard<std::mutex> lock(Lock);
+        std::lock_guard<tStoreLock> lock(Lock);
         tSizeClass& c = Classes[B->SlotSize / kGranule];
         std::memcpy(P, &B->FreeSlots, sizeof(std::byte*));
         B->FreeSlots = P;
@@ -140,13 +189,13 @@ public:
         std::vector<uint8_t> free, dropped;
         uint8_t pass = 0;
         {
-            std::lock_guard<std::mutex> lock(Lock);
+            std::lock_guard<tStoreLock> lock(Lock);
             if (++FReleasePass == 0) ++FReleasePass;
             pass = FReleasePass;
         }
         for (;;) {
             {
-                std::lock_guard<std::mutex> lock(Lock);
+                std::lock_guard<tStoreLock> lock(Lock);
                 tSizeClass* c = nullptr;
                 tBlock* b = nullptr;
                 for (tSizeClass& each : Classes) {
@@ -160,9 +209,9 @@ public:
                 if (!b) break;
                 b->ReleasePass = pass;
                 if (b->Used == 0) {
-                    released += b->Prepared;
+                    const std::size_t prepared = b->Prepared;
                     Unlink(*c, b);
-                    ReleaseBlock(b);
+                    if (ReleaseBlock(b)) released += prepared;
                 } else {
                     released += ReleaseFreePagesOf(*b, page, free, dropped);
                     if (!b->FreeSlots && b->Fresh == b->Capacity) Unlink(*c, b);
@@ -175,7 +224,7 @@ public:
 
     // The owning state is gone: its empty blocks go now, the others with their last node.
     void Disown() {
-        std::lock_guard<std::mutex> lock(Lock);
+        std::lock_guard<tStoreLock> lock(Lock);
         Owned = false;
         for (tSizeClass& c : Classes)
             for (tBlock* b = c.First; b;) {
@@ -254,21 +303,42 @@ private:
     }
 
     tBlock* NewBlock(std::size_t SlotSize) {
-        std::byte* mem = AllocateAlignedBlock(kBlockSize);
+        std::byte* mem;
+        {
+            std::lock_guard<tStoreLock> lock(BlockPool().Lock);
+            mem = BlockPool().Take();
+        }
+        if (mem) {
+            UnpoisonMemory(mem, kHeader);
+        } else {
+            mem = AllocateAlignedBlock(kBlockSize);
+            PoisonMemory(mem + kHeader, kBlockSize - kHeader);
+            ++gBlocks;
+        }
+        // A pooled block's pages are made again from its start: those ReleaseFreePages gave
+        // back while it held nodes are missing, and making a page that is there costs little.
         auto* b = new (mem) tBlock;
         b->SlotSize = static_cast<uint32_t>(SlotSize);
         b->Capacity = static_cast<uint32_t>((kBlockSize - kHeader) / SlotSize);
-        PoisonMemory(mem + kHeader, kBlockSize - kHeader);
         ++Blocks;
-        ++gBlocks;
         return b;
     }
 
-    void ReleaseBlock(tBlock* B) {
+    // Returns whether the block went back to the system (not into the pool).
+    bool ReleaseBlock(tBlock* B) {
         B->~tBlock();
-        FreeAlignedBlock(reinterpret_cast<std::byte*>(B), kBlockSize);
         --Blocks;
+        auto* mem = reinterpret_cast<std::byte*>(B);
+        {
+            std::lock_guard<tStoreLock> lock(BlockPool().Lock);
+            if (BlockPool().Scopes > 0) {
+                BlockPool().Put(mem);
+                return false;
+            }
+        }
+        FreeAlignedBlock(mem, kBlockSize);
         --gBlocks;
+        return true;
     }
 };
 static_assert(sizeof(tConsoleStoreArena::tBlock) <= kHeader);
@@ -286,7 +356,7 @@ std::size_t tConsoleStore::ReleaseFreePages() { return FArena ? FArena->ReleaseF
 
 tConsoleStoreFigures tConsoleStore::Figures() const {
     if (!FArena) return {};
-    std::lock_guard<std::mutex> lock(FArena->Lock);
+    std::lock_guard<tStoreLock> lock(FArena->Lock);
     return {FArena->Blocks, FArena->Slots};
 }
 
@@ -308,6 +378,40 @@ void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept {
 
 std::size_t ConsoleStoreBlockSize() { return kBlockSize; }
 
-tConsoleStoreFigures ConsoleStoreFigures() { return {gBlocks.load(), gSlots.load()}; }
+tConsoleStoreFigures ConsoleStoreFigures() {
+    std::size_t pooled;
+    {
+        std::lock_guard<tStoreLock> lock(BlockPool().Lock);
+        pooled = BlockPool().Count;
+    }
+    return {gBlocks.load(), gSlots.load(), pooled};
+}
+
+tConsoleStoreReuse::tConsoleStoreReuse() {
+    std::lock_guard<tStoreLock> lock(BlockPool().Lock);
+    ++BlockPool().Scopes;
+}
+
+tConsoleStoreReuse::~tConsoleStoreReuse() {
+    tBlockPool& pool = BlockPool();
+    {
+        std::lock_guard<tStoreLock> lock(pool.Lock);
+        if (--pool.Scopes > 0) return;
+    }
+    // A block at a time: a large tree's blocks take a while to unmap. A scope begun during a
+    // pass keeps the rest.
+    for (;;) {
+        std::byte* b;
+        {
+            std::lock_guard<tStoreLock> lock(pool.Lock);
+            if (pool.Scopes > 0) return;
+            b = pool.Take();
+        }
+        if (!b) return;
+        FreeAlignedBlock(b, kBlockSize);
+        --gBlocks;
+        KeepWindowsAlive();
+    }
+}
 
 } // namespace zx
