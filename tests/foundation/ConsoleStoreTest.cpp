@@ -421,7 +421,8 @@ TEST_F(ConsoleStoreTest, APooledBlockIsPoisonedWhole) {
             group.reset();
             SwapSession(nullptr).reset();
             if (ConsoleStoreFigures().Pooled == 0) return;
-            volatile std::byte b = *head;
+            // Past the pool's link at its start, in what was the block's head.
+            volatile std::byte b = head[40];
             (void)b;
         },
         "use-after-poison");
