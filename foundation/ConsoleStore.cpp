@@ -53,29 +53,39 @@ private:
     std::atomic<bool> FTaken{false};
 };
 
-// Blocks kept for the next store while a reuse scope lives: each holds the next one's address
-// at its start, and is otherwise untouched (its pages stay made).
+// Blocks kept for the next store while a reuse scope lives. Each holds at its start the next
+// one's address and how many bytes from its start still have their pages made; the rest of it
+// is left as it was.
 struct tBlockPool {
+    struct tLink {
+        std::byte* Next;
+        std::size_t Made;
+    };
+
     tStoreLock Lock;
     int Scopes = 0;
     std::byte* First = nullptr;
     std::size_t Count = 0;
 
     // Under the lock.
-    void Put(std::byte* Block) {
+    void Put(std::byte* Block, std::size_t Made) {
         PoisonMemory(Block, kBlockSize);
-        UnpoisonMemory(Block, sizeof(std::byte*));
-        std::memcpy(Block, &First, sizeof(std::byte*));
-        PoisonMemory(Block, sizeof(std::byte*));
+        const tLink link{First, Made};
+        UnpoisonMemory(Block, sizeof link);
+        std::memcpy(Block, &link, sizeof link);
+        PoisonMemory(Block, sizeof link);
         First = Block;
         ++Count;
     }
-    std::byte* Take() {
+    std::byte* Take(std::size_t& Made) {
         std::byte* b = First;
         if (!b) return nullptr;
-        UnpoisonMemory(b, sizeof(std::byte*));
-        std::memcpy(&First, b, sizeof(std::byte*));
-        PoisonMemory(b, sizeof(std::byte*));
+        tLink link;
+        UnpoisonMemory(b, sizeof link);
+        std::memcpy(&link, b, sizeof link);
+        PoisonMemory(b, sizeof link);
+        First = link.Next;
+        Made = link.Made;
         --Count;
         return b;
     }
@@ -97,11 +107,13 @@ public:
         tBlock* Prev = nullptr;       // in its size's list of blocks with a free slot
         tBlock* Next = nullptr;
         std::byte* FreeSlots = nullptr;   // freed slots, each holding the next one's address
-        uint32_t SlotSize = 0;
         uint32_t Capacity = 0;
         uint32_t Used = 0;
         uint32_t Fresh = 0;           // slots from this index on were never handed out
         uint32_t Prepared = 0;        // bytes from the block's start whose pages are made
+        // Bytes from the block's start none of whose pages was given back while it held nodes.
+        uint32_t Intact = kBlockSize;
+        uint16_t SlotSize = 0;
         bool Listed = false;
         uint8_t ReleasePass = 0;      // the last ReleaseFreePages that went through it
     };
@@ -282,6 +294,7 @@ private:
             std::size_t end = at + Page;
             while (end + Page <= B.Prepared && empty(end)) end += Page;
             if (ReleaseMemoryPages(base + at, end - at)) {
+                B.Intact = std::min(B.Intact, static_cast<uint32_t>(at));
                 std::fill(Dropped.begin() + std::ptrdiff_t(at / Page), Dropped.begin() + std::ptrdiff_t(end / Page),
                           uint8_t(1));
                 released += end - at;
@@ -304,9 +317,10 @@ private:
 
     tBlock* NewBlock(std::size_t SlotSize) {
         std::byte* mem;
+        std::size_t made = 0;
         {
             std::lock_guard<tStoreLock> lock(BlockPool().Lock);
-            mem = BlockPool().Take();
+            mem = BlockPool().Take(made);
         }
         if (mem) {
             UnpoisonMemory(mem, kHeader);
@@ -315,24 +329,26 @@ private:
             PoisonMemory(mem + kHeader, kBlockSize - kHeader);
             ++gBlocks;
         }
-        // A pooled block's pages are made again from its start: those ReleaseFreePages gave
-        // back while it held nodes are missing, and making a page that is there costs little.
         auto* b = new (mem) tBlock;
-        b->SlotSize = static_cast<uint32_t>(SlotSize);
+        b->SlotSize = static_cast<uint16_t>(SlotSize);
         b->Capacity = static_cast<uint32_t>((kBlockSize - kHeader) / SlotSize);
+        // A pooled block's pages are made again only past those it kept: making a page that is
+        // there costs a third of making it fresh.
+        b->Prepared = static_cast<uint32_t>(made);
         ++Blocks;
         return b;
     }
 
     // Returns whether the block went back to the system (not into the pool).
     bool ReleaseBlock(tBlock* B) {
+        const std::size_t made = std::min(B->Prepared, B->Intact);
         B->~tBlock();
         --Blocks;
         auto* mem = reinterpret_cast<std::byte*>(B);
         {
             std::lock_guard<tStoreLock> lock(BlockPool().Lock);
             if (BlockPool().Scopes > 0) {
-                BlockPool().Put(mem);
+                BlockPool().Put(mem, made);
                 return false;
             }
         }
@@ -405,7 +421,8 @@ tConsoleStoreReuse::~tConsoleStoreReuse() {
         {
             std::lock_guard<tStoreLock> lock(pool.Lock);
             if (pool.Scopes > 0) return;
-            b = pool.Take();
+            std::size_t made;
+            b = pool.Take(made);
         }
         if (!b) return;
         FreeAlignedBlock(b, kBlockSize);
