@@ -4,7 +4,8 @@
 // allocations and scattered a channel's controllers over the address space. Each session state
 // has a store of its own that hands out slots of one size from blocks of a megabyte: the tree
 // a load builds goes into the fresh state's store, a few hundred block allocations, a channel's
-// controllers side by side, and a replaced session's blocks go back to the system whole.
+// controllers side by side, and a replaced session's blocks go back to the system whole (or,
+// during a load, to the next tree: tConsoleStoreReuse).
 #include <cstddef>
 #include <memory>
 
