@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "foundation/SessionState.h"
@@ -38,21 +37,6 @@ constexpr std::size_t kPrepared = std::size_t(64) << 10;
 std::atomic<std::size_t> gBlocks{0};
 std::atomic<std::size_t> gSlots{0};
 
-// Only the main thread, which owns the tree, makes and frees nodes; the lock keeps a stray use
-// from another thread sound. Untaken it is one atomic exchange each way, where a mutex was a
-// call into the thread library each way on every node made and freed.
-class tStoreLock {
-public:
-    void lock() noexcept {
-        while (FTaken.exchange(true, std::memory_order_acquire))
-            while (FTaken.load(std::memory_order_relaxed)) std::this_thread::yield();
-    }
-    void unlock() noexcept { FTaken.store(false, std::memory_order_release); }
-
-private:
-    std::atomic<bool> FTaken{false};
-};
-
 // Blocks kept for the next store while a reuse scope lives. Each holds at its start the next
 // one's address and how many bytes from its start still have their pages made; the rest of it
 // is left as it was.
@@ -62,7 +46,7 @@ struct tBlockPool {
         std::size_t Made;
     };
 
-    tStoreLock Lock;
+    std::mutex Lock;
     int Scopes = 0;
     std::byte* First = nullptr;
     std::size_t Count = 0;
@@ -128,7 +112,9 @@ public:
         return reinterpret_cast<tBlock*>(reinterpret_cast<std::uintptr_t>(P) & ~(kBlockSize - 1));
     }
 
-    tStoreLock Lock;
+    // Only the main thread makes and frees nodes, so the lock is never waited for; untaken it
+    // costs about what a spin lock would, and it keeps a stray use from another thread sound.
+    std::mutex Lock;
     std::array<tSizeClass, kLargest / kGranule + 1> Classes{};
     std::size_t Blocks = 0;
     std::size_t Slots = 0;
@@ -137,7 +123,7 @@ public:
     uint8_t FReleasePass = 0;
 
     std::byte* Allocate(std::size_t SlotSize) {
-        std::lock_guard<tStoreLock> lock(Lock);
+        std::lock_guard<std::mutex> lock(Lock);
         tSizeClass& c = Classes[SlotSize / kGranule];
         tBlock* b = c.First;
         if (!b) {
@@ -170,7 +156,7 @@ public:
     // Returns the block's hold on the store when the block went: the caller lets it go after
     // the lock, since it may be the last one.
     std::shared_ptr<tConsoleStoreArena> Free(tBlock* B, std::byte* P) {
-        std::lock_guard<tStoreLock> lock(Lock);
+        std::lock_guard<std::mutex> lock(Lock);
         tSizeClass& c = Classes[B->SlotSize / kGranule];
         std::memcpy(P, &B->FreeSlots, sizeof(std::byte*));
         B->FreeSlots = P;
@@ -201,13 +187,13 @@ public:
         std::vector<uint8_t> free, dropped;
         uint8_t pass = 0;
         {
-            std::lock_guard<tStoreLock> lock(Lock);
+            std::lock_guard<std::mutex> lock(Lock);
             if (++FReleasePass == 0) ++FReleasePass;
             pass = FReleasePass;
         }
         for (;;) {
             {
-                std::lock_guard<tStoreLock> lock(Lock);
+                std::lock_guard<std::mutex> lock(Lock);
                 tSizeClass* c = nullptr;
                 tBlock* b = nullptr;
                 for (tSizeClass& each : Classes) {
@@ -236,7 +222,7 @@ public:
 
     // The owning state is gone: its empty blocks go now, the others with their last node.
     void Disown() {
-        std::lock_guard<tStoreLock> lock(Lock);
+        std::lock_guard<std::mutex> lock(Lock);
         Owned = false;
         for (tSizeClass& c : Classes)
             for (tBlock* b = c.First; b;) {
@@ -319,7 +305,7 @@ private:
         std::byte* mem;
         std::size_t made = 0;
         {
-            std::lock_guard<tStoreLock> lock(BlockPool().Lock);
+            std::lock_guard<std::mutex> lock(BlockPool().Lock);
             mem = BlockPool().Take(made);
         }
         if (mem) {
@@ -346,7 +332,7 @@ private:
         --Blocks;
         auto* mem = reinterpret_cast<std::byte*>(B);
         {
-            std::lock_guard<tStoreLock> lock(BlockPool().Lock);
+            std::lock_guard<std::mutex> lock(BlockPool().Lock);
             if (BlockPool().Scopes > 0) {
                 BlockPool().Put(mem, made);
                 return false;
@@ -372,7 +358,7 @@ std::size_t tConsoleStore::ReleaseFreePages() { return FArena ? FArena->ReleaseF
 
 tConsoleStoreFigures tConsoleStore::Figures() const {
     if (!FArena) return {};
-    std::lock_guard<tStoreLock> lock(FArena->Lock);
+    std::lock_guard<std::mutex> lock(FArena->Lock);
     return {FArena->Blocks, FArena->Slots};
 }
 
@@ -397,21 +383,21 @@ std::size_t ConsoleStoreBlockSize() { return kBlockSize; }
 tConsoleStoreFigures ConsoleStoreFigures() {
     std::size_t pooled;
     {
-        std::lock_guard<tStoreLock> lock(BlockPool().Lock);
+        std::lock_guard<std::mutex> lock(BlockPool().Lock);
         pooled = BlockPool().Count;
     }
     return {gBlocks.load(), gSlots.load(), pooled};
 }
 
 tConsoleStoreReuse::tConsoleStoreReuse() {
-    std::lock_guard<tStoreLock> lock(BlockPool().Lock);
+    std::lock_guard<std::mutex> lock(BlockPool().Lock);
     ++BlockPool().Scopes;
 }
 
 tConsoleStoreReuse::~tConsoleStoreReuse() {
     tBlockPool& pool = BlockPool();
     {
-        std::lock_guard<tStoreLock> lock(pool.Lock);
+        std::lock_guard<std::mutex> lock(pool.Lock);
         if (--pool.Scopes > 0) return;
     }
     // A block at a time: a large tree's blocks take a while to unmap. A scope begun during a
@@ -419,7 +405,7 @@ tConsoleStoreReuse::~tConsoleStoreReuse() {
     for (;;) {
         std::byte* b;
         {
-            std::lock_guard<tStoreLock> lock(pool.Lock);
+            std::lock_guard<std::mutex> lock(pool.Lock);
             if (pool.Scopes > 0) return;
             std::size_t made;
             b = pool.Take(made);
