@@ -37,6 +37,49 @@ constexpr std::size_t kPrepared = std::size_t(64) << 10;
 std::atomic<std::size_t> gBlocks{0};
 std::atomic<std::size_t> gSlots{0};
 
+// Blocks kept for the next store while a reuse scope lives. Each holds at its start the next
+// one's address and how many bytes from its start still have their pages made; the rest of it
+// is left as it was.
+struct tBlockPool {
+    struct tLink {
+        std::byte* Next;
+        std::size_t Made;
+    };
+
+    std::mutex Lock;
+    int Scopes = 0;
+    std::byte* First = nullptr;
+    std::size_t Count = 0;
+
+    // Under the lock.
+    void Put(std::byte* Block, std::size_t Made) {
+        PoisonMemory(Block, kBlockSize);
+        const tLink link{First, Made};
+        UnpoisonMemory(Block, sizeof link);
+        std::memcpy(Block, &link, sizeof link);
+        PoisonMemory(Block, sizeof link);
+        First = Block;
+        ++Count;
+    }
+    std::byte* Take(std::size_t& Made) {
+        std::byte* b = First;
+        if (!b) return nullptr;
+        tLink link;
+        UnpoisonMemory(b, sizeof link);
+        std::memcpy(&link, b, sizeof link);
+        PoisonMemory(b, sizeof link);
+        First = link.Next;
+        Made = link.Made;
+        --Count;
+        return b;
+    }
+};
+
+tBlockPool& BlockPool() {
+    static tBlockPool P;
+    return P;
+}
+
 } // namespace
 
 class tConsoleStoreArena : public std::enable_shared_from_this<tConsoleStoreArena> {
@@ -48,11 +91,13 @@ public:
         tBlock* Prev = nullptr;       // in its size's list of blocks with a free slot
         tBlock* Next = nullptr;
         std::byte* FreeSlots = nullptr;   // freed slots, each holding the next one's address
-        uint32_t SlotSize = 0;
         uint32_t Capacity = 0;
         uint32_t Used = 0;
         uint32_t Fresh = 0;           // slots from this index on were never handed out
         uint32_t Prepared = 0;        // bytes from the block's start whose pages are made
+        // Bytes from the block's start none of whose pages was given back while it held nodes.
+        uint32_t Intact = kBlockSize;
+        uint16_t SlotSize = 0;
         bool Listed = false;
         uint8_t ReleasePass = 0;      // the last ReleaseFreePages that went through it
     };
@@ -67,6 +112,8 @@ public:
         return reinterpret_cast<tBlock*>(reinterpret_cast<std::uintptr_t>(P) & ~(kBlockSize - 1));
     }
 
+    // Only the main thread makes and frees nodes, so the lock is never waited for; untaken it
+    // costs about what a spin lock would, and it keeps a stray use from another thread sound.
     std::mutex Lock;
     std::array<tSizeClass, kLargest / kGranule + 1> Classes{};
     std::size_t Blocks = 0;
@@ -160,9 +207,9 @@ public:
                 if (!b) break;
                 b->ReleasePass = pass;
                 if (b->Used == 0) {
-                    released += b->Prepared;
+                    const std::size_t prepared = b->Prepared;
                     Unlink(*c, b);
-                    ReleaseBlock(b);
+                    if (ReleaseBlock(b)) released += prepared;
                 } else {
                     released += ReleaseFreePagesOf(*b, page, free, dropped);
                     if (!b->FreeSlots && b->Fresh == b->Capacity) Unlink(*c, b);
@@ -233,6 +280,7 @@ private:
             std::size_t end = at + Page;
             while (end + Page <= B.Prepared && empty(end)) end += Page;
             if (ReleaseMemoryPages(base + at, end - at)) {
+                B.Intact = std::min(B.Intact, static_cast<uint32_t>(at));
                 std::fill(Dropped.begin() + std::ptrdiff_t(at / Page), Dropped.begin() + std::ptrdiff_t(end / Page),
                           uint8_t(1));
                 released += end - at;
@@ -254,21 +302,45 @@ private:
     }
 
     tBlock* NewBlock(std::size_t SlotSize) {
-        std::byte* mem = AllocateAlignedBlock(kBlockSize);
+        std::byte* mem;
+        std::size_t made = 0;
+        {
+            std::lock_guard<std::mutex> lock(BlockPool().Lock);
+            mem = BlockPool().Take(made);
+        }
+        if (mem) {
+            UnpoisonMemory(mem, kHeader);
+        } else {
+            mem = AllocateAlignedBlock(kBlockSize);
+            PoisonMemory(mem + kHeader, kBlockSize - kHeader);
+            ++gBlocks;
+        }
         auto* b = new (mem) tBlock;
-        b->SlotSize = static_cast<uint32_t>(SlotSize);
+        b->SlotSize = static_cast<uint16_t>(SlotSize);
         b->Capacity = static_cast<uint32_t>((kBlockSize - kHeader) / SlotSize);
-        PoisonMemory(mem + kHeader, kBlockSize - kHeader);
+        // A pooled block's pages are made again only past those it kept: making a page that is
+        // there costs a third of making it fresh.
+        b->Prepared = static_cast<uint32_t>(made);
         ++Blocks;
-        ++gBlocks;
         return b;
     }
 
-    void ReleaseBlock(tBlock* B) {
+    // Returns whether the block went back to the system (not into the pool).
+    bool ReleaseBlock(tBlock* B) {
+        const std::size_t made = std::min(B->Prepared, B->Intact);
         B->~tBlock();
-        FreeAlignedBlock(reinterpret_cast<std::byte*>(B), kBlockSize);
         --Blocks;
+        auto* mem = reinterpret_cast<std::byte*>(B);
+        {
+            std::lock_guard<std::mutex> lock(BlockPool().Lock);
+            if (BlockPool().Scopes > 0) {
+                BlockPool().Put(mem, made);
+                return false;
+            }
+        }
+        FreeAlignedBlock(mem, kBlockSize);
         --gBlocks;
+        return true;
     }
 };
 static_assert(sizeof(tConsoleStoreArena::tBlock) <= kHeader);
@@ -308,6 +380,41 @@ void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept {
 
 std::size_t ConsoleStoreBlockSize() { return kBlockSize; }
 
-tConsoleStoreFigures ConsoleStoreFigures() { return {gBlocks.load(), gSlots.load()}; }
+tConsoleStoreFigures ConsoleStoreFigures() {
+    std::size_t pooled;
+    {
+        std::lock_guard<std::mutex> lock(BlockPool().Lock);
+        pooled = BlockPool().Count;
+    }
+    return {gBlocks.load(), gSlots.load(), pooled};
+}
+
+tConsoleStoreReuse::tConsoleStoreReuse() {
+    std::lock_guard<std::mutex> lock(BlockPool().Lock);
+    ++BlockPool().Scopes;
+}
+
+tConsoleStoreReuse::~tConsoleStoreReuse() {
+    tBlockPool& pool = BlockPool();
+    {
+        std::lock_guard<std::mutex> lock(pool.Lock);
+        if (--pool.Scopes > 0) return;
+    }
+    // A block at a time: a large tree's blocks take a while to unmap. A scope begun during a
+    // pass keeps the rest.
+    for (;;) {
+        std::byte* b;
+        {
+            std::lock_guard<std::mutex> lock(pool.Lock);
+            if (pool.Scopes > 0) return;
+            std::size_t made;
+            b = pool.Take(made);
+        }
+        if (!b) return;
+        FreeAlignedBlock(b, kBlockSize);
+        --gBlocks;
+        KeepWindowsAlive();
+    }
+}
 
 } // namespace zx

@@ -4,16 +4,20 @@
 // allocations and scattered a channel's controllers over the address space. Each session state
 // has a store of its own that hands out slots of one size from blocks of a megabyte: the tree
 // a load builds goes into the fresh state's store, a few hundred block allocations, a channel's
-// controllers side by side, and a replaced session's blocks go back to the system whole.
+// controllers side by side, and a replaced session's blocks go back to the system whole (or,
+// during a load, to the next tree: tConsoleStoreReuse).
 #include <cstddef>
 #include <memory>
 
 namespace zx {
 
 // What a store (or all of them) holds now: blocks taken from the system, and slots in use.
+// For all stores together, Blocks counts the pooled blocks too (they are still the process's)
+// and Pooled says how many of them lie in the pool.
 struct tConsoleStoreFigures {
     std::size_t Blocks = 0;
     std::size_t Slots = 0;
+    std::size_t Pooled = 0;
 };
 
 class tConsoleStoreArena;
@@ -44,11 +48,25 @@ private:
 // is filling while it loads); a size above the largest slot comes from the heap.
 std::byte* ConsoleStoreAllocate(std::size_t Size);
 // Frees a slot into the store it came from; Size is the one it was allocated with. A block
-// none of whose slots is in use goes back to the system, unless it is its store's last one of
-// its slot size with room and the store's state still lives.
+// none of whose slots is in use goes back to the system (or the pool), unless it is its
+// store's last one of its slot size with room and the store's state still lives.
 void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept;
 // All stores together.
 tConsoleStoreFigures ConsoleStoreFigures();
+
+// While one lives (they nest), a store block that would go back to the system goes into one
+// pool for the whole process instead, with its pages, and a store that needs a block takes one
+// from there first: a load that frees the running tree and builds the new one then writes to
+// pages the process already has instead of having the system make and zero each one again.
+// When the last one goes, the pool's blocks go back to the system, the windows painting
+// between. Pages that ReleaseFreePages gives back from blocks holding nodes still go.
+class tConsoleStoreReuse {
+public:
+    tConsoleStoreReuse();
+    ~tConsoleStoreReuse();
+    tConsoleStoreReuse(const tConsoleStoreReuse&) = delete;
+    tConsoleStoreReuse& operator=(const tConsoleStoreReuse&) = delete;
+};
 // The size of a block (a megabyte; less in a sanitized build).
 std::size_t ConsoleStoreBlockSize();
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "foundation/Channel.h"
@@ -28,6 +29,37 @@ using namespace zx::moduletest;
 namespace {
 
 std::uintptr_t Address(const void* P) { return reinterpret_cast<std::uintptr_t>(P); }
+std::uintptr_t BlockOf(const void* P) { return Address(P) & ~(ConsoleStoreBlockSize() - 1); }
+
+// The blocks a group's nodes lie in.
+std::set<std::uintptr_t> BlocksOf(const tGroup& G) {
+    std::set<std::uintptr_t> blocks{BlockOf(&G)};
+    for (int c = 0; c < G.Count(); ++c) {
+        const tChannel& ch = *G.Items(c);
+        blocks.insert(BlockOf(&ch));
+        for (int m = 0; m < ch.Count(); ++m) {
+            blocks.insert(BlockOf(ch.Items(m)));
+            for (int k = 0; k < ch.Items(m)->Count(); ++k) blocks.insert(BlockOf(ch.Items(m)->Items(k)));
+        }
+    }
+    return blocks;
+}
+
+// Gives each controller of a group a value of its own (from Seed on), or checks them all.
+void Mark(tGroup& G, float Seed) {
+    float v = Seed;
+    for (int c = 0; c < G.Count(); ++c)
+        for (int m = 0; m < G.Items(c)->Count(); ++m)
+            for (int k = 0; k < G.Items(c)->Items(m)->Count(); ++k) G.Items(c)->Items(m)->Items(k)->OutputValue = v++;
+}
+bool Marked(tGroup& G, float Seed) {
+    float v = Seed;
+    for (int c = 0; c < G.Count(); ++c)
+        for (int m = 0; m < G.Items(c)->Count(); ++m)
+            for (int k = 0; k < G.Items(c)->Items(m)->Count(); ++k)
+                if (G.Items(c)->Items(m)->Items(k)->OutputValue != v++) return false;
+    return true;
+}
 
 // A group of channels whose module holds Controllers controllers.
 class ConsoleStoreTest : public ModuleFixture {
@@ -196,6 +228,170 @@ TEST_F(ConsoleStoreTest, PagesWithoutANodeGoBackAndTheStoreGoesOnAroundTheLiveSl
     EXPECT_EQ(store.ReleaseFreePages(), 0u);
 }
 
+// ---- Blocks kept between loads ----
+
+// A load inside a reuse scope: the running session and its tree go, and the loaded tree, built
+// in a fresh state, lies in the blocks they left instead of in new ones. When the scope ends
+// the blocks nobody took go back to the system.
+TEST_F(ConsoleStoreTest, InAReuseScopeTheNextTreeLiesInTheFreedTreesBlocksAndThePoolEmptiesAtItsEnd) {
+    std::unique_ptr<tSessionState> first = SwapSession(nullptr);
+    const tConsoleStoreFigures before = ConsoleStoreFigures();
+    ASSERT_EQ(before.Pooled, 0u);
+    std::set<std::uintptr_t> running, loaded;
+    {
+        const tConsoleStoreReuse reuse;
+        auto tree = Build(200, 60);
+        running = BlocksOf(*tree);
+        const std::size_t blocks = Session().Store.Figures().Blocks;
+        ASSERT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + blocks);
+
+        std::unique_ptr<tSessionState> replaced = SwapSession(nullptr);
+        tree.reset();
+        replaced.reset();
+        // Every block of the freed store is in the pool, still the process's.
+        EXPECT_EQ(ConsoleStoreFigures().Pooled, blocks);
+        EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + blocks);
+
+        auto again = Build(200, 60);
+        Mark(*again, 1);
+        loaded = BlocksOf(*again);
+        EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + blocks);
+        EXPECT_EQ(ConsoleStoreFigures().Pooled, 0u);
+        EXPECT_EQ(loaded, running);
+        EXPECT_TRUE(Marked(*again, 1));
+        EXPECT_EQ(again->Items(199)->Items(0)->Count(), 60);
+
+        // Freed inside the scope, the loaded tree's blocks wait in the pool too (but for the
+        // one empty block of each size its live store keeps).
+        again.reset();
+        EXPECT_GE(ConsoleStoreFigures().Pooled, blocks - 4);
+        EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + blocks);
+    }
+    EXPECT_EQ(ConsoleStoreFigures().Pooled, 0u);
+    EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + Session().Store.Figures().Blocks);
+    EXPECT_LE(Session().Store.Figures().Blocks, 4u);
+    SwapSession(std::move(first));
+}
+
+// Scopes nest: the pool lasts until the outermost ends. Nodes kept past their session keep
+// their blocks out of the pool, stay whole while other trees come and go around them, and their
+// blocks go back to the system with the last of them.
+TEST_F(ConsoleStoreTest, ThePoolLastsTillTheOutermostScopeAndNodesKeptPastTheirSessionStayWhole) {
+    std::unique_ptr<tSessionState> first = SwapSession(nullptr);
+    const tConsoleStoreFigures before = ConsoleStoreFigures();
+    std::unique_ptr<tGroup> kept;
+    std::set<std::uintptr_t> keptBlocks;
+    {
+        const tConsoleStoreReuse outer;
+        auto tree = Build(200, 60);
+        kept = Build(20, 60);
+        Mark(*kept, 100000);
+        keptBlocks = BlocksOf(*kept);
+        const std::size_t blocks = Session().Store.Figures().Blocks;
+        {
+            const tConsoleStoreReuse inner;
+            std::unique_ptr<tSessionState> replaced = SwapSession(nullptr);
+            tree.reset();
+            replaced.reset();
+        }
+        // The inner scope's end gives nothing back; the kept group's blocks are not pooled.
+        const std::size_t pooled = ConsoleStoreFigures().Pooled;
+        EXPECT_GT(pooled, 0u);
+        EXPECT_LE(pooled, blocks - keptBlocks.size());
+        EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + blocks);
+
+        auto loaded = Build(200, 60);
+        Mark(*loaded, -1e6f);
+        for (std::uintptr_t b : BlocksOf(*loaded)) {
+            // A block may hold nodes of both only where the kept group's store is the loaded
+            // one's: never here.
+            EXPECT_EQ(keptBlocks.count(b), 0u);
+        }
+        EXPECT_TRUE(Marked(*kept, 100000));
+        EXPECT_TRUE(Marked(*loaded, -1e6f));
+        loaded.reset();
+        EXPECT_GT(ConsoleStoreFigures().Pooled, 0u);
+    }
+    EXPECT_EQ(ConsoleStoreFigures().Pooled, 0u);
+    EXPECT_TRUE(Marked(*kept, 100000));
+    EXPECT_EQ(kept->Items(19)->Items(0)->Count(), 60);
+    // Outside a scope the kept group's blocks go back to the system with it.
+    const std::size_t withKept = ConsoleStoreFigures().Blocks;
+    kept.reset();
+    EXPECT_EQ(ConsoleStoreFigures().Blocks, withKept - keptBlocks.size());
+    EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + Session().Store.Figures().Blocks);
+    EXPECT_EQ(ConsoleStoreFigures().Pooled, 0u);
+    SwapSession(std::move(first));
+}
+
+// Inside a scope ReleaseFreePages still gives back the pages without a node of the blocks that
+// hold nodes; only empty blocks are pooled, and a pooled block whose pages went while it held
+// nodes hands out every slot whole when a store takes it again.
+TEST_F(ConsoleStoreTest, InAReuseScopeFreePagesOfLiveBlocksStillGoAndOnlyEmptyBlocksArePooled) {
+    const std::size_t page = MemoryPageSize();
+    constexpr std::size_t size = 136;
+    const std::size_t perBlock = (ConsoleStoreBlockSize() - 64) / size;
+    const std::size_t runStart = 64 + perBlock / 4 * size, runEnd = 64 + 3 * perBlock / 4 * size;
+    const std::size_t wholePages = runEnd / page - (runStart + page - 1) / page;
+    ASSERT_GE(wholePages, 2u);
+    const tConsoleStoreFigures before = ConsoleStoreFigures();
+    const tConsoleStoreReuse reuse;
+    std::vector<std::pair<std::byte*, int>> live;
+    {
+        tConsoleStore store;
+        std::vector<std::byte*> slots;
+        for (std::size_t i = 0; i < 3 * perBlock; ++i) {
+            slots.push_back(store.Allocate(size));
+            std::memset(slots.back(), static_cast<int>(i % 255 + 1), size);
+        }
+        ASSERT_EQ(store.Figures().Blocks, 3u);
+        // A run from the middle of the first block; the whole second block; the last block
+        // stays full.
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const bool inRun = i >= perBlock / 4 && i < 3 * perBlock / 4;
+            const bool second = i >= perBlock && i < 2 * perBlock;
+            if (inRun || second)
+                ConsoleStoreFree(slots[i], size);
+            else
+                live.push_back({slots[i], static_cast<int>(i % 255 + 1)});
+        }
+        const std::size_t released = store.ReleaseFreePages();
+        EXPECT_GE(released, wholePages * page);
+        // The empty block was pooled, not given back: its bytes do not count.
+        EXPECT_LT(released, (wholePages + 2) * page);
+        EXPECT_EQ(store.Figures().Blocks, 2u);
+        EXPECT_EQ(ConsoleStoreFigures().Pooled, before.Pooled + 1);
+        EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + 3);
+    }
+    // The store went with live slots: its two blocks stay with them.
+    EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + 3);
+    for (const auto& [p, pattern] : live)
+        for (std::size_t k = 0; k < size; ++k) ASSERT_EQ(std::to_integer<int>(p[k]), pattern);
+
+    // The last live slots of the first block go: it holds given-back pages and goes to the
+    // pool. A new store takes both pooled blocks; each of their slots is handed out once and
+    // keeps what is written to it.
+    const std::uintptr_t firstBlock = BlockOf(live.front().first);
+    for (auto& [p, pattern] : live)
+        if (BlockOf(p) == firstBlock) ConsoleStoreFree(p, size), p = nullptr;
+    std::erase_if(live, [](const auto& l) { return l.first == nullptr; });
+    EXPECT_EQ(ConsoleStoreFigures().Pooled, before.Pooled + 2);
+    tConsoleStore next;
+    std::vector<std::byte*> all;
+    for (std::size_t i = 0; i < 2 * perBlock; ++i) {
+        all.push_back(next.Allocate(size));
+        std::memset(all.back(), static_cast<int>(i % 251 + 1), size);
+    }
+    EXPECT_EQ(ConsoleStoreFigures().Pooled, before.Pooled);
+    EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + 3);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t k = 0; k < size; k += 7) ASSERT_EQ(std::to_integer<int>(all[i][k]), int(i % 251 + 1)) << i;
+    for (const auto& [p, pattern] : live)
+        for (std::size_t k = 0; k < size; ++k) ASSERT_EQ(std::to_integer<int>(p[k]), pattern);
+    for (std::byte* p : all) ConsoleStoreFree(p, size);
+    for (const auto& [p, pattern] : live) ConsoleStoreFree(p, size);
+}
+
 #if ZX_ADDRESS_SANITIZER
 // Pooled slots hide nothing from the address sanitizer: a freed controller read through a
 // pointer kept from before is reported.
@@ -208,6 +404,40 @@ TEST_F(ConsoleStoreTest, TouchingAFreedControllerIsReported) {
             group.reset();
             volatile float v = kept->OutputValue;
             (void)v;
+        },
+        "use-after-poison");
+}
+
+// A block waiting in the pool is poisoned whole, its head too, and the slots of a pooled block
+// a store took again stay poisoned until handed out.
+TEST_F(ConsoleStoreTest, APooledBlockIsPoisonedWhole) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            const tConsoleStoreReuse reuse;
+            std::unique_ptr<tSessionState> first = SwapSession(nullptr);
+            auto group = Build(2, 4);
+            const auto* head = reinterpret_cast<const volatile std::byte*>(BlockOf(group->Items(1)->Items(0)->Items(3)));
+            group.reset();
+            SwapSession(nullptr).reset();
+            if (ConsoleStoreFigures().Pooled == 0) return;
+            // Past the pool's link at its start, in what was the block's head.
+            volatile std::byte b = head[40];
+            (void)b;
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            const tConsoleStoreReuse reuse;
+            {
+                tConsoleStore store;
+                ConsoleStoreFree(store.Allocate(200), 200);
+            }
+            if (ConsoleStoreFigures().Pooled == 0) return;
+            tConsoleStore store;
+            std::byte* p = store.Allocate(200);
+            volatile std::byte b = p[200 * 3];
+            (void)b;
         },
         "use-after-poison");
 }
