@@ -12,6 +12,7 @@
 #include "foundation/ChannelRelease.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleStore.h"
 #include "foundation/Controller.h"
 #include "foundation/FiFo.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -589,6 +590,8 @@ void TMainForm::LoadSession(const std::string& aFilename) {
             // two steps: first what the conversion and save freed, ...
             ReturnFreedMemory();
             KeepWindowsAlive();
+            // The running tree's blocks wait for the loaded tree, their pages already made.
+            const tConsoleStoreReuse reuse;
             if (Console()) {
                 running = TakeUserChanges();
                 FreeRunningSession();
