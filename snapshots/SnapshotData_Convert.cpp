@@ -294,17 +294,10 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
         enum : uint8_t { Kept, DroppedGone, DroppedRepeated };
         std::vector<uint8_t> drop(FItems.size(), Kept);
         bool anyDropped = false;
-        // Each channel snapshot lies elsewhere on the heap: asked for ahead, its ID is there in
-        // time, and its module list's place for the route clearing after this walk (the ID
-        // and the list lie in different lines of it). A step here takes a few nanoseconds,
-        // a line from memory a hundred.
-        constexpr size_t Ahead = 32;
+        // Each channel snapshot lies elsewhere on the heap: asked for ahead, its ID is there in time.
+        constexpr size_t Ahead = 8;
         for (size_t i = 0; i < FItems.size(); ++i) {
-            if (i + Ahead < FItems.size()) {
-                const tChannelSnapshot* next = FItems[i + Ahead].get();
-                __builtin_prefetch(&next->ChannelID);
-                __builtin_prefetch(next);
-            }
+            if (i + Ahead < FItems.size()) __builtin_prefetch(&FItems[i + Ahead]->ChannelID);
             const uint16_t n = FItems[i]->ChannelID;
             const bool repeated = seen->test(n);
             if ((repeated || !exists.test(n)) && !InChannelTypes(Excluded, ChannelTypeOf(n))) {
@@ -335,9 +328,7 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
                 }
             }
             const auto isGone = [&](uint16_t Channel) { return gone->test(Channel); };
-            constexpr size_t ListsAhead = 4;
             for (size_t i = 0; i < FItems.size(); ++i) {
-                if (i + ListsAhead < FItems.size()) FItems[i + ListsAhead]->PrefetchModuleSnapshots();
                 if (drop[i] != Kept) continue;
                 ClearRoutesTo(*FItems[i], isGone, skip, wholly);
             }
