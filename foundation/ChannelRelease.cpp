@@ -23,12 +23,6 @@ namespace zx {
 
 namespace {
 
-// Modules marked until their destructor runs; empty outside a release.
-tModuleSet& Released() {
-    static tModuleSet set;
-    return set;
-}
-
 // The gang tables that hold the channel's modules; those of the session when none is ganged.
 tModuleGangs& GangsOfChannel(const tChannel& Channel) {
     for (tModule* m : Channel)
@@ -44,8 +38,9 @@ uint64_t& GangWalks() {
 // The gang lists of the modules that go, each once, walked once each: the members that go
 // leave and the members that stay are no longer led by a controller of one that goes (a send
 // per aux on every channel of a gang made a walk per send grow with the square of the sends).
-// Going holds the modules; everything is allocated before a list changes.
-template <class Modules> void LeaveListsOf(const Modules& Going, const tModuleSet& GoingSet) {
+// Going holds the modules, Goes answers for a module whether it is one of them; everything is
+// allocated before a list changes.
+template <class Modules, class GoesPred> void LeaveListsOf(const Modules& Going, GoesPred Goes) {
     std::vector<tGangList*> lists;
     std::unordered_set<const tGangList*> listed;
     for (tModule* m : Going)
@@ -53,9 +48,9 @@ template <class Modules> void LeaveListsOf(const Modules& Going, const tModuleSe
     for (tGangList* list : lists) {
         ++GangWalks();
         for (tModule* member : *list)
-            if (!GoingSet.count(member) && member->GangController && GoingSet.count(member->GangController->Parent))
+            if (!Goes(member) && member->GangController && Goes(member->GangController->Parent))
                 member->GangController = nullptr;
-        list->RemoveIf([&](const tModule* m) { return GoingSet.count(m) != 0; });
+        list->RemoveIf([&](const tModule* m) { return Goes(m); });
     }
     for (tModule* m : Going) m->GangedModules = nullptr;
 }
@@ -65,16 +60,18 @@ template <class Modules> void LeaveTogether(const Modules& Going) noexcept {
     for (const tModule* m : Going) ganged = ganged || m->GangedModules;
     if (!ganged) return;
     try {
-        LeaveListsOf(Going, tModuleSet(Going.begin(), Going.end()));
+        const tModuleSet going(Going.begin(), Going.end());
+        LeaveListsOf(Going, [&going](const tModule* m) { return going.count(m) != 0; });
     } catch (const std::bad_alloc&) {
         // Nothing changed yet: each module leaves its own list.
         for (tModule* m : Going) LeaveGangList(*m);
     }
 }
 
-// The modules' controls leave the real-time queues, and the modules their gang lists.
-tModuleSet LeaveQueuesAndGangs(std::span<tModule* const> Modules) {
-    tModuleSet going(Modules.begin(), Modules.end());
+// The modules' controls leave the real-time queues, and the modules their gang lists. The
+// modules carry the released mark from the gang walk on: it answers whether a module goes
+// with one look at the module (a set of the modules that go cost a hash and a node for each).
+void LeaveQueuesAndGangs(std::span<tModule* const> Modules) {
     std::vector<tRTControl*> controls;
     // The real-time queues are walked once per batch, not per channel or module (a large
     // session's tally queues are long); only queued controls make a walk, and the windows get
@@ -90,13 +87,15 @@ tModuleSet LeaveQueuesAndGangs(std::span<tModule* const> Modules) {
         if (controls.size() >= ControlsPerWalk) forget();
     }
     forget();
-    LeaveListsOf(Modules, going);
-    return going;
-}
-
-void MarkReleased(const tModuleSet& Going) {
-    ModulesReleased().Announce(Going);
-    Released().insert(Going.begin(), Going.end());
+    // No pass of the windows from here until the modules are announced.
+    for (tModule* m : Modules) m->ReleasedTogether = true;
+    try {
+        LeaveListsOf(Modules, [](const tModule* m) { return m->ReleasedTogether; });
+    } catch (...) {
+        // Not let go of after all: their destructors take them out of the lists themselves.
+        for (tModule* m : Modules) m->ReleasedTogether = false;
+        throw;
+    }
 }
 
 } // namespace
@@ -110,17 +109,18 @@ void ReleaseChannelsTogether(std::span<tChannel* const> Channels) {
     std::vector<std::pair<tChannel*, tModuleGangs*>> members;
     for (tChannel* ch : Channels)
         if (ch->DataRec.GangMember != 0 && ch->OfRunningSession()) members.emplace_back(ch, &GangsOfChannel(*ch));
-    const tModuleSet going = LeaveQueuesAndGangs(modules);
+    LeaveQueuesAndGangs(modules);
     for (auto [ch, gangs] : members) {
         gangs->DeleteGang(ch->DataRec.GangMember);
         ch->DataRec.GangMember = 0;
     }
-    MarkReleased(going);
+    ModulesReleased().Announce(modules);
 }
 
 void ReleaseModulesTogether(std::span<tModule* const> Modules) {
     if (Modules.empty()) return;
-    MarkReleased(LeaveQueuesAndGangs(Modules));
+    LeaveQueuesAndGangs(Modules);
+    ModulesReleased().Announce(Modules);
 }
 
 void LeaveGangList(tModule& Module) {
@@ -164,21 +164,13 @@ void FreeChannelsStepwise(tConsole& Console) {
     freeTypes([](uint8_t) { return true; });
 }
 
-bool ModuleReleased(const tModule& Module) {
-    const tModuleSet& set = Released();
-    return !set.empty() && set.count(&Module) != 0;
-}
+bool ModuleReleased(const tModule& Module) { return Module.ReleasedTogether; }
 
-void ForgetReleasedModule(const tModule& Module) { Released().erase(&Module); }
-
-tListenerList<const tModuleSet&>& ModulesReleased() {
-    static tListenerList<const tModuleSet&> list("ModulesReleased");
+tListenerList<tReleasedModules>& ModulesReleased() {
+    static tListenerList<tReleasedModules> list("ModulesReleased");
     return list;
 }
 
-[[maybe_unused]] const bool ChannelReleaseResetRegistered = RegisterUnitReset("ChannelRelease", [] {
-    Released().clear();
-    GangWalks() = 0;
-});
+[[maybe_unused]] const bool ChannelReleaseResetRegistered = RegisterUnitReset("ChannelRelease", [] { GangWalks() = 0; });
 
 } // namespace zx

@@ -15,6 +15,8 @@ class tConsole;
 class tModule;
 
 using tModuleSet = std::unordered_set<const tModule*>;
+// Modules let go of together; each answers ModuleReleased while it lives.
+using tReleasedModules = std::span<tModule* const>;
 
 // Takes the channels out of the real-time queues, the gangs and, through ModulesReleased,
 // the lists of the higher layers (solo modules, held-back messages, timed lists). Their
@@ -44,11 +46,10 @@ uint64_t GangListWalks();
 void FreeChannelsStepwise(tConsole& Console);
 
 // Whether the module was let go of together with others (its destructor then leaves the
-// shared lists alone), and the mark dropped by the module's destructor.
+// shared lists alone); it stays so until the module is freed.
 bool ModuleReleased(const tModule& Module);
-void ForgetReleasedModule(const tModule& Module);
 
-// Announced with the modules that go, before they go.
-tListenerList<const tModuleSet&>& ModulesReleased();
+// Announced with the modules that go, before they go; each of them is ModuleReleased already.
+tListenerList<tReleasedModules>& ModulesReleased();
 
 } // namespace zx

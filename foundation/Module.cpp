@@ -162,7 +162,6 @@ tModule::~tModule() {
         FItems.pop_back();
         MarkChanged();
     }
-    if (released) ForgetReleasedModule(*this);
 }
 
 tChannel* tModule::Channel() const { return dynamic_cast<tChannel*>(Parent); }

@@ -35,6 +35,8 @@ public:
     tController* GangController = nullptr;
     bool HardTouch = false;
     bool ForcePlayOnRelease = false;
+    // Let go of together with other modules (ChannelRelease): the shared lists hold it no more.
+    bool ReleasedTogether = false;
     int32_t nSignals = 1;
 
     // The owning channel (null for a module without channel).

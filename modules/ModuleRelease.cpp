@@ -15,8 +15,10 @@ tSubscription& Listening() {
     return s;
 }
 
-void ForgetModules(const tModuleSet& Going) {
-    auto goes = [&Going](const tModule* m) { return Going.count(m) != 0; };
+// Every module that goes carries the released mark: one look at a listed module answers.
+void ForgetModules(tReleasedModules Going) {
+    if (Going.empty()) return;
+    auto goes = [](const tModule* m) { return m && ModuleReleased(*m); };
     tModuleMachinery& M = ModuleMachinery();
     M.TimedBackStopFaders.RemoveIf(goes);
     M.GateModesChanged.RemoveIf(goes);

@@ -410,6 +410,12 @@ public:
     uint8_t StereoMode = 1;
     const bool OwnModuleSnapshots;
 
+    // Asks the memory ahead for the list of its module snapshots (a walk over many channel
+    // snapshots waits on each one's list otherwise).
+    void PrefetchModuleSnapshots() const {
+        if (!FItems.empty()) __builtin_prefetch(FItems.data());
+    }
+
     // A handle on a new module snapshot: held by an own channel snapshot alone, else put
     // into the pool.
     tModuleSnapshotRef Adopt(std::unique_ptr<tModuleSnapshot> M) const;

@@ -39,8 +39,10 @@ bool MarkedForDeletion(uint16_t aChannelID) {
 
 namespace {
 
-bool Marked(uint8_t acType, uint8_t aNumber) {
-    return acType >= 1 && acType <= GridChannelTypes && ChannelGridMarks().DeletionSets[size_t(acType - 1)].test(aNumber);
+// The marks are a part of the session state, found by a search: a walk over every send asks
+// the marks it took once.
+bool Marked(const tChannelGridMarks& Marks, uint8_t acType, uint8_t aNumber) {
+    return acType >= 1 && acType <= GridChannelTypes && Marks.DeletionSets[size_t(acType - 1)].test(aNumber);
 }
 
 // A count of the console record lowered, never below 0 (a record that counts fewer
@@ -60,16 +62,17 @@ void FreeSendModules(uint8_t acType, uint8_t ModuleType, uint8_t SetType) {
     if (!group) return;
     // The sends of the whole kind leave the lists they share (their gangs above all: a gang
     // holds a send per bus of each of its channels) together, then go.
+    const tChannelGridMarks& marks = ChannelGridMarks();
     std::vector<tModule*> going;
     for (tChannel* ch : *group)
         for (tModule* m : *ch)
-            if (m->ID.Module == ModuleType && Marked(SetType, m->ID.Band)) going.push_back(m);
+            if (m->ID.Module == ModuleType && Marked(marks, SetType, m->ID.Band)) going.push_back(m);
     if (going.empty()) return;
     ReleaseModulesTogether(going);
     for (tChannel* ch : *group) {
         for (int32_t i = ch->Count() - 1; i >= 0; --i) {
             const tModule* m = ch->Items(i);
-            if (m->ID.Module == ModuleType && Marked(SetType, m->ID.Band)) ch->Delete(i);
+            if (m->ID.Module == ModuleType && Marked(marks, SetType, m->ID.Band)) ch->Delete(i);
         }
         KeepWindowsAlive();
     }
@@ -94,13 +97,14 @@ void TMainForm::DeleteGroupSendControllers(uint8_t acType) {
     tConsole* console = Console();
     tGroup* group = console ? console->FindGroup(acType) : nullptr;
     if (!group) return;
+    const tChannelGridMarks& marks = ChannelGridMarks();
     for (tChannel* ch : *group) {
         tModule* sends = ch->FindFirstModule(mtGroupSend);
         if (!sends) continue;
         for (int32_t i = sends->Count() - 1; i >= 0; --i) {
             const tController* c = sends->Items(i);
             if (c->ID.Parameter == GroupSendReadoutParameter || c->ID.Parameter == GroupSendJoinLeaveParameter) continue;
-            if (Marked(ctGroupOutputs, c->ID.Band)) sends->Delete(i);
+            if (Marked(marks, ctGroupOutputs, c->ID.Band)) sends->Delete(i);
         }
     }
 }

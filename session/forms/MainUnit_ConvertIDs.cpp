@@ -348,7 +348,15 @@ void tIDConversion::RemapChannelSnapshots() const {
     for (int32_t s = 0; s < list.Count(); ++s) {
         tConsoleSnapshot& snapshot = *list.Items(s);
         bool moved = false;
+        // Each channel snapshot lies elsewhere on the heap, its ID and title in two lines of
+        // it: asked for ahead, they are there when the walk comes to them.
+        constexpr int32_t Ahead = 16;
         for (int32_t c = 0; c < snapshot.Count(); ++c) {
+            if (c + Ahead < snapshot.Count()) {
+                const tChannelSnapshot* next = snapshot.Items(c + Ahead);
+                __builtin_prefetch(&next->ChannelID);
+                __builtin_prefetch(&next->ChannelTitle);
+            }
             tChannelSnapshot& cs = *snapshot.Items(c);
             const uint8_t type = static_cast<uint8_t>(cs.ChannelID >> 8);
             if (!T.test(type)) continue;

@@ -11,6 +11,8 @@
 #include "foundation/Gangs.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
+#include "modules/ModuleMachinery.h"
+#include "modules/ModuleRelease.h"
 #include "modules/PannerModule.h"
 #include "modules/SendModules.h"
 #include "tests/ModelSliceSupport.h"
@@ -214,6 +216,57 @@ TEST_F(SendsLeavingAGang, EveryGangStaysWholeAndEachListIsWalkedOnce) {
         }
         FreeConsole();
     }
+}
+
+// Sends of two auxes let go of together on every input: the released mark answers for exactly
+// the modules given (as a set of them would), the gang lists and the machinery's lists keep
+// exactly the others, and the freed sends leave nothing behind.
+TEST_F(SendsLeavingAGang, SendsReleasedTogetherAreMarkedAndOnlyTheOthersStayListed) {
+    BuildModelConsole(14, false, [](tConsoleRec& r) {
+        r.nInputs[0] = kInputs;
+        r.nInputs[1] = 0;
+        r.nAuxes[0] = 12;
+    });
+    RegisterModuleRelease();
+    tGroup& inputs = *Session().Console->FindGroup(ctInputs);
+    for (tChannel* ch : inputs) SetGangMember(*ch, 1);
+    std::vector<tModule*> going;
+    for (tChannel* ch : inputs)
+        for (int band : {2, 5}) going.push_back(SendOf(*ch, band));
+    ASSERT_EQ(going.size(), size_t(2 * kInputs));
+    for (const tModule* m : going) ASSERT_NE(m, nullptr);
+    const std::set<const tModule*> goingSet(going.begin(), going.end());
+    tModule* keptSend = SendOf(*inputs.Items(0), 3);
+    keptSend->GangController = SendOf(*inputs.Items(4), 5)->Items(0);
+    // The machinery lists a released send and a kept one.
+    tModuleMachinery& M = ModuleMachinery();
+    M.TimedBackStopFaders.Add(going[3]);
+    M.TimedBackStopFaders.Add(keptSend);
+    M.GateModesChanged.Add(keptSend);
+    M.GateModesChanged.Add(going[7]);
+    const tGangList* sendList = keptSend->GangedModules;
+    ASSERT_NE(sendList, nullptr);
+    const int listed = sendList->Count();
+
+    ReleaseModulesTogether(going);
+    for (const tModule* m : ConsoleModules()) EXPECT_EQ(ModuleReleased(*m), goingSet.count(m) != 0);
+    for (const tModule* m : going) EXPECT_EQ(m->GangedModules, nullptr);
+    EXPECT_EQ(sendList->Count(), listed - int(going.size()));
+    for (const tModule* m : *sendList) EXPECT_FALSE(goingSet.count(m));
+    EXPECT_EQ(keptSend->GangController, nullptr);
+    ASSERT_EQ(M.TimedBackStopFaders.Count(), 1);
+    EXPECT_EQ(M.TimedBackStopFaders.Items(0), keptSend);
+    ASSERT_EQ(M.GateModesChanged.Count(), 1);
+    EXPECT_EQ(M.GateModesChanged.Items(0), keptSend);
+
+    for (tChannel* ch : inputs)
+        for (int i = ch->Count() - 1; i >= 0; --i)
+            if (goingSet.count(ch->Items(i))) ch->Delete(i);
+    CheckGangs();
+    for (const tModule* m : ConsoleModules()) EXPECT_FALSE(ModuleReleased(*m));
+    M.TimedBackStopFaders.Clear();
+    M.GateModesChanged.Clear();
+    FreeConsole();
 }
 
 }  // namespace zx::test_SendModulesConsoleTest

@@ -266,7 +266,7 @@ TEST_F(ConvertDelete, ManyDeletedChannelsLeaveEverySharedListInOnePass) {
     tModule* const solo = std::exchange(ModuleRefs().SoloModules[0], &counting);
     int passes = 0;
     size_t handed = 0;
-    const tSubscription listening = ModulesReleased().Subscribe([&](const tModuleSet& Going) {
+    const tSubscription listening = ModulesReleased().Subscribe([&](tReleasedModules Going) {
         ++passes;
         handed += Going.size();
     });
