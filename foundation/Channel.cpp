@@ -521,6 +521,63 @@ bool tChannel::FileSocketGroup() {
 
 // ---- Modules
 
+namespace {
+
+thread_local const tAuxOutputsBeingSent* tlAuxOutputsBeingSent = nullptr;
+
+// The aux outputs of a console as a channel's sends look them up, found in one walk of the aux
+// group: by logical number (FindChannel) and by channel ID (FindChannelID), the first of each
+// in list order as those searches find them.
+class tAuxOutputTable {
+public:
+    // Good while the console and its aux group's list are the ones it was made from.
+    const tAuxOutputsBeingSent& For(const tConsole* C, int32_t Auxes) {
+        const tGroup* g = C ? C->FindGroup(ctAuxOutputs) : nullptr;
+        if (FMade && C == FTable.Console && g == FGroup && (!g || g->ChangeStamp() == FStamp)) return FTable;
+        FMade = true;
+        FTable.Console = C;
+        FTable.ByID.fill(nullptr);
+        FGroup = g;
+        FStamp = g ? g->ChangeStamp() : 0;
+        FByNumber.assign(static_cast<size_t>(std::max(Auxes, 0)) + 1, nullptr);
+        if (g)
+            for (tChannel* ch : *g) {
+                const uint16_t id = ch->DataRec.ID;
+                if (TypeOf(id) == ctAuxOutputs && !FTable.ByID[id & 0xFF]) FTable.ByID[id & 0xFF] = ch;
+                const uint16_t n = ch->DataRec.nLogicalChannel;
+                if (n < FByNumber.size() && !FByNumber[n]) FByNumber[n] = ch;
+            }
+        return FTable;
+    }
+    // Number 1..Auxes as For was last asked.
+    const tChannel* ByNumber(int32_t Number) const { return FByNumber[static_cast<size_t>(Number)]; }
+
+private:
+    bool FMade = false;
+    tAuxOutputsBeingSent FTable;
+    const tGroup* FGroup = nullptr;
+    uint64_t FStamp = 0;
+    std::vector<const tChannel*> FByNumber;
+};
+
+// The table a send being made reads, for the time of one module's making.
+class tAuxOutputsScope {
+public:
+    explicit tAuxOutputsScope(const tAuxOutputsBeingSent* Table) : FWas(tlAuxOutputsBeingSent) {
+        tlAuxOutputsBeingSent = Table;
+    }
+    ~tAuxOutputsScope() { tlAuxOutputsBeingSent = FWas; }
+    tAuxOutputsScope(const tAuxOutputsScope&) = delete;
+    tAuxOutputsScope& operator=(const tAuxOutputsScope&) = delete;
+
+private:
+    const tAuxOutputsBeingSent* FWas;
+};
+
+} // namespace
+
+const tAuxOutputsBeingSent* AuxOutputsBeingSent() { return tlAuxOutputsBeingSent; }
+
 void tChannel::CreateModules() {
     const uint8_t t = TypeOf(DataRec.ID);
     const std::string types = ModuleTypesOf(DataRec.ID, DataRec.BussID);
@@ -530,9 +587,13 @@ void tChannel::CreateModules() {
 
     const auto& G = ConsoleMapGlobals();
     std::array<uint8_t, 256> bands{};
-    auto append = [&](uint8_t m, uint8_t band) {
+    auto append = [&](uint8_t m, uint8_t band, const tAuxOutputsBeingSent* auxOutputs = nullptr) {
         tControlID id = MakeControlID(t, static_cast<uint8_t>(DataRec.ID & 0xFF), band, m, 0);
-        std::unique_ptr<tModule> module = zx::CreateModule(*this, id);
+        std::unique_ptr<tModule> module;
+        {
+            const tAuxOutputsScope scope(auxOutputs);
+            module = zx::CreateModule(*this, id);
+        }
         ++bands[m];
         if (!module) return;
         tModule* p = module.get();
@@ -544,15 +605,16 @@ void tChannel::CreateModules() {
         // The automation module (10) is taken only on a console that is on line; this
         // program never is.
     };
+    tAuxOutputTable auxTable;
     for (char c : types) {
         const uint8_t m = static_cast<uint8_t>(c);
         if (m == 2) {
             if (t == ctAuxOutputs) continue;
             const int32_t auxes = ConsoleRecCount(G.ConsoleRec, ctAuxOutputs);
             for (int32_t k = 0; k < auxes; ++k) {
-                const tConsole* C = Console();
-                const tChannel* aux = C ? C->FindChannel(ctAuxOutputs, static_cast<uint16_t>(k + 1)) : nullptr;
-                append(m, static_cast<uint8_t>(aux ? aux->ChannelNumber() : k));
+                const tAuxOutputsBeingSent& outputs = auxTable.For(Console(), auxes);
+                const tChannel* aux = auxTable.ByNumber(k + 1);
+                append(m, static_cast<uint8_t>(aux ? aux->ChannelNumber() : k), &outputs);
             }
         } else if (m == 6) {
             for (int32_t k = 0; k < G.ConsoleRec.nMatrixOutputs; ++k) append(m, bands[m]);

@@ -16,6 +16,7 @@
 
 namespace zx {
 
+class tConsole;
 class tGroup;
 class tController;
 struct tSessionState;
@@ -246,6 +247,16 @@ private:
     mutable uint64_t FModuleIndexStamp = 0;
     mutable uint64_t FModuleWalkStamp = 0;
 };
+
+// While a channel makes its aux sends (tChannel::CreateModules): the aux outputs of the console
+// it looks them up in, by the low byte of their channel ID, each the one that console's
+// FindChannelID finds. A send finds its aux here instead of walking the aux group. Null at any
+// other time.
+struct tAuxOutputsBeingSent {
+    const tConsole* Console = nullptr;
+    std::array<tChannel*, 256> ByID{};
+};
+const tAuxOutputsBeingSent* AuxOutputsBeingSent();
 
 // The engine's buss (output) count of a console type and bus mode.
 int32_t BusModeBussCount(uint8_t ConsoleType, uint8_t BusMode);
