@@ -738,9 +738,11 @@ tModule* tChannel::FindFirstModule(uint8_t ModuleType) const {
 }
 
 tController* tControllerSearch::In(const tModule& Module, uint8_t Band, uint8_t Parameter) {
-    // Below that many controllers, or searches of one module, the walk costs less than the index.
-    constexpr int Searches = 8;
-    constexpr int Controllers = 16;
+    // A module asked once is walked. From the second question on its keys are gathered in list
+    // order, where a scan finds the first of equal keys as the walk does without reading the
+    // controllers again; from this many controllers on they are sorted instead (stably, so the
+    // first of equal keys still comes first).
+    constexpr int Sorted = 32;
     const uint64_t stamp = Module.ChangeStamp();
     if (&Module != FModule || stamp != FStamp) {
         FModule = &Module;
@@ -750,13 +752,19 @@ tController* tControllerSearch::In(const tModule& Module, uint8_t Band, uint8_t 
     }
     const uint16_t key = static_cast<uint16_t>(Band << 8 | Parameter);
     if (!FIndexed) {
-        if (++FSearches < Searches || Module.Count() < Controllers) return Module.FindController(Band, Parameter);
+        if (++FSearches < 2) return Module.FindController(Band, Parameter);
         FIndex.clear();
         FIndex.reserve(static_cast<size_t>(Module.Count()));
         for (tController* c : Module) FIndex.push_back({static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter), c});
-        // The first of equal keys in list order is the one the module's own search finds.
-        std::stable_sort(FIndex.begin(), FIndex.end(), [](const tKey& a, const tKey& b) { return a.Key < b.Key; });
+        FSorted = Module.Count() >= Sorted;
+        if (FSorted)
+            std::stable_sort(FIndex.begin(), FIndex.end(), [](const tKey& a, const tKey& b) { return a.Key < b.Key; });
         FIndexed = true;
+    }
+    if (!FSorted) {
+        for (const tKey& k : FIndex)
+            if (k.Key == key) return k.Controller;
+        return nullptr;
     }
     auto it = std::lower_bound(FIndex.begin(), FIndex.end(), key, [](const tKey& a, uint16_t k) { return a.Key < k; });
     return it != FIndex.end() && it->Key == key ? it->Controller : nullptr;
@@ -768,8 +776,21 @@ tController* tChannel::FindControllerVia(const tControlID& ID, tControllerSearch
     auto in = [&](const tModule& m) {
         return Search ? Search->In(m, ID.Band, ID.Parameter) : m.FindController(ID.Band, ID.Parameter);
     };
-    if (tModule* m = FindModule(ID.Module, ID.Band))
-        if (tController* c = in(*m)) return c;
+    tModule* first = nullptr;
+    const uint16_t key = static_cast<uint16_t>(ID.Module << 8 | ID.Band);
+    if (Search && Search->FChannel == this && Search->FChannelStamp == ChangeStamp() && Search->FModuleKey == key) {
+        first = Search->FFoundModule;
+    } else {
+        first = FindModule(ID.Module, ID.Band);
+        if (Search) {
+            Search->FChannel = this;
+            Search->FChannelStamp = ChangeStamp();
+            Search->FModuleKey = key;
+            Search->FFoundModule = first;
+        }
+    }
+    if (first)
+        if (tController* c = in(*first)) return c;
     // A controller whose band differs from its module's: search the modules of the type by
     // band from 0 up to the first missing band. One pass finds each band's first module, so a
     // channel with many modules is not walked once per band.

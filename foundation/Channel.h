@@ -131,13 +131,21 @@ using tChannelFormList = tPXList<tChannelView, tChannelView*>;
 
 // Many controller look-ups in a row that go to the same module (a snapshot's values recalled
 // into a channel): the module searched most recently gets an index of its controllers once it
-// is asked often, and answers as its own search does (the first controller of a band and
+// is asked again, and answers as its own search does (the first controller of a band and
 // parameter in list order).
 class tControllerSearch {
 public:
     tController* In(const tModule& Module, uint8_t Band, uint8_t Parameter);
 
 private:
+    friend class tChannel;
+    // The module the channel's FindModule gave for a type and band (Key), at one stamp of the
+    // channel's module list: most values in a row go to the same module.
+    const tChannel* FChannel = nullptr;
+    uint64_t FChannelStamp = 0;
+    uint16_t FModuleKey = 0;
+    tModule* FFoundModule = nullptr;
+
     struct tKey {
         uint16_t Key;
         tController* Controller;
@@ -146,6 +154,7 @@ private:
     uint64_t FStamp = 0;
     int FSearches = 0;
     bool FIndexed = false;
+    bool FSorted = false;   // FIndex by key, else in list order
     std::vector<tKey> FIndex;
 };
 
