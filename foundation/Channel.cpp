@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "foundation/ChannelRelease.h"
 #include "foundation/ConsoleMap.h"
@@ -531,7 +532,7 @@ thread_local const tAuxOutputsBeingSent* tlAuxOutputsBeingSent = nullptr;
 class tAuxOutputTable {
 public:
     // Good while the console and its aux group's list are the ones it was made from.
-    const tAuxOutputsBeingSent& For(const tConsole* C, int32_t Auxes) {
+    const tAuxOutputsBeingSent& For(const tConsole* C) {
         const tGroup* g = C ? C->FindGroup(ctAuxOutputs) : nullptr;
         if (FMade && C == FTable.Console && g == FGroup && (!g || g->ChangeStamp() == FStamp)) return FTable;
         FMade = true;
@@ -539,7 +540,7 @@ public:
         FTable.ByID.fill(nullptr);
         FGroup = g;
         FStamp = g ? g->ChangeStamp() : 0;
-        FByNumber.assign(static_cast<size_t>(std::max(Auxes, 0)) + 1, nullptr);
+        FByNumber.fill(nullptr);
         if (g)
             for (tChannel* ch : *g) {
                 const uint16_t id = ch->DataRec.ID;
@@ -549,15 +550,18 @@ public:
             }
         return FTable;
     }
-    // Number 1..Auxes as For was last asked.
-    const tChannel* ByNumber(int32_t Number) const { return FByNumber[static_cast<size_t>(Number)]; }
+    // Number from 1, as For was last asked; a number past the table as the console's search.
+    const tChannel* ByNumber(int32_t Number) const {
+        if (Number >= 0 && static_cast<size_t>(Number) < FByNumber.size()) return FByNumber[static_cast<size_t>(Number)];
+        return FTable.Console ? FTable.Console->FindChannel(ctAuxOutputs, static_cast<uint16_t>(Number)) : nullptr;
+    }
 
 private:
     bool FMade = false;
     tAuxOutputsBeingSent FTable;
     const tGroup* FGroup = nullptr;
     uint64_t FStamp = 0;
-    std::vector<const tChannel*> FByNumber;
+    std::array<const tChannel*, 257> FByNumber{};
 };
 
 // The table a send being made reads, for the time of one module's making.
@@ -605,15 +609,17 @@ void tChannel::CreateModules() {
         // The automation module (10) is taken only on a console that is on line; this
         // program never is.
     };
-    tAuxOutputTable auxTable;
+    // Made for a channel with sends only.
+    std::optional<tAuxOutputTable> auxTable;
     for (char c : types) {
         const uint8_t m = static_cast<uint8_t>(c);
         if (m == 2) {
             if (t == ctAuxOutputs) continue;
             const int32_t auxes = ConsoleRecCount(G.ConsoleRec, ctAuxOutputs);
+            if (auxes > 0 && !auxTable) auxTable.emplace();
             for (int32_t k = 0; k < auxes; ++k) {
-                const tAuxOutputsBeingSent& outputs = auxTable.For(Console(), auxes);
-                const tChannel* aux = auxTable.ByNumber(k + 1);
+                const tAuxOutputsBeingSent& outputs = auxTable->For(Console());
+                const tChannel* aux = auxTable->ByNumber(k + 1);
                 append(m, static_cast<uint8_t>(aux ? aux->ChannelNumber() : k), &outputs);
             }
         } else if (m == 6) {
