@@ -746,9 +746,9 @@ tModule* tChannel::FindFirstModule(uint8_t ModuleType) const {
 tController* tControllerSearch::In(const tModule& Module, uint8_t Band, uint8_t Parameter) {
     // A module asked once is walked. From the second question on its keys are gathered in list
     // order, where a scan finds the first of equal keys as the walk does without reading the
-    // controllers again; from this many controllers on they are sorted instead (stably, so the
-    // first of equal keys still comes first).
-    constexpr int Sorted = 32;
+    // controllers again (in room of the search's own: nothing is allocated for it); a module of
+    // more controllers than that room holds has them sorted instead (stably, so the first of
+    // equal keys still comes first).
     const uint64_t stamp = Module.ChangeStamp();
     if (&Module != FModule || stamp != FStamp) {
         FModule = &Module;
@@ -759,17 +759,21 @@ tController* tControllerSearch::In(const tModule& Module, uint8_t Band, uint8_t 
     const uint16_t key = static_cast<uint16_t>(Band << 8 | Parameter);
     if (!FIndexed) {
         if (++FSearches < 2) return Module.FindController(Band, Parameter);
-        FIndex.clear();
-        FIndex.reserve(static_cast<size_t>(Module.Count()));
-        for (tController* c : Module) FIndex.push_back({static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter), c});
-        FSorted = Module.Count() >= Sorted;
-        if (FSorted)
+        FSorted = static_cast<size_t>(Module.Count()) > FFew.size();
+        if (FSorted) {
+            FIndex.clear();
+            FIndex.reserve(static_cast<size_t>(Module.Count()));
+            for (tController* c : Module) FIndex.push_back({static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter), c});
             std::stable_sort(FIndex.begin(), FIndex.end(), [](const tKey& a, const tKey& b) { return a.Key < b.Key; });
+        } else {
+            FFewCount = 0;
+            for (tController* c : Module) FFew[FFewCount++] = {static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter), c};
+        }
         FIndexed = true;
     }
     if (!FSorted) {
-        for (const tKey& k : FIndex)
-            if (k.Key == key) return k.Controller;
+        for (size_t i = 0; i < FFewCount; ++i)
+            if (FFew[i].Key == key) return FFew[i].Controller;
         return nullptr;
     }
     auto it = std::lower_bound(FIndex.begin(), FIndex.end(), key, [](const tKey& a, uint16_t k) { return a.Key < k; });

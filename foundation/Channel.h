@@ -154,8 +154,10 @@ private:
     uint64_t FStamp = 0;
     int FSearches = 0;
     bool FIndexed = false;
-    bool FSorted = false;   // FIndex by key, else in list order
+    bool FSorted = false;   // the keys in FIndex by key, else in FFew in list order
     std::vector<tKey> FIndex;
+    std::array<tKey, 32> FFew;
+    size_t FFewCount = 0;
 };
 
 class tChannel : public tConsoleListOf<tModule> {
