@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "foundation/ChannelRelease.h"
 #include "foundation/ConsoleMap.h"
@@ -521,6 +522,66 @@ bool tChannel::FileSocketGroup() {
 
 // ---- Modules
 
+namespace {
+
+thread_local const tAuxOutputsBeingSent* tlAuxOutputsBeingSent = nullptr;
+
+// The aux outputs of a console as a channel's sends look them up, found in one walk of the aux
+// group: by logical number (FindChannel) and by channel ID (FindChannelID), the first of each
+// in list order as those searches find them.
+class tAuxOutputTable {
+public:
+    // Good while the console and its aux group's list are the ones it was made from.
+    const tAuxOutputsBeingSent& For(const tConsole* C) {
+        const tGroup* g = C ? C->FindGroup(ctAuxOutputs) : nullptr;
+        if (FMade && C == FTable.Console && g == FGroup && (!g || g->ChangeStamp() == FStamp)) return FTable;
+        FMade = true;
+        FTable.Console = C;
+        FTable.ByID.fill(nullptr);
+        FGroup = g;
+        FStamp = g ? g->ChangeStamp() : 0;
+        FByNumber.fill(nullptr);
+        if (g)
+            for (tChannel* ch : *g) {
+                const uint16_t id = ch->DataRec.ID;
+                if (TypeOf(id) == ctAuxOutputs && !FTable.ByID[id & 0xFF]) FTable.ByID[id & 0xFF] = ch;
+                const uint16_t n = ch->DataRec.nLogicalChannel;
+                if (n < FByNumber.size() && !FByNumber[n]) FByNumber[n] = ch;
+            }
+        return FTable;
+    }
+    // Number from 1, as For was last asked; a number past the table as the console's search.
+    const tChannel* ByNumber(int32_t Number) const {
+        if (Number >= 0 && static_cast<size_t>(Number) < FByNumber.size()) return FByNumber[static_cast<size_t>(Number)];
+        return FTable.Console ? FTable.Console->FindChannel(ctAuxOutputs, static_cast<uint16_t>(Number)) : nullptr;
+    }
+
+private:
+    bool FMade = false;
+    tAuxOutputsBeingSent FTable;
+    const tGroup* FGroup = nullptr;
+    uint64_t FStamp = 0;
+    std::array<const tChannel*, 257> FByNumber{};
+};
+
+// The table a send being made reads, for the time of one module's making.
+class tAuxOutputsScope {
+public:
+    explicit tAuxOutputsScope(const tAuxOutputsBeingSent* Table) : FWas(tlAuxOutputsBeingSent) {
+        tlAuxOutputsBeingSent = Table;
+    }
+    ~tAuxOutputsScope() { tlAuxOutputsBeingSent = FWas; }
+    tAuxOutputsScope(const tAuxOutputsScope&) = delete;
+    tAuxOutputsScope& operator=(const tAuxOutputsScope&) = delete;
+
+private:
+    const tAuxOutputsBeingSent* FWas;
+};
+
+} // namespace
+
+const tAuxOutputsBeingSent* AuxOutputsBeingSent() { return tlAuxOutputsBeingSent; }
+
 void tChannel::CreateModules() {
     const uint8_t t = TypeOf(DataRec.ID);
     const std::string types = ModuleTypesOf(DataRec.ID, DataRec.BussID);
@@ -530,9 +591,13 @@ void tChannel::CreateModules() {
 
     const auto& G = ConsoleMapGlobals();
     std::array<uint8_t, 256> bands{};
-    auto append = [&](uint8_t m, uint8_t band) {
+    auto append = [&](uint8_t m, uint8_t band, const tAuxOutputsBeingSent* auxOutputs = nullptr) {
         tControlID id = MakeControlID(t, static_cast<uint8_t>(DataRec.ID & 0xFF), band, m, 0);
-        std::unique_ptr<tModule> module = zx::CreateModule(*this, id);
+        std::unique_ptr<tModule> module;
+        {
+            const tAuxOutputsScope scope(auxOutputs);
+            module = zx::CreateModule(*this, id);
+        }
         ++bands[m];
         if (!module) return;
         tModule* p = module.get();
@@ -544,15 +609,18 @@ void tChannel::CreateModules() {
         // The automation module (10) is taken only on a console that is on line; this
         // program never is.
     };
+    // Made for a channel with sends only.
+    std::optional<tAuxOutputTable> auxTable;
     for (char c : types) {
         const uint8_t m = static_cast<uint8_t>(c);
         if (m == 2) {
             if (t == ctAuxOutputs) continue;
             const int32_t auxes = ConsoleRecCount(G.ConsoleRec, ctAuxOutputs);
+            if (auxes > 0 && !auxTable) auxTable.emplace();
             for (int32_t k = 0; k < auxes; ++k) {
-                const tConsole* C = Console();
-                const tChannel* aux = C ? C->FindChannel(ctAuxOutputs, static_cast<uint16_t>(k + 1)) : nullptr;
-                append(m, static_cast<uint8_t>(aux ? aux->ChannelNumber() : k));
+                const tAuxOutputsBeingSent& outputs = auxTable->For(Console());
+                const tChannel* aux = auxTable->ByNumber(k + 1);
+                append(m, static_cast<uint8_t>(aux ? aux->ChannelNumber() : k), &outputs);
             }
         } else if (m == 6) {
             for (int32_t k = 0; k < G.ConsoleRec.nMatrixOutputs; ++k) append(m, bands[m]);
@@ -676,9 +744,11 @@ tModule* tChannel::FindFirstModule(uint8_t ModuleType) const {
 }
 
 tController* tControllerSearch::In(const tModule& Module, uint8_t Band, uint8_t Parameter) {
-    // Below that many controllers, or searches of one module, the walk costs less than the index.
-    constexpr int Searches = 8;
-    constexpr int Controllers = 16;
+    // A module asked once is walked. From the second question on its keys are gathered in list
+    // order, where a scan finds the first of equal keys as the walk does without reading the
+    // controllers again (in room of the search's own: nothing is allocated for it); a module of
+    // more controllers than that room holds has them sorted instead (stably, so the first of
+    // equal keys still comes first).
     const uint64_t stamp = Module.ChangeStamp();
     if (&Module != FModule || stamp != FStamp) {
         FModule = &Module;
@@ -688,13 +758,23 @@ tController* tControllerSearch::In(const tModule& Module, uint8_t Band, uint8_t 
     }
     const uint16_t key = static_cast<uint16_t>(Band << 8 | Parameter);
     if (!FIndexed) {
-        if (++FSearches < Searches || Module.Count() < Controllers) return Module.FindController(Band, Parameter);
-        FIndex.clear();
-        FIndex.reserve(static_cast<size_t>(Module.Count()));
-        for (tController* c : Module) FIndex.push_back({static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter), c});
-        // The first of equal keys in list order is the one the module's own search finds.
-        std::stable_sort(FIndex.begin(), FIndex.end(), [](const tKey& a, const tKey& b) { return a.Key < b.Key; });
+        if (++FSearches < 2) return Module.FindController(Band, Parameter);
+        FSorted = static_cast<size_t>(Module.Count()) > FFew.size();
+        if (FSorted) {
+            FIndex.clear();
+            FIndex.reserve(static_cast<size_t>(Module.Count()));
+            for (tController* c : Module) FIndex.push_back({static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter), c});
+            std::stable_sort(FIndex.begin(), FIndex.end(), [](const tKey& a, const tKey& b) { return a.Key < b.Key; });
+        } else {
+            FFewCount = 0;
+            for (tController* c : Module) FFew[FFewCount++] = {static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter), c};
+        }
         FIndexed = true;
+    }
+    if (!FSorted) {
+        for (size_t i = 0; i < FFewCount; ++i)
+            if (FFew[i].Key == key) return FFew[i].Controller;
+        return nullptr;
     }
     auto it = std::lower_bound(FIndex.begin(), FIndex.end(), key, [](const tKey& a, uint16_t k) { return a.Key < k; });
     return it != FIndex.end() && it->Key == key ? it->Controller : nullptr;
@@ -706,8 +786,21 @@ tController* tChannel::FindControllerVia(const tControlID& ID, tControllerSearch
     auto in = [&](const tModule& m) {
         return Search ? Search->In(m, ID.Band, ID.Parameter) : m.FindController(ID.Band, ID.Parameter);
     };
-    if (tModule* m = FindModule(ID.Module, ID.Band))
-        if (tController* c = in(*m)) return c;
+    tModule* first = nullptr;
+    const uint16_t key = static_cast<uint16_t>(ID.Module << 8 | ID.Band);
+    if (Search && Search->FChannel == this && Search->FChannelStamp == ChangeStamp() && Search->FModuleKey == key) {
+        first = Search->FFoundModule;
+    } else {
+        first = FindModule(ID.Module, ID.Band);
+        if (Search) {
+            Search->FChannel = this;
+            Search->FChannelStamp = ChangeStamp();
+            Search->FModuleKey = key;
+            Search->FFoundModule = first;
+        }
+    }
+    if (first)
+        if (tController* c = in(*first)) return c;
     // A controller whose band differs from its module's: search the modules of the type by
     // band from 0 up to the first missing band. One pass finds each band's first module, so a
     // channel with many modules is not walked once per band.

@@ -16,6 +16,7 @@
 
 namespace zx {
 
+class tConsole;
 class tGroup;
 class tController;
 struct tSessionState;
@@ -130,13 +131,21 @@ using tChannelFormList = tPXList<tChannelView, tChannelView*>;
 
 // Many controller look-ups in a row that go to the same module (a snapshot's values recalled
 // into a channel): the module searched most recently gets an index of its controllers once it
-// is asked often, and answers as its own search does (the first controller of a band and
+// is asked again, and answers as its own search does (the first controller of a band and
 // parameter in list order).
 class tControllerSearch {
 public:
     tController* In(const tModule& Module, uint8_t Band, uint8_t Parameter);
 
 private:
+    friend class tChannel;
+    // The module the channel's FindModule gave for a type and band (Key), at one stamp of the
+    // channel's module list: most values in a row go to the same module.
+    const tChannel* FChannel = nullptr;
+    uint64_t FChannelStamp = 0;
+    uint16_t FModuleKey = 0;
+    tModule* FFoundModule = nullptr;
+
     struct tKey {
         uint16_t Key;
         tController* Controller;
@@ -145,7 +154,10 @@ private:
     uint64_t FStamp = 0;
     int FSearches = 0;
     bool FIndexed = false;
+    bool FSorted = false;   // the keys in FIndex by key, else in FFew in list order
     std::vector<tKey> FIndex;
+    std::array<tKey, 32> FFew;
+    size_t FFewCount = 0;
 };
 
 class tChannel : public tConsoleListOf<tModule> {
@@ -246,6 +258,16 @@ private:
     mutable uint64_t FModuleIndexStamp = 0;
     mutable uint64_t FModuleWalkStamp = 0;
 };
+
+// While a channel makes its aux sends (tChannel::CreateModules): the aux outputs of the console
+// it looks them up in, by the low byte of their channel ID, each the one that console's
+// FindChannelID finds. A send finds its aux here instead of walking the aux group. Null at any
+// other time.
+struct tAuxOutputsBeingSent {
+    const tConsole* Console = nullptr;
+    std::array<tChannel*, 256> ByID{};
+};
+const tAuxOutputsBeingSent* AuxOutputsBeingSent();
 
 // The engine's buss (output) count of a console type and bus mode.
 int32_t BusModeBussCount(uint8_t ConsoleType, uint8_t BusMode);

@@ -119,6 +119,9 @@ void SwitchDelayResponses() {
 }
 
 tController::tController(tModule* Module, tControllerLibrary* Definition)
+    : tController(Module, Definition, Module ? Module->Channel() : nullptr) {}
+
+tController::tController(tModule* Module, tControllerLibrary* Definition, tChannel* ModuleChannel)
     : tRTControl(Definition), Parent(Module) {
     if (const tResponseSeed* delay = DelaySeedFor(Module, Definition)) {
         // The controller's own seed and table; the shared definition keeps its own.
@@ -131,7 +134,7 @@ tController::tController(tModule* Module, tControllerLibrary* Definition)
         if (Lib->BandID != 0 || ID.Module == 5) ID.Band = Lib->BandID;
         ID.Parameter = Lib->ControllerID;
     }
-    if (tChannel* ch = GetChannel()) {
+    if (tChannel* ch = ModuleChannel) {
         switch (ID.Parameter) {
             case 237: ch->UndoControl = this; break;
             case 252: ch->LabelColourControl = this; break;

@@ -28,6 +28,9 @@ inline constexpr uint16_t chgNoGang = 0x8000;
 class tController : public tRTControl, public tInConsoleStore {
 public:
     tController(tModule* Module, tControllerLibrary* Definition);
+    // The same for a module whose channel the caller has found already (ModuleChannel is
+    // Module->Channel()): a module makes all its controllers with one look-up.
+    tController(tModule* Module, tControllerLibrary* Definition, tChannel* ModuleChannel);
     // A meter leaves the engine meter list first.
     ~tController() override;
 

@@ -112,10 +112,10 @@ tModuleLibrary* DefinitionFor(const tChannel* Channel, const tControlID& ID) {
 int CapacityOf(const tModuleLibrary* Lib) { return Lib ? Lib->nControllers : 8; }
 } // namespace
 
-tModule::tModule(tChannel* aChannel, const tControlID& aID)
-    : tConsoleListOf<tController>(aChannel, CapacityOf(DefinitionFor(aChannel, aID)), "Module"),
-      ID(aID),
-      Lib(DefinitionFor(aChannel, aID)) {
+tModule::tModule(tChannel* aChannel, const tControlID& aID) : tModule(aChannel, aID, DefinitionFor(aChannel, aID)) {}
+
+tModule::tModule(tChannel* aChannel, const tControlID& aID, tModuleLibrary* aLib)
+    : tConsoleListOf<tController>(aChannel, CapacityOf(aLib), "Module"), ID(aID), Lib(aLib) {
     if (aID.ChannelType == ctFX || aID.ChannelType == ctCargoRack) ID.Band = 0;
     nSignals = CountSignals();
     GangedModules = nullptr;
@@ -172,8 +172,9 @@ int32_t tModule::CountSignals() const {
     return ch->DataRec.StereoMode;
 }
 
-void tModule::CreateController(tControllerLibrary& Definition, std::optional<float> Start, bool Lasting) {
-    auto c = std::make_unique<tController>(this, &Definition);
+void tModule::CreateController(tControllerLibrary& Definition, tChannel* ModuleChannel, std::optional<float> Start,
+                               bool Lasting) {
+    auto c = std::make_unique<tController>(this, &Definition, ModuleChannel);
     if (Start) c->StartAt(*Start, Lasting);
     Add(std::move(c));
 }
@@ -192,26 +193,26 @@ void tModule::CreateControllers() {
         if (ID.Module == 3 && p == 9 && def->BandID == ConsoleMapGlobals().ConsoleRec.MasterGroupID) {
             // Input channels start routed to the master group output.
             const bool routed = ct >= 1 && ct <= 4;
-            CreateController(*def, routed ? 1.0f : 0.0f);
+            CreateController(*def, ch, routed ? 1.0f : 0.0f);
             if (routed && ch) ch->DataRec.BussRoutes.set(ConsoleMapGlobals().ConsoleRec.MasterGroupID);
             continue;
         }
         if (ID.Module == 16 && p == 22 && TheatreFlag()) {
-            CreateController(*def, 1.0f, true);
+            CreateController(*def, ch, 1.0f, true);
             continue;
         }
         if (ID.Module == 24 && p == 111 && BroadcastFlag()) {
-            CreateController(*def, BitsSingle(BroadcastHeadphoneRoute), true);
+            CreateController(*def, ch, BitsSingle(BroadcastHeadphoneRoute), true);
             continue;
         }
         if (ID.Module == 17 && p == 134) {
             float minGain = 0;
             if (SocketGainRange(ID.IDhi(), minGain)) {
-                CreateController(*def, minGain);
+                CreateController(*def, ch, minGain);
                 continue;
             }
         }
-        CreateController(*def);
+        CreateController(*def, ch);
     }
 }
 

@@ -267,10 +267,13 @@ private:
     // The module's engine signals: 1 on aux and group outputs and without channel, else
     // the channel's stereo mode.
     int32_t CountSignals() const;
+    // The definition found once for the constructor's uses.
+    tModule(tChannel* Channel, const tControlID& aID, tModuleLibrary* aLib);
+    // ModuleChannel: this module's channel (Channel()), found once for all its controllers.
     // Start: a start value other than the definition's default; Lasting: also the
     // controller's own default.
-    void CreateController(tControllerLibrary& Definition, std::optional<float> Start = std::nullopt,
-                          bool Lasting = false);
+    void CreateController(tControllerLibrary& Definition, tChannel* ModuleChannel,
+                          std::optional<float> Start = std::nullopt, bool Lasting = false);
 };
 
 // The definition variant of a module type on a channel. All variant choices are made here.

@@ -36,7 +36,13 @@ uint64_t tPXStream::Remaining() {
 void tPXStream::ReadLen(void* buf, uint16_t abufsize) {
     uint16_t L = ReadValue<uint16_t>();
     if (L < abufsize) std::memset(buf, 0, abufsize);
-    // The whole stored record must be there before anything of it is taken.
+    // The whole stored record must be there before anything of it is taken. A record that
+    // fits the buffer is read in one piece, which checks that itself (raising at the same
+    // position).
+    if (L <= abufsize) {
+        ReadBytes(buf, L);
+        return;
+    }
     if (L > Remaining()) RaiseUnexpectedEnd(static_cast<uint64_t>(Position()));
     ReadBytes(buf, std::min(L, abufsize));
     if (L > abufsize) Skip(L - abufsize);

@@ -43,6 +43,18 @@ constexpr tBinding kBindings[] = {
     {17, &tAuxSendModule::KlangSoloControl},
 };
 
+// The binding of each parameter (its position + 1; 0 for none).
+constexpr std::array<uint8_t, 256> kBindingOfParameter = [] {
+    std::array<uint8_t, 256> t{};
+    for (size_t k = 0; k < std::size(kBindings); ++k) t[kBindings[k].Parameter] = static_cast<uint8_t>(k + 1);
+    return t;
+}();
+static_assert([] {
+    for (size_t k = 0; k < std::size(kBindings); ++k)
+        if (kBindingOfParameter[kBindings[k].Parameter] != k + 1) return false;
+    return true;
+}(), "each parameter binds one field");
+
 // Source point kind and offset by the rounded pre-post value.
 struct tNodeMode {
     int32_t Kind;
@@ -68,12 +80,21 @@ int32_t SourceChannelWidth(tChannel& Channel) {
     return Channel.DataRec.StereoMode;
 }
 
+// The aux output the send feeds: from the table of the channel making its sends when there is
+// one for the send's console, else by the console's search.
+const tChannel* AuxOutputOf(const tAuxSendModule& Send) {
+    const tConsole* console = ConsoleOf(Send);
+    if (const tAuxOutputsBeingSent* outputs = AuxOutputsBeingSent(); outputs && console && outputs->Console == console)
+        return outputs->ByID[Send.ID.Band];
+    return console ? console->FindChannelID(static_cast<uint16_t>(AuxOutputIDBase + Send.ID.Band)) : nullptr;
+}
+
 } // namespace
 
 // ==== Creation ====
 
 tAuxSendModule::tAuxSendModule(tChannel* Parent, const tControlID& aID) : tModule(Parent, aID) {
-    if (const tChannel* aux = ChannelOf(*this, static_cast<uint16_t>(AuxOutputIDBase + ID.Band))) {
+    if (const tChannel* aux = AuxOutputOf(*this)) {
         AuxStereoMode = aux->DataRec.StereoMode;
         // The aux busses follow the group legs in the engine from the aux start on, where the
         // auxes' engine channels start too: the buss is the aux's first engine channel.
@@ -83,9 +104,10 @@ tAuxSendModule::tAuxSendModule(tChannel* Parent, const tControlID& aID) : tModul
 }
 
 void tAuxSendModule::BindControllers() {
+    // Each parameter has one field at most: the first controller of it is bound.
     for (tController* c : *this)
-        for (const tBinding& b : kBindings)
-            if (c->ID.Parameter == b.Parameter && !(this->*b.Field)) this->*b.Field = c;
+        if (const uint8_t k = kBindingOfParameter[c->ID.Parameter])
+            if (tController*& field = this->*kBindings[k - 1].Field; !field) field = c;
 }
 
 // ==== Engine header ====

@@ -355,7 +355,8 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Load(tPXStream& S, tSnapshot
             const int32_t members = pool ? pool->Count() : 0;
             // A position outside the pool names nothing. The members are asked for first and
             // counted after, so that their fetches from memory overlap.
-            std::array<tModuleSnapshot*, 64> batch{};
+            // Only the entries filled are read: no need to clear them for every channel snapshot.
+            std::array<tModuleSnapshot*, 64> batch;
             for (int32_t i = 0; i < n;) {
                 size_t got = 0;
                 for (; i < n && got < batch.size(); ++i)

@@ -696,6 +696,62 @@ TEST_F(ChannelTest, ASearchFindsTheControllersAWalkFinds) {
     EXPECT_EQ(ch->FindController(3, 6, 9, search), again->First());
 }
 
+// One search asked of two channels in turn, and of a channel whose modules change between
+// two questions, answers each time as the channel's own look-up does.
+TEST_F(ChannelTest, ASearchAskedOfTwoChannelsAnswersForEach) {
+    Factory.Types[ctInputs] = std::string("\x01\x0c", 2);
+    tGroup* inputs = AddGroup(ctInputs);
+    tChannel* a = AddChannel(inputs, 1, 256);
+    tChannel* b = AddChannel(inputs, 1, 257);
+    auto addModule = [](tChannel* Ch, uint8_t Type, uint8_t Band, uint8_t Parameter) {
+        Ch->Add(std::make_unique<tModule>(Ch, MakeControlID(ctInputs, 0, Band, Type, 0)));
+        tModule* m = Ch->Last();
+        auto c = std::make_unique<tController>(m, nullptr);
+        c->ID.Band = Band;
+        c->ID.Parameter = Parameter;
+        m->Add(std::move(c));
+        return m;
+    };
+    for (uint8_t band = 0; band < 4; ++band) {
+        addModule(a, 2, band, 1);
+        addModule(b, 2, band, 1);
+    }
+    tControllerSearch search;
+    auto expectOwn = [&](const char* When) {
+        for (int pass = 0; pass < 3; ++pass)
+            for (uint8_t band = 0; band < 5; ++band)
+                for (tChannel* ch : {a, b, b, a}) {
+                    EXPECT_EQ(ch->FindController(2, band, 1, search), ch->FindController(2, band, 1))
+                        << When << " " << (ch == a ? "a" : "b") << " band " << int(band);
+                    EXPECT_EQ(ch->FindController(2, band, 1, search) != nullptr, band < 4 || (ch == b && band == 4))
+                        << When;
+                }
+    };
+    addModule(b, 2, 4, 1);
+    expectOwn("made");
+    ASSERT_NE(a->FindController(2, 1, 1, search), nullptr);
+    // The module just found goes, another of its band comes in its place.
+    a->Delete(a->IndexOf(a->FindModule(2, 1)));
+    tModule* again = addModule(a, 2, 1, 1);
+    EXPECT_EQ(a->FindController(2, 1, 1, search), again->First());
+    expectOwn("replaced");
+    b->Delete(b->IndexOf(b->FindModule(2, 4)));
+    EXPECT_EQ(b->FindController(2, 4, 1, search), nullptr);
+    // A small module with a key twice: the first, however often it is asked.
+    tModule* twice = a->FindModule(2, 3);
+    for (uint8_t p : {2, 1, 1}) {
+        auto c = std::make_unique<tController>(twice, nullptr);
+        c->ID.Band = 3;
+        c->ID.Parameter = p;
+        twice->Add(std::move(c));
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(a->FindController(2, 3, 1, search), twice->First());
+        EXPECT_EQ(a->FindController(2, 3, 2, search), twice->Items(1));
+        EXPECT_EQ(a->FindController(2, 3, 7, search), nullptr);
+    }
+}
+
 // Every change of a list gives it a stamp no list had before, a new list included.
 TEST_F(ChannelTest, ListStampsChangeWithTheListAndAreNeverReused) {
     tGroup* inputs = AddGroup(ctInputs);

@@ -106,6 +106,8 @@ TEST(PXStream, TruncatedDataRaisesAtTheRightPosition) {
         const char* Message;
     } cases[] = {
         {"06 00 01 02 03", 0, "Damaged file: unexpected end of data at position 00000002"},
+        {"04 00 01 02 03", 0, "Damaged file: unexpected end of data at position 00000002"},   // fits the buffer
+        {"03 00 01 02", 0, "Damaged file: unexpected end of data at position 00000002"},      // shorter one
         {"01", 0, "Damaged file: unexpected end of data at position 00000000"},
         {"05 00 41 42", 1, "Damaged file: unexpected end of data at position 00000002"},
         {"cb", 2, "Damaged file: unexpected end of data at position 00000000"},

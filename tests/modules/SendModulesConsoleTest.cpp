@@ -269,4 +269,49 @@ TEST_F(SendsLeavingAGang, SendsReleasedTogetherAreMarkedAndOnlyTheOthersStayList
     FreeConsole();
 }
 
+// A channel making its aux sends looks its auxes up once for all of them: the sends must find
+// what the console's searches find, the k-th send the aux of logical number k (its channel number
+// as the band) and each send the first aux output of its channel ID, also when the aux group's
+// order, numbers and IDs do not follow each other.
+class AuxSendsOfANewChannel : public ProcessingModulesFixture {};
+
+TEST_F(AuxSendsOfANewChannel, FindTheAuxesTheConsoleFinds) {
+    tConsole& console = BuildModelConsole(14, false);
+    tGroup* auxes = console.FindGroup(ctAuxOutputs);
+    ASSERT_NE(auxes, nullptr);
+    ASSERT_GE(auxes->Count(), 4);
+    const int32_t n = auxes->Count();
+    // The last aux first, logical numbers backwards with one twice, the IDs of two auxes the
+    // same and every engine channel its own.
+    auxes->Move(n - 1, 0);
+    for (int32_t i = 0; i < n; ++i) {
+        tChannel* aux = auxes->Items(i);
+        aux->DataRec.nLogicalChannel = static_cast<uint16_t>(n - i);
+        aux->nAudioChannel = 400 + i;
+        aux->DataRec.StereoMode = static_cast<uint8_t>(1 + i % 2);
+    }
+    auxes->Items(1)->DataRec.nLogicalChannel = auxes->Items(2)->DataRec.nLogicalChannel;
+    auxes->Items(3)->DataRec.ID = auxes->Items(1)->DataRec.ID;
+
+    tChannel* input = console.FindGroup(ctInputs)->First();
+    input->Clear();
+    input->CreateModules();
+    EXPECT_EQ(AuxOutputsBeingSent(), nullptr);
+    const int32_t sends = ConsoleRecCount(ConsoleMapGlobals().ConsoleRec, ctAuxOutputs);
+    int32_t k = 0;
+    for (tModule* m : *input) {
+        if (m->ID.Module != mtAuxSend) continue;
+        SCOPED_TRACE("send " + std::to_string(k));
+        const tChannel* numbered = console.FindChannel(ctAuxOutputs, static_cast<uint16_t>(k + 1));
+        EXPECT_EQ(m->ID.Band, numbered ? numbered->ChannelNumber() : k);
+        auto* send = dynamic_cast<tAuxSendModule*>(m);
+        ASSERT_NE(send, nullptr);
+        const tChannel* aux = console.FindChannelID(static_cast<uint16_t>(ctAuxOutputs * 256 + m->ID.Band));
+        EXPECT_EQ(send->AuxBussID, aux ? aux->nAudioChannel : -1);
+        EXPECT_EQ(send->AuxStereoMode, aux ? aux->DataRec.StereoMode : 1);
+        ++k;
+    }
+    EXPECT_EQ(k, sends);
+}
+
 }  // namespace zx::test_SendModulesConsoleTest
