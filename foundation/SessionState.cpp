@@ -22,6 +22,12 @@ tSessionState::~tSessionState() {
     // Its tree is not the running console: it leaves the program-wide state (the tally
     // queue, the channel forms) to the running one.
     ConsoleMap.Console = nullptr;
+    FreeConsole();
+    Parts.Clear();
+    gTearingDown = outer;
+}
+
+void tSessionState::FreeConsole() {
     // A large console takes a while to free: during a load or save the window keeps painting.
     if (Console && TLongJob::Running()) {
         try {
@@ -31,8 +37,6 @@ tSessionState::~tSessionState() {
         }
     }
     Console.reset();
-    Parts.Clear();
-    gTearingDown = outer;
 }
 
 void tSessionParts::Clear() {

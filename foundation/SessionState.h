@@ -89,6 +89,9 @@ struct tSessionState {
     // Frees the console tree first, while everything it refers to is still there, then the
     // parts, then the members in reverse order.
     ~tSessionState();
+    // Frees the console tree; during a load or save a large one goes a channel kind at a
+    // time, the windows painting between.
+    void FreeConsole();
 
     // Where the console tree's nodes are allocated while this state runs or is being loaded
     // (first, so that it goes last).

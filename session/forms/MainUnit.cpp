@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "foundation/Channel.h"
-#include "foundation/ChannelRelease.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleStore.h"
@@ -504,15 +503,8 @@ void FreeRunningSession() {
     running.Parts.Reset<tSessionSnapshotPart>();
     KeepWindowsAlive();
     // As the state's own teardown: the tree before the parts it may refer to.
-    if (running.Console) {
-        try {
-            FreeChannelsStepwise(*running.Console);
-        } catch (const std::bad_alloc&) {
-            // Nothing was taken apart yet: the console frees itself below.
-        }
-        running.Console.reset();
-        KeepWindowsAlive();
-    }
+    running.FreeConsole();
+    KeepWindowsAlive();
     running.Parts.Reset<tSnapshotList>();
     KeepWindowsAlive();
 }
