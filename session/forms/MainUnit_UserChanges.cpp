@@ -31,12 +31,19 @@ template <class F> void ForEachController(tConsole& C, F Visit) {
         }
 }
 
+// Counted by the modules' lists, without reading a controller.
+size_t ControllerCount(const tConsole& C) {
+    size_t n = 0;
+    for (const tGroup* g : C)
+        for (const tChannel* ch : *g)
+            for (const tModule* m : *ch) n += size_t(m->Count());
+    return n;
+}
+
 // The values that differ reach the rebuilt console the way the user's reached the loaded one.
 // A tree of another shape is not the one the values came from: it takes none.
 void TakeControllerValues(const std::vector<float>& Values, tConsole& To) {
-    size_t n = 0;
-    ForEachController(To, [&n](const tController&) { ++n; });
-    if (n != Values.size()) return;
+    if (ControllerCount(To) != Values.size()) return;
     size_t i = 0;
     ForEachController(To, [&](tController& c) {
         const float v = Values[i++];
@@ -62,11 +69,7 @@ tUserChanges TakeUserChanges() {
     u.Destination = DestinationChoice();
     if (s.Console) {
         // Grown by doubling, the values of a large show took twice their room at the peak.
-        size_t n = 0;
-        for (const tGroup* g : *s.Console)
-            for (const tChannel* ch : *g)
-                for (const tModule* m : *ch) n += size_t(m->Count());
-        u.Values.reserve(n);
+        u.Values.reserve(ControllerCount(*s.Console));
         ForEachController(*s.Console, [&u](const tController& c) { u.Values.push_back(c.NextValue); });
     }
     return u;
