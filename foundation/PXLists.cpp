@@ -103,13 +103,7 @@ tPXListBase::tPXListBase(int aCapacity, const std::string& aDescription) : Descr
 }
 
 void tPXListBase::Store(tPXStream& S) const {
-    int n = Count();
-    S.WriteValue<int32_t>(n);
-    for (int i = 0; i < n; ++i) {
-        StoreItemAt(S, i);
-        // Lists are what a session's bytes are mostly made of: the windows stay drawn.
-        KeepWindowsAlive();
-    }
+    StoreItems(S, [](int) {});
 }
 
 void tPXListBase::Load(tPXStream& S) {

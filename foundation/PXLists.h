@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/LongJob.h"
 #include "platform/ShortString.h"
 #include "platform/Version.h"
 #include "platform/nonbuf_filestream.h"
@@ -134,6 +135,18 @@ public:
     void MarkChanged() { FChangeStamp = NextChangeStamp(); }
 
 protected:
+    // What Store writes: the count, then every item. Ahead(i) runs before item i is written:
+    // a list whose items lie apart on the heap asks the memory ahead for the later ones.
+    template <class F> void StoreItems(tPXStream& S, F Ahead) const {
+        const int n = Count();
+        S.WriteValue<int32_t>(n);
+        for (int i = 0; i < n; ++i) {
+            Ahead(i);
+            StoreItemAt(S, i);
+            // Lists are what a session's bytes are mostly made of: the windows stay drawn.
+            KeepWindowsAlive();
+        }
+    }
     virtual void StoreItemAt(tPXStream& S, int index) const = 0;
     virtual void LoadAndAppendItem(tPXStream& S) = 0;
     virtual void SetCapacity(int aCapacity) = 0;

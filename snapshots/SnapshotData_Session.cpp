@@ -456,13 +456,12 @@ void tConsoleSnapshot::SetTimingBlock(const std::array<uint8_t, TimingBlockSize>
 }
 
 void tConsoleSnapshot::Store(tPXStream& S) const {
-    // The list's own store, item by item, with the memory asked ahead for the channel
-    // snapshots still to come and their module lists: each lies elsewhere on the heap, and
-    // the walk would wait for every one of them.
+    // The list's own store, with the memory asked ahead for the channel snapshots still to
+    // come and their module lists: each lies elsewhere on the heap, and the walk would wait
+    // for every one of them.
     const int n = Count();
-    S.WriteValue<int32_t>(n);
     constexpr int Ahead = 8;
-    for (int i = 0; i < n; ++i) {
+    StoreItems(S, [this, n](int i) {
         if (i + 2 * Ahead < n) {
             const tChannelSnapshot* later = Items(i + 2 * Ahead);
             __builtin_prefetch(later);
@@ -474,9 +473,7 @@ void tConsoleSnapshot::Store(tPXStream& S) const {
         if (i + Ahead / 2 < n)
             for (const tModuleSnapshot* m : *Items(i + Ahead / 2))
                 if (m) __builtin_prefetch(&m->ListIndex);
-        StoreItemAt(S, i);
-        KeepWindowsAlive();
-    }
+    });
     S.StrWrite(Name.str());
     S.WriteValue<double>(TimeStored);
 
