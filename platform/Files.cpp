@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -242,6 +246,75 @@ std::string FollowLinks(const std::string& name) {
     throw FileError("Cannot write file ", name, ELOOP);
 }
 
+// A large file goes out in steps of this size.
+constexpr size_t WriteStep = size_t(4) << 20;
+// Direct I/O wants the memory, the file offset and the length in whole blocks of the device;
+// a page is a whole number of them on the disks met here, and a disk that wants more refuses
+// the write, which then goes buffered.
+constexpr size_t DirectBlock = 4096;
+// Below this a file goes buffered: the copy into fresh page-cache pages costs little there.
+constexpr size_t DirectFrom = WriteStep;
+
+std::atomic<TAtomicWriteWay> gWriteWay{TAtomicWriteWay::BySize};
+std::atomic<size_t> gDirectRefusedFrom{SIZE_MAX};
+thread_local TAtomicWriteWay gLastWriteWay = TAtomicWriteWay::Buffered;
+
+bool WritesDirect(size_t Size) {
+    switch (gWriteWay.load()) {
+    case TAtomicWriteWay::Direct: return true;
+    case TAtomicWriteWay::Buffered: return false;
+    default: return Size >= DirectFrom;
+    }
+}
+
+struct tDirectWrite {
+    size_t Written = 0;     // the bytes of the file that are written, from its start
+    bool Padded = false;    // the file is longer than its bytes: zeros after them
+    int Error = 0;
+};
+
+struct tFreeBuffer {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// Writes the file's bytes through direct I/O from one small aligned buffer, step by step:
+// the disk reads them from there, where a buffered write first copies every byte into fresh
+// page-cache pages, which on a large file costs more than the disk. The last partial block
+// goes out padded with zeros. Stops without an error where the file system will not take
+// direct I/O (for the file, or for one write): the rest then goes buffered.
+tDirectWrite WriteDirect(int fd, const uint8_t* Data, size_t Size) {
+    tDirectWrite result;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_DIRECT) != 0) return result;
+    std::unique_ptr<uint8_t, tFreeBuffer> buffer(static_cast<uint8_t*>(std::aligned_alloc(DirectBlock, WriteStep)));
+    while (buffer && result.Written < Size) {
+        const size_t n = std::min(Size - result.Written, WriteStep);
+        const size_t whole = (n + DirectBlock - 1) / DirectBlock * DirectBlock;
+        std::memcpy(buffer.get(), Data + result.Written, n);
+        std::memset(buffer.get() + n, 0, whole - n);
+        const off_t at = static_cast<off_t>(result.Written);
+        ssize_t out = result.Written >= gDirectRefusedFrom.load() ? (errno = EINVAL, -1)
+                                                                    : ::pwrite(fd, buffer.get(), whole, at);
+        if (out < 0 && errno == EINTR) continue;
+        // Refused (or a length the limits cut to part of a block): the rest goes buffered.
+        if (out < 0 && errno == EINVAL) break;
+        if (out < 0) {
+            result.Error = errno;
+            break;
+        }
+        if (out == 0) {
+            result.Error = ENOSPC;
+            break;
+        }
+        result.Written += std::min(static_cast<size_t>(out), n);
+        if (static_cast<size_t>(out) > n) result.Padded = true;
+        KeepWindowsAlive();
+        // A short write leaves the next offset off the blocks: the rest goes buffered.
+        if (static_cast<size_t>(out) < whole) break;
+    }
+    if (result.Error == 0 && ::fcntl(fd, F_SETFL, flags) != 0) result.Error = errno;
+    return result;
+}
 } // namespace
 
 void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
@@ -273,22 +346,32 @@ void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
         ::fchmod(fd, 0666 & ~mask);
     }
     auto p = static_cast<const uint8_t*>(data);
-    size_t left = size;
-    // A large file goes out in steps: the windows keep painting between them, and the disk
-    // starts on each step, so that the flush at the end has little left to wait for.
-    constexpr size_t Step = size_t(4) << 20;
+    // A large file goes out in steps: the windows keep painting between them.
     off_t written = 0;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, std::min(left, Step));
+    bool padded = false;
+    gLastWriteWay = TAtomicWriteWay::Buffered;
+    if (WritesDirect(size)) {
+        const tDirectWrite direct = WriteDirect(fd, p, size);
+        if (direct.Error != 0) fail("Error writing file ", direct.Error);
+        written = static_cast<off_t>(direct.Written);
+        padded = direct.Padded;
+        if (direct.Written == size) gLastWriteWay = TAtomicWriteWay::Direct;
+    }
+    // The buffered way, for small files, and for whatever the file system would not take
+    // directly: the disk starts on each step, so that the flush at the end has little left to
+    // wait for.
+    while (static_cast<size_t>(written) < size) {
+        const size_t left = size - static_cast<size_t>(written);
+        ssize_t n = ::pwrite(fd, p + written, std::min(left, WriteStep), written);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail("Error writing file ", errno);
         if (n == 0) fail("Error writing file ", ENOSPC);
         (void)::sync_file_range(fd, written, n, SYNC_FILE_RANGE_WRITE);
         written += n;
-        p += n;
-        left -= static_cast<size_t>(n);
         KeepWindowsAlive();
     }
+    // The last block went out whole: the file is cut back to its bytes.
+    if (padded && ::ftruncate(fd, static_cast<off_t>(size)) != 0) fail("Error writing file ", errno);
     // The flush waits for the disk, which others may keep busy: it runs beside, and the
     // windows keep painting until it is done.
     int flushed = -1;
@@ -312,6 +395,13 @@ void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
         throw FileError("Cannot write file ", name, code);
     }
 }
+
+void SetAtomicWriteWay(TAtomicWriteWay Way, size_t DirectRefusedFrom) {
+    gWriteWay = Way;
+    gDirectRefusedFrom = DirectRefusedFrom;
+}
+
+TAtomicWriteWay LastAtomicWriteWay() { return gLastWriteWay; }
 
 bool CopyFileOS(const std::string& source, const std::string& destination) {
     try {
@@ -403,6 +493,9 @@ bool IsSymbolicLink(const std::string& name) {
     return fs::is_symlink(fs::symlink_status(name, ec));
 }
 
-[[maybe_unused]] const bool FilesResetRegistered = RegisterUnitReset("Files", [] { SetProgramFolder(""); });
+[[maybe_unused]] const bool FilesResetRegistered = RegisterUnitReset("Files", [] {
+    SetProgramFolder("");
+    SetAtomicWriteWay(TAtomicWriteWay::BySize);
+});
 
 } // namespace zx

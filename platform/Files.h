@@ -1,5 +1,6 @@
 #pragma once
 // Files, folders and paths. Paths use "/"; names are kept as given (no case folding).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +49,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name);
 // names is replaced and the link stays. Raises EInOutError (with the error number) on any
 // failure; the old file is then untouched and no temporary is left.
 void WriteFileAtomic(const std::string& name, const void* data, size_t size);
+// The way WriteFileAtomic writes: BySize sends a large file through direct I/O where the file
+// system takes it and a small one buffered. Tests force either way; a forced direct write acts
+// as refused by the file system from byte DirectRefusedFrom on.
+enum class TAtomicWriteWay : uint8_t { BySize, Direct, Buffered };
+void SetAtomicWriteWay(TAtomicWriteWay Way, size_t DirectRefusedFrom = SIZE_MAX);
+// How this thread's last WriteFileAtomic wrote: Direct when every byte went that way.
+TAtomicWriteWay LastAtomicWriteWay();
 // One entry of a folder listing ("." and ".." are left out). ModifiedTime: seconds since
 // 1970 (UTC), 0 when unknown.
 struct TFolderEntry {

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_AtomicWriteTest {
+
+using namespace zx;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t Step = size_t(4) << 20;   // the writer's step
+constexpr size_t Block = 4096;
+
+std::vector<uint8_t> Pattern(size_t Size, uint64_t Seed) {
+    // Bytes that differ from place to place: a block written at the wrong offset shows.
+    std::vector<uint8_t> bytes(Size);
+    uint64_t x = Seed * 0x9E3779B97F4A7C15u + 1;
+    for (size_t i = 0; i < Size; i += 8) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        std::memcpy(bytes.data() + i, &x, std::min<size_t>(8, Size - i));
+    }
+    return bytes;
+}
+
+mode_t ModeOf(const std::string& f) {
+    struct stat st;
+    EXPECT_EQ(::stat(f.c_str(), &st), 0) << f;
+    return st.st_mode & 07777;
+}
+
+// Whether the folder's file system takes direct I/O at all: where it does not, a forced direct
+// write goes buffered.
+bool TakesDirectIO(const fs::path& Folder) {
+    const std::string probe = (Folder / "probe").string();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_DIRECT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    ::unlink(probe.c_str());
+    return fd >= 0;
+}
+
+class AtomicWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / ("zx_atomic_" + std::to_string(::getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override {
+        SetAtomicWriteWay(TAtomicWriteWay::BySize);
+        fs::remove_all(Dir);
+    }
+    std::string Name(const char* n) const { return (Dir / n).string(); }
+    // Nothing but the named files: no temporary left behind.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(Dir)) names.push_back(e.path().filename().string());
+        return names;
+    }
+    fs::path Dir;
+};
+
+// A size limit on the process's files makes a write fail part way, even for root.
+class tFileSizeLimit {
+public:
+    explicit tFileSizeLimit(rlim_t Bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &FOld);
+        FSignal = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = FOld;
+        small.rlim_cur = Bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~tFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &FOld);
+        ::signal(SIGXFSZ, FSignal);
+    }
+
+private:
+    struct rlimit FOld {};
+    void (*FSignal)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(AtomicWrite, EveryWayWritesTheExactBytesAroundTheBlockAndStepEdges) {
+    const bool direct = TakesDirectIO(Dir);
+    const size_t sizes[] = {0, 1, Block - 1, Block, Block + 1, Step - 1, Step, Step + 1, 3 * Step + Block + 123};
+    struct tWay {
+        const char* Name;
+        TAtomicWriteWay Way;
+        size_t RefusedFrom;
+    };
+    const tWay ways[] = {
+        {"by size", TAtomicWriteWay::BySize, SIZE_MAX},
+        {"direct", TAtomicWriteWay::Direct, SIZE_MAX},
+        {"buffered", TAtomicWriteWay::Buffered, SIZE_MAX},
+        // The file system refuses a write part way: the rest goes buffered after the direct part.
+        {"refused after a step", TAtomicWriteWay::Direct, Step},
+    };
+    const std::string f = Name("out.ses");
+    uint64_t seed = 1;
+    for (const tWay& w : ways) {
+        for (const size_t size : sizes) {
+            SCOPED_TRACE(std::string(w.Name) + ", " + std::to_string(size) + " bytes");
+            // A longer old file first: the new one is no longer than its bytes.
+            const std::vector<uint8_t> old = Pattern(size + Block + 7, seed++);
+            WriteFileAtomic(f, old.data(), old.size());
+            const std::vector<uint8_t> bytes = Pattern(size, seed++);
+            SetAtomicWriteWay(w.Way, w.RefusedFrom);
+            WriteFileAtomic(f, bytes.data(), bytes.size());
+            const TAtomicWriteWay went = LastAtomicWriteWay();
+            SetAtomicWriteWay(TAtomicWriteWay::BySize);
+            EXPECT_EQ(FileSizeOf(f), static_cast<int64_t>(size));
+            EXPECT_TRUE(ReadFileBytes(f) == bytes);
+            EXPECT_EQ(Entries(), std::vector<std::string>{"out.ses"});
+            // Which way the bytes went: a small file goes buffered unless direct is forced.
+            const bool large = size >= Step;
+            const bool expectDirect = direct && w.Way != TAtomicWriteWay::Buffered &&
+                                      (w.Way == TAtomicWriteWay::Direct ? (w.RefusedFrom >= size) : large);
+            EXPECT_EQ(went, expectDirect ? TAtomicWriteWay::Direct : TAtomicWriteWay::Buffered);
+        }
+    }
+}
+
+TEST_F(AtomicWrite, ALargeFileKeepsThePermissionsEitherWay) {
+    const std::vector<uint8_t> bytes = Pattern(Step + 1, 7);
+    for (const TAtomicWriteWay way : {TAtomicWriteWay::Direct, TAtomicWriteWay::Buffered}) {
+        for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0444)}) {
+            const std::string f = Name("perm.ses");
+            WriteFileAtomic(f, "old", 3);
+            ASSERT_EQ(::chmod(f.c_str(), mode), 0);
+            SetAtomicWriteWay(way);
+            WriteFileAtomic(f, bytes.data(), bytes.size());
+            SetAtomicWriteWay(TAtomicWriteWay::BySize);
+            EXPECT_EQ(ModeOf(f), mode) << std::oct << mode;
+            EXPECT_TRUE(ReadFileBytes(f) == bytes);
+            fs::remove(f);
+        }
+        // A new file gets the usual permissions of the process.
+        const mode_t mask = ::umask(022);
+        SetAtomicWriteWay(way);
+        WriteFileAtomic(Name("fresh.ses"), bytes.data(), bytes.size());
+        SetAtomicWriteWay(TAtomicWriteWay::BySize);
+        ::umask(mask);
+        EXPECT_EQ(ModeOf(Name("fresh.ses")), mode_t(0644));
+        fs::remove(Name("fresh.ses"));
+    }
+}
+
+TEST_F(AtomicWrite, AWriteThatFailsPartWayLeavesTheTargetAndNoTemporary) {
+    // Limits that stop a direct write at a step's end (the direct write's own error), inside a
+    // step (the length is cut to part of a block: the rest goes buffered and fails there), and
+    // within the first block.
+    const rlim_t limits[] = {Step, Step + 100, 100};
+    const std::vector<uint8_t> bytes = Pattern(2 * Step + 5, 11);
+    for (const TAtomicWriteWay way : {TAtomicWriteWay::BySize, TAtomicWriteWay::Buffered}) {
+        for (const rlim_t limit : limits) {
+            SCOPED_TRACE(std::to_string(limit) + (way == TAtomicWriteWay::Buffered ? ", buffered" : ", by size"));
+            const std::string f = Name("full.ses");
+            WriteFileAtomic(f, "old", 3);
+            ::chmod(f.c_str(), 0640);
+            SetAtomicWriteWay(way);
+            int code = 0;
+            std::string message;
+            {
+                const tFileSizeLimit small(limit);
+                try {
+                    WriteFileAtomic(f, bytes.data(), bytes.size());
+                } catch (const EInOutError& e) {
+                    code = e.ErrorCode;
+                    message = e.what();
+                }
+            }
+            SetAtomicWriteWay(TAtomicWriteWay::BySize);
+            EXPECT_EQ(code, EFBIG);
+            EXPECT_EQ(message.rfind("Error writing file (", 0), 0u) << message;
+            EXPECT_NE(message.find("full.ses"), std::string::npos) << message;
+            EXPECT_EQ(ReadFileBytes(f), (std::vector<uint8_t>{'o', 'l', 'd'}));
+            EXPECT_EQ(ModeOf(f), mode_t(0640));
+            EXPECT_EQ(Entries(), std::vector<std::string>{"full.ses"});
+        }
+    }
+}
+
+}  // namespace zx::test_AtomicWriteTest
