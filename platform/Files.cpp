@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <ctime>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +19,6 @@
 #include <ctime>
 #include <filesystem>
 #include <future>
-#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -273,8 +274,41 @@ struct tDirectWrite {
     int Error = 0;
 };
 
-struct tFreeBuffer {
-    void operator()(void* p) const { std::free(p); }
+// The buffer direct writes go out from: pieces small enough to come from the heap's free
+// room, which the pages of a fresh block would add to the process's peak at a save's end.
+constexpr size_t DirectPiece = size_t(64) << 10;
+constexpr size_t DirectPieces = 16;
+constexpr size_t DirectWrite = DirectPiece * DirectPieces;
+
+class tDirectBuffer {
+public:
+    tDirectBuffer() {
+        for (uint8_t*& p : FPieces)
+            if (!(p = static_cast<uint8_t*>(std::aligned_alloc(DirectBlock, DirectPiece)))) FWhole = false;
+    }
+    ~tDirectBuffer() {
+        for (uint8_t* p : FPieces) std::free(p);
+    }
+    tDirectBuffer(const tDirectBuffer&) = delete;
+    tDirectBuffer& operator=(const tDirectBuffer&) = delete;
+    bool Whole() const { return FWhole; }
+    // Copies Count bytes in, zeros after them up to Length (whole blocks, at most DirectWrite);
+    // gives the number of pieces that hold them.
+    int Fill(const uint8_t* Data, size_t Count, size_t Length, iovec* Pieces) {
+        int used = 0;
+        for (size_t at = 0; at < Length; at += DirectPiece, ++used) {
+            const size_t length = std::min(DirectPiece, Length - at);
+            const size_t bytes = at < Count ? std::min(length, Count - at) : 0;
+            std::memcpy(FPieces[used], Data + at, bytes);
+            std::memset(FPieces[used] + bytes, 0, length - bytes);
+            Pieces[used] = iovec{FPieces[used], length};
+        }
+        return used;
+    }
+
+private:
+    std::array<uint8_t*, DirectPieces> FPieces{};
+    bool FWhole = true;
 };
 
 // Writes the file's bytes through direct I/O from one small aligned buffer, step by step:
@@ -286,15 +320,14 @@ tDirectWrite WriteDirect(int fd, const uint8_t* Data, size_t Size) {
     tDirectWrite result;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_DIRECT) != 0) return result;
-    std::unique_ptr<uint8_t, tFreeBuffer> buffer(static_cast<uint8_t*>(std::aligned_alloc(DirectBlock, WriteStep)));
-    while (buffer && result.Written < Size) {
-        const size_t n = std::min(Size - result.Written, WriteStep);
+    tDirectBuffer buffer;
+    while (buffer.Whole() && result.Written < Size) {
+        const size_t n = std::min(Size - result.Written, DirectWrite);
         const size_t whole = (n + DirectBlock - 1) / DirectBlock * DirectBlock;
-        std::memcpy(buffer.get(), Data + result.Written, n);
-        std::memset(buffer.get() + n, 0, whole - n);
+        iovec pieces[DirectPieces];
+        const int used = buffer.Fill(Data + result.Written, n, whole, pieces);
         const off_t at = static_cast<off_t>(result.Written);
-        ssize_t out = result.Written >= gDirectRefusedFrom.load() ? (errno = EINVAL, -1)
-                                                                    : ::pwrite(fd, buffer.get(), whole, at);
+        ssize_t out = result.Written >= gDirectRefusedFrom.load() ? (errno = EINVAL, -1) : ::pwritev(fd, pieces, used, at);
         if (out < 0 && errno == EINTR) continue;
         // Refused (or a length the limits cut to part of a block): the rest goes buffered.
         if (out < 0 && errno == EINVAL) break;
@@ -315,6 +348,7 @@ tDirectWrite WriteDirect(int fd, const uint8_t* Data, size_t Size) {
     if (result.Error == 0 && ::fcntl(fd, F_SETFL, flags) != 0) result.Error = errno;
     return result;
 }
+
 } // namespace
 
 void WriteFileAtomic(const std::string& name, const void* data, size_t size) {

@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t Step = size_t(4) << 20;   // the writer's step
+constexpr size_t Step = size_t(4) << 20;    // the writer's step, and the smallest file it writes directly
+constexpr size_t Direct = size_t(1) << 20;  // one direct write, from 64 KiB pieces
+constexpr size_t Piece = size_t(64) << 10;
 constexpr size_t Block = 4096;
 
 std::vector<uint8_t> Pattern(size_t Size, uint64_t Seed) {
@@ -101,7 +103,8 @@ private:
 
 TEST_F(AtomicWrite, EveryWayWritesTheExactBytesAroundTheBlockAndStepEdges) {
     const bool direct = TakesDirectIO(Dir);
-    const size_t sizes[] = {0, 1, Block - 1, Block, Block + 1, Step - 1, Step, Step + 1, 3 * Step + Block + 123};
+    const size_t sizes[] = {0,          1,          Block - 1,  Block,    Block + 1, Piece + 1,
+                            Direct - 1, Direct + 1, Step - 1,   Step,     Step + 1,  3 * Step + Block + 123};
     struct tWay {
         const char* Name;
         TAtomicWriteWay Way;
