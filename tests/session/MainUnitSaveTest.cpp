@@ -2,6 +2,9 @@
 // Session".
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -19,6 +22,7 @@
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
 #include "foundation/SocketMap.h"
+#include "platform/Files.h"
 #include "platform/widgets/Input.h"
 #include "platform/SysTime.h"
 #include "session/forms/MainUnit.h"
@@ -787,6 +791,31 @@ TEST_F(MainUnitSave, TheConvertedSessionKeepsTheBytesItWroteAndComesBackFromThem
     EXPECT_EQ(sessiontest::Describe(*Console()), tree);
     EXPECT_EQ(Session().ConsoleType, 16);
     EXPECT_EQ(Session().SessionFileName, converted);
+}
+
+// Sent through direct I/O (a large show's way, forced here for a small one), the saved file is
+// exactly the bytes the converted session keeps: the last block goes out padded and the file
+// is cut back to its size.
+TEST_F(MainUnitSave, ASaveWrittenThroughDirectIOIsExactlyTheBytesTheSessionKeeps) {
+    TMainForm& f = LoadFor(WriteSession("direct.ses", 14, extTheatre, 1), 16, 0);
+    const std::string converted = Folder + "/converted.ses";
+    const std::string probe = Folder + "/probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_DIRECT | O_CLOEXEC, 0600);
+    const bool takesDirect = fd >= 0;
+    if (takesDirect) ::close(fd);
+    std::filesystem::remove(probe);
+    SetAtomicWriteWay(TAtomicWriteWay::Direct);
+    f.SaveSession(converted);
+    const TAtomicWriteWay went = LastAtomicWriteWay();
+    SetAtomicWriteWay(TAtomicWriteWay::BySize);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    if (takesDirect) {
+        EXPECT_EQ(went, TAtomicWriteWay::Direct);
+    }
+    const std::vector<uint8_t>& kept = Session().Part<tSessionSourcePart>().Bytes;
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(kept.size() % 4096, 0u);   // a partial last block
+    EXPECT_TRUE(sessiontest::ReadBytes(converted) == kept);
 }
 
 TEST_F(MainUnitSave, ALongPathIsWrittenExactlyAndANameTooLongIsRefusedWithItsReason) {
