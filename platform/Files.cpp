@@ -274,8 +274,9 @@ struct tDirectWrite {
     int Error = 0;
 };
 
-// The buffer direct writes go out from: pieces small enough to come from the heap's free
-// room, which the pages of a fresh block would add to the process's peak at a save's end.
+// The buffer direct writes go out from, in pieces small enough to come from the heap's free
+// room: a fresh block's pages would add to the process's peak, which a save reaches as it
+// writes.
 constexpr size_t DirectPiece = size_t(64) << 10;
 constexpr size_t DirectPieces = 16;
 constexpr size_t DirectWrite = DirectPiece * DirectPieces;

@@ -47,7 +47,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name);
 // Writes a temporary file in the same folder, flushes it and renames it over the target.
 // An existing target keeps its permissions and owner; through a symbolic link the file it
 // names is replaced and the link stays. Raises EInOutError (with the error number) on any
-// failure; the old file is then untouched and no temporary is left.
+// failure; the old file is then untouched and no temporary is left. A large file goes out
+// through direct I/O, so its pages are not left in the system's file cache.
 void WriteFileAtomic(const std::string& name, const void* data, size_t size);
 // The way WriteFileAtomic writes: BySize sends a large file through direct I/O where the file
 // system takes it and a small one buffered. Tests force either way; a forced direct write acts
