@@ -158,7 +158,14 @@ tModule::~tModule() {
     // The controllers go while this is still a module: they reach their channel through it.
     // Last first, each off the end of the list: taking the first moved every other one down
     // a place (a module holds up to some hundred), and left a hole in the list while it went.
+    // Each controller lies elsewhere in the store and is read (and its slot written) as it
+    // goes: the ones still to go are asked for ahead.
+    constexpr size_t Ahead = 16;
     while (!FItems.empty()) {
+        if (FItems.size() > Ahead) {
+            const auto* later = reinterpret_cast<const char*>(FItems[FItems.size() - 1 - Ahead].get());
+            for (size_t line = 0; line < sizeof(tController); line += 64) __builtin_prefetch(later + line, 1);
+        }
         FItems.pop_back();
         MarkChanged();
     }

@@ -770,8 +770,13 @@ void ForgetControls(std::span<tRTControl* const> Controls) {
     bool queued = false, flashing = false;
     // The marks go first: a control queued from now on (from any thread) is marked again
     // and filtered by its own destructor.
-    for (tRTControl* c : Controls) {
-        queued |= c->FMaybeQueued.exchange(false);
+    // The controls lie apart in the store: each is asked for ahead, and a mark that is not set
+    // is only read. A locked exchange on every control would wait for each one in turn.
+    constexpr size_t Ahead = 64;
+    for (size_t i = 0; i < Controls.size(); ++i) {
+        if (i + Ahead < Controls.size()) __builtin_prefetch(&Controls[i + Ahead]->FMaybeQueued, 1);
+        tRTControl* c = Controls[i];
+        if (c->FMaybeQueued.load(std::memory_order_relaxed)) queued |= c->FMaybeQueued.exchange(false);
         flashing |= c->FFlashListed;
         c->FFlashListed = false;
         c->FInControlSet = join;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <bitset>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -175,13 +176,15 @@ bool FaderDiffers(const tModuleSnapshot& T, const tModuleSnapshot& Fx) {
 // most pool members, and such a member needs no second look while nothing writes to it.
 class tChannelSyncWalk {
 public:
-    explicit tChannelSyncWalk(const tConsole& Console) : Exists(ExistingChannelIDs(Console)) {}
+    // ManySnapshots: the walk goes over a list's snapshots, which share module snapshots.
+    tChannelSyncWalk(const tConsole& Console, bool ManySnapshots)
+        : Exists(ExistingChannelIDs(Console)), FRemember(ManySnapshots) {}
 
     // The clearings from now on are against the channels of aGone; those against other
     // channels count no more.
     void ClearingAgainst(const std::bitset<65536>& aGone) {
         if (FGone && *FGone == aGone) return;
-        FCleared.clear();
+        Forget();
         if (!FGone) FGone = std::make_unique<std::bitset<65536>>();
         *FGone = aGone;
     }
@@ -191,11 +194,77 @@ public:
         if (M.Pool) FCleared.insert(&M);
     }
     // Module snapshots may be written, copied or freed: every clearing must be made again.
-    void Forget() { FCleared.clear(); }
+    void Forget() {
+        FCleared.clear();
+        if (++FGeneration == 0) {
+            // Round once: every remembered look counts for nothing.
+            FSeen.reset();
+            FGeneration = 1;
+        }
+    }
+
+    // Where a channel snapshot's looks are remembered: a kept one's by its channel, a dropped
+    // one's by its channel and whether one with its ID came just before it (it is then also
+    // cleared against its own ID). A dropped one's clearing depends on the channels dropped
+    // before it; in a snapshot in channel order those are the gone ones below its own.
+    static uint32_t KeptKey(uint16_t ChannelID) { return ChannelID; }
+    static uint32_t DroppedKey(uint16_t ChannelID, bool AfterSame) { return 65536u + 2u * ChannelID + AfterSame; }
+
+    // Whether the channel snapshot holds the very module snapshots that were held, all of them
+    // cleared, at the last look under the key: they are cleared still, and none needs a look.
+    // The snapshots share most channels' module snapshots whole, and this compares a short
+    // list where a look at the set costs a miss for each module snapshot.
+    bool AllClearedAsBefore(const tChannelSnapshot& C, uint32_t Key) const {
+        if (!FSeen) return false;
+        const tSeen& seen = FSeen[Key];
+        if (seen.Generation != FGeneration || seen.Count != static_cast<uint32_t>(C.Count())) return false;
+        const tModuleSnapshot* const* before = FModules.data() + seen.Offset;
+        for (const tModuleSnapshot* m : C)
+            if (m != *before++) return false;
+        return true;
+    }
+    // After a look at each of the channel snapshot's module snapshots: All tells whether every
+    // one of them is a pool member cleared now (the others may go and their room be reused).
+    void NoteLookedAt(const tChannelSnapshot& C, uint32_t Key, bool All) {
+        if (!FRemember) return;
+        if (!FSeen) {
+            // Most keys are never used: pages the system gives zeroed are touched only where
+            // a channel is.
+            FSeen.reset(static_cast<tSeen*>(std::calloc(KeyCount, sizeof(tSeen))));
+            if (!FSeen) return;
+        }
+        tSeen& seen = FSeen[Key];
+        if (!All) {
+            seen.Generation = 0;
+            return;
+        }
+        const auto count = static_cast<uint32_t>(C.Count());
+        // The room of the last look serves again while the count stays.
+        if (seen.Generation == 0 || seen.Count != count) {
+            seen.Offset = static_cast<uint32_t>(FModules.size());
+            FModules.resize(FModules.size() + count);
+        }
+        seen.Count = count;
+        seen.Generation = FGeneration;
+        const tModuleSnapshot** to = FModules.data() + seen.Offset;
+        for (const tModuleSnapshot* m : C) *to++ = m;
+    }
 
     const std::unique_ptr<std::bitset<65536>> Exists;
 
 private:
+    // What a channel's snapshot held at the last look, in FModules from Offset on; a
+    // generation other than the walk's own (0: none) counts for nothing.
+    struct tSeen {
+        uint32_t Generation;
+        uint32_t Offset;
+        uint32_t Count;
+    };
+    static constexpr size_t KeyCount = 3 * 65536;
+    struct tFree {
+        void operator()(tSeen* P) const { std::free(P); }
+    };
+
     // A set of pointers, open-addressed in one array: asked once for every module snapshot of
     // every channel snapshot of every snapshot, it must answer without a walk through the heap.
     class tPointerSet {
@@ -246,6 +315,11 @@ private:
     std::unique_ptr<std::bitset<65536>> FGone;
     // Not owned; members stay in the pool while they are listed here (see Forget).
     tPointerSet FCleared;
+    // Raised whenever the set is emptied; 0 is never a walk's.
+    uint32_t FGeneration = 1;
+    const bool FRemember;
+    std::unique_ptr<tSeen[], tFree> FSeen;   // by key, from the first look on
+    std::vector<const tModuleSnapshot*> FModules;
 };
 
 // ==== Sets ====
@@ -273,7 +347,7 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
     // Without a console nothing says which channels exist: nothing is dropped or added.
     tConsole* console = Console();
     if (!console) return;
-    tChannelSyncWalk walk(*console);
+    tChannelSyncWalk walk(*console, false);
     SynchroniseChannels(CopyBuss, Excluded, walk);
 }
 
@@ -294,11 +368,21 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
         enum : uint8_t { Kept, DroppedGone, DroppedRepeated };
         std::vector<uint8_t> drop(FItems.size(), Kept);
         bool anyDropped = false;
-        // Each channel snapshot lies elsewhere on the heap: asked for ahead, its ID is there in time.
-        constexpr size_t Ahead = 8;
+        // In channel order, the channels dropped before a channel snapshot are the gone ones
+        // below its own (see tChannelSyncWalk::DroppedKey).
+        bool inOrder = true;
+        // Each channel snapshot lies elsewhere on the heap: asked for ahead, far enough for the
+        // memory's latency, its ID is there in time, and the line that leads to its module list
+        // for the walks below. Those ask for the module lists ahead.
+        constexpr size_t Ahead = 16, IDsAhead = 32;
         for (size_t i = 0; i < FItems.size(); ++i) {
-            if (i + Ahead < FItems.size()) __builtin_prefetch(&FItems[i + Ahead]->ChannelID);
+            if (i + IDsAhead < FItems.size()) {
+                const tChannelSnapshot* later = FItems[i + IDsAhead].get();
+                __builtin_prefetch(later);
+                __builtin_prefetch(&later->ChannelID);
+            }
             const uint16_t n = FItems[i]->ChannelID;
+            if (i > 0 && n < FItems[i - 1]->ChannelID) inOrder = false;
             const bool repeated = seen->test(n);
             if ((repeated || !exists.test(n)) && !InChannelTypes(Excluded, ChannelTypeOf(n))) {
                 // A repeated channel is still there: its routes stay.
@@ -318,10 +402,27 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
             const auto wholly = [&Walk](const tModuleSnapshot& M) { Walk.NoteCleared(M); };
             auto before = std::make_unique<std::bitset<65536>>();
             bool anyBefore = false;
+            const auto isBefore = [&](uint16_t Channel) { return before->test(Channel); };
             for (size_t i = 0; i < FItems.size(); ++i) {
+                if (i + Ahead < FItems.size()) FItems[i + Ahead]->PrefetchModuleSnapshots();
                 if (drop[i] == Kept) continue;
-                if (anyBefore)
-                    ClearRoutesTo(*FItems[i], [&](uint16_t Channel) { return before->test(Channel); }, skip, partly);
+                if (anyBefore) {
+                    tChannelSnapshot& C = *FItems[i];
+                    if (!inOrder) {
+                        ClearRoutesTo(C, isBefore, skip, partly);
+                    } else {
+                        const uint32_t key =
+                            tChannelSyncWalk::DroppedKey(C.ChannelID, i > 0 && FItems[i - 1]->ChannelID == C.ChannelID);
+                        if (!Walk.AllClearedAsBefore(C, key)) {
+                            bool all = true;
+                            ClearRoutesTo(C, isBefore, skip, [&](const tModuleSnapshot& M) {
+                                partly(M);
+                                all = all && M.Pool;
+                            });
+                            Walk.NoteLookedAt(C, key, all);
+                        }
+                    }
+                }
                 if (drop[i] == DroppedGone) {
                     before->set(FItems[i]->ChannelID);
                     anyBefore = true;
@@ -329,8 +430,16 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
             }
             const auto isGone = [&](uint16_t Channel) { return gone->test(Channel); };
             for (size_t i = 0; i < FItems.size(); ++i) {
+                if (i + Ahead < FItems.size()) FItems[i + Ahead]->PrefetchModuleSnapshots();
                 if (drop[i] != Kept) continue;
-                ClearRoutesTo(*FItems[i], isGone, skip, wholly);
+                tChannelSnapshot& C = *FItems[i];
+                if (Walk.AllClearedAsBefore(C, tChannelSyncWalk::KeptKey(C.ChannelID))) continue;
+                bool all = true;
+                ClearRoutesTo(C, isGone, skip, [&](const tModuleSnapshot& M) {
+                    wholly(M);
+                    all = all && M.Pool;
+                });
+                Walk.NoteLookedAt(C, tChannelSyncWalk::KeptKey(C.ChannelID), all);
             }
         }
         if (anyDropped) {
@@ -540,7 +649,7 @@ void tSnapshotList::SynchroniseChannels(bool CopyBuss, const tSnapshotChannelTyp
                                         const std::function<void(tConsoleSnapshot&)>& After) {
     const tConsole* console = Console();
     std::optional<tChannelSyncWalk> walk;
-    if (console) walk.emplace(*console);
+    if (console) walk.emplace(*console, true);
     for (int s = 0; s < Count(); ++s) {
         KeepWindowsAlive();
         tConsoleSnapshot& snapshot = *Items(s);

@@ -357,6 +357,70 @@ TEST_F(SnapshotConvertTest, TheListWalkClearsSharedRoutesToWhatEachSnapshotFinds
     EXPECT_FALSE(L().Pool->DeferFrees);
 }
 
+// The list's walk remembers, channel by channel, the module snapshots it found cleared and
+// passes over them when the next snapshot holds the same: every module snapshot must end as
+// the snapshots' own walks, one each, leave it. The cases where that memory must not answer:
+// a snapshot out of channel order (other channels dropped before one), a repeated channel
+// snapshot (cleared against its own channel too) and a snapshot with a gone channel of its own.
+TEST_F(SnapshotConvertTest, TheListWalkLeavesEveryModuleSnapshotAsEachSnapshotsOwnWalkDoes) {
+    auto run = [&](bool AsList) {
+        MakeConsole();
+        ReplaceSnapshotList(nullptr);
+        tConsoleSnapshot* s1 = Take(nullptr, 100);
+        tConsoleSnapshot* s2 = Take(s1, 200);
+        tConsoleSnapshot* s3 = Take(s2, 300);
+        tConsoleSnapshot* s4 = Take(s3, 400);
+        // Shared by all four: 0x0101's (it stays) routes to 0x0107 and a gone channel; gone
+        // 0x0104's insert module snapshot routes to each of the three gone channels.
+        tModuleSnapshot& kept = *ModuleOf(*s1, 0x0101, 1);
+        tModuleSnapshot& dropped = *ModuleOf(*s1, 0x0104, 1);
+        for (tConsoleSnapshot* s : {s2, s3, s4}) {
+            EXPECT_EQ(ModuleOf(*s, 0x0101, 1), &kept);
+            EXPECT_EQ(ModuleOf(*s, 0x0104, 1), &dropped);
+        }
+        Record(kept, 0, 0).SetValueBits(0x01070000);
+        Record(kept, 1, 0).SetValueBits(0x01020100);
+        dropped.TypeID = mtInsert;
+        dropped.Data.clear();
+        for (auto [band, parameter, bits] : {std::tuple{0, 0, 0x01050000u}, {1, 0, 0x01020100u}, {0, 254, 0x01040000u}})
+            dropped.AddController(static_cast<uint8_t>(band), mtInsert, Bits(bits), 0, static_cast<uint8_t>(parameter));
+        // s2 holds 0x0105 before 0x0104; s3 holds 0x0104 twice; s4 holds 0x0107.
+        s2->Move(s2->FindChannelIndex(0x0105), s2->FindChannelIndex(0x0104));
+        auto copy = [&](tConsoleSnapshot& s, uint16_t From, uint16_t ID) {
+            auto cs = tChannelSnapshot::CreateCopy(&L(), &s, *ChannelOf(s, From), true);
+            cs->ChannelID = ID;
+            s.AppendChannelSnapshot(std::move(cs));
+            s.SortChannelSnapshots();
+        };
+        copy(*s3, 0x0104, 0x0104);
+        copy(*s4, 0x0103, 0x0107);
+        std::vector<tModuleSnapshot*> members;
+        for (tConsoleSnapshot* s : L())
+            for (tChannelSnapshot* cs : *s)
+                for (tModuleSnapshot* m : *cs)
+                    if (m && m->Pool && std::find(members.begin(), members.end(), m) == members.end()) members.push_back(m);
+        for (uint16_t id : {0x0102, 0x0104, 0x0105}) RemoveChannel(id);
+
+        if (AsList) L().SynchroniseChannels(false);
+        else
+            for (tConsoleSnapshot* s : L()) s->SynchroniseChannels(false);
+        std::vector<uint32_t> bits;
+        for (const tModuleSnapshot* m : members)
+            for (const tControllerSnapshot& e : m->Data) bits.push_back(e.ValueBits());
+        EXPECT_EQ(UserCountMismatches(L()), "");
+        std::vector<uint32_t> routes{Record(kept, 0, 0).ValueBits(), Record(kept, 1, 0).ValueBits()};
+        for (const tControllerSnapshot& e : dropped.Data) routes.push_back(e.ValueBits());
+        return std::pair{bits, routes};
+    };
+    const auto [own, ownRoutes] = run(false);
+    // 0x0107 is gone in s4 alone; each of the three routes of the dropped one goes in one of
+    // the snapshots (s2, s1, s3).
+    EXPECT_EQ(ownRoutes, (std::vector<uint32_t>{0, 0, 0, 0, 0}));
+    const auto [list, listRoutes] = run(true);
+    EXPECT_EQ(listRoutes, ownRoutes);
+    EXPECT_EQ(list, own);
+}
+
 TEST_F(SnapshotConvertTest, ARepeatedChannelSnapshotGoesWithoutClearingRoutesAndExcludedTypesStay) {
     tConsoleSnapshot& s = *Take(nullptr, 100);
     Record(*ModuleOf(s, 0x0101, 1), 0, 0).SetValueBits(0x01020000);
