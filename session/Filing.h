@@ -221,7 +221,7 @@ void ReportLoadProgress(tPXStream& S);
 // Whether a load may read the snapshot list on a thread of its own while it builds the tree
 // (on unless switched off; files older than 1508 are always read in place).
 void SetSnapshotListReadBeside(bool On);
-// How many loads took a snapshot list read that way.
+// How many loads started to read their snapshot list that way.
 int32_t SnapshotListsReadBeside();
 
 // The running session state that the load under way replaces; null while no load runs.

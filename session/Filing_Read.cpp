@@ -71,7 +71,7 @@ struct tFilingState {
     tSessionState* Replacing = nullptr;
     // Whether the snapshot list may be read beside the building of the tree.
     bool ReadListBeside = true;
-    // Loads whose snapshot list was read beside the tree.
+    // Loads that started to read their snapshot list beside the tree.
     int32_t ListsReadBeside = 0;
 };
 
@@ -538,7 +538,8 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
     std::unique_ptr<tSnapshotListBeside> beside;
     if (const int32_t k = SnapshotListBesideEntry(S, H, j); k >= 0) {
         beside = std::make_unique<tSnapshotListBeside>(S, EntryAddress(H, k), SnapshotListReadValuesNow());
-        if (!beside->Started()) beside.reset();
+        if (beside->Started()) ++State().ListsReadBeside;
+        else beside.reset();
     }
     Session().Console->CreateModules();
     if (beside) beside->Finish();
@@ -775,7 +776,6 @@ void TakeSnapshotListReadBeside(tPXStream& S, const tFileHeader& H, tSnapshotLis
         LoadOneSection(S, H, SnapshotListObjectID, SessionSnapshot);
         return;
     }
-    ++State().ListsReadBeside;
     SessionSnapshot.reset();
     ApplyLoadedSnapshotListSettings(*list);
     ReplaceSnapshotList(std::move(list));
