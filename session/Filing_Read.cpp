@@ -69,8 +69,10 @@ struct tFilingState {
     bool ProgressHeld = false;
     // The running state while a load builds its replacement (not owned).
     tSessionState* Replacing = nullptr;
-    // Whether the snapshot list may be read beside the building of the tree.
-    bool ReadListBeside = true;
+    // Whether the snapshot list may be read beside the building of the tree. Off: on this
+    // machine the reader's own heap grows in small steps that wait for the tree's page making,
+    // and the list then takes twice as long as in place.
+    bool ReadListBeside = false;
     // Loads that started to read their snapshot list beside the tree.
     int32_t ListsReadBeside = 0;
 };

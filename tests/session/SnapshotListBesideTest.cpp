@@ -51,11 +51,6 @@ struct tLoaded {
 
 class SnapshotListBeside : public MainFormFixture {
 protected:
-    void TearDown() override {
-        SetSnapshotListReadBeside(true);
-        MainFormFixture::TearDown();
-    }
-
     // A show whose snapshot list spans many pages (a few faders move between two snapshots),
     // stored with the auto-update switch on.
     std::string WriteShow() {
@@ -138,7 +133,7 @@ protected:
         r.AutoUpdate = SnapshotGlobals().SnapshotAutoUpdate;
         r.Modified = SnapshotGlobals().SnapshotsModified;
         r.Store = StoredSnapshotList();
-        SetSnapshotListReadBeside(true);
+        SetSnapshotListReadBeside(false);
         return r;
     }
 
@@ -289,6 +284,7 @@ TEST_F(SnapshotListBeside, ThroughTheLoadButtonTheShowLoadsAsInPlaceAndADamagedO
         EXPECT_EQ(f.FilenameLabel->Caption(), file);
         EXPECT_TRUE(StoredSnapshotList() == stores[beside]);
     }
+    SetSnapshotListReadBeside(false);
     EXPECT_TRUE(stores[1] == stores[0]);
     EXPECT_EQ(failedMessages[1], failedMessages[0]);
 }
