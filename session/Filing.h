@@ -219,7 +219,7 @@ void ConvertLoadedSnapshotList(tSnapshotList& List, uint16_t Version, uint8_t Fi
 void ReportLoadProgress(tPXStream& S);
 
 // Whether a load may read the snapshot list on a thread of its own while it builds the tree
-// (off unless switched on; files older than 1508 are always read in place).
+// (on unless switched off; files older than 1508 are always read in place).
 void SetSnapshotListReadBeside(bool On);
 // How many loads started to read their snapshot list that way.
 int32_t SnapshotListsReadBeside();

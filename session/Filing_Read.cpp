@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -69,10 +70,8 @@ struct tFilingState {
     bool ProgressHeld = false;
     // The running state while a load builds its replacement (not owned).
     tSessionState* Replacing = nullptr;
-    // Whether the snapshot list may be read beside the building of the tree. Off: on this
-    // machine the reader's own heap grows in small steps that wait for the tree's page making,
-    // and the list then takes twice as long as in place.
-    bool ReadListBeside = false;
+    // Whether the snapshot list may be read beside the building of the tree.
+    bool ReadListBeside = true;
     // Loads that started to read their snapshot list beside the tree.
     int32_t ListsReadBeside = 0;
 };
@@ -271,6 +270,11 @@ private:
     std::unique_ptr<TTimer> FTimer;
     std::thread FThread;
 };
+
+// The heap's step while the list is read beside the tree: a thread's heap whole at once. In
+// small steps the reader waited for the tree's page making at each one and took twice as
+// long as in place.
+constexpr size_t BesideHeapGrowth = size_t(64) << 20;
 
 // The directory entry of a snapshot list that can be read beside the tree (-1: none). Files of
 // 1508 on ask neither the tree nor the session's tables while their list is read. The list must
@@ -537,14 +541,18 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
 
     ConvertRecordAfterTree(*Session().Console, cg.ConsoleRec, V, S.Context.FileConsoleType);
     // The snapshot list is read beside the tree when it can be: it is most of a large show.
+    // Its reader's heap grows in large steps meanwhile (see tHeapGrowthScope).
+    std::optional<tHeapGrowthScope> growth;
     std::unique_ptr<tSnapshotListBeside> beside;
     if (const int32_t k = SnapshotListBesideEntry(S, H, j); k >= 0) {
+        growth.emplace(BesideHeapGrowth);
         beside = std::make_unique<tSnapshotListBeside>(S, EntryAddress(H, k), SnapshotListReadValuesNow());
         if (beside->Started()) ++State().ListsReadBeside;
         else beside.reset();
     }
     Session().Console->CreateModules();
     if (beside) beside->Finish();
+    growth.reset();
     ReadSessionSections(S, H, SessionSnapshot, beside.get());
 }
 
