@@ -97,7 +97,7 @@ public:
     tProgressScope(const tProgressScope&) = delete;
     tProgressScope& operator=(const tProgressScope&) = delete;
 
-    void Open(const std::string& Message, int64_t Range, tPXStream& S) {
+    void Open(const std::string& Message, int64_t Range) {
         tFilingState& st = State();
         tLoadProgress* p = RegisteredLoadProgress();
         if (!p) {
@@ -110,7 +110,6 @@ public:
         }
         // The snapshot list reports its position while its many snapshots are read (from the
         // main thread, also when the list is read beside it: the stream is then the reader's).
-        (void)S;
         FSnapshotProgress = SnapshotLoadProgress().Subscribe([](int64_t At) { ReportLoadProgressAt(At); });
     }
 
@@ -604,7 +603,7 @@ int32_t ReadIntoFreshState(tPXStream& S, const std::string& FileName, uint8_t Fi
         fresh.FileTitle = S.StrRead();
         if (kind == fkSession) fresh.SessionTitle = S.StrRead();
         if (kind == fkSession && ShowProgress)
-            progress.Open(ProgressMessage(S.Context, fileType, FileName, header, fresh.SessionTitle), S.Size(), S);
+            progress.Open(ProgressMessage(S.Context, fileType, FileName, header, fresh.SessionTitle), S.Size());
 
         std::unique_ptr<tConsoleSnapshot> sessionSnapshot;
         LoadBody(S, header, fileRec, sessionSnapshot);
