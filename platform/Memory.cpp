@@ -18,6 +18,13 @@ namespace zx {
 
 void ReturnFreedMemory() { malloc_trim(0); }
 
+// The C library's documented step.
+constexpr std::size_t UsualHeapGrowth = 128 * 1024;
+
+tHeapGrowthScope::tHeapGrowthScope(std::size_t Bytes) noexcept { mallopt(M_TOP_PAD, static_cast<int>(Bytes)); }
+
+tHeapGrowthScope::~tHeapGrowthScope() { mallopt(M_TOP_PAD, static_cast<int>(UsualHeapGrowth)); }
+
 std::size_t MemoryPageSize() noexcept {
     static const std::size_t size = [] {
         const long n = sysconf(_SC_PAGESIZE);

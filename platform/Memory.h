@@ -31,4 +31,16 @@ std::size_t MemoryPageSize() noexcept;
 void PoisonMemory(const std::byte* P, std::size_t Size) noexcept;
 void UnpoisonMemory(const std::byte* P, std::size_t Size) noexcept;
 
+// While one lives, the heaps grow in steps of at least Bytes (untouched pages cost nothing):
+// a thread filling a heap of its own beside one that makes pages then seldom waits for the
+// address space's lock, which every small step of a heap takes. The library's usual steps come
+// back when it goes. Not nested.
+class tHeapGrowthScope {
+public:
+    explicit tHeapGrowthScope(std::size_t Bytes) noexcept;
+    ~tHeapGrowthScope();
+    tHeapGrowthScope(const tHeapGrowthScope&) = delete;
+    tHeapGrowthScope& operator=(const tHeapGrowthScope&) = delete;
+};
+
 } // namespace zx

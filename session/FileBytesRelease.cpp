@@ -37,11 +37,23 @@ tFileBytesRelease::tFileBytesRelease(tPXStream& S, uint8_t FileKind, const uint8
     if (list < 0) return;
     FListStart = std::max<int64_t>(0, header.ObjectAddresses[static_cast<size_t>(list)]);
     FListEnd = list + 1 < DirectoryEntries ? header.ObjectAddresses[static_cast<size_t>(list + 1)] : size;
-    FProgress = SnapshotLoadProgress().Subscribe([this](int64_t) { ReleaseRead(); });
+    // Only the list's own pages go: the sections in front of it may be read again after the
+    // list reported progress (the section loop reads some of them once more, and the list may
+    // be read beside the building of the tree).
+    if (FListStart < static_cast<int64_t>(Size)) {
+        const size_t start = static_cast<size_t>(FListStart);
+        if (start > FFirstPage) FFirstPage = std::min(Size, FFirstPage + (start - FFirstPage + page - 1) / page * page);
+        FReleasedTo = FFirstPage;
+    }
+    // The position announced is the reader's: the list may be read on a thread of its own,
+    // and its progress announced from the main thread.
+    FProgress = SnapshotLoadProgress().Subscribe([this](int64_t At) { ReleaseBehind(At); });
 }
 
-void tFileBytesRelease::ReleaseRead() {
-    const int64_t at = FS.Position();
+void tFileBytesRelease::ReleaseRead() { ReleaseBehind(FS.Position()); }
+
+void tFileBytesRelease::ReleaseBehind(int64_t At) {
+    const int64_t at = At;
     // Progress from elsewhere (automation events read in another section) frees nothing.
     if (FListStart < 0 || at < FListStart || at > FListEnd) return;
     const int64_t behind = std::min<int64_t>(at - static_cast<int64_t>(FMargin), FKeepFrom);

@@ -18,8 +18,8 @@ public:
 
     // Bytes..Bytes + Size is the memory S reads from, a session file of kind FileKind read for
     // S.Context's console type; S is not read yet (its header is read here, from its start).
-    // From then on, each time the snapshot list reports progress, the pages behind the
-    // position less Margin go, but none of a section read after the list.
+    // From then on, each time the snapshot list reports progress, the pages of the list behind
+    // the position less Margin go, but none of a section read after the list.
     tFileBytesRelease(tPXStream& S, uint8_t FileKind, const uint8_t* Bytes, size_t Size,
                       size_t Margin = DefaultMargin);
     tFileBytesRelease(const tFileBytesRelease&) = delete;
@@ -29,8 +29,10 @@ public:
     bool Released() const { return FReleasedTo > FFirstPage; }
     // The offset in the bytes up to which the pages went.
     size_t ReleasedTo() const { return FReleasedTo; }
-    // Gives back what lies behind the stream's position now (the progress calls it).
+    // Gives back what lies behind the stream's position now.
     void ReleaseRead();
+    // Gives back what lies behind the reader's position At (the progress calls it).
+    void ReleaseBehind(int64_t At);
 
 private:
     tPXStream& FS;

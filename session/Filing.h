@@ -218,6 +218,12 @@ void ConvertLoadedSnapshotList(tSnapshotList& List, uint16_t Version, uint8_t Fi
 // Moves an open progress display to the stream's position.
 void ReportLoadProgress(tPXStream& S);
 
+// Whether a load may read the snapshot list on a thread of its own while it builds the tree
+// (on unless switched off; files older than 1508 are always read in place).
+void SetSnapshotListReadBeside(bool On);
+// How many loads started to read their snapshot list that way.
+int32_t SnapshotListsReadBeside();
+
 // The running session state that the load under way replaces; null while no load runs.
 tSessionState* SessionBeingReplaced();
 

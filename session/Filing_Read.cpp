@@ -1,9 +1,17 @@
 // The session reader: header look-ups, whole loads into a fresh session state, the section
 // loop and the repairs of older file versions.
 #include <algorithm>
+#include <atomic>
 #include <bitset>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "foundation/Banks.h"
@@ -22,14 +30,17 @@
 #include "modules/ModuleTypes.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/LongJob.h"
 #include "platform/Memory.h"
 #include "platform/MessageProc.h"
 #include "platform/Streams.h"
+#include "platform/Timers.h"
 #include "session/Filing.h"
 #include "session/MainUnit_Convert.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotListRead.h"
 #include "snapshots/automation/Locates.h"
 #include "snapshots/automation/TimecodeTransport.h"
 #include "platform/UnitState.h"
@@ -59,12 +70,18 @@ struct tFilingState {
     bool ProgressHeld = false;
     // The running state while a load builds its replacement (not owned).
     tSessionState* Replacing = nullptr;
+    // Whether the snapshot list may be read beside the building of the tree.
+    bool ReadListBeside = true;
+    // Loads that started to read their snapshot list beside the tree.
+    int32_t ListsReadBeside = 0;
 };
 
 tFilingState& State() {
     static tFilingState s;
     return s;
 }
+
+void ReportLoadProgressAt(int64_t At);
 
 // Opens the progress display for the load and closes it on every way out.
 class tProgressScope {
@@ -80,7 +97,7 @@ public:
     tProgressScope(const tProgressScope&) = delete;
     tProgressScope& operator=(const tProgressScope&) = delete;
 
-    void Open(const std::string& Message, int64_t Range, tPXStream& S) {
+    void Open(const std::string& Message, int64_t Range) {
         tFilingState& st = State();
         tLoadProgress* p = RegisteredLoadProgress();
         if (!p) {
@@ -91,8 +108,9 @@ public:
             p->ShowProgressForm(Message, Range);
             st.ProgressOpen = FOpened = true;
         }
-        // The snapshot list reports its position while its many snapshots are read.
-        FSnapshotProgress = SnapshotLoadProgress().Subscribe([&S](int64_t) { ReportLoadProgress(S); });
+        // The snapshot list reports its position while its many snapshots are read (from the
+        // main thread, also when the list is read beside it: the stream is then the reader's).
+        FSnapshotProgress = SnapshotLoadProgress().Subscribe([](int64_t At) { ReportLoadProgressAt(At); });
     }
 
 private:
@@ -139,6 +157,141 @@ bool SecondSnapshotListMarker(tPXStream& S) {
     if (left < sizeof b) return true;
     const uint64_t count = tPXStream::FromLE<uint32_t>(b + 2);
     return count <= (left - sizeof b) / SmallestPoolMember;
+}
+
+// ---- Section 210 beside the tree ----
+
+// Reads the snapshot list section on a thread of its own while the main thread builds the
+// tree: the stream is the reader's from the start until Finish, and the list it makes belongs
+// to no session until the main thread takes it (Take, at the place the section is read in
+// the directory). The main thread reports the reader's progress, from a timer while the tree
+// is built and while it waits at Finish; the windows keep painting.
+class tSnapshotListBeside {
+public:
+    tSnapshotListBeside(tPXStream& S, int64_t At, tSnapshotListReadValues Values)
+        : FS(S), FAt(At), FValues(std::move(Values)), FResume(S.Position()) {
+        FPosition.store(At, std::memory_order_relaxed);
+        try {
+            FThread = std::thread([this] { Read(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the list is read in place.
+            return;
+        }
+        // Timers fire only in the passes a long job gives the windows.
+        if (!TLongJob::Running()) return;
+        FTimer = std::make_unique<TTimer>(nullptr);
+        FTimer->SetInterval(20);
+        FTimer->OnTimer = [this](TObject*) { Announce(); };
+    }
+    ~tSnapshotListBeside() {
+        // A load that failed first: the reader stops after the snapshot it reads.
+        FAbandon.store(true, std::memory_order_relaxed);
+        FTimer.reset();
+        if (FThread.joinable()) FThread.join();
+    }
+    tSnapshotListBeside(const tSnapshotListBeside&) = delete;
+    tSnapshotListBeside& operator=(const tSnapshotListBeside&) = delete;
+
+    bool Started() const { return FThread.joinable() || FFinished; }
+
+    // Waits for the reader, and gives the stream back where the main thread left it.
+    void Finish() {
+        if (!FThread.joinable()) return;
+        FTimer.reset();
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(FMutex);
+                if (FCondition.wait_for(lock, std::chrono::milliseconds(10), [this] { return FDone; })) break;
+            }
+            Announce();
+            KeepWindowsAlive();
+        }
+        FThread.join();
+        FFinished = true;
+        Announce();
+        FS.SetPosition(FResume);
+    }
+
+    // The list, at the stream's position; the reader's error is raised here, as it would be
+    // by the read in place. Null when the session changed what the reader took as values:
+    // the section is then read in place.
+    std::unique_ptr<tSnapshotList> Take(tPXStream& S) {
+        Finish();
+        if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
+        if (!(SnapshotListReadValuesNow() == FValues)) {
+            FList.reset();
+            return nullptr;
+        }
+        S.SetPosition(FEnd);
+        return std::move(FList);
+    }
+
+private:
+    void Read() {
+        try {
+            const tSnapshotListReadScope scope(FValues, FPosition, FAbandon);
+            FS.SetPosition(FAt);
+            FS.CheckObjectID(SnapshotListObjectID, "SnapshotList");
+            if (!SecondSnapshotListMarker(FS)) FS.SetPosition(FS.Position() - 2);
+            FList = tSnapshotList::Load(FS);
+            FEnd = FS.Position();
+        } catch (...) {
+            FList.reset();
+            FError = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FDone = true;
+        FCondition.notify_one();
+    }
+
+    // The reader's position, as the list read in place announces it.
+    void Announce() {
+        const int64_t at = FPosition.load(std::memory_order_acquire);
+        if (at == FAnnounced) return;
+        FAnnounced = at;
+        SnapshotLoadProgress().Announce(at);
+    }
+
+    tPXStream& FS;
+    const int64_t FAt;
+    const tSnapshotListReadValues FValues;
+    const int64_t FResume;
+    std::atomic<int64_t> FPosition{0};
+    std::atomic<bool> FAbandon{false};
+    int64_t FAnnounced = -1;
+    std::mutex FMutex;
+    std::condition_variable FCondition;
+    bool FDone = false;
+    bool FFinished = false;
+    std::unique_ptr<tSnapshotList> FList;
+    int64_t FEnd = 0;
+    std::exception_ptr FError;
+    std::unique_ptr<TTimer> FTimer;
+    std::thread FThread;
+};
+
+// The heap's step while the list is read beside the tree: a thread's heap whole at once. In
+// small steps the reader waited for the tree's page making at each one and took twice as
+// long as in place.
+constexpr size_t BesideHeapGrowth = size_t(64) << 20;
+
+// The directory entry of a snapshot list that can be read beside the tree (-1: none). Files of
+// 1508 on ask neither the tree nor the session's tables while their list is read. The list must
+// follow the console section as this program writes it: the entries the section loop reads
+// before it are then those read before the console, read again from the same bytes.
+int32_t SnapshotListBesideEntry(tPXStream& S, const tFileHeader& H, int32_t ConsoleEntry) {
+    if (!State().ReadListBeside || S.Context.FileVersion < 1508 || std::thread::hardware_concurrency() < 2) return -1;
+    const int32_t k = ConsoleEntry + 1;
+    if (k < 3 || k >= DirectoryEntries || H.ObjectIDs[static_cast<size_t>(k)] != SnapshotListObjectID) return -1;
+    if (FindSectionOwner(ConsoleObjectID)) return -1;
+    for (int32_t i = 3; i < ConsoleEntry; ++i) {
+        const uint8_t id = H.ObjectIDs[static_cast<size_t>(i)];
+        if (id != 219 && id != IODeviceListObjectID && FindSectionOwner(id)) return -1;
+    }
+    // A section that does not check out is refused where the loop reaches it, as ever.
+    const int64_t at = EntryAddress(H, k);
+    if (at < 0 || at > S.Size() || SectionEnd(S, H, k) < at) return -1;
+    return k;
 }
 
 // ---- Console record conversions ----
@@ -335,6 +488,9 @@ bool ReadTitle(TStream& S, int64_t Limit, std::string& Title) {
     return len == 0 || S.Read(Title.data(), len) == len;
 }
 
+void ReadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot,
+                         tSnapshotListBeside* Beside);
+
 // The presets, rack table, I/O device and console sections, then the section loop.
 void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
               std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
@@ -383,8 +539,20 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
     ReportLoadProgress(S);
 
     ConvertRecordAfterTree(*Session().Console, cg.ConsoleRec, V, S.Context.FileConsoleType);
+    // The snapshot list is read beside the tree when it can be: it is most of a large show.
+    // Its reader's heap grows in large steps meanwhile (see tHeapGrowthScope).
+    std::optional<tHeapGrowthScope> growth;
+    std::unique_ptr<tSnapshotListBeside> beside;
+    if (const int32_t k = SnapshotListBesideEntry(S, H, j); k >= 0) {
+        growth.emplace(BesideHeapGrowth);
+        beside = std::make_unique<tSnapshotListBeside>(S, EntryAddress(H, k), SnapshotListReadValuesNow());
+        if (beside->Started()) ++State().ListsReadBeside;
+        else beside.reset();
+    }
     Session().Console->CreateModules();
-    LoadSessionSections(S, H, SessionSnapshot);
+    if (beside) beside->Finish();
+    growth.reset();
+    ReadSessionSections(S, H, SessionSnapshot, beside.get());
 }
 
 // Reads the file whole into a fresh session state. Kept null: the state is put in place when
@@ -435,7 +603,7 @@ int32_t ReadIntoFreshState(tPXStream& S, const std::string& FileName, uint8_t Fi
         fresh.FileTitle = S.StrRead();
         if (kind == fkSession) fresh.SessionTitle = S.StrRead();
         if (kind == fkSession && ShowProgress)
-            progress.Open(ProgressMessage(S.Context, fileType, FileName, header, fresh.SessionTitle), S.Size(), S);
+            progress.Open(ProgressMessage(S.Context, fileType, FileName, header, fresh.SessionTitle), S.Size());
 
         std::unique_ptr<tConsoleSnapshot> sessionSnapshot;
         LoadBody(S, header, fileRec, sessionSnapshot);
@@ -607,17 +775,55 @@ void LoadOneSection(tPXStream& S, const tFileHeader& H, uint8_t id, std::unique_
 
 } // namespace
 
-void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
+namespace {
+
+// The snapshot list read beside the tree takes the place of the one read in place.
+void TakeSnapshotListReadBeside(tPXStream& S, const tFileHeader& H, tSnapshotListBeside& Beside,
+                                std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
+    std::unique_ptr<tSnapshotList> list = Beside.Take(S);
+    if (!list) {
+        LoadOneSection(S, H, SnapshotListObjectID, SessionSnapshot);
+        return;
+    }
+    SessionSnapshot.reset();
+    ApplyLoadedSnapshotListSettings(*list);
+    ReplaceSnapshotList(std::move(list));
+    ConvertLoadedSnapshotList(SnapshotList(), S.Context.FileVersion, S.Context.FileConsoleType,
+                              H.ConsoleRec().ExtensionsUsed);
+}
+
+void ReadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot,
+                         tSnapshotListBeside* Beside) {
     // The setlists, the plug-in map and the transform.engine values are cleared here once
     // their owners exist.
     for (int32_t i = 3; i < DirectoryEntries && H.ObjectIDs[static_cast<size_t>(i)] != 0; ++i) {
         const uint8_t id = H.ObjectIDs[static_cast<size_t>(i)];
         BeginSection(S, H, i);
-        LoadOneSection(S, H, id, SessionSnapshot);
+        if (Beside && id == SnapshotListObjectID) {
+            TakeSnapshotListReadBeside(S, H, *Beside, SessionSnapshot);
+            Beside = nullptr;
+        } else {
+            LoadOneSection(S, H, id, SessionSnapshot);
+        }
         EndSection(S, H, i);
         ReportLoadProgress(S);
     }
 }
+
+void ReportLoadProgressAt(int64_t At) {
+    tFilingState& st = State();
+    if (tLoadProgress* p = RegisteredLoadProgress(); st.ProgressOpen && p) p->UpdatePosition(At);
+}
+
+} // namespace
+
+void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
+    ReadSessionSections(S, H, SessionSnapshot, nullptr);
+}
+
+void SetSnapshotListReadBeside(bool On) { State().ReadListBeside = On; }
+
+int32_t SnapshotListsReadBeside() { return State().ListsReadBeside; }
 
 void LoadChosenSections(tPXStream& S, const tFileHeader& H, const std::function<bool(uint8_t)>& Chosen) {
     std::unique_ptr<tConsoleSnapshot> unused;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 #include <type_traits>
 
 #include "foundation/Channel.h"
@@ -18,6 +19,7 @@
 #include "platform/LongJob.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
+#include "snapshots/SnapshotListRead.h"
 
 namespace zx {
 
@@ -30,6 +32,18 @@ inline constexpr size_t NotesMaxLength = 65535;
 inline constexpr size_t NodalMaxEntries = 65535 / 4;
 
 bool SnapshotDataSessionTheatreConsole() { return ConsoleMapGlobals().TheatreFlag; }
+
+// The read on this thread, when it runs beside the main thread (tSnapshotListReadScope).
+thread_local const tSnapshotListReadScope* tlReadBeside = nullptr;
+
+// What the readers ask of the session: the values taken for a read beside the main thread.
+bool ReadTheatreConsole() { return tlReadBeside ? tlReadBeside->Values.TheatreConsole : SnapshotDataSessionTheatreConsole(); }
+bool ReadVantleProcessing() { return tlReadBeside ? tlReadBeside->Values.VantleProcessing : VantleProcessingEnabled(); }
+tListItem* ReadPreset(int32_t Index) {
+    if (!tlReadBeside) return RefListItem(tRefList::Presets, Index);
+    const std::vector<tListItem*>& p = tlReadBeside->Values.Presets;
+    return Index >= 0 && static_cast<size_t>(Index) < p.size() ? p[static_cast<size_t>(Index)] : nullptr;
+}
 
 template <size_t N> std::array<uint8_t, N> ToArray(const std::vector<uint8_t>& v) {
     std::array<uint8_t, N> a{};
@@ -393,15 +407,14 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Load(tPXStream& S, tSnapshot
     items.erase(std::remove_if(items.begin(), items.end(), [](const tModuleSnapshotRef& r) { return !r; }),
                 items.end());
     cs->MarkChanged();
-    cs->ChannelPreset = preset != -1 ? RefListItem(tRefList::Presets, preset) : nullptr;
+    cs->ChannelPreset = preset != -1 ? ReadPreset(preset) : nullptr;
 
-    if (cs->Count() > 0 && Console()) {
-        const uint8_t type = static_cast<uint8_t>(cs->ChannelID >> 8);
-        const bool due = (type == ctControlGroups && v < 203) || (type == ctCargoRack && v < 1400) ||
-                         (cs->ChannelID >= 256 && cs->ChannelID <= 1279 && v < 1508);
-        if (due)
-            if (tChannel* ch = Console()->FindChannelID(cs->ChannelID)) cs->Items(0)->SynchroniseControllers(*ch);
-    }
+    // Only files older than 1508 ask the tree.
+    const uint8_t type = static_cast<uint8_t>(cs->ChannelID >> 8);
+    const bool due = (type == ctControlGroups && v < 203) || (type == ctCargoRack && v < 1400) ||
+                     (cs->ChannelID >= 256 && cs->ChannelID <= 1279 && v < 1508);
+    if (due && cs->Count() > 0 && Console())
+        if (tChannel* ch = Console()->FindChannelID(cs->ChannelID)) cs->Items(0)->SynchroniseControllers(*ch);
     return cs;
 }
 
@@ -537,7 +550,7 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Load(tPXStream& S, tSnapshot
     for (size_t k = 0; k < s->ControllerScope.size(); ++k) std::memcpy(s->ControllerScope[k].data(), scope.data() + k * 32, 32);
     if (v < 666) s->ControllerScope[22 - 1] = FullSet256();
     if (v < 955) s->ControllerScope[19 - 1] = FullSet256();
-    if (VantleProcessingEnabled())
+    if (ReadVantleProcessing())
         for (int t = 26; t <= 31; ++t) s->ControllerScope[static_cast<size_t>(t - 1)] = FullSet256();
 
     uint8_t misc[2];
@@ -588,7 +601,7 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Load(tPXStream& S, tSnapshot
     }
     if (v < 989) s->SortChannelSnapshots();
     if (v < 1901) s->MacroIndex = -1;
-    if (SnapshotDataSessionTheatreConsole()) s->MiscScope &= static_cast<uint16_t>(~msLocked);
+    if (ReadTheatreConsole()) s->MiscScope &= static_cast<uint16_t>(~msLocked);
     return s;
 }
 
@@ -758,7 +771,13 @@ void tSnapshotList::StoreItem(tPXStream& S, const tConsoleSnapshot& Item) const 
 std::unique_ptr<tConsoleSnapshot> tSnapshotList::LoadItem(tPXStream& S) {
     S.CheckObjectID(ConsoleSnapshotObjectID, "SnapshotList");
     std::unique_ptr<tConsoleSnapshot> s = tConsoleSnapshot::Load(S, this);
-    SnapshotLoadProgress().Announce(S.Position());
+    if (const tSnapshotListReadScope* beside = tlReadBeside) {
+        // The main thread reports it; a load that failed meanwhile wants no more.
+        beside->Position.store(S.Position(), std::memory_order_release);
+        if (beside->Abandon.load(std::memory_order_relaxed)) throw std::runtime_error("Snapshot list read abandoned");
+    } else {
+        SnapshotLoadProgress().Announce(S.Position());
+    }
     return s;
 }
 
@@ -830,18 +849,42 @@ void tSnapshotList::LoadSection(tPXStream& S) {
         for (tUpdateExclusions& e : SectionAutoUpdateExclusions) e[12 - 1] = 0x2200;
     }
 
-    tSnapshotGlobals& g = SnapshotGlobals();
-    SetSnapshotsModified(false);
-    g.SnapshotAutoUpdate = (AutoUpdateOptions & 0x01) != 0;
     if (CurrentSnapshotIndex >= 0 && CurrentSnapshotIndex < Count() && (Items(CurrentSnapshotIndex)->MiscScope & msTimed))
         DurationSnapshotIndex = CurrentSnapshotIndex;
-    if (SnapshotDataSessionTheatreConsole()) {
-        g.TheatreAutoUpdateOption = (AutoUpdateOptions & 0x02) != 0;
-    } else {
+    if (!ReadTheatreConsole()) {
         AutoUpdateOptions &= static_cast<uint8_t>(~0x02);
         GroupOptions &= static_cast<uint8_t>(~0x02);
     }
+    // A list read beside the main thread sets them when it is taken over.
+    if (!tlReadBeside) ApplyLoadedSnapshotListSettings(*this);
 }
+
+void ApplyLoadedSnapshotListSettings(const tSnapshotList& List) {
+    tSnapshotGlobals& g = SnapshotGlobals();
+    SetSnapshotsModified(false);
+    g.SnapshotAutoUpdate = (List.AutoUpdateOptions & 0x01) != 0;
+    if (SnapshotDataSessionTheatreConsole()) g.TheatreAutoUpdateOption = (List.AutoUpdateOptions & 0x02) != 0;
+}
+
+// ==== Read beside the main thread ====
+
+tSnapshotListReadValues SnapshotListReadValuesNow() {
+    tSnapshotListReadValues v;
+    const int32_t n = RefListCount(tRefList::Presets);
+    v.Presets.reserve(static_cast<size_t>(std::max(n, 0)));
+    for (int32_t i = 0; i < n; ++i) v.Presets.push_back(RefListItem(tRefList::Presets, i));
+    v.VantleProcessing = VantleProcessingEnabled();
+    v.TheatreConsole = SnapshotDataSessionTheatreConsole();
+    return v;
+}
+
+tSnapshotListReadScope::tSnapshotListReadScope(const tSnapshotListReadValues& aValues, std::atomic<int64_t>& aPosition,
+                                               const std::atomic<bool>& anAbandon)
+    : Values(aValues), Position(aPosition), Abandon(anAbandon), FOuter(tlReadBeside) {
+    tlReadBeside = this;
+}
+
+tSnapshotListReadScope::~tSnapshotListReadScope() { tlReadBeside = FOuter; }
 
 void tSnapshotList::v950_ConvertSnapshotGroups() {
     bool inRun = false;
