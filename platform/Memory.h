@@ -34,7 +34,9 @@ void UnpoisonMemory(const std::byte* P, std::size_t Size) noexcept;
 // While one lives, the heaps grow in steps of at least Bytes (untouched pages cost nothing):
 // a thread filling a heap of its own beside one that makes pages then seldom waits for the
 // address space's lock, which every small step of a heap takes. The library's usual steps come
-// back when it goes. Not nested.
+// back when it goes, but from the first scope on the library no longer raises its threshold
+// for giving a large block pages of its own: blocks of 128 KiB and more get their own pages
+// for the rest of the process (and go back to the system when freed). Not nested.
 class tHeapGrowthScope {
 public:
     explicit tHeapGrowthScope(std::size_t Bytes) noexcept;

@@ -34,6 +34,7 @@
 #include "platform/Memory.h"
 #include "platform/MessageProc.h"
 #include "platform/Streams.h"
+#include "platform/Threads.h"
 #include "platform/Timers.h"
 #include "session/Filing.h"
 #include "session/MainUnit_Convert.h"
@@ -172,7 +173,7 @@ public:
         : FS(S), FAt(At), FValues(std::move(Values)), FResume(S.Position()) {
         FPosition.store(At, std::memory_order_relaxed);
         try {
-            FThread = std::thread([this] { Read(); });
+            FStarted = FThread.Start([this] { Read(); });
         } catch (const std::system_error&) {
             // No thread to be had: the list is read in place.
             return;
@@ -187,16 +188,16 @@ public:
         // A load that failed first: the reader stops after the snapshot it reads.
         FAbandon.store(true, std::memory_order_relaxed);
         FTimer.reset();
-        if (FThread.joinable()) FThread.join();
+        FThread.WaitFor();
     }
     tSnapshotListBeside(const tSnapshotListBeside&) = delete;
     tSnapshotListBeside& operator=(const tSnapshotListBeside&) = delete;
 
-    bool Started() const { return FThread.joinable() || FFinished; }
+    bool Started() const { return FStarted; }
 
     // Waits for the reader, and gives the stream back where the main thread left it.
     void Finish() {
-        if (!FThread.joinable()) return;
+        if (!FStarted || FFinished) return;
         FTimer.reset();
         for (;;) {
             {
@@ -206,7 +207,7 @@ public:
             Announce();
             KeepWindowsAlive();
         }
-        FThread.join();
+        FThread.WaitFor();
         FFinished = true;
         Announce();
         FS.SetPosition(FResume);
@@ -262,12 +263,13 @@ private:
     std::mutex FMutex;
     std::condition_variable FCondition;
     bool FDone = false;
+    bool FStarted = false;
     bool FFinished = false;
     std::unique_ptr<tSnapshotList> FList;
     int64_t FEnd = 0;
     std::exception_ptr FError;
     std::unique_ptr<TTimer> FTimer;
-    std::thread FThread;
+    tThread FThread;
 };
 
 // The heap's step while the list is read beside the tree: a thread's heap whole at once. In

@@ -110,7 +110,7 @@ protected:
     // A show on the model with the extension: many channels, and snapshots between which a
     // few faders move.
     std::string WriteLargeShow(int32_t Snapshots) {
-        tConsoleRec rec = treetest::SmallRec({64, 4}, {24, 2}, {24, 2});
+        tConsoleRec rec = treetest::SmallRec({96, 4}, {24, 2}, {24, 2});
         rec.ExtensionsUsed = extModelExtension;
         rec.nControlGroups = 24;
         rec.nMatrixOutputs = 24;
