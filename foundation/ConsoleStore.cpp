@@ -95,6 +95,9 @@ constexpr std::size_t kAhead = 2;
 // making a fresh block's pages takes a few milliseconds here, and two threads making pages at
 // once take as long as one making both.
 constexpr auto kAheadWait = std::chrono::milliseconds(4);
+// After this long without a store taking a block the made ones go back: the load's peak comes
+// after its tree is built, and they would only add to it.
+constexpr auto kIdle = std::chrono::milliseconds(200);
 
 // The worker that makes blocks ahead while a tConsoleStorePagesAhead lives. It owns each block
 // from taking it (from the pool, or fresh from the system) until a store takes it from Ready,
@@ -107,6 +110,9 @@ struct tPagesAhead {
     bool Running = false;
     bool Stopping = false;
     bool Making = false;
+    // The worker gave back its blocks after a while without a store taking one (the tree is
+    // built) and waits for a store to ask again.
+    bool Parked = false;
     std::array<std::byte*, kAhead> Ready{};
     std::size_t ReadyCount = 0;
     std::size_t Handed = 0;
@@ -116,9 +122,20 @@ struct tPagesAhead {
     void Work() {
         for (;;) {
             std::function<void()> hook;
+            std::array<std::byte*, kAhead> idle{};
             {
                 std::unique_lock<std::mutex> lock(Lock);
-                Room.wait(lock, [&] { return Stopping || ReadyCount < kAhead; });
+                if (!Room.wait_for(lock, kIdle, [&] { return Stopping || ReadyCount < kAhead; })) {
+                    idle = Ready;
+                    Ready.fill(nullptr);
+                    ReadyCount = 0;
+                    Parked = true;
+                }
+            }
+            GiveBack(idle);
+            {
+                std::unique_lock<std::mutex> lock(Lock);
+                Room.wait(lock, [&] { return Stopping || (!Parked && ReadyCount < kAhead); });
                 if (Stopping) return;
                 Making = true;
                 hook = Hook;
@@ -151,10 +168,17 @@ struct tPagesAhead {
         }
     }
 
+    static void GiveBack(const std::array<std::byte*, kAhead>& Blocks) noexcept;
+
     // A block whose pages are all made, or none: a store then makes its own.
     std::byte* Take() {
         std::unique_lock<std::mutex> lock(Lock);
         if (!Running) return nullptr;
+        if (Parked) {
+            Parked = false;
+            Room.notify_one();
+            return nullptr;
+        }
         if (ReadyCount == 0 && Making)
             Done.wait_for(lock, kAheadWait, [&] { return ReadyCount > 0 || !Making; });
         if (ReadyCount == 0) return nullptr;
@@ -169,6 +193,14 @@ struct tPagesAhead {
 tPagesAhead& PagesAhead() {
     static tPagesAhead A;
     return A;
+}
+
+void tPagesAhead::GiveBack(const std::array<std::byte*, kAhead>& Blocks) noexcept {
+    for (std::byte* b : Blocks) {
+        if (!b) continue;
+        FreeAlignedBlock(b, kBlockSize);
+        --gBlocks;
+    }
 }
 
 } // namespace
@@ -518,23 +550,21 @@ tConsoleStorePagesAhead::~tConsoleStorePagesAhead() {
         std::lock_guard<std::mutex> lock(a.Lock);
         a.Running = false;
         a.Stopping = false;
+        a.Parked = false;
         ready = a.Ready;
         a.Ready.fill(nullptr);
         a.ReadyCount = 0;
     }
     // Made blocks not taken wait in the pool while a scope keeps one, else go back.
-    for (std::byte* b : ready) {
+    for (std::byte*& b : ready) {
         if (!b) continue;
-        {
-            std::lock_guard<std::mutex> lock(BlockPool().Lock);
-            if (BlockPool().Scopes > 0) {
-                BlockPool().Put(b, kAllMade);
-                continue;
-            }
+        std::lock_guard<std::mutex> lock(BlockPool().Lock);
+        if (BlockPool().Scopes > 0) {
+            BlockPool().Put(b, kAllMade);
+            b = nullptr;
         }
-        FreeAlignedBlock(b, kBlockSize);
-        --gBlocks;
     }
+    tPagesAhead::GiveBack(ready);
 }
 
 unsigned ConsoleStoreCores() {

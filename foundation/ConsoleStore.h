@@ -79,8 +79,9 @@ public:
 // next blocks the stores will take (the pool's first, else fresh ones), at most two blocks
 // ahead: a load building its tree then finds them made instead of waiting for the system to
 // make each page. A store that needs a block before one is made waits a few milliseconds for
-// the one being made, then makes its own. Made blocks not taken when the last scope ends go to
-// the pool if a reuse scope lives, else back to the system. Below two cores there is no worker:
+// the one being made, then makes its own. Made blocks no store took for a fifth of a second go
+// back to the system (the tree is built), and the worker waits until a store asks again; those
+// not taken when the last scope ends go to the pool if a reuse scope lives, else back. Below two cores there is no worker:
 // the pages would be made on the same core, only later.
 class tConsoleStorePagesAhead {
 public:

@@ -442,8 +442,8 @@ private:
 } // namespace
 
 // With two cores a worker makes the next blocks ahead, two and no more, and the tree a load
-// builds takes them; when the scope ends the worker is joined and the made blocks nobody took
-// go back. On one core there is no worker and the stores make their own blocks.
+// builds takes them; made blocks nobody takes go back after a while, and when the scope ends
+// the worker is joined. On one core there is no worker and the stores make their own blocks.
 TEST_F(ConsoleStoreTest, AWorkerMakesTheNextTwoBlocksAheadAndIsJoinedWhenTheScopeEnds) {
     std::unique_ptr<tSessionState> first = SwapSession(nullptr);
     const tConsoleStoreFigures before = ConsoleStoreFigures();
@@ -464,10 +464,8 @@ TEST_F(ConsoleStoreTest, AWorkerMakesTheNextTwoBlocksAheadAndIsJoinedWhenTheScop
         }
         ASSERT_EQ(ConsoleStoreFigures().Workers, 1u);
         ASSERT_TRUE(AheadWithin(2));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const std::size_t kept = Session().Store.Figures().Blocks;
-        EXPECT_EQ(ConsoleStoreFigures().Ahead, 2u);
-        EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + kept + 2);
+        EXPECT_LE(ConsoleStoreFigures().Blocks, before.Blocks + kept + 2);
 
         tree = Build(200, 60);
         Mark(*tree, 1);
@@ -477,6 +475,18 @@ TEST_F(ConsoleStoreTest, AWorkerMakesTheNextTwoBlocksAheadAndIsJoinedWhenTheScop
         EXPECT_GE(built.HandedAhead, before.HandedAhead + 2);
         EXPECT_LE(built.Blocks, before.Blocks + blocks + 2);
         EXPECT_TRUE(Marked(*tree, 1));
+
+        // Once no store takes one for a while, the made blocks go back; a store that needs
+        // blocks again wakes the worker.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ConsoleStoreFigures().Ahead > 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(ConsoleStoreFigures().Ahead, 0u);
+        EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + blocks);
+        auto more = Build(100, 60);
+        EXPECT_GT(ConsoleStoreFigures().HandedAhead, built.HandedAhead);
+        EXPECT_TRUE(Marked(*tree, 1));
+        more.reset();
     }
     EXPECT_EQ(ConsoleStoreFigures().Workers, 0u);
     EXPECT_EQ(ConsoleStoreFigures().Ahead, 0u);
