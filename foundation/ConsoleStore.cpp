@@ -6,11 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -565,11 +564,6 @@ tConsoleStorePagesAhead::~tConsoleStorePagesAhead() {
         }
     }
     tPagesAhead::GiveBack(ready);
-}
-
-unsigned ConsoleStoreCores() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n > 0 ? n : 1;
 }
 
 std::function<void()> SetConsoleStorePagesAheadHook(std::function<void()> Hook) {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/Memory.h"
+
 namespace zx {
 
 // What a store (or all of them) holds now: blocks taken from the system, and slots in use.
@@ -59,8 +61,6 @@ std::byte* ConsoleStoreAllocate(std::size_t Size);
 void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept;
 // All stores together.
 tConsoleStoreFigures ConsoleStoreFigures();
-// The cores the process may run on.
-unsigned ConsoleStoreCores();
 
 // While one lives (they nest), a store block that would go back to the system goes into one
 // pool for the whole process instead, with its pages, and a store that needs a block takes one
@@ -85,7 +85,7 @@ public:
 // the pages would be made on the same core, only later.
 class tConsoleStorePagesAhead {
 public:
-    explicit tConsoleStorePagesAhead(unsigned Cores = ConsoleStoreCores());
+    explicit tConsoleStorePagesAhead(unsigned Cores = UsableProcessors());
     ~tConsoleStorePagesAhead();
     tConsoleStorePagesAhead(const tConsoleStorePagesAhead&) = delete;
     tConsoleStorePagesAhead& operator=(const tConsoleStorePagesAhead&) = delete;
