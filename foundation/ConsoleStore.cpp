@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -530,7 +531,12 @@ tConsoleStorePagesAhead::tConsoleStorePagesAhead(unsigned Cores) {
     std::lock_guard<std::mutex> lock(a.Lock);
     if (a.Scopes++ > 0 || Cores < 2) return;
     a.Stopping = false;
-    a.Running = a.Worker.Start([&a] { a.Work(); });
+    // Without a thread (none to be had, or no memory for it) the stores make their own pages.
+    try {
+        a.Running = a.Worker.Start([&a] { a.Work(); });
+    } catch (const std::exception&) {
+        a.Running = false;
+    }
 }
 
 tConsoleStorePagesAhead::~tConsoleStorePagesAhead() {
