@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/SessionState.h"
 #include "platform/LongJob.h"
 #include "platform/Memory.h"
 #include "platform/Sanitizers.h"
+#include "platform/Threads.h"
 
 namespace zx {
 namespace {
@@ -80,6 +86,123 @@ tBlockPool& BlockPool() {
     return P;
 }
 
+// Made pages are all a block's: what one made ahead holds.
+constexpr std::size_t kAllMade = kBlockSize;
+// Blocks made ahead and not yet handed out, the one being made included: the memory they hold
+// beyond what the tree uses.
+constexpr std::size_t kAhead = 2;
+// How long a store that needs a block waits for the one being made before it makes its own:
+// making a fresh block's pages takes a few milliseconds here, and two threads making pages at
+// once take as long as one making both.
+constexpr auto kAheadWait = std::chrono::milliseconds(4);
+// After this long without a store taking a block the made ones go back: the load's peak comes
+// after its tree is built, and they would only add to it.
+constexpr auto kIdle = std::chrono::milliseconds(200);
+
+// The worker that makes blocks ahead while a tConsoleStorePagesAhead lives. It owns each block
+// from taking it (from the pool, or fresh from the system) until a store takes it from Ready,
+// so no store frees, reuses or gives back a block it works on.
+struct tPagesAhead {
+    std::mutex Lock;
+    std::condition_variable Room;    // the worker waits for room in Ready, or to stop
+    std::condition_variable Done;    // a store waits for the block being made
+    int Scopes = 0;
+    bool Running = false;
+    bool Stopping = false;
+    bool Making = false;
+    // The worker gave back its blocks after a while without a store taking one (the tree is
+    // built) and waits for a store to ask again.
+    bool Parked = false;
+    std::array<std::byte*, kAhead> Ready{};
+    std::size_t ReadyCount = 0;
+    std::size_t Handed = 0;
+    std::function<void()> Hook;
+    tThread Worker;
+
+    void Work() {
+        for (;;) {
+            std::function<void()> hook;
+            std::array<std::byte*, kAhead> idle{};
+            {
+                std::unique_lock<std::mutex> lock(Lock);
+                if (!Room.wait_for(lock, kIdle, [&] { return Stopping || ReadyCount < kAhead; })) {
+                    idle = Ready;
+                    Ready.fill(nullptr);
+                    ReadyCount = 0;
+                    Parked = true;
+                }
+            }
+            GiveBack(idle);
+            {
+                std::unique_lock<std::mutex> lock(Lock);
+                Room.wait(lock, [&] { return Stopping || (!Parked && ReadyCount < kAhead); });
+                if (Stopping) return;
+                Making = true;
+                hook = Hook;
+            }
+            std::byte* b = nullptr;
+            std::size_t made = 0;
+            {
+                // A pooled block only while a scope keeps the pool: once the pool is being
+                // given back, making its pages would be for nothing.
+                std::lock_guard<std::mutex> lock(BlockPool().Lock);
+                if (BlockPool().Scopes > 0) b = BlockPool().Take(made);
+            }
+            if (!b) {
+                try {
+                    b = AllocateAlignedBlock(kBlockSize);
+                    PoisonMemory(b, kBlockSize);
+                    ++gBlocks;
+                } catch (const std::bad_alloc&) {
+                    b = nullptr;
+                }
+            }
+            if (hook) hook();
+            if (b && made < kAllMade) PrepareMemory(b + made, kAllMade - made);
+            std::lock_guard<std::mutex> lock(Lock);
+            Making = false;
+            if (b) Ready[ReadyCount++] = b;
+            Done.notify_all();
+            // Out of memory: the stores make their own blocks (and meet it themselves).
+            if (!b) return;
+        }
+    }
+
+    static void GiveBack(const std::array<std::byte*, kAhead>& Blocks) noexcept;
+
+    // A block whose pages are all made, or none: a store then makes its own.
+    std::byte* Take() {
+        std::unique_lock<std::mutex> lock(Lock);
+        if (!Running) return nullptr;
+        if (Parked) {
+            Parked = false;
+            Room.notify_one();
+            return nullptr;
+        }
+        if (ReadyCount == 0 && Making)
+            Done.wait_for(lock, kAheadWait, [&] { return ReadyCount > 0 || !Making; });
+        if (ReadyCount == 0) return nullptr;
+        std::byte* b = Ready[--ReadyCount];
+        Ready[ReadyCount] = nullptr;
+        ++Handed;
+        Room.notify_one();
+        return b;
+    }
+};
+
+tPagesAhead& PagesAhead() {
+    static tPagesAhead A;
+    return A;
+}
+
+void tPagesAhead::GiveBack(const std::array<std::byte*, kAhead>& Blocks) noexcept {
+    for (std::byte* b : Blocks) {
+        if (!b) continue;
+        FreeAlignedBlock(b, kBlockSize);
+        --gBlocks;
+    }
+}
+
 } // namespace
 
 class tConsoleStoreArena : public std::enable_shared_from_this<tConsoleStoreArena> {
@@ -106,6 +229,8 @@ public:
     struct tSizeClass {
         tBlock* First = nullptr;
         tBlock* Last = nullptr;
+        // Blocks this size took so far: a size that filled one will likely fill the next.
+        std::size_t Taken = 0;
     };
 
     static tBlock* BlockOf(const std::byte* P) {
@@ -127,7 +252,9 @@ public:
         tSizeClass& c = Classes[SlotSize / kGranule];
         tBlock* b = c.First;
         if (!b) {
-            b = NewBlock(SlotSize);
+            // Only a size that filled a block gets one made ahead: a size of a few nodes would
+            // hold the pages of a whole block for them.
+            b = NewBlock(SlotSize, c.Taken++ > 0);
             Append(c, b);
         }
         std::byte* p;
@@ -301,10 +428,11 @@ private:
         return released;
     }
 
-    tBlock* NewBlock(std::size_t SlotSize) {
-        std::byte* mem;
-        std::size_t made = 0;
-        {
+    tBlock* NewBlock(std::size_t SlotSize, bool Ahead) {
+        std::size_t made = kAllMade;
+        std::byte* mem = Ahead ? PagesAhead().Take() : nullptr;
+        if (!mem) {
+            made = 0;
             std::lock_guard<std::mutex> lock(BlockPool().Lock);
             mem = BlockPool().Take(made);
         }
@@ -381,12 +509,73 @@ void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept {
 std::size_t ConsoleStoreBlockSize() { return kBlockSize; }
 
 tConsoleStoreFigures ConsoleStoreFigures() {
-    std::size_t pooled;
+    tConsoleStoreFigures f;
     {
         std::lock_guard<std::mutex> lock(BlockPool().Lock);
-        pooled = BlockPool().Count;
+        f.Pooled = BlockPool().Count;
     }
-    return {gBlocks.load(), gSlots.load(), pooled};
+    {
+        tPagesAhead& a = PagesAhead();
+        std::lock_guard<std::mutex> lock(a.Lock);
+        f.Ahead = a.ReadyCount;
+        f.HandedAhead = a.Handed;
+        f.Workers = a.Running ? 1 : 0;
+    }
+    f.Blocks = gBlocks.load();
+    f.Slots = gSlots.load();
+    return f;
+}
+
+tConsoleStorePagesAhead::tConsoleStorePagesAhead(unsigned Cores) {
+    tPagesAhead& a = PagesAhead();
+    std::lock_guard<std::mutex> lock(a.Lock);
+    if (a.Scopes++ > 0 || Cores < 2) return;
+    a.Stopping = false;
+    // Without a thread (none to be had, or no memory for it) the stores make their own pages.
+    try {
+        a.Running = a.Worker.Start([&a] { a.Work(); });
+    } catch (const std::exception&) {
+        a.Running = false;
+    }
+}
+
+tConsoleStorePagesAhead::~tConsoleStorePagesAhead() {
+    tPagesAhead& a = PagesAhead();
+    {
+        std::lock_guard<std::mutex> lock(a.Lock);
+        if (--a.Scopes > 0 || !a.Running) return;
+        a.Stopping = true;
+        a.Room.notify_all();
+    }
+    // The block being made is finished first: none is let go of while the worker is on it.
+    a.Worker.Terminate();
+    a.Worker.WaitFor();
+    std::array<std::byte*, kAhead> ready{};
+    {
+        std::lock_guard<std::mutex> lock(a.Lock);
+        a.Running = false;
+        a.Stopping = false;
+        a.Parked = false;
+        ready = a.Ready;
+        a.Ready.fill(nullptr);
+        a.ReadyCount = 0;
+    }
+    // Made blocks not taken wait in the pool while a scope keeps one, else go back.
+    for (std::byte*& b : ready) {
+        if (!b) continue;
+        std::lock_guard<std::mutex> lock(BlockPool().Lock);
+        if (BlockPool().Scopes > 0) {
+            BlockPool().Put(b, kAllMade);
+            b = nullptr;
+        }
+    }
+    tPagesAhead::GiveBack(ready);
+}
+
+std::function<void()> SetConsoleStorePagesAheadHook(std::function<void()> Hook) {
+    tPagesAhead& a = PagesAhead();
+    std::lock_guard<std::mutex> lock(a.Lock);
+    return std::exchange(a.Hook, std::move(Hook));
 }
 
 tConsoleStoreReuse::tConsoleStoreReuse() {

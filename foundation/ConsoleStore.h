@@ -7,17 +7,25 @@
 // controllers side by side, and a replaced session's blocks go back to the system whole (or,
 // during a load, to the next tree: tConsoleStoreReuse).
 #include <cstddef>
+#include <functional>
 #include <memory>
+
+#include "platform/Memory.h"
 
 namespace zx {
 
 // What a store (or all of them) holds now: blocks taken from the system, and slots in use.
-// For all stores together, Blocks counts the pooled blocks too (they are still the process's)
-// and Pooled says how many of them lie in the pool.
+// For all stores together, Blocks counts the pooled blocks and those made ahead too (they are
+// still the process's), Pooled says how many lie in the pool, Ahead how many made ahead wait
+// for a store, HandedAhead how many made ahead stores have taken so far, Workers whether the
+// worker that makes them runs.
 struct tConsoleStoreFigures {
     std::size_t Blocks = 0;
     std::size_t Slots = 0;
     std::size_t Pooled = 0;
+    std::size_t Ahead = 0;
+    std::size_t HandedAhead = 0;
+    std::size_t Workers = 0;
 };
 
 class tConsoleStoreArena;
@@ -67,6 +75,25 @@ public:
     tConsoleStoreReuse(const tConsoleStoreReuse&) = delete;
     tConsoleStoreReuse& operator=(const tConsoleStoreReuse&) = delete;
 };
+// While one lives (they nest), a worker thread beside the main thread makes the pages of the
+// next blocks the stores will take (the pool's first, else fresh ones), at most two blocks
+// ahead: a load building its tree then finds them made instead of waiting for the system to
+// make each page. A store that needs a block before one is made waits a few milliseconds for
+// the one being made, then makes its own. Made blocks no store took for a fifth of a second go
+// back to the system (the tree is built), and the worker waits until a store asks again; those
+// not taken when the last scope ends go to the pool if a reuse scope lives, else back. Below two cores there is no worker:
+// the pages would be made on the same core, only later.
+class tConsoleStorePagesAhead {
+public:
+    explicit tConsoleStorePagesAhead(unsigned Cores = UsableProcessors());
+    ~tConsoleStorePagesAhead();
+    tConsoleStorePagesAhead(const tConsoleStorePagesAhead&) = delete;
+    tConsoleStorePagesAhead& operator=(const tConsoleStorePagesAhead&) = delete;
+};
+// Runs on the worker once it holds the block it is about to make (tests hold it there);
+// returns the one before.
+std::function<void()> SetConsoleStorePagesAheadHook(std::function<void()> Hook);
+
 // The size of a block (a megabyte; less in a sanitized build).
 std::size_t ConsoleStoreBlockSize();
 

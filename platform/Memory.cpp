@@ -1,6 +1,7 @@
 #include "platform/Memory.h"
 
 #include <malloc.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -31,6 +32,17 @@ std::size_t MemoryPageSize() noexcept {
         return n > 0 ? static_cast<std::size_t>(n) : std::size_t(4096);
     }();
     return size;
+}
+
+unsigned UsableProcessors() noexcept {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return static_cast<unsigned>(n);
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
 
 #if ZX_ADDRESS_SANITIZER

@@ -25,6 +25,9 @@ void PrepareMemory(std::byte* P, std::size_t Size) noexcept;
 bool ReleaseMemoryPages(std::byte* P, std::size_t Size) noexcept;
 // The size of the system's memory pages.
 std::size_t MemoryPageSize() noexcept;
+// The processors this process may run on (at least one): whether pages made by a second
+// thread are made beside the main thread or only take its turns.
+unsigned UsableProcessors() noexcept;
 
 // Freed slots of a pooled store: under the address sanitizer a touch of a poisoned byte is
 // reported as a use after free; in other builds these do nothing.

@@ -593,6 +593,8 @@ void TMainForm::LoadSession(const std::string& aFilename) {
             Session().Store.ReleaseFreePages();
             ReturnFreedMemory();
             KeepWindowsAlive();
+            // The loaded tree's blocks get their pages made beside the main thread.
+            const tConsoleStorePagesAhead pagesAhead;
             // The stream reads the kept bytes themselves: a second whole copy of a large
             // show is memory the load cannot spare.
             std::vector<uint8_t> fileBytes = ReadFileBytes(aFilename);

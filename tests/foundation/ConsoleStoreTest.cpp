@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "foundation/Channel.h"
@@ -390,6 +395,154 @@ TEST_F(ConsoleStoreTest, InAReuseScopeFreePagesOfLiveBlocksStillGoAndOnlyEmptyBl
         for (std::size_t k = 0; k < size; ++k) ASSERT_EQ(std::to_integer<int>(p[k]), pattern);
     for (std::byte* p : all) ConsoleStoreFree(p, size);
     for (const auto& [p, pattern] : live) ConsoleStoreFree(p, size);
+}
+
+// ---- Pages made ahead ----
+
+namespace {
+
+// Whether the worker has N blocks made ahead within a few seconds.
+bool AheadWithin(std::size_t N) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ConsoleStoreFigures().Ahead < N) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Holds the worker in its hook (on the block it took) until released; restores the hook before.
+class tHeldWorker {
+public:
+    tHeldWorker()
+        : FBefore(SetConsoleStorePagesAheadHook([this] {
+              ++FEntered;
+              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+              while (FHeld.load() && std::chrono::steady_clock::now() < until)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          })) {}
+    ~tHeldWorker() {
+        Release();
+        SetConsoleStorePagesAheadHook(std::move(FBefore));
+    }
+    void Release() { FHeld = false; }
+    bool EnteredWithin() const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (FEntered.load() == 0)
+            if (std::chrono::steady_clock::now() > until) return false;
+        return true;
+    }
+
+private:
+    std::atomic<bool> FHeld{true};
+    std::atomic<int> FEntered{0};
+    std::function<void()> FBefore;
+};
+
+} // namespace
+
+// With two cores a worker makes the next blocks ahead, two and no more, and the tree a load
+// builds takes them; made blocks nobody takes go back after a while, and when the scope ends
+// the worker is joined. On one core there is no worker and the stores make their own blocks.
+TEST_F(ConsoleStoreTest, AWorkerMakesTheNextTwoBlocksAheadAndIsJoinedWhenTheScopeEnds) {
+    std::unique_ptr<tSessionState> first = SwapSession(nullptr);
+    const tConsoleStoreFigures before = ConsoleStoreFigures();
+    ASSERT_EQ(before.Workers, 0u);
+    {
+        const tConsoleStorePagesAhead ahead(1);
+        auto tree = Build(50, 60);
+        EXPECT_EQ(ConsoleStoreFigures().Workers, 0u);
+        EXPECT_EQ(ConsoleStoreFigures().Ahead, 0u);
+        EXPECT_EQ(ConsoleStoreFigures().HandedAhead, before.HandedAhead);
+    }
+    std::unique_ptr<tGroup> tree;
+    {
+        const tConsoleStorePagesAhead ahead(2);
+        {
+            // Scopes nest: the inner one neither starts a second worker nor stops the first.
+            const tConsoleStorePagesAhead inner(2);
+        }
+        ASSERT_EQ(ConsoleStoreFigures().Workers, 1u);
+        ASSERT_TRUE(AheadWithin(2));
+        const std::size_t kept = Session().Store.Figures().Blocks;
+        EXPECT_LE(ConsoleStoreFigures().Blocks, before.Blocks + kept + 2);
+
+        tree = Build(200, 60);
+        Mark(*tree, 1);
+        const std::size_t blocks = Session().Store.Figures().Blocks;
+        ASSERT_GT(blocks, kept + 8);
+        const tConsoleStoreFigures built = ConsoleStoreFigures();
+        EXPECT_GE(built.HandedAhead, before.HandedAhead + 2);
+        EXPECT_LE(built.Blocks, before.Blocks + blocks + 2);
+        EXPECT_TRUE(Marked(*tree, 1));
+
+        // Once no store takes one for a while, the made blocks go back; a store that needs
+        // blocks again wakes the worker.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ConsoleStoreFigures().Ahead > 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(ConsoleStoreFigures().Ahead, 0u);
+        EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + blocks);
+        auto more = Build(100, 60);
+        EXPECT_GT(ConsoleStoreFigures().HandedAhead, built.HandedAhead);
+        EXPECT_TRUE(Marked(*tree, 1));
+        more.reset();
+    }
+    EXPECT_EQ(ConsoleStoreFigures().Workers, 0u);
+    EXPECT_EQ(ConsoleStoreFigures().Ahead, 0u);
+    EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + Session().Store.Figures().Blocks);
+    EXPECT_TRUE(Marked(*tree, 1));
+    tree.reset();
+    SwapSession(std::move(first));
+}
+
+// The worker holds a pooled block it took and has not made yet: the store needing blocks does
+// not wait for it (it takes the rest of the pool, then fresh ones), the pool is given back
+// without it, and once the worker lets go the scope's end joins it and gives that block back
+// too: no block is lost or given back twice.
+TEST_F(ConsoleStoreTest, AStoreDoesNotWaitForAWorkerHeldOnAPooledBlockAndNoBlockIsLost) {
+    std::unique_ptr<tSessionState> first = SwapSession(nullptr);
+    const tConsoleStoreFigures before = ConsoleStoreFigures();
+    std::unique_ptr<tGroup> loaded;
+    {
+        std::optional<tConsoleStoreReuse> reuse(std::in_place);
+        auto tree = Build(200, 60);
+        const std::set<std::uintptr_t> freed = BlocksOf(*tree);
+        std::unique_ptr<tSessionState> running = SwapSession(nullptr);
+        tree.reset();
+        running.reset();
+        const std::size_t pooled = ConsoleStoreFigures().Pooled;
+        ASSERT_GE(pooled, 8u);
+
+        tHeldWorker held;
+        std::optional<tConsoleStorePagesAhead> ahead(std::in_place, 2);
+        ASSERT_TRUE(held.EnteredWithin());
+        EXPECT_EQ(ConsoleStoreFigures().Pooled, pooled - 1);
+        const auto t0 = std::chrono::steady_clock::now();
+        loaded = Build(200, 60);
+        Mark(*loaded, 7);
+        // A few milliseconds' wait a block at most, not the worker's ten seconds.
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+        EXPECT_EQ(ConsoleStoreFigures().HandedAhead, before.HandedAhead);
+        EXPECT_EQ(ConsoleStoreFigures().Pooled, 0u);
+        std::size_t reused = 0;
+        for (std::uintptr_t b : BlocksOf(*loaded)) reused += freed.count(b);
+        EXPECT_EQ(reused, pooled - 1);
+
+        // The pool goes while the worker still holds its block.
+        const std::size_t withHeld = ConsoleStoreFigures().Blocks;
+        reuse.reset();
+        EXPECT_EQ(ConsoleStoreFigures().Blocks, withHeld);
+        held.Release();
+        ahead.reset();
+        EXPECT_EQ(ConsoleStoreFigures().Workers, 0u);
+        EXPECT_EQ(ConsoleStoreFigures().Ahead, 0u);
+        EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + Session().Store.Figures().Blocks);
+    }
+    EXPECT_TRUE(Marked(*loaded, 7));
+    loaded.reset();
+    EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + Session().Store.Figures().Blocks);
+    SwapSession(std::move(first));
 }
 
 #if ZX_ADDRESS_SANITIZER
