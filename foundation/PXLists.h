@@ -244,7 +244,7 @@ public:
 private:
     void Grow(size_t n) {
         if (n > std::numeric_limits<uint32_t>::max()) throw std::length_error("list too long");
-        H* block = static_cast<H*>(::operator new(n * sizeof(H), std::align_val_t(alignof(H))));
+        H* block = static_cast<H*>(::operator new(n * sizeof(H)));
         H* from = data();
         for (uint32_t i = 0; i < FSize; ++i) {
             ::new (static_cast<void*>(block + i)) H(std::move(from[i]));
@@ -256,7 +256,7 @@ private:
     }
     // The heap block goes; its items must be gone already.
     void Release() noexcept {
-        if (FCap != 0) ::operator delete(FMany, std::align_val_t(alignof(H)));
+        if (FCap != 0) ::operator delete(FMany);
         FCap = 0;
     }
     void TakeFrom(tCompactItems& Other) noexcept {

@@ -340,15 +340,34 @@ const tShortString<31>& tChannelTitle::Blank() noexcept {
 const tShortString<31>& tChannelTitle::Intern(const tShortString<31>& s) {
     const tTitleBytes b = BytesOf(s);
     const uint64_t h = HashOf(b);
-    // A load asks for the same few thousand titles again and again: each thread remembers the
-    // ones it was given last, so that most look-ups take no lock.
-    thread_local std::array<const tShortString<31>*, 1024> recent{};
-    const tShortString<31>*& slot = recent[static_cast<size_t>(h >> 54)];
-    if (slot && BytesOf(*slot) == b) return *slot;
+    // A load asks for the same few thousand titles again and again, a show's worth in turn:
+    // each thread remembers the ones it was given, in room for several times a show's, so that
+    // nearly every look-up finds its title there and takes no lock.
+    constexpr size_t RecentBits = 14;
+    thread_local std::unique_ptr<std::array<const tShortString<31>*, size_t{1} << RecentBits>> recent;
+    if (!recent) recent = std::make_unique<std::array<const tShortString<31>*, size_t{1} << RecentBits>>();
+    const size_t at = static_cast<size_t>(h >> (64 - RecentBits));
+    // Two places a title may be remembered at: two titles that meet at one take turns less.
+    for (size_t i : {at, at ^ 1})
+        if (const tShortString<31>* p = (*recent)[i]; p && BytesOf(*p) == b) return *p;
     tTitleTable& t = TitleTable();
-    const std::lock_guard<std::mutex> hold(t.Lock);
-    slot = &*t.Titles.insert(s).first;
-    return *slot;
+    const tShortString<31>* found;
+    {
+        const std::lock_guard<std::mutex> hold(t.Lock);
+        found = &*t.Titles.insert(s).first;
+    }
+    const tShortString<31>*& first = (*recent)[at];
+    (*recent)[at ^ 1] = first;
+    first = found;
+    return *found;
+}
+
+tChannelTitle tChannelTitle::OfChannel(uint16_t ChannelID, const tShortString<31>& s) {
+    thread_local std::unique_ptr<std::array<const tShortString<31>*, 65536>> last;
+    if (!last) last = std::make_unique<std::array<const tShortString<31>*, 65536>>();
+    const tShortString<31>*& p = (*last)[ChannelID];
+    if (!p || BytesOf(*p) != BytesOf(s)) p = &Intern(s);
+    return tChannelTitle(p);
 }
 
 size_t tChannelTitle::TableSize() {

@@ -409,10 +409,14 @@ public:
     friend bool operator==(const tChannelTitle& a, std::string_view b) noexcept { return a.view() == b; }
     friend bool operator==(const tChannelTitle& a, const char* b) noexcept { return a.view() == std::string_view(b); }
 
+    // The title of a channel as read from a file: a channel has the same title in nearly every
+    // snapshot, so the one it had last comes first, without a search of the table.
+    static tChannelTitle OfChannel(uint16_t ChannelID, const tShortString<31>& s);
     // Titles the table holds (for tests).
     static size_t TableSize();
 
 private:
+    explicit tChannelTitle(const tShortString<31>* Interned) noexcept : P(Interned) {}
     static const tShortString<31>& Blank() noexcept;
     static const tShortString<31>& Intern(const tShortString<31>& s);
     const tShortString<31>* P;

@@ -382,7 +382,7 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Load(tPXStream& S, tSnapshot
     cs->ChannelID = R.U16();
     tShortString<31> title;
     R.Short(title);
-    cs->ChannelTitle = title;
+    cs->ChannelTitle = tChannelTitle::OfChannel(cs->ChannelID, title);
     const int32_t preset = R.I32();
     cs->StereoMode = CheckedStereoMode(R.U8());
 

@@ -256,8 +256,8 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     tSaveProgressForm progress(aFilename);
     // The snapshot taken at load is of no use from here: a save that succeeds puts the one it
     // wrote in its place and a rollback takes a fresh one of the rebuilt session. Kept, its
-    // copy of every value (tens of MB on a large show) would lie under the save's peak; freed
-    // first, the user's values below take its pages.
+    // copy of every value (tens of MB on a large show) would lie under the save's peak, and
+    // its pages, kept by the heap, under the user's values taken next: both go first.
     Session().Parts.Reset<tSessionSnapshotPart>();
     ReturnFreedMemory();
     tUserChanges changes = TakeUserChanges();
