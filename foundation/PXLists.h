@@ -8,8 +8,11 @@
 #include <iterator>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 #include <string>
+#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -156,9 +159,131 @@ private:
     uint64_t FChangeStamp = NextChangeStamp();
 };
 
+// The items of a list in 16 bytes, with room for one of them inside: a list that holds one
+// item takes nothing from the heap, a larger one a block of the size it was reserved or grew
+// to. For the lists a show holds by the hundred thousand (a channel snapshot's module
+// snapshots), where a vector's 24 bytes and its own heap block for a single item add up.
+// What a list needs of a vector, with pointer iterators; a move leaves the source empty.
+template <class H>
+class tCompactItems {
+    static_assert(sizeof(H) <= sizeof(void*) && alignof(H) <= alignof(void*), "one item must fit the room of a pointer");
+
+public:
+    using value_type = H;
+    using iterator = H*;
+    using const_iterator = const H*;
+
+    tCompactItems() noexcept {}
+    tCompactItems(tCompactItems&& Other) noexcept { TakeFrom(Other); }
+    tCompactItems& operator=(tCompactItems&& Other) noexcept {
+        if (this != &Other) {
+            clear();
+            Release();
+            TakeFrom(Other);
+        }
+        return *this;
+    }
+    tCompactItems(const tCompactItems&) = delete;
+    tCompactItems& operator=(const tCompactItems&) = delete;
+    ~tCompactItems() {
+        clear();
+        Release();
+    }
+
+    size_t size() const noexcept { return FSize; }
+    bool empty() const noexcept { return FSize == 0; }
+    // 1 while the items are inside.
+    size_t capacity() const noexcept { return FCap == 0 ? 1 : FCap; }
+    H* data() noexcept { return FCap == 0 ? std::launder(reinterpret_cast<H*>(FRoom)) : FMany; }
+    const H* data() const noexcept { return FCap == 0 ? std::launder(reinterpret_cast<const H*>(FRoom)) : FMany; }
+    H* begin() noexcept { return data(); }
+    H* end() noexcept { return data() + FSize; }
+    const H* begin() const noexcept { return data(); }
+    const H* end() const noexcept { return data() + FSize; }
+    H& operator[](size_t i) noexcept { return data()[i]; }
+    const H& operator[](size_t i) const noexcept { return data()[i]; }
+    H& back() noexcept { return data()[FSize - 1]; }
+
+    void reserve(size_t n) {
+        if (n > capacity()) Grow(n);
+    }
+    template <class... A> H& emplace_back(A&&... Args) {
+        if (FSize == capacity()) Grow(2 * capacity());
+        H* p = ::new (static_cast<void*>(data() + FSize)) H(std::forward<A>(Args)...);
+        ++FSize;
+        return *p;
+    }
+    void push_back(H&& Item) { emplace_back(std::move(Item)); }
+    void push_back(const H& Item) { emplace_back(Item); }
+    void pop_back() noexcept {
+        --FSize;
+        data()[FSize].~H();
+    }
+    H* insert(const H* Pos, H&& Item) {
+        const size_t i = static_cast<size_t>(Pos - begin());
+        emplace_back(std::move(Item));
+        std::rotate(begin() + i, end() - 1, end());
+        return begin() + i;
+    }
+    H* erase(const H* Pos) { return erase(Pos, Pos + 1); }
+    H* erase(const H* First, const H* Last) {
+        H* first = begin() + (First - begin());
+        H* last = begin() + (Last - begin());
+        H* kept = std::move(last, end(), first);
+        for (H* p = kept; p != end(); ++p) p->~H();
+        FSize -= static_cast<uint32_t>(last - first);
+        return first;
+    }
+    // Destroys the items in order; the heap block stays for the next ones.
+    void clear() noexcept {
+        H* p = data();
+        for (uint32_t i = 0; i < FSize; ++i) p[i].~H();
+        FSize = 0;
+    }
+
+private:
+    void Grow(size_t n) {
+        if (n > std::numeric_limits<uint32_t>::max()) throw std::length_error("list too long");
+        H* block = static_cast<H*>(::operator new(n * sizeof(H)));
+        H* from = data();
+        for (uint32_t i = 0; i < FSize; ++i) {
+            ::new (static_cast<void*>(block + i)) H(std::move(from[i]));
+            from[i].~H();
+        }
+        Release();
+        FMany = block;
+        FCap = static_cast<uint32_t>(n);
+    }
+    // The heap block goes; its items must be gone already.
+    void Release() noexcept {
+        if (FCap != 0) ::operator delete(FMany);
+        FCap = 0;
+    }
+    void TakeFrom(tCompactItems& Other) noexcept {
+        FSize = Other.FSize;
+        FCap = Other.FCap;
+        if (FCap != 0) {
+            FMany = Other.FMany;
+        } else if (FSize == 1) {
+            ::new (static_cast<void*>(FRoom)) H(std::move(Other[0]));
+            Other[0].~H();
+        }
+        Other.FSize = 0;
+        Other.FCap = 0;
+    }
+
+    union {
+        H* FMany;                               // FCap != 0
+        alignas(H) std::byte FRoom[sizeof(H)];  // FCap == 0: room for one item
+    };
+    uint32_t FSize = 0;
+    uint32_t FCap = 0;
+};
+
 // A persistent list of items of type T. Holder is std::unique_ptr<T> for a list that owns
-// its items, or T* for a list that only refers to items owned elsewhere.
-template <class T, class Holder = std::unique_ptr<T>>
+// its items, or T* for a list that only refers to items owned elsewhere. Kept is what keeps
+// the holders (a vector, or tCompactItems for lists a show holds in great numbers).
+template <class T, class Holder = std::unique_ptr<T>, class Kept = std::vector<Holder>>
 class tPXList : public tPXListBase {
 public:
     static constexpr bool Owning = !std::is_pointer_v<Holder>;
@@ -243,7 +368,8 @@ public:
     void CopyTo(tPXList<T, T*>& aList) const {
         for (const auto& h : FItems) aList.Add(Get(h));
     }
-    template <class H2> bool SameAs(const tPXList<T, H2>* aList) const {
+    template <class H2> bool SameAs(const tPXList<T, H2>* aList) const { return SameAs<H2, std::vector<H2>>(aList); }
+    template <class H2, class K2> bool SameAs(const tPXList<T, H2, K2>* aList) const {
         if (!aList || aList->Count() != Count()) return false;
         for (int i = 0; i < Count(); ++i)
             if (aList->Items(i) != Items(i)) return false;
@@ -258,7 +384,7 @@ public:
         using difference_type = std::ptrdiff_t;
         using pointer = T* const*;
         using reference = T*;
-        explicit const_iterator(typename std::vector<Holder>::const_iterator it) : FIt(it) {}
+        explicit const_iterator(typename Kept::const_iterator it) : FIt(it) {}
         const_iterator() = default;
         T* operator*() const { return Get(*FIt); }
         T* operator[](difference_type n) const { return Get(FIt[n]); }
@@ -276,7 +402,7 @@ public:
         bool operator==(const const_iterator& o) const { return FIt == o.FIt; }
 
     private:
-        typename std::vector<Holder>::const_iterator FIt;
+        typename Kept::const_iterator FIt;
     };
     const_iterator begin() const { return const_iterator(FItems.begin()); }
     const_iterator end() const { return const_iterator(FItems.end()); }
@@ -306,7 +432,7 @@ protected:
     }
     void SetCapacity(int aCapacity) override { FItems.reserve(static_cast<size_t>(std::max(aCapacity, 0))); }
 
-    std::vector<Holder> FItems;
+    Kept FItems;
 };
 
 // A list kept in key order by binary search; equal keys are allowed, a new item goes

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/Channel.h"
@@ -286,11 +288,99 @@ void tModuleSnapshotRef::reset() noexcept {
     if (--held->FUsers == 0 && held->Pool) held->Pool->LastUserGone(*held);
 }
 
+// ==== Channel titles ====
+
+namespace {
+
+// A title as stored: the length byte and all 31 character bytes.
+using tTitleBytes = std::array<uint8_t, tShortString<31>::StoredSize>;
+
+tTitleBytes BytesOf(const tShortString<31>& s) {
+    tTitleBytes b;
+    s.ToBytes(b.data());
+    return b;
+}
+
+uint64_t HashOf(const tTitleBytes& b) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < b.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, b.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    return h;
+}
+
+struct tTitleHash {
+    size_t operator()(const tShortString<31>& s) const { return static_cast<size_t>(HashOf(BytesOf(s))); }
+};
+struct tTitleSame {
+    bool operator()(const tShortString<31>& a, const tShortString<31>& b) const { return BytesOf(a) == BytesOf(b); }
+};
+
+// The titles of every channel snapshot, never freed: a channel snapshot may outlive its store
+// (presets, copies between stores), and a title points here.
+struct tTitleTable {
+    std::mutex Lock;
+    std::unordered_set<tShortString<31>, tTitleHash, tTitleSame> Titles;
+};
+tTitleTable& TitleTable() {
+    static tTitleTable* t = new tTitleTable;   // lives past every static that may hold a title
+    return *t;
+}
+
+} // namespace
+
+const tShortString<31>& tChannelTitle::Blank() noexcept {
+    static const tShortString<31> blank;
+    return blank;
+}
+
+const tShortString<31>& tChannelTitle::Intern(const tShortString<31>& s) {
+    const tTitleBytes b = BytesOf(s);
+    const uint64_t h = HashOf(b);
+    // A load asks for the same few thousand titles again and again, a show's worth in turn:
+    // each thread remembers the ones it was given, in room for several times a show's, so that
+    // nearly every look-up finds its title there and takes no lock.
+    constexpr size_t RecentBits = 14;
+    thread_local std::unique_ptr<std::array<const tShortString<31>*, size_t{1} << RecentBits>> recent;
+    if (!recent) recent = std::make_unique<std::array<const tShortString<31>*, size_t{1} << RecentBits>>();
+    const size_t at = static_cast<size_t>(h >> (64 - RecentBits));
+    // Two places a title may be remembered at: two titles that meet at one take turns less.
+    for (size_t i : {at, at ^ 1})
+        if (const tShortString<31>* p = (*recent)[i]; p && BytesOf(*p) == b) return *p;
+    tTitleTable& t = TitleTable();
+    const tShortString<31>* found;
+    {
+        const std::lock_guard<std::mutex> hold(t.Lock);
+        found = &*t.Titles.insert(s).first;
+    }
+    const tShortString<31>*& first = (*recent)[at];
+    (*recent)[at ^ 1] = first;
+    first = found;
+    return *found;
+}
+
+tChannelTitle tChannelTitle::OfChannel(uint16_t ChannelID, const tShortString<31>& s) {
+    thread_local std::unique_ptr<std::array<const tShortString<31>*, 65536>> last;
+    if (!last) last = std::make_unique<std::array<const tShortString<31>*, 65536>>();
+    const tShortString<31>*& p = (*last)[ChannelID];
+    if (!p || BytesOf(*p) != BytesOf(s)) p = &Intern(s);
+    return tChannelTitle(p);
+}
+
+size_t tChannelTitle::TableSize() {
+    tTitleTable& t = TitleTable();
+    const std::lock_guard<std::mutex> hold(t.Lock);
+    return t.Titles.size();
+}
+
 // ==== Channel snapshot ====
 
 tChannelSnapshot::tChannelSnapshot(tSnapshotList* aList, tConsoleSnapshot* anOwner, bool IsOwnModuleSnapshots,
                                    int aCapacity, const std::string& aDescription)
-    : tPXList<tModuleSnapshot, tModuleSnapshotRef>(aCapacity, aDescription),
+    : tPXList(aCapacity, aDescription),
       List(aList),
       OwnerSnapshot(anOwner),
       OwnModuleSnapshots(IsOwnModuleSnapshots) {

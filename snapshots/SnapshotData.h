@@ -23,6 +23,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -379,7 +380,51 @@ private:
 
 // ---- Channel snapshot ----
 
-class tChannelSnapshot : public tPXList<tModuleSnapshot, tModuleSnapshotRef> {
+// A channel snapshot's title. A show repeats each channel's title in every snapshot: each
+// title is kept once, in a table for the whole process, and a channel snapshot points at it
+// (8 bytes instead of 32). The table keeps a title byte for byte as given, what lies after its
+// length included, so that it is written back as it was read; it keeps every title it was
+// given, which for real shows is a few thousand.
+class tChannelTitle {
+public:
+    tChannelTitle() noexcept : P(&Blank()) {}
+    tChannelTitle(const tShortString<31>& s) : P(&Intern(s)) {}   // NOLINT: converting on purpose
+    tChannelTitle(std::string_view s) : tChannelTitle(tShortString<31>(s)) {}   // NOLINT
+    tChannelTitle(const std::string& s) : tChannelTitle(tShortString<31>(s)) {}   // NOLINT
+    tChannelTitle(const char* s) : tChannelTitle(tShortString<31>(s)) {}   // NOLINT
+
+    operator const tShortString<31>&() const noexcept { return *P; }   // NOLINT
+    explicit operator std::string() const { return P->str(); }
+    const tShortString<31>& Title() const noexcept { return *P; }
+    std::string str() const { return P->str(); }
+    std::string_view view() const noexcept { return P->view(); }
+    size_t size() const noexcept { return P->size(); }
+    bool empty() const noexcept { return P->empty(); }
+    void ToBytes(uint8_t* out) const { P->ToBytes(out); }
+
+    friend bool operator==(const tChannelTitle& a, const tChannelTitle& b) noexcept {
+        return a.P == b.P || a.view() == b.view();
+    }
+    friend bool operator==(const tChannelTitle& a, const tShortString<31>& b) noexcept { return a.view() == b.view(); }
+    friend bool operator==(const tChannelTitle& a, std::string_view b) noexcept { return a.view() == b; }
+    friend bool operator==(const tChannelTitle& a, const char* b) noexcept { return a.view() == std::string_view(b); }
+
+    // The title of a channel as read from a file: a channel has the same title in nearly every
+    // snapshot, so the one it had last comes first, without a search of the table.
+    static tChannelTitle OfChannel(uint16_t ChannelID, const tShortString<31>& s);
+    // Titles the table holds (for tests).
+    static size_t TableSize();
+
+private:
+    explicit tChannelTitle(const tShortString<31>* Interned) noexcept : P(Interned) {}
+    static const tShortString<31>& Blank() noexcept;
+    static const tShortString<31>& Intern(const tShortString<31>& s);
+    const tShortString<31>* P;
+};
+
+// Most channel snapshots hold one module snapshot or more than a dozen: the list keeps one
+// inside and the others in a block of their own.
+class tChannelSnapshot : public tPXList<tModuleSnapshot, tModuleSnapshotRef, tCompactItems<tModuleSnapshotRef>> {
 public:
     // Empty; Own decides whether its module snapshots are its own or pool members.
     tChannelSnapshot(tSnapshotList* aList, tConsoleSnapshot* anOwner, bool IsOwnModuleSnapshots, int aCapacity,
@@ -405,7 +450,7 @@ public:
     tListItem* ChannelPreset = nullptr;      // not owned
     tConsoleSnapshot* OwnerSnapshot = nullptr;   // null for aliases
     tListItem* CurrentPlayer = nullptr;      // not owned
-    tShortString<31> ChannelTitle;
+    tChannelTitle ChannelTitle;
     uint16_t ChannelID = 0;
     uint8_t StereoMode = 1;
     const bool OwnModuleSnapshots;
@@ -476,8 +521,9 @@ private:
     void CreateModuleSnapshots(tChannel& aChannel, bool IncludeSystem, bool ForPreset);
 };
 
-// At 136 bytes the heap gives each a chunk of 144 bytes, not 160: a large show holds a million.
-static_assert(sizeof(tChannelSnapshot) <= 136, "a larger channel snapshot costs every show megabytes");
+// At 104 bytes or less the heap gives each a chunk of 112 bytes, not 144 as at 136 bytes: a
+// large show holds a million.
+static_assert(sizeof(tChannelSnapshot) <= 104, "a larger channel snapshot costs every show megabytes");
 
 // ---- Console snapshot ----
 

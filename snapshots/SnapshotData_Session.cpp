@@ -394,7 +394,9 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Load(tPXStream& S, tSnapshot
     S.ReadLen(b.data(), ChannelBlockSize);
     tByteReader R(b, static_cast<uint64_t>(at));
     cs->ChannelID = R.U16();
-    R.Short(cs->ChannelTitle);
+    tShortString<31> title;
+    R.Short(title);
+    cs->ChannelTitle = tChannelTitle::OfChannel(cs->ChannelID, title);
     const int32_t preset = R.I32();
     cs->StereoMode = CheckedStereoMode(R.U8());
 

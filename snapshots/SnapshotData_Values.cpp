@@ -349,7 +349,7 @@ void tChannelSnapshot::CopyFrom(tChannelSnapshot& aChannelSnapshot) {
 
     // The own Fader-Mute module snapshots stay; the rest are let go.
     std::vector<tModuleSnapshotRef> kept;
-    std::vector<tModuleSnapshotRef> old = std::move(FItems);
+    auto old = std::move(FItems);
     FItems.clear();
     MarkChanged();
     for (tModuleSnapshotRef& r : old)

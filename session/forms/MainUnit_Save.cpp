@@ -26,6 +26,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/LongJob.h"
+#include "platform/Memory.h"
 #include "platform/MessageProc.h"
 #include "platform/TextCodec.h"
 #include "session/forms/ChannelGrid.h"
@@ -253,6 +254,12 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     // The window keeps painting (the progress form with it) while the session is converted.
     const TLongJob job;
     tSaveProgressForm progress(aFilename);
+    // The snapshot taken at load is of no use from here: a save that succeeds puts the one it
+    // wrote in its place and a rollback takes a fresh one of the rebuilt session. Kept, its
+    // copy of every value (tens of MB on a large show) would lie under the save's peak, and
+    // its pages, kept by the heap, under the user's values taken next: both go first.
+    Session().Parts.Reset<tSessionSnapshotPart>();
+    ReturnFreedMemory();
     tUserChanges changes = TakeUserChanges();
     // The conversion changes the tree under the grid: its rows let go of the channels until
     // they are read again.

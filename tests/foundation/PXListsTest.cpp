@@ -229,6 +229,90 @@ TEST(PXList, CopyToSameAsAndReferenceLists) {
     EXPECT_EQ(owner[0]->Value, 2);
 }
 
+// An item that notes in a shared log when it goes, so that a test sees what was freed, once.
+struct tLogged {
+    int32_t Value;
+    std::vector<int32_t>* Freed;
+    ~tLogged() { Freed->push_back(Value); }
+};
+using tLoggedHolder = std::unique_ptr<tLogged>;
+
+class tCompactList : public tPXList<tLogged, tLoggedHolder, tCompactItems<tLoggedHolder>> {
+public:
+    explicit tCompactList(std::vector<int32_t>& Freed) : FFreed(Freed) {}
+    tLoggedHolder LoadItem(tPXStream& S) override { return Make(S.ReadValue<int32_t>()); }
+    void StoreItem(tPXStream& S, const tLogged& Item) const override { S.WriteValue<int32_t>(Item.Value); }
+    tLoggedHolder Make(int32_t Value) const { return tLoggedHolder(new tLogged{Value, &FFreed}); }
+
+private:
+    std::vector<int32_t>& FFreed;
+};
+
+std::vector<int32_t> ValuesOf(const tCompactList& L) {
+    std::vector<int32_t> v;
+    for (const tLogged* i : L) v.push_back(i->Value);
+    return v;
+}
+
+TEST(CompactItems, ListsGrowPastTheRoomForOneAndFreeEachItemOnce) {
+    std::vector<int32_t> freed;
+    {
+        tCompactList L(freed);
+        L.Add(L.Make(1));                      // in the room
+        EXPECT_EQ(L.Count(), 1);
+        L.Add(L.Make(2));                      // out into a block
+        L.Add(L.Make(3));                      // the block grows
+        L.Insert(0, L.Make(0));
+        L.Insert(2, L.Make(9));
+        EXPECT_EQ(ValuesOf(L), (std::vector<int32_t>{0, 1, 9, 2, 3}));
+        L.Move(4, 0);
+        EXPECT_EQ(ValuesOf(L), (std::vector<int32_t>{3, 0, 1, 9, 2}));
+        L.Delete(3);
+        EXPECT_EQ(freed, (std::vector<int32_t>{9}));
+        L.RemoveIf([](const tLogged* i) { return i->Value == 0 || i->Value == 2; });
+        EXPECT_EQ(ValuesOf(L), (std::vector<int32_t>{3, 1}));
+        tPXStream S;
+        L.Store(S);
+        EXPECT_EQ(ToHex(S.Bytes()), "02 00 00 00 03 00 00 00 01 00 00 00");
+        L.Clear();
+        EXPECT_EQ(L.Count(), 0);
+        EXPECT_EQ(freed, (std::vector<int32_t>{9, 0, 2, 3, 1}));
+        // Read back into the emptied list: reserved once for the count, in stored order.
+        S.SetPosition(0);
+        L.Load(S);
+        EXPECT_EQ(ValuesOf(L), (std::vector<int32_t>{3, 1}));
+        freed.clear();
+    }
+    EXPECT_EQ(freed, (std::vector<int32_t>{3, 1}));   // the list's end frees what it holds
+}
+
+TEST(CompactItems, AMoveTakesTheItemsAndLeavesTheSourceEmpty) {
+    std::vector<int32_t> freed;
+    auto make = [&](int32_t v) { return tLoggedHolder(new tLogged{v, &freed}); };
+    for (size_t n : {size_t{1}, size_t{3}}) {   // in the room, in a block
+        freed.clear();
+        tCompactItems<tLoggedHolder> a;
+        std::vector<const tLogged*> made;
+        for (size_t i = 0; i < n; ++i) made.push_back(a.emplace_back(make(int32_t(i))).get());
+        tCompactItems<tLoggedHolder> b(std::move(a));
+        EXPECT_TRUE(a.empty()) << n;
+        ASSERT_EQ(b.size(), n);
+        for (size_t i = 0; i < n; ++i) EXPECT_EQ(b[i].get(), made[i]) << n;   // moved, not copied
+        a.push_back(make(7));   // the source is usable again
+        ASSERT_EQ(a.size(), 1u);
+        // Assigned over: the target's own items go, the source's move over.
+        tCompactItems<tLoggedHolder> c;
+        for (int32_t v : {20, 21, 22}) c.push_back(make(v));
+        c = std::move(b);
+        EXPECT_EQ(freed, (std::vector<int32_t>{20, 21, 22})) << n;
+        EXPECT_TRUE(b.empty());
+        ASSERT_EQ(c.size(), n);
+        EXPECT_EQ(c[n - 1].get(), made[n - 1]);
+        c.clear();
+        EXPECT_EQ(freed.size(), 3 + n);
+    }
+}
+
 TEST(SortedList, SearchGivesFirstIndexNotLessThanTheKey) {
     tKeyedList list;
     int index = -1;

@@ -216,7 +216,7 @@ TEST_F(SnapshotLookupsTest, PoolStatisticsCountMembersByModuleType) {
 TEST_F(SnapshotLookupsTest, AChannelTitleIsUniqueWhileFewerThanTwoSnapshotsUseIt) {
     MakeConsole();
     for (int i = 0; i < 3; ++i) L().Add(tConsoleSnapshot::Create(&L(), nullptr, 100 * (i + 1), false, false, false, false));
-    const auto title = [&](int s) -> tShortString<31>& {
+    const auto title = [&](int s) -> tChannelTitle& {
         return L().Items(s)->Items(L().Items(s)->FindChannelIndex(0x0102))->ChannelTitle;
     };
     title(0) = "Vox";

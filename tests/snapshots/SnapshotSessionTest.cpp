@@ -165,6 +165,39 @@ TEST_F(SnapshotSessionTest, ChannelTitlesAreCutAndStereoModesRangeChecked) {
     }
 }
 
+TEST_F(SnapshotSessionTest, ChannelTitlesAreKeptOnceAndWrittenBackByteForByte) {
+    // "Kick" with the unused bytes after it zero, the same with other bytes there, and again.
+    const std::string zeros = "04 4b 69 63 6b " + Rep("00", 27);
+    const std::string rest = "04 4b 69 63 6b " + Rep("5a", 27);
+    auto record = [](const std::string& Title) { return "01 00 01 00 00 00 00 27 00 01 01 " + Title + "ff ff ff ff 02"; };
+    auto load = [&](const std::string& Title) {
+        tPXStream in(Hex(record(Title)));
+        in.Context = TestContext();
+        return tChannelSnapshot::Load(in, &SnapshotList(), nullptr);
+    };
+    auto bytes = [](const tChannelSnapshot& C) {
+        tPXStream out;
+        out.Context = TestContext();
+        C.Store(out);
+        return ToHex(out.Bytes());
+    };
+    auto a = load(zeros);
+    auto b = load(rest);
+    const size_t titles = tChannelTitle::TableSize();
+    auto c = load(zeros);
+    EXPECT_EQ(tChannelTitle::TableSize(), titles);   // a title met before takes no room
+    EXPECT_EQ(&a->ChannelTitle.Title(), &c->ChannelTitle.Title());
+    EXPECT_NE(&a->ChannelTitle.Title(), &b->ChannelTitle.Title());
+    EXPECT_TRUE(a->ChannelTitle == b->ChannelTitle);   // the same characters
+    EXPECT_EQ(bytes(*a), ToHex(Hex(record(zeros))));
+    EXPECT_EQ(bytes(*b), ToHex(Hex(record(rest))));
+    // A title changed in one channel snapshot stays as it was in the others.
+    c->ChannelTitle = "Snare";
+    EXPECT_EQ(c->ChannelTitle.str(), "Snare");
+    EXPECT_EQ(a->ChannelTitle.str(), "Kick");
+    EXPECT_EQ(bytes(*a), ToHex(Hex(record(zeros))));
+}
+
 TEST_F(SnapshotSessionTest, ConsoleSnapshotRecordMatchesItsBytesBothWays) {
     const std::string bytes =
         "00 00 00 00 "                                       // no channel snapshots
