@@ -11,7 +11,6 @@
 #include <new>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "foundation/Banks.h"
@@ -282,7 +281,7 @@ constexpr size_t BesideHeapGrowth = size_t(64) << 20;
 // follow the console section as this program writes it: the entries the section loop reads
 // before it are then those read before the console, read again from the same bytes.
 int32_t SnapshotListBesideEntry(tPXStream& S, const tFileHeader& H, int32_t ConsoleEntry) {
-    if (!State().ReadListBeside || S.Context.FileVersion < 1508 || std::thread::hardware_concurrency() < 2) return -1;
+    if (!State().ReadListBeside || S.Context.FileVersion < 1508 || UsableProcessors() < 2) return -1;
     const int32_t k = ConsoleEntry + 1;
     if (k < 3 || k >= DirectoryEntries || H.ObjectIDs[static_cast<size_t>(k)] != SnapshotListObjectID) return -1;
     if (FindSectionOwner(ConsoleObjectID)) return -1;
