@@ -37,24 +37,7 @@ protected:
         const tConsoleRec rec = RecFor(14, 0, 1);
         ConsoleMapGlobals().ConsoleRec = rec;
         sessiontest::BuildConsole(14, rec);
-        std::vector<tModule*> faders;
-        for (tGroup* g : *Console())
-            for (tChannel* ch : *g)
-                for (tModule* m : *ch)
-                    if (m->ID.Module == 12) faders.push_back(m);
-        ReplaceSnapshotList(nullptr);
-        tSnapshotList& list = SnapshotList();
-        tConsoleSnapshot* previous = nullptr;
-        for (int32_t i = 0; i < kSnapshots; ++i) {
-            for (int k = 0; k < 3 && !faders.empty(); ++k) {
-                tModule* m = faders[size_t(3 * i + k) % faders.size()];
-                if (tController* c = m->FindController(0, 1)) c->Value = c->OutputValue = c->Value - 0.5f;
-                m->ChangedSinceSnapshot = true;
-            }
-            auto s = tConsoleSnapshot::Create(&list, previous, 100 * (i + 1), false, false, false, false);
-            previous = s.get();
-            list.Add(std::move(s));
-        }
+        AddSnapshotsMovingFaders(kSnapshots, 3, 0.5f);
         sessiontest::tSessionBuilder b;
         b.ConsoleType = 14;
         b.ConsoleRec = rec;
@@ -65,12 +48,6 @@ protected:
         ResetSnapshotGlobals();
         Session().ConsoleType = 0;
         return file;
-    }
-
-    static std::vector<uint8_t> StoredSnapshotList() {
-        tPXStream S;
-        SnapshotList().Store(S);
-        return S.TakeBytes();
     }
 };
 

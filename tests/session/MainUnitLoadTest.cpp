@@ -522,15 +522,6 @@ protected:
         tChannel* ch = Console() ? Console()->FindChannelID(0x0100) : nullptr;
         return ch ? ch->FindController(26, 0, 2) : nullptr;
     }
-    // Loads the file through the "Load Session" button and its dialog.
-    void LoadThroughTheButton(TMainForm& F, const std::string& File) {
-        SetFileDialogHook([File](TOpenDialog& D) {
-            D.FileName = File;
-            return true;
-        });
-        Click(*F.LoadSessionButton);
-        SetFileDialogHook(nullptr);
-    }
     float Switched = 0;
 };
 

@@ -6,11 +6,18 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/WireProgram.h"
+#include "foundation/Channel.h"
+#include "foundation/Controller.h"
 #include "foundation/FiFo.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Group.h"
+#include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
 #include "platform/widgets/Dialogs.h"
@@ -120,6 +127,46 @@ protected:
     std::string WriteSession(const std::string& Name, uint8_t Type, uint8_t ExtensionsUsed = 0,
                              uint8_t BussingMode = 1) {
         return WriteSession(Name, Type, RecFor(Type, ExtensionsUsed, BussingMode));
+    }
+
+    // Snapshots of the running console's values, numbered 1, 2, ...: between two of them three
+    // faders move by Move, Stride apart in the console's fader list. Their list spans many pages.
+    static void AddSnapshotsMovingFaders(int32_t Snapshots, int32_t Stride, float Move) {
+        std::vector<tModule*> faders;
+        for (tGroup* g : *Console())
+            for (tChannel* ch : *g)
+                for (tModule* m : *ch)
+                    if (m->ID.Module == mtFader) faders.push_back(m);
+        ReplaceSnapshotList(nullptr);
+        tSnapshotList& list = SnapshotList();
+        tConsoleSnapshot* previous = nullptr;
+        for (int32_t i = 0; i < Snapshots; ++i) {
+            for (int k = 0; k < 3 && !faders.empty(); ++k) {
+                tModule* m = faders[size_t(Stride * i + k) % faders.size()];
+                if (tController* c = m->FindController(0, 1)) c->Value = c->OutputValue = c->Value - Move;
+                m->ChangedSinceSnapshot = true;
+            }
+            auto s = tConsoleSnapshot::Create(&list, previous, 100 * (i + 1), false, false, false, false);
+            previous = s.get();
+            list.Add(std::move(s));
+        }
+    }
+
+    // The running snapshot list's stored bytes.
+    static std::vector<uint8_t> StoredSnapshotList() {
+        tPXStream S;
+        SnapshotList().Store(S);
+        return S.TakeBytes();
+    }
+
+    // Loads the file through the "Load Session" button and its dialog.
+    void LoadThroughTheButton(TMainForm& F, const std::string& File) {
+        SetFileDialogHook([File](TOpenDialog& D) {
+            D.FileName = File;
+            return true;
+        });
+        Click(*F.LoadSessionButton);
+        SetFileDialogHook(nullptr);
     }
 
     // A left click at a point of a control, or in its middle: press and release, as the window

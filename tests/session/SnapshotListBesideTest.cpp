@@ -60,25 +60,8 @@ protected:
             const tConsoleRec rec = RecFor(14, 0, 1);
             ConsoleMapGlobals().ConsoleRec = rec;
             sessiontest::BuildConsole(14, rec);
-            std::vector<tModule*> faders;
-            for (tGroup* g : *Console())
-                for (tChannel* ch : *g)
-                    for (tModule* m : *ch)
-                        if (m->ID.Module == 12) faders.push_back(m);
-            ReplaceSnapshotList(nullptr);
-            tSnapshotList& list = SnapshotList();
-            tConsoleSnapshot* previous = nullptr;
-            for (int32_t i = 0; i < kSnapshots; ++i) {
-                for (int k = 0; k < 3 && !faders.empty(); ++k) {
-                    tModule* m = faders[size_t(5 * i + k) % faders.size()];
-                    if (tController* c = m->FindController(0, 1)) c->Value = c->OutputValue = c->Value - 0.25f;
-                    m->ChangedSinceSnapshot = true;
-                }
-                auto s = tConsoleSnapshot::Create(&list, previous, 100 * (i + 1), false, false, false, false);
-                previous = s.get();
-                list.Add(std::move(s));
-            }
-            list.CurrentSnapshotIndex = 3;
+            AddSnapshotsMovingFaders(kSnapshots, 5, 0.25f);
+            SnapshotList().CurrentSnapshotIndex = 3;
             SnapshotGlobals().SnapshotAutoUpdate = true;
             sessiontest::tSessionBuilder b;
             b.ConsoleType = 14;
@@ -92,12 +75,6 @@ protected:
         ResetSnapshotGlobals();
         Session().ConsoleType = 0;
         return file;
-    }
-
-    static std::vector<uint8_t> StoredSnapshotList() {
-        tPXStream S;
-        SnapshotList().Store(S);
-        return S.TakeBytes();
     }
 
     // The list's section in the file: its start and the next section's.
@@ -135,16 +112,6 @@ protected:
         r.Store = StoredSnapshotList();
         SetSnapshotListReadBeside(false);
         return r;
-    }
-
-    // Loads the file through the "Load Session" button and its dialog.
-    void LoadThroughTheButton(TMainForm& F, const std::string& File) {
-        SetFileDialogHook([File](TOpenDialog& D) {
-            D.FileName = File;
-            return true;
-        });
-        Click(*F.LoadSessionButton);
-        SetFileDialogHook(nullptr);
     }
 };
 
