@@ -11,7 +11,7 @@ namespace zx {
 
 tFileBytesRelease::tFileBytesRelease(tPXStream& S, uint8_t FileKind, const uint8_t* Bytes, size_t Size,
                                      size_t Margin)
-    : FS(S), FBase(reinterpret_cast<std::byte*>(const_cast<uint8_t*>(Bytes))), FSize(Size), FMargin(Margin) {
+    : FBase(reinterpret_cast<std::byte*>(const_cast<uint8_t*>(Bytes))), FSize(Size), FMargin(Margin) {
     const size_t page = MemoryPageSize();
     const auto base = reinterpret_cast<std::uintptr_t>(Bytes);
     FFirstPage = std::min(Size, static_cast<size_t>((base + page - 1) / page * page - base));
@@ -50,10 +50,7 @@ tFileBytesRelease::tFileBytesRelease(tPXStream& S, uint8_t FileKind, const uint8
     FProgress = SnapshotLoadProgress().Subscribe([this](int64_t At) { ReleaseBehind(At); });
 }
 
-void tFileBytesRelease::ReleaseRead() { ReleaseBehind(FS.Position()); }
-
-void tFileBytesRelease::ReleaseBehind(int64_t At) {
-    const int64_t at = At;
+void tFileBytesRelease::ReleaseBehind(int64_t at) {
     // Progress from elsewhere (automation events read in another section) frees nothing.
     if (FListStart < 0 || at < FListStart || at > FListEnd) return;
     const int64_t behind = std::min<int64_t>(at - static_cast<int64_t>(FMargin), FKeepFrom);

@@ -29,13 +29,10 @@ public:
     bool Released() const { return FReleasedTo > FFirstPage; }
     // The offset in the bytes up to which the pages went.
     size_t ReleasedTo() const { return FReleasedTo; }
-    // Gives back what lies behind the stream's position now.
-    void ReleaseRead();
     // Gives back what lies behind the reader's position At (the progress calls it).
     void ReleaseBehind(int64_t At);
 
 private:
-    tPXStream& FS;
     std::byte* FBase = nullptr;
     size_t FSize = 0;
     size_t FMargin = 0;
