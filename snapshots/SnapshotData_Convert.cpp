@@ -235,12 +235,14 @@ public:
         }
         tSeen& seen = FSeen[Key];
         if (!All) {
+            // Nothing to remember; the key's room stays its own for a later look.
             seen.Generation = 0;
             return;
         }
         const auto count = static_cast<uint32_t>(C.Count());
-        // The room of the last look serves again while the count stays.
-        if (seen.Generation == 0 || seen.Count != count) {
+        // The key's room from an earlier look serves again while the count stays (a key never
+        // looked at has none, and a count of 0: a new one).
+        if (seen.Count != count) {
             seen.Offset = static_cast<uint32_t>(FModules.size());
             FModules.resize(FModules.size() + count);
         }
