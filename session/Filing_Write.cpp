@@ -72,9 +72,11 @@ tSavePagesAhead gLastPagesAhead;
 // before the room is outgrown.
 class tPagesAheadOfWriter {
 public:
-    // How far ahead of the writer, and in what steps, pages are made.
-    static constexpr size_t Lead = size_t(8) << 20;
-    static constexpr size_t Step = size_t(1) << 20;
+    // How far ahead of the writer, and in what steps, pages are made. The pages made past the
+    // last byte are made for nothing and stay with the bytes the session keeps: the lead is
+    // short.
+    static constexpr size_t Lead = size_t(2) << 20;
+    static constexpr size_t Step = size_t(512) << 10;
 
     tPagesAheadOfWriter(const uint8_t* Room, size_t Size) : FRoom(Room) {
         const size_t page = MemoryPageSize();
