@@ -72,11 +72,9 @@ tSavePagesAhead gLastPagesAhead;
 // before the room is outgrown.
 class tPagesAheadOfWriter {
 public:
-    // How far ahead of the writer, and in what steps, pages are made. The pages made past the
-    // last byte are made for nothing and stay with the bytes the session keeps: the lead is
-    // short.
-    static constexpr size_t Lead = size_t(2) << 20;
-    static constexpr size_t Step = size_t(512) << 10;
+    // How far ahead of the writer, and in what steps, pages are made.
+    static constexpr size_t Lead = size_t(8) << 20;
+    static constexpr size_t Step = size_t(1) << 20;
 
     tPagesAheadOfWriter(const uint8_t* Room, size_t Size) : FRoom(Room) {
         const size_t page = MemoryPageSize();
@@ -105,6 +103,14 @@ public:
         FThread.WaitFor();
     }
     size_t Made() const { return FMade.load(std::memory_order_acquire); }
+    // Once joined: the pages made past the first End bytes of the room go back (the bytes the
+    // session keeps would hold them for nothing).
+    void GiveBackPast(size_t End) {
+        const size_t page = MemoryPageSize();
+        const uintptr_t from = std::max(FFirst, (reinterpret_cast<uintptr_t>(FRoom) + End + page - 1) & ~uintptr_t(page - 1));
+        const uintptr_t to = FFirst + Made();
+        if (from < to) ReleaseMemoryPages(reinterpret_cast<std::byte*>(from), to - from);
+    }
 
 private:
     void Work() {
@@ -174,6 +180,8 @@ private:
     void Stop(bool ForGrowth) {
         if (!FAhead) return;
         FAhead->Join();
+        // No byte lies past the count of all written: the room stays where it is.
+        if (!ForGrowth) FAhead->GiveBackPast(FWritten);
         gLastPagesAhead.Made = FAhead->Made();
         gLastPagesAhead.StoppedForGrowth = ForGrowth;
         FAhead.reset();
