@@ -90,6 +90,9 @@ public:
     uint16_t Mode() const { return FMode; }
     int32_t MaxPosition() const { return FMaxPosition; }
     size_t MemoryCapacity() const { return FMemory.Capacity(); }
+    // Where a collecting stream's room lies (MemoryCapacity bytes): it moves when the room is
+    // outgrown.
+    const uint8_t* MemoryRoom() const { return FMemory.Memory(); }
 
 private:
     bool FUseFileStreamForSaver = false;

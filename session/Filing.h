@@ -7,6 +7,7 @@
 // A load reads into a fresh session state and puts it in place only when the whole load
 // succeeded; a failed load leaves the running session as it was.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -330,6 +331,20 @@ std::vector<uint8_t> SessionFileBytes(uint8_t FileKind, std::unique_ptr<tConsole
 void CommitSessionFileBytes(const std::string& FileName, const std::vector<uint8_t>& Bytes);
 // The error number SaveSessionFile returns for the failure.
 int32_t SaveErrorNumber(const std::exception& e);
+// A save whose room reserved for its bytes is at least this large has the room's pages made on
+// a thread beside while it writes (where the process may run on two processors). Tests lower
+// it; SIZE_MAX turns the thread off.
+inline constexpr size_t SavePagesAheadFromDefault = size_t(16) << 20;
+void SetSavePagesAheadFrom(size_t Bytes);
+// What the last save's thread beside did: the bytes of room whose pages it made, the room, and
+// whether it stopped before the room was outgrown (false when none ran).
+struct tSavePagesAhead {
+    bool Ran = false;
+    size_t Made = 0;
+    size_t Room = 0;
+    bool StoppedForGrowth = false;
+};
+tSavePagesAhead LastSavePagesAhead();
 // Writes the presets list alone as a preset library (section 219), committed the same way.
 // Returns 0 or the error number (103 when it has none); the failure's message is shown.
 int32_t SavePresetsFile(const std::string& FileName);

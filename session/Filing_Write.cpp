@@ -2,6 +2,8 @@
 // memory and committed whole at the end, so a failed save never leaves a half-written file
 // where the old one was.
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -22,7 +24,9 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/LongJob.h"
+#include "platform/Memory.h"
 #include "platform/MessageProc.h"
+#include "platform/Threads.h"
 #include "platform/UnitState.h"
 #include "session/Filing.h"
 #include "snapshots/SnapshotData.h"
@@ -53,6 +57,141 @@ tWriterState& WState() {
     static tWriterState s;
     return s;
 }
+
+// ---- The room's pages, made beside ----
+
+std::atomic<size_t> gPagesAheadFrom{SavePagesAheadFromDefault};
+// Written by the main thread once the thread beside has been joined.
+tSavePagesAhead gLastPagesAhead;
+
+// A page of the room written for the first time costs the writer far more than the bytes it
+// takes (a fault, and a page cleared): a thread beside makes the pages of the room a little
+// ahead of the writer. It reads nothing of the session and touches the room only through the
+// system, which makes a page without changing what it holds; so the bytes are the same
+// whichever thread makes a page. The room must not move while it works: the stream stops it
+// before the room is outgrown.
+class tPagesAheadOfWriter {
+public:
+    // How far ahead of the writer, and in what steps, pages are made.
+    static constexpr size_t Lead = size_t(8) << 20;
+    static constexpr size_t Step = size_t(1) << 20;
+
+    tPagesAheadOfWriter(const uint8_t* Room, size_t Size) : FRoom(Room) {
+        const size_t page = MemoryPageSize();
+        const auto at = reinterpret_cast<uintptr_t>(Room);
+        // Only the room's whole pages.
+        FFirst = (at + page - 1) & ~uintptr_t(page - 1);
+        FEnd = (at + Size) & ~uintptr_t(page - 1);
+        if (FFirst >= FEnd) return;
+        try {
+            FRunning = FThread.Start([this] { Work(); });
+        } catch (const std::exception&) {
+            // Without a thread the writer makes its own pages, as it did.
+            FRunning = false;
+        }
+    }
+    ~tPagesAheadOfWriter() { Join(); }
+    tPagesAheadOfWriter(const tPagesAheadOfWriter&) = delete;
+    tPagesAheadOfWriter& operator=(const tPagesAheadOfWriter&) = delete;
+
+    bool Running() const { return FRunning; }
+    // The writer has written no further than Position bytes into the room.
+    void WrittenUpTo(size_t Position) { FWritten.store(Position, std::memory_order_release); }
+    // Stops the thread after its current step and waits for it.
+    void Join() {
+        FThread.Terminate();
+        FThread.WaitFor();
+    }
+    size_t Made() const { return FMade.load(std::memory_order_acquire); }
+    // Once joined: the pages made past the first End bytes of the room go back (the bytes the
+    // session keeps would hold them for nothing).
+    void GiveBackPast(size_t End) {
+        const size_t page = MemoryPageSize();
+        const uintptr_t from = std::max(FFirst, (reinterpret_cast<uintptr_t>(FRoom) + End + page - 1) & ~uintptr_t(page - 1));
+        const uintptr_t to = FFirst + Made();
+        if (from < to) ReleaseMemoryPages(reinterpret_cast<std::byte*>(from), to - from);
+    }
+
+private:
+    void Work() {
+        uintptr_t at = FFirst;
+        while (at < FEnd && !FThread.Terminated()) {
+            const uintptr_t ahead = reinterpret_cast<uintptr_t>(FRoom) + FWritten.load(std::memory_order_acquire) + Lead;
+            const uintptr_t to = std::min({FEnd, at + Step, ahead & ~uintptr_t(MemoryPageSize() - 1)});
+            if (to <= at) {
+                // Far enough ahead: the writer catches up.
+                FThread.Sleep(1);
+                continue;
+            }
+            PrepareMemory(reinterpret_cast<std::byte*>(at), to - at);
+            FMade.fetch_add(to - at, std::memory_order_release);
+            at = to;
+        }
+    }
+
+    const uint8_t* const FRoom;
+    uintptr_t FFirst = 0, FEnd = 0;
+    std::atomic<size_t> FWritten{0};
+    std::atomic<size_t> FMade{0};
+    bool FRunning = false;
+    tThread FThread;
+};
+
+// The stream a file's bytes are collected in, with the room's pages made beside.
+class tSaveStream : public tPXStream {
+public:
+    ~tSaveStream() override { Stop(false); }
+
+    // With room of at least the size, reserved, and a second processor.
+    void MakePagesAhead() {
+        gLastPagesAhead = {};
+        const size_t room = MemoryCapacity();
+        if (room == 0 || room < gPagesAheadFrom.load() || UsableProcessors() < 2) return;
+        auto ahead = std::make_unique<tPagesAheadOfWriter>(MemoryRoom(), room);
+        if (!ahead->Running()) return;
+        FAhead = std::move(ahead);
+        FRoomSize = room;
+        FWritten = 0;
+        FNextReport = 0;
+        gLastPagesAhead = tSavePagesAhead{true, 0, room, false};
+    }
+    // Before the room's bytes are taken.
+    void StopPagesAhead() { Stop(false); }
+
+    int32_t Write(const void* Buffer, int32_t Count) override {
+        if (FAhead && Count > 0) {
+            // Every byte written so far, the ones written again over the header included: never
+            // less than the position the stream writes at.
+            FWritten += size_t(Count);
+            if (FWritten > FRoomSize) {
+                // The room grows and moves with this write: the thread beside stops first.
+                Stop(true);
+            } else if (FWritten >= FNextReport) {
+                FAhead->WrittenUpTo(FWritten);
+                FNextReport = FWritten + ReportStep;
+            }
+        }
+        return tPXStream::Write(Buffer, Count);
+    }
+
+private:
+    static constexpr size_t ReportStep = size_t(256) << 10;
+
+    void Stop(bool ForGrowth) {
+        if (!FAhead) return;
+        FAhead->Join();
+        // No byte lies past the count of all written: the room stays where it is.
+        if (!ForGrowth) FAhead->GiveBackPast(FWritten);
+        gLastPagesAhead.Made = FAhead->Made();
+        gLastPagesAhead.StoppedForGrowth = ForGrowth;
+        FAhead.reset();
+    }
+
+    std::unique_ptr<tPagesAheadOfWriter> FAhead;
+    size_t FRoomSize = 0;
+    size_t FWritten = 0;
+    size_t FNextReport = 0;
+};
 
 // ---- Errors ----
 
@@ -257,7 +396,7 @@ void StorePresetsSection(tPXStream& S) {
 
 std::vector<uint8_t> SessionFileBytes(uint8_t FileKind, std::unique_ptr<tConsoleSnapshot>* Written) {
     if (FileKind != fkConsole && FileKind != fkSession) throw EInOutError("Not a console file or session");
-    tPXStream S;
+    tSaveStream S;
     // A session saved again comes out about the size it was read at: its buffer is reserved
     // once, with room to grow, instead of growing and being copied all the way up.
     // The guess is no promise: one the memory cannot hold leaves the buffer to grow as it goes.
@@ -274,7 +413,9 @@ std::vector<uint8_t> SessionFileBytes(uint8_t FileKind, std::unique_ptr<tConsole
     S.Context.FileVersion = Session().SessionFileVersion;
     S.Context.FileKind = FileKind;
     S.Context.FileConsoleType = Session().ConsoleType;
+    S.MakePagesAhead();
     WriteSessionBody(S, FileKind, header, Written);
+    S.StopPagesAhead();
     return S.TakeBytes();
 }
 
@@ -289,6 +430,10 @@ void CommitSessionFileBytes(const std::string& FileName, const std::vector<uint8
 }
 
 int32_t SaveErrorNumber(const std::exception& e) { return SaveErrorCode(e); }
+
+void SetSavePagesAheadFrom(size_t Bytes) { gPagesAheadFrom = Bytes; }
+
+tSavePagesAhead LastSavePagesAhead() { return gLastPagesAhead; }
 
 int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind, std::unique_ptr<tConsoleSnapshot>* Written,
                         std::vector<uint8_t>* WrittenBytes) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -75,6 +77,11 @@ std::vector<uint8_t>& RecordScratch(size_t Size) {
     b.resize(Size);
     return b;
 }
+std::vector<int32_t>& PositionScratch(size_t Size) {
+    thread_local std::vector<int32_t> b;
+    b.resize(Size);
+    return b;
+}
 
 // The stored values are 8-byte records whose layout is the in-memory one on a little-endian
 // machine: then they move as one block instead of record by record.
@@ -109,6 +116,65 @@ void ValuesFromStream(tPXStream& S, std::vector<tControllerSnapshot>& Data) {
 void PrefetchUserCount(const tModuleSnapshot* M) {
     __builtin_prefetch(reinterpret_cast<const char*>(M + 1) - 8, 1);
 }
+
+// While a snapshot list is stored: the pool positions each channel's shared record named last,
+// with the module snapshots they are the positions of. The snapshots mostly hold a channel's very
+// module snapshots again, and each of those lies elsewhere on the heap: the positions are then
+// copied from here instead of read from every module snapshot. A pool member keeps its position
+// while the list is stored (the pool numbers its members first, and nothing joins or leaves
+// it meanwhile), so the copy is what a read would give.
+class tSharedRecordMemory {
+public:
+    // The positions noted for the channel when the channel snapshot holds the very module
+    // snapshots they were noted with; null otherwise.
+    const int32_t* Positions(const tChannelSnapshot& C) const {
+        const tSeen& seen = FSeen[C.ChannelID];
+        if (seen.Count != static_cast<uint32_t>(C.Count()) + 1) return nullptr;
+        const tModuleSnapshot* const* before = FModules.data() + seen.Offset;
+        for (const tModuleSnapshot* m : C)
+            if (m != *before++) return nullptr;
+        return FPositions.data() + seen.Offset;
+    }
+    void Note(const tChannelSnapshot& C, const int32_t* Positions) {
+        tSeen& seen = FSeen[C.ChannelID];
+        const auto n = static_cast<uint32_t>(C.Count());
+        // A channel's room serves again while it is large enough: what is kept stays bounded
+        // by the largest record of each channel.
+        if (seen.Room < n) {
+            seen.Offset = static_cast<uint32_t>(FModules.size());
+            seen.Room = n;
+            FModules.resize(FModules.size() + n);
+            FPositions.resize(FPositions.size() + n);
+        }
+        seen.Count = n + 1;
+        std::copy(C.begin(), C.end(), FModules.begin() + seen.Offset);
+        std::copy(Positions, Positions + n, FPositions.begin() + seen.Offset);
+    }
+
+private:
+    struct tSeen {
+        uint32_t Offset = 0;
+        uint32_t Room = 0;
+        uint32_t Count = 0;   // the module snapshots noted plus one; 0: none yet
+    };
+    std::vector<tSeen> FSeen = std::vector<tSeen>(65536);
+    std::vector<const tModuleSnapshot*> FModules;
+    std::vector<int32_t> FPositions;
+};
+
+// The memory of the list being stored on this thread; null outside a list's store.
+thread_local tSharedRecordMemory* tlSharedRecords = nullptr;
+
+class tSharedRecordScope {
+public:
+    explicit tSharedRecordScope(tSharedRecordMemory& Memory) : FOuter(std::exchange(tlSharedRecords, &Memory)) {}
+    ~tSharedRecordScope() { tlSharedRecords = FOuter; }
+    tSharedRecordScope(const tSharedRecordScope&) = delete;
+    tSharedRecordScope& operator=(const tSharedRecordScope&) = delete;
+
+private:
+    tSharedRecordMemory* const FOuter;
+};
 
 // Stereo modes are numbers of legs.
 uint8_t CheckedStereoMode(uint8_t Mode) { return (Mode >= 1 && Mode <= StereoModeCount) ? Mode : 1; }
@@ -303,9 +369,16 @@ void StoreSharedChannelSnapshot(tPXStream& S, const tChannelSnapshot& C, uint16_
     p[2] = 0;
     tPXStream::ToLE<int32_t>(C.Count(), p + 3);
     p += 7;
-    for (const tModuleSnapshot* m : C) {
-        tPXStream::ToLE<int32_t>(m->ListIndex, p);
-        p += 4;
+    if (const int32_t* same = tlSharedRecords ? tlSharedRecords->Positions(C) : nullptr) {
+        for (int k = 0; k < C.Count(); ++k, p += 4) tPXStream::ToLE<int32_t>(same[k], p);
+    } else {
+        int32_t* noted = tlSharedRecords ? PositionScratch(size_t(C.Count())).data() : nullptr;
+        for (const tModuleSnapshot* m : C) {
+            tPXStream::ToLE<int32_t>(m->ListIndex, p);
+            p += 4;
+            if (noted) *noted++ = m->ListIndex;
+        }
+        if (tlSharedRecords) tlSharedRecords->Note(C, PositionScratch(size_t(C.Count())).data());
     }
     PutChannelBlock(C, p);
     S.WriteBytes(b.data(), b.size());
@@ -473,21 +546,26 @@ void tConsoleSnapshot::SetTimingBlock(const std::array<uint8_t, TimingBlockSize>
 void tConsoleSnapshot::Store(tPXStream& S) const {
     // The list's own store, with the memory asked ahead for the channel snapshots still to
     // come and their module lists: each lies elsewhere on the heap, and the walk would wait
-    // for every one of them.
+    // for every one of them. A record is written in a few tens of nanoseconds, so each step
+    // is asked for several records before the one that needs it.
     const int n = Count();
     constexpr int Ahead = 8;
     StoreItems(S, [this, n](int i) {
-        if (i + 2 * Ahead < n) {
-            const tChannelSnapshot* later = Items(i + 2 * Ahead);
+        if (i + 3 * Ahead < n) {
+            const tChannelSnapshot* later = Items(i + 3 * Ahead);
             __builtin_prefetch(later);
             __builtin_prefetch(&later->ChannelTitle);
             __builtin_prefetch(&later->ChannelID);
         }
-        if (i + Ahead < n) Items(i + Ahead)->PrefetchModuleSnapshots();
-        // A shared record names each module snapshot's place in the pool, kept in the member.
-        if (i + Ahead / 2 < n)
-            for (const tModuleSnapshot* m : *Items(i + Ahead / 2))
-                if (m) __builtin_prefetch(&m->ListIndex);
+        if (i + 2 * Ahead < n) Items(i + 2 * Ahead)->PrefetchModuleSnapshots();
+        // A shared record names each module snapshot's place in the pool, kept in the member,
+        // unless the list's store has the places of the same module snapshots at hand.
+        if (i + Ahead < n) {
+            const tChannelSnapshot& C = *Items(i + Ahead);
+            if (!tlSharedRecords || C.OwnModuleSnapshots || !tlSharedRecords->Positions(C))
+                for (const tModuleSnapshot* m : C)
+                    if (m) __builtin_prefetch(&m->ListIndex);
+        }
     });
     S.StrWrite(Name.str());
     S.WriteValue<double>(TimeStored);
@@ -739,9 +817,14 @@ void tSnapshotList::Store(tPXStream& S) const {
     for (int i = 0; i < Count(); ++i) Items(i)->ListIndex = i;
     S.WriteObjectID(SnapshotListObjectID);
     Pool->Store(S);
-    Aliases->Store(S);
-    Groups->Store(S);
-    tPXListBase::Store(S);
+    {
+        // The pool has numbered its members: from here on their places stay.
+        tSharedRecordMemory memory;
+        const tSharedRecordScope scope(memory);
+        Aliases->Store(S);
+        Groups->Store(S);
+        tPXListBase::Store(S);
+    }
 
     tSnapshotGlobals& g = SnapshotGlobals();
     AutoUpdateOptions = static_cast<uint8_t>(AutoUpdateOptions & ~0x03);

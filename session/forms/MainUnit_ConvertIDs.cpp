@@ -7,6 +7,7 @@
 #include <bitset>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -345,6 +346,19 @@ void tIDConversion::RemapMultiMemberships(tConsole& Console) const {
 
 void tIDConversion::RemapChannelSnapshots() const {
     tSnapshotList& list = SnapshotList();
+    // A renumbered default title depends on the channel type and the new number alone, and the
+    // same few hundred come back in every snapshot: each is made and looked up in the title
+    // table once, by type and number.
+    std::vector<tChannelTitle> titles(65536);
+    auto made = std::make_unique<std::bitset<65536>>();
+    const auto renumberedTitle = [&](uint8_t Type, uint16_t To) -> const tChannelTitle& {
+        const size_t key = size_t(Type) * 256 + (To & 0xFF);
+        if (!made->test(key)) {
+            titles[key] = DefaultTitle(Type, (To & 0xFF) + 1);
+            made->set(key);
+        }
+        return titles[key];
+    };
     for (int32_t s = 0; s < list.Count(); ++s) {
         tConsoleSnapshot& snapshot = *list.Items(s);
         bool moved = false;
@@ -362,7 +376,7 @@ void tIDConversion::RemapChannelSnapshots() const {
             if (!T.test(type)) continue;
             const uint16_t to = Mapped(cs.ChannelID);
             if (IsDefaultTitle(cs.ChannelTitle.view(), type, (cs.ChannelID & 0xFF) + 1))
-                cs.ChannelTitle = DefaultTitle(type, (to & 0xFF) + 1);
+                cs.ChannelTitle = renumberedTitle(type, to);
             if (Renumbered(type) && cs.ChannelID != to) {
                 cs.ChannelID = to;
                 moved = true;

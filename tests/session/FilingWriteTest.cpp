@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "foundation/Banks.h"
 #include "foundation/Globals_Layout.h"
@@ -22,7 +24,9 @@
 #include "foundation/SocketMap.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 #include "platform/MessageProc.h"
+#include "platform/SysTime.h"
 #include "platform/UnitState.h"
 #include "platform/Version.h"
 #include "session/Filing.h"
@@ -530,6 +534,74 @@ TEST_F(FilingWriteTest, LibraryWithoutAPresetsListIsNotWritten) {
     EXPECT_EQ(ReadBytes(file), old);
     EXPECT_EQ(FolderNames(Out), std::vector<std::string>{"old.lib"});
     ASSERT_EQ(Messages.size(), 1u);
+}
+
+// ---- The room's pages made beside ----
+
+// Waits at the first step of a save, for a thread beside to get on with its work.
+class tPausingSaveProgress : public tSaveProgress {
+public:
+    void UpdateProgress(double) override {
+        if (FPaused) return;
+        FPaused = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+private:
+    bool FPaused = false;
+};
+
+TEST_F(FilingWriteTest, PagesMadeBesideTheWriterLeaveTheBytesAsTheWriterAloneMakesThem) {
+    BuildSession(14);
+    for (int n = 0; n < 40; ++n)
+        SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 200 + n, false, false, false, false));
+    // The session snapshot a save takes is stamped with the time: the same one for every save.
+    struct tFixedClock {
+        TLocalTimeNowProc Before = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 20, 7, 30, 0, 0}; });
+        ~tFixedClock() { SetLocalTimeNowProc(Before); }
+    } clock;
+    const auto bytesWith = [](size_t Guess, size_t From) {
+        Session().Part<tSessionFileSize>().Bytes = static_cast<int64_t>(Guess);
+        SetSavePagesAheadFrom(From);
+        tPausingSaveProgress pause;
+        tSaveProgress* before = tUpward<tSaveProgress>::Register(&pause);
+        std::vector<uint8_t> b = SessionFileBytes(fkSession);
+        tUpward<tSaveProgress>::Register(before);
+        SetSavePagesAheadFrom(SavePagesAheadFromDefault);
+        return b;
+    };
+    // The writer alone, with no room reserved.
+    const std::vector<uint8_t> alone = bytesWith(0, SIZE_MAX);
+    ASSERT_FALSE(LastSavePagesAhead().Ran);
+    ASSERT_GT(alone.size(), size_t(64) << 10);
+    ASSERT_EQ(bytesWith(0, SIZE_MAX), alone);
+    const size_t page = MemoryPageSize();
+
+    struct tCase {
+        const char* Name;
+        size_t Guess;
+        size_t From;
+        bool Ran;
+        bool Grew;
+    } cases[] = {
+        {"room for all, the thread off", alone.size() * 2, SIZE_MAX, false, false},
+        {"room for all, less than the size the thread starts at", alone.size() * 2, alone.size() * 3, false, false},
+        {"room for all", alone.size() * 2, 0, true, false},
+        {"a guess too small: the room is outgrown", alone.size() / 4, 0, true, true},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_TRUE(bytesWith(c.Guess, c.From) == alone);
+        const tSavePagesAhead a = LastSavePagesAhead();
+        EXPECT_EQ(a.Ran, c.Ran);
+        if (!c.Ran) continue;
+        EXPECT_EQ(a.StoppedForGrowth, c.Grew);
+        EXPECT_GE(a.Room, c.Guess);
+        // Whole pages of the room only, and some of them made while the writer waited.
+        EXPECT_LE(a.Made, a.Room);
+        EXPECT_EQ(a.Made % page, 0u);
+        EXPECT_GT(a.Made, 0u);
+    }
 }
 
 // ---- Progress ----

@@ -78,6 +78,34 @@ TEST_F(ConvertIDs, InputsCloseTheirGapsAndDefaultTitlesFollow) {
         EXPECT_EQ(ch->DataRec.nLogicalChannel, (ch->DataRec.ID & 0xFF) + 1);
 }
 
+TEST_F(ConvertIDs, DefaultTitlesInEverySnapshotFollowTheirChannelsNumberOfTheirOwnType) {
+    BuildModelConsole(14, false, [](tConsoleRec& r) { r.nInputs = {10, 0}; });
+    Destination(14);
+    DefaultTitles(ctInputs);
+    DefaultTitles(ctAuxOutputs);
+    Ch(258)->DataRec.Title = "Kick";
+    for (int32_t n = 0; n < 3; ++n)
+        SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 100 * (n + 1), false, false, false, false));
+    // Input 260 and aux 1283 both become number 3 of their type, "Ch 3" and "Aux 3".
+    Mark({257, 1282});
+    Convert();
+    struct tCase {
+        uint16_t Channel;
+        const char* Title;
+    } cases[] = {{256, "Ch 1"}, {257, "Kick"}, {258, "Ch 3"}, {264, "Ch 9"},
+                 {1280, "Aux 1"}, {1281, "Aux 2"}, {1283, "Aux 3"}, {1285, "Aux 5"}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Channel);
+        ASSERT_NE(Ch(c.Channel), nullptr);
+        EXPECT_EQ(Ch(c.Channel)->DataRec.Title.str(), c.Title);
+        for (const tConsoleSnapshot* s : SnapshotList()) {
+            const int i = s->FindChannelIndex(c.Channel);
+            ASSERT_GE(i, 0);
+            EXPECT_EQ(s->Items(i)->ChannelTitle.str(), c.Title);
+        }
+    }
+}
+
 TEST_F(ConvertIDs, InputsPastTheFirst255TakeTheNextInputType) {
     BuildModelConsole(26, false, [](tConsoleRec& r) { r.nInputs = {300, 0}; });
     Destination(26);

@@ -938,6 +938,58 @@ TEST_F(SnapshotSessionTest, AStoredUserCountIsWhatTheReferencesReadMakeIt) {
     }
 }
 
+TEST_F(SnapshotSessionTest, SharedRecordsNameThePoolPlacesTheirChannelSnapshotHoldsNowAsSnapshotsChangeThem) {
+    // A pool of four members (0..3) and channels 0x0101 and 0x0102 whose module snapshots
+    // stay, change, swap places, grow in number and come back from one snapshot to the next;
+    // an alias of 0x0101 holds the first two swapped. Every record names its own places.
+    const auto member = [](const std::string& Users) { return "da 00 3a 00 " + kModuleBlock + Users + kModuleTail; };
+    const auto shared = [](const std::string& Channel, const std::string& Places) {
+        return "d5 00 01 00 00 " + Places + "27 00 " + Channel + "ff ff ff ff 01 ";
+    };
+    const std::string kick = "01 01 04 4b 69 63 6b " + Rep("00", 27);   // 0x0101 "Kick"
+    const std::string snare = "02 01 00 " + Rep("00", 31);                // 0x0102, no title
+    const auto snapshot = [](const std::string& Channels) { return "d3 00 02 00 00 00 " + Channels + kSnapshotTail; };
+    const std::string section =
+        "d2 00 04 00 00 00 " + member("05 00 00 00 ") + member("05 00 00 00 ") + member("03 00 00 00 ") +
+        member("02 00 00 00 ") +
+        "01 00 00 00 " + shared(kick, "02 00 00 00 01 00 00 00 00 00 00 00 ") +   // the alias: 1, 0
+        "00 00 00 00 "                                                             // no groups
+        "04 00 00 00 " +
+        snapshot(shared(kick, "02 00 00 00 00 00 00 00 01 00 00 00 ") +            // 0, 1
+                 shared(snare, "01 00 00 00 02 00 00 00 ")) +                      // 2
+        snapshot(shared(kick, "02 00 00 00 00 00 00 00 01 00 00 00 ") +            // 0, 1 again
+                 shared(snare, "01 00 00 00 03 00 00 00 ")) +                      // 3 instead of 2
+        snapshot(shared(kick, "02 00 00 00 01 00 00 00 00 00 00 00 ") +            // 1, 0: swapped
+                 shared(snare, "02 00 00 00 02 00 00 00 03 00 00 00 ")) +          // 2, 3: one more
+        snapshot(shared(kick, "02 00 00 00 00 00 00 00 01 00 00 00 ") +            // 0, 1 back
+                 shared(snare, "01 00 00 00 02 00 00 00 ")) +                      // 2 back
+        "ed 00 " + kDefaultSettings + "20 01 " + kDefaultSectionScopes + "08 01 " + kDefaultSectionExclusions;
+    auto L = Read(Hex(section));
+    ASSERT_EQ(L->Count(), 4);
+    EXPECT_EQ(L->Items(2)->Items(0)->Items(0), L->Pool->Items(1));
+    EXPECT_EQ(ToHex(Stored(*L)), ToHex(Hex(section)));
+    // Stored again, after the third snapshot's 0x0101 takes the second's order and the second's
+    // 0x0102 takes member 2: the places are read anew, not those of the store before.
+    L->Items(2)->Items(0)->SetModuleSnapshot(0, tModuleSnapshotRef(*L->Pool->Items(0)));
+    L->Items(2)->Items(0)->SetModuleSnapshot(1, tModuleSnapshotRef(*L->Pool->Items(1)));
+    L->Items(1)->Items(1)->SetModuleSnapshot(0, tModuleSnapshotRef(*L->Pool->Items(2)));
+    const std::vector<uint8_t> again = Stored(*L);
+    std::string expected = section;
+    const auto replace = [&](const std::string& From, const std::string& To, int Nth) {
+        size_t at = 0;
+        for (int n = 0; n <= Nth; ++n) at = expected.find(From, n == 0 ? 0 : at + 1);
+        ASSERT_NE(at, std::string::npos);
+        expected.replace(at, From.size(), To);
+    };
+    // The swapped record of 0x0101 is the second "1, 0" (the alias's is the first); then the
+    // users: member 2 gains one, member 3 loses one.
+    replace(shared(kick, "02 00 00 00 01 00 00 00 00 00 00 00 "), shared(kick, "02 00 00 00 00 00 00 00 01 00 00 00 "), 1);
+    replace(shared(snare, "01 00 00 00 03 00 00 00 "), shared(snare, "01 00 00 00 02 00 00 00 "), 0);
+    replace(member("03 00 00 00 "), member("04 00 00 00 "), 0);
+    replace(member("02 00 00 00 "), member("01 00 00 00 "), 0);
+    EXPECT_EQ(ToHex(again), ToHex(Hex(expected)));
+}
+
 TEST_F(SnapshotSessionTest, AWrongObjectIDNamesTheObjectAndPosition) {
     const auto bytes = Section(NoPool, [](tPXStream& S) {
         S.WriteValue<int32_t>(1);
