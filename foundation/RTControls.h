@@ -162,8 +162,10 @@ public:
 
     // The fields are ordered so that none leaves a hole and the last one ends 4 bytes past
     // a pointer: a controller's own fields fill the rest of its 128 bytes (Controller.h).
+    // The ID, the values and Changes share the first cache line; States and the queued mark,
+    // which the freeing of a whole console walks, the second.
     tControlID ID;
-    uint8_t States = 0;
+    uint8_t TouchedAutoMode = amOff;
     uint16_t Changes = 0;
     tControllerLibrary* Lib = nullptr;   // not owned
     int16_t AutoChannel = -1;
@@ -176,7 +178,8 @@ public:
     tAutoNullRec* AutoNullRec = nullptr;   // owned by the auto-null list
     pResponseSeed CurrentResponseSeed = nullptr;
     pResponseLUT CurrentResponseLUT = nullptr;
-    uint8_t TouchedAutoMode = amOff, DisplayStyle = 0, FlashLevel = 0;
+    uint8_t DisplayStyle = 0, FlashLevel = 0;
+    uint8_t States = 0;
 
     // Virtual operations in their original order. The input operations (StoreInput to
     // DBInput), StoreTallyOutput and SetOutputValue may be called on any thread: off the
