@@ -34,8 +34,9 @@ public:
     // A meter leaves the engine meter list first.
     ~tController() override;
 
-    // The narrow fields first: they fill the tail of the control base, and a console holds
-    // millions of controllers (see the size check below).
+    // The narrow fields first: they start in the tail of the control base, right where its
+    // last field ends, and with the pointer last the controller is 128 bytes, two cache
+    // lines of the store (a console holds millions of controllers; see the size check below).
     tEngineHeader AudioID;         // engine address of a meter; all zero when none
     float RestoreValue = 0;        // the value a second RestoreDefault returns to
     uint32_t NVRaddress = 0;
@@ -97,7 +98,7 @@ private:
 };
 
 // A controller takes a slot of the console store of its size.
-static_assert(sizeof(tController) <= 136, "a larger controller costs every console millions of bytes");
+static_assert(sizeof(tController) <= 128, "a larger controller costs every console millions of bytes");
 
 // Announced by a controller's destructor while the controller is still whole: the lists
 // that refer to controllers without owning them let go of it.

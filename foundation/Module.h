@@ -25,19 +25,22 @@ public:
     tModule(tChannel* Channel, const tControlID& aID);
     ~tModule() override;
 
+    // The fields are ordered so that none leaves a hole, and the last one ends a byte past
+    // the pointers: a show holds hundreds of thousands of modules, and a subclass's narrow
+    // fields can start right there.
     tControlID ID;
-    tModuleLibrary* Lib = nullptr;        // not owned; null when the type has no definition
     bool ChangedSinceSnapshot = false;
     bool ChildPresetActive = false;
-    float InputGain = 0;
-    tGangList* GangedModules = nullptr;   // not owned; this module's gang list, null when not ganged
     uint8_t GangFlag = 3;                 // 0, 1 no ganging; 2 absolute; 3 as each controller says
-    tController* GangController = nullptr;
     bool HardTouch = false;
     bool ForcePlayOnRelease = false;
+    tModuleLibrary* Lib = nullptr;        // not owned; null when the type has no definition
+    tGangList* GangedModules = nullptr;   // not owned; this module's gang list, null when not ganged
+    tController* GangController = nullptr;
+    float InputGain = 0;
+    int32_t nSignals = 1;
     // Let go of together with other modules (ChannelRelease): the shared lists hold it no more.
     bool ReleasedTogether = false;
-    int32_t nSignals = 1;
 
     // The owning channel (null for a module without channel).
     tChannel* Channel() const;

@@ -236,7 +236,7 @@ tRTControl::~tRTControl() {
         // A control has at most one record: making a new one frees the old.
         if (AutoNullRec) g.AutoNulls.FreeItem(AutoNullRec);
         // Out of the flashing list whatever its level, so the list never holds a dead control.
-        if (FFlashListed)
+        if (FlashListed())
             while (g.FlashControlsList.IndexOf(this) >= 0) g.FlashControlsList.Extract(this);
         if (MaybeQueued()) {
             g.InputQueue.FilterOut(this);
@@ -509,7 +509,7 @@ void tRTControl::SetFlashLevel(uint8_t Level) {
     auto& list = RTControls().FlashControlsList;
     if (Level != 0 && list.IndexOf(this) < 0) {
         list.Add(this);
-        FFlashListed = true;
+        SetFlashListed(true);
     }
 }
 
@@ -700,14 +700,14 @@ void tInputRecordFiFo::FilterOut(const tRTControl* P) {
 }
 
 tControlSet::tControlSet(std::span<tRTControl* const> Controls) : FControls(Controls) {
-    for (tRTControl* c : FControls) c->FInControlSet = true;
+    for (tRTControl* c : FControls) c->SetInControlSet(true);
 }
 
 tControlSet::~tControlSet() {
-    for (tRTControl* c : FControls) c->FInControlSet = false;
+    for (tRTControl* c : FControls) c->SetInControlSet(false);
 }
 
-bool tControlSet::contains(const tRTControl* C) const { return C && C->FInControlSet; }
+bool tControlSet::contains(const tRTControl* C) const { return C && C->InControlSet(); }
 
 void tInputRecordFiFo::FilterOut(const tControlSet& Controls) {
     std::lock_guard guard(Lock);
@@ -777,14 +777,14 @@ void ForgetControls(std::span<tRTControl* const> Controls) {
         if (i + Ahead < Controls.size()) __builtin_prefetch(&Controls[i + Ahead]->FMaybeQueued, 1);
         tRTControl* c = Controls[i];
         if (c->FMaybeQueued.load(std::memory_order_relaxed)) queued |= c->FMaybeQueued.exchange(false);
-        flashing |= c->FFlashListed;
-        c->FFlashListed = false;
-        c->FInControlSet = join;
+        flashing |= c->FlashListed();
+        c->SetFlashListed(false);
+        c->SetInControlSet(join);
     }
     if (!join) {
         // Asked again: something may have been queued before the marks went.
         if (nothingListed()) return;
-        for (tRTControl* c : Controls) c->FInControlSet = true;
+        for (tRTControl* c : Controls) c->SetInControlSet(true);
     }
     const tControlSet set(Controls, tControlSet::tMarkedAlready{});
     if (!queued && !flashing && g.AutoNulls.Count() == 0) return;

@@ -64,7 +64,8 @@ inline constexpr uint8_t amWrite = 4;
 inline constexpr uint8_t amRecord = 5;
 inline constexpr uint8_t amNulling = 6;     // moving back to the automation value
 
-// Bits of tRTControl::States.
+// Bits of tRTControl::States (bits 4 and 5 are the control base's own, bits 6 and 7 the
+// OSC meter request and the rack tallying).
 inline constexpr uint8_t rsTouched = 0x01;
 inline constexpr uint8_t rsAutoSafe = 0x02;
 inline constexpr uint8_t rsRelTrim = 0x04;
@@ -159,21 +160,26 @@ public:
     tRTControl(const tRTControl&) = delete;
     tRTControl& operator=(const tRTControl&) = delete;
 
+    // The fields are ordered so that none leaves a hole and the last one ends 4 bytes past
+    // a pointer: a controller's own fields fill the rest of its 128 bytes (Controller.h).
+    // The ID, the values and Changes share the first cache line; States and the queued mark,
+    // which the freeing of a whole console walks, the second.
     tControlID ID;
+    uint8_t TouchedAutoMode = amOff;
+    uint16_t Changes = 0;
     tControllerLibrary* Lib = nullptr;   // not owned
     int16_t AutoChannel = -1;
     int16_t EventIndex = -1;
-    uint8_t States = 0;
-    uint16_t Changes = 0;
+    uint8_t AutoMode = amOff, NextAutoMode = amOff, PrevAutoMode = 0, EndNullingMode = amPlay;
     tTallyListRef Tallys;
     float Value = 0, NextValue = 0, DBValue = 0, NextDBValue = 0, PrevOutputValue = 0, OutputValue = 0;
-    uint8_t AutoMode = amOff, NextAutoMode = amOff, PrevAutoMode = 0, EndNullingMode = amPlay,
-            TouchedAutoMode = amOff, DisplayStyle = 0, FlashLevel = 0;
     float NullPoint = 0;
     int32_t InputTime = 0;
     tAutoNullRec* AutoNullRec = nullptr;   // owned by the auto-null list
     pResponseSeed CurrentResponseSeed = nullptr;
     pResponseLUT CurrentResponseLUT = nullptr;
+    uint8_t DisplayStyle = 0, FlashLevel = 0;
+    uint8_t States = 0;
 
     // Virtual operations in their original order. The input operations (StoreInput to
     // DBInput), StoreTallyOutput and SetOutputValue may be called on any thread: off the
@@ -216,9 +222,17 @@ public:
 private:
     void QueueTallies();
 
+    // Two bits of States the other bits' users never touch; like them, set and cleared on
+    // the main thread only.
+    static constexpr uint8_t rsFlashListed = 0x10;    // in "FlashControlsList"
+    static constexpr uint8_t rsInControlSet = 0x20;   // a member of the living tControlSet
+    bool FlashListed() const { return States & rsFlashListed; }
+    bool InControlSet() const { return States & rsInControlSet; }
+    void SetFlashListed(bool On) { SetStateBit(rsFlashListed, On); }
+    void SetInControlSet(bool On) { SetStateBit(rsInControlSet, On); }
+    void SetStateBit(uint8_t Bit, bool On) { States = On ? uint8_t(States | Bit) : uint8_t(States & ~Bit); }
+
     std::atomic<bool> FMaybeQueued{false};
-    bool FFlashListed = false;   // in "FlashControlsList"
-    bool FInControlSet = false;   // a member of the living tControlSet
 
     friend class tControlSet;
 

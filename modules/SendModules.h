@@ -28,6 +28,15 @@ class tAuxSendModule : public tModule {
 public:
     tAuxSendModule(tChannel* Parent, const tControlID& aID);
 
+    // The narrow fields first: they start in the tail of the module base (a show holds an
+    // aux send per aux on every input).
+    uint8_t AuxStereoMode = 1;
+    uint16_t NodalProcessorID = 0;
+    // The engine buss of the aux; -1 while the aux output or its engine channel is missing.
+    int32_t AuxBussID = -1;
+    bool NodalSoloActivatedChannelSolo = false;
+    bool HardMuted = false;
+
     // Controller references, null when the definition lacks the parameter.
     tController* OnControl = nullptr;               // 2 "send on"
     tController* MuteControl = nullptr;             // 6 "send mute"
@@ -46,12 +55,6 @@ public:
     tController* KlangElevationControl = nullptr;   // 15
     tController* KlangWidthControl = nullptr;       // 16
     tController* KlangSoloControl = nullptr;        // 17
-    // The engine buss of the aux; -1 while the aux output or its engine channel is missing.
-    int32_t AuxBussID = -1;
-    uint8_t AuxStereoMode = 1;
-    uint16_t NodalProcessorID = 0;
-    bool NodalSoloActivatedChannelSolo = false;
-    bool HardMuted = false;
 
     std::string ClassName() const override { return "tAuxSendModule"; }
 
@@ -104,6 +107,8 @@ private:
     // The KLANG copies between the aux send and KLANG apply to this change.
     bool CopiesKlang(const tController& Controller, bool AuxToKlang) const;
 };
+// An aux send takes a slot of the console store of its size, one per aux on every input.
+static_assert(sizeof(tAuxSendModule) <= 280, "a larger aux send costs a show megabytes");
 
 // ---- Group send (module type 3) ----
 

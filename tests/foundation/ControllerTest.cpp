@@ -163,6 +163,24 @@ TEST_F(ControllerTest, ChannelReferencesAreSetAndClearedWithTheController) {
     EXPECT_EQ(ch.LabelControl, nullptr);
 }
 
+TEST_F(ControllerTest, EachControllerTakesTwoWholeCacheLinesOfTheStore) {
+    // A console holds millions of controllers: a module's lie 128 bytes apart, each starting
+    // on a cache line, so reading one touches two lines, never a third.
+    std::vector<tControllerLibrary*> definitions;
+    for (uint8_t p = 1; p <= 12; ++p) definitions.push_back(&Defs.Controller(p, 0, 1));
+    Defs.Module(10, 0, definitions);
+    tModule m(Group->Items(0), MakeControlID(1, 0, 0, 10, 0));
+    ASSERT_EQ(m.Count(), 12);
+    const auto address = [&m](int i) { return reinterpret_cast<std::uintptr_t>(m.Items(i)); };
+    int apart = 0;
+    for (int i = 0; i < m.Count(); ++i) {
+        EXPECT_EQ(address(i) % 64, 0u) << i;
+        if (i > 0) apart += address(i) - address(i - 1) == 128 ? 1 : 0;
+    }
+    // A block's end may part two of them.
+    EXPECT_GE(apart, 10);
+}
+
 TEST_F(ControllerTest, SetFromSnapshotOfTheFaderMute) {
     auto& mute = Defs.Controller(5, 0, 0);
     Defs.Module(12, 1, {&mute});

@@ -755,6 +755,51 @@ TEST_F(RTControl, ControlSetAnswersForTheControlsThatGoWhileItLives) {
     for (const tRTControl* c : {&a, &b, &late}) EXPECT_FALSE(set.contains(c)) << c;
 }
 
+TEST_F(RTControl, TheListAndSetMarksLeaveTheOtherStateBitsAlone) {
+    // The flashing-list and control-set marks share States with the bits the modules set and
+    // clear: neither side changes the other's, and a flashing control still leaves the list
+    // when freed after its other bits went.
+    auto& g = RTControls();
+    const uint8_t others = rsTouched | rsAutoSafe | rsRelTrim | rsAutoNull | 0x40 | 0x80;
+    for (const uint8_t bits : {uint8_t(0), others, uint8_t(rsTouched | 0x80)}) {
+        SCOPED_TRACE(int(bits));
+        auto c = std::make_unique<tTestControl>(&Lib);
+        c->States |= bits;
+        c->SetFlashing(true);
+        EXPECT_EQ(c->States & others, bits);
+        {
+            std::vector<tRTControl*> one{c.get()};
+            const tControlSet set(one);
+            EXPECT_TRUE(set.contains(c.get()));
+            EXPECT_EQ(c->States & others, bits);
+            c->States &= static_cast<uint8_t>(~others);
+            EXPECT_TRUE(set.contains(c.get()));
+            c->States |= bits;
+        }
+        EXPECT_EQ(c->States & others, bits);
+        c->States &= static_cast<uint8_t>(~others);
+        ASSERT_EQ(g.FlashControlsList.Count(), 1);
+        c.reset();
+        EXPECT_EQ(g.FlashControlsList.Count(), 0);
+
+        // Forgotten with others: the marks go, the other bits stay.
+        auto kept = std::make_unique<tTestControl>(&Lib);
+        auto going = std::make_unique<tTestControl>(&Lib);
+        kept->SetFlashing(true);
+        going->SetFlashing(true);
+        going->States |= bits;
+        std::vector<tRTControl*> gone{going.get()};
+        ForgetControls(gone);
+        EXPECT_EQ(going->States & others, bits);
+        EXPECT_EQ(g.FlashControlsList.Count(), 1);
+        EXPECT_EQ(g.FlashControlsList.Items(0), kept.get());
+        const std::vector<tRTControl*> justKept{kept.get()};
+        const tControlSet set(justKept);
+        EXPECT_FALSE(set.contains(going.get()));
+        EXPECT_TRUE(set.contains(kept.get()));
+    }
+}
+
 // ---- Debug line ----
 
 TEST_F(RTControl, DebugLineGoesToTheMainWindow) {
