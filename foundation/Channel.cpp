@@ -369,8 +369,8 @@ tChannel::~tChannel() {
         ReleaseAudioChannel();
         if (DataRec.ID >= 256 && DataRec.ID <= 1279 && DataRec.StereoMode == 2) --ChannelAllocation().StereoInputCount;
     }
-    // The modules go first to last, each from its own place: taking the first off the front
-    // moved all the others down a place each time (a channel holds up to some hundred).
+    // The modules go first to last, each from its own place: taking each off the front of the
+    // list would move all the others down a place (a channel holds up to some hundred).
     for (auto& m : FItems) m.reset();
     FItems.clear();
     MarkChanged();

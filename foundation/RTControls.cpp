@@ -762,9 +762,10 @@ void ForgetControls(std::span<tRTControl* const> Controls) {
     // The marks go first: a control queued from now on (from any thread) is marked again
     // and filtered by its own destructor.
     // The controls lie apart in the store: each is asked for ahead, and one without a mark is
-    // only read (a write to every control, and the set's clearing of it, were passes over all
-    // of them; a locked exchange on each would wait for each in turn). The few that carried a
-    // mark are the ones a queue or the flashing list can hold: the lists are filtered with them.
+    // only read (a write to every control, or a set of all of them to mark and clear, costs a
+    // pass over them all; a locked exchange on each would wait for each in turn). The few that
+    // carried a mark are the ones a queue or the flashing list can hold: the lists are filtered
+    // with them.
     constexpr size_t Ahead = 64;
     constexpr size_t FewMarked = 4096;
     std::array<tRTControl*, FewMarked> marked;

@@ -69,8 +69,8 @@ void FreeSendModules(uint8_t acType, uint8_t ModuleType, uint8_t SetType) {
             if (m->ID.Module == ModuleType && Marked(marks, SetType, m->ID.Band)) going.push_back(m);
     if (going.empty()) return;
     ReleaseModulesTogether(going);
-    // A channel's sends go in one pass over its modules: deleting them one by one searched
-    // the list again for each. A channel without one is left as it was.
+    // A channel's sends go in one pass over its modules (deleted one at a time, each would be
+    // searched for in the list again). A channel without one is left as it was.
     auto goes = [&](const tModule* m) { return m->ID.Module == ModuleType && Marked(marks, SetType, m->ID.Band); };
     for (tChannel* ch : *group) {
         if (std::any_of(ch->begin(), ch->end(), goes)) ch->RemoveIf(goes);
@@ -98,8 +98,8 @@ void TMainForm::DeleteGroupSendControllers(uint8_t acType) {
     tGroup* group = console ? console->FindGroup(acType) : nullptr;
     if (!group) return;
     const tChannelGridMarks& marks = ChannelGridMarks();
-    // The controllers of a channel's sends go in one pass over them: deleting them one by one
-    // searched the module's list again for each (a module holds some hundred).
+    // The controllers of a channel's sends go in one pass over them (deleted one at a time, each
+    // would be searched for in the module's list again: a module holds some hundred).
     auto goes = [&](const tController* c) {
         return c->ID.Parameter != GroupSendReadoutParameter && c->ID.Parameter != GroupSendJoinLeaveParameter &&
                Marked(marks, ctGroupOutputs, c->ID.Band);
