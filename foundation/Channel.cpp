@@ -369,7 +369,11 @@ tChannel::~tChannel() {
         ReleaseAudioChannel();
         if (DataRec.ID >= 256 && DataRec.ID <= 1279 && DataRec.StereoMode == 2) --ChannelAllocation().StereoInputCount;
     }
-    Clear();
+    // The modules go first to last, each from its own place: taking each off the front of the
+    // list would move all the others down a place (a channel holds up to some hundred).
+    for (auto& m : FItems) m.reset();
+    FItems.clear();
+    MarkChanged();
     OutputSockets.reset();
 }
 

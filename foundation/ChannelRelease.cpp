@@ -83,7 +83,7 @@ void LeaveQueuesAndGangs(std::span<tModule* const> Modules) {
         KeepWindowsAlive();
     };
     for (tModule* m : Modules) {
-        for (tController* c : *m) controls.push_back(c);
+        controls.insert(controls.end(), m->begin(), m->end());
         if (controls.size() >= ControlsPerWalk) forget();
     }
     forget();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -171,7 +172,13 @@ tModule::~tModule() {
     }
 }
 
-tChannel* tModule::Channel() const { return dynamic_cast<tChannel*>(Parent); }
+tChannel* tModule::Channel() const {
+    // A module's parent is a channel, asked for by each of its controllers as it goes: the
+    // parent's own type answers with one look where the cast searches its bases. Anything else
+    // (a channel's base while the channel is torn down) gets the cast's answer.
+    if (Parent && typeid(*Parent) == typeid(tChannel)) return static_cast<tChannel*>(Parent);
+    return dynamic_cast<tChannel*>(Parent);
+}
 
 int32_t tModule::CountSignals() const {
     const tChannel* ch = Channel();

@@ -759,35 +759,35 @@ void tAutomationOutputFiFo::FilterOut(const tControlSet& Controls) {
 void ForgetControls(std::span<tRTControl* const> Controls) {
     if (!gRTAlive || Controls.empty()) return;
     auto& g = RTControls();
-    const auto nothingListed = [&g] {
-        return g.InputQueue.Count() == 0 && g.FaderTallyQueue.Count() == 0 && g.TallyQueue.Count() == 0 &&
-               g.InputRecords.Count() == 0 && g.AutomationOutputQueue.Count() == 0 &&
-               g.FlashControlsList.Count() == 0 && g.AutoNulls.Count() == 0;
-    };
-    // Where the queues and lists hold anything, the controls join the set they are filtered
-    // with in the pass that takes their marks; the set's end is the second pass.
-    const bool join = !nothingListed();
-    bool queued = false, flashing = false;
     // The marks go first: a control queued from now on (from any thread) is marked again
     // and filtered by its own destructor.
-    // The controls lie apart in the store: each is asked for ahead, and a mark that is not set
-    // is only read. A locked exchange on every control would wait for each one in turn.
+    // The controls lie apart in the store: each is asked for ahead, and one without a mark is
+    // only read (a write to every control, or a set of all of them to mark and clear, costs a
+    // pass over them all; a locked exchange on each would wait for each in turn). The few that
+    // carried a mark are the ones a queue or the flashing list can hold: the lists are filtered
+    // with them.
     constexpr size_t Ahead = 64;
+    constexpr size_t FewMarked = 4096;
+    std::array<tRTControl*, FewMarked> marked;
+    size_t nMarked = 0;
+    bool queued = false, flashing = false;
     for (size_t i = 0; i < Controls.size(); ++i) {
         if (i + Ahead < Controls.size()) __builtin_prefetch(&Controls[i + Ahead]->FMaybeQueued, 1);
         tRTControl* c = Controls[i];
-        if (c->FMaybeQueued.load(std::memory_order_relaxed)) queued |= c->FMaybeQueued.exchange(false);
-        flashing |= c->FlashListed();
+        const bool wasQueued = c->FMaybeQueued.load(std::memory_order_relaxed) && c->FMaybeQueued.exchange(false);
+        const bool wasFlashing = c->FlashListed();
+        if (!wasQueued && !wasFlashing) continue;
         c->SetFlashListed(false);
-        c->SetInControlSet(join);
+        queued = queued || wasQueued;
+        flashing = flashing || wasFlashing;
+        if (nMarked < FewMarked) marked[nMarked] = c;
+        ++nMarked;
     }
-    if (!join) {
-        // Asked again: something may have been queued before the marks went.
-        if (nothingListed()) return;
-        for (tRTControl* c : Controls) c->SetInControlSet(true);
-    }
-    const tControlSet set(Controls, tControlSet::tMarkedAlready{});
-    if (!queued && !flashing && g.AutoNulls.Count() == 0) return;
+    // The auto-null records are found by their controls, marked or not: while any runs, and
+    // where more were marked than are kept aside, the set holds every control.
+    const bool every = nMarked > FewMarked || g.AutoNulls.Count() > 0;
+    if (!every && nMarked == 0) return;
+    const tControlSet set(every ? Controls : std::span<tRTControl* const>(marked.data(), nMarked));
     if (g.AutoNulls.Count() > 0) g.AutoNulls.FreeRecordsOf(set);
     if (flashing) g.FlashControlsList.Remove(set);
     if (queued) {

@@ -46,11 +46,6 @@ public:
     bool contains(const tRTControl* C) const;
 
 private:
-    friend void ForgetControls(std::span<tRTControl* const> Controls);
-    struct tMarkedAlready {};
-    // The controls carry the mark already (ForgetControls marks them in a pass of its own).
-    tControlSet(std::span<tRTControl* const> Controls, tMarkedAlready) : FControls(Controls) {}
-
     std::span<tRTControl* const> FControls;
 };
 

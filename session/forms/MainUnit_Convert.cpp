@@ -69,11 +69,11 @@ void FreeSendModules(uint8_t acType, uint8_t ModuleType, uint8_t SetType) {
             if (m->ID.Module == ModuleType && Marked(marks, SetType, m->ID.Band)) going.push_back(m);
     if (going.empty()) return;
     ReleaseModulesTogether(going);
+    // A channel's sends go in one pass over its modules (deleted one at a time, each would be
+    // searched for in the list again). A channel without one is left as it was.
+    auto goes = [&](const tModule* m) { return m->ID.Module == ModuleType && Marked(marks, SetType, m->ID.Band); };
     for (tChannel* ch : *group) {
-        for (int32_t i = ch->Count() - 1; i >= 0; --i) {
-            const tModule* m = ch->Items(i);
-            if (m->ID.Module == ModuleType && Marked(marks, SetType, m->ID.Band)) ch->Delete(i);
-        }
+        if (std::any_of(ch->begin(), ch->end(), goes)) ch->RemoveIf(goes);
         KeepWindowsAlive();
     }
 }
@@ -98,14 +98,16 @@ void TMainForm::DeleteGroupSendControllers(uint8_t acType) {
     tGroup* group = console ? console->FindGroup(acType) : nullptr;
     if (!group) return;
     const tChannelGridMarks& marks = ChannelGridMarks();
+    // The controllers of a channel's sends go in one pass over them (deleted one at a time, each
+    // would be searched for in the module's list again: a module holds some hundred).
+    auto goes = [&](const tController* c) {
+        return c->ID.Parameter != GroupSendReadoutParameter && c->ID.Parameter != GroupSendJoinLeaveParameter &&
+               Marked(marks, ctGroupOutputs, c->ID.Band);
+    };
     for (tChannel* ch : *group) {
         tModule* sends = ch->FindFirstModule(mtGroupSend);
         if (!sends) continue;
-        for (int32_t i = sends->Count() - 1; i >= 0; --i) {
-            const tController* c = sends->Items(i);
-            if (c->ID.Parameter == GroupSendReadoutParameter || c->ID.Parameter == GroupSendJoinLeaveParameter) continue;
-            if (Marked(marks, ctGroupOutputs, c->ID.Band)) sends->Delete(i);
-        }
+        if (std::any_of(sends->begin(), sends->end(), goes)) sends->RemoveIf(goes);
     }
 }
 

@@ -736,6 +736,62 @@ TEST_F(RTControl, ControlsForgottenAfterTheQueuesDrainedOrWithOneLinkRecordLeft)
     }
 }
 
+TEST_F(RTControl, ControlsForgottenTogetherLeaveOnlyTheOthersListedHoweverManyWereMarked) {
+    // The lists are filtered with the going controls that carried a mark, spread through the
+    // batch; past the number kept aside for them, or while an auto-null runs, with all of them.
+    // Either way the kept controls stay listed in order and no going one keeps the set's mark.
+    auto& g = RTControls();
+    const struct {
+        const char* Name;
+        int Going, Marked;
+        bool AutoNull;
+    } cases[] = {
+        {"a few marked among many", 6000, 40, false},
+        {"more marked than are kept aside", 6000, 5000, false},
+        {"an auto-null running", 300, 40, true},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        tTestControl keep(&Lib), keepFlashing(&Lib);
+        keep.SurfaceInput(0, 1.0f);
+        keep.SetOutputValue(false, false, 1.0f);
+        if (tc.AutoNull) g.AutoNulls.Generated(&keep, 0, 8, 4);
+        {
+            std::vector<std::unique_ptr<tTestControl>> going;
+            std::vector<tRTControl*> batch;
+            for (int i = 0; i < tc.Going; ++i) {
+                going.push_back(std::make_unique<tTestControl>(&Lib));
+                batch.push_back(going.back().get());
+            }
+            keepFlashing.SetFlashing(true);
+            for (int i = 0; i < tc.Marked; ++i) {
+                tTestControl& c = *going[static_cast<size_t>(i) * going.size() / static_cast<size_t>(tc.Marked)];
+                if (i % 2 == 0) {
+                    c.SurfaceInput(0, 1.0f);
+                    c.SetOutputValue(false, false, 1.0f);
+                } else {
+                    c.SetFlashing(true);
+                }
+            }
+            if (tc.AutoNull) g.AutoNulls.Generated(going.back().get(), 0, 8, 4);
+            ForgetControls(batch);
+
+            const std::vector<tRTControl*> justKeep{&keep};
+            EXPECT_EQ(Take(g.InputQueue), justKeep);
+            EXPECT_EQ(Take(g.TallyQueue), justKeep);
+            ASSERT_EQ(g.FlashControlsList.Count(), 1);
+            EXPECT_EQ(g.FlashControlsList[0], &keepFlashing);
+            ASSERT_EQ(g.AutoNulls.Count(), tc.AutoNull ? 1 : 0);
+            if (tc.AutoNull) EXPECT_EQ(g.AutoNulls[0]->Control, &keep);
+            const std::vector<tRTControl*> others{&keep, &keepFlashing};
+            const tControlSet later(others);
+            int stillMarked = 0;
+            for (const auto& c : going) stillMarked += (c->MaybeQueued() || later.contains(c.get())) ? 1 : 0;
+            EXPECT_EQ(stillMarked, 0);
+        }
+    }
+}
+
 TEST_F(RTControl, ControlSetAnswersForTheControlsThatGoWhileItLives) {
     // Asked about controls queued before it was made or stored later, it names just the
     // controls that go; once it is gone, a later set answers only for its own.
