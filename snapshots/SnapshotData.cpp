@@ -237,32 +237,12 @@ std::vector<const tModule*> ModulesOfType(const tChannel* aChannel, uint8_t aMod
     return modules;
 }
 
-// Walks the controllers of modules in order, asking the memory ahead for those a few places
-// on: a snapshot reads every controller of a tree far larger than the caches, and the next
-// ones are not where the processor would guess.
-class tControllersAhead {
-public:
-    explicit tControllersAhead(std::span<const tModule* const> Modules) : FModules(Modules) {
-        for (int i = 0; i < Distance; ++i) Next();
-    }
-    void Next() {
-        for (; FModule < FModules.size(); ++FModule, FIndex = 0)
-            if (FIndex < FModules[FModule]->Count()) {
-                // The fields a snapshot reads.
-                const tController* c = FModules[FModule]->Items(FIndex++);
-                __builtin_prefetch(&c->Lib);
-                __builtin_prefetch(&c->ID);
-                __builtin_prefetch(&c->Value);
-                return;
-            }
-    }
-
-private:
-    static constexpr int Distance = 8;
-    std::span<const tModule* const> FModules;
-    size_t FModule = 0;
-    int FIndex = 0;
-};
+// Asks the memory ahead for the fields a snapshot reads of a module's controllers: a
+// snapshot reads every controller of a tree far larger than the caches, module by module,
+// and the next module's are not where the processor would guess.
+void AskAheadFor(const tModule& Module) {
+    for (const tController* c : Module) __builtin_prefetch(&c->Lib);
+}
 
 } // namespace
 
@@ -282,12 +262,11 @@ tModuleSnapshot::tModuleSnapshot(const tSnapshotList* Store, tChannel* aChannel,
     size_t controllers = 0;
     for (const tModule* m : Modules) controllers += static_cast<size_t>(m->Count());
     Data.reserve(controllers);
-    tControllersAhead ahead(Modules);
-    for (const tModule* m : Modules)
-        for (const tController* c : *m) {
-            ahead.Next();
+    for (size_t i = 0; i < Modules.size(); ++i) {
+        if (i + 1 < Modules.size()) AskAheadFor(*Modules[i + 1]);
+        for (const tController* c : *Modules[i])
             if (TakesController(*c, IncludeSystem, ForPreset)) Data.push_back(SnapshotDataRecordOf(*c));
-        }
+    }
 }
 
 std::unique_ptr<tModuleSnapshot> tModuleSnapshot::CreateCopy(tModuleSnapshot& Source) {
