@@ -747,71 +747,72 @@ tModule* tChannel::FindFirstModule(uint8_t ModuleType) const {
     return nullptr;
 }
 
+void tControllerSearch::StartOn(const tModule& Module, uint64_t Stamp) {
+    FModule = &Module;
+    FStamp = Stamp;
+    FRead = 0;
+    // Half full at most, so that a key not read yet is told by an empty slot soon.
+    uint32_t size = 16;
+    FShift = 28;
+    while (size < 2 * static_cast<uint32_t>(Module.Count())) {
+        size *= 2;
+        --FShift;
+    }
+    if (size <= FSmall.size()) {
+        FTable = FSmall.data();
+    } else {
+        FLarge.assign(size, 0);
+        FTable = FLarge.data();
+    }
+    std::fill_n(FTable, size, 0u);
+    FMask = size - 1;
+}
+
 tController* tControllerSearch::In(const tModule& Module, uint8_t Band, uint8_t Parameter) {
-    // A module asked once is walked. From the second question on its keys are gathered in list
-    // order, where a scan finds the first of equal keys as the walk does without reading the
-    // controllers again (in room of the search's own: nothing is allocated for it); a module of
-    // more controllers than that room holds has them sorted instead (stably, so the first of
-    // equal keys still comes first).
+    const int count = Module.Count();
+    // The table holds indexes below 0xFFFF: a module larger than that is walked.
+    if (count >= 0xFFFF) return Module.FindController(Band, Parameter);
     const uint64_t stamp = Module.ChangeStamp();
-    if (&Module != FModule || stamp != FStamp) {
-        FModule = &Module;
-        FStamp = stamp;
-        FSearches = 0;
-        FIndexed = false;
-    }
+    if (&Module != FModule || stamp != FStamp) StartOn(Module, stamp);
     const uint16_t key = static_cast<uint16_t>(Band << 8 | Parameter);
-    if (!FIndexed) {
-        if (++FSearches < 2) return Module.FindController(Band, Parameter);
-        FSorted = static_cast<size_t>(Module.Count()) > FFew.size();
-        if (FSorted) {
-            FIndex.clear();
-            FIndex.reserve(static_cast<size_t>(Module.Count()));
-            for (tController* c : Module) FIndex.push_back({static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter), c});
-            std::stable_sort(FIndex.begin(), FIndex.end(), [](const tKey& a, const tKey& b) { return a.Key < b.Key; });
-        } else {
-            FFewCount = 0;
-            for (tController* c : Module) FFew[FFewCount++] = {static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter), c};
+    if (const uint32_t known = FTable[SlotOf(key)]; known != 0) return Module.Items(static_cast<int>(known & 0xFFFF) - 1);
+    // Not among the controllers read: the first of the key, if any, lies further on.
+    while (FRead < count) {
+        const int i = FRead++;
+        // The next questions go to the next controllers, and their askers read them whole:
+        // the memory of a controller a few places on is asked for ahead.
+        if (i + 4 < count) {
+            const char* ahead = reinterpret_cast<const char*>(Module.Items(i + 4));
+            for (size_t at = 0; at < sizeof(tController); at += 64) __builtin_prefetch(ahead + at);
+            __builtin_prefetch(ahead + sizeof(tController) - 1);
         }
-        FIndexed = true;
+        tController* c = Module.Items(i);
+        const uint16_t k = static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter);
+        uint32_t& slot = FTable[SlotOf(k)];
+        if (slot != 0) continue;   // a later controller of a key read already
+        slot = static_cast<uint32_t>(k) << 16 | static_cast<uint32_t>(i + 1);
+        if (k == key) return c;
     }
-    if (!FSorted) {
-        for (size_t i = 0; i < FFewCount; ++i)
-            if (FFew[i].Key == key) return FFew[i].Controller;
-        return nullptr;
-    }
-    auto it = std::lower_bound(FIndex.begin(), FIndex.end(), key, [](const tKey& a, uint16_t k) { return a.Key < k; });
-    return it != FIndex.end() && it->Key == key ? it->Controller : nullptr;
+    return nullptr;
 }
 
 tController* tChannel::FindController(const tControlID& ID) const { return FindControllerVia(ID, nullptr); }
 
 tController* tChannel::FindControllerVia(const tControlID& ID, tControllerSearch* Search) const {
-    auto in = [&](const tModule& m) {
-        return Search ? Search->In(m, ID.Band, ID.Parameter) : m.FindController(ID.Band, ID.Parameter);
-    };
-    tModule* first = nullptr;
-    const uint16_t key = static_cast<uint16_t>(ID.Module << 8 | ID.Band);
-    if (Search && Search->FChannel == this && Search->FChannelStamp == ChangeStamp() && Search->FModuleKey == key) {
-        first = Search->FFoundModule;
-    } else {
-        first = FindModule(ID.Module, ID.Band);
-        if (Search) {
-            Search->FChannel = this;
-            Search->FChannelStamp = ChangeStamp();
-            Search->FModuleKey = key;
-            Search->FFoundModule = first;
-        }
-    }
-    if (first)
-        if (tController* c = in(*first)) return c;
-    // A controller whose band differs from its module's: search the modules of the type by
-    // band from 0 up to the first missing band. One pass finds each band's first module, so a
-    // channel with many modules is not walked once per band.
+    if (Search) return FindController(ID.Module, ID.Band, ID.Parameter, *Search);
+    if (const tModule* first = FindModule(ID.Module, ID.Band))
+        if (tController* c = first->FindController(ID.Band, ID.Parameter)) return c;
+    return FindInBandOrder(ID.Module, ID.Band, ID.Parameter, nullptr);
+}
+
+tController* tChannel::FindInBandOrder(uint8_t Module, uint8_t Band, uint8_t Parameter, tControllerSearch* Search) const {
+    auto in = [&](const tModule& m) { return Search ? Search->In(m, Band, Parameter) : m.FindController(Band, Parameter); };
+    // One pass finds each band's first module, so a channel with many modules is not walked
+    // once per band.
     if (FModuleIndexStamp == ChangeStamp()) {
         // The index holds those first modules already, in band order: no walk at all (a
         // loaded snapshot asks this for every send level of every channel).
-        const uint16_t first = static_cast<uint16_t>(ID.Module << 8);
+        const uint16_t first = static_cast<uint16_t>(Module << 8);
         auto it = std::lower_bound(FModuleIndex.begin(), FModuleIndex.end(), first,
                                    [](const tModuleKey& a, uint16_t k) { return a.Key < k; });
         for (uint32_t band = 0; band < 256 && it != FModuleIndex.end() && it->Key == first + band; ++band, ++it)
@@ -820,7 +821,7 @@ tController* tChannel::FindControllerVia(const tControlID& ID, tControllerSearch
     }
     std::array<tModule*, 256> byBand{};
     for (tModule* m : *this)
-        if (m->ID.Module == ID.Module && !byBand[m->ID.Band]) byBand[m->ID.Band] = m;
+        if (m->ID.Module == Module && !byBand[m->ID.Band]) byBand[m->ID.Band] = m;
     for (tModule* m : byBand) {
         if (!m) break;
         if (tController* c = in(*m)) return c;
@@ -834,8 +835,17 @@ tController* tChannel::FindController(uint8_t Module, uint8_t Band, uint8_t Para
 }
 
 tController* tChannel::FindController(uint8_t Module, uint8_t Band, uint8_t Parameter, tControllerSearch& Search) const {
-    const uint8_t channel = static_cast<uint8_t>(DataRec.ID & 0xFF);
-    return FindControllerVia(MakeControlID(TypeOf(DataRec.ID), channel, Band, Module, Parameter), &Search);
+    const uint16_t key = static_cast<uint16_t>(Module << 8 | Band);
+    const uint64_t stamp = ChangeStamp();
+    if (Search.FChannel != this || Search.FChannelStamp != stamp || Search.FModuleKey != key) {
+        Search.FChannel = this;
+        Search.FChannelStamp = stamp;
+        Search.FModuleKey = key;
+        Search.FFoundModule = FindModule(Module, Band);
+    }
+    if (Search.FFoundModule)
+        if (tController* c = Search.In(*Search.FFoundModule, Band, Parameter)) return c;
+    return FindInBandOrder(Module, Band, Parameter, &Search);
 }
 
 uint8_t tChannel::ChannelGroup() const { return MainChannelType(DataRec.ID); }

@@ -130,9 +130,11 @@ struct tChannelRoutes {
 using tChannelFormList = tPXList<tChannelView, tChannelView*>;
 
 // Many controller look-ups in a row that go to the same module (a snapshot's values recalled
-// into a channel): the module searched most recently gets an index of its controllers once it
-// is asked again, and answers as its own search does (the first controller of a band and
-// parameter in list order).
+// into a channel): the module is read in list order as far as the questions need, once, and
+// each key read keeps the first controller it was met on. A snapshot's values come in the
+// order of the controllers they were taken from, so most questions are answered by the next
+// controller; the answer is always the module's own search's (the first controller of a band
+// and parameter in list order).
 class tControllerSearch {
 public:
     tController* In(const tModule& Module, uint8_t Band, uint8_t Parameter);
@@ -146,18 +148,23 @@ private:
     uint16_t FModuleKey = 0;
     tModule* FFoundModule = nullptr;
 
-    struct tKey {
-        uint16_t Key;
-        tController* Controller;
-    };
+    void StartOn(const tModule& Module, uint64_t Stamp);
+    // The slot of Key in the keys read, or the empty slot where it would go.
+    size_t SlotOf(uint16_t Key) const {
+        size_t at = (static_cast<uint32_t>(Key) * 0x9E3779B1u) >> FShift;
+        while (FTable[at] != 0 && (FTable[at] >> 16) != Key) at = (at + 1) & FMask;
+        return at;
+    }
+
     const tModule* FModule = nullptr;
     uint64_t FStamp = 0;
-    int FSearches = 0;
-    bool FIndexed = false;
-    bool FSorted = false;   // the keys in FIndex by key, else in FFew in list order
-    std::vector<tKey> FIndex;
-    std::array<tKey, 32> FFew;
-    size_t FFewCount = 0;
+    int FRead = 0;   // the controllers before this one have their keys in the table
+    // Open addressing: key << 16 | (index + 1) of the first controller of each key read; 0 empty.
+    uint32_t* FTable = nullptr;
+    uint32_t FMask = 0;
+    int FShift = 0;
+    std::array<uint32_t, 64> FSmall;   // the table of a module of up to 32 controllers
+    std::vector<uint32_t> FLarge;
 };
 
 class tChannel : public tConsoleListOf<tModule> {
@@ -243,6 +250,9 @@ private:
     void ReleaseAudioChannel();
     void SetModuleCapacity();
     tController* FindControllerVia(const tControlID& ID, tControllerSearch* Search) const;
+    // A controller whose band differs from its module's: the modules of the type by band
+    // from 0 up to the first missing band.
+    tController* FindInBandOrder(uint8_t Module, uint8_t Band, uint8_t Parameter, tControllerSearch* Search) const;
 
     // The session state whose pools and counts this channel uses; a channel of a state
     // that is no longer the running one gives nothing back on destruction.

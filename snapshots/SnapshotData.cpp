@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <utility>
 #include <unordered_map>
 #include <unordered_set>
@@ -226,8 +227,32 @@ tSnapshotGroupRec tSnapshotGroupRec::FromBytes(const uint8_t* in) {
 
 tModuleSnapshot::tModuleSnapshot() = default;
 
+namespace {
+
+std::vector<const tModule*> ModulesOfType(const tChannel* aChannel, uint8_t aModuleType) {
+    std::vector<const tModule*> modules;
+    if (aChannel)
+        for (const tModule* m : *aChannel)
+            if (m->ID.Module == aModuleType) modules.push_back(m);
+    return modules;
+}
+
+// Asks the memory ahead for the fields a snapshot reads of a module's controllers: a
+// snapshot reads every controller of a tree far larger than the caches, module by module,
+// and the next module's are not where the processor would guess.
+void AskAheadFor(const tModule& Module) {
+    for (const tController* c : Module) __builtin_prefetch(&c->Lib);
+}
+
+} // namespace
+
 tModuleSnapshot::tModuleSnapshot(const tSnapshotList* Store, tChannel* aChannel, uint8_t aModuleType,
                                  uint8_t aScopeFlags, bool IncludeSystem, bool ForPreset)
+    : tModuleSnapshot(Store, aChannel, ModulesOfType(aChannel, aModuleType), aModuleType, aScopeFlags, IncludeSystem,
+                      ForPreset) {}
+
+tModuleSnapshot::tModuleSnapshot(const tSnapshotList* Store, tChannel* aChannel, std::span<const tModule* const> Modules,
+                                 uint8_t aModuleType, uint8_t aScopeFlags, bool IncludeSystem, bool ForPreset)
     : TypeID(aModuleType), TimeStored(DateTimeNow()), ScopeFlags(aScopeFlags), IgnoreScope(IncludeSystem) {
     if (!aChannel) return;
     Name = aChannel->DataRec.Title;
@@ -235,12 +260,11 @@ tModuleSnapshot::tModuleSnapshot(const tSnapshotList* Store, tChannel* aChannel,
         Player = aChannel->DataRec.CurrentPlayer.Item;
     // Room for every controller of the modules of the type, reserved once.
     size_t controllers = 0;
-    for (const tModule* m : *aChannel)
-        if (m->ID.Module == aModuleType) controllers += static_cast<size_t>(m->Count());
+    for (const tModule* m : Modules) controllers += static_cast<size_t>(m->Count());
     Data.reserve(controllers);
-    for (const tModule* m : *aChannel) {
-        if (m->ID.Module != aModuleType) continue;
-        for (const tController* c : *m)
+    for (size_t i = 0; i < Modules.size(); ++i) {
+        if (i + 1 < Modules.size()) AskAheadFor(*Modules[i + 1]);
+        for (const tController* c : *Modules[i])
             if (TakesController(*c, IncludeSystem, ForPreset)) Data.push_back(SnapshotDataRecordOf(*c));
     }
 }
@@ -429,12 +453,26 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Create(tSnapshotList* aList,
 }
 
 void tChannelSnapshot::CreateModuleSnapshots(tChannel& aChannel, bool IncludeSystem, bool ForPreset) {
-    std::bitset<256> met;
-    for (const tModule* m : aChannel) {
-        const uint8_t t = m->ID.Module;
-        if (met.test(t)) continue;
-        met.set(t);
-        AppendNew(std::make_unique<tModuleSnapshot>(List, &aChannel, t, 0, IncludeSystem, ForPreset));
+    // The modules by type in one pass: types in the order they first appear, each type's
+    // modules in channel order.
+    std::array<uint32_t, 256> count{};
+    std::array<uint8_t, 256> order;
+    size_t types = 0;
+    for (const tModule* m : aChannel)
+        if (count[m->ID.Module]++ == 0) order[types++] = m->ID.Module;
+    std::array<uint32_t, 256> start;
+    uint32_t at = 0;
+    for (size_t i = 0; i < types; ++i) {
+        start[order[i]] = at;
+        at += count[order[i]];
+    }
+    std::vector<const tModule*> byType(at);
+    std::array<uint32_t, 256> next = start;
+    for (const tModule* m : aChannel) byType[next[m->ID.Module]++] = m;
+    for (size_t i = 0; i < types; ++i) {
+        const uint8_t t = order[i];
+        const std::span<const tModule* const> modules(byType.data() + start[t], count[t]);
+        AppendNew(std::make_unique<tModuleSnapshot>(List, &aChannel, modules, t, 0, IncludeSystem, ForPreset));
     }
 }
 

@@ -18,6 +18,7 @@
 // (ReplaceSnapshotList); a failed read leaves the running one untouched.
 #include <array>
 #include <bitset>
+#include <span>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -245,6 +246,9 @@ public:
     // ForPreset. Store gives the player rule (may be null: no player).
     tModuleSnapshot(const tSnapshotList* Store, tChannel* aChannel, uint8_t aModuleType, uint8_t aScopeFlags,
                     bool IncludeSystem, bool ForPreset);
+    // The same, given the channel's modules of that type in channel order.
+    tModuleSnapshot(const tSnapshotList* Store, tChannel* aChannel, std::span<const tModule* const> Modules,
+                    uint8_t aModuleType, uint8_t aScopeFlags, bool IncludeSystem, bool ForPreset);
     // A copy of another's values; it becomes a child of the source.
     static std::unique_ptr<tModuleSnapshot> CreateCopy(tModuleSnapshot& Source);
     // Leaves its parent's children; its children lose their parent.

@@ -332,8 +332,8 @@ void tModuleSnapshot::Recall(tChannel& aChannel, tSnapshotControllerScope Contro
     for (const tControllerSnapshot& R : Data) {
         const uint8_t m = R.ModuleID, p = R.ParameterID;
         bool recalled;
-        if (rs.RecallInProgress && SnapshotDataRecallTheatreConsole() && ((channelType >= 1 && channelType <= 7) || channelType == 16) &&
-            m == 12 && p == 33)
+        if (m == 12 && p == 33 && rs.RecallInProgress && SnapshotDataRecallTheatreConsole() &&
+            ((channelType >= 1 && channelType <= 7) || channelType == 16))
             recalled = false;   // the theatre fader carries that value
         else if (IgnoreScope)
             recalled = true;

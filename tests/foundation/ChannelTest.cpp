@@ -1,8 +1,11 @@
 #include <optional>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/Channel.h"
@@ -694,6 +697,115 @@ TEST_F(ChannelTest, ASearchFindsTheControllersAWalkFinds) {
     ch->Move(ch->Count() - 1, 0);
     expectAsWalked("replaced");
     EXPECT_EQ(ch->FindController(3, 6, 9, search), again->First());
+}
+
+// A recall asks a search in the order of the values it holds, which is mostly the order of the
+// controllers: each row is such a run of questions with a fresh search, and every answer must be
+// the channel's own look-up's, whatever the order, repeats, duplicate keys, keys no controller
+// has, or bands held by another band's module.
+namespace {
+
+struct tSearchRun {
+    const char* Name;
+    std::vector<std::array<uint8_t, 3>> Questions;   // module type, band, parameter
+};
+
+std::vector<std::array<uint8_t, 3>> InListOrder() {
+    std::vector<std::array<uint8_t, 3>> q = {{3, 0, 0}, {3, 0, 1}, {3, 0, 2}, {3, 0, 3}, {3, 1, 9}, {3, 2, 9},
+                                             {3, 0, 4}, {3, 1, 5}, {3, 1, 9}, {3, 2, 5}};
+    for (uint8_t b = 0; b < 4; ++b)
+        for (uint8_t p : {1, 2}) q.push_back({8, b, p});
+    return q;
+}
+
+std::vector<std::array<uint8_t, 3>> LargeModule(int Step) {
+    std::vector<std::array<uint8_t, 3>> q;
+    for (int i = 0; i < 40; ++i) q.push_back({6, 0, static_cast<uint8_t>(i * Step % 40)});
+    return q;
+}
+
+template <class... T> std::vector<std::array<uint8_t, 3>> Joined(const T&... Runs) {
+    std::vector<std::array<uint8_t, 3>> q;
+    (q.insert(q.end(), Runs.begin(), Runs.end()), ...);
+    return q;
+}
+
+std::vector<std::array<uint8_t, 3>> Reversed(std::vector<std::array<uint8_t, 3>> q) {
+    std::reverse(q.begin(), q.end());
+    return q;
+}
+
+std::vector<std::array<uint8_t, 3>> EverySecond(const std::vector<std::array<uint8_t, 3>>& q) {
+    std::vector<std::array<uint8_t, 3>> r;
+    for (size_t i = 1; i < q.size(); i += 2) r.push_back(q[i]);
+    return r;
+}
+
+const tSearchRun SearchRuns[] = {
+    {"InListOrder", Joined(InListOrder(), LargeModule(1))},
+    {"SkippingSome", Joined(EverySecond(InListOrder()), EverySecond(LargeModule(1)))},
+    {"Backwards", Joined(Reversed(InListOrder()), Reversed(LargeModule(1)))},
+    {"ADuplicateKeyBeforeAndAfterItsSecondPlace",
+     {{3, 0, 2}, {3, 0, 4}, {3, 0, 2}, {6, 0, 39}, {6, 0, 7}, {6, 0, 7}, {3, 0, 2}}},
+    {"KeysNoControllerHas",
+     {{3, 0, 77}, {3, 0, 0}, {3, 5, 1}, {3, 0, 1}, {8, 9, 1}, {8, 1, 7}, {8, 1, 2}, {9, 0, 0}, {6, 0, 40}, {6, 0, 0}}},
+    {"BandsHeldByAnotherBandsModule", {{3, 1, 9}, {3, 2, 9}, {3, 0, 3}, {3, 2, 5}, {3, 2, 9}, {3, 3, 9}, {3, 1, 9}}},
+    // A channel snapshot holding a type once per player recalls the same modules twice.
+    {"TheSameModulesTwice", Joined(InListOrder(), LargeModule(1), InListOrder(), LargeModule(1))},
+    // Values an alias or a synchronisation appended after the others.
+    {"ValuesAddedAfterTheOthers", Joined(InListOrder(), std::vector<std::array<uint8_t, 3>>{{3, 0, 1}, {3, 0, 0}, {8, 0, 2}},
+                                         LargeModule(1), std::vector<std::array<uint8_t, 3>>{{6, 0, 3}, {6, 0, 0}})},
+    {"ALargeModuleInAnyOrder", Joined(LargeModule(7), LargeModule(13))},
+};
+
+} // namespace
+
+TEST_F(ChannelTest, ASearchAnswersEveryRunOfQuestionsAsTheChannelsOwnLookUp) {
+    Factory.Types[ctInputs] = std::string("\x01\x0c", 2);
+    tGroup* inputs = AddGroup(ctInputs);
+    tChannel* ch = AddChannel(inputs, 1, 256);
+    auto addModule = [ch](uint8_t Type, uint8_t Band, std::vector<std::pair<uint8_t, uint8_t>> Keys) {
+        ch->Add(std::make_unique<tModule>(ch, MakeControlID(ctInputs, 0, Band, Type, 0)));
+        tModule* m = ch->Last();
+        for (auto [band, parameter] : Keys) {
+            auto c = std::make_unique<tController>(m, nullptr);
+            c->ID.Band = band;
+            c->ID.Parameter = parameter;
+            m->Add(std::move(c));
+        }
+        return m;
+    };
+    // Type 3: band 0 holds controllers of bands 1 and 2 too and (0, 2) twice; band 1's own
+    // module holds (1, 9) as well; band 3 is missing.
+    addModule(3, 0, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 9}, {2, 9}, {0, 2}, {0, 4}});
+    addModule(3, 1, {{1, 5}, {1, 9}});
+    addModule(3, 2, {{2, 5}});
+    // Type 6: more controllers than a small module's table holds, (0, 7) twice.
+    std::vector<std::pair<uint8_t, uint8_t>> large;
+    for (uint8_t p = 0; p < 40; ++p) large.push_back({0, p});
+    large.push_back({0, 7});
+    addModule(6, 0, large);
+    // Type 8: one module per band, as sends are.
+    for (uint8_t b = 0; b < 4; ++b) addModule(8, b, {{b, 1}, {b, 2}});
+
+    for (const tSearchRun& run : SearchRuns) {
+        tControllerSearch search;
+        int found = 0, none = 0;
+        for (const auto& [type, band, parameter] : run.Questions) {
+            tController* expected = ch->FindController(type, band, parameter);
+            EXPECT_EQ(ch->FindController(type, band, parameter, search), expected)
+                << run.Name << " " << int(type) << "/" << int(band) << "/" << int(parameter);
+            ++(expected ? found : none);
+        }
+        EXPECT_GT(found, 0) << run.Name;
+        if (std::string(run.Name) == "KeysNoControllerHas") EXPECT_GE(none, 6);
+    }
+    // The first of a duplicate key, whenever it is asked.
+    tControllerSearch search;
+    tModule* large6 = ch->FindModule(6, 0);
+    EXPECT_EQ(ch->FindController(6, 0, 39, search), large6->Items(39));
+    EXPECT_EQ(ch->FindController(6, 0, 7, search), large6->Items(7));
+    EXPECT_EQ(ch->FindController(3, 2, 9, search), ch->FindModule(3, 0)->Items(5));
 }
 
 // One search asked of two channels in turn, and of a channel whose modules change between

@@ -3,6 +3,7 @@
 // the MIDI control change and the console-wide steps of a console recall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <string>
@@ -187,6 +188,61 @@ TEST_P(RecallScopes, DecideWhatIsRecalled) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecallScopes, ::testing::ValuesIn(ScopeCases),
                          [](const ::testing::TestParamInfo<tScopeCase>& i) { return std::string(i.param.Name); });
+
+// ---- Which controller takes a stored value ----
+
+// A module snapshot's values in another order than the controllers', a value twice, values no
+// controller has: each value still goes to the controller the channel finds for it, the later
+// of two wins, and a value without a controller moves nothing.
+struct tValueOrderCase {
+    const char* Name;
+    void (*Change)(std::vector<tControllerSnapshot>& Data);
+};
+
+const tValueOrderCase ValueOrderCases[] = {
+    {"AsTaken", [](std::vector<tControllerSnapshot>&) {}},
+    {"Reversed", [](std::vector<tControllerSnapshot>& D) { std::reverse(D.begin(), D.end()); }},
+    {"AValueTwiceTheLaterWins",
+     [](std::vector<tControllerSnapshot>& D) {
+         D.push_back(D.front());
+         D.front().Value += 1000.0f;   // where MoveEverything leaves it
+     }},
+    {"ValuesNoControllerHas",
+     [](std::vector<tControllerSnapshot>& D) {
+         tControllerSnapshot none = D.front();
+         none.ParameterID = 200;
+         D.insert(D.begin(), none);
+         none.BandID = 9;
+         D.insert(D.begin() + static_cast<std::ptrdiff_t>(D.size() / 2), none);
+     }},
+    {"TheFirstValueMovedToTheEnd", [](std::vector<tControllerSnapshot>& D) { std::rotate(D.begin(), D.begin() + 1, D.end()); }},
+};
+
+class RecallValueOrder : public SnapshotRecallTest, public ::testing::WithParamInterface<tValueOrderCase> {};
+
+TEST_P(RecallValueOrder, EachValueGoesToTheControllerTheChannelFinds) {
+    tConsoleSnapshot* S = Take(nullptr, 100);
+    std::vector<std::pair<tController*, float>> taken;
+    for (tModule* m : Ch(In1))
+        for (tController* c : *m)
+            if (c->Lib && c->Lib->SnapshotType == 1) taken.push_back({c, c->Value});
+    ASSERT_GE(taken.size(), 6u);
+    for (uint8_t type : {1, 4, 12}) {
+        tModuleSnapshot* M = ModuleOf(*S, In1, type);
+        ASSERT_NE(M, nullptr);
+        GetParam().Change(M->Data);
+    }
+    MoveEverything();
+    const float otherFader = C(In2, 12, 0, 33).NextValue;
+    S->Recall();
+    for (auto [c, value] : taken)
+        EXPECT_EQ(c->NextValue, value) << GetParam().Name << " " << int(c->ID.Module) << "/" << int(c->ID.Band) << "/"
+                                       << int(c->ID.Parameter);
+    EXPECT_NE(C(In2, 12, 0, 33).NextValue, otherFader);   // the recall did run for the others
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecallValueOrder, ::testing::ValuesIn(ValueOrderCases),
+                         [](const ::testing::TestParamInfo<tValueOrderCase>& i) { return std::string(i.param.Name); });
 
 // ---- Preset recall: outside a recall values are fed as surface input ----
 
