@@ -259,6 +259,7 @@ constexpr std::size_t kReleaseQueue = 16;
 struct tReleaseBeside {
     std::mutex Lock;
     std::condition_variable Work;   // the worker waits for a block, or to stop
+    std::condition_variable Through;   // a store waits for the queue to be through
     int Scopes = 0;
     bool Running = false;
     bool Stopping = false;
@@ -301,9 +302,15 @@ struct tReleaseBeside {
             FreeAlignedBlock(b, kBlockSize);
             --gBlocks;
             std::lock_guard<std::mutex> lock(Lock);
-            --Releasing;
             ++Released;
+            if (--Releasing == 0) Through.notify_all();
         }
+    }
+
+    // Until every block queued so far is given back.
+    void WaitThrough() {
+        std::unique_lock<std::mutex> lock(Lock);
+        Through.wait(lock, [&] { return Releasing == 0; });
     }
 };
 
@@ -623,7 +630,13 @@ std::byte* tConsoleStore::Allocate(std::size_t Size) {
     return FArena->Allocate((Size + kGranule - 1) / kGranule * kGranule);
 }
 
-std::size_t tConsoleStore::ReleaseFreePages() { return FArena ? FArena->ReleaseFreePages() : 0; }
+std::size_t tConsoleStore::ReleaseFreePages() {
+    const std::size_t released = FArena ? FArena->ReleaseFreePages() : 0;
+    // What it gave back is gone when it returns, also the blocks a worker gives back: the
+    // caller frees memory ahead of a large allocation.
+    ReleaseBeside().WaitThrough();
+    return released;
+}
 
 tConsoleStoreFigures tConsoleStore::Figures() const {
     if (!FArena) return {};

@@ -50,7 +50,8 @@ public:
     tConsoleStoreFigures Figures() const;
     // Gives back to the system the pages of its blocks on which no node lies (those of deleted
     // channels, say), and its empty blocks; returns the bytes given back. The nodes stay where
-    // they are.
+    // they are. Blocks that wait to be given back beside the main thread (by any store) are
+    // gone too when it returns.
     std::size_t ReleaseFreePages();
 
 private:

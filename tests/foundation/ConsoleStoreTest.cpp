@@ -552,7 +552,9 @@ TEST_F(ConsoleStoreTest, AStoreDoesNotWaitForAWorkerHeldOnAPooledBlockAndNoBlock
 // thread stays sound: two threads making and freeing slots of one store at once get slots of
 // their own each, and the store counts every one.
 TEST_F(ConsoleStoreTest, TwoThreadsUsingOneStoreAtOnceGetSlotsOfTheirOwn) {
+    // The store is made on the main thread, with its first node, as a session state's is.
     tConsoleStore store;
+    ConsoleStoreFree(store.Allocate(48), 48);
     constexpr int kEach = 50000;
     std::vector<std::byte*> slots[2];
     std::atomic<int> ready{0};
@@ -603,7 +605,8 @@ int32_t ChannelsFilling(std::size_t Blocks, int Controllers) {
 
 // The blocks a freed tree empties go back on the worker, only a few waiting at a time: with the
 // worker held on its first block, the main thread gives back the rest itself instead of
-// queueing them or waiting. The scope's end lets the worker give back what waits and joins it.
+// queueing them or waiting. A store giving back its free pages waits for the queue, and the
+// scope's end lets the worker give back what waits and joins it.
 TEST_F(ConsoleStoreTest, EmptiedBlocksGoBackBesideAFewAtATimeAndAllBeforeTheScopeEnds) {
     std::unique_ptr<tSessionState> first = SwapSession(nullptr);
     const tConsoleStoreFigures before = ConsoleStoreFigures();
@@ -633,11 +636,17 @@ TEST_F(ConsoleStoreTest, EmptiedBlocksGoBackBesideAFewAtATimeAndAllBeforeTheScop
         // A tree built meanwhile is untouched by the blocks going back.
         auto next = Build(ChannelsFilling(2, 60), 60);
         Mark(*next, 5);
-        held.Release();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (ConsoleStoreFigures().Releasing > 0 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(ConsoleStoreFigures().ReleasedBeside, before.ReleasedBeside + waiting);
+        // Giving back a store's free pages waits for the queue: what waits is gone on return.
+        std::thread letGo([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            held.Release();
+        });
+        Session().Store.ReleaseFreePages();
+        const tConsoleStoreFigures through = ConsoleStoreFigures();
+        letGo.join();
+        EXPECT_EQ(through.Releasing, 0u);
+        EXPECT_EQ(through.ReleasedBeside, before.ReleasedBeside + waiting);
+        EXPECT_EQ(through.Blocks, before.Blocks + Session().Store.Figures().Blocks);
         EXPECT_TRUE(Marked(*next, 5));
         // Its blocks go beside too, as the scope ends.
     }
