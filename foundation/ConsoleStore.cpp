@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,7 +42,51 @@ constexpr std::size_t kHeader = 64;
 constexpr std::size_t kPrepared = std::size_t(64) << 10;
 
 std::atomic<std::size_t> gBlocks{0};
-std::atomic<std::size_t> gSlots{0};
+
+// A store's lock. Only the main thread makes and frees nodes, so it is never waited for:
+// taking it is one locked exchange and letting it go a plain store, where a mutex took a call
+// and a locked instruction each way, once per node. A stray use from another thread still
+// waits its turn, spinning a little and then yielding (the holder may be making pages).
+class tStoreLock {
+public:
+    void lock() noexcept {
+        if (!FTaken.exchange(true, std::memory_order_acquire)) [[likely]]
+            return;
+        Contend();
+    }
+    void unlock() noexcept { FTaken.store(false, std::memory_order_release); }
+
+private:
+    void Contend() noexcept {
+        for (unsigned spins = 0;;) {
+            while (FTaken.load(std::memory_order_relaxed)) {
+                if (spins < 64) {
+                    ++spins;
+#if defined(__x86_64__) || defined(__i386__)
+                    __builtin_ia32_pause();
+#endif
+                } else {
+                    std::this_thread::yield();
+                }
+            }
+            if (!FTaken.exchange(true, std::memory_order_acquire)) return;
+        }
+    }
+
+    std::atomic<bool> FTaken{false};
+};
+
+// Starts a store's worker; false when no thread is to be had (the caller then does the work
+// itself). A test can make every start fail.
+std::atomic<bool> gThreadsFail{false};
+bool StartWorker(tThread& Worker, std::function<void()> Body) noexcept {
+    if (gThreadsFail.load()) return false;
+    try {
+        return Worker.Start(std::move(Body));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 // Blocks kept for the next store while a reuse scope lives. Each holds at its start the next
 // one's address and how many bytes from its start still have their pages made; the rest of it
@@ -203,6 +248,95 @@ void tPagesAhead::GiveBack(const std::array<std::byte*, kAhead>& Blocks) noexcep
     }
 }
 
+// Blocks queued for the release worker at most: what they hold is still the process's (and in
+// its peak) until the worker gets to them, and it gives back a block far faster than a
+// deletion empties one. When the queue is full the main thread gives its block back itself.
+constexpr std::size_t kReleaseQueue = 16;
+
+// The worker that gives emptied blocks back to the system while a tConsoleStoreReleaseBeside
+// lives: unmapping a block is the kernel freeing each of its pages, a deletion's main-thread
+// time. A queued block is the worker's: nothing touches it after it is queued.
+struct tReleaseBeside {
+    std::mutex Lock;
+    std::condition_variable Work;   // the worker waits for a block, or to stop
+    std::condition_variable Through;   // a store waits for the queue to be through
+    int Scopes = 0;
+    bool Running = false;
+    bool Stopping = false;
+    std::array<std::byte*, kReleaseQueue> Queue{};
+    std::size_t Head = 0;
+    std::size_t Count = 0;
+    std::size_t Releasing = 0;   // queued, and the one being given back
+    std::size_t Released = 0;    // given back by the worker so far
+    std::function<void()> Hook;
+    tThread Worker;
+
+    // False when the caller is to give the block back itself: no worker, or the queue full.
+    bool Put(std::byte* Block) {
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            if (!Running || Stopping || Count == kReleaseQueue) return false;
+            Queue[(Head + Count) % kReleaseQueue] = Block;
+            ++Count;
+            ++Releasing;
+        }
+        Work.notify_one();
+        return true;
+    }
+
+    // Gives back what is queued; once asked to stop, the rest of the queue first.
+    void Run() {
+        for (;;) {
+            std::byte* b;
+            std::function<void()> hook;
+            {
+                std::unique_lock<std::mutex> lock(Lock);
+                Work.wait(lock, [&] { return Count > 0 || Stopping; });
+                if (Count == 0) return;
+                b = Queue[Head];
+                Head = (Head + 1) % kReleaseQueue;
+                --Count;
+                if (Hook) hook = Hook;
+            }
+            if (hook) hook();
+            FreeAlignedBlock(b, kBlockSize);
+            --gBlocks;
+            std::lock_guard<std::mutex> lock(Lock);
+            ++Released;
+            if (--Releasing == 0) Through.notify_all();
+        }
+    }
+
+    // Until every block queued so far is given back.
+    void WaitThrough() {
+        std::unique_lock<std::mutex> lock(Lock);
+        Through.wait(lock, [&] { return Releasing == 0; });
+    }
+};
+
+tReleaseBeside& ReleaseBeside() {
+    static tReleaseBeside R;
+    return R;
+}
+
+// A block that goes back to the system: beside the main thread while a worker takes it.
+void GiveBackBlock(std::byte* Block) noexcept {
+    if (ReleaseBeside().Put(Block)) return;
+    FreeAlignedBlock(Block, kBlockSize);
+    --gBlocks;
+}
+
+// Every store, for the figures of all of them.
+struct tArenaList {
+    std::mutex Lock;
+    tConsoleStoreArena* First = nullptr;
+};
+
+tArenaList& Arenas() {
+    static tArenaList L;
+    return L;
+}
+
 } // namespace
 
 class tConsoleStoreArena : public std::enable_shared_from_this<tConsoleStoreArena> {
@@ -237,18 +371,35 @@ public:
         return reinterpret_cast<tBlock*>(reinterpret_cast<std::uintptr_t>(P) & ~(kBlockSize - 1));
     }
 
-    // Only the main thread makes and frees nodes, so the lock is never waited for; untaken it
-    // costs about what a spin lock would, and it keeps a stray use from another thread sound.
-    std::mutex Lock;
+    tConsoleStoreArena() {
+        tArenaList& list = Arenas();
+        std::lock_guard<std::mutex> lock(list.Lock);
+        FNextArena = list.First;
+        if (FNextArena) FNextArena->FPrevArena = this;
+        list.First = this;
+    }
+    ~tConsoleStoreArena() {
+        tArenaList& list = Arenas();
+        std::lock_guard<std::mutex> lock(list.Lock);
+        (FPrevArena ? FPrevArena->FNextArena : list.First) = FNextArena;
+        if (FNextArena) FNextArena->FPrevArena = FPrevArena;
+    }
+    tConsoleStoreArena(const tConsoleStoreArena&) = delete;
+    tConsoleStoreArena& operator=(const tConsoleStoreArena&) = delete;
+
+    tStoreLock Lock;
     std::array<tSizeClass, kLargest / kGranule + 1> Classes{};
     std::size_t Blocks = 0;
     std::size_t Slots = 0;
     // False once the session state that owns the store is gone: then no empty block is kept.
     bool Owned = true;
     uint8_t FReleasePass = 0;
+    // In the list of every store (under its lock).
+    tConsoleStoreArena* FPrevArena = nullptr;
+    tConsoleStoreArena* FNextArena = nullptr;
 
     std::byte* Allocate(std::size_t SlotSize) {
-        std::lock_guard<std::mutex> lock(Lock);
+        std::lock_guard<tStoreLock> lock(Lock);
         tSizeClass& c = Classes[SlotSize / kGranule];
         tBlock* b = c.First;
         if (!b) {
@@ -275,7 +426,6 @@ public:
         // Without a slot to hand out (all in use, or the rest on pages given back).
         if (!b->FreeSlots && b->Fresh == b->Capacity) Unlink(c, b);
         ++Slots;
-        ++gSlots;
         UnpoisonMemory(p, SlotSize);
         return p;
     }
@@ -283,13 +433,12 @@ public:
     // Returns the block's hold on the store when the block went: the caller lets it go after
     // the lock, since it may be the last one.
     std::shared_ptr<tConsoleStoreArena> Free(tBlock* B, std::byte* P) {
-        std::lock_guard<std::mutex> lock(Lock);
+        std::lock_guard<tStoreLock> lock(Lock);
         tSizeClass& c = Classes[B->SlotSize / kGranule];
         std::memcpy(P, &B->FreeSlots, sizeof(std::byte*));
         B->FreeSlots = P;
         PoisonMemory(P, B->SlotSize);
         --Slots;
-        --gSlots;
         if (!B->Listed) Append(c, B);
         if (--B->Used > 0) return nullptr;
         std::shared_ptr<tConsoleStoreArena> hold = std::move(B->Arena);
@@ -314,13 +463,13 @@ public:
         std::vector<uint8_t> free, dropped;
         uint8_t pass = 0;
         {
-            std::lock_guard<std::mutex> lock(Lock);
+            std::lock_guard<tStoreLock> lock(Lock);
             if (++FReleasePass == 0) ++FReleasePass;
             pass = FReleasePass;
         }
         for (;;) {
             {
-                std::lock_guard<std::mutex> lock(Lock);
+                std::lock_guard<tStoreLock> lock(Lock);
                 tSizeClass* c = nullptr;
                 tBlock* b = nullptr;
                 for (tSizeClass& each : Classes) {
@@ -349,7 +498,7 @@ public:
 
     // The owning state is gone: its empty blocks go now, the others with their last node.
     void Disown() {
-        std::lock_guard<std::mutex> lock(Lock);
+        std::lock_guard<tStoreLock> lock(Lock);
         Owned = false;
         for (tSizeClass& c : Classes)
             for (tBlock* b = c.First; b;) {
@@ -466,8 +615,7 @@ private:
                 return false;
             }
         }
-        FreeAlignedBlock(mem, kBlockSize);
-        --gBlocks;
+        GiveBackBlock(mem);
         return true;
     }
 };
@@ -482,11 +630,17 @@ std::byte* tConsoleStore::Allocate(std::size_t Size) {
     return FArena->Allocate((Size + kGranule - 1) / kGranule * kGranule);
 }
 
-std::size_t tConsoleStore::ReleaseFreePages() { return FArena ? FArena->ReleaseFreePages() : 0; }
+std::size_t tConsoleStore::ReleaseFreePages() {
+    const std::size_t released = FArena ? FArena->ReleaseFreePages() : 0;
+    // What it gave back is gone when it returns, also the blocks a worker gives back: the
+    // caller frees memory ahead of a large allocation.
+    ReleaseBeside().WaitThrough();
+    return released;
+}
 
 tConsoleStoreFigures tConsoleStore::Figures() const {
     if (!FArena) return {};
-    std::lock_guard<std::mutex> lock(FArena->Lock);
+    std::lock_guard<tStoreLock> lock(FArena->Lock);
     return {FArena->Blocks, FArena->Slots};
 }
 
@@ -521,8 +675,22 @@ tConsoleStoreFigures ConsoleStoreFigures() {
         f.HandedAhead = a.Handed;
         f.Workers = a.Running ? 1 : 0;
     }
+    {
+        tReleaseBeside& r = ReleaseBeside();
+        std::lock_guard<std::mutex> lock(r.Lock);
+        f.Releasing = r.Releasing;
+        f.ReleasedBeside = r.Released;
+        f.Releasers = r.Running ? 1 : 0;
+    }
+    {
+        tArenaList& list = Arenas();
+        std::lock_guard<std::mutex> lock(list.Lock);
+        for (tConsoleStoreArena* a = list.First; a; a = a->FNextArena) {
+            std::lock_guard<tStoreLock> lock(a->Lock);
+            f.Slots += a->Slots;
+        }
+    }
     f.Blocks = gBlocks.load();
-    f.Slots = gSlots.load();
     return f;
 }
 
@@ -532,11 +700,7 @@ tConsoleStorePagesAhead::tConsoleStorePagesAhead(unsigned Cores) {
     if (a.Scopes++ > 0 || Cores < 2) return;
     a.Stopping = false;
     // Without a thread (none to be had, or no memory for it) the stores make their own pages.
-    try {
-        a.Running = a.Worker.Start([&a] { a.Work(); });
-    } catch (const std::exception&) {
-        a.Running = false;
-    }
+    a.Running = StartWorker(a.Worker, [&a] { a.Work(); });
 }
 
 tConsoleStorePagesAhead::~tConsoleStorePagesAhead() {
@@ -600,10 +764,46 @@ tConsoleStoreReuse::~tConsoleStoreReuse() {
             b = pool.Take(made);
         }
         if (!b) return;
-        FreeAlignedBlock(b, kBlockSize);
-        --gBlocks;
+        GiveBackBlock(b);
         KeepWindowsAlive();
     }
 }
+
+} // namespace zx
+
+namespace zx {
+
+tConsoleStoreReleaseBeside::tConsoleStoreReleaseBeside(unsigned Cores) {
+    tReleaseBeside& r = ReleaseBeside();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    if (r.Scopes++ > 0 || Cores < 2) return;
+    r.Stopping = false;
+    // Without a thread the main thread gives its blocks back itself, as before.
+    r.Running = StartWorker(r.Worker, [&r] { r.Run(); });
+}
+
+tConsoleStoreReleaseBeside::~tConsoleStoreReleaseBeside() {
+    tReleaseBeside& r = ReleaseBeside();
+    {
+        std::lock_guard<std::mutex> lock(r.Lock);
+        if (--r.Scopes > 0 || !r.Running) return;
+        r.Stopping = true;
+    }
+    r.Work.notify_all();
+    // The worker gives back what is queued before it ends: no block outlives the scope.
+    r.Worker.Terminate();
+    r.Worker.WaitFor();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    r.Running = false;
+    r.Stopping = false;
+}
+
+std::function<void()> SetConsoleStoreReleaseHook(std::function<void()> Hook) {
+    tReleaseBeside& r = ReleaseBeside();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    return std::exchange(r.Hook, std::move(Hook));
+}
+
+void SetConsoleStoreThreadsFail(bool Fail) { gThreadsFail = Fail; }
 
 } // namespace zx

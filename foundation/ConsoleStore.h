@@ -18,7 +18,9 @@ namespace zx {
 // For all stores together, Blocks counts the pooled blocks and those made ahead too (they are
 // still the process's), Pooled says how many lie in the pool, Ahead how many made ahead wait
 // for a store, HandedAhead how many made ahead stores have taken so far, Workers whether the
-// worker that makes them runs.
+// worker that makes them runs. Releasing says how many blocks wait for the worker that gives
+// them back (they count in Blocks until it has), ReleasedBeside how many it gave back so far,
+// Releasers whether it runs.
 struct tConsoleStoreFigures {
     std::size_t Blocks = 0;
     std::size_t Slots = 0;
@@ -26,6 +28,9 @@ struct tConsoleStoreFigures {
     std::size_t Ahead = 0;
     std::size_t HandedAhead = 0;
     std::size_t Workers = 0;
+    std::size_t Releasing = 0;
+    std::size_t ReleasedBeside = 0;
+    std::size_t Releasers = 0;
 };
 
 class tConsoleStoreArena;
@@ -45,7 +50,8 @@ public:
     tConsoleStoreFigures Figures() const;
     // Gives back to the system the pages of its blocks on which no node lies (those of deleted
     // channels, say), and its empty blocks; returns the bytes given back. The nodes stay where
-    // they are.
+    // they are. Blocks that wait to be given back beside the main thread (by any store) are
+    // gone too when it returns.
     std::size_t ReleaseFreePages();
 
 private:
@@ -93,6 +99,25 @@ public:
 // Runs on the worker once it holds the block it is about to make (tests hold it there);
 // returns the one before.
 std::function<void()> SetConsoleStorePagesAheadHook(std::function<void()> Hook);
+
+// While one lives (they nest), the blocks the stores give back to the system are given back by
+// a worker beside the main thread: unmapping a block has the system free each of its pages,
+// most of what a large deletion costs the main thread beyond the nodes themselves. At most a
+// few blocks wait for it (a store whose block finds the queue full gives it back itself), and
+// the scope's end waits for the rest: none is still the process's after it. Below two cores,
+// or when no thread can be started, the stores give their blocks back themselves.
+class tConsoleStoreReleaseBeside {
+public:
+    explicit tConsoleStoreReleaseBeside(unsigned Cores = UsableProcessors());
+    ~tConsoleStoreReleaseBeside();
+    tConsoleStoreReleaseBeside(const tConsoleStoreReleaseBeside&) = delete;
+    tConsoleStoreReleaseBeside& operator=(const tConsoleStoreReleaseBeside&) = delete;
+};
+// Runs on that worker before it gives back each block (tests hold it there); returns the one
+// before.
+std::function<void()> SetConsoleStoreReleaseHook(std::function<void()> Hook);
+// Tests: while set, no store worker can be started, as when the system has no thread to give.
+void SetConsoleStoreThreadsFail(bool Fail);
 
 // The size of a block (a megabyte; less in a sanitized build).
 std::size_t ConsoleStoreBlockSize();

@@ -99,9 +99,6 @@ void PrepareMemory(std::byte* P, std::size_t Size) noexcept {
 
 bool ReleaseMemoryPages(std::byte* P, std::size_t Size) noexcept { return madvise(P, Size, MADV_DONTNEED) == 0; }
 
-void PoisonMemory(const std::byte*, std::size_t) noexcept {}
-void UnpoisonMemory(const std::byte*, std::size_t) noexcept {}
-
 #endif
 
 } // namespace zx

@@ -2,6 +2,8 @@
 // The heap's freed pages back to the system, and whole blocks of memory for pooled stores.
 #include <cstddef>
 
+#include "platform/Sanitizers.h"
+
 namespace zx {
 
 // After a large state is freed (a replaced session, deleted channels) its pages stay with
@@ -30,9 +32,15 @@ std::size_t MemoryPageSize() noexcept;
 unsigned UsableProcessors() noexcept;
 
 // Freed slots of a pooled store: under the address sanitizer a touch of a poisoned byte is
-// reported as a use after free; in other builds these do nothing.
+// reported as a use after free; in other builds these do nothing, inline: the store calls them
+// for every node it makes and frees.
+#if ZX_ADDRESS_SANITIZER
 void PoisonMemory(const std::byte* P, std::size_t Size) noexcept;
 void UnpoisonMemory(const std::byte* P, std::size_t Size) noexcept;
+#else
+inline void PoisonMemory(const std::byte*, std::size_t) noexcept {}
+inline void UnpoisonMemory(const std::byte*, std::size_t) noexcept {}
+#endif
 
 // While one lives, the heaps grow in steps of at least Bytes (untouched pages cost nothing):
 // a thread filling a heap of its own beside one that makes pages then seldom waits for the

@@ -15,6 +15,7 @@
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
+#include "foundation/ConsoleStore.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/MacroCalls.h"
 #include "foundation/RTControls.h"
@@ -251,6 +252,9 @@ uint8_t Sv8BridgeScreenBrightness(uint8_t Value) {
 }
 
 void TMainForm::SaveSession(const std::string& aFilename) {
+    // The blocks the deletion empties go back to the system beside the main thread, and all of
+    // them before the save is done.
+    const tConsoleStoreReleaseBeside releaseBeside;
     // The window keeps painting (the progress form with it) while the session is converted.
     const TLongJob job;
     tSaveProgressForm progress(aFilename);

@@ -412,10 +412,12 @@ bool AheadWithin(std::size_t N) {
 }
 
 // Holds the worker in its hook (on the block it took) until released; restores the hook before.
+// The pages-ahead worker, or another store worker by the setter of its hook.
 class tHeldWorker {
 public:
-    tHeldWorker()
-        : FBefore(SetConsoleStorePagesAheadHook([this] {
+    using tSetHook = std::function<void()> (*)(std::function<void()>);
+    explicit tHeldWorker(tSetHook Set = SetConsoleStorePagesAheadHook)
+        : FSet(Set), FBefore(Set([this] {
               ++FEntered;
               const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
               while (FHeld.load() && std::chrono::steady_clock::now() < until)
@@ -423,7 +425,7 @@ public:
           })) {}
     ~tHeldWorker() {
         Release();
-        SetConsoleStorePagesAheadHook(std::move(FBefore));
+        FSet(std::move(FBefore));
     }
     void Release() { FHeld = false; }
     bool EnteredWithin() const {
@@ -436,6 +438,7 @@ public:
 private:
     std::atomic<bool> FHeld{true};
     std::atomic<int> FEntered{0};
+    tSetHook FSet;
     std::function<void()> FBefore;
 };
 
@@ -543,6 +546,169 @@ TEST_F(ConsoleStoreTest, AStoreDoesNotWaitForAWorkerHeldOnAPooledBlockAndNoBlock
     loaded.reset();
     EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + Session().Store.Figures().Blocks);
     SwapSession(std::move(first));
+}
+
+// The store's lock is never waited for on the main thread, but a stray use from a second
+// thread stays sound: two threads making and freeing slots of one store at once get slots of
+// their own each, and the store counts every one.
+TEST_F(ConsoleStoreTest, TwoThreadsUsingOneStoreAtOnceGetSlotsOfTheirOwn) {
+    // The store is made on the main thread, with its first node, as a session state's is.
+    tConsoleStore store;
+    ConsoleStoreFree(store.Allocate(48), 48);
+    constexpr int kEach = 50000;
+    std::vector<std::byte*> slots[2];
+    std::atomic<int> ready{0};
+    auto use = [&](int T) {
+        std::vector<std::byte*>& mine = slots[T];
+        mine.reserve(kEach);
+        // Both begin together.
+        ++ready;
+        while (ready.load() < 2) {
+        }
+        for (int i = 0; i < kEach; ++i) {
+            std::byte* p = store.Allocate(48);
+            std::memset(p, T + 1, 48);
+            mine.push_back(p);
+            // Every third one goes again: frees and takes interleave with the other thread's.
+            if (i % 3 == 2) {
+                ConsoleStoreFree(mine[mine.size() - 2], 48);
+                mine.erase(mine.end() - 2);
+            }
+        }
+    };
+    std::thread other(use, 1);
+    use(0);
+    other.join();
+    std::set<std::byte*> distinct;
+    for (int t = 0; t < 2; ++t)
+        for (std::byte* p : slots[t]) {
+            distinct.insert(p);
+            EXPECT_EQ(std::count(p, p + 48, std::byte(t + 1)), 48) << "thread " << t;
+        }
+    EXPECT_EQ(distinct.size(), slots[0].size() + slots[1].size());
+    EXPECT_EQ(store.Figures().Slots, distinct.size());
+    for (int t = 0; t < 2; ++t)
+        for (std::byte* p : slots[t]) ConsoleStoreFree(p, 48);
+    EXPECT_EQ(store.Figures().Slots, 0u);
+}
+
+// ---- Blocks given back beside ----
+
+namespace {
+
+// A group whose controllers fill at least Blocks store blocks.
+int32_t ChannelsFilling(std::size_t Blocks, int Controllers) {
+    return static_cast<int32_t>(Blocks * ConsoleStoreBlockSize() / (Controllers * sizeof(tController)) + 1);
+}
+
+} // namespace
+
+// The blocks a freed tree empties go back on the worker, only a few waiting at a time: with the
+// worker held on its first block, the main thread gives back the rest itself instead of
+// queueing them or waiting. A store giving back its free pages waits for the queue, and the
+// scope's end lets the worker give back what waits and joins it.
+TEST_F(ConsoleStoreTest, EmptiedBlocksGoBackBesideAFewAtATimeAndAllBeforeTheScopeEnds) {
+    std::unique_ptr<tSessionState> first = SwapSession(nullptr);
+    const tConsoleStoreFigures before = ConsoleStoreFigures();
+    ASSERT_EQ(before.Releasers, 0u);
+    std::size_t waiting = 0;
+    {
+        tHeldWorker held(SetConsoleStoreReleaseHook);
+        const tConsoleStoreReleaseBeside release(2);
+        {
+            // Scopes nest: the inner one neither starts a second worker nor stops the first.
+            const tConsoleStoreReleaseBeside inner(2);
+        }
+        ASSERT_EQ(ConsoleStoreFigures().Releasers, 1u);
+        auto tree = Build(ChannelsFilling(40, 60), 60);
+        Mark(*tree, 3);
+        const std::size_t built = ConsoleStoreFigures().Blocks;
+        ASSERT_GE(built, before.Blocks + 40);
+        tree.reset();
+        ASSERT_TRUE(held.EnteredWithin());
+        const tConsoleStoreFigures freed = ConsoleStoreFigures();
+        waiting = freed.Releasing;
+        // The one the worker is on and at most a queue's worth; they are still the process's.
+        EXPECT_GE(waiting, 2u);
+        EXPECT_LE(waiting, 17u);
+        EXPECT_EQ(freed.Blocks, before.Blocks + Session().Store.Figures().Blocks + waiting);
+        EXPECT_EQ(freed.ReleasedBeside, before.ReleasedBeside);
+        // A tree built meanwhile is untouched by the blocks going back.
+        auto next = Build(ChannelsFilling(2, 60), 60);
+        Mark(*next, 5);
+        // Giving back a store's free pages waits for the queue: what waits is gone on return.
+        std::thread letGo([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            held.Release();
+        });
+        Session().Store.ReleaseFreePages();
+        const tConsoleStoreFigures through = ConsoleStoreFigures();
+        letGo.join();
+        EXPECT_EQ(through.Releasing, 0u);
+        EXPECT_EQ(through.ReleasedBeside, before.ReleasedBeside + waiting);
+        EXPECT_EQ(through.Blocks, before.Blocks + Session().Store.Figures().Blocks);
+        EXPECT_TRUE(Marked(*next, 5));
+        // Its blocks go beside too, as the scope ends.
+    }
+    const tConsoleStoreFigures after = ConsoleStoreFigures();
+    EXPECT_EQ(after.Releasers, 0u);
+    EXPECT_EQ(after.Releasing, 0u);
+    EXPECT_GT(after.ReleasedBeside, before.ReleasedBeside + waiting);
+    EXPECT_EQ(after.Blocks, before.Blocks + Session().Store.Figures().Blocks);
+    SwapSession(std::move(first));
+}
+
+// Without a worker (one core, or no thread to be had) the stores give their blocks back at
+// once themselves, and a store makes its own pages; the scopes' end finds nothing to wait for.
+TEST_F(ConsoleStoreTest, WithoutAWorkerTheStoresGiveBackAndMakeTheirBlocksThemselves) {
+    struct tCase {
+        const char* Name;
+        unsigned Cores;
+        bool ThreadsFail;
+    };
+    for (const tCase& c : {tCase{"one core", 1, false}, tCase{"no thread to be had", 2, true}}) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<tSessionState> first = SwapSession(nullptr);
+        const tConsoleStoreFigures before = ConsoleStoreFigures();
+        SetConsoleStoreThreadsFail(c.ThreadsFail);
+        {
+            const tConsoleStoreReleaseBeside release(c.Cores);
+            const tConsoleStorePagesAhead ahead(c.Cores);
+            EXPECT_EQ(ConsoleStoreFigures().Releasers, 0u);
+            EXPECT_EQ(ConsoleStoreFigures().Workers, 0u);
+            auto tree = Build(ChannelsFilling(4, 60), 60);
+            Mark(*tree, 1);
+            EXPECT_TRUE(Marked(*tree, 1));
+            tree.reset();
+            const tConsoleStoreFigures freed = ConsoleStoreFigures();
+            EXPECT_EQ(freed.Releasing, 0u);
+            EXPECT_EQ(freed.ReleasedBeside, before.ReleasedBeside);
+            EXPECT_EQ(freed.HandedAhead, before.HandedAhead);
+            EXPECT_EQ(freed.Blocks, before.Blocks + Session().Store.Figures().Blocks);
+        }
+        SetConsoleStoreThreadsFail(false);
+        SwapSession(std::move(first));
+    }
+}
+
+// All stores' slots together: a state that went with nodes of its tree still held counts them
+// until they go, and its store leaves the count with its last block.
+TEST_F(ConsoleStoreTest, TheFiguresOfAllStoresCountEachStoresSlotsUntilItsLastNodeGoes) {
+    const std::size_t before = ConsoleStoreFigures().Slots;
+    std::unique_ptr<tSessionState> first = SwapSession(nullptr);
+    auto kept = Build(10, 5);
+    std::unique_ptr<tSessionState> second = SwapSession(nullptr);
+    auto running = Build(20, 5);
+    const std::size_t keptSlots = 10 + 10 + 50 + 1, runningSlots = 20 + 20 + 100 + 1;
+    EXPECT_EQ(ConsoleStoreFigures().Slots, before + keptSlots + runningSlots);
+    second.reset();
+    EXPECT_EQ(ConsoleStoreFigures().Slots, before + keptSlots + runningSlots);
+    kept.reset();
+    EXPECT_EQ(ConsoleStoreFigures().Slots, before + runningSlots);
+    running.reset();
+    EXPECT_EQ(ConsoleStoreFigures().Slots, before);
+    SwapSession(std::move(first));
+    EXPECT_EQ(ConsoleStoreFigures().Slots, before);
 }
 
 #if ZX_ADDRESS_SANITIZER

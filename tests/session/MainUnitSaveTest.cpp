@@ -19,10 +19,12 @@
 
 #include "expanded_forms/Players.h"
 #include "foundation/Channel.h"
+#include "foundation/ConsoleStore.h"
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
 #include "foundation/SocketMap.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 #include "platform/widgets/Input.h"
 #include "platform/SysTime.h"
 #include "session/forms/MainUnit.h"
@@ -791,6 +793,20 @@ TEST_F(MainUnitSave, TheConvertedSessionKeepsTheBytesItWroteAndComesBackFromThem
     EXPECT_EQ(sessiontest::Describe(*Console()), tree);
     EXPECT_EQ(Session().ConsoleType, 16);
     EXPECT_EQ(Session().SessionFileName, converted);
+}
+
+// The blocks the save's deletion empties go back to the system on the store's worker, and the
+// save waits for the last of them: none is pending and no worker runs once it is done.
+TEST_F(MainUnitSave, TheBlocksTheDeletionEmptiesGoBackBesideAndAllBeforeTheSaveEnds) {
+    if (UsableProcessors() < 2) GTEST_SKIP() << "no worker on one processor";
+    TMainForm& f = LoadFor(WriteSession("beside.ses", 14, extTheatre, 1), 16, 0);
+    const tConsoleStoreFigures before = ConsoleStoreFigures();
+    f.SaveSession(Folder + "/beside-converted.ses");
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    const tConsoleStoreFigures after = ConsoleStoreFigures();
+    EXPECT_GT(after.ReleasedBeside, before.ReleasedBeside);
+    EXPECT_EQ(after.Releasing, 0u);
+    EXPECT_EQ(after.Releasers, 0u);
 }
 
 // Sent through direct I/O (a large show's way, forced here for a small one), the saved file is
