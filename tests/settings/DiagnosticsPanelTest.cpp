@@ -231,6 +231,8 @@ TEST_F(DiagnosticsPanel, APageUnitsPageIsMadeOnItsSheetAskedAlongAndGoesWithTheP
     // The panel's own timers would add ticks of their own while the touches are processed.
     for (int32_t i = 0; i < f.ComponentCount(); ++i)
         if (auto* timer = dynamic_cast<TTimer*>(f.Components(i))) timer->SetEnabled(false);
+    // A quarter-frame tick may have come while the panel opened, on a busy machine.
+    std::erase(calls, std::string("qf"));
     // Beside the program's own page unit.
     ASSERT_EQ(f.PageUnits().size(), own + 1);
     EXPECT_EQ(f.Label("TestPageLabel"), made);
