@@ -24,9 +24,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/LongJob.h"
-#include "platform/Memory.h"
 #include "platform/TextCodec.h"
-#include "platform/Threads.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -201,43 +199,12 @@ std::string MountPointOf(const std::string& path) {
     return IncludeTrailingPathDelimiter(p.string());
 }
 
-namespace {
-
-// A large file's buffer gets its pages made by a thread beside the read: made by the copy into
-// it, fresh pages cost the reading thread about as much as the read itself.
-constexpr size_t PagesBesideFrom = size_t(16) << 20;
-constexpr size_t PagesBesideStep = size_t(2) << 20;
-
-// Makes the whole pages of [Begin, Begin + Size) beside the caller until stopped; a machine of
-// one processor, or no thread to be had, leaves them to the copy.
-void MakePagesBeside(tThread& Worker, uint8_t* Begin, size_t Size) {
-    if (Size < PagesBesideFrom || UsableProcessors() < 2) return;
-    const size_t page = MemoryPageSize();
-    const auto first = (reinterpret_cast<std::uintptr_t>(Begin) + page - 1) / page * page;
-    const auto last = (reinterpret_cast<std::uintptr_t>(Begin) + Size) / page * page;
-    if (last <= first) return;
-    auto* from = reinterpret_cast<std::byte*>(first);
-    const size_t length = last - first;
-    try {
-        Worker.Start([&Worker, from, length] {
-            for (size_t at = 0; at < length && !Worker.Terminated(); at += PagesBesideStep)
-                PrepareMemory(from + at, std::min(PagesBesideStep, length - at));
-        });
-    } catch (const std::system_error&) {
-    }
-}
-
-} // namespace
-
 std::vector<uint8_t> ReadFileBytes(const std::string& name) {
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw EInOutError("Cannot open file " + name, 0, errno);
     std::vector<uint8_t> data;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-    // Joined before the buffer can move or go (it is destroyed first).
-    tThread pages;
-    MakePagesBeside(pages, data.data(), data.capacity());
     uint8_t buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -248,11 +215,6 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name) {
             throw EInOutError("Cannot read file " + name, 0, error);
         }
         if (n == 0) break;
-        // A file that grew since it was measured moves the buffer.
-        if (data.size() + size_t(n) > data.capacity()) {
-            pages.Terminate();
-            pages.WaitFor();
-        }
         data.insert(data.end(), buf, buf + n);
         // A large session is read during a load or save: the windows keep painting.
         KeepWindowsAlive();

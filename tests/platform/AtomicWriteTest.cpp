@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -200,22 +199,6 @@ TEST_F(AtomicWrite, AWriteThatFailsPartWayLeavesTheTargetAndNoTemporary) {
             EXPECT_EQ(ModeOf(f), mode_t(0640));
             EXPECT_EQ(Entries(), std::vector<std::string>{"full.ses"});
         }
-    }
-}
-
-// A large file is read with its buffer's pages made beside the read: the bytes still come back
-// exactly, at the edges of the size that starts that and of whole pages.
-TEST_F(AtomicWrite, ALargeFileIsReadBackExactlyWhileItsBufferIsMadeBeside) {
-    constexpr size_t Beside = size_t(16) << 20;
-    for (const size_t size : {Beside - 1, Beside, Beside + Block + 1, 3 * Beside + 5}) {
-        SCOPED_TRACE(size);
-        const std::vector<uint8_t> bytes = Pattern(size, size);
-        const std::string f = Name("large.ses");
-        std::FILE* out = std::fopen(f.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
-        std::fclose(out);
-        EXPECT_TRUE(ReadFileBytes(f) == bytes);
     }
 }
 
