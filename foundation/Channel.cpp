@@ -760,11 +760,11 @@ void tControllerSearch::StartOn(const tModule& Module, uint64_t Stamp) {
     }
     if (size <= FSmall.size()) {
         FTable = FSmall.data();
+        std::fill_n(FTable, size, 0u);
     } else {
         FLarge.assign(size, 0);
         FTable = FLarge.data();
     }
-    std::fill_n(FTable, size, 0u);
     FMask = size - 1;
 }
 
@@ -796,10 +796,7 @@ tController* tControllerSearch::In(const tModule& Module, uint8_t Band, uint8_t 
     return nullptr;
 }
 
-tController* tChannel::FindController(const tControlID& ID) const { return FindControllerVia(ID, nullptr); }
-
-tController* tChannel::FindControllerVia(const tControlID& ID, tControllerSearch* Search) const {
-    if (Search) return FindController(ID.Module, ID.Band, ID.Parameter, *Search);
+tController* tChannel::FindController(const tControlID& ID) const {
     if (const tModule* first = FindModule(ID.Module, ID.Band))
         if (tController* c = first->FindController(ID.Band, ID.Parameter)) return c;
     return FindInBandOrder(ID.Module, ID.Band, ID.Parameter, nullptr);

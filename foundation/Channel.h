@@ -137,6 +137,11 @@ using tChannelFormList = tPXList<tChannelView, tChannelView*>;
 // and parameter in list order).
 class tControllerSearch {
 public:
+    tControllerSearch() = default;
+    // The table may lie in the search's own room: a copy would point into the original's.
+    tControllerSearch(const tControllerSearch&) = delete;
+    tControllerSearch& operator=(const tControllerSearch&) = delete;
+
     tController* In(const tModule& Module, uint8_t Band, uint8_t Parameter);
 
 private:
@@ -249,7 +254,6 @@ private:
     void InitCommon();
     void ReleaseAudioChannel();
     void SetModuleCapacity();
-    tController* FindControllerVia(const tControlID& ID, tControllerSearch* Search) const;
     // A controller whose band differs from its module's: the modules of the type by band
     // from 0 up to the first missing band.
     tController* FindInBandOrder(uint8_t Module, uint8_t Band, uint8_t Parameter, tControllerSearch* Search) const;

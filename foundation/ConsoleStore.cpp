@@ -769,10 +769,6 @@ tConsoleStoreReuse::~tConsoleStoreReuse() {
     }
 }
 
-} // namespace zx
-
-namespace zx {
-
 tConsoleStoreReleaseBeside::tConsoleStoreReleaseBeside(unsigned Cores) {
     tReleaseBeside& r = ReleaseBeside();
     std::lock_guard<std::mutex> lock(r.Lock);

@@ -372,13 +372,14 @@ void StoreSharedChannelSnapshot(tPXStream& S, const tChannelSnapshot& C, uint16_
     if (const int32_t* same = tlSharedRecords ? tlSharedRecords->Positions(C) : nullptr) {
         for (int k = 0; k < C.Count(); ++k, p += 4) tPXStream::ToLE<int32_t>(same[k], p);
     } else {
-        int32_t* noted = tlSharedRecords ? PositionScratch(size_t(C.Count())).data() : nullptr;
+        int32_t* const noted = tlSharedRecords ? PositionScratch(size_t(C.Count())).data() : nullptr;
+        int32_t* at = noted;
         for (const tModuleSnapshot* m : C) {
             tPXStream::ToLE<int32_t>(m->ListIndex, p);
             p += 4;
-            if (noted) *noted++ = m->ListIndex;
+            if (at) *at++ = m->ListIndex;
         }
-        if (tlSharedRecords) tlSharedRecords->Note(C, PositionScratch(size_t(C.Count())).data());
+        if (noted) tlSharedRecords->Note(C, noted);
     }
     PutChannelBlock(C, p);
     S.WriteBytes(b.data(), b.size());
