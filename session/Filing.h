@@ -345,6 +345,12 @@ struct tSavePagesAhead {
     bool StoppedForGrowth = false;
 };
 tSavePagesAhead LastSavePagesAhead();
+// A session's snapshot list is stored on a thread beside the main thread, which takes the
+// session snapshot meanwhile (where the process may run on two processors, a thread is to be
+// had and the list holds snapshots); false keeps it on the main thread (tests).
+void SetSnapshotListStoreBeside(bool On);
+// Whether the last save stored its snapshot list beside.
+bool LastSnapshotListStoredBeside();
 // Writes the presets list alone as a preset library (section 219), committed the same way.
 // Returns 0 or the error number (103 when it has none); the failure's message is shown.
 int32_t SavePresetsFile(const std::string& FileName);

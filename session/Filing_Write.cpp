@@ -30,6 +30,7 @@
 #include "platform/UnitState.h"
 #include "session/Filing.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotListStore.h"
 
 namespace zx {
 
@@ -74,7 +75,8 @@ class tPagesAheadOfWriter {
 public:
     // How far ahead of the writer, and in what steps, pages are made.
     static constexpr size_t Lead = size_t(8) << 20;
-    static constexpr size_t Step = size_t(1) << 20;
+    // The steps are small: the writer's join at the end waits for the one under way.
+    static constexpr size_t Step = size_t(256) << 10;
 
     tPagesAheadOfWriter(const uint8_t* Room, size_t Size) : FRoom(Room) {
         const size_t page = MemoryPageSize();
@@ -191,6 +193,74 @@ private:
     size_t FRoomSize = 0;
     size_t FWritten = 0;
     size_t FNextReport = 0;
+};
+
+// ---- The snapshot list, stored beside ----
+
+std::atomic<bool> gListStoreBeside{true};
+bool gLastListStoredBeside = false;
+
+// The snapshot list is most of a session's bytes, and the session snapshot, which reads the
+// console tree, is taken just before it is written: the list is stored on a thread beside
+// while the main thread takes the session snapshot. The list goes on in the stream where the
+// main thread left it, and the main thread writes nothing until the list is done, so the bytes
+// lie where the main thread alone writes them, in the one buffer. The list's store touches only
+// the list's own objects there (tSnapshotListStoreScope).
+class tSnapshotListStoreBeside {
+public:
+    tSnapshotListStoreBeside(tPXStream& S, const tSnapshotList& List)
+        : FList(List), FValues(SnapshotListStoreValuesNow()) {
+        try {
+            FRunning = FThread.Start([this, &S] { Work(S); });
+        } catch (const std::exception&) {
+            // Without a thread the main thread stores the list itself.
+            FRunning = false;
+        }
+    }
+    // A failure on the main thread meanwhile: the list's store ends before its stream goes.
+    ~tSnapshotListStoreBeside() { FThread.WaitFor(); }
+    tSnapshotListStoreBeside(const tSnapshotListStoreBeside&) = delete;
+    tSnapshotListStoreBeside& operator=(const tSnapshotListStoreBeside&) = delete;
+
+    bool Running() const { return FRunning; }
+
+    // Waits for the list, the windows painting and the progress moving on by the snapshots
+    // written meanwhile, in the steps the list announces on the main thread. The store's
+    // failure is raised here.
+    void Finish() {
+        int32_t told = 0;
+        for (;;) {
+            const bool done = FDone.WaitFor(WaitStep);
+            for (const int32_t n = FStored.load(std::memory_order_acquire); told < n; ++told)
+                SnapshotSaveProgress().Announce(50.0 / FList.Count());
+            KeepWindowsAlive();
+            if (done) break;
+        }
+        FThread.WaitFor();
+        if (FFailure) std::rethrow_exception(FFailure);
+        FinishSnapshotListStoredBeside(FList);
+    }
+
+private:
+    static constexpr uint32_t WaitStep = 5;   // ms
+
+    void Work(tPXStream& S) {
+        try {
+            const tSnapshotListStoreScope scope(FValues, FStored);
+            FList.Store(S);
+        } catch (...) {
+            FFailure = std::current_exception();
+        }
+        FDone.Set();
+    }
+
+    const tSnapshotList& FList;
+    const tSnapshotListStoreValues FValues;
+    std::atomic<int32_t> FStored{0};
+    std::exception_ptr FFailure;
+    tWaitEvent FDone;
+    bool FRunning = false;
+    tThread FThread;
 };
 
 // ---- Errors ----
@@ -314,6 +384,27 @@ private:
     bool FKeepSessionSnapshot = false;
 };
 
+// The snapshot list's section with the list stored beside and the session snapshot taken
+// meanwhile; false, with nothing done, where the list is to be stored as the main thread alone
+// stores it.
+bool WriteSnapshotListBeside(tPXStream& S, tSessionWriter& Writer) {
+    const tSnapshotList& list = SnapshotList();
+    if (!gListStoreBeside.load() || list.Count() == 0 || UsableProcessors() < 2) return false;
+    RegisterSection(SnapshotListObjectID);
+    // The section marker, then the list, which writes the same ID again itself.
+    S.WriteObjectID(SnapshotListObjectID);
+    tSnapshotListStoreBeside beside(S, list);
+    if (SectionHasOwner(ConsoleSnapshotObjectID)) Writer.TakeSessionSnapshot();
+    KeepWindowsAlive();
+    if (beside.Running()) {
+        beside.Finish();
+        gLastListStoredBeside = true;
+    } else {
+        list.Store(S);
+    }
+    return true;
+}
+
 void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header, std::unique_ptr<tConsoleSnapshot>* Written) {
     if (!Console()) throw EInOutError("No console to save");
     Session().SessionFileFlag = FileKind == fkSession;
@@ -328,7 +419,13 @@ void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header, std::
     const tSubscription snapshots = SnapshotSaveProgress().Subscribe([](double p) { ReportSaveProgress(p); });
     tSessionWriter writer(S);
     if (Written) writer.KeepSessionSnapshot();
+    gLastListStoredBeside = false;
     for (const tSectionInfo& info : SectionCatalogue()) {
+        if (info.ID == SnapshotListObjectID && SectionHasOwner(info.ID) && ConditionHolds(info) &&
+            WriteSnapshotListBeside(S, writer)) {
+            KeepWindowsAlive();
+            continue;
+        }
         if (info.ID == SnapshotListObjectID && SectionHasOwner(ConsoleSnapshotObjectID)) {
             writer.TakeSessionSnapshot();
             KeepWindowsAlive();
@@ -432,6 +529,10 @@ void CommitSessionFileBytes(const std::string& FileName, const std::vector<uint8
 int32_t SaveErrorNumber(const std::exception& e) { return SaveErrorCode(e); }
 
 void SetSavePagesAheadFrom(size_t Bytes) { gPagesAheadFrom = Bytes; }
+
+void SetSnapshotListStoreBeside(bool On) { gListStoreBeside = On; }
+
+bool LastSnapshotListStoredBeside() { return gLastListStoredBeside; }
 
 tSavePagesAhead LastSavePagesAhead() { return gLastPagesAhead; }
 

@@ -22,6 +22,7 @@
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/SnapshotListRead.h"
+#include "snapshots/SnapshotListStore.h"
 
 namespace zx {
 
@@ -176,6 +177,17 @@ private:
     tSharedRecordMemory* const FOuter;
 };
 
+// The store on this thread, when it runs beside the main thread (tSnapshotListStoreScope).
+thread_local const tSnapshotListStoreScope* tlStoreBeside = nullptr;
+
+// What the store asks of the session: the values taken for a store beside the main thread.
+int32_t StoredPlaceOf(tRefList List, const tListItem* Item) {
+    if (!tlStoreBeside) return RefListIndexOf(List, Item);
+    const auto& places = List == tRefList::Presets ? tlStoreBeside->Values.Presets : tlStoreBeside->Values.Players;
+    const auto it = places.find(Item);
+    return it == places.end() ? -1 : it->second;
+}
+
 // Stereo modes are numbers of legs.
 uint8_t CheckedStereoMode(uint8_t Mode) { return (Mode >= 1 && Mode <= StereoModeCount) ? Mode : 1; }
 
@@ -207,7 +219,7 @@ void tModuleSnapshot::Store(tPXStream& S) const {
 
     int32_t player = 0;
     if (Player) {
-        const int32_t i = RefListIndexOf(tRefList::Players, Player);
+        const int32_t i = StoredPlaceOf(tRefList::Players, Player);
         if (i >= 0) player = i + 1;
     }
     tPXStream::ToLE<int32_t>(ParentModuleSnapshot ? ParentModuleSnapshot->ListIndex : -1, p);
@@ -351,7 +363,7 @@ uint8_t* PutChannelBlock(const tChannelSnapshot& C, uint8_t* p) {
     tPXStream::ToLE<uint16_t>(static_cast<uint16_t>(ChannelBlockSize), p);
     tPXStream::ToLE<uint16_t>(C.ChannelID, p + 2);
     C.ChannelTitle.ToBytes(p + 4);
-    tPXStream::ToLE<int32_t>(C.ChannelPreset ? RefListIndexOf(tRefList::Presets, C.ChannelPreset) : -1, p + 36);
+    tPXStream::ToLE<int32_t>(C.ChannelPreset ? StoredPlaceOf(tRefList::Presets, C.ChannelPreset) : -1, p + 36);
     p[40] = C.StereoMode;
     return p + 2 + ChannelBlockSize;
 }
@@ -827,10 +839,16 @@ void tSnapshotList::Store(tPXStream& S) const {
         tPXListBase::Store(S);
     }
 
-    tSnapshotGlobals& g = SnapshotGlobals();
+    const tSnapshotListStoreScope* beside = tlStoreBeside;
     AutoUpdateOptions = static_cast<uint8_t>(AutoUpdateOptions & ~0x03);
-    if (g.SnapshotAutoUpdate || g.SnapshotAutoUpdateRequest) AutoUpdateOptions |= 0x01;
-    if (SnapshotDataSessionTheatreConsole() && g.TheatreAutoUpdateOption) AutoUpdateOptions |= 0x02;
+    if (beside) {
+        if (beside->Values.AutoUpdate) AutoUpdateOptions |= 0x01;
+        if (beside->Values.TheatreAutoUpdate) AutoUpdateOptions |= 0x02;
+    } else {
+        const tSnapshotGlobals& g = SnapshotGlobals();
+        if (g.SnapshotAutoUpdate || g.SnapshotAutoUpdateRequest) AutoUpdateOptions |= 0x01;
+        if (SnapshotDataSessionTheatreConsole() && g.TheatreAutoUpdateOption) AutoUpdateOptions |= 0x02;
+    }
 
     const auto settings = SettingsBlock();
     const size_t size = S.Context.FileVersion >= 2010 ? SettingsBlockSize : SettingsBlockSizeBefore2010;
@@ -845,13 +863,14 @@ void tSnapshotList::Store(tPXStream& S) const {
     for (const tUpdateExclusions& e : SectionAutoUpdateExclusions) WriteExclusions(W, e);
     S.WriteLen(ex.data(), static_cast<uint16_t>(ex.size()));
 
-    SetSnapshotsModified(false);
+    if (!beside) SetSnapshotsModified(false);
 }
 
 void tSnapshotList::StoreItem(tPXStream& S, const tConsoleSnapshot& Item) const {
     S.WriteObjectID(ConsoleSnapshotObjectID);
     Item.Store(S);
-    if (Count() > 0) SnapshotSaveProgress().Announce(50.0 / Count());
+    if (const tSnapshotListStoreScope* beside = tlStoreBeside) beside->Stored.fetch_add(1, std::memory_order_release);
+    else if (Count() > 0) SnapshotSaveProgress().Announce(50.0 / Count());
 }
 
 std::unique_ptr<tConsoleSnapshot> tSnapshotList::LoadItem(tPXStream& S) {
@@ -963,6 +982,29 @@ tSnapshotListReadValues SnapshotListReadValuesNow() {
     v.TheatreConsole = SnapshotDataSessionTheatreConsole();
     return v;
 }
+
+tSnapshotListStoreValues SnapshotListStoreValuesNow() {
+    tSnapshotListStoreValues v;
+    for (const tRefList list : {tRefList::Presets, tRefList::Players}) {
+        auto& places = list == tRefList::Presets ? v.Presets : v.Players;
+        const int32_t n = RefListCount(list);
+        for (int32_t i = 0; i < n; ++i)
+            if (const tListItem* item = RefListItem(list, i)) places.emplace(item, i);
+    }
+    const tSnapshotGlobals& g = SnapshotGlobals();
+    v.AutoUpdate = g.SnapshotAutoUpdate || g.SnapshotAutoUpdateRequest;
+    v.TheatreAutoUpdate = SnapshotDataSessionTheatreConsole() && g.TheatreAutoUpdateOption;
+    return v;
+}
+
+tSnapshotListStoreScope::tSnapshotListStoreScope(const tSnapshotListStoreValues& aValues, std::atomic<int32_t>& aStored)
+    : Values(aValues), Stored(aStored), FOuter(tlStoreBeside) {
+    tlStoreBeside = this;
+}
+
+tSnapshotListStoreScope::~tSnapshotListStoreScope() { tlStoreBeside = FOuter; }
+
+void FinishSnapshotListStoredBeside(const tSnapshotList&) { SetSnapshotsModified(false); }
 
 tSnapshotListReadScope::tSnapshotListReadScope(const tSnapshotListReadValues& aValues, std::atomic<int64_t>& aPosition,
                                                const std::atomic<bool>& anAbandon)

@@ -30,7 +30,9 @@
 #include "platform/UnitState.h"
 #include "platform/Version.h"
 #include "session/Filing.h"
+#include "foundation/ChannelServices.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotForms.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/session/SessionBuilder.h"
@@ -602,6 +604,145 @@ TEST_F(FilingWriteTest, PagesMadeBesideTheWriterLeaveTheBytesAsTheWriterAloneMak
         EXPECT_EQ(a.Made % page, 0u);
         EXPECT_GT(a.Made, 0u);
     }
+}
+
+// ---- The snapshot list stored beside ----
+
+// A list service with the presets and players a test's snapshots name.
+class tNamedLists : public tListServices {
+public:
+    std::vector<std::unique_ptr<tListItem>> Items;
+    std::vector<tListItem*> Presets, Players;
+    tListItem* Make() { return Items.emplace_back(std::make_unique<tListItem>()).get(); }
+    bool Exists(tRefList List) override { return List == tRefList::Presets || List == tRefList::Players; }
+    int32_t Count(tRefList List) override { return static_cast<int32_t>(Of(List).size()); }
+    tListItem* Item(tRefList List, int32_t Index) override {
+        return Index >= 0 && Index < Count(List) ? Of(List)[static_cast<size_t>(Index)] : nullptr;
+    }
+    int32_t IndexOf(tRefList List, const tListItem* Item) override {
+        const std::vector<tListItem*>& l = Of(List);
+        const auto it = std::find(l.begin(), l.end(), Item);
+        return it == l.end() ? -1 : static_cast<int32_t>(it - l.begin());
+    }
+
+private:
+    std::vector<tListItem*>& Of(tRefList List) { return List == tRefList::Presets ? Presets : Players; }
+};
+
+TEST_F(FilingWriteTest, TheSnapshotListStoredBesideLeavesTheBytesAsTheMainThreadAloneWritesThem) {
+    // The session snapshot a save takes is stamped with the time: the same one for every save.
+    struct tFixedClock {
+        TLocalTimeNowProc Before = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 20, 7, 30, 0, 0}; });
+        ~tFixedClock() { SetLocalTimeNowProc(Before); }
+    } clock;
+    struct tBytes {
+        std::vector<uint8_t> Bytes;
+        std::string Failure;
+        bool Beside = false;
+    };
+    const auto save = [](bool Beside) {
+        SetSnapshotListStoreBeside(Beside);
+        tBytes b;
+        try {
+            b.Bytes = SessionFileBytes(fkSession);
+        } catch (const std::exception& e) {
+            b.Failure = e.what();
+        }
+        b.Beside = LastSnapshotListStoredBeside();
+        SetSnapshotListStoreBeside(true);
+        return b;
+    };
+    // A list owner section before the list and one after it, whose store may fail.
+    const auto ownSections = [](bool FailAfter) {
+        RegisterSectionOwner(219, {[](tPXStream&) {}, [](tPXStream& S) {
+                                       S.WriteObjectID(219);
+                                       S.WriteBytes("\x01\x00\x00\x00\xAB", 5);
+                                   }});
+        RegisterSectionOwner(115, {[](tPXStream&) {}, [FailAfter](tPXStream& S) {
+                                       if (FailAfter) throw EInOutError("Setlist damaged");
+                                       S.WriteObjectID(115);
+                                       S.WriteBytes("\x00\x00\x00\x00", 4);
+                                   }});
+    };
+    tNamedLists lists;
+    struct tCase {
+        const char* Name;
+        int Snapshots;          // more than the one the session has
+        bool Named;             // channel presets and players named by place, one of each in no list
+        bool Owners, FailAfter;
+        bool Beside;            // what the save does
+    } cases[] = {
+        {"snapshots sharing and owning their module snapshots", 30, false, false, false, true},
+        {"presets and players named by their places", 30, true, false, false, true},
+        {"sections of other owners around the list", 12, true, true, false, true},
+        {"a section after the list fails", 12, false, true, true, true},
+        {"no snapshots: nothing to store beside", -1, false, false, false, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        BuildSession(14);
+        if (c.Snapshots < 0) SnapshotList().Clear();
+        for (int n = 0; n < c.Snapshots; ++n)
+            SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 200 + n, false, n % 3 == 0, false, false));
+        tListServices* before = tUpward<tListServices>::Register(&lists);
+        if (c.Named) {
+            lists.Presets = {lists.Make(), lists.Make(), lists.Make()};
+            lists.Presets.push_back(lists.Presets[1]);   // listed twice: its first place
+            lists.Players = {lists.Make(), lists.Make()};
+            tListItem* unlisted = lists.Make();
+            int k = 0;
+            for (tConsoleSnapshot* s : SnapshotList())
+                for (tChannelSnapshot* cs : *s) {
+                    const int i = k++ % 5;
+                    cs->ChannelPreset = i < 4 ? lists.Presets[static_cast<size_t>(i)] : unlisted;
+                    for (tModuleSnapshot* m : *cs)
+                        if (m) m->Player = k % 3 == 0 ? unlisted : lists.Players[static_cast<size_t>(k % 2)];
+                }
+        }
+        if (c.Owners) ownSections(c.FailAfter);
+        const tBytes alone = save(false);
+        const tBytes beside = save(true);
+        const tBytes again = save(false);
+        tUpward<tListServices>::Register(before);
+        lists.Presets.clear();
+        lists.Players.clear();
+        RegisterSectionOwner(219, {});
+        RegisterSectionOwner(115, {});
+
+        EXPECT_FALSE(alone.Beside);
+        EXPECT_EQ(beside.Beside, c.Beside);
+        EXPECT_EQ(beside.Failure, alone.Failure);
+        EXPECT_EQ(alone.Failure, c.FailAfter ? "Setlist damaged" : "");
+        if (!c.FailAfter) EXPECT_GT(alone.Bytes.size(), size_t(4096));
+        EXPECT_TRUE(beside.Bytes == alone.Bytes) << alone.Bytes.size() << " bytes alone, " << beside.Bytes.size() << " beside";
+        // Nothing of the store beside stays behind to change the next save.
+        EXPECT_TRUE(again.Bytes == alone.Bytes);
+    }
+}
+
+TEST_F(FilingWriteTest, TheProgressOfAListStoredBesideMovesInTheStepsOfTheMainThreadAlone) {
+    BuildSession(14);
+    for (int n = 0; n < 7; ++n)
+        SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 200 + n, false, false, false, false));
+    std::vector<std::vector<double>> steps;
+    for (const bool beside : {false, true}) {
+        SetSnapshotListStoreBeside(beside);
+        tRecordingSaveProgress progress;
+        tSaveProgress* before = tUpward<tSaveProgress>::Register(&progress);
+        SetSnapshotsModified(true);
+        EXPECT_EQ(SaveSessionFile(Name("progress.ses"), fkSession), 0);
+        tUpward<tSaveProgress>::Register(before);
+        SetSnapshotListStoreBeside(true);
+        EXPECT_EQ(LastSnapshotListStoredBeside(), beside);
+        // The store tells the session its snapshots are saved, on the main thread too.
+        EXPECT_FALSE(SnapshotGlobals().SnapshotsModified);
+        steps.push_back(progress.Steps);
+    }
+    std::vector<double> expected{1, 9, 10};
+    expected.insert(expected.end(), 8, 50.0 / 8);
+    expected.insert(expected.end(), {5, 5, 10});
+    EXPECT_EQ(steps[0], expected);
+    EXPECT_EQ(steps[1], expected);
 }
 
 // ---- Progress ----

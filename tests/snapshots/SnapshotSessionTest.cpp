@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "foundation/SharedState.h"
 #include "platform/Bytes.h"
+#include "snapshots/SnapshotForms.h"
+#include "snapshots/SnapshotListStore.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -988,6 +991,58 @@ TEST_F(SnapshotSessionTest, SharedRecordsNameThePoolPlacesTheirChannelSnapshotHo
     replace(member("03 00 00 00 "), member("04 00 00 00 "), 0);
     replace(member("02 00 00 00 "), member("01 00 00 00 "), 0);
     EXPECT_EQ(ToHex(again), ToHex(Hex(expected)));
+}
+
+TEST_F(SnapshotSessionTest, AListStoredBesideNamesThePlacesTakenBeforeAndLeavesItsNoticesToTheMainThread) {
+    // One pool member played by the second player, in one snapshot whose channel plays the
+    // third preset; the snapshot auto-update on.
+    const std::string member = "da 00 3a 00 " + kModuleBlock + "01 00 00 00 " +
+                               "03 04 00 01 00 00 80 3f 04 04 01 00 00 02 01 06 "   // the two values
+                               "ff ff ff ff ff ff ff ff 02 00 00 00 ";              // no parent, no original, player 2
+    const std::string channel = "d5 00 01 00 00 01 00 00 00 00 00 00 00 "           // shared: member 0
+                                "27 00 01 01 04 4b 69 63 6b " + Rep("00", 27) +     // 0x0101 "Kick"
+                                "02 00 00 00 01 ";                                  // preset place 2, mono
+    std::string settings = kDefaultSettings;
+    settings.replace(84, 2, "01");   // the auto-update option
+    const std::string section = "d2 00 01 00 00 00 " + member + "00 00 00 00 00 00 00 00 01 00 00 00 " +
+                                "d3 00 01 00 00 00 " + channel + kSnapshotTail + "ed 00 " + settings + "20 01 " +
+                                kDefaultSectionScopes + "08 01 " + kDefaultSectionExclusions;
+    std::vector<tListItem*> presets, players;
+    for (int i = 0; i < 3; ++i) presets.push_back(Lists.Make(tRefList::Presets));
+    for (int i = 0; i < 2; ++i) players.push_back(Lists.Make(tRefList::Players));
+    auto L = Read(Hex(section));
+    ASSERT_EQ(L->Count(), 1);
+    EXPECT_EQ(L->Items(0)->Items(0)->ChannelPreset, presets[2]);
+    L->Pool->Items(0)->Player = players[1];
+    SnapshotGlobals().SnapshotAutoUpdate = true;
+    std::atomic<int> announced{0};
+    const tSubscription progress = SnapshotSaveProgress().Subscribe([&](double) { ++announced; });
+
+    // On the main thread: through the session's lists, announced, the snapshots saved.
+    SetSnapshotsModified(true);
+    EXPECT_EQ(ToHex(Stored(*L)), ToHex(Hex(section)));
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(SnapshotGlobals().SnapshotsModified);
+
+    // Beside: the values taken before it starts. The lists and the switch change meanwhile and
+    // are not asked; the snapshot is counted, not announced, and the session told afterwards.
+    const tSnapshotListStoreValues values = SnapshotListStoreValuesNow();
+    tListServices* lists = tUpward<tListServices>::Register(nullptr);
+    SnapshotGlobals().SnapshotAutoUpdate = false;
+    SetSnapshotsModified(true);
+    std::atomic<int32_t> stored{0};
+    std::vector<uint8_t> beside;
+    std::thread([&] {
+        const tSnapshotListStoreScope scope(values, stored);
+        beside = Stored(*L);
+    }).join();
+    tUpward<tListServices>::Register(lists);
+    EXPECT_EQ(ToHex(beside), ToHex(Hex(section)));
+    EXPECT_EQ(stored.load(), 1);
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(SnapshotGlobals().SnapshotsModified);
+    FinishSnapshotListStoredBeside(*L);
+    EXPECT_FALSE(SnapshotGlobals().SnapshotsModified);
 }
 
 TEST_F(SnapshotSessionTest, AWrongObjectIDNamesTheObjectAndPosition) {
