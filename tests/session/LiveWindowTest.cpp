@@ -15,8 +15,10 @@
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "platform/Bitmap32.h"
+#include "platform/Memory.h"
 #include "platform/Sanitizers.h"
 #include "platform/Timers.h"
+#include "session/Filing.h"
 #include "ui/ProgressForms.h"
 #include "tests/session/MainUnitTestSupport.h"
 
@@ -201,6 +203,8 @@ TEST_F(LiveWindow, ALargeShowLoadsAndSavesWithTheWindowPainting) {
     EXPECT_EQ(Session().SessionFileName, chosen);
     EXPECT_LE(saveGap, kMaxGapMs) << "save " << saveMs << " ms, " << watch.Ticks() << " passes, longest wall gap "
                                   << watch.LongestWall() << " ms";
+    // Within those gaps the snapshot list was stored beside, the main thread waiting for it.
+    EXPECT_EQ(LastSnapshotListStoredBeside(), UsableProcessors() >= 2);
     EXPECT_EQ(watch.GrabbedMessage, "Please wait - saving session as " + chosen);
     ASSERT_FALSE(watch.Grab.Empty());
     EXPECT_GT(drawn(watch.Grab), 2u) << "the progress form is drawn";
