@@ -421,16 +421,13 @@ void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header, std::
     if (Written) writer.KeepSessionSnapshot();
     gLastListStoredBeside = false;
     for (const tSectionInfo& info : SectionCatalogue()) {
-        if (info.ID == SnapshotListObjectID && SectionHasOwner(info.ID) && ConditionHolds(info) &&
-            WriteSnapshotListBeside(S, writer)) {
-            KeepWindowsAlive();
-            continue;
-        }
-        if (info.ID == SnapshotListObjectID && SectionHasOwner(ConsoleSnapshotObjectID)) {
+        const bool beside = info.ID == SnapshotListObjectID && SectionHasOwner(info.ID) && ConditionHolds(info) &&
+                            WriteSnapshotListBeside(S, writer);
+        if (!beside && info.ID == SnapshotListObjectID && SectionHasOwner(ConsoleSnapshotObjectID)) {
             writer.TakeSessionSnapshot();
             KeepWindowsAlive();
         }
-        if (SectionHasOwner(info.ID) && ConditionHolds(info)) {
+        if (!beside && SectionHasOwner(info.ID) && ConditionHolds(info)) {
             RegisterSection(info.ID);
             writer.WriteSection(info);
         }
