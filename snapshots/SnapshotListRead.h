@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Memory.h"
+
 namespace zx {
 
 class tListItem;
@@ -25,12 +27,38 @@ struct tSnapshotListReadValues {
 // The session's values now (main thread).
 tSnapshotListReadValues SnapshotListReadValuesNow();
 
+// How the console snapshots of a list read beside the main thread are shared out between
+// threads: the reader's own and Parts - 1 more, each taking the next run of a few snapshots.
+struct tSnapshotListSplit {
+    // Below 2: one thread reads them all.
+    unsigned Parts = 0;
+    // Fewer snapshots than Parts times this: one thread reads them all.
+    int32_t SmallestPart = 16;
+    // Tests: the runs after the first start this many bytes from where they should.
+    int64_t StartShift = 0;
+};
+
+// The parts for this machine: none below three usable processors (the main thread builds the
+// tree meanwhile), at most three.
+unsigned SnapshotListReadParts(unsigned Processors = UsableProcessors());
+
+// What a list read in parts did.
+struct tSnapshotListSplitFigures {
+    // Threads started beside the reader's own.
+    int32_t PartsStarted = 0;
+    // Snapshots the parts read that the list took, and those read in place after them: from
+    // where a run stopped short, or the first run that did not start where the one before ended.
+    int32_t SnapshotsInParts = 0;
+    int32_t ReadOn = 0;
+};
+
 // While one lives, the list's readers on this thread use Values, store the position after
-// each snapshot in Position, and stop with an exception once Abandon is set.
+// each snapshot in Position, and stop with an exception once Abandon is set. With Split the
+// snapshots may be read in parts (Figures tells how).
 class tSnapshotListReadScope {
 public:
     tSnapshotListReadScope(const tSnapshotListReadValues& Values, std::atomic<int64_t>& Position,
-                           const std::atomic<bool>& Abandon);
+                           const std::atomic<bool>& Abandon, const tSnapshotListSplit& Split = {});
     ~tSnapshotListReadScope();
     tSnapshotListReadScope(const tSnapshotListReadScope&) = delete;
     tSnapshotListReadScope& operator=(const tSnapshotListReadScope&) = delete;
@@ -38,6 +66,8 @@ public:
     const tSnapshotListReadValues& Values;
     std::atomic<int64_t>& Position;
     const std::atomic<bool>& Abandon;
+    const tSnapshotListSplit Split;
+    mutable tSnapshotListSplitFigures Figures;
 
 private:
     const tSnapshotListReadScope* FOuter;
