@@ -187,9 +187,10 @@ private:
 // snapshots, or a record it cannot read whole): the reader in place reads on from there.
 struct tPartRefused {};
 
-// One of the threads reading a list in parts. The pool members its snapshots name are counted
-// here, not in the members: they are added once every reader is done, and until then none of
-// its handles may go. What an exception leaves half made is kept here for that.
+// One of the threads reading a list in parts. The readers name the same pool members, whose
+// counts are plain numbers: each reader counts the members its snapshots name here, and the
+// counts are added to the members once every reader is done. Until then none of its handles
+// may go: what an exception leaves half made is kept here for that.
 struct tListPart {
     // Per pool position, the handles its snapshots hold (the pool's size once it reads).
     std::vector<int32_t> Users;

@@ -2,7 +2,8 @@
 // A snapshot list read on a thread of its own while the main thread builds the console tree.
 // The readers touch nothing of the session there: what they would ask of it is taken as values
 // before the read starts, their progress goes to a counter instead of the listeners, and the
-// session's switches the list sets wait until the main thread takes the list over.
+// session's switches the list sets wait until the main thread takes the list over. Its console
+// snapshots may be shared out between more threads (tSnapshotListSplit).
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -54,7 +55,8 @@ struct tSnapshotListSplitFigures {
 
 // While one lives, the list's readers on this thread use Values, store the position after
 // each snapshot in Position, and stop with an exception once Abandon is set. With Split the
-// snapshots may be read in parts (Figures tells how).
+// snapshots may be read in parts (Figures tells how): Position is then where the runs read in
+// order got to, and nothing behind it is read again.
 class tSnapshotListReadScope {
 public:
     tSnapshotListReadScope(const tSnapshotListReadValues& Values, std::atomic<int64_t>& Position,
