@@ -1302,7 +1302,7 @@ int32_t tSnapshotList::LoadSnapshotsInParts(tPXStream& S, int32_t Count) {
 }
 
 unsigned SnapshotListReadParts(unsigned Processors) {
-    return Processors < 3 ? 0 : std::min(Processors - 1, 3u);
+    return Processors < 3 ? 0 : 2;
 }
 
 void ApplyLoadedSnapshotListSettings(const tSnapshotList& List) {

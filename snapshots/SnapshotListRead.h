@@ -40,7 +40,8 @@ struct tSnapshotListSplit {
 };
 
 // The parts for this machine: none below three usable processors (the main thread builds the
-// tree meanwhile), at most three.
+// tree meanwhile), else two. Each reader's thread fills a heap of its own, and with three the
+// window's loads of one large show after another peaked some 50 MiB higher.
 unsigned SnapshotListReadParts(unsigned Processors = UsableProcessors());
 
 // What a list read in parts did.

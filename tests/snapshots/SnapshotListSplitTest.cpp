@@ -242,11 +242,11 @@ TEST_F(SnapshotListSplit, AnAbandonedReadStopsEveryPart) {
 }
 
 // No parts below three usable processors (the main thread builds the tree beside the reader),
-// at most three.
+// two above.
 TEST(SnapshotListReadParts, FollowTheUsableProcessors) {
     const struct {
         unsigned Processors, Parts;
-    } cases[] = {{1, 0}, {2, 0}, {3, 2}, {4, 3}, {16, 3}};
+    } cases[] = {{1, 0}, {2, 0}, {3, 2}, {4, 2}, {16, 2}};
     for (const auto& c : cases) EXPECT_EQ(SnapshotListReadParts(c.Processors), c.Parts) << c.Processors;
 }
 
