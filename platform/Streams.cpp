@@ -88,6 +88,33 @@ void TMemoryStream::SetCapacity(size_t bytes) {
     if (bytes > FData.capacity()) FData.reserve(bytes);
 }
 
+// --- TMemoryViewStream
+
+int32_t TMemoryViewStream::Read(void* buffer, int32_t count) {
+    if (count <= 0 || FPos < 0 || static_cast<size_t>(FPos) >= FSize) return 0;
+    const size_t n = std::min(static_cast<size_t>(count), FSize - static_cast<size_t>(FPos));
+    std::memcpy(buffer, FData + FPos, n);
+    FPos += static_cast<int64_t>(n);
+    return static_cast<int32_t>(n);
+}
+
+int32_t TMemoryViewStream::Write(const void* buffer, int32_t count) {
+    (void)buffer;
+    (void)count;
+    return 0;
+}
+
+int64_t TMemoryViewStream::Seek(int64_t offset, TSeekOrigin origin) {
+    switch (origin) {
+        case TSeekOrigin::soBeginning: FPos = offset; break;
+        case TSeekOrigin::soCurrent: FPos += offset; break;
+        case TSeekOrigin::soEnd: FPos = static_cast<int64_t>(FSize) + offset; break;
+    }
+    return FPos;
+}
+
+void TMemoryViewStream::SetSize(int64_t newSize) { (void)newSize; }
+
 // --- TFileStream
 
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName(fileName) {

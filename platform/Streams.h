@@ -83,6 +83,32 @@ private:
     int64_t FPos = 0;
 };
 
+// Reads bytes it does not own, which must outlive it; its position is its own. Several
+// threads may read one buffer at once, each through a stream of its own. Writes fail.
+class TMemoryViewStream : public TStream {
+public:
+    TMemoryViewStream(const uint8_t* data, size_t size) : FData(data), FSize(size) {}
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void* buffer, int32_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t GetSize() override { return static_cast<int64_t>(FSize); }
+    // The bytes are not its own: the size stays.
+    void SetSize(int64_t newSize) override;
+
+    // Exactly count bytes from the position, or nothing at all (false) when fewer are left.
+    bool ReadExact(void* buffer, size_t count) {
+        if (FPos < 0 || count > FSize - std::min(static_cast<size_t>(FPos), FSize)) return false;
+        if (count > 0) std::memcpy(buffer, FData + FPos, count);
+        FPos += static_cast<int64_t>(count);
+        return true;
+    }
+
+private:
+    const uint8_t* FData;
+    size_t FSize;
+    int64_t FPos = 0;
+};
+
 // A plain unbuffered file stream on a descriptor.
 class TFileStream : public TStream {
 public:

@@ -141,6 +141,17 @@ TNonBufferedFileStreamViaMem::TNonBufferedFileStreamViaMem(std::vector<uint8_t> 
 
 TNonBufferedFileStreamViaMem::TNonBufferedFileStreamViaMem() : FMode(fmCreate) {}
 
+TNonBufferedFileStreamViaMem::TNonBufferedFileStreamViaMem(const uint8_t* Data, size_t Size) : FMode(fmOpenRead) {
+    auto view = std::make_unique<TMemoryViewStream>(Data, Size);
+    FReadView = view.get();
+    FShadow = std::move(view);
+}
+
+const uint8_t* TNonBufferedFileStreamViaMem::ReadMemory() const {
+    if (FReadMemory) return FReadMemory->Memory();
+    return nullptr;
+}
+
 TNonBufferedFileStreamViaMem::~TNonBufferedFileStreamViaMem() = default;
 
 int32_t TNonBufferedFileStreamViaMem::Read(void* buffer, int32_t count) {

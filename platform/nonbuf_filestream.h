@@ -57,6 +57,9 @@ public:
     explicit TNonBufferedFileStreamViaMem(std::vector<uint8_t> data);
     // An empty in-memory stream for writing, with no file behind it.
     TNonBufferedFileStreamViaMem();
+    // A stream reading Size bytes at Data that another holds, without a copy: they must
+    // outlive it. Its position is its own (a second reader of a stream's bytes).
+    TNonBufferedFileStreamViaMem(const uint8_t* Data, size_t Size);
     ~TNonBufferedFileStreamViaMem() override;
 
     int32_t Read(void* buffer, int32_t count) override;
@@ -68,8 +71,12 @@ public:
     // on a mapped file. Straight from memory: a session is read in millions of small pieces.
     bool ReadExact(void* buffer, size_t count) {
         if (FReadMemory) return FReadMemory->ReadExact(buffer, count);
+        if (FReadView) return FReadView->ReadExact(buffer, count);
         return !FShadow && FMemory.ReadExact(buffer, count);
     }
+    // The bytes a stream reading from memory of its own reads (the file's, or those it was
+    // made over): Size() of them. Null otherwise.
+    const uint8_t* ReadMemory() const;
 
     // Reserves room for a write of about that many bytes in one piece, untouched until written
     // (collecting streams only). A guess too small costs a growth, one too large only address
@@ -99,6 +106,8 @@ private:
     std::unique_ptr<TStream> FShadow;
     // FShadow when it is the memory the stream reads from; null otherwise.
     TMemoryStream* FReadMemory = nullptr;
+    // FShadow when it reads borrowed bytes; null otherwise.
+    TMemoryViewStream* FReadView = nullptr;
     std::string FFileName;
     uint16_t FMode = fmCreate;
     int32_t FMaxPosition = 0;

@@ -27,6 +27,8 @@ class tPXStream;
 struct tSessionState;
 class tConsoleSnapshot;
 class tSnapshotList;
+struct tSnapshotListSplit;
+struct tSnapshotListSplitFigures;
 
 // ---- File kinds (0 asks the header check to detect a console file or session) ----
 
@@ -224,6 +226,10 @@ void ReportLoadProgress(tPXStream& S);
 void SetSnapshotListReadBeside(bool On);
 // How many loads started to read their snapshot list that way.
 int32_t SnapshotListsReadBeside();
+// How that read shares its snapshots out between threads; null: as this machine allows.
+void SetSnapshotListReadSplit(const tSnapshotListSplit* Split);
+// What the last list read that way did with its parts.
+tSnapshotListSplitFigures LastSnapshotListSplit();
 
 // The running session state that the load under way replaces; null while no load runs.
 tSessionState* SessionBeingReplaced();

@@ -74,6 +74,9 @@ struct tFilingState {
     bool ReadListBeside = true;
     // Loads that started to read their snapshot list beside the tree.
     int32_t ListsReadBeside = 0;
+    // How that read is split (none: as the machine allows), and what the last one did.
+    std::optional<tSnapshotListSplit> ListSplit;
+    tSnapshotListSplitFigures LastListSplit;
 };
 
 tFilingState& State() {
@@ -168,8 +171,8 @@ bool SecondSnapshotListMarker(tPXStream& S) {
 // is built and while it waits at Finish; the windows keep painting.
 class tSnapshotListBeside {
 public:
-    tSnapshotListBeside(tPXStream& S, int64_t At, tSnapshotListReadValues Values)
-        : FS(S), FAt(At), FValues(std::move(Values)), FResume(S.Position()) {
+    tSnapshotListBeside(tPXStream& S, int64_t At, tSnapshotListReadValues Values, const tSnapshotListSplit& Split)
+        : FS(S), FAt(At), FValues(std::move(Values)), FSplit(Split), FResume(S.Position()) {
         FPosition.store(At, std::memory_order_relaxed);
         try {
             FStarted = FThread.Start([this] { Read(); });
@@ -193,6 +196,8 @@ public:
     tSnapshotListBeside& operator=(const tSnapshotListBeside&) = delete;
 
     bool Started() const { return FStarted; }
+    // What the read did with its parts (after Finish).
+    const tSnapshotListSplitFigures& Figures() const { return FFigures; }
 
     // Waits for the reader, and gives the stream back where the main thread left it.
     void Finish() {
@@ -229,12 +234,13 @@ public:
 private:
     void Read() {
         try {
-            const tSnapshotListReadScope scope(FValues, FPosition, FAbandon);
+            const tSnapshotListReadScope scope(FValues, FPosition, FAbandon, FSplit);
             FS.SetPosition(FAt);
             FS.CheckObjectID(SnapshotListObjectID, "SnapshotList");
             if (!SecondSnapshotListMarker(FS)) FS.SetPosition(FS.Position() - 2);
             FList = tSnapshotList::Load(FS);
             FEnd = FS.Position();
+            FFigures = scope.Figures;
         } catch (...) {
             FList.reset();
             FError = std::current_exception();
@@ -255,6 +261,7 @@ private:
     tPXStream& FS;
     const int64_t FAt;
     const tSnapshotListReadValues FValues;
+    const tSnapshotListSplit FSplit;
     const int64_t FResume;
     std::atomic<int64_t> FPosition{0};
     std::atomic<bool> FAbandon{false};
@@ -265,6 +272,7 @@ private:
     bool FStarted = false;
     bool FFinished = false;
     std::unique_ptr<tSnapshotList> FList;
+    tSnapshotListSplitFigures FFigures;
     int64_t FEnd = 0;
     std::exception_ptr FError;
     std::unique_ptr<TTimer> FTimer;
@@ -546,12 +554,17 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
     std::unique_ptr<tSnapshotListBeside> beside;
     if (const int32_t k = SnapshotListBesideEntry(S, H, j); k >= 0) {
         growth.emplace(BesideHeapGrowth);
-        beside = std::make_unique<tSnapshotListBeside>(S, EntryAddress(H, k), SnapshotListReadValuesNow());
+        const tFilingState& st = State();
+        beside = std::make_unique<tSnapshotListBeside>(S, EntryAddress(H, k), SnapshotListReadValuesNow(),
+                                                       st.ListSplit.value_or(tSnapshotListSplit{SnapshotListReadParts()}));
         if (beside->Started()) ++State().ListsReadBeside;
         else beside.reset();
     }
     Session().Console->CreateModules();
-    if (beside) beside->Finish();
+    if (beside) {
+        beside->Finish();
+        State().LastListSplit = beside->Figures();
+    }
     growth.reset();
     ReadSessionSections(S, H, SessionSnapshot, beside.get());
 }
@@ -825,6 +838,13 @@ void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tCo
 void SetSnapshotListReadBeside(bool On) { State().ReadListBeside = On; }
 
 int32_t SnapshotListsReadBeside() { return State().ListsReadBeside; }
+
+void SetSnapshotListReadSplit(const tSnapshotListSplit* Split) {
+    if (Split) State().ListSplit = *Split;
+    else State().ListSplit.reset();
+}
+
+tSnapshotListSplitFigures LastSnapshotListSplit() { return State().LastListSplit; }
 
 void LoadChosenSections(tPXStream& S, const tFileHeader& H, const std::function<bool(uint8_t)>& Chosen) {
     std::unique_ptr<tConsoleSnapshot> unused;

@@ -227,6 +227,9 @@ public:
         return *this;
     }
     ~tModuleSnapshotHold() { reset(); }
+    // One more holder, counted later by the maker (tModuleSnapshotRef::AddUsers).
+    struct tNotCounted {};
+    tModuleSnapshotHold(tModuleSnapshot& M, tNotCounted) noexcept : P(&M) {}
 
     tModuleSnapshot* get() const noexcept { return P; }
     tModuleSnapshot* operator->() const noexcept { return P; }
@@ -366,6 +369,12 @@ public:
     explicit tModuleSnapshotRef(std::unique_ptr<tModuleSnapshot> M);
     // One more user of a module snapshot that a pool or another handle holds.
     explicit tModuleSnapshotRef(tModuleSnapshot& M);
+    // One more user of a pool member, not counted yet: a reader on one of several threads
+    // counts its handles on its own and adds them (AddUsers) before any of them goes.
+    struct tNotCounted {};
+    tModuleSnapshotRef(tModuleSnapshot& M, tNotCounted) noexcept : P(M, tModuleSnapshotHold::tNotCounted{}) {}
+    // Counts Users handles of M made not counted.
+    static void AddUsers(tModuleSnapshot& M, int32_t Users) noexcept;
     tModuleSnapshotRef(const tModuleSnapshotRef& Other) noexcept;
     tModuleSnapshotRef(tModuleSnapshotRef&& Other) noexcept = default;
     tModuleSnapshotRef& operator=(tModuleSnapshotRef Other) noexcept;
@@ -381,6 +390,11 @@ public:
 private:
     tModuleSnapshotHold P;
 };
+
+inline void tModuleSnapshotRef::AddUsers(tModuleSnapshot& M, int32_t Users) noexcept {
+    M.FUsers += Users;
+    M.FHolders += Users;
+}
 
 // ---- Channel snapshot ----
 
@@ -939,6 +953,11 @@ public:
 
 private:
     void LoadSection(tPXStream& S);
+    // The snapshots: read in parts on several threads when the list is read beside the main
+    // thread (tSnapshotListReadScope) and can be; from where those stop, in place.
+    void LoadSnapshots(tPXStream& S);
+    // Reads the first Count of them in parts; returns how many it appended, with S at their end.
+    int32_t LoadSnapshotsInParts(tPXStream& S, int32_t Count);
 };
 
 // What a new snapshot is made from (20 bytes): value, the list position of a snapshot to

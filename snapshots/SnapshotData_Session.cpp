@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -19,6 +22,8 @@
 #include "modules/ModuleTypes.h"
 #include "platform/Bytes.h"
 #include "platform/LongJob.h"
+#include "platform/Memory.h"
+#include "platform/Threads.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/SnapshotListRead.h"
@@ -187,6 +192,258 @@ int32_t StoredPlaceOf(tRefList List, const tListItem* Item) {
     const auto it = places.find(Item);
     return it == places.end() ? -1 : it->second;
 }
+
+// ---- A list read in parts ----
+
+// A reader in a part met what it does not read (a channel snapshot owning its module
+// snapshots, or a record it cannot read whole): the reader in place reads on from there.
+struct tPartRefused {};
+
+// One of the threads reading a list in parts. The readers name the same pool members, whose
+// counts are plain numbers: each reader counts the members its snapshots name here, and the
+// counts are added to the members once every reader is done. Until then none of its handles
+// may go: what an exception leaves half made is kept here for that.
+struct tListPart {
+    // Per pool position, the handles its snapshots hold (the pool's size once it reads).
+    std::vector<int32_t> Users;
+    std::unique_ptr<tChannelSnapshot> KeptChannel;
+    std::unique_ptr<tConsoleSnapshot> KeptConsole;
+    // Its reader's own position (the list's progress is where the runs read in order got to).
+    std::atomic<int64_t> Position{0};
+    tWaitEvent Done;
+    tThread Thread;
+
+    void Keep(std::unique_ptr<tChannelSnapshot>& Object) noexcept { Keep(KeptChannel, Object); }
+    void Keep(std::unique_ptr<tConsoleSnapshot>& Object) noexcept { Keep(KeptConsole, Object); }
+
+private:
+    // A reader stops at its first exception: one of each is all it can leave. Should a second
+    // come, it is left unfreed rather than freed with its handles not counted.
+    template <class T> static void Keep(std::unique_ptr<T>& Slot, std::unique_ptr<T>& Object) noexcept {
+        if (Slot) (void)Object.release();
+        else Slot = std::move(Object);
+    }
+};
+
+// The part read on this thread; null outside one.
+thread_local tListPart* tlPart = nullptr;
+
+// In a part, hands what an exception leaves half made to the part instead of freeing it.
+template <class T> class tKeptOnFailure {
+public:
+    explicit tKeptOnFailure(std::unique_ptr<T>& Object) noexcept
+        : FObject(Object), FPart(tlPart), FExceptions(FPart ? std::uncaught_exceptions() : 0) {}
+    ~tKeptOnFailure() {
+        if (FPart && FObject && std::uncaught_exceptions() > FExceptions) FPart->Keep(FObject);
+    }
+    tKeptOnFailure(const tKeptOnFailure&) = delete;
+    tKeptOnFailure& operator=(const tKeptOnFailure&) = delete;
+
+private:
+    std::unique_ptr<T>& FObject;
+    tListPart* const FPart;
+    const int FExceptions;
+};
+
+// Walks records in memory, checking each length against the bytes left.
+class tRecordWalk {
+public:
+    tRecordWalk(const uint8_t* Data, size_t Size, size_t At) : FData(Data), FSize(Size), FAt(std::min(At, Size)) {}
+    size_t At() const { return FAt; }
+    size_t Left() const { return FSize - FAt; }
+    bool Take(size_t n) {
+        if (n > Left()) return false;
+        FAt += n;
+        return true;
+    }
+    template <class T> bool Value(T& v) {
+        if (sizeof(T) > Left()) return false;
+        v = tPXStream::FromLE<T>(FData + FAt);
+        FAt += sizeof(T);
+        return true;
+    }
+    // A record with its 2-byte length.
+    bool Record() {
+        uint16_t n = 0;
+        return Value(n) && Take(n);
+    }
+
+private:
+    const uint8_t* FData;
+    size_t FSize;
+    size_t FAt;
+};
+
+// Walks one console snapshot record as the readers of files from 1508 on read it, making
+// nothing. False at what a part would not read whole.
+bool WalkConsoleSnapshot(tRecordWalk& W) {
+    uint16_t id = 0, name = 0, notes = 0, nodal = 0;
+    int32_t channels = 0, midi = 0;
+    if (!W.Value(id) || id != ConsoleSnapshotObjectID || !W.Value(channels) || channels < 0 ||
+        static_cast<uint64_t>(channels) > W.Left())
+        return false;
+    for (int32_t c = 0; c < channels; ++c) {
+        uint16_t ownLength = 0;
+        uint8_t own = 0;
+        int32_t n = 0;
+        if (!W.Value(id) || id != ChannelSnapshotObjectID || !W.Value(ownLength)) return false;
+        if (ownLength > 0 && (!W.Value(own) || !W.Take(ownLength - 1u))) return false;
+        if (own != 0 || !W.Value(n) || n < 0 || !W.Take(static_cast<size_t>(n) * 4) || !W.Record()) return false;
+    }
+    if (!W.Value(name) || name > 255 || !W.Take(name) || !W.Take(8)) return false;
+    if (!W.Record() || !W.Record()) return false;                   // scopes, misc scope
+    if (!W.Value(midi) || midi < 0 || !W.Take(static_cast<size_t>(midi))) return false;
+    if (!W.Record() || !W.Record() || !W.Record()) return false;    // relays, layout, timing
+    return W.Value(notes) && W.Take(notes) && W.Value(nodal) && W.Take(nodal);
+}
+
+// A run of console snapshots that one of the parts' readers takes whole.
+struct tListRun {
+    int64_t Start = 0;   // where its first snapshot should start
+    int32_t Count = 0;
+    std::vector<std::unique_ptr<tConsoleSnapshot>> Snapshots;
+    int64_t End = 0;     // the position after the last of them
+    std::atomic<bool> Done{false};
+};
+
+// A list read in parts: the runs, taken in order by whichever reader comes next. On every way
+// out the readers are stopped and joined, and the handles they made are counted in the pool
+// before any of them can go.
+class tListParts {
+public:
+    tListParts(tSnapshotList& List, const uint8_t* Bytes, size_t Size, const tLoadContext& Context,
+               const tSnapshotListReadValues& Values, size_t RunCount)
+        : Runs(RunCount), FList(List), FBytes(Bytes), FSize(Size), FContext(Context), FValues(Values) {}
+    ~tListParts() { Join(); }
+    tListParts(const tListParts&) = delete;
+    tListParts& operator=(const tListParts&) = delete;
+
+    std::vector<tListRun> Runs;
+    // The readers: the first is the list's own thread's.
+    std::vector<std::unique_ptr<tListPart>> Parts;
+    std::atomic<bool> Stop{false};
+
+    // Starts Count - 1 more readers; how many started.
+    size_t Start(size_t Count) {
+        Parts.push_back(std::make_unique<tListPart>());
+        for (size_t j = 1; j < Count; ++j) {
+            auto p = std::make_unique<tListPart>();
+            tListPart& part = *p;
+            Parts.push_back(std::move(p));
+            bool ok = false;
+            try {
+                ok = part.Thread.Start([this, &part] { Read(part); });
+            } catch (const std::system_error&) {
+                ok = false;
+            }
+            if (!ok) {
+                Parts.pop_back();
+                break;
+            }
+        }
+        return Parts.size() - 1;
+    }
+
+    // Reads runs until none is left; Progress (on the list's own thread) hears where the runs
+    // read in order got to.
+    template <class F> void Read(tListPart& P, F Progress) {
+        try {
+            P.Users.assign(static_cast<size_t>(FList.Pool->Count()), 0);
+            tPXStream S(FBytes, FSize);
+            S.Context = FContext;
+            const tSnapshotListReadScope scope(FValues, P.Position, Stop);
+            tlPart = &P;
+            for (size_t r; !Stop.load(std::memory_order_relaxed) && (r = FNext.fetch_add(1)) < Runs.size();) {
+                tListRun& run = Runs[r];
+                try {
+                    run.Snapshots.reserve(static_cast<size_t>(run.Count));
+                    S.SetPosition(run.Start);
+                    for (int32_t i = 0; i < run.Count; ++i) {
+                        run.Snapshots.push_back(FList.LoadItem(S));
+                        run.End = S.Position();
+                    }
+                } catch (...) {
+                    // The reader in place reads on from where this run stopped, and meets it again.
+                    Stop.store(true, std::memory_order_relaxed);
+                }
+                run.Done.store(true, std::memory_order_release);
+                Progress();
+            }
+        } catch (...) {
+            Stop.store(true, std::memory_order_relaxed);
+        }
+        tlPart = nullptr;
+    }
+    void Read(tListPart& P) {
+        Read(P, [] {});
+        P.Done.Set();
+    }
+
+    // Where the runs read in order got to from From (the first run's start), and how many
+    // snapshots they hold; Whole: every run there is done and none stops short or elsewhere.
+    int64_t InOrder(int64_t From, int32_t* Snapshots = nullptr) const {
+        int64_t at = From;
+        int32_t n = 0;
+        for (const tListRun& run : Runs) {
+            if (!run.Done.load(std::memory_order_acquire) || run.Start != at) break;
+            at = run.End;
+            n += static_cast<int32_t>(run.Snapshots.size());
+            if (static_cast<int32_t>(run.Snapshots.size()) < run.Count) break;
+        }
+        if (Snapshots) *Snapshots = n;
+        return at;
+    }
+
+    bool OthersDone() const {
+        for (size_t j = 1; j < Parts.size(); ++j)
+            if (!Parts[j]->Done.IsSet()) return false;
+        return true;
+    }
+    void WaitAWhile() const {
+        for (size_t j = 1; j < Parts.size(); ++j)
+            if (!Parts[j]->Done.IsSet()) {
+                Parts[j]->Done.WaitFor(2);
+                return;
+            }
+    }
+
+    // Stops and joins the readers and counts their handles; idempotent.
+    void Join() noexcept {
+        if (FJoined) return;
+        FJoined = true;
+        Stop.store(true, std::memory_order_relaxed);
+        for (const auto& p : Parts) p->Thread.WaitFor();
+        // Into one reader's counts, each pool member then counted once. A reader's counts are
+        // the pool's size, or none when it failed before it had room for them.
+        std::vector<int32_t>* all = nullptr;
+        for (const auto& p : Parts) {
+            if (p->Users.empty()) continue;
+            if (!all) {
+                all = &p->Users;
+                continue;
+            }
+            for (size_t k = 0; k < all->size(); ++k) (*all)[k] += p->Users[k];
+        }
+        if (!all) return;
+        const std::vector<int32_t>& users = *all;
+        tModuleSnapshotList& pool = *FList.Pool;
+        const size_t n = std::min(users.size(), static_cast<size_t>(pool.Count()));
+        constexpr size_t Ahead = 8;
+        for (size_t k = 0; k < n; ++k) {
+            if (k + Ahead < n && users[k + Ahead]) PrefetchUserCount(pool.Items(static_cast<int>(k + Ahead)));
+            if (users[k]) tModuleSnapshotRef::AddUsers(*pool.Items(static_cast<int>(k)), users[k]);
+        }
+    }
+
+private:
+    tSnapshotList& FList;
+    const uint8_t* const FBytes;
+    const size_t FSize;
+    const tLoadContext FContext;
+    const tSnapshotListReadValues& FValues;
+    std::atomic<size_t> FNext{0};
+    bool FJoined = false;
+};
 
 // Stereo modes are numbers of legs.
 uint8_t CheckedStereoMode(uint8_t Mode) { return (Mode >= 1 && Mode <= StereoModeCount) ? Mode : 1; }
@@ -440,7 +697,11 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Load(tPXStream& S, tSnapshot
     const uint16_t v = S.Context.FileVersion;
     uint8_t own = 0;
     S.ReadLen(&own, 1);
+    tListPart* const part = tlPart;
+    // A part names pool members only: the parent an own module snapshot names is changed.
+    if (part && (own != 0 || v < 18)) throw tPartRefused{};
     auto cs = std::make_unique<tChannelSnapshot>(aList, anOwner, own != 0, 0);
+    const tKeptOnFailure keep(cs);
     // A channel snapshot that shares its module snapshots holds their pool positions: read in
     // one piece when they are all there. Otherwise item by item, which also finds the damage.
     tModuleSnapshotList* pool = aList ? aList->Pool.get() : nullptr;
@@ -453,19 +714,29 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Load(tPXStream& S, tSnapshot
             S.ReadBytes(raw.data(), raw.size());
             cs->FItems.reserve(static_cast<size_t>(n));
             const int32_t members = pool ? pool->Count() : 0;
-            // A position outside the pool names nothing. The members are asked for first and
-            // counted after, so that their fetches from memory overlap.
-            // Only the entries filled are read: no need to clear them for every channel snapshot.
-            std::array<tModuleSnapshot*, 64> batch;
-            for (int32_t i = 0; i < n;) {
-                size_t got = 0;
-                for (; i < n && got < batch.size(); ++i)
+            if (part) {
+                // A position outside the pool names nothing. A part counts the members it
+                // names itself: no member is touched.
+                for (int32_t i = 0; i < n; ++i)
                     if (const int32_t k = tPXStream::FromLE<int32_t>(raw.data() + size_t(i) * 4); k >= 0 && k < members) {
-                        tModuleSnapshot* m = pool->Items(k);
-                        PrefetchUserCount(m);
-                        batch[got++] = m;
+                        cs->FItems.emplace_back(*pool->Items(k), tModuleSnapshotRef::tNotCounted{});
+                        ++part->Users[static_cast<size_t>(k)];
                     }
-                for (size_t j = 0; j < got; ++j) cs->FItems.emplace_back(*batch[j]);
+            } else {
+                // The members are asked for first and counted after, so that their fetches from
+                // memory overlap. Only the entries filled are read: no need to clear them for
+                // every channel snapshot.
+                std::array<tModuleSnapshot*, 64> batch;
+                for (int32_t i = 0; i < n;) {
+                    size_t got = 0;
+                    for (; i < n && got < batch.size(); ++i)
+                        if (const int32_t k = tPXStream::FromLE<int32_t>(raw.data() + size_t(i) * 4); k >= 0 && k < members) {
+                            tModuleSnapshot* m = pool->Items(k);
+                            PrefetchUserCount(m);
+                            batch[got++] = m;
+                        }
+                    for (size_t j = 0; j < got; ++j) cs->FItems.emplace_back(*batch[j]);
+                }
             }
             // The list reading it keeps the windows alive after each channel snapshot.
             whole = true;
@@ -473,7 +744,10 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Load(tPXStream& S, tSnapshot
             S.Seek(at, TSeekOrigin::soBeginning);
         }
     }
-    if (!whole) cs->tPXListBase::Load(S);
+    if (!whole) {
+        if (part) throw tPartRefused{};
+        cs->tPXListBase::Load(S);
+    }
 
     const int64_t at = S.Position();
     std::array<uint8_t, ChannelBlockSize> b{};
@@ -634,6 +908,7 @@ std::unique_ptr<tChannelSnapshot> tConsoleSnapshot::LoadItem(tPXStream& S) {
 std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Load(tPXStream& S, tSnapshotList* aList) {
     const uint16_t v = S.Context.FileVersion;
     auto s = std::make_unique<tConsoleSnapshot>(aList, 0);
+    const tKeptOnFailure keep(s);
     s->tPXListBase::Load(S);
     s->Name = S.StrRead();
     s->TimeStored = S.ReadValue<double>();
@@ -876,6 +1151,7 @@ void tSnapshotList::StoreItem(tPXStream& S, const tConsoleSnapshot& Item) const 
 std::unique_ptr<tConsoleSnapshot> tSnapshotList::LoadItem(tPXStream& S) {
     S.CheckObjectID(ConsoleSnapshotObjectID, "SnapshotList");
     std::unique_ptr<tConsoleSnapshot> s = tConsoleSnapshot::Load(S, this);
+    const tKeptOnFailure keep(s);
     if (const tSnapshotListReadScope* beside = tlReadBeside) {
         // The main thread reports it; a load that failed meanwhile wants no more.
         beside->Position.store(S.Position(), std::memory_order_release);
@@ -901,7 +1177,7 @@ void tSnapshotList::LoadSection(tPXStream& S) {
     Pool->Load(S);
     if (v >= 150) Aliases->Load(S);
     if (v >= 950) Groups->Load(S);
-    tPXListBase::Load(S);
+    LoadSnapshots(S);
     Pool->DeferFrees = false;
     Pool->ConvertOriginalSnapshotsToPointers(*this);
 
@@ -964,6 +1240,90 @@ void tSnapshotList::LoadSection(tPXStream& S) {
     if (!tlReadBeside) ApplyLoadedSnapshotListSettings(*this);
 }
 
+void tSnapshotList::LoadSnapshots(tPXStream& S) {
+    // As the list base reads its items.
+    const int64_t at = S.Position();
+    const int32_t n = S.ReadValue<int32_t>();
+    if (n < 0 || static_cast<uint64_t>(n) > S.Remaining()) RaiseUnexpectedEnd(static_cast<uint64_t>(at));
+    SetCapacity(n);
+    for (int32_t i = LoadSnapshotsInParts(S, n); i < n; ++i) {
+        LoadAndAppendItem(S);
+        KeepWindowsAlive();
+    }
+}
+
+int32_t tSnapshotList::LoadSnapshotsInParts(tPXStream& S, int32_t Count) {
+    const tSnapshotListReadScope* const beside = tlReadBeside;
+    const uint8_t* const bytes = S.ReadMemory();
+    if (!beside || tlPart || !bytes || S.Context.FileVersion < 1508 || beside->Split.Parts < 2 ||
+        Count < static_cast<int64_t>(beside->Split.Parts) * std::max<int32_t>(beside->Split.SmallestPart, 1))
+        return 0;
+
+    // The runs the readers take, a few for each: a walk over the records finds where each
+    // starts, up to a record a part would not read.
+    const size_t size = static_cast<size_t>(S.Size());
+    const int64_t from = S.Position();
+    const int32_t perRun = std::clamp<int32_t>(Count / static_cast<int32_t>(beside->Split.Parts * 16), 1, 8);
+    std::vector<int64_t> starts;
+    int32_t walked = 0;
+    {
+        tRecordWalk walk(bytes, size, static_cast<size_t>(from));
+        starts.reserve(static_cast<size_t>(Count / perRun + 1));
+        for (; walked < Count; ++walked) {
+            if (walked % perRun == 0) starts.push_back(static_cast<int64_t>(walk.At()));
+            if (!WalkConsoleSnapshot(walk)) break;
+        }
+    }
+    const auto runs = static_cast<size_t>((walked + perRun - 1) / perRun);
+    if (runs < 2) return 0;
+    tListParts parts(*this, bytes, size, S.Context, beside->Values, runs);
+    for (size_t r = 0; r < runs; ++r) {
+        tListRun& run = parts.Runs[r];
+        run.Start = run.End = starts[r] + (r > 0 ? beside->Split.StartShift : 0);
+        run.Count = std::min<int32_t>(perRun, walked - static_cast<int32_t>(r) * perRun);
+    }
+    const size_t started = parts.Start(beside->Split.Parts);
+    if (started == 0) return 0;
+    beside->Figures.PartsStarted += static_cast<int32_t>(started);
+
+    // This thread reads runs too. The progress is where the runs read in order got to: what
+    // lies behind it is never read again, whatever a later run meets.
+    const auto progress = [&] {
+        if (beside->Abandon.load(std::memory_order_relaxed)) parts.Stop.store(true, std::memory_order_relaxed);
+        beside->Position.store(parts.InOrder(from), std::memory_order_release);
+    };
+    parts.Read(*parts.Parts.front(), progress);
+    while (!parts.OthersDone()) {
+        progress();
+        parts.WaitAWhile();
+    }
+    parts.Join();
+
+    // The runs that start where the one before ended, up to the first that stopped short; the
+    // rest is read in place from there.
+    int32_t taken = 0;
+    const int64_t at = parts.InOrder(from, &taken);
+    int32_t moved = 0;
+    for (tListRun& run : parts.Runs) {
+        for (std::unique_ptr<tConsoleSnapshot>& s : run.Snapshots) {
+            if (moved == taken) break;
+            FItems.push_back(std::move(s));
+            ++moved;
+        }
+        if (moved == taken) break;
+    }
+    MarkChanged();
+    beside->Figures.SnapshotsInParts += taken;
+    beside->Figures.ReadOn += Count - taken;
+    beside->Position.store(at, std::memory_order_release);
+    S.SetPosition(at);
+    return taken;
+}
+
+unsigned SnapshotListReadParts(unsigned Processors) {
+    return Processors < 3 ? 0 : 2;
+}
+
 void ApplyLoadedSnapshotListSettings(const tSnapshotList& List) {
     tSnapshotGlobals& g = SnapshotGlobals();
     SetSnapshotsModified(false);
@@ -1007,8 +1367,8 @@ tSnapshotListStoreScope::~tSnapshotListStoreScope() { tlStoreBeside = FOuter; }
 void FinishSnapshotListStoredBeside(const tSnapshotList&) { SetSnapshotsModified(false); }
 
 tSnapshotListReadScope::tSnapshotListReadScope(const tSnapshotListReadValues& aValues, std::atomic<int64_t>& aPosition,
-                                               const std::atomic<bool>& anAbandon)
-    : Values(aValues), Position(aPosition), Abandon(anAbandon), FOuter(tlReadBeside) {
+                                               const std::atomic<bool>& anAbandon, const tSnapshotListSplit& aSplit)
+    : Values(aValues), Position(aPosition), Abandon(anAbandon), Split(aSplit), FOuter(tlReadBeside) {
     tlReadBeside = this;
 }
 

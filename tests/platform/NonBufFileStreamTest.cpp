@@ -76,6 +76,37 @@ TEST_F(NonBufFileStream, AStreamOverBytesHandsThemBackWithoutACopy) {
     EXPECT_EQ(S.GetSize(), 0);
 }
 
+// A second reader of a stream's bytes reads them where they lie, at a position of its own;
+// it reads exactly what is there, never past the end, and writes nothing.
+TEST_F(NonBufFileStream, ASecondReaderOfAStreamsBytesReadsThemInPlaceAtItsOwnPosition) {
+    TNonBufferedFileStreamViaMem first(std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7});
+    const uint8_t* bytes = first.ReadMemory();
+    ASSERT_NE(bytes, nullptr);
+    TNonBufferedFileStreamViaMem second(bytes, 7);
+    EXPECT_EQ(second.ReadMemory(), nullptr);
+    EXPECT_EQ(second.Size(), 7);
+    second.SetPosition(4);
+    uint8_t b[4] = {};
+    EXPECT_TRUE(second.ReadExact(b, 2));
+    EXPECT_EQ(b[0], 5);
+    EXPECT_EQ(b[1], 6);
+    EXPECT_FALSE(second.ReadExact(b, 2));   // one byte left: nothing is taken
+    EXPECT_EQ(second.Position(), 6);
+    EXPECT_EQ(second.Read(b, 4), 1);
+    EXPECT_EQ(b[0], 7);
+    EXPECT_EQ(second.Read(b, 4), 0);
+    EXPECT_EQ(first.Position(), 0);
+    EXPECT_EQ(first.Read(b, 1), 1);
+    EXPECT_EQ(b[0], 1);
+    EXPECT_EQ(second.Write(b, 1), 0);
+    second.SetSize(2);
+    EXPECT_EQ(second.Size(), 7);
+    EXPECT_EQ(bytes[0], 1);
+    // Streams that collect writes read no memory of their own.
+    TNonBufferedFileStreamViaMem collecting;
+    EXPECT_EQ(collecting.ReadMemory(), nullptr);
+}
+
 TEST_F(NonBufFileStream, AWrittenStreamHandsOverWhatWasWrittenAndIsEmptyAfterwards) {
     TNonBufferedFileStreamViaMem S;
     S.WriteBuffer("abcdef", 6);

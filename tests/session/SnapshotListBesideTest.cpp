@@ -21,6 +21,7 @@
 #include "session/forms/MainUnit.h"
 #include "session/forms/MainUnit_p.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotListRead.h"
 #include "tests/session/MadeSessionsSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
@@ -191,6 +192,43 @@ TEST_F(SnapshotListBeside, ADamagedListFailsTheLoadAsInPlaceAndKeepsTheRunningSe
         for (int beside = 0; beside < 2; ++beside)
             EXPECT_TRUE(statedump::SameState(stateBefore[beside], stateAfter[beside])) << beside;
     }
+}
+
+// Read beside the tree in parts on several threads, the show loads as in place, the list's
+// pages still go as it is read, and a list damaged in its middle fails the load alike.
+TEST_F(SnapshotListBeside, ReadInPartsTheShowLoadsAsInPlaceAndADamagedOneFailsAlike) {
+    const std::string file = WriteShow();
+    const std::vector<uint8_t> bytes = sessiontest::ReadBytes(file);
+    const auto [listStart, listEnd] = ListSection(file);
+    const int64_t middle = listStart + (listEnd - listStart) / 2;
+    std::vector<uint8_t> damaged = bytes;
+    for (int64_t i = middle; i < middle + 64; ++i) damaged[size_t(i)] = 0xFF;
+
+    const tLoaded inPlace = Load(file, bytes, false);
+    const tLoaded failedInPlace = Load(Folder + "/damaged.ses", damaged, false);
+    const tSnapshotListSplit split{3, 1, 0};
+    SetSnapshotListReadSplit(&split);
+    const tLoaded parts = Load(file, bytes, true);
+    const tSnapshotListSplitFigures figures = LastSnapshotListSplit();
+    const tLoaded failedParts = Load(Folder + "/damaged.ses", damaged, true);
+    SetSnapshotListReadSplit(nullptr);
+
+    ASSERT_EQ(inPlace.Result, frLoaded) << (inPlace.Messages.empty() ? "" : inPlace.Messages.back());
+    ASSERT_EQ(parts.Result, frLoaded) << (parts.Messages.empty() ? "" : parts.Messages.back());
+    EXPECT_EQ(parts.ReadBeside, 1);
+    EXPECT_GT(figures.PartsStarted, 0);
+    EXPECT_EQ(figures.SnapshotsInParts, kSnapshots);
+    EXPECT_EQ(figures.ReadOn, 0);
+    EXPECT_EQ(parts.Snapshots, kSnapshots);
+    EXPECT_TRUE(parts.Store == inPlace.Store);
+    EXPECT_EQ(parts.AutoUpdate, inPlace.AutoUpdate);
+    EXPECT_EQ(parts.Modified, inPlace.Modified);
+    EXPECT_TRUE(parts.Released);
+
+    EXPECT_NE(failedInPlace.Result, frLoaded);
+    EXPECT_EQ(failedParts.ReadBeside, 1);
+    EXPECT_EQ(failedParts.Result, failedInPlace.Result);
+    EXPECT_EQ(failedParts.Messages, failedInPlace.Messages);
 }
 
 // A progress display that notes on which thread it was moved.
