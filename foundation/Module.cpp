@@ -1,7 +1,9 @@
 #include "foundation/Module.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -160,16 +162,33 @@ tModule::~tModule() {
     // Last first, each off the end of the list: taking the first moved every other one down
     // a place (a module holds up to some hundred), and left a hole in the list while it went.
     // Each controller lies elsewhere in the store and is read (and its slot written) as it
-    // goes: the ones still to go are asked for ahead.
+    // goes: the last ones are asked for at once, the ones still to go ahead. Their slots go
+    // back to the store a batch at a time, with one take of its lock.
     constexpr size_t Ahead = 16;
+    auto ask = [this](size_t I) {
+        const auto* c = reinterpret_cast<const char*>(FItems[I].get());
+        for (size_t line = 0; line < sizeof(tController); line += 64) __builtin_prefetch(c + line, 1);
+    };
+    for (size_t i = FItems.size(), n = 0; i > 0 && n < Ahead; --i, ++n) ask(i - 1);
+    std::array<std::byte*, 64> slots;
+    size_t nSlots = 0;
     while (!FItems.empty()) {
-        if (FItems.size() > Ahead) {
-            const auto* later = reinterpret_cast<const char*>(FItems[FItems.size() - 1 - Ahead].get());
-            for (size_t line = 0; line < sizeof(tController); line += 64) __builtin_prefetch(later + line, 1);
-        }
+        if (FItems.size() > Ahead) ask(FItems.size() - 1 - Ahead);
+        tController* c = FItems.back().release();
         FItems.pop_back();
         MarkChanged();
+        if (typeid(*c) != typeid(tController)) {
+            delete c;
+            continue;
+        }
+        c->tController::~tController();
+        slots[nSlots++] = reinterpret_cast<std::byte*>(c);
+        if (nSlots == slots.size()) {
+            ConsoleStoreFreeSlots(slots, sizeof(tController));
+            nSlots = 0;
+        }
     }
+    ConsoleStoreFreeSlots(std::span(slots.data(), nSlots), sizeof(tController));
 }
 
 tChannel* tModule::Channel() const {
