@@ -369,9 +369,11 @@ tChannel::~tChannel() {
         ReleaseAudioChannel();
         if (DataRec.ID >= 256 && DataRec.ID <= 1279 && DataRec.StereoMode == 2) --ChannelAllocation().StereoInputCount;
     }
-    // The modules go first to last, each from its own place: taking each off the front of the
-    // list would move all the others down a place (a channel holds up to some hundred).
-    for (auto& m : FItems) m.reset();
+    // The modules go last to first, each from its own place: taking each off the front of the
+    // list would move all the others down a place (a channel holds up to some hundred). A
+    // module's controllers lie just below those of the module made after it and go last first:
+    // the store is read downwards in one run.
+    for (auto m = FItems.rbegin(); m != FItems.rend(); ++m) m->reset();
     FItems.clear();
     MarkChanged();
     OutputSockets.reset();

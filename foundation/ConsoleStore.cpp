@@ -252,11 +252,22 @@ void tPagesAhead::GiveBack(const std::array<std::byte*, kAhead>& Blocks) noexcep
 // its peak) until the worker gets to them, and it gives back a block far faster than a
 // deletion empties one. When the queue is full the main thread gives its block back itself.
 constexpr std::size_t kReleaseQueue = 16;
+// Page runs of blocks holding nodes queued for it at most (ReleaseFreePages gives back a few
+// per block, a large deletion's some thousands); past them the main thread gives its run back
+// itself.
+constexpr std::size_t kPageRunQueue = 8192;
 
 // The worker that gives emptied blocks back to the system while a tConsoleStoreReleaseBeside
 // lives: unmapping a block is the kernel freeing each of its pages, a deletion's main-thread
-// time. A queued block is the worker's: nothing touches it after it is queued.
+// time. A queued block is the worker's: nothing touches it after it is queued. So are the
+// queued page runs of blocks that hold nodes: no slot on them is handed out, and their block
+// waits for them before it goes (WaitPagesThrough).
 struct tReleaseBeside {
+    struct tPageRun {
+        std::byte* At;
+        std::size_t Size;
+    };
+
     std::mutex Lock;
     std::condition_variable Work;   // the worker waits for a block, or to stop
     std::condition_variable Through;   // a store waits for the queue to be through
@@ -268,6 +279,11 @@ struct tReleaseBeside {
     std::size_t Count = 0;
     std::size_t Releasing = 0;   // queued, and the one being given back
     std::size_t Released = 0;    // given back by the worker so far
+    std::vector<tPageRun> Runs;   // a ring of kPageRunQueue, made with the worker
+    std::size_t RunHead = 0;
+    std::size_t RunCount = 0;
+    std::size_t PagesReleasing = 0;   // bytes queued, and of the run being given back
+    std::size_t PagesReleased = 0;    // bytes given back by the worker so far
     std::function<void()> Hook;
     tThread Worker;
 
@@ -284,26 +300,58 @@ struct tReleaseBeside {
         return true;
     }
 
-    // Gives back what is queued; once asked to stop, the rest of the queue first.
+    // The same for a page run of a block holding nodes.
+    bool PutPages(std::byte* At, std::size_t Size) {
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            if (!Running || Stopping || RunCount == Runs.size()) return false;
+            Runs[(RunHead + RunCount) % Runs.size()] = {At, Size};
+            ++RunCount;
+            PagesReleasing += Size;
+        }
+        Work.notify_one();
+        return true;
+    }
+
+    // Gives back what is queued, blocks first (a store that gives back its free pages waits
+    // for them; there are few); once asked to stop, the rest of the queues first.
     void Run() {
         for (;;) {
-            std::byte* b;
+            std::byte* b = nullptr;
+            tPageRun run{};
             std::function<void()> hook;
             {
                 std::unique_lock<std::mutex> lock(Lock);
-                Work.wait(lock, [&] { return Count > 0 || Stopping; });
-                if (Count == 0) return;
-                b = Queue[Head];
-                Head = (Head + 1) % kReleaseQueue;
-                --Count;
+                Work.wait(lock, [&] { return Count > 0 || RunCount > 0 || Stopping; });
+                if (Count > 0) {
+                    b = Queue[Head];
+                    Head = (Head + 1) % kReleaseQueue;
+                    --Count;
+                } else if (RunCount > 0) {
+                    run = Runs[RunHead];
+                    RunHead = (RunHead + 1) % Runs.size();
+                    --RunCount;
+                } else {
+                    return;
+                }
                 if (Hook) hook = Hook;
             }
             if (hook) hook();
-            FreeAlignedBlock(b, kBlockSize);
-            --gBlocks;
+            if (b) {
+                FreeAlignedBlock(b, kBlockSize);
+                --gBlocks;
+            } else {
+                ReleaseMemoryPages(run.At, run.Size);
+            }
             std::lock_guard<std::mutex> lock(Lock);
-            ++Released;
-            if (--Releasing == 0) Through.notify_all();
+            if (b) {
+                ++Released;
+                --Releasing;
+            } else {
+                PagesReleased += run.Size;
+                PagesReleasing -= run.Size;
+            }
+            if (Releasing == 0 || PagesReleasing == 0) Through.notify_all();
         }
     }
 
@@ -311,6 +359,11 @@ struct tReleaseBeside {
     void WaitThrough() {
         std::unique_lock<std::mutex> lock(Lock);
         Through.wait(lock, [&] { return Releasing == 0; });
+    }
+    // Until every page run queued so far is given back.
+    void WaitPagesThrough() {
+        std::unique_lock<std::mutex> lock(Lock);
+        Through.wait(lock, [&] { return PagesReleasing == 0; });
     }
 };
 
@@ -355,7 +408,10 @@ public:
         // Bytes from the block's start none of whose pages was given back while it held nodes.
         uint32_t Intact = kBlockSize;
         uint16_t SlotSize = 0;
-        bool Listed = false;
+        bool Listed : 1 = false;
+        // Some of its pages were queued to be given back beside the main thread: the block
+        // waits for them before it goes.
+        bool PagesBeside : 1 = false;
         uint8_t ReleasePass = 0;      // the last ReleaseFreePages that went through it
     };
 
@@ -434,6 +490,28 @@ public:
     // the lock, since it may be the last one.
     std::shared_ptr<tConsoleStoreArena> Free(tBlock* B, std::byte* P) {
         std::lock_guard<tStoreLock> lock(Lock);
+        return FreeLocked(B, P);
+    }
+
+    // Frees the slots from the first on as long as they are this store's; returns how many it
+    // freed. Keep holds the store past the lock (the last block may go with its hold).
+    std::size_t FreeRun(std::span<std::byte* const> Slots, std::shared_ptr<tConsoleStoreArena>& Keep) {
+        std::lock_guard<tStoreLock> lock(Lock);
+        tBlock* b = BlockOf(Slots[0]);
+        Keep = b->Arena;
+        std::size_t i = 0;
+        do {
+            FreeLocked(b, Slots[i]);
+            if (++i == Slots.size()) break;
+            tBlock* next = BlockOf(Slots[i]);
+            if (next != b && next->Arena.get() != this) break;
+            b = next;
+        } while (true);
+        return i;
+    }
+
+private:
+    std::shared_ptr<tConsoleStoreArena> FreeLocked(tBlock* B, std::byte* P) {
         tSizeClass& c = Classes[B->SlotSize / kGranule];
         std::memcpy(P, &B->FreeSlots, sizeof(std::byte*));
         B->FreeSlots = P;
@@ -451,16 +529,21 @@ public:
         return hold;
     }
 
+public:
     // Gives back the pages of the blocks that hold no node, and the empty blocks. A freed slot
     // whose link lies on such a page leaves its free list: the block is not handed out from
     // again beyond what stays, and still goes with its last node.
-    // A block at a time, the windows painting between: the lists are searched afresh each
-    // time, as a pass may free or make nodes.
+    // A few blocks at a time, the windows painting between: the lists are searched afresh each
+    // time, as a pass may free or make nodes. The free lists of those blocks are walked side
+    // by side: each link is read from a slot elsewhere in its block, and a walk of one block
+    // alone waits for each read in turn.
     std::size_t ReleaseFreePages() {
         const std::size_t page = MemoryPageSize();
         if (page >= kBlockSize || kBlockSize % page != 0 || page <= kHeader) return 0;
+        constexpr std::size_t kTogether = 8;
         std::size_t released = 0;
-        std::vector<uint8_t> free, dropped;
+        std::array<std::vector<uint8_t>, kTogether> free;
+        std::vector<uint8_t> dropped;
         uint8_t pass = 0;
         {
             std::lock_guard<tStoreLock> lock(Lock);
@@ -470,25 +553,36 @@ public:
         for (;;) {
             {
                 std::lock_guard<tStoreLock> lock(Lock);
-                tSizeClass* c = nullptr;
-                tBlock* b = nullptr;
+                std::array<tBlock*, kTogether> blocks{};
+                std::array<tSizeClass*, kTogether> classes{};
+                std::size_t n = 0;
                 for (tSizeClass& each : Classes) {
-                    for (b = each.First; b && b->ReleasePass == pass; b = b->Next) {
-                    }
-                    if (b) {
-                        c = &each;
-                        break;
+                    for (tBlock* b = each.First; b && n < kTogether; b = b->Next)
+                        if (b->ReleasePass != pass) {
+                            b->ReleasePass = pass;
+                            blocks[n] = b;
+                            classes[n++] = &each;
+                        }
+                    if (n == kTogether) break;
+                }
+                if (n == 0) break;
+                std::size_t live = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    tBlock* b = blocks[i];
+                    if (b->Used == 0) {
+                        const std::size_t prepared = b->Prepared;
+                        Unlink(*classes[i], b);
+                        if (ReleaseBlock(b)) released += prepared;
+                    } else {
+                        blocks[live] = b;
+                        classes[live++] = classes[i];
                     }
                 }
-                if (!b) break;
-                b->ReleasePass = pass;
-                if (b->Used == 0) {
-                    const std::size_t prepared = b->Prepared;
-                    Unlink(*c, b);
-                    if (ReleaseBlock(b)) released += prepared;
-                } else {
-                    released += ReleaseFreePagesOf(*b, page, free, dropped);
-                    if (!b->FreeSlots && b->Fresh == b->Capacity) Unlink(*c, b);
+                MarkFreeSlots(std::span(blocks.data(), live), free);
+                for (std::size_t i = 0; i < live; ++i) {
+                    tBlock* b = blocks[i];
+                    released += ReleaseFreePagesOf(*b, page, free[i], dropped);
+                    if (!b->FreeSlots && b->Fresh == b->Capacity) Unlink(*classes[i], b);
                 }
             }
             KeepWindowsAlive();
@@ -527,21 +621,50 @@ private:
         B->Listed = false;
     }
 
-    // Free (per slot, of the block's capacity) and Dropped (per page) are scratch.
-    static std::size_t ReleaseFreePagesOf(tBlock& B, std::size_t Page, std::vector<uint8_t>& Free,
+    // Free[i] (per slot, of each block's capacity) is set for the slots of Blocks[i] that
+    // hold no node: those on its free list and those never handed out.
+    template <std::size_t N>
+    static void MarkFreeSlots(std::span<tBlock* const> Blocks, std::array<std::vector<uint8_t>, N>& Free) {
+        std::array<std::byte*, N> at{};
+        std::size_t walking = 0;
+        for (std::size_t i = 0; i < Blocks.size(); ++i) {
+            const tBlock& b = *Blocks[i];
+            Free[i].assign(b.Capacity, 0);
+            std::fill(Free[i].begin() + b.Fresh, Free[i].end(), uint8_t(1));
+            at[i] = b.FreeSlots;
+            if (at[i]) ++walking;
+        }
+        while (walking > 0)
+            for (std::size_t i = 0; i < Blocks.size(); ++i) {
+                std::byte* p = at[i];
+                if (!p) continue;
+                const tBlock& b = *Blocks[i];
+                Free[i][std::size_t(p - reinterpret_cast<const std::byte*>(&b) - kHeader) / b.SlotSize] = 1;
+                UnpoisonMemory(p, sizeof(std::byte*));
+                std::memcpy(&at[i], p, sizeof(std::byte*));
+                if (!at[i]) --walking;
+            }
+    }
+
+    // Free is the block's from MarkFreeSlots; Dropped (per page) is scratch. While a release
+    // worker runs, the runs of pages below the block's first fresh slot go to it, the rest is
+    // given back here: a fresh slot may be handed out as soon as this returns.
+    static std::size_t ReleaseFreePagesOf(tBlock& B, std::size_t Page, const std::vector<uint8_t>& Free,
                                           std::vector<uint8_t>& Dropped) {
+        constexpr uint8_t kHere = 1, kBeside = 2;
         auto* base = reinterpret_cast<std::byte*>(&B);
         const std::size_t size = B.SlotSize;
-        Free.assign(B.Capacity, 0);
-        std::fill(Free.begin() + B.Fresh, Free.end(), uint8_t(1));
-        for (std::byte* p = B.FreeSlots; p;) {
-            Free[std::size_t(p - base - kHeader) / size] = 1;
-            UnpoisonMemory(p, sizeof(std::byte*));
-            std::memcpy(&p, p, sizeof(std::byte*));
-        }
         // The first page holds the head; pages past the prepared ones were never made.
         Dropped.assign(kBlockSize / Page, 0);
+        const std::size_t freshEdge = (kHeader + std::size_t(B.Fresh) * size) / Page * Page;
         std::size_t released = 0;
+        bool droppedAny = false;
+        auto drop = [&](std::size_t From, std::size_t To, uint8_t How) {
+            B.Intact = std::min(B.Intact, static_cast<uint32_t>(From));
+            std::fill(Dropped.begin() + std::ptrdiff_t(From / Page), Dropped.begin() + std::ptrdiff_t(To / Page), How);
+            released += To - From;
+            droppedAny = true;
+        };
         for (std::size_t at = Page; at + Page <= B.Prepared;) {
             auto empty = [&](std::size_t From) {
                 const std::size_t last = std::min<std::size_t>((From + Page - 1 - kHeader) / size, B.Capacity - 1);
@@ -555,19 +678,28 @@ private:
             }
             std::size_t end = at + Page;
             while (end + Page <= B.Prepared && empty(end)) end += Page;
-            if (ReleaseMemoryPages(base + at, end - at)) {
-                B.Intact = std::min(B.Intact, static_cast<uint32_t>(at));
-                std::fill(Dropped.begin() + std::ptrdiff_t(at / Page), Dropped.begin() + std::ptrdiff_t(end / Page),
-                          uint8_t(1));
-                released += end - at;
+            const std::size_t beside = std::clamp(freshEdge, at, end);
+            if (beside > at && ReleaseBeside().PutPages(base + at, beside - at)) {
+                B.PagesBeside = true;
+                drop(at, beside, kBeside);
+            } else if (beside > at && ReleaseMemoryPages(base + at, beside - at)) {
+                drop(at, beside, kHere);
             }
+            if (end > beside && ReleaseMemoryPages(base + beside, end - beside)) drop(beside, end, kHere);
             at = end;
         }
-        // The free list again, in address order, of the slots whose link lies on a kept page.
+        if (!droppedAny) return 0;
+        // The free list again, in address order, of the slots whose link lies on a kept page
+        // and none of whose bytes lies on a page the worker is still to give back.
         std::byte* head = nullptr;
         for (std::size_t i = B.Fresh; i-- > 0;) {
-            std::byte* p = base + kHeader + i * size;
-            if (!Free[i] || Dropped[std::size_t(p - base) / Page]) continue;
+            const std::size_t from = kHeader + i * size;
+            if (!Free[i] || Dropped[from / Page] != 0) continue;
+            bool onBeside = false;
+            for (std::size_t pg = from / Page + 1; pg <= (from + size - 1) / Page; ++pg)
+                onBeside = onBeside || Dropped[pg] == kBeside;
+            if (onBeside) continue;
+            std::byte* p = base + from;
             UnpoisonMemory(p, sizeof(std::byte*));
             std::memcpy(p, &head, sizeof(std::byte*));
             PoisonMemory(p, sizeof(std::byte*));
@@ -604,6 +736,9 @@ private:
 
     // Returns whether the block went back to the system (not into the pool).
     bool ReleaseBlock(tBlock* B) {
+        // No page of it may be given back after it went (to the pool, another store, or a
+        // mapping the system hands out again).
+        if (B->PagesBeside) ReleaseBeside().WaitPagesThrough();
         const std::size_t made = std::min(B->Prepared, B->Intact);
         B->~tBlock();
         --Blocks;
@@ -660,6 +795,18 @@ void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept {
     std::shared_ptr<tConsoleStoreArena> hold = b->Arena->Free(b, P);
 }
 
+void ConsoleStoreFreeSlots(std::span<std::byte* const> Slots, std::size_t Size) noexcept {
+    if (Size > kLargest) {
+        for (std::byte* p : Slots) ::operator delete(p);
+        return;
+    }
+    while (!Slots.empty()) {
+        std::shared_ptr<tConsoleStoreArena> keep;
+        tConsoleStoreArena* arena = tConsoleStoreArena::BlockOf(Slots[0])->Arena.get();
+        Slots = Slots.subspan(arena->FreeRun(Slots, keep));
+    }
+}
+
 std::size_t ConsoleStoreBlockSize() { return kBlockSize; }
 
 tConsoleStoreFigures ConsoleStoreFigures() {
@@ -681,6 +828,8 @@ tConsoleStoreFigures ConsoleStoreFigures() {
         f.Releasing = r.Releasing;
         f.ReleasedBeside = r.Released;
         f.Releasers = r.Running ? 1 : 0;
+        f.PagesReleasing = r.PagesReleasing;
+        f.PagesReleasedBeside = r.PagesReleased;
     }
     {
         tArenaList& list = Arenas();
@@ -774,7 +923,12 @@ tConsoleStoreReleaseBeside::tConsoleStoreReleaseBeside(unsigned Cores) {
     std::lock_guard<std::mutex> lock(r.Lock);
     if (r.Scopes++ > 0 || Cores < 2) return;
     r.Stopping = false;
-    // Without a thread the main thread gives its blocks back itself, as before.
+    try {
+        r.Runs.resize(kPageRunQueue);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    // Without a thread the main thread gives its blocks and pages back itself, as before.
     r.Running = StartWorker(r.Worker, [&r] { r.Run(); });
 }
 
@@ -792,6 +946,8 @@ tConsoleStoreReleaseBeside::~tConsoleStoreReleaseBeside() {
     std::lock_guard<std::mutex> lock(r.Lock);
     r.Running = false;
     r.Stopping = false;
+    std::vector<tReleaseBeside::tPageRun>().swap(r.Runs);
+    r.RunHead = 0;
 }
 
 std::function<void()> SetConsoleStoreReleaseHook(std::function<void()> Hook) {

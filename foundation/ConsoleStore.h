@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "platform/Memory.h"
 
@@ -20,7 +21,8 @@ namespace zx {
 // for a store, HandedAhead how many made ahead stores have taken so far, Workers whether the
 // worker that makes them runs. Releasing says how many blocks wait for the worker that gives
 // them back (they count in Blocks until it has), ReleasedBeside how many it gave back so far,
-// Releasers whether it runs.
+// Releasers whether it runs. PagesReleasing says how many bytes of pages of blocks holding
+// nodes wait for that worker, PagesReleasedBeside how many it gave back so far.
 struct tConsoleStoreFigures {
     std::size_t Blocks = 0;
     std::size_t Slots = 0;
@@ -31,6 +33,8 @@ struct tConsoleStoreFigures {
     std::size_t Releasing = 0;
     std::size_t ReleasedBeside = 0;
     std::size_t Releasers = 0;
+    std::size_t PagesReleasing = 0;
+    std::size_t PagesReleasedBeside = 0;
 };
 
 class tConsoleStoreArena;
@@ -51,7 +55,10 @@ public:
     // Gives back to the system the pages of its blocks on which no node lies (those of deleted
     // channels, say), and its empty blocks; returns the bytes given back. The nodes stay where
     // they are. Blocks that wait to be given back beside the main thread (by any store) are
-    // gone too when it returns.
+    // gone too when it returns. While a tConsoleStoreReleaseBeside lives, the pages of blocks
+    // holding nodes are given back by its worker, also after it returns: their slots are out of
+    // the free lists first, no fresh slot lies on them, and a block that empties meanwhile
+    // waits for them before it goes.
     std::size_t ReleaseFreePages();
 
 private:
@@ -65,6 +72,10 @@ std::byte* ConsoleStoreAllocate(std::size_t Size);
 // none of whose slots is in use goes back to the system (or the pool), unless it is its
 // store's last one of its slot size with room and the store's state still lives.
 void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept;
+// Frees slots of one Size as ConsoleStoreFree does each, in their order, taking each store's
+// lock once for a run of slots of that store instead of once a slot (a going module's
+// controllers: the lock's exchange waits for every write before it).
+void ConsoleStoreFreeSlots(std::span<std::byte* const> Slots, std::size_t Size) noexcept;
 // All stores together.
 tConsoleStoreFigures ConsoleStoreFigures();
 
@@ -104,8 +115,9 @@ std::function<void()> SetConsoleStorePagesAheadHook(std::function<void()> Hook);
 // a worker beside the main thread: unmapping a block has the system free each of its pages,
 // most of what a large deletion costs the main thread beyond the nodes themselves. At most a
 // few blocks wait for it (a store whose block finds the queue full gives it back itself), and
-// the scope's end waits for the rest: none is still the process's after it. Below two cores,
-// or when no thread can be started, the stores give their blocks back themselves.
+// the scope's end waits for the rest: none is still the process's after it. The same worker
+// gives back the free pages of blocks holding nodes (ReleaseFreePages). Below two cores, or
+// when no thread can be started, the stores give their blocks and pages back themselves.
 class tConsoleStoreReleaseBeside {
 public:
     explicit tConsoleStoreReleaseBeside(unsigned Cores = UsableProcessors());

@@ -1,7 +1,11 @@
 #include "foundation/Module.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -160,16 +164,40 @@ tModule::~tModule() {
     // Last first, each off the end of the list: taking the first moved every other one down
     // a place (a module holds up to some hundred), and left a hole in the list while it went.
     // Each controller lies elsewhere in the store and is read (and its slot written) as it
-    // goes: the ones still to go are asked for ahead.
-    constexpr size_t Ahead = 16;
+    // goes: the last ones are asked for at once, the ones still to go ahead. Below the first
+    // lie, as a rule, the last controllers of the module made before this one, which a going
+    // channel frees next: past the first they are asked for too (a guess; a prefetch of
+    // anything else costs only the read). Their slots go back to the store a batch at a time,
+    // with one take of its lock.
+    constexpr ptrdiff_t Ahead = 16;
+    const std::uintptr_t first = FItems.empty() ? 0 : reinterpret_cast<std::uintptr_t>(FItems.front().get());
+    auto ask = [this, first](ptrdiff_t I) {
+        const std::uintptr_t c = I >= 0 ? reinterpret_cast<std::uintptr_t>(FItems[size_t(I)].get())
+                                        : first - size_t(-I) * sizeof(tController);
+        for (size_t line = 0; line < sizeof(tController); line += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(c + line), 1);
+    };
+    if (first != 0)
+        for (ptrdiff_t n = 1; n <= Ahead; ++n) ask(ptrdiff_t(FItems.size()) - n);
+    std::array<std::byte*, 64> slots;
+    size_t nSlots = 0;
     while (!FItems.empty()) {
-        if (FItems.size() > Ahead) {
-            const auto* later = reinterpret_cast<const char*>(FItems[FItems.size() - 1 - Ahead].get());
-            for (size_t line = 0; line < sizeof(tController); line += 64) __builtin_prefetch(later + line, 1);
-        }
+        ask(ptrdiff_t(FItems.size()) - 1 - Ahead);
+        tController* c = FItems.back().release();
         FItems.pop_back();
         MarkChanged();
+        if (typeid(*c) != typeid(tController)) {
+            delete c;
+            continue;
+        }
+        c->tController::~tController();
+        slots[nSlots++] = reinterpret_cast<std::byte*>(c);
+        if (nSlots == slots.size()) {
+            ConsoleStoreFreeSlots(slots, sizeof(tController));
+            nSlots = 0;
+        }
     }
+    ConsoleStoreFreeSlots(std::span(slots.data(), nSlots), sizeof(tController));
 }
 
 tChannel* tModule::Channel() const {

@@ -63,17 +63,22 @@ void FreeSendModules(uint8_t acType, uint8_t ModuleType, uint8_t SetType) {
     // The sends of the whole kind leave the lists they share (their gangs above all: a gang
     // holds a send per bus of each of its channels) together, then go.
     const tChannelGridMarks& marks = ChannelGridMarks();
+    auto goes = [&](const tModule* m) { return m->ID.Module == ModuleType && Marked(marks, SetType, m->ID.Band); };
     std::vector<tModule*> going;
-    for (tChannel* ch : *group)
+    // The channels that hold one, noted in the same walk: the rest are not walked again.
+    std::vector<tChannel*> holding;
+    for (tChannel* ch : *group) {
+        const size_t before = going.size();
         for (tModule* m : *ch)
-            if (m->ID.Module == ModuleType && Marked(marks, SetType, m->ID.Band)) going.push_back(m);
+            if (goes(m)) going.push_back(m);
+        if (going.size() > before) holding.push_back(ch);
+    }
     if (going.empty()) return;
     ReleaseModulesTogether(going);
     // A channel's sends go in one pass over its modules (deleted one at a time, each would be
     // searched for in the list again). A channel without one is left as it was.
-    auto goes = [&](const tModule* m) { return m->ID.Module == ModuleType && Marked(marks, SetType, m->ID.Band); };
-    for (tChannel* ch : *group) {
-        if (std::any_of(ch->begin(), ch->end(), goes)) ch->RemoveIf(goes);
+    for (tChannel* ch : holding) {
+        ch->RemoveIf(goes);
         KeepWindowsAlive();
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/Channel.h"
@@ -169,6 +171,90 @@ TEST_F(ConsoleStoreTest, AFreedSlotIsHandedOutAgainBeforeTheBlockGrows) {
     std::sort(again.begin(), again.end());
     EXPECT_EQ(first, again);
     for (std::byte* p : again) ConsoleStoreFree(p, 200);
+}
+
+// A going module's controllers are freed together: the stores end as they would had each slot
+// been freed in turn (the same figures, and the same slots handed out next, in that order),
+// also where a block empties in the middle of the run and where the slots of two stores take
+// turns.
+TEST_F(ConsoleStoreTest, SlotsFreedTogetherLeaveTheStoresAsFreeingEachInTurnDoes) {
+    constexpr std::size_t size = 128;
+    const std::size_t blockSize = ConsoleStoreBlockSize();
+    const std::size_t perBlock = (blockSize - 64) / size;
+    using tFreed = std::vector<std::pair<int, std::size_t>>;   // store, slot
+    struct tCase {
+        const char* Name;
+        std::function<tFreed()> Freed;
+        std::size_t FirstStoresBlocks;
+    };
+    const tCase cases[] = {
+        {"a run within a block, last first",
+         [] {
+             tFreed f;
+             for (std::size_t i = 60; i-- > 10;) f.push_back({0, i});
+             return f;
+         },
+         3},
+        {"a block that empties in the middle of the run",
+         [&] {
+             tFreed f;
+             for (std::size_t i = 0; i < perBlock + 20; ++i) f.push_back({0, i});
+             return f;
+         },
+         2},
+        {"two stores taking turns, one losing its last node",
+         [] {
+             tFreed f;
+             for (std::size_t i = 0; i < 20; ++i) f.push_back({0, 2 * i}), f.push_back({1, i});
+             return f;
+         },
+         3},
+    };
+    struct tOutcome {
+        std::array<std::size_t, 2> Blocks{}, Slots{};
+        std::size_t AllBlocks = 0;
+        std::vector<std::uintptr_t> Next;   // positions within their blocks
+        bool operator==(const tOutcome&) const = default;
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto outcome = [&](bool Together) {
+            tOutcome o;
+            std::array<tConsoleStore, 2> stores;
+            std::array<std::vector<std::byte*>, 2> slots;
+            const std::size_t blocksBefore = ConsoleStoreFigures().Blocks;
+            // A third block begun: the first one, emptied, goes back.
+            for (std::size_t i = 0; i < 2 * perBlock + 5; ++i) slots[0].push_back(stores[0].Allocate(size));
+            for (std::size_t i = 0; i < 20; ++i) slots[1].push_back(stores[1].Allocate(size));
+            std::vector<std::byte*> freed;
+            for (auto [store, i] : c.Freed()) freed.push_back(std::exchange(slots[size_t(store)][i], nullptr));
+            if (Together) ConsoleStoreFreeSlots(freed, size);
+            else
+                for (std::byte* p : freed) ConsoleStoreFree(p, size);
+            for (std::size_t s = 0; s < 2; ++s) {
+                o.Blocks[s] = stores[s].Figures().Blocks;
+                o.Slots[s] = stores[s].Figures().Slots;
+            }
+            o.AllBlocks = ConsoleStoreFigures().Blocks - blocksBefore;
+            for (std::size_t s = 0; s < 2; ++s)
+                for (int i = 0; i < 30; ++i) {
+                    slots[s].push_back(stores[s].Allocate(size));
+                    o.Next.push_back(Address(slots[s].back()) & (blockSize - 1));
+                }
+            for (auto& list : slots)
+                for (std::byte* p : list)
+                    if (p) ConsoleStoreFree(p, size);
+            return o;
+        };
+        const tOutcome each = outcome(false), together = outcome(true);
+        EXPECT_TRUE(each == together);
+        EXPECT_EQ(together.Blocks[0], c.FirstStoresBlocks);
+        EXPECT_EQ(each.Slots[0] + each.Slots[1], 2 * perBlock + 25 - c.Freed().size());
+    }
+    // Past the largest slot size they are the heap's.
+    std::byte* large = ConsoleStoreAllocate(5000);
+    std::byte* const bigs[] = {large};
+    ConsoleStoreFreeSlots(bigs, 5000);
 }
 
 // Slots freed in a run (a deleted channel's controllers) leave whole pages without a node: those
@@ -656,6 +742,101 @@ TEST_F(ConsoleStoreTest, EmptiedBlocksGoBackBesideAFewAtATimeAndAllBeforeTheScop
     EXPECT_GT(after.ReleasedBeside, before.ReleasedBeside + waiting);
     EXPECT_EQ(after.Blocks, before.Blocks + Session().Store.Figures().Blocks);
     SwapSession(std::move(first));
+}
+
+// The free pages of blocks holding nodes go back on the worker too, after ReleaseFreePages has
+// returned: until then no slot lying partly on them is handed out, neither from the free list
+// nor fresh, and a block that empties waits for them before it goes. Two full blocks and a half
+// one; a run of the first is freed, and the tail of the half one's nodes, up to its fresh slots.
+TEST_F(ConsoleStoreTest, PagesGivenBackBesideHandOutNoSlotOnThemAndTheirBlockWaitsForThem) {
+    const std::size_t page = MemoryPageSize();
+    const std::size_t blockSize = ConsoleStoreBlockSize();
+    constexpr std::size_t size = 136;   // slots lie across page edges
+    const std::size_t perBlock = (blockSize - 64) / size;
+    tConsoleStore store;
+    std::vector<std::byte*> slots;
+    auto pattern = [](std::size_t I) { return static_cast<int>(I % 251 + 1); };
+    auto holds = [&](std::byte* P, int Pattern) {
+        for (std::size_t k = 0; k < size; ++k)
+            if (std::to_integer<int>(P[k]) != Pattern) return false;
+        return true;
+    };
+    tHeldWorker held(SetConsoleStoreReleaseHook);
+    const tConsoleStoreReleaseBeside release(2);
+    const tConsoleStoreFigures before = ConsoleStoreFigures();
+    for (std::size_t i = 0; i < 2 * perBlock + perBlock / 2; ++i) {
+        slots.push_back(store.Allocate(size));
+        std::memset(slots.back(), pattern(i), size);
+    }
+    ASSERT_EQ(store.Figures().Blocks, 3u);
+    // The byte ranges of the blocks whose slots are freed.
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> freedRuns;
+    std::vector<std::pair<std::byte*, int>> live;
+    auto freeRun = [&](std::size_t From, std::size_t To) {
+        for (std::size_t i = From; i < To; ++i) ConsoleStoreFree(slots[i], size);
+        freedRuns.push_back({Address(slots[From]), Address(slots[To - 1]) + size});
+    };
+    freeRun(perBlock / 4, 3 * perBlock / 4);
+    freeRun(2 * perBlock + perBlock / 8, slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (!(i >= perBlock / 4 && i < 3 * perBlock / 4) && i < 2 * perBlock + perBlock / 8)
+            live.push_back({slots[i], pattern(i)});
+
+    const std::size_t released = store.ReleaseFreePages();
+    ASSERT_TRUE(held.EnteredWithin());
+    const tConsoleStoreFigures waiting = ConsoleStoreFigures();
+    ASSERT_GT(waiting.PagesReleasing, 0u);
+    EXPECT_EQ(waiting.PagesReleasedBeside, before.PagesReleasedBeside);
+    // The pages that may wait for the worker: the whole pages of the freed runs.
+    auto onFreedPage = [&](const std::byte* P) {
+        for (auto [from, to] : freedRuns) {
+            const std::uintptr_t first = (from + page - 1) / page * page, last = to / page * page;
+            if (Address(P) + size > first && Address(P) < last) return true;
+        }
+        return false;
+    };
+    // As many slots again as were freed: none on a page that waits, and all keep what is
+    // written into them once the worker has been through.
+    std::vector<std::pair<std::byte*, int>> made;
+    const std::size_t freed = slots.size() - live.size();
+    for (std::size_t i = 0; i < freed; ++i) {
+        std::byte* p = store.Allocate(size);
+        std::memset(p, pattern(i + 7), size);
+        made.push_back({p, pattern(i + 7)});
+        // The full block's free pages all wait for the worker; the half one's fresh slots may
+        // lie on pages given back at once.
+        if (BlockOf(p) == BlockOf(slots[0])) ASSERT_FALSE(onFreedPage(p)) << i;
+    }
+    EXPECT_EQ(ConsoleStoreFigures().PagesReleasing, waiting.PagesReleasing);
+    // The first block empties while the worker is still held (a second block with room makes it
+    // go rather than stay for the next node): its last node's free waits for the pages before
+    // the block goes.
+    ConsoleStoreFree(slots[perBlock], size);
+    std::erase_if(live, [&](const auto& L) { return L.first == slots[perBlock]; });
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        held.Release();
+    });
+    const std::uintptr_t firstBlock = BlockOf(slots[0]);
+    const std::size_t blocks = store.Figures().Blocks;
+    for (auto& [p, pat] : live)
+        if (BlockOf(p) == firstBlock) ConsoleStoreFree(p, size), p = nullptr;
+    for (auto& [p, pat] : made)
+        if (BlockOf(p) == firstBlock) ConsoleStoreFree(p, size), p = nullptr;
+    const tConsoleStoreFigures gone = ConsoleStoreFigures();
+    letGo.join();
+    EXPECT_EQ(gone.PagesReleasing, 0u);
+    EXPECT_EQ(gone.PagesReleasedBeside, before.PagesReleasedBeside + waiting.PagesReleasing);
+    EXPECT_GE(released, waiting.PagesReleasing);
+    EXPECT_EQ(store.Figures().Blocks, blocks - 1);
+    for (auto [p, pat] : live)
+        if (p) EXPECT_TRUE(holds(p, pat));
+    for (auto [p, pat] : made)
+        if (p) EXPECT_TRUE(holds(p, pat));
+    for (auto [p, pat] : live)
+        if (p) ConsoleStoreFree(p, size);
+    for (auto [p, pat] : made)
+        if (p) ConsoleStoreFree(p, size);
 }
 
 // Without a worker (one core, or no thread to be had) the stores give their blocks back at
