@@ -775,18 +775,26 @@ tController* tControllerSearch::In(const tModule& Module, uint8_t Band, uint8_t 
     const uint64_t stamp = Module.ChangeStamp();
     if (&Module != FModule || stamp != FStamp) StartOn(Module, stamp);
     const uint16_t key = static_cast<uint16_t>(Band << 8 | Parameter);
-    if (const uint32_t known = FTable[SlotOf(key)]; known != 0) return Module.Items(static_cast<int>(known & 0xFFFF) - 1);
+    // Indexes below count, which the stamp keeps: no checked look-up per controller.
+    const auto items = Module.begin();
+    if (const uint32_t known = FTable[SlotOf(key)]; known != 0) return items[static_cast<int>(known & 0xFFFF) - 1];
     // Not among the controllers read: the first of the key, if any, lies further on.
     while (FRead < count) {
         const int i = FRead++;
         // The next questions go to the next controllers, and their askers read them whole:
         // the memory of a controller a few places on is asked for ahead.
         if (i + 4 < count) {
-            const char* ahead = reinterpret_cast<const char*>(Module.Items(i + 4));
+            const char* ahead = reinterpret_cast<const char*>(items[i + 4]);
             for (size_t at = 0; at < sizeof(tController); at += 64) __builtin_prefetch(ahead + at);
             __builtin_prefetch(ahead + sizeof(tController) - 1);
         }
-        tController* c = Module.Items(i);
+        tController* c = items[i];
+        // The store lays a tree's controllers out in the order they were made, the order of the
+        // questions across modules too: those of the next modules are asked for by address
+        // (a hint only, never read through).
+        const uintptr_t later = reinterpret_cast<uintptr_t>(c) + 16 * sizeof(tController);
+        __builtin_prefetch(reinterpret_cast<const void*>(later));
+        __builtin_prefetch(reinterpret_cast<const void*>(later + 64));
         const uint16_t k = static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter);
         uint32_t& slot = FTable[SlotOf(k)];
         if (slot != 0) continue;   // a later controller of a key read already
