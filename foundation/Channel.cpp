@@ -714,7 +714,10 @@ void tChannel::ChildModeChanged(uint8_t OldMode, uint8_t NewMode) {
 
 tGroup* tChannel::Group() const { return dynamic_cast<tGroup*>(Parent); }
 
-tModule* tChannel::FindModule(uint8_t ModuleType, uint8_t Band) const {
+tModule* tChannel::FindModule(uint8_t ModuleType, uint8_t Band) const { return FindModuleAt(ModuleType, Band, nullptr); }
+
+tModule* tChannel::FindModuleAt(uint8_t ModuleType, uint8_t Band, size_t* At) const {
+    if (At) *At = static_cast<size_t>(-1);
     const uint64_t stamp = ChangeStamp();
     if (FModuleIndexStamp != stamp) {
         if (FModuleWalkStamp != stamp || Count() < 8) {
@@ -738,7 +741,9 @@ tModule* tChannel::FindModule(uint8_t ModuleType, uint8_t Band) const {
     const uint16_t key = static_cast<uint16_t>(ModuleType << 8 | Band);
     auto it = std::lower_bound(FModuleIndex.begin(), FModuleIndex.end(), key,
                                [](const tModuleKey& a, uint16_t k) { return a.Key < k; });
-    return it != FModuleIndex.end() && it->Key == key ? it->Module : nullptr;
+    if (it == FModuleIndex.end() || it->Key != key) return nullptr;
+    if (At) *At = static_cast<size_t>(it - FModuleIndex.begin());
+    return it->Module;
 }
 
 tModule* tChannel::FindFirstModule(uint8_t ModuleType) const {
@@ -843,10 +848,21 @@ tController* tChannel::FindController(uint8_t Module, uint8_t Band, uint8_t Para
     const uint16_t key = static_cast<uint16_t>(Module << 8 | Band);
     const uint64_t stamp = ChangeStamp();
     if (Search.FChannel != this || Search.FChannelStamp != stamp || Search.FModuleKey != key) {
+        // The index entry after the last answer's, at the same stamp, when it holds the key: the
+        // keys there are unique and sorted, so it is the one a search of the index finds.
+        const size_t next = Search.FFoundAt + 1;
+        const bool nextEntry = Search.FChannel == this && Search.FChannelStamp == stamp && FModuleIndexStamp == stamp &&
+                               Search.FFoundAt != static_cast<size_t>(-1) && next < FModuleIndex.size() &&
+                               FModuleIndex[next].Key == key;
         Search.FChannel = this;
         Search.FChannelStamp = stamp;
         Search.FModuleKey = key;
-        Search.FFoundModule = FindModule(Module, Band);
+        if (nextEntry) {
+            Search.FFoundAt = next;
+            Search.FFoundModule = FModuleIndex[next].Module;
+        } else {
+            Search.FFoundModule = FindModuleAt(Module, Band, &Search.FFoundAt);
+        }
     }
     if (Search.FFoundModule)
         if (tController* c = Search.In(*Search.FFoundModule, Band, Parameter)) return c;
