@@ -716,7 +716,10 @@ void tChannel::ChildModeChanged(uint8_t OldMode, uint8_t NewMode) {
 
 tGroup* tChannel::Group() const { return dynamic_cast<tGroup*>(Parent); }
 
-tModule* tChannel::FindModule(uint8_t ModuleType, uint8_t Band) const {
+tModule* tChannel::FindModule(uint8_t ModuleType, uint8_t Band) const { return FindModuleAt(ModuleType, Band, nullptr); }
+
+tModule* tChannel::FindModuleAt(uint8_t ModuleType, uint8_t Band, size_t* At) const {
+    if (At) *At = static_cast<size_t>(-1);
     const uint64_t stamp = ChangeStamp();
     if (FModuleIndexStamp != stamp) {
         if (FModuleWalkStamp != stamp || Count() < 8) {
@@ -740,7 +743,9 @@ tModule* tChannel::FindModule(uint8_t ModuleType, uint8_t Band) const {
     const uint16_t key = static_cast<uint16_t>(ModuleType << 8 | Band);
     auto it = std::lower_bound(FModuleIndex.begin(), FModuleIndex.end(), key,
                                [](const tModuleKey& a, uint16_t k) { return a.Key < k; });
-    return it != FModuleIndex.end() && it->Key == key ? it->Module : nullptr;
+    if (it == FModuleIndex.end() || it->Key != key) return nullptr;
+    if (At) *At = static_cast<size_t>(it - FModuleIndex.begin());
+    return it->Module;
 }
 
 tModule* tChannel::FindFirstModule(uint8_t ModuleType) const {
@@ -777,18 +782,26 @@ tController* tControllerSearch::In(const tModule& Module, uint8_t Band, uint8_t 
     const uint64_t stamp = Module.ChangeStamp();
     if (&Module != FModule || stamp != FStamp) StartOn(Module, stamp);
     const uint16_t key = static_cast<uint16_t>(Band << 8 | Parameter);
-    if (const uint32_t known = FTable[SlotOf(key)]; known != 0) return Module.Items(static_cast<int>(known & 0xFFFF) - 1);
+    // Indexes below count, which the stamp keeps: no checked look-up per controller.
+    const auto items = Module.begin();
+    if (const uint32_t known = FTable[SlotOf(key)]; known != 0) return items[static_cast<int>(known & 0xFFFF) - 1];
     // Not among the controllers read: the first of the key, if any, lies further on.
     while (FRead < count) {
         const int i = FRead++;
         // The next questions go to the next controllers, and their askers read them whole:
         // the memory of a controller a few places on is asked for ahead.
         if (i + 4 < count) {
-            const char* ahead = reinterpret_cast<const char*>(Module.Items(i + 4));
+            const char* ahead = reinterpret_cast<const char*>(items[i + 4]);
             for (size_t at = 0; at < sizeof(tController); at += 64) __builtin_prefetch(ahead + at);
             __builtin_prefetch(ahead + sizeof(tController) - 1);
         }
-        tController* c = Module.Items(i);
+        tController* c = items[i];
+        // The store lays a tree's controllers out in the order they were made, the order of the
+        // questions across modules too: those of the next modules are asked for by address
+        // (a hint only, never read through).
+        const uintptr_t later = reinterpret_cast<uintptr_t>(c) + 16 * sizeof(tController);
+        __builtin_prefetch(reinterpret_cast<const void*>(later));
+        __builtin_prefetch(reinterpret_cast<const void*>(later + 64));
         const uint16_t k = static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter);
         uint32_t& slot = FTable[SlotOf(k)];
         if (slot != 0) continue;   // a later controller of a key read already
@@ -837,10 +850,21 @@ tController* tChannel::FindController(uint8_t Module, uint8_t Band, uint8_t Para
     const uint16_t key = static_cast<uint16_t>(Module << 8 | Band);
     const uint64_t stamp = ChangeStamp();
     if (Search.FChannel != this || Search.FChannelStamp != stamp || Search.FModuleKey != key) {
+        // The index entry after the last answer's, at the same stamp, when it holds the key: the
+        // keys there are unique and sorted, so it is the one a search of the index finds.
+        const size_t next = Search.FFoundAt + 1;
+        const bool nextEntry = Search.FChannel == this && Search.FChannelStamp == stamp && FModuleIndexStamp == stamp &&
+                               Search.FFoundAt != static_cast<size_t>(-1) && next < FModuleIndex.size() &&
+                               FModuleIndex[next].Key == key;
         Search.FChannel = this;
         Search.FChannelStamp = stamp;
         Search.FModuleKey = key;
-        Search.FFoundModule = FindModule(Module, Band);
+        if (nextEntry) {
+            Search.FFoundAt = next;
+            Search.FFoundModule = FModuleIndex[next].Module;
+        } else {
+            Search.FFoundModule = FindModuleAt(Module, Band, &Search.FFoundAt);
+        }
     }
     if (Search.FFoundModule)
         if (tController* c = Search.In(*Search.FFoundModule, Band, Parameter)) return c;

@@ -152,6 +152,9 @@ private:
     uint64_t FChannelStamp = 0;
     uint16_t FModuleKey = 0;
     tModule* FFoundModule = nullptr;
+    // Where the channel's module index holds FFoundModule (npos: not found through it): the
+    // next band's module is mostly the next entry.
+    size_t FFoundAt = static_cast<size_t>(-1);
 
     void StartOn(const tModule& Module, uint64_t Stamp);
     // The slot of Key in the keys read, or the empty slot where it would go.
@@ -257,6 +260,9 @@ private:
     // A controller whose band differs from its module's: the modules of the type by band
     // from 0 up to the first missing band.
     tController* FindInBandOrder(uint8_t Module, uint8_t Band, uint8_t Parameter, tControllerSearch* Search) const;
+    // FindModule; At (when given) is set to the module's place in the index, or npos when
+    // the index did not answer.
+    tModule* FindModuleAt(uint8_t ModuleType, uint8_t Band, size_t* At) const;
 
     // The session state whose pools and counts this channel uses; a channel of a state
     // that is no longer the running one gives nothing back on destruction.

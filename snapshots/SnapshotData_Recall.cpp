@@ -238,6 +238,22 @@ const tChannelSnapshot* RecalledRack(const tConsoleSnapshot& S, const tChannel& 
     return recalled ? C : nullptr;
 }
 
+// A recall reads a channel's modules and its snapshot's module snapshots and records, each
+// elsewhere on the heap or in the store, one after another: the next channel's are asked for
+// while this one is recalled, so that their misses overlap instead of coming one by one.
+void AskAheadForRecall(const tChannelSnapshot& C, const tChannel* Channel) {
+    for (const tModuleSnapshot* M : C)
+        if (M) {
+            __builtin_prefetch(M);
+            if (!M->Data.empty()) __builtin_prefetch(M->Data.data());
+        }
+    if (Channel)
+        for (const tModule* m : *Channel) {
+            __builtin_prefetch(m);
+            __builtin_prefetch(&m->ID);
+        }
+}
+
 void FreeRackEngineChannels(tChannel& Channel) {
     if (tCargoRackModule* rack = RackModuleOf(Channel)) rack->DeactivateSolos();
     if (tConsole* console = Console()) UnrouteAllUsing(*console, Channel.DataRec.ID, true, true, true, true);
@@ -585,10 +601,16 @@ void tConsoleSnapshot::Recall() {
         ReallocateCargoRackProcessing();
     }
     // Sockets first, then the channels that use them; types 25, 26 and above 134 are never recalled.
+    const auto recalledIn = [](bool Sockets, uint16_t ChannelID) {
+        const uint8_t t = TypeOfID(ChannelID);
+        return Sockets ? t >= 27 && t <= 134 : t <= 24;
+    };
     for (const bool sockets : {true, false})
-        for (tChannelSnapshot* C : *this) {
-            const uint8_t t = TypeOfID(C->ChannelID);
-            if (sockets ? (t < 27 || t > 134) : t > 24) continue;
+        for (int i = 0; i < Count(); ++i) {
+            tChannelSnapshot* C = Items(i);
+            if (!recalledIn(sockets, C->ChannelID)) continue;
+            if (i + 1 < Count() && recalledIn(sockets, Items(i + 1)->ChannelID))
+                AskAheadForRecall(*Items(i + 1), console->FindChannelID(Items(i + 1)->ChannelID));
             if (tChannel* ch = console->FindChannelID(C->ChannelID)) C->Recall(*ch, ControllerScope);
             KeepWindowsAlive();
         }

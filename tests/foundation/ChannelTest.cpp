@@ -756,6 +756,11 @@ const tSearchRun SearchRuns[] = {
     {"ValuesAddedAfterTheOthers", Joined(InListOrder(), std::vector<std::array<uint8_t, 3>>{{3, 0, 1}, {3, 0, 0}, {8, 0, 2}},
                                          LargeModule(1), std::vector<std::array<uint8_t, 3>>{{6, 0, 3}, {6, 0, 0}})},
     {"ALargeModuleInAnyOrder", Joined(LargeModule(7), LargeModule(13))},
+    // Sends band by band go from one module to the next; a later module of a band already held
+    // (type 8, band 1) is never the one answered; a band past the last has none.
+    {"SendsBandByBandSkippingAndBack",
+     {{8, 0, 1}, {8, 1, 1}, {8, 2, 1}, {8, 3, 1}, {8, 4, 1}, {8, 0, 2}, {8, 2, 2}, {8, 3, 2}, {8, 1, 2}, {8, 1, 1},
+      {3, 0, 1}, {3, 1, 5}, {3, 2, 5}, {6, 0, 1}, {8, 1, 2}, {8, 2, 1}}},
 };
 
 } // namespace
@@ -787,6 +792,8 @@ TEST_F(ChannelTest, ASearchAnswersEveryRunOfQuestionsAsTheChannelsOwnLookUp) {
     addModule(6, 0, large);
     // Type 8: one module per band, as sends are.
     for (uint8_t b = 0; b < 4; ++b) addModule(8, b, {{b, 1}, {b, 2}});
+    // A second module of type 8 band 1 after them.
+    addModule(8, 1, {{1, 1}, {1, 2}});
 
     for (const tSearchRun& run : SearchRuns) {
         tControllerSearch search;
