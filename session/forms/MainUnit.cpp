@@ -496,10 +496,10 @@ void ShowRunningSessionAgain(TMainForm& Form, const tUserChanges* Changes = null
 }
 
 // The running session's snapshots leave it before its tree goes (they go beside it:
-// tFreedBeside). The grid's rows and the session snapshot, which refer to them, go first.
+// tFreedBeside). The grid's rows let go of the channels, and the session snapshot, which
+// refers to the list, goes first.
 std::unique_ptr<tSnapshotList> TakeRunningSnapshots() {
     tSessionState& running = Session();
-    // The grid's rows let go of the channels first.
     if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->ReleaseChannels();
     running.Parts.Reset<tSessionSnapshotPart>();
     KeepWindowsAlive();
