@@ -3,9 +3,11 @@
 #include "session/forms/MainUnit.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "foundation/Channel.h"
@@ -27,6 +29,7 @@
 #include "platform/MainThread.h"
 #include "platform/Memory.h"
 #include "platform/TextCodec.h"
+#include "platform/Threads.h"
 #include "session/forms/ChannelGrid.h"
 #include "session/FileBytesRelease.h"
 #include "session/Filing.h"
@@ -492,22 +495,99 @@ void ShowRunningSessionAgain(TMainForm& Form, const tUserChanges* Changes = null
     }
 }
 
-// Frees the running session's tree and snapshots before a new file is read: the load's peak
-// then holds one tree, not two. The state itself stays, for what the load takes over from it
-// (options, presets, channel names, MIDI devices). The window keeps painting between steps.
-void FreeRunningSession() {
+// The running session's snapshots leave it before its tree goes (they go beside it:
+// tFreedBeside). The grid's rows let go of the channels, and the session snapshot, which
+// refers to the list, goes first.
+std::unique_ptr<tSnapshotList> TakeRunningSnapshots() {
     tSessionState& running = Session();
-    // The grid's rows let go of the channels first.
     if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->ReleaseChannels();
-    // It refers to the snapshot list.
     running.Parts.Reset<tSessionSnapshotPart>();
     KeepWindowsAlive();
-    // As the state's own teardown: the tree before the parts it may refer to.
-    running.FreeConsole();
-    KeepWindowsAlive();
-    running.Parts.Reset<tSnapshotList>();
+    return running.Parts.Replace<tSnapshotList>(nullptr);
+}
+
+// Frees the running session's tree before a new file is read: the load's peak then holds one
+// tree, not two. The state itself stays, for what the load takes over from it (options,
+// presets, channel names, MIDI devices). The window keeps painting between steps.
+void FreeRunningTree() {
+    Session().FreeConsole();
     KeepWindowsAlive();
 }
+
+// What the running session kept on the heap (its snapshot list: a large show's hundreds of
+// thousands of channel snapshots; its file's bytes) is freed on a thread beside the main
+// thread while the main thread frees the tree; once the tree is gone too, the thread gives the
+// heap that the conversion, the save and these freed back to the system while the new file is
+// read. On the main thread all that took longer than the tree or the read. Nothing else
+// reaches what it frees: the list is out of the state (a part asked for now is a fresh one),
+// the session snapshot and the grid that referred to it went before, the tree names snapshots
+// by their channels' IDs only, and nothing that points into the list from outside reads it
+// (that would read a freed list after a load today). Finish waits for the thread before the
+// new tree is built, so the load's peak holds none of it. Without a thread (one processor,
+// none to be had) all of it is freed in place, the windows painting between steps.
+std::function<void()>& FreedBesideHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+class tFreedBeside {
+public:
+    tFreedBeside(std::unique_ptr<tSnapshotList> List, std::vector<uint8_t> Bytes)
+        : FList(std::move(List)), FBytes(std::move(Bytes)) {
+        if (UsableProcessors() >= 2) {
+            try {
+                FStarted = FThread.Start([this, hook = FreedBesideHook()] {
+                    if (hook) hook();
+                    Free();
+                    // The heap the tree freed goes back with the rest.
+                    while (!FTreeGone.WaitFor(1000)) {
+                    }
+                    ReturnFreedMemory();
+                    FDone.Set();
+                });
+            } catch (const std::exception&) {
+                // No thread to be had (or no memory for one): freed in place.
+            }
+        }
+        if (!FStarted) Free();
+    }
+    ~tFreedBeside() { Finish(); }
+    tFreedBeside(const tFreedBeside&) = delete;
+    tFreedBeside& operator=(const tFreedBeside&) = delete;
+
+    // The running tree and its store's free pages are gone: the heap can go back.
+    void TreeGone() {
+        if (FTreeGone.IsSet()) return;
+        FTreeGone.Set();
+        if (FStarted) return;
+        // A trim lasts as long as what it gives back.
+        ReturnFreedMemory();
+        KeepWindowsAlive();
+    }
+    // Waits until all of it is freed and the heap given back, the windows painting meanwhile.
+    void Finish() {
+        TreeGone();
+        if (!FStarted) return;
+        while (!FDone.WaitFor(10)) KeepWindowsAlive();
+        FThread.WaitFor();
+        FStarted = false;
+    }
+
+private:
+    void Free() {
+        std::vector<uint8_t>().swap(FBytes);
+        KeepWindowsAlive();
+        FList.reset();
+        KeepWindowsAlive();
+    }
+
+    std::unique_ptr<tSnapshotList> FList;
+    std::vector<uint8_t> FBytes;
+    tThread FThread;
+    tWaitEvent FTreeGone;
+    tWaitEvent FDone;
+    bool FStarted = false;
+};
 
 // After a failed load over a running session that went for it: that session again, rebuilt
 // from its file with the user's changes. False when its file no longer loads: then no session
@@ -525,6 +605,10 @@ bool BringBackRunningSession(TMainForm& Form, tUserChanges& Changes) {
 }
 
 } // namespace
+
+std::function<void()> SetFreedBesideHook(std::function<void()> Hook) {
+    return std::exchange(FreedBesideHook(), std::move(Hook));
+}
 
 bool TMainForm::IdentifiedConsole(const tFileHeader& aHeader, tLoadContext& Context) {
     uint8_t type = IdentifyConsoleType(aHeader);
@@ -572,32 +656,34 @@ void TMainForm::LoadSession(const std::string& aFilename) {
             // The progress form is up before the first byte is read: a large show takes a
             // while to read.
             const tLoadProgressScope progress(aFilename, kind, header, title, context);
-            // The running session's kept file bytes go first, then its tree and snapshots: a
-            // large show's are memory the load cannot spare.
-            if (tSessionSourcePart* source = Session().FindPart<tSessionSourcePart>())
-                std::vector<uint8_t>().swap(source->Bytes);
-            // The heap that the loaded tree cannot reuse (it goes into blocks of its own) is
-            // given back before that tree is built, else the load's peak holds it beside the
-            // new tree and the file's bytes; a trim lasts as long as what it gives back, so in
-            // two steps: first what the conversion and save freed, ...
-            ReturnFreedMemory();
-            KeepWindowsAlive();
+            // The running session's kept file bytes, tree and snapshots go before the new
+            // tree is built: a large show's are memory the load cannot spare.
+            std::vector<uint8_t> keptBytes;
+            if (tSessionSourcePart* source = Session().FindPart<tSessionSourcePart>()) keptBytes.swap(source->Bytes);
             // The running tree's blocks wait for the loaded tree, their pages already made.
             const tConsoleStoreReuse reuse;
-            if (Console()) {
+            const bool runningTree = Console() != nullptr;
+            std::unique_ptr<tSnapshotList> snapshots;
+            if (runningTree) {
                 running = TakeUserChanges();
-                FreeRunningSession();
+                snapshots = TakeRunningSnapshots();
             }
-            // ... then the running session's snapshots. So do the pages of its store that the
-            // freed tree and the deleted channels left empty.
+            // The heap that the loaded tree cannot reuse (it goes into blocks of its own) is
+            // given back before that tree is built, else the load's peak holds it beside the
+            // new tree and the file's bytes.
+            tFreedBeside freed(std::move(snapshots), std::move(keptBytes));
+            if (runningTree) FreeRunningTree();
+            // So do the pages of its store that the freed tree and the deleted channels left
+            // empty.
             Session().Store.ReleaseFreePages();
-            ReturnFreedMemory();
             KeepWindowsAlive();
+            freed.TreeGone();
             // The loaded tree's blocks get their pages made beside the main thread.
             const tConsoleStorePagesAhead pagesAhead;
             // The stream reads the kept bytes themselves: a second whole copy of a large
             // show is memory the load cannot spare.
             std::vector<uint8_t> fileBytes = ReadFileBytes(aFilename);
+            freed.Finish();
             const uint8_t* const memory = fileBytes.data();
             const size_t size = fileBytes.size();
             tPXStream S(std::move(fileBytes));

@@ -1,6 +1,7 @@
 #pragma once
 // What the main form keeps with the loaded session, shared by the form's load and its save.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,5 +25,9 @@ struct tSessionSourcePart : tSessionPart {
 
 // A snapshot of the whole running console becomes the session snapshot.
 void TakeSessionSnapshot();
+
+// Runs on the thread that frees a replaced session's snapshots beside a load, before it frees
+// them (tests hold it there); returns the one before.
+std::function<void()> SetFreedBesideHook(std::function<void()> Hook);
 
 } // namespace zx

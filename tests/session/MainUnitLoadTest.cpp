@@ -2,13 +2,17 @@
 // session and the preselected destination, and failed loads that leave the previous session.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/Channel.h"
@@ -23,6 +27,7 @@
 #include "platform/Files.h"
 #include "session/Filing.h"
 #include "session/forms/MainUnit_UserChanges.h"
+#include "session/forms/MainUnit_p.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/ModelSliceSupport.h"
@@ -664,6 +669,80 @@ TEST_F(MainUnitLoadOver, ALaterLoadBuildsItsTreeAfterTheRunningOneWent) {
     EXPECT_LT(progress.Slots.front(), one / 2);
     EXPECT_LT(*std::max_element(progress.Slots.begin(), progress.Slots.end()), one + one / 10);
     EXPECT_EQ(ConsoleStoreFigures().Slots, one);
+}
+
+// Records, each time the load reports its position, whether a module snapshot of the running
+// session's list is still held by its pool or a channel snapshot.
+class tHeldSnapshotProgress : public testsupport::tLoadProgressDouble {
+public:
+    explicit tHeldSnapshotProgress(const tModuleSnapshot& M) : FHeld(M) {}
+    std::vector<bool> StillListed;
+    void UpdatePosition(int64_t Position) override {
+        tLoadProgressDouble::UpdatePosition(Position);
+        StillListed.push_back(FHeld.Pool != nullptr || FHeld.UserCount() > 0);
+    }
+
+private:
+    const tModuleSnapshot& FHeld;
+};
+
+// A later load frees the running session's snapshot list (beside the main thread where there
+// are two processors, in place on one) before it reads the new file's sections: the new tree
+// and list never share the peak with it. The load itself is the one a serial free gives.
+TEST_F(MainUnitLoadOver, ALaterLoadFreesTheRunningSnapshotsBeforeItBuildsItsTree) {
+    const std::string file = WriteSession("source.ses", 21, extTheatre, 8);
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    struct {
+        const char* Name;
+        const cpu_set_t* Processors;
+    } const cases[] = {{"beside", &all}, {"in place", &one}};
+    TMainForm& f = MakeForm();
+    std::vector<std::string> loaded;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        f.LoadSession(file);
+        ASSERT_TRUE(Messages.empty()) << Messages.front();
+        // Into the loaded list: the session snapshot taken at the load refers to it.
+        tSnapshotList& list = SnapshotList();
+        for (int32_t i = 0; i < 6; ++i)
+            list.Add(tConsoleSnapshot::Create(&list, list.Count() > 0 ? list.Items(list.Count() - 1) : nullptr,
+                                              100 * (i + 1), false, false, false, false));
+        ASSERT_GT(SnapshotList().Pool->Count(), 0);
+        // Held past its list, as nothing in the program holds one.
+        tModuleSnapshotHold held(*SnapshotList().Pool->Items(0));
+        ASSERT_GT(held->UserCount(), 0);
+        tHeldSnapshotProgress progress(*held);
+        tLoadProgress* const wired = tUpward<tLoadProgress>::Register(&progress);
+        // A thread that takes its time: the load still waits for it.
+        bool held_back = false;
+        auto before = SetFreedBesideHook([&held_back] {
+            held_back = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+        ASSERT_EQ(sched_setaffinity(0, sizeof *c.Processors, c.Processors), 0);
+        LoadThroughTheButton(f, file);
+        sched_setaffinity(0, sizeof all, &all);
+        SetFreedBesideHook(std::move(before));
+        tUpward<tLoadProgress>::Register(wired);
+        EXPECT_EQ(held_back, c.Processors == &all);
+        ASSERT_TRUE(Messages.empty()) << Messages.front();
+        ASSERT_FALSE(progress.StillListed.empty());
+        EXPECT_EQ(std::count(progress.StillListed.begin(), progress.StillListed.end(), true), 0);
+        EXPECT_EQ(held->Pool, nullptr);
+        EXPECT_EQ(held->UserCount(), 0);
+        ASSERT_NE(Console(), nullptr);
+        loaded.push_back(statedump::WithoutAddresses(statedump::ProgramStateDump()));
+        EXPECT_FALSE(f.NoSessionLoadedLabel->Visible());
+    }
+    EXPECT_TRUE(statedump::SameState(loaded[0], loaded[1]));
 }
 
 } // namespace
