@@ -796,12 +796,8 @@ tController* tControllerSearch::In(const tModule& Module, uint8_t Band, uint8_t 
             __builtin_prefetch(ahead + sizeof(tController) - 1);
         }
         tController* c = items[i];
-        // The store lays a tree's controllers out in the order they were made, the order of the
-        // questions across modules too: those of the next modules are asked for by address
-        // (a hint only, never read through).
-        const uintptr_t later = reinterpret_cast<uintptr_t>(c) + 16 * sizeof(tController);
-        __builtin_prefetch(reinterpret_cast<const void*>(later));
-        __builtin_prefetch(reinterpret_cast<const void*>(later + 64));
+        // The questions go on to the next modules' controllers in the order the store holds them.
+        AskAheadOfController(*c);
         const uint16_t k = static_cast<uint16_t>(c->ID.Band << 8 | c->ID.Parameter);
         uint32_t& slot = FTable[SlotOf(k)];
         if (slot != 0) continue;   // a later controller of a key read already

@@ -97,6 +97,16 @@ private:
     void OvraSoloMirror();
 };
 
+// The store lays a tree's controllers out in the order they were made, the order a walk over
+// the tree reads them across modules and channels too; the walk reaches each through its
+// module's list, which no processor follows ahead. So the controller some places on is asked
+// for by address: a hint only, never read through.
+inline void AskAheadOfController(const tController& C) {
+    const auto later = reinterpret_cast<std::uintptr_t>(&C) + 16 * sizeof(tController);
+    __builtin_prefetch(reinterpret_cast<const void*>(later));
+    __builtin_prefetch(reinterpret_cast<const void*>(later + 64));
+}
+
 // A controller takes a slot of the console store of its size.
 static_assert(sizeof(tController) <= 128, "a larger controller costs every console millions of bytes");
 

@@ -244,15 +244,6 @@ void AskAheadFor(const tModule& Module) {
     for (const tController* c : Module) __builtin_prefetch(&c->Lib);
 }
 
-// The store lays a tree's controllers out in the order they were made, which is the order a
-// snapshot reads them across modules and channels too: those some places on are asked for by
-// address (a hint only, never read through), the next channel's first modules with them.
-void AskAheadOfController(const tController& c) {
-    const uintptr_t later = reinterpret_cast<uintptr_t>(&c) + 16 * sizeof(tController);
-    __builtin_prefetch(reinterpret_cast<const void*>(later));
-    __builtin_prefetch(reinterpret_cast<const void*>(later + 64));
-}
-
 } // namespace
 
 tModuleSnapshot::tModuleSnapshot(const tSnapshotList* Store, tChannel* aChannel, uint8_t aModuleType,

@@ -193,6 +193,13 @@ int32_t StoredPlaceOf(tRefList List, const tListItem* Item) {
     return it == places.end() ? -1 : it->second;
 }
 
+// The session's auto-update switches the list's settings record.
+tAutoUpdateSwitches AutoUpdateSwitchesNow() {
+    const tSnapshotGlobals& g = SnapshotGlobals();
+    return {g.SnapshotAutoUpdate || g.SnapshotAutoUpdateRequest,
+            SnapshotDataSessionTheatreConsole() && g.TheatreAutoUpdateOption};
+}
+
 // ---- A list read in parts ----
 
 // A reader in a part met what it does not read (a channel snapshot owning its module
@@ -1115,15 +1122,10 @@ void tSnapshotList::Store(tPXStream& S) const {
     }
 
     const tSnapshotListStoreScope* beside = tlStoreBeside;
+    const tAutoUpdateSwitches switches = beside ? beside->Values.Switches : AutoUpdateSwitchesNow();
     AutoUpdateOptions = static_cast<uint8_t>(AutoUpdateOptions & ~0x03);
-    if (beside) {
-        if (beside->Values.AutoUpdate) AutoUpdateOptions |= 0x01;
-        if (beside->Values.TheatreAutoUpdate) AutoUpdateOptions |= 0x02;
-    } else {
-        const tSnapshotGlobals& g = SnapshotGlobals();
-        if (g.SnapshotAutoUpdate || g.SnapshotAutoUpdateRequest) AutoUpdateOptions |= 0x01;
-        if (SnapshotDataSessionTheatreConsole() && g.TheatreAutoUpdateOption) AutoUpdateOptions |= 0x02;
-    }
+    if (switches.AutoUpdate) AutoUpdateOptions |= 0x01;
+    if (switches.TheatreAutoUpdate) AutoUpdateOptions |= 0x02;
 
     const auto settings = SettingsBlock();
     const size_t size = S.Context.FileVersion >= 2010 ? SettingsBlockSize : SettingsBlockSizeBefore2010;
@@ -1351,9 +1353,7 @@ tSnapshotListStoreValues SnapshotListStoreValuesNow() {
         for (int32_t i = 0; i < n; ++i)
             if (const tListItem* item = RefListItem(list, i)) places.emplace(item, i);
     }
-    const tSnapshotGlobals& g = SnapshotGlobals();
-    v.AutoUpdate = g.SnapshotAutoUpdate || g.SnapshotAutoUpdateRequest;
-    v.TheatreAutoUpdate = SnapshotDataSessionTheatreConsole() && g.TheatreAutoUpdateOption;
+    v.Switches = AutoUpdateSwitchesNow();
     return v;
 }
 

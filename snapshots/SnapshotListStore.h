@@ -13,15 +13,20 @@ namespace zx {
 class tListItem;
 class tSnapshotList;
 
+// The switches the list's settings record: the snapshot auto-update is on or asked for; the
+// theatre console's auto-update option.
+struct tAutoUpdateSwitches {
+    bool AutoUpdate = false;
+    bool TheatreAutoUpdate = false;
+};
+
 // What the list's store takes from the session.
 struct tSnapshotListStoreValues {
     // The places of the presets and players the stored records name (the first place of an
     // item listed twice, as a look-up in the list finds it).
     std::unordered_map<const tListItem*, int32_t> Presets;
     std::unordered_map<const tListItem*, int32_t> Players;
-    // The snapshot auto-update is on or asked for; the theatre console's auto-update option.
-    bool AutoUpdate = false;
-    bool TheatreAutoUpdate = false;
+    tAutoUpdateSwitches Switches;
 };
 
 // The session's values now (main thread).

@@ -22,17 +22,12 @@ namespace zx {
 
 namespace {
 
-// How far ahead of the controller read the memory is asked for: the store lays a tree's
-// controllers out in the order they were made, which is the order a walk reads them, but the
-// walk reaches them through each module's list, which no processor follows ahead of it.
-constexpr uintptr_t ControllersAhead = 16 * sizeof(tController);
-
 template <class F> void ForEachController(tConsole& C, F Visit) {
     for (tGroup* g : C)
         for (tChannel* ch : *g) {
             for (tModule* m : *ch)
                 for (tController* c : *m) {
-                    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(c) + ControllersAhead));
+                    AskAheadOfController(*c);
                     Visit(*c);
                 }
             KeepWindowsAlive();
