@@ -456,6 +456,28 @@ public:
 
     std::byte* Allocate(std::size_t SlotSize) {
         std::lock_guard<tStoreLock> lock(Lock);
+        return AllocateLocked(SlotSize);
+    }
+
+    // Slots.size() slots with one take of the lock, as that many calls of Allocate hand them
+    // out. The lock's exchange waits for every write before it: a module making its
+    // controllers one call each waited that way for the bytes of the one made before.
+    // The caller holds the store (its tConsoleStore), so a block's hold let go of here is never
+    // its last.
+    void AllocateRun(std::span<std::byte*> Out, std::size_t SlotSize) {
+        std::lock_guard<tStoreLock> lock(Lock);
+        std::size_t i = 0;
+        try {
+            for (; i < Out.size(); ++i) Out[i] = AllocateLocked(SlotSize);
+        } catch (...) {
+            // Out of memory part way: the slots taken go back, the last first.
+            while (i-- > 0) FreeLocked(BlockOf(Out[i]), Out[i]);
+            throw;
+        }
+    }
+
+private:
+    std::byte* AllocateLocked(std::size_t SlotSize) {
         tSizeClass& c = Classes[SlotSize / kGranule];
         tBlock* b = c.First;
         if (!b) {
@@ -485,6 +507,8 @@ public:
         UnpoisonMemory(p, SlotSize);
         return p;
     }
+
+public:
 
     // Returns the block's hold on the store when the block went: the caller lets it go after
     // the lock, since it may be the last one.
@@ -782,6 +806,26 @@ tConsoleStoreFigures tConsoleStore::Figures() const {
 std::byte* ConsoleStoreAllocate(std::size_t Size) {
     if (Size > kLargest) return static_cast<std::byte*>(::operator new(Size));
     return Session().Store.Allocate(Size);
+}
+
+void tConsoleStore::AllocateSlots(std::span<std::byte*> Slots, std::size_t Size) {
+    if (Slots.empty()) return;
+    if (!FArena) FArena = std::make_shared<tConsoleStoreArena>();
+    FArena->AllocateRun(Slots, (Size + kGranule - 1) / kGranule * kGranule);
+}
+
+void ConsoleStoreAllocateSlots(std::span<std::byte*> Slots, std::size_t Size) {
+    if (Size <= kLargest) {
+        Session().Store.AllocateSlots(Slots, Size);
+        return;
+    }
+    std::size_t i = 0;
+    try {
+        for (; i < Slots.size(); ++i) Slots[i] = static_cast<std::byte*>(::operator new(Size));
+    } catch (...) {
+        while (i-- > 0) ::operator delete(Slots[i]);
+        throw;
+    }
 }
 
 void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept {

@@ -51,6 +51,10 @@ public:
     // A slot of at least Size bytes (at most the largest slot size), aligned as an object of
     // that size needs. Throws std::bad_alloc when memory is out.
     std::byte* Allocate(std::size_t Size);
+    // Slots.size() slots of Size bytes, the ones that many calls of Allocate would hand out in
+    // turn, with one take of the store's lock. Throws std::bad_alloc when memory is out, with
+    // none of them taken.
+    void AllocateSlots(std::span<std::byte*> Slots, std::size_t Size);
     tConsoleStoreFigures Figures() const;
     // Gives back to the system the pages of its blocks on which no node lies (those of deleted
     // channels, say), and its empty blocks; returns the bytes given back. The nodes stay where
@@ -68,6 +72,10 @@ private:
 // A slot for a node of Size bytes, in the store of the running session state (the one a load
 // is filling while it loads); a size above the largest slot comes from the heap.
 std::byte* ConsoleStoreAllocate(std::size_t Size);
+// Slots for Slots.size() nodes of Size bytes, as that many calls of ConsoleStoreAllocate would
+// hand them out in turn (the store's lock taken once); each goes back as ConsoleStoreAllocate's
+// do. The caller makes its nodes in them with placement new. None is taken when one cannot be.
+void ConsoleStoreAllocateSlots(std::span<std::byte*> Slots, std::size_t Size);
 // Frees a slot into the store it came from; Size is the one it was allocated with. A block
 // none of whose slots is in use goes back to the system (or the pool), unless it is its
 // store's last one of its slot size with room and the store's state still lives.

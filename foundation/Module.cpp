@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <typeinfo>
@@ -115,6 +117,58 @@ tModuleLibrary* DefinitionFor(const tChannel* Channel, const tControlID& ID) {
     return ModuleTypeDefinition(ID.Module, ModuleVariant(Channel, ID));
 }
 int CapacityOf(const tModuleLibrary* Lib) { return Lib ? Lib->nControllers : 8; }
+
+// The store slots of a module's controllers, taken a run at a time for the definitions still
+// to come: the same slots one allocation per controller would take, in the same order (a
+// controller's making makes no other node), with a take of the store's lock per run instead of
+// one per controller. Slots not used when it goes (an error part way) go back.
+class tControllerSlots {
+public:
+    tControllerSlots(tControllerLibrary* const* Definitions, size_t Count) : FDefinitions(Definitions), FCount(Count) {}
+    ~tControllerSlots() {
+        ConsoleStoreFreeSlots(std::span<std::byte* const>(FSlots.data() + FAt, FTaken - FAt), sizeof(tController));
+    }
+    tControllerSlots(const tControllerSlots&) = delete;
+    tControllerSlots& operator=(const tControllerSlots&) = delete;
+
+    // The slot of the controller of definition Index (one that is there), the caller's from now.
+    std::byte* Take(size_t Index) {
+        if (FAt == FTaken) TakeRun(Index);
+        return FSlots[FAt++];
+    }
+
+private:
+    void TakeRun(size_t From) {
+        size_t n = 0;
+        for (size_t i = From; i < FCount && n < FSlots.size(); ++i)
+            if (FDefinitions[i]) ++n;
+        FAt = FTaken = 0;
+        ConsoleStoreAllocateSlots(std::span<std::byte*>(FSlots.data(), n), sizeof(tController));
+        FTaken = n;
+    }
+
+    tControllerLibrary* const* FDefinitions;
+    size_t FCount;
+    std::array<std::byte*, 64> FSlots;
+    size_t FAt = 0;
+    size_t FTaken = 0;
+};
+
+// The controllers lie one after the other in the store, in the order they are made: the bytes
+// of the one some places on are asked for ahead of writing them, by address only.
+// Asks for the line at P to be written soon (taken for this core ahead of the write).
+inline void AskToWrite(std::uintptr_t P) {
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*reinterpret_cast<const char*>(P)));
+#else
+    __builtin_prefetch(reinterpret_cast<const void*>(P), 1);
+#endif
+}
+inline void AskAheadOfMaking(const std::byte* Slot) {
+    const auto later = reinterpret_cast<std::uintptr_t>(Slot) + 8 * sizeof(tController);
+    AskToWrite(later);
+    AskToWrite(later + 64);
+}
 } // namespace
 
 tModule::tModule(tChannel* aChannel, const tControlID& aID) : tModule(aChannel, aID, DefinitionFor(aChannel, aID)) {}
@@ -214,11 +268,20 @@ int32_t tModule::CountSignals() const {
     return ch->DataRec.StereoMode;
 }
 
-void tModule::CreateController(tControllerLibrary& Definition, tChannel* ModuleChannel, std::optional<float> Start,
-                               bool Lasting) {
-    auto c = std::make_unique<tController>(this, &Definition, ModuleChannel);
+void tModule::CreateController(tControllerLibrary& Definition, tChannel* ModuleChannel, std::byte* Slot,
+                               std::optional<float> Start, bool Lasting) {
+    AskAheadOfMaking(Slot);
+    tController* made;
+    try {
+        made = ::new (static_cast<void*>(Slot)) tController(this, &Definition, ModuleChannel);
+    } catch (...) {
+        ConsoleStoreFree(Slot, sizeof(tController));
+        throw;
+    }
+    std::unique_ptr<tController> c(made);
     if (Start) c->StartAt(*Start, Lasting);
-    Add(std::move(c));
+    // Stamped once the module's controllers are all there (CreateControllers).
+    FItems.push_back(std::move(c));
 }
 
 void tModule::CreateControllers() {
@@ -226,36 +289,35 @@ void tModule::CreateControllers() {
     tChannel* ch = Channel();
     const uint8_t ct = ID.ChannelType;
     const size_t n = std::min<size_t>(Lib->nControllers, Lib->Controllers.size());
+    tControllerSlots slots(Lib->Controllers.data(), n);
     for (size_t i = 0; i < n; ++i) {
         tControllerLibrary* def = Lib->Controllers[i];
         if (!def) continue;
         const uint8_t p = def->ControllerID;
         // Some controllers start (or keep their default) elsewhere than their definition says;
         // the value goes to the controller alone, never into the shared definition.
+        std::optional<float> start;
+        bool lasting = false;
+        bool routed = false;
         if (ID.Module == 3 && p == 9 && def->BandID == ConsoleMapGlobals().ConsoleRec.MasterGroupID) {
             // Input channels start routed to the master group output.
-            const bool routed = ct >= 1 && ct <= 4;
-            CreateController(*def, ch, routed ? 1.0f : 0.0f);
-            if (routed && ch) ch->DataRec.BussRoutes.set(ConsoleMapGlobals().ConsoleRec.MasterGroupID);
-            continue;
-        }
-        if (ID.Module == 16 && p == 22 && TheatreFlag()) {
-            CreateController(*def, ch, 1.0f, true);
-            continue;
-        }
-        if (ID.Module == 24 && p == 111 && BroadcastFlag()) {
-            CreateController(*def, ch, BitsSingle(BroadcastHeadphoneRoute), true);
-            continue;
-        }
-        if (ID.Module == 17 && p == 134) {
+            routed = ct >= 1 && ct <= 4;
+            start = routed ? 1.0f : 0.0f;
+        } else if (ID.Module == 16 && p == 22 && TheatreFlag()) {
+            start = 1.0f;
+            lasting = true;
+        } else if (ID.Module == 24 && p == 111 && BroadcastFlag()) {
+            start = BitsSingle(BroadcastHeadphoneRoute);
+            lasting = true;
+        } else if (ID.Module == 17 && p == 134) {
             float minGain = 0;
-            if (SocketGainRange(ID.IDhi(), minGain)) {
-                CreateController(*def, ch, minGain);
-                continue;
-            }
+            if (SocketGainRange(ID.IDhi(), minGain)) start = minGain;
         }
-        CreateController(*def, ch);
+        CreateController(*def, ch, slots.Take(i), start, lasting);
+        if (routed && ch) ch->DataRec.BussRoutes.set(ConsoleMapGlobals().ConsoleRec.MasterGroupID);
     }
+    // One new stamp for the list made: nothing has looked at it before.
+    MarkChanged();
 }
 
 // ==== Lookups ====

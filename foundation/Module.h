@@ -273,9 +273,10 @@ private:
     // The definition found once for the constructor's uses.
     tModule(tChannel* Channel, const tControlID& aID, tModuleLibrary* aLib);
     // ModuleChannel: this module's channel (Channel()), found once for all its controllers.
+    // Slot: the store slot the controller is made in (it goes back if the making fails).
     // Start: a start value other than the definition's default; Lasting: also the
     // controller's own default.
-    void CreateController(tControllerLibrary& Definition, tChannel* ModuleChannel,
+    void CreateController(tControllerLibrary& Definition, tChannel* ModuleChannel, std::byte* Slot,
                           std::optional<float> Start = std::nullopt, bool Lasting = false);
 };
 

@@ -173,6 +173,87 @@ TEST_F(ConsoleStoreTest, AFreedSlotIsHandedOutAgainBeforeTheBlockGrows) {
     for (std::byte* p : again) ConsoleStoreFree(p, 200);
 }
 
+// Slots taken a run at a time (a module's controllers) are the ones, in the order, that taking
+// each in turn hands out: freed slots first, last freed first, then fresh ones, across the end
+// of a block too. Two stores go through the same history, one slot by slot, the other in runs;
+// each slot is named by its block's place among the store's blocks and its place in the block.
+TEST_F(ConsoleStoreTest, SlotsTakenTogetherAreTheOnesTakingEachInTurnHandsOut) {
+    constexpr std::size_t kSize = sizeof(tController);
+    const std::size_t perBlock = (ConsoleStoreBlockSize() - 64) / kSize;
+    using tPlace = std::pair<std::size_t, std::uintptr_t>;
+    auto history = [&](bool InRuns) {
+        tConsoleStore store;
+        std::vector<std::uintptr_t> blocks;
+        auto place = [&](const std::byte* P) {
+            const auto it = std::find(blocks.begin(), blocks.end(), BlockOf(P));
+            const std::size_t b = std::size_t(it - blocks.begin());
+            if (it == blocks.end()) blocks.push_back(BlockOf(P));
+            return tPlace{b, Address(P) - BlockOf(P)};
+        };
+        std::vector<tPlace> places;
+        std::vector<std::byte*> live;
+        auto take = [&](std::size_t N) {
+            std::vector<std::byte*> got(N);
+            if (InRuns) store.AllocateSlots(got, kSize);
+            else
+                for (std::byte*& p : got) p = store.Allocate(kSize);
+            for (std::byte* p : got) {
+                places.push_back(place(p));
+                live.push_back(p);
+            }
+        };
+        take(perBlock + perBlock / 2);
+        // Holes in both blocks, freed out of order.
+        for (std::size_t i = live.size(); i-- > 0;)
+            if (i % 3 == 1 || i % 7 == 0) {
+                ConsoleStoreFree(live[i], kSize);
+                live[i] = nullptr;
+            }
+        std::erase(live, nullptr);
+        for (std::size_t n : {std::size_t(1), std::size_t(7), std::size_t(64), perBlock, std::size_t(3)}) take(n);
+        for (std::byte* p : live) ConsoleStoreFree(p, kSize);
+        EXPECT_EQ(store.Figures().Slots, 0u);
+        return places;
+    };
+    const std::vector<tPlace> oneByOne = history(false);
+    const std::vector<tPlace> inRuns = history(true);
+    EXPECT_EQ(inRuns, oneByOne);
+    // The runs went past the blocks there were: a fresh block was taken in the middle of one.
+    EXPECT_GE(std::max_element(inRuns.begin(), inRuns.end())->first, 2u);
+}
+
+// A module whose definition has gaps makes a controller for each entry there is, in the
+// definition's order, side by side in the store, also past the first run of slots it takes.
+TEST_F(ConsoleStoreTest, AModuleMakesItsControllersInRunsOfSlotsSideBySideInTheDefinitionsOrder) {
+    std::vector<tControllerLibrary*> list;
+    std::vector<uint8_t> made;
+    for (int i = 0; i < 150; ++i) {
+        const bool gap = i % 11 == 4;
+        list.push_back(gap ? nullptr : &Defs.Controller(static_cast<uint8_t>(i)));
+        if (!gap) made.push_back(static_cast<uint8_t>(i));
+    }
+    Defs.Module(12, 0, list);
+    Factory.Types[1] = "\x0c";
+    const std::size_t before = Session().Store.Figures().Slots;
+    auto group = MakeGroup(1, 3);
+    // The group, 3 channels, 3 modules and their controllers: no slot taken ahead stays over.
+    EXPECT_EQ(Session().Store.Figures().Slots - before, 1u + 3u + 3u + 3u * made.size());
+    for (int c = 0; c < 3; ++c) {
+        const tModule& m = *group->Items(c)->Items(0);
+        ASSERT_EQ(static_cast<std::size_t>(m.Count()), made.size());
+        int adjacent = 0;
+        for (int i = 0; i < m.Count(); ++i) {
+            EXPECT_EQ(m.Items(i)->ID.Parameter, made[static_cast<std::size_t>(i)]) << i;
+            EXPECT_EQ(m.Items(i)->Parent, &m);
+            if (i > 0) adjacent += Address(m.Items(i)) - Address(m.Items(i - 1)) == sizeof(tController) ? 1 : 0;
+        }
+        // All but where a block ends.
+        EXPECT_GE(adjacent, m.Count() - 2);
+    }
+    group.reset();
+    EXPECT_EQ(Session().Store.Figures().Slots, before);
+}
+
 // A going module's controllers are freed together: the stores end as they would had each slot
 // been freed in turn (the same figures, and the same slots handed out next, in that order),
 // also where a block empties in the middle of the run and where the slots of two stores take
