@@ -459,7 +459,7 @@ public:
         return AllocateLocked(SlotSize);
     }
 
-    // Slots.size() slots with one take of the lock, as that many calls of Allocate hand them
+    // Out.size() slots with one take of the lock, as that many calls of Allocate hand them
     // out. The lock's exchange waits for every write before it: a module making its
     // controllers one call each waited that way for the bytes of the one made before.
     // The caller holds the store (its tConsoleStore), so a block's hold let go of here is never
@@ -509,7 +509,6 @@ private:
     }
 
 public:
-
     // Returns the block's hold on the store when the block went: the caller lets it go after
     // the lock, since it may be the last one.
     std::shared_ptr<tConsoleStoreArena> Free(tBlock* B, std::byte* P) {

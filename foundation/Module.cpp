@@ -154,9 +154,8 @@ private:
     size_t FTaken = 0;
 };
 
-// The controllers lie one after the other in the store, in the order they are made: the bytes
-// of the one some places on are asked for ahead of writing them, by address only.
-// Asks for the line at P to be written soon (taken for this core ahead of the write).
+// Asks for the line at P to be written soon: taken for this core ahead of the write, by
+// address only (never read through, and no fault where nothing lies).
 inline void AskToWrite(std::uintptr_t P) {
 #if defined(__x86_64__)
     asm volatile("prefetchw %0" : : "m"(*reinterpret_cast<const char*>(P)));
@@ -164,6 +163,9 @@ inline void AskToWrite(std::uintptr_t P) {
     __builtin_prefetch(reinterpret_cast<const void*>(P), 1);
 #endif
 }
+// The controllers lie one after the other in the store, in the order they are made: the lines
+// of the one some places on are asked for while this one is made (its store slot was written
+// last by whoever had it before, often long ago or on another core).
 inline void AskAheadOfMaking(const std::byte* Slot) {
     const auto later = reinterpret_cast<std::uintptr_t>(Slot) + 8 * sizeof(tController);
     AskToWrite(later);
