@@ -124,6 +124,7 @@ struct tChannelRoutes {
     tModule* BrandedGate = nullptr;
     tController* BrandedGateKeyRoute = nullptr;
     std::array<tController*, 2> InsertReturnRoute{};
+    std::array<tController*, 2> InsertSendRoute{};
 };
 
 // The forms showing a channel (not owned).

@@ -73,6 +73,27 @@ std::vector<tChannel*> ConsoleRoutingChannelsOf(const tConsole& Console, std::in
     return v;
 }
 
+const tChannelRoutes& RoutesOf(const tChannel& Ch);
+
+// Whether a route of the channel that UnrouteInputsOf or UnrouteOutputsOf would look at uses
+// an ID Uses holds; only read, through the routes kept beside the channel.
+template <class U> bool AnyRouteUses(const tChannel& Ch, U&& Uses) {
+    const tChannelRoutes& r = RoutesOf(Ch);
+    auto uses = [&](const tController* C) {
+        const int32_t route = C ? ConsoleRoutingRouteOf(*C) : 0;
+        return route != 0 && Uses(ConsoleRoutingRouteChannelID(route));
+    };
+    for (uint8_t band : {0, 1})
+        if (uses(r.InputRoute[band]) || uses(r.InsertReturnRoute[band]) || uses(r.InsertSendRoute[band])) return true;
+    if (uses(r.GateKeyRoute)) return true;
+    if (Ch.OutputSockets)
+        for (int i = 0; i < Ch.OutputSockets->Count(); ++i) {
+            const int32_t route = Ch.OutputSockets->Items(i);
+            if (route != 0 && Uses(ConsoleRoutingRouteChannelID(route))) return true;
+        }
+    return false;
+}
+
 // A route change at once: recorded as recalled from a snapshot, or as a surface move.
 void SetRoute(tController& C, int32_t Route, bool FromSnapshot) {
     const float v = BitsSingle(Route);
@@ -215,6 +236,13 @@ void UnrouteAllUsingAny(tConsole& Console, std::span<const uint16_t> ChannelIDs,
     auto unrouted = [&unroutedIDs](uint16_t ID) { unroutedIDs->set(ID); };
     for (tChannel* ch : ConsoleRoutingChannelsOf(Console)) {
         if (ch->Count() == 0 || Skipped.count(ch)) continue;
+        // Most channels use none of the IDs: their routes, kept beside them from the walk for
+        // the kind before (a deletion walks the console once per kind that goes), are only
+        // read. A channel that does is unrouted as before, each route looked up afresh.
+        if (!AnyRouteUses(*ch, uses)) {
+            KeepWindowsAlive();
+            continue;
+        }
         UnrouteInputsOf(*ch, uses, unrouted, false);
         UnrouteOutputsOf(*ch, uses, unrouted, false);
         KeepWindowsAlive();
@@ -286,6 +314,7 @@ const tChannelRoutes& RoutesOf(const tChannel& Ch) {
     for (uint8_t band : {0, 1}) {
         r.InputRoute[band] = modules.Controller(InputModule, band, RouteParameter);
         r.InsertReturnRoute[band] = modules.Controller(InsertModule, band, RouteParameter);
+        r.InsertSendRoute[band] = modules.Controller(InsertModule, band, OutputRouteParameter);
     }
     // The gate is the dynamics module of band 1; the branded gate has band 0.
     r.Gate = modules.Module(GateModule, 1);
