@@ -303,14 +303,26 @@ private:
 // stamps): a module or controller taken away changes them, so nothing freed is kept.
 const tChannelRoutes& RoutesOf(const tChannel& Ch) {
     tChannelRoutes& r = Ch.Routes;
+    auto key = [](const tModule& M) { return static_cast<uint16_t>(M.ID.Module << 8 | M.ID.Band); };
     if (r.Stamp == Ch.ChangeStamp() &&
         std::all_of(r.Modules.begin(), r.Modules.end(),
-                    [](const std::pair<const tModule*, uint64_t>& m) { return m.first->ChangeStamp() == m.second; }))
+                    [](const tChannelRoutes::tModuleSeen& m) { return m.Module->ChangeStamp() == m.Stamp; }))
         return r;
     const tChannelModules modules(Ch, {InputModule, GateModule, BrandedGateModule, InsertModule});
+    // The channel's list changed, but its route modules are the very ones seen before, in the
+    // same order, with the same controllers (a deletion takes sends away between its walks): so
+    // are the route controllers. Each is in the channel now, so it is alive to be asked.
+    const std::vector<tModule*>& found = modules.Modules();
+    if (r.Stamp != 0 && found.size() == r.Modules.size() &&
+        std::equal(found.begin(), found.end(), r.Modules.begin(), [&](const tModule* m, const tChannelRoutes::tModuleSeen& s) {
+            return m == s.Module && key(*m) == s.Key && m->ChangeStamp() == s.Stamp;
+        })) {
+        r.Stamp = Ch.ChangeStamp();
+        return r;
+    }
     r = tChannelRoutes{};
     r.Stamp = Ch.ChangeStamp();
-    for (const tModule* m : modules.Modules()) r.Modules.emplace_back(m, m->ChangeStamp());
+    for (const tModule* m : found) r.Modules.push_back({m, m->ChangeStamp(), key(*m)});
     for (uint8_t band : {0, 1}) {
         r.InputRoute[band] = modules.Controller(InputModule, band, RouteParameter);
         r.InsertReturnRoute[band] = modules.Controller(InsertModule, band, RouteParameter);

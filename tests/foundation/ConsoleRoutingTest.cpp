@@ -178,7 +178,8 @@ TEST_F(ConsoleRoutingTest, UnrouteAllUsingAnyTakesEveryKindOfRouteOfTheIDsAndKee
     // Each kind of route UnrouteAllUsing takes, to the IDs of a first walk, of a second one (the
     // routes kept beside the channels from the first), and to IDs that go in neither; a skipped
     // channel keeps its own. Between the walks an insert send is replaced within its module,
-    // so that what was kept of it is stale.
+    // so that what was kept of it is stale, and another channel loses a module that holds no
+    // route, so that its list changed while its route modules did not.
     tConsole& C = Create();
     SetRoute(Ctl(256, 1, 0, 0), Route(Rack1In + 1));
     SetRoute(Ctl(256, 8, 1, 254), Route(Rack2Out + 1));
@@ -215,6 +216,8 @@ TEST_F(ConsoleRoutingTest, UnrouteAllUsingAnyTakesEveryKindOfRouteOfTheIDsAndKee
     insert.FreeItem(oldSend);
     insert.Add(std::make_unique<tController>(&insert, sendDef));
     SetRoute(*insert.FindController(0, 254), Route(Rack1Out + 4));
+    ASSERT_NE(Ch(261).FindModule(12, 0), nullptr);
+    Ch(261).FreeItem(Ch(261).FindModule(12, 0));
     const std::vector<uint16_t> second{Rack1In + 2, Rack1In + 4, Rack1Out + 1, Rack1Out + 3, Rack1Out + 4};
     UnrouteAllUsingAny(C, second, skipped);
     EXPECT_EQ(AllRoutes(C), without(afterFirst, second));
