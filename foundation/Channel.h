@@ -117,13 +117,19 @@ struct tChannelRec {
 // the modules they were looked up among keep the stamps noted here.
 struct tChannelRoutes {
     uint64_t Stamp = 0;   // the channel's module list; 0 before the first look-up
-    std::vector<std::pair<const tModule*, uint64_t>> Modules;
+    struct tModuleSeen {
+        const tModule* Module;
+        uint64_t Stamp;   // its controllers
+        uint16_t Key;     // its type and band
+    };
+    std::vector<tModuleSeen> Modules;   // the route modules, in list order
     std::array<tController*, 2> InputRoute{};
     tModule* Gate = nullptr;
     tController* GateKeyRoute = nullptr;
     tModule* BrandedGate = nullptr;
     tController* BrandedGateKeyRoute = nullptr;
     std::array<tController*, 2> InsertReturnRoute{};
+    std::array<tController*, 2> InsertSendRoute{};
 };
 
 // The forms showing a channel (not owned).

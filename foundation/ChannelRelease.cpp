@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <new>
+#include <optional>
 #include <span>
 #include <unordered_set>
 #include <utility>
@@ -68,28 +69,36 @@ template <class Modules> void LeaveTogether(const Modules& Going) noexcept {
     }
 }
 
+// Whether the control is one of a module let go of together (one still to be freed).
+bool OfReleasedModule(const tRTControl& C) {
+    const auto* c = dynamic_cast<const tController*>(&C);
+    return c && c->Parent && c->Parent->ReleasedTogether;
+}
+
+// What the lists held when the controls of the released modules last left them; while it is
+// what they hold now, no control of those modules is on any list.
+std::optional<tListingsStamp>& ReleasedOffTheLists() {
+    static std::optional<tListingsStamp> stamp;
+    return stamp;
+}
+
+// The controls of every released module leave the real-time queues and lists, found by a walk
+// over what the lists hold (a large session's tally queues hold some thousand) rather than over
+// the controls that go (millions when a whole console goes); their marks are cleared as each
+// module frees them (ReleasedControlsGo).
+void TakeReleasedOffTheLists() {
+    ForgetListedControlsIf(OfReleasedModule);
+    ReleasedOffTheLists() = ListingsNow();
+}
+
 // The modules' controls leave the real-time queues, and the modules their gang lists. The
 // modules carry the released mark from the gang walk on: it answers whether a module goes
 // with one look at the module (a set of the modules that go cost a hash and a node for each).
 void LeaveQueuesAndGangs(std::span<tModule* const> Modules) {
-    std::vector<tRTControl*> controls;
-    // The real-time queues are walked once per batch, not per channel or module (a large
-    // session's tally queues are long); only queued controls make a walk, and the windows get
-    // their passes between batches.
-    constexpr size_t ControlsPerWalk = 65536;
-    auto forget = [&controls] {
-        ForgetControls(controls);
-        controls.clear();
-        KeepWindowsAlive();
-    };
-    for (tModule* m : Modules) {
-        controls.insert(controls.end(), m->begin(), m->end());
-        if (controls.size() >= ControlsPerWalk) forget();
-    }
-    forget();
     // No pass of the windows from here until the modules are announced.
     for (tModule* m : Modules) m->ReleasedTogether = true;
     try {
+        TakeReleasedOffTheLists();
         LeaveListsOf(Modules, [](const tModule* m) { return m->ReleasedTogether; });
     } catch (...) {
         // Not let go of after all: their destructors take them out of the lists themselves.
@@ -115,6 +124,19 @@ void ReleaseChannelsTogether(std::span<tChannel* const> Channels) {
         ch->DataRec.GangMember = 0;
     }
     ModulesReleased().Announce(modules);
+}
+
+void ReleasedControlsGo(std::span<tRTControl* const> Controls) noexcept {
+    // The marks go first: one of them queued from now on is marked again (and filtered by its
+    // destructor); one listed since the last walk is found by walking the lists again.
+    ClearQueueMarks(Controls);
+    if (ReleasedOffTheLists() == ListingsNow()) return;
+    try {
+        TakeReleasedOffTheLists();
+    } catch (...) {
+        // No memory for the walk: each destructor takes its control off the lists.
+        for (tRTControl* c : Controls) c->NoteQueued();
+    }
 }
 
 void ReleaseModulesTogether(std::span<tModule* const> Modules) {
@@ -171,6 +193,9 @@ tListenerList<tReleasedModules>& ModulesReleased() {
     return list;
 }
 
-[[maybe_unused]] const bool ChannelReleaseResetRegistered = RegisterUnitReset("ChannelRelease", [] { GangWalks() = 0; });
+[[maybe_unused]] const bool ChannelReleaseResetRegistered = RegisterUnitReset("ChannelRelease", [] {
+    GangWalks() = 0;
+    ReleasedOffTheLists().reset();
+});
 
 } // namespace zx

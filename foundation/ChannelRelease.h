@@ -13,6 +13,7 @@ namespace zx {
 class tChannel;
 class tConsole;
 class tModule;
+class tRTControl;
 
 using tModuleSet = std::unordered_set<const tModule*>;
 // Modules let go of together; each answers ModuleReleased while it lives.
@@ -26,6 +27,11 @@ void ReleaseChannelsTogether(std::span<tChannel* const> Channels);
 // The same for modules that go without their channels (the sends of deleted busses); the
 // caller frees them next.
 void ReleaseModulesTogether(std::span<tModule* const> Modules);
+
+// Controls of a released module about to be freed (~tModule, a batch at a time): their marks
+// are cleared, so that their destructors walk no queue; the lists are walked again first if a
+// control was listed since the modules were released.
+void ReleasedControlsGo(std::span<tRTControl* const> Controls) noexcept;
 
 // A single module leaves its gang list (its destructor, when it was not released together).
 void LeaveGangList(tModule& Module);

@@ -73,6 +73,27 @@ std::vector<tChannel*> ConsoleRoutingChannelsOf(const tConsole& Console, std::in
     return v;
 }
 
+const tChannelRoutes& RoutesOf(const tChannel& Ch);
+
+// Whether a route of the channel that UnrouteInputsOf or UnrouteOutputsOf would look at uses
+// an ID Uses holds; only read, through the routes kept beside the channel.
+template <class U> bool AnyRouteUses(const tChannel& Ch, U&& Uses) {
+    const tChannelRoutes& r = RoutesOf(Ch);
+    auto uses = [&](const tController* C) {
+        const int32_t route = C ? ConsoleRoutingRouteOf(*C) : 0;
+        return route != 0 && Uses(ConsoleRoutingRouteChannelID(route));
+    };
+    for (uint8_t band : {0, 1})
+        if (uses(r.InputRoute[band]) || uses(r.InsertReturnRoute[band]) || uses(r.InsertSendRoute[band])) return true;
+    if (uses(r.GateKeyRoute)) return true;
+    if (Ch.OutputSockets)
+        for (int i = 0; i < Ch.OutputSockets->Count(); ++i) {
+            const int32_t route = Ch.OutputSockets->Items(i);
+            if (route != 0 && Uses(ConsoleRoutingRouteChannelID(route))) return true;
+        }
+    return false;
+}
+
 // A route change at once: recorded as recalled from a snapshot, or as a surface move.
 void SetRoute(tController& C, int32_t Route, bool FromSnapshot) {
     const float v = BitsSingle(Route);
@@ -215,6 +236,13 @@ void UnrouteAllUsingAny(tConsole& Console, std::span<const uint16_t> ChannelIDs,
     auto unrouted = [&unroutedIDs](uint16_t ID) { unroutedIDs->set(ID); };
     for (tChannel* ch : ConsoleRoutingChannelsOf(Console)) {
         if (ch->Count() == 0 || Skipped.count(ch)) continue;
+        // Most channels use none of the IDs: their routes, kept beside them from the walk for
+        // the kind before (a deletion walks the console once per kind that goes), are only
+        // read. A channel that does is unrouted as before, each route looked up afresh.
+        if (!AnyRouteUses(*ch, uses)) {
+            KeepWindowsAlive();
+            continue;
+        }
         UnrouteInputsOf(*ch, uses, unrouted, false);
         UnrouteOutputsOf(*ch, uses, unrouted, false);
         KeepWindowsAlive();
@@ -275,17 +303,30 @@ private:
 // stamps): a module or controller taken away changes them, so nothing freed is kept.
 const tChannelRoutes& RoutesOf(const tChannel& Ch) {
     tChannelRoutes& r = Ch.Routes;
+    auto key = [](const tModule& M) { return static_cast<uint16_t>(M.ID.Module << 8 | M.ID.Band); };
     if (r.Stamp == Ch.ChangeStamp() &&
         std::all_of(r.Modules.begin(), r.Modules.end(),
-                    [](const std::pair<const tModule*, uint64_t>& m) { return m.first->ChangeStamp() == m.second; }))
+                    [](const tChannelRoutes::tModuleSeen& m) { return m.Module->ChangeStamp() == m.Stamp; }))
         return r;
     const tChannelModules modules(Ch, {InputModule, GateModule, BrandedGateModule, InsertModule});
+    // The channel's list changed, but its route modules are the very ones seen before, in the
+    // same order, with the same controllers (a deletion takes sends away between its walks): so
+    // are the route controllers. Each is in the channel now, so it is alive to be asked.
+    const std::vector<tModule*>& found = modules.Modules();
+    if (r.Stamp != 0 && found.size() == r.Modules.size() &&
+        std::equal(found.begin(), found.end(), r.Modules.begin(), [&](const tModule* m, const tChannelRoutes::tModuleSeen& s) {
+            return m == s.Module && key(*m) == s.Key && m->ChangeStamp() == s.Stamp;
+        })) {
+        r.Stamp = Ch.ChangeStamp();
+        return r;
+    }
     r = tChannelRoutes{};
     r.Stamp = Ch.ChangeStamp();
-    for (const tModule* m : modules.Modules()) r.Modules.emplace_back(m, m->ChangeStamp());
+    for (const tModule* m : found) r.Modules.push_back({m, m->ChangeStamp(), key(*m)});
     for (uint8_t band : {0, 1}) {
         r.InputRoute[band] = modules.Controller(InputModule, band, RouteParameter);
         r.InsertReturnRoute[band] = modules.Controller(InsertModule, band, RouteParameter);
+        r.InsertSendRoute[band] = modules.Controller(InsertModule, band, OutputRouteParameter);
     }
     // The gate is the dynamics module of band 1; the branded gate has band 0.
     r.Gate = modules.Module(GateModule, 1);

@@ -36,6 +36,8 @@ void tFiFo::Swap(tFiFo& Other) {
                                 std::pair{&FCount, &Other.FCount}})
         theirs->store(mine->exchange(theirs->load(std::memory_order_acquire), std::memory_order_acq_rel),
                       std::memory_order_release);
+    for (std::atomic<uint64_t>* stores : {&FStores, &Other.FStores})
+        stores->store(stores->load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void tFiFo::Clear() {
@@ -60,6 +62,7 @@ bool tFiFo::StoreLocked(const void* E) {
     MoveVar(E, Slot(in));
     FInPos.store(next, std::memory_order_release);
     FCount.fetch_add(1, std::memory_order_release);
+    FStores.store(FStores.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     return true;
 }
 

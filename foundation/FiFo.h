@@ -51,6 +51,14 @@ public:
     int32_t OutPos() const { return FOutPos.load(std::memory_order_acquire); }
     // Elements held (a snapshot).
     int32_t Count() const { return FCount.load(std::memory_order_acquire); }
+    // Elements stored since the FIFO was made (a swap counts as one): equal twice, nothing was
+    // stored in between.
+    uint64_t Stores() const { return FStores.load(std::memory_order_acquire); }
+    // Calls See with the bytes of each element held, oldest first, under Lock.
+    template <class F> void ForEachElement(F See) const {
+        std::lock_guard guard(Lock);
+        for (int32_t pos = OutPos(); pos != InPos(); pos = (pos + FElementSize) & FSizeMask) See(Slot(pos));
+    }
 
 protected:
     // Copies one element.
@@ -87,6 +95,7 @@ private:
     std::atomic<int32_t> FInPos{0};
     std::atomic<int32_t> FOutPos{0};
     std::atomic<int32_t> FCount{0};
+    std::atomic<uint64_t> FStores{0};   // written under Lock only
     std::unique_ptr<uint8_t[]> FBuffer;
 };
 

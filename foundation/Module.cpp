@@ -1,5 +1,6 @@
 #include "foundation/Module.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -235,22 +236,33 @@ tModule::~tModule() {
     };
     if (first != 0)
         for (ptrdiff_t n = 1; n <= Ahead; ++n) ask(ptrdiff_t(FItems.size()) - n);
+    // The controls of a module released with others lose their queue marks a batch at a time
+    // just before they go, while they are read anyway (the release took them off the lists
+    // without reading them all): their destructors then walk no queue.
     std::array<std::byte*, 64> slots;
+    std::array<tRTControl*, 64> batch;
     size_t nSlots = 0;
     while (!FItems.empty()) {
-        ask(ptrdiff_t(FItems.size()) - 1 - Ahead);
-        tController* c = FItems.back().release();
-        FItems.pop_back();
-        MarkChanged();
-        if (typeid(*c) != typeid(tController)) {
-            delete c;
-            continue;
+        const size_t n = std::min(FItems.size(), batch.size());
+        if (released) {
+            for (size_t k = 0; k < n; ++k) batch[k] = FItems[FItems.size() - 1 - k].get();
+            ReleasedControlsGo(std::span(batch.data(), n));
         }
-        c->tController::~tController();
-        slots[nSlots++] = reinterpret_cast<std::byte*>(c);
-        if (nSlots == slots.size()) {
-            ConsoleStoreFreeSlots(slots, sizeof(tController));
-            nSlots = 0;
+        for (size_t k = 0; k < n && !FItems.empty(); ++k) {
+            ask(ptrdiff_t(FItems.size()) - 1 - Ahead);
+            tController* c = FItems.back().release();
+            FItems.pop_back();
+            MarkChanged();
+            if (typeid(*c) != typeid(tController)) {
+                delete c;
+                continue;
+            }
+            c->tController::~tController();
+            slots[nSlots++] = reinterpret_cast<std::byte*>(c);
+            if (nSlots == slots.size()) {
+                ConsoleStoreFreeSlots(slots, sizeof(tController));
+                nSlots = 0;
+            }
         }
     }
     ConsoleStoreFreeSlots(std::span(slots.data(), nSlots), sizeof(tController));

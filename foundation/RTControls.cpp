@@ -1,6 +1,7 @@
 #include "foundation/RTControls.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -796,6 +797,56 @@ void ForgetControls(std::span<tRTControl* const> Controls) {
         g.TallyQueue.FilterOut(set);
         g.InputRecords.FilterOut(set);
         g.AutomationOutputQueue.FilterOut(set);
+    }
+}
+
+tListingsStamp ListingsNow() {
+    if (!gRTAlive) return {};
+    const auto& g = RTControls();
+    return {{g.InputQueue.Stores(), g.FaderTallyQueue.Stores(), g.TallyQueue.Stores(), g.InputRecords.Stores(),
+             g.AutomationOutputQueue.Stores(), g.FlashControlsList.ChangeStamp(), g.AutoNulls.ChangeStamp()}};
+}
+
+void ForgetListedControlsIf(const std::function<bool(const tRTControl&)>& Goes) {
+    if (!gRTAlive) return;
+    auto& g = RTControls();
+    std::vector<tRTControl*> going;
+    auto take = [&](const tRTControl* C) {
+        if (C && Goes(*C)) going.push_back(const_cast<tRTControl*>(C));
+    };
+    auto pointer = [&](const uint8_t* E) {
+        const tRTControl* c;
+        std::memcpy(&c, E, sizeof c);
+        take(c);
+    };
+    g.InputQueue.ForEachElement(pointer);
+    g.FaderTallyQueue.ForEachElement(pointer);
+    g.TallyQueue.ForEachElement(pointer);
+    g.InputRecords.ForEachElement([&](const uint8_t* E) { take(RecordControl(E)); });
+    g.AutomationOutputQueue.ForEachElement([&](const uint8_t* E) { take(OutputControl(E)); });
+    for (const tRTControl* c : g.FlashControlsList) take(c);
+    for (const tAutoNullRec* rec : g.AutoNulls) take(rec->Control);
+    if (going.empty()) return;
+    // The marks go first, as in ForgetControls: one queued from now on is marked again.
+    for (tRTControl* c : going) {
+        c->FMaybeQueued.store(false, std::memory_order_release);
+        c->SetFlashListed(false);
+    }
+    const tControlSet set(going);
+    if (g.AutoNulls.Count() > 0) g.AutoNulls.FreeRecordsOf(set);
+    g.FlashControlsList.Remove(set);
+    g.InputQueue.FilterOut(set);
+    g.FaderTallyQueue.FilterOut(set);
+    g.TallyQueue.FilterOut(set);
+    g.InputRecords.FilterOut(set);
+    g.AutomationOutputQueue.FilterOut(set);
+}
+
+void ClearQueueMarks(std::span<tRTControl* const> Controls) noexcept {
+    if (!gRTAlive) return;
+    for (tRTControl* c : Controls) {
+        if (c->FMaybeQueued.load(std::memory_order_relaxed)) c->FMaybeQueued.exchange(false);
+        if (c->FlashListed()) c->SetFlashListed(false);
     }
 }
 

@@ -209,7 +209,8 @@ public:
     void SetFlashing(bool On);
 
     // Whether the control may still sit in one of the unit's queues: set before every
-    // store (from any thread), cleared only when ForgetControls has filtered the queues.
+    // store (from any thread), cleared only when ForgetControls (or ForgetListedControlsIf)
+    // has filtered the queues, or the caller knows none to hold it (ClearQueueMarks).
     // A control that is surely in none is freed without a walk through the queues.
     bool MaybeQueued() const { return FMaybeQueued.load(std::memory_order_acquire); }
     void NoteQueued() { FMaybeQueued.store(true, std::memory_order_release); }
@@ -232,6 +233,8 @@ private:
     friend class tControlSet;
 
     friend void ForgetControls(std::span<tRTControl* const> Controls);
+    friend void ForgetListedControlsIf(const std::function<bool(const tRTControl&)>& Goes);
+    friend void ClearQueueMarks(std::span<tRTControl* const> Controls) noexcept;
 };
 
 // ---- Auto-null and crossfade ----
@@ -441,6 +444,24 @@ bool OnRTMainThread();
 // of them may be queued, listed or auto-nulled, nothing is walked. A control queued again
 // after this is filtered out by its own destructor as usual.
 void ForgetControls(std::span<tRTControl* const> Controls);
+
+// What the unit's queues, flashing list and auto-null records were given: two equal stamps
+// mean no control was listed anywhere in between (one taken off a list may change it too).
+struct tListingsStamp {
+    std::array<uint64_t, 7> Parts{};
+    bool operator==(const tListingsStamp&) const = default;
+};
+tListingsStamp ListingsNow();
+
+// Every control that a queue, the flashing list or an auto-null record holds and that Goes
+// answers for leaves them all, its marks cleared: the lists' entries are read, once each, not
+// the controls that go (far more of them than are listed).
+void ForgetListedControlsIf(const std::function<bool(const tRTControl&)>& Goes);
+
+// Clears the controls' queued and flashing marks without a walk, so that their destructors
+// walk no list: for controls the caller knows to be on none, or takes off them itself next
+// (ForgetListedControlsIf).
+void ClearQueueMarks(std::span<tRTControl* const> Controls) noexcept;
 
 // Replays the records of link-thread inputs and processes every control of the input
 // queue (main thread; the main window on request 129 and the automation clock).

@@ -1,4 +1,6 @@
 // Routes removed, re-sent and console-wide resets.
+#include <unordered_set>
+
 #include "tests/foundation/ConsoleRacksTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
 #include "tests/upward/IOCallsDouble.h"
@@ -170,6 +172,59 @@ TEST_F(ConsoleRoutingTest, UnrouteKindsAreSelectedByTheFlags) {
 
     EXPECT_TRUE(UnrouteAllUsing(C, Rack1Out + 3, true, false, false, false));
     EXPECT_EQ(RouteOfValue(in.OutputValue), 0);
+}
+
+TEST_F(ConsoleRoutingTest, UnrouteAllUsingAnyTakesEveryKindOfRouteOfTheIDsAndKeepsTheRest) {
+    // Each kind of route UnrouteAllUsing takes, to the IDs of a first walk, of a second one (the
+    // routes kept beside the channels from the first), and to IDs that go in neither; a skipped
+    // channel keeps its own. Between the walks an insert send is replaced within its module,
+    // so that what was kept of it is stale, and another channel loses a module that holds no
+    // route, so that its list changed while its route modules did not.
+    tConsole& C = Create();
+    SetRoute(Ctl(256, 1, 0, 0), Route(Rack1In + 1));
+    SetRoute(Ctl(256, 8, 1, 254), Route(Rack2Out + 1));
+    SetRoute(Ctl(257, 1, 1, 0), Route(Rack1In + 2));
+    SetRoute(*Ch(258).FindModule(5, 1)->FindController(0, 22), Route(Rack1In + 3));
+    SetRoute(Ctl(258, 14, 0, 254), Route(Rack1Out + 3));
+    SetRoute(Ctl(259, 8, 0, 0), Route(Rack1In + 4));
+    SetRoute(Ctl(259, 8, 0, 254), Route(Rack1Out + 4));
+    SetRoute(Ctl(260, 8, 1, 0), Route(Rack1In + 5));
+    SetRoute(Ctl(261, 8, 0, 254), Route(Rack1Out + 1));
+    SetRoute(Ctl(262, 8, 1, 254), Route(Rack1Out + 2));
+    SetRoute(Ctl(262, 1, 0, 0), Route(Rack2In + 1));
+    SetRoute(Ctl(263, 1, 0, 0), Route(Rack1In + 1));
+    const std::vector<tRouteEntry> before = AllRoutes(C);
+    ASSERT_EQ(before.size(), 12u + 1u);   // and the solo channels' own source
+    auto without = [](std::vector<tRouteEntry> Routes, const std::vector<uint16_t>& Gone) {
+        std::erase_if(Routes, [&](const tRouteEntry& e) {
+            const uint16_t used = static_cast<uint16_t>(static_cast<uint32_t>(std::get<4>(e)) >> 16);
+            return std::get<0>(e) != 263 && std::find(Gone.begin(), Gone.end(), used) != Gone.end();
+        });
+        return Routes;
+    };
+    const std::unordered_set<const tChannel*> skipped{&Ch(263)};
+
+    const std::vector<uint16_t> first{Rack1In + 1, Rack1In + 3, Rack1In + 5, Rack1Out + 2};
+    UnrouteAllUsingAny(C, first, skipped);
+    const std::vector<tRouteEntry> afterFirst = without(before, first);
+    EXPECT_EQ(AllRoutes(C), afterFirst);
+    ASSERT_EQ(Ch(258).OutputSockets->Count(), 1);
+
+    tModule& insert = *Ch(259).FindModule(8, 0);
+    tController* oldSend = insert.FindController(0, 254);
+    tControllerLibrary* sendDef = oldSend->Lib;
+    insert.FreeItem(oldSend);
+    insert.Add(std::make_unique<tController>(&insert, sendDef));
+    SetRoute(*insert.FindController(0, 254), Route(Rack1Out + 4));
+    ASSERT_NE(Ch(261).FindModule(12, 0), nullptr);
+    Ch(261).FreeItem(Ch(261).FindModule(12, 0));
+    const std::vector<uint16_t> second{Rack1In + 2, Rack1In + 4, Rack1Out + 1, Rack1Out + 3, Rack1Out + 4};
+    UnrouteAllUsingAny(C, second, skipped);
+    EXPECT_EQ(AllRoutes(C), without(afterFirst, second));
+    EXPECT_EQ(Ch(258).OutputSockets->Count(), 0);
+    EXPECT_EQ(RouteOfValue(insert.FindController(0, 254)->OutputValue), 0);
+    EXPECT_EQ(RouteOfValue(Ctl(262, 1, 0, 0).OutputValue), Route(Rack2In + 1));
+    EXPECT_EQ(RouteOfValue(Ctl(263, 1, 0, 0).OutputValue), Route(Rack1In + 1));
 }
 
 TEST_F(ConsoleRoutingTest, UnrouteCopies) {

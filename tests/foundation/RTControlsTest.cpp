@@ -4,11 +4,13 @@
 #include <bit>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -790,6 +792,81 @@ TEST_F(RTControl, ControlsForgottenTogetherLeaveOnlyTheOthersListedHoweverManyWe
             EXPECT_EQ(stillMarked, 0);
         }
     }
+}
+
+TEST_F(RTControl, ListedControlsThatGoLeaveEveryListAndTheUnlistedAreNotRead) {
+    // The controls that go are found on the lists themselves: every list keeps only the others,
+    // in order, and the listed ones that go lose their marks. A going control on no list (its
+    // queue drained) is not looked at: its mark stays until ClearQueueMarks, after which its
+    // destructor walks nothing; one queued again after that is still filtered by it.
+    auto& g = RTControls();
+    tTestControl keep(&Lib), keepFlashing(&Lib);
+    keep.SurfaceInput(0, 1.0f);
+    keep.SetOutputValue(false, false, 1.0f);
+    keepFlashing.SetFlashing(true);
+    g.AutoNulls.Generated(&keep, 0, 8, 4);
+    {
+        std::vector<std::unique_ptr<tTestControl>> going;
+        for (int i = 0; i < 6; ++i) going.push_back(std::make_unique<tTestControl>(&Lib));
+        tTestControl& drained = *going[0];
+        drained.SurfaceInput(0, 1.0f);
+        EXPECT_EQ(Take(g.InputQueue), (std::vector<tRTControl*>{&keep, &drained}));
+        keep.SurfaceInput(0, 2.0f);
+        going[1]->SurfaceInput(0, 1.0f);
+        going[2]->SetOutputValue(false, false, 1.0f);
+        going[2]->StoreDBOutput(0, 0, 1.0f);
+        std::thread([c = going[3].get()] { c->SurfaceInput(0, 2.0f); }).join();
+        going[4]->SetFlashing(true);
+        g.AutoNulls.Generated(going[5].get(), 0, 8, 4);
+        std::unordered_set<const tRTControl*> goingSet;
+        for (const auto& c : going) goingSet.insert(c.get());
+
+        ForgetListedControlsIf([&](const tRTControl& C) { return goingSet.count(&C) != 0; });
+        const std::vector<tRTControl*> justKeep{&keep};
+        EXPECT_EQ(Take(g.InputQueue), justKeep);
+        EXPECT_EQ(Take(g.TallyQueue), justKeep);
+        tInputRecord r;
+        EXPECT_FALSE(g.InputRecords.Retrieve(r));
+        for (const auto& rec : TakeAutomationRecords()) EXPECT_FALSE(goingSet.count(rec.EventData.Controller));
+        ASSERT_EQ(g.FlashControlsList.Count(), 1);
+        EXPECT_EQ(g.FlashControlsList[0], &keepFlashing);
+        ASSERT_EQ(g.AutoNulls.Count(), 1);
+        EXPECT_EQ(g.AutoNulls[0]->Control, &keep);
+        EXPECT_EQ(going[5]->AutoNullRec, nullptr);
+        for (size_t i = 1; i < going.size(); ++i) EXPECT_FALSE(going[i]->MaybeQueued()) << i;
+        EXPECT_TRUE(drained.MaybeQueued());
+
+        std::vector<tRTControl*> batch;
+        for (const auto& c : going) batch.push_back(c.get());
+        ClearQueueMarks(batch);
+        for (const auto& c : going) EXPECT_FALSE(c->MaybeQueued());
+        going[1]->SurfaceInput(0, 3.0f);
+    }
+    EXPECT_TRUE(Take(g.InputQueue).empty());
+}
+
+TEST_F(RTControl, TheListingsStampChangesWithEveryControlListed) {
+    auto& g = RTControls();
+    tTestControl c(&Lib);
+    const struct {
+        const char* Name;
+        std::function<void()> List;
+    } cases[] = {
+        {"input queue", [&] { c.SurfaceInput(0, c.NextValue + 1.0f); }},
+        {"tally queue", [&] { c.SetOutputValue(false, false, c.OutputValue + 1.0f); }},
+        {"input records", [&] { std::thread([&] { c.SurfaceInput(0, 9.0f); }).join(); }},
+        {"flashing list", [&] { c.SetFlashing(true); }},
+        {"auto-null", [&] { g.AutoNulls.Generated(&c, 0, 8, 4); }},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        const tListingsStamp before = ListingsNow();
+        EXPECT_EQ(ListingsNow(), before);
+        tc.List();
+        EXPECT_NE(ListingsNow(), before);
+    }
+    std::vector<tRTControl*> going{&c};
+    ForgetControls(going);
 }
 
 TEST_F(RTControl, ControlSetAnswersForTheControlsThatGoWhileItLives) {

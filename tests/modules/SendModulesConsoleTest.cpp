@@ -269,6 +269,49 @@ TEST_F(SendsLeavingAGang, SendsReleasedTogetherAreMarkedAndOnlyTheOthersStayList
     FreeConsole();
 }
 
+// Channels let go of together leave the queues at once, found on the queues: a control of
+// theirs queued before the release is off them, one on no queue is not read (its mark stays
+// until its module frees it). A control queued between the release and the freeing, and every
+// other one of theirs, leaves the queues as its module goes; the kept controls stay queued.
+TEST_F(SendsLeavingAGang, ControlsOfReleasedChannelsLeaveTheQueuesWhetherQueuedBeforeOrAfter) {
+    BuildModelConsole(14, false, [](tConsoleRec& r) {
+        r.nInputs[0] = kInputs;
+        r.nInputs[1] = 0;
+        r.nAuxes[0] = 12;
+    });
+    auto& g = RTControls();
+    auto take = [](tControlFiFo& Q) {
+        std::vector<tRTControl*> v;
+        tRTControl* p = nullptr;
+        while (Q.Retrieve(p)) v.push_back(p);
+        return v;
+    };
+    tGroup& inputs = *Session().Console->FindGroup(ctInputs);
+    tChannel& going = *inputs.Items(3);
+    tController* stale = SendOf(going, 2)->Items(0);
+    tController* before = SendOf(going, 4)->Items(0);
+    tController* again = SendOf(going, 7)->Items(1);
+    tController* kept = SendOf(*inputs.Items(0), 2)->Items(0);
+    stale->SurfaceInput(0, stale->NextValue + 0.25f);
+    take(g.InputQueue);
+    before->SurfaceInput(0, before->NextValue + 0.25f);
+    kept->SurfaceInput(0, kept->NextValue + 0.25f);
+
+    ReleaseChannelsTogether(std::vector<tChannel*>{&going});
+    EXPECT_EQ(take(g.InputQueue), std::vector<tRTControl*>{kept});
+    EXPECT_FALSE(before->MaybeQueued());
+    EXPECT_TRUE(stale->MaybeQueued());
+    again->SurfaceInput(0, again->NextValue + 0.25f);
+    again->SetOutputValue(false, false, again->OutputValue + 0.25f);
+    kept->SurfaceInput(0, kept->NextValue + 0.25f);
+    inputs.Delete(3);
+
+    EXPECT_EQ(take(g.InputQueue), std::vector<tRTControl*>{kept});
+    for (tRTControl* c : take(g.TallyQueue)) EXPECT_NE(c, again);
+    CheckGangs();
+    FreeConsole();
+}
+
 // A channel making its aux sends looks its auxes up once for all of them: the sends must find
 // what the console's searches find, the k-th send the aux of logical number k (its channel number
 // as the band) and each send the first aux output of its channel ID, also when the aux group's
