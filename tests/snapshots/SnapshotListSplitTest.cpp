@@ -137,7 +137,7 @@ TEST_F(SnapshotListSplit, AListReadInPartsIsTheListReadInPlace) {
     struct tCase {
         const char* Name;
         tSnapshotListSplit Split;
-        bool InRuns;   // false: only the first run is taken, the rest is read in place
+        bool InRuns;   // false: at most the first run is taken, the rest is read in place
     } const cases[] = {
         {"two parts", {2, 1, 0}, true},
         {"three parts", {3, 1, 0}, true},
@@ -155,7 +155,8 @@ TEST_F(SnapshotListSplit, AListReadInPartsIsTheListReadInPlace) {
             EXPECT_EQ(parts.Figures.SnapshotsInParts, kSnapshots);
             EXPECT_EQ(parts.Figures.ReadOn, 0);
         } else {
-            EXPECT_GT(parts.Figures.SnapshotsInParts, 0);
+            // A run that fails stops the other readers, so the first run may be given up
+            // before it was read: the read in place then takes every snapshot.
             EXPECT_GT(parts.Figures.ReadOn, 0);
             EXPECT_EQ(parts.Figures.SnapshotsInParts + parts.Figures.ReadOn, kSnapshots);
         }
