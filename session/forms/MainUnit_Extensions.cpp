@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -106,11 +107,19 @@ void ConvertInsertSends() {
                 }
             }
 
+    // The snapshots share most module snapshots, and one set already is left as it is by a
+    // second setting: each channel's module snapshot is set once while the snapshots after
+    // one another hold the same. The walk asks ahead for the channel snapshots and their lists.
+    std::vector<const tModuleSnapshot*> set(65536, nullptr);
+    constexpr int32_t Ahead = 16;
     for (tConsoleSnapshot* snapshot : SnapshotList())
         for (int32_t i = 0; i < snapshot->Count(); ++i) {
+            if (i + Ahead < snapshot->Count()) __builtin_prefetch(&snapshot->Items(i + Ahead)->ChannelID);
+            if (i + Ahead / 2 < snapshot->Count()) snapshot->Items(i + Ahead / 2)->PrefetchModuleSnapshots();
             tChannelSnapshot& cs = *snapshot->Items(i);
             if (!HasInsertSend(static_cast<uint8_t>(cs.ChannelID >> 8)) || cs.Count() == 0) continue;
             tModuleSnapshot& ms = *cs.Items(0);
+            if (std::exchange(set[cs.ChannelID], &ms) == &ms) continue;
             for (uint8_t band : {uint8_t{0}, uint8_t{1}}) {
                 if (band == 1 && ms.TypeID != InsertSendTwoBandModule) break;
                 const int32_t k = ms.FindControllerIndex(band, static_cast<uint8_t>(ms.TypeID), 0);
