@@ -261,14 +261,6 @@ public:
         for (const tModuleSnapshot* m : C) *to++ = m;
     }
 
-    // Takes now the memory a walk over many snapshots takes as it goes (a walk on a thread of
-    // its own then asks the heap for little), for about Members pool members.
-    void Prepare(size_t Members) {
-        if (!FSeen) FSeen.reset(static_cast<tSeen*>(std::calloc(KeyCount, sizeof(tSeen))));
-        FModules.reserve(4 * Members);
-        FCleared.Reserve(Members);
-    }
-
     const std::unique_ptr<std::bitset<65536>> Exists;
 
 private:
@@ -310,10 +302,6 @@ private:
         void clear() {
             std::fill(FSlots.begin(), FSlots.end(), nullptr);
             FCount = 0;
-        }
-        // Room for N without growing.
-        void Reserve(size_t N) {
-            while (FSlots.size() < 2 * (N + 1)) Grow();
         }
 
     private:
@@ -371,9 +359,8 @@ public:
     tChannelSyncPart(const tConsole& Console, const std::vector<uint16_t>& ChannelIDs,
                      const tSnapshotChannelTypes& Excluded, size_t Members)
         : Walk(Console, true), ChannelIDs(ChannelIDs), Excluded(Excluded) {
-        // Its memory is taken here, on the main thread: a thread that fills the heap gets a heap
-        // of its own, which stays.
-        Walk.Prepare(Members);
+        // What its walk takes as it goes is a few MiB, most of it never touched: taken on the
+        // part's thread, it did not raise the peak.
         Clearings.reserve(2 * Members + 1024);
         for (auto* set : {&Seen, &Gone, &Sets.emplace_back()}) *set = std::make_unique<std::bitset<65536>>();
         Sets.reserve(8);
@@ -864,8 +851,9 @@ bool tSnapshotList::SynchroniseChannelsInParts(const tSnapshotChannelTypes& Excl
             for (const tChannel* ch : *g) ids.push_back(ch->DataRec.ID);
     std::vector<size_t> at(static_cast<size_t>(Count()) + 1, 0);
     for (int s = 0; s < Count(); ++s) at[size_t(s) + 1] = at[size_t(s)] + static_cast<size_t>(Items(s)->Count());
-    std::vector<uint8_t> drops(at.back());
-    const auto dropsOf = [&](int s) { return std::span<uint8_t>(drops.data() + at[size_t(s)], drops.data() + at[size_t(s) + 1]); };
+    // Written by the plans before anything reads it.
+    const std::unique_ptr<uint8_t[]> drops(new uint8_t[at.back()]);
+    const auto dropsOf = [&](int s) { return std::span<uint8_t>(drops.get() + at[size_t(s)], drops.get() + at[size_t(s) + 1]); };
 
     std::vector<std::unique_ptr<tChannelSyncPart>> shares;
     for (size_t p = 0; p < parts; ++p) {
