@@ -991,10 +991,19 @@ private:
                                     const std::function<void(tConsoleSnapshot&)>& After);
 };
 
-// How many threads a list's SynchroniseChannels shares its reading out to: 0 as the usable
-// processors allow, 1 in place (tests). How many the last one used (1: in place).
+// How many threads a list's SynchroniseChannels (and ReadSnapshotsInParts) shares its reading
+// out to: 0 as the usable processors allow, 1 in place (tests). How many the last
+// SynchroniseChannels used (1: in place).
 void SetChannelSyncParts(unsigned Parts);
 unsigned LastChannelSyncParts();
+
+// Calls Read(Part, Snapshot) for every snapshot of the list, in runs of snapshots one after
+// another shared out between up to Parts threads (fewer as the usable processors allow, and
+// none for a short list; Part 0 is the main thread's). Read only reads the list and writes only
+// what is Part's own; the windows are kept alive meanwhile. A failure of Read is raised here
+// once every part is done. Returns the number of parts.
+unsigned ReadSnapshotsInParts(const tSnapshotList& List, unsigned Parts,
+                              const std::function<void(unsigned, const tConsoleSnapshot&)>& Read);
 
 // What a new snapshot is made from (20 bytes): value, the list position of a snapshot to
 // duplicate (any other value: the console's values); cueID, handed on to the cue engine.

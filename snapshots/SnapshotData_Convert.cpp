@@ -392,6 +392,67 @@ private:
     size_t FSetsUsed = 0;
 };
 
+unsigned ReadSnapshotsInParts(const tSnapshotList& List, unsigned Parts,
+                              const std::function<void(unsigned, const tConsoleSnapshot&)>& Read) {
+    const unsigned asked = gSyncParts.load();
+    const unsigned processors = UsableProcessors();
+    const size_t parts = std::max<size_t>(1, std::min<size_t>({size_t(Parts), size_t(asked != 0 ? asked : processors),
+                                                               static_cast<size_t>(List.Count()) / 8}));
+    std::atomic<bool> stop{false};
+    std::vector<std::exception_ptr> failures(parts);
+    const auto run = [&](size_t p) {
+        const int from = static_cast<int>(size_t(List.Count()) * p / parts);
+        const int to = static_cast<int>(size_t(List.Count()) * (p + 1) / parts);
+        try {
+            for (int s = from; s < to && !stop.load(std::memory_order_relaxed); ++s) {
+                if (p == 0) KeepWindowsAlive();
+                Read(static_cast<unsigned>(p), *List.Items(s));
+            }
+        } catch (...) {
+            failures[p] = std::current_exception();
+            stop = true;
+        }
+    };
+    struct tWorker {
+        tThread Thread;
+        tWaitEvent Done;
+    };
+    std::vector<std::unique_ptr<tWorker>> workers(parts);
+    // On every way out the threads are stopped and joined before what they use goes.
+    struct tJoin {
+        std::vector<std::unique_ptr<tWorker>>& Workers;
+        std::atomic<bool>& Stop;
+        ~tJoin() {
+            Stop = true;
+            for (auto& w : Workers)
+                if (w) w->Thread.WaitFor();
+        }
+    } join{workers, stop};
+    for (size_t p = 1; p < parts; ++p) {
+        auto w = std::make_unique<tWorker>();
+        bool ok = false;
+        try {
+            ok = w->Thread.Start([&run, p, &done = w->Done] {
+                run(p);
+                done.Set();
+            });
+        } catch (const std::system_error&) {
+            ok = false;
+        }
+        if (ok) workers[p] = std::move(w);
+    }
+    for (size_t p = 0; p < parts; ++p)
+        if (p == 0 || !workers[p]) run(p);
+    for (auto& w : workers)
+        if (w)
+            while (!w->Done.WaitFor(5)) KeepWindowsAlive();
+    for (auto& w : workers)
+        if (w) w->Thread.WaitFor();
+    for (const std::exception_ptr& f : failures)
+        if (f) std::rethrow_exception(f);
+    return static_cast<unsigned>(parts);
+}
+
 void SetChannelSyncParts(unsigned Parts) { gSyncParts = Parts; }
 unsigned LastChannelSyncParts() { return gLastSyncParts.load(); }
 

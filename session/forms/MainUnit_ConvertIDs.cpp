@@ -433,16 +433,30 @@ void tIDConversion::RemapModuleSnapshotPool() const {
     for (int32_t i = 0; i < list.Pool->Count(); ++i) {
         tModuleSnapshot& ms = *list.Pool->Items(i);
         const uint8_t module = static_cast<uint8_t>(ms.TypeID);
-        auto remap = [&](uint8_t Band, uint8_t Parameter) {
-            const int32_t k = ms.FindControllerIndex(Band, module, Parameter);
+        // The first record of each route, found in one pass: band 0 and 1 of the route and of
+        // the output route, band 0 of the key route (FindControllerIndex of each).
+        enum { Route0, Route1, Output0, Output1, Key0, Routes };
+        std::array<int32_t, Routes> first;
+        first.fill(-1);
+        for (size_t k = 0; k < ms.Data.size(); ++k) {
+            const tControllerSnapshot& e = ms.Data[k];
+            if (e.ModuleID != module || e.BandID > 1) continue;
+            int slot = -1;
+            if (e.ParameterID == pRoute) slot = e.BandID == 0 ? Route0 : Route1;
+            else if (e.ParameterID == pOutputRoute) slot = e.BandID == 0 ? Output0 : Output1;
+            else if (e.ParameterID == pKeyRoute && e.BandID == 0) slot = Key0;
+            if (slot >= 0 && first[size_t(slot)] < 0) first[size_t(slot)] = static_cast<int32_t>(k);
+        }
+        auto remap = [&](int Slot) {
+            const int32_t k = first[size_t(Slot)];
             if (k < 0) return false;
             uint32_t w = ms.Data[size_t(k)].ValueBits();
             if (RemapRoutingWord(w)) ms.Data[size_t(k)].SetValueBits(w);
             return true;
         };
-        for (uint8_t p : {pRoute, pOutputRoute})
-            if (remap(0, p)) remap(1, p);
-        if (module == mtDynamics) remap(0, pKeyRoute);
+        if (remap(Route0)) remap(Route1);
+        if (remap(Output0)) remap(Output1);
+        if (module == mtDynamics) remap(Key0);
         if (module == mtMatrixSend)
             for (tControllerSnapshot& c : ms.Data) RemapMatrixBand(c.BandID);
         if (module == mtFader) RemapSnapshotControlGroups(ms);

@@ -10,6 +10,7 @@
 #include "foundation/Globals_Ports.h"
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
+#include "platform/Exceptions.h"
 #include "platform/SysTime.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
@@ -517,6 +518,48 @@ TEST_F(SnapshotConvertTest, AListSynchronisedInPartsEndsAsTheWalkInPlaceLeavesIt
             EXPECT_EQ(split.Routes, inPlace.Routes);
         }
     }
+}
+
+// Every snapshot is read once, each part reading a run of snapshots one after another, and
+// a failure on a part's thread reaches the caller with its message.
+TEST_F(SnapshotConvertTest, SnapshotsReadInPartsAreReadOnceEachInRunsAndAFailureReachesTheCaller) {
+    tConsoleSnapshot* previous = nullptr;
+    for (int n = 0; n < 40; ++n) previous = Take(previous, (n + 1) * 100);
+    struct tPartsBack {
+        ~tPartsBack() { SetChannelSyncParts(0); }
+    } back;
+    for (unsigned asked : {1u, 2u, 3u}) {
+        SCOPED_TRACE(asked);
+        SetChannelSyncParts(asked);
+        std::vector<std::vector<int32_t>> read(3);
+        const unsigned parts = ReadSnapshotsInParts(L(), 3, [&](unsigned Part, const tConsoleSnapshot& s) {
+            read.at(Part).push_back(L().IndexOf(&s));
+        });
+        EXPECT_EQ(parts, asked);
+        std::vector<int32_t> all;
+        for (unsigned p = 0; p < 3; ++p) {
+            if (p >= parts) EXPECT_TRUE(read[p].empty());
+            all.insert(all.end(), read[p].begin(), read[p].end());
+        }
+        std::vector<int32_t> order(40);
+        for (int i = 0; i < 40; ++i) order[size_t(i)] = i;
+        EXPECT_EQ(all, order);
+
+        const auto failing = [&](unsigned, const tConsoleSnapshot& s) {
+            if (L().IndexOf(&s) == 33) throw EListError("List index out of bounds (33)");
+        };
+        try {
+            ReadSnapshotsInParts(L(), 3, failing);
+            ADD_FAILURE() << "no failure";
+        } catch (const EListError& e) {
+            EXPECT_STREQ(e.what(), "List index out of bounds (33)");
+        }
+    }
+    SetChannelSyncParts(0);
+    // A short list is read in place.
+    ReplaceSnapshotList(nullptr);
+    for (int n = 0; n < 10; ++n) Take(nullptr, (n + 1) * 100);
+    EXPECT_EQ(ReadSnapshotsInParts(L(), 3, [](unsigned, const tConsoleSnapshot&) {}), 1u);
 }
 
 TEST_F(SnapshotConvertTest, ARepeatedChannelSnapshotGoesWithoutClearingRoutesAndExcludedTypesStay) {
