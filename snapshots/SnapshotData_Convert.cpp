@@ -359,8 +359,8 @@ public:
     tChannelSyncPart(const tConsole& Console, const std::vector<uint16_t>& ChannelIDs,
                      const tSnapshotChannelTypes& Excluded, size_t Members)
         : Walk(Console, true), ChannelIDs(ChannelIDs), Excluded(Excluded) {
-        // What its walk takes as it goes is a few MiB, most of it never touched: taken on the
-        // part's thread, it did not raise the peak.
+        // What its walk takes as it goes (a few MiB, most of it never touched) is taken on the
+        // part's thread: taken here, the zeroed pages cost the main thread some 4 ms.
         Clearings.reserve(2 * Members + 1024);
         for (auto* set : {&Seen, &Gone, &Sets.emplace_back()}) *set = std::make_unique<std::bitset<65536>>();
         Sets.reserve(8);
