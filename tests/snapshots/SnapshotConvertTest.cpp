@@ -562,6 +562,39 @@ TEST_F(SnapshotConvertTest, SnapshotsReadInPartsAreReadOnceEachInRunsAndAFailure
     EXPECT_EQ(ReadSnapshotsInParts(L(), 3, [](unsigned, const tConsoleSnapshot&) {}), 1u);
 }
 
+// A snapshot is in line with the console when it holds each channel once, in ID order, and
+// nothing else; the list passes over the snapshots marked so and synchronises the others.
+TEST_F(SnapshotConvertTest, SnapshotsInLineWithTheConsoleArePassedOverAndTheOthersSynchronised) {
+    const std::vector<uint16_t> ids = ConsoleIDs();
+    ASSERT_GT(ids.size(), 3u);
+    const tChannelLine line(*Console());
+    auto with = [&](auto Change) {
+        std::vector<uint16_t> v = ids;
+        Change(v);
+        return v;
+    };
+    EXPECT_TRUE(line.InLine(ids));
+    EXPECT_FALSE(line.InLine(with([](auto& v) { v.pop_back(); })));
+    EXPECT_FALSE(line.InLine(with([](auto& v) { v.push_back(0x0107); })));
+    EXPECT_FALSE(line.InLine(with([](auto& v) { v[2] = v[1]; })));
+    EXPECT_FALSE(line.InLine(with([](auto& v) { std::swap(v[1], v[2]); })));
+    EXPECT_FALSE(line.InLine(with([](auto& v) { v[1] = 0x0107; })));
+
+    tConsoleSnapshot* s1 = Take(nullptr, 100);
+    tConsoleSnapshot* s2 = Take(s1, 200);
+    for (tConsoleSnapshot* s : {s1, s2}) {
+        auto cs = tChannelSnapshot::CreateCopy(&L(), s, *ChannelOf(*s, 0x0101), true);
+        cs->ChannelID = 0x0107;
+        s->AppendChannelSnapshot(std::move(cs));
+        s->SortChannelSnapshots();
+    }
+    // Marked in line (wrongly, to show it is passed over), s1 keeps its extra channel snapshot.
+    L().SynchroniseChannels(std::vector<bool>{true, false});
+    EXPECT_NE(ChannelOf(*s1, 0x0107), nullptr);
+    EXPECT_EQ(IDs(*s2), ids);
+    EXPECT_EQ(UserCountMismatches(L()), "");
+}
+
 TEST_F(SnapshotConvertTest, ARepeatedChannelSnapshotGoesWithoutClearingRoutesAndExcludedTypesStay) {
     tConsoleSnapshot& s = *Take(nullptr, 100);
     Record(*ModuleOf(s, 0x0101, 1), 0, 0).SetValueBits(0x01020000);
