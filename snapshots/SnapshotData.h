@@ -50,6 +50,7 @@ class tModuleSnapshot;
 class tModuleSnapshotList;
 class tSnapshotList;
 class tChannelSyncWalk;
+class tChannelSyncPart;
 struct TSnapshotDetail;
 
 // ---- Object IDs of the session sections and their nested objects ----
@@ -678,6 +679,13 @@ private:
     friend class tSnapshotList;
     // As the public one, within a walk over several snapshots that shares its route clearing.
     void SynchroniseChannels(bool CopyBuss, const tSnapshotChannelTypes& Excluded, tChannelSyncWalk& Walk);
+    // On one of several threads, SynchroniseChannels without a buss copy as far as it only
+    // reads: which channel snapshots go (Drop, one per channel snapshot) and the route
+    // clearings, handed to Part. False where it would add a channel snapshot or sort: the
+    // snapshots are then synchronised in place.
+    bool PlanSynchronisation(tChannelSyncPart& Part, std::span<uint8_t> Drop) const;
+    // The rest of it on the main thread, the clearings done: the channel snapshots go.
+    void DropPlanned(std::span<const uint8_t> Drop);
     // A buss channel's snapshot B takes the values of its owner's snapshot P.
     void RefreshBussChannel(tChannelSnapshot& P, tChannelSnapshot& B);
     // A route of the owner's insert or output, moved on to the buss channel's leg.
@@ -759,6 +767,20 @@ public:
     std::unique_ptr<tSnapshotGroupRec> LoadItem(tPXStream& S) override;
     void StoreItem(tPXStream& S, const tSnapshotGroupRec& Item) const override;
     std::string ClassName() const override { return "tSnapshotGroupsList"; }
+};
+
+// The channel IDs of the console as the synchronisation finds them, to tell whether a snapshot
+// is in line with them already: one channel snapshot for each channel and no other, in ID
+// order. Synchronising such a snapshot without a buss copy or excluded types changes nothing.
+class tChannelLine {
+public:
+    explicit tChannelLine(const tConsole& Console);
+    // IDs: the snapshot's channel IDs in list order.
+    bool InLine(std::span<const uint16_t> IDs) const;
+
+private:
+    std::unique_ptr<std::bitset<65536>> FIDs;
+    size_t FCount = 0;
 };
 
 // ---- Snapshot list ----
@@ -904,9 +926,14 @@ public:
     // tConsoleSnapshot.SynchroniseChannels on every snapshot in turn, After (when set) on
     // each right after its own. A pool member that several snapshots share has its routes
     // cleared once, not once per snapshot: meanwhile the console keeps its channels, and
-    // After writes no stored route and frees no module snapshot.
+    // After reads and writes no stored route and frees no module snapshot. Without a buss copy
+    // a large list is read on several threads (SetChannelSyncParts) where no channel snapshot
+    // is to be added: After then runs on each, in list order, once all routes are cleared.
     void SynchroniseChannels(bool CopyBuss, const tSnapshotChannelTypes& Excluded = {},
                              const std::function<void(tConsoleSnapshot&)>& After = {});
+    // SynchroniseChannels(false), passing over the snapshots InLine marks (by position): those
+    // known to be in line with the console (tChannelLine), which it would leave as they are.
+    void SynchroniseChannels(const std::vector<bool>& InLine);
     // tConsoleSnapshot.RemoveOutputReferences and DeleteModules on every snapshot.
     void RemoveOutputReferences(int32_t SourceRoute);
     void DeleteModules(uint32_t ModuleTypes);
@@ -958,7 +985,25 @@ private:
     void LoadSnapshots(tPXStream& S);
     // Reads the first Count of them in parts; returns how many it appended, with S at their end.
     int32_t LoadSnapshotsInParts(tPXStream& S, int32_t Count);
+    // SynchroniseChannels without a buss copy, its reading shared out between threads; false,
+    // with nothing changed, where it is to run in place.
+    bool SynchroniseChannelsInParts(const tSnapshotChannelTypes& Excluded,
+                                    const std::function<void(tConsoleSnapshot&)>& After);
 };
+
+// How many threads a list's SynchroniseChannels (and ReadSnapshotsInParts) shares its reading
+// out to: 0 as the usable processors allow, 1 in place (tests). How many the last
+// SynchroniseChannels used (1: in place).
+void SetChannelSyncParts(unsigned Parts);
+unsigned LastChannelSyncParts();
+
+// Calls Read(Part, Snapshot) for every snapshot of the list, in runs of snapshots one after
+// another shared out between up to Parts threads (fewer as the usable processors allow, and
+// none for a short list; Part 0 is the main thread's). Read only reads the list and writes only
+// what is Part's own; the windows are kept alive meanwhile. A failure of Read is raised here
+// once every part is done. Returns the number of parts.
+unsigned ReadSnapshotsInParts(const tSnapshotList& List, unsigned Parts,
+                              const std::function<void(unsigned, const tConsoleSnapshot&)>& Read);
 
 // What a new snapshot is made from (20 bytes): value, the list position of a snapshot to
 // duplicate (any other value: the console's values); cueID, handed on to the cue engine.

@@ -2,10 +2,13 @@
 // changed shape: channels deleted or added, modules added, the Theatre fader switched on or
 // off, routes that point nowhere, and the upgrades of older sessions.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <bitset>
 #include <cstdlib>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +22,8 @@
 #include "foundation/Module.h"
 #include "foundation/SocketMap.h"
 #include "platform/LongJob.h"
+#include "platform/Memory.h"
+#include "platform/Threads.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -108,6 +113,26 @@ std::unique_ptr<std::bitset<65536>> ExistingChannelIDs(const tConsole& Console) 
     return ids;
 }
 
+template <class Pred> void ClearRoutesOf(tModuleSnapshot& M, Pred Gone) {
+    const std::span<const tRouteRecord> routes = RouteRecordsOf(M.TypeID);
+    if (routes.empty()) return;
+    const uint8_t module = static_cast<uint8_t>(M.TypeID);
+    const uint32_t all = (1u << routes.size()) - 1;
+    uint32_t found = 0;
+    for (tControllerSnapshot& e : M.Data) {
+        if (e.ModuleID != module) continue;
+        for (size_t k = 0; k < routes.size(); ++k) {
+            if (e.BandID != routes[k].Band || e.ParameterID != routes[k].Parameter) continue;
+            if (!(found & (1u << k))) {
+                found |= 1u << k;
+                if (Gone(static_cast<uint16_t>(e.ValueBits() >> 16))) e.SetValueBits(0);
+            }
+            break;
+        }
+        if (found == all) break;
+    }
+}
+
 // A module snapshot for which Skip answers true is passed over (asked before the module
 // snapshot is read); Done is told of each one looked at.
 template <class Pred, class SkipPred, class DonePred>
@@ -115,23 +140,7 @@ void ClearRoutesTo(tChannelSnapshot& C, Pred Gone, SkipPred Skip, DonePred Done)
     for (tModuleSnapshot* m : C) {
         if (!m || Skip(m)) continue;
         Done(*m);
-        const std::span<const tRouteRecord> routes = RouteRecordsOf(m->TypeID);
-        if (routes.empty()) continue;
-        const uint8_t module = static_cast<uint8_t>(m->TypeID);
-        const uint32_t all = (1u << routes.size()) - 1;
-        uint32_t found = 0;
-        for (tControllerSnapshot& e : m->Data) {
-            if (e.ModuleID != module) continue;
-            for (size_t k = 0; k < routes.size(); ++k) {
-                if (e.BandID != routes[k].Band || e.ParameterID != routes[k].Parameter) continue;
-                if (!(found & (1u << k))) {
-                    found |= 1u << k;
-                    if (Gone(static_cast<uint16_t>(e.ValueBits() >> 16))) e.SetValueBits(0);
-                }
-                break;
-            }
-            if (found == all) break;
-        }
+        ClearRoutesOf(*m, Gone);
     }
 }
 
@@ -324,6 +333,140 @@ private:
     std::vector<const tModuleSnapshot*> FModules;
 };
 
+// ==== A list synchronised in parts ====
+
+namespace {
+
+std::atomic<unsigned> gSyncParts{0};
+std::atomic<unsigned> gLastSyncParts{1};
+
+enum : uint8_t { Kept, DroppedGone, DroppedRepeated };
+
+// A route clearing asked for: the member's routes to the channels of Gone below Limit become 0.
+struct tRouteClearing {
+    tModuleSnapshot* Member;
+    const std::bitset<65536>* Gone;
+    uint32_t Limit;
+};
+
+} // namespace
+
+// One thread's share of a list's synchronisation: a run of snapshots, planned with a walk of its
+// own. It only reads the snapshots and their module snapshots, and writes only here: the route
+// clearings are noted for the main thread, which makes them once every part is done.
+class tChannelSyncPart {
+public:
+    tChannelSyncPart(const tConsole& Console, const std::vector<uint16_t>& ChannelIDs,
+                     const tSnapshotChannelTypes& Excluded, size_t Members)
+        : Walk(Console, true), ChannelIDs(ChannelIDs), Excluded(Excluded) {
+        // What its walk takes as it goes (a few MiB, most of it never touched) is taken on the
+        // part's thread: taken here, the zeroed pages cost the main thread some 4 ms.
+        Clearings.reserve(2 * Members + 1024);
+        for (auto* set : {&Seen, &Gone, &Sets.emplace_back()}) *set = std::make_unique<std::bitset<65536>>();
+        Sets.reserve(8);
+    }
+
+    // The part's copy of the set of gone channels, for the clearings against it.
+    const std::bitset<65536>* GoneSet() {
+        if (FSetsUsed > 0 && *Sets[FSetsUsed - 1] == *Gone) return Sets[FSetsUsed - 1].get();
+        if (FSetsUsed == Sets.size()) Sets.push_back(std::make_unique<std::bitset<65536>>());
+        *Sets[FSetsUsed] = *Gone;
+        return Sets[FSetsUsed++].get();
+    }
+
+    tChannelSyncWalk Walk;
+    // The console's channels that are not of an excluded type.
+    const std::vector<uint16_t>& ChannelIDs;
+    const tSnapshotChannelTypes& Excluded;
+    std::unique_ptr<std::bitset<65536>> Seen, Gone;
+    std::vector<std::unique_ptr<std::bitset<65536>>> Sets;
+    std::vector<tRouteClearing> Clearings;
+    int From = 0, To = 0;
+    // A snapshot it cannot plan: the list is synchronised in place.
+    bool InPlace = false;
+    std::exception_ptr Failure;
+    tWaitEvent Done;
+    tThread Thread;
+
+private:
+    size_t FSetsUsed = 0;
+};
+
+unsigned ReadSnapshotsInParts(const tSnapshotList& List, unsigned Parts,
+                              const std::function<void(unsigned, const tConsoleSnapshot&)>& Read) {
+    const unsigned asked = gSyncParts.load();
+    const unsigned processors = UsableProcessors();
+    const size_t parts = std::max<size_t>(1, std::min<size_t>({size_t(Parts), size_t(asked != 0 ? asked : processors),
+                                                               static_cast<size_t>(List.Count()) / 8}));
+    std::atomic<bool> stop{false};
+    std::vector<std::exception_ptr> failures(parts);
+    const auto run = [&](size_t p) {
+        const int from = static_cast<int>(size_t(List.Count()) * p / parts);
+        const int to = static_cast<int>(size_t(List.Count()) * (p + 1) / parts);
+        try {
+            for (int s = from; s < to && !stop.load(std::memory_order_relaxed); ++s) {
+                if (p == 0) KeepWindowsAlive();
+                Read(static_cast<unsigned>(p), *List.Items(s));
+            }
+        } catch (...) {
+            failures[p] = std::current_exception();
+            stop = true;
+        }
+    };
+    struct tWorker {
+        tThread Thread;
+        tWaitEvent Done;
+    };
+    std::vector<std::unique_ptr<tWorker>> workers(parts);
+    // On every way out the threads are stopped and joined before what they use goes.
+    struct tJoin {
+        std::vector<std::unique_ptr<tWorker>>& Workers;
+        std::atomic<bool>& Stop;
+        ~tJoin() {
+            Stop = true;
+            for (auto& w : Workers)
+                if (w) w->Thread.WaitFor();
+        }
+    } join{workers, stop};
+    for (size_t p = 1; p < parts; ++p) {
+        auto w = std::make_unique<tWorker>();
+        bool ok = false;
+        try {
+            ok = w->Thread.Start([&run, p, &done = w->Done] {
+                run(p);
+                done.Set();
+            });
+        } catch (const std::system_error&) {
+            ok = false;
+        }
+        if (ok) workers[p] = std::move(w);
+    }
+    for (size_t p = 0; p < parts; ++p)
+        if (p == 0 || !workers[p]) run(p);
+    for (auto& w : workers)
+        if (w)
+            while (!w->Done.WaitFor(5)) KeepWindowsAlive();
+    for (auto& w : workers)
+        if (w) w->Thread.WaitFor();
+    for (const std::exception_ptr& f : failures)
+        if (f) std::rethrow_exception(f);
+    return static_cast<unsigned>(parts);
+}
+
+void SetChannelSyncParts(unsigned Parts) { gSyncParts = Parts; }
+unsigned LastChannelSyncParts() { return gLastSyncParts.load(); }
+
+// ==== Snapshots in line ====
+
+tChannelLine::tChannelLine(const tConsole& Console) : FIDs(ExistingChannelIDs(Console)), FCount(FIDs->count()) {}
+
+bool tChannelLine::InLine(std::span<const uint16_t> IDs) const {
+    if (IDs.size() != FCount) return false;
+    for (size_t i = 0; i < IDs.size(); ++i)
+        if (!FIDs->test(IDs[i]) || (i > 0 && IDs[i] <= IDs[i - 1])) return false;
+    return true;
+}
+
 // ==== Sets ====
 
 bool InChannelTypes(const tSnapshotChannelTypes& Set, uint32_t ChannelType) {
@@ -360,6 +503,9 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
     // Removal: channels that are gone and repeated channel IDs. Routes to a dropped channel
     // are cleared once at the end rather than once per dropped channel: a channel snapshot
     // dropped later loses the routes to those dropped before it, the ones that stay lose all.
+    // In channel order, the channels dropped before a channel snapshot are the gone ones below
+    // its own (see tChannelSyncWalk::DroppedKey), and the ones kept need no sort.
+    bool inOrder = true;
     {
         tKeepUnusedMembers keep(List);
         auto seen = std::make_unique<std::bitset<65536>>();
@@ -367,12 +513,8 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
         const std::bitset<65536>& exists = *Walk.Exists;
         // The dropped ones leave the list together afterwards: one by one, each removal
         // would move every channel snapshot after it.
-        enum : uint8_t { Kept, DroppedGone, DroppedRepeated };
         std::vector<uint8_t> drop(FItems.size(), Kept);
         bool anyDropped = false;
-        // In channel order, the channels dropped before a channel snapshot are the gone ones
-        // below its own (see tChannelSyncWalk::DroppedKey).
-        bool inOrder = true;
         // Each channel snapshot lies elsewhere on the heap: asked for ahead, far enough for the
         // memory's latency, its ID is there in time, and the line that leads to its module list
         // for the walks below. Those ask for the module lists ahead.
@@ -455,7 +597,8 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
             MarkChanged();
         }
     }
-    SortChannelSnapshots();
+    if (inOrder) MarkChanged();
+    else SortChannelSnapshots();
 
     // New channel snapshots are made as the ones there are; a snapshot that has none yet is the
     // session's own (the session snapshot, an undo copy) unless it is one of the list's.
@@ -463,6 +606,7 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
     const bool own = Count() > 0 ? Items(0)->OwnModuleSnapshots : position < 0;
 
     std::bitset<32> added;
+    bool anyAdded = false;
     // The channel IDs held, so that a channel already there costs no search.
     auto held = std::make_unique<std::bitset<65536>>();
     for (const tChannelSnapshot* C : *this) held->set(C->ChannelID);
@@ -488,6 +632,7 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
                            : tChannelSnapshot::Create(List, this, *ch, own, own, false);
                 B = made.get();
                 Add(std::move(made));
+                anyAdded = true;
                 held->set(B->ChannelID);
                 if (ChannelTypeOf(id) <= 31) added.set(ChannelTypeOf(id));
             } else if (buss && CopyBuss) {
@@ -505,7 +650,96 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
     if (added.test(ctAuxOutputs)) SynchroniseSendModules(mtAuxSend);
     if (added.test(ctGroupOutputs)) SynchroniseSendModules(mtGroupSend);
     if (added.test(ctMatrixOutputs)) SynchroniseSendModules(mtMatrixSend);
-    SortChannelSnapshots();
+    // Added ones went in in order.
+    if (anyAdded) SortChannelSnapshots();
+    else MarkChanged();
+}
+
+bool tConsoleSnapshot::PlanSynchronisation(tChannelSyncPart& Part, std::span<uint8_t> Drop) const {
+    // As SynchroniseChannels, up to the clearings, which are only noted.
+    tChannelSyncWalk& walk = Part.Walk;
+    std::bitset<65536>& seen = *Part.Seen;
+    std::bitset<65536>& gone = *Part.Gone;
+    seen.reset();
+    gone.reset();
+    const std::bitset<65536>& exists = *walk.Exists;
+    constexpr size_t Ahead = 16, IDsAhead = 32;
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        if (i + IDsAhead < FItems.size()) {
+            const tChannelSnapshot* later = FItems[i + IDsAhead].get();
+            __builtin_prefetch(later);
+            __builtin_prefetch(&later->ChannelID);
+        }
+        const uint16_t n = FItems[i]->ChannelID;
+        if (i > 0 && n < FItems[i - 1]->ChannelID) return false;
+        const bool repeated = seen.test(n);
+        if ((repeated || !exists.test(n)) && !InChannelTypes(Part.Excluded, ChannelTypeOf(n))) {
+            Drop[i] = repeated ? DroppedRepeated : DroppedGone;
+            if (!repeated) gone.set(n);
+            continue;
+        }
+        Drop[i] = Kept;
+        seen.set(n);
+    }
+    // A channel without a channel snapshot gets one: made from others, in place.
+    for (const uint16_t id : Part.ChannelIDs)
+        if (!seen.test(id)) return false;
+    if (gone.none()) return true;
+
+    walk.ClearingAgainst(gone);
+    const std::bitset<65536>* set = Part.GoneSet();
+    bool anyBefore = false;
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        if (i + Ahead < FItems.size()) FItems[i + Ahead]->PrefetchModuleSnapshots();
+        if (Drop[i] == Kept) continue;
+        const tChannelSnapshot& C = *FItems[i];
+        if (anyBefore) {
+            const bool afterSame = i > 0 && FItems[i - 1]->ChannelID == C.ChannelID;
+            const uint32_t key = tChannelSyncWalk::DroppedKey(C.ChannelID, afterSame);
+            if (!walk.AllClearedAsBefore(C, key)) {
+                // The channels dropped before it: the gone ones below its own, and its own
+                // after one with its ID.
+                const uint32_t limit = C.ChannelID + (afterSame && gone.test(C.ChannelID) ? 1u : 0u);
+                bool all = true;
+                for (tModuleSnapshot* m : C) {
+                    if (!m || walk.Cleared(m)) continue;
+                    all = all && m->Pool;
+                    Part.Clearings.push_back({m, set, limit});
+                }
+                walk.NoteLookedAt(C, key, all);
+            }
+        }
+        if (Drop[i] == DroppedGone) anyBefore = true;
+    }
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        if (i + Ahead < FItems.size()) FItems[i + Ahead]->PrefetchModuleSnapshots();
+        if (Drop[i] != Kept) continue;
+        const tChannelSnapshot& C = *FItems[i];
+        const uint32_t key = tChannelSyncWalk::KeptKey(C.ChannelID);
+        if (walk.AllClearedAsBefore(C, key)) continue;
+        bool all = true;
+        for (tModuleSnapshot* m : C) {
+            if (!m || walk.Cleared(m)) continue;
+            walk.NoteCleared(*m);
+            all = all && m->Pool;
+            Part.Clearings.push_back({m, set, 65536u});
+        }
+        walk.NoteLookedAt(C, key, all);
+    }
+    return true;
+}
+
+void tConsoleSnapshot::DropPlanned(std::span<const uint8_t> Drop) {
+    tKeepUnusedMembers keep(List);
+    // In the order SynchroniseChannels lets them go.
+    size_t k = 0;
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (Drop[i] == Kept) {
+            if (k != i) FItems[k] = std::move(FItems[i]);
+            ++k;
+        }
+    FItems.resize(k);
+    MarkChanged();
 }
 
 void tConsoleSnapshot::RefreshBussChannel(tChannelSnapshot& P, tChannelSnapshot& B) {
@@ -649,6 +883,8 @@ void tConsoleSnapshot::ReplaceWavesNames() {
 
 void tSnapshotList::SynchroniseChannels(bool CopyBuss, const tSnapshotChannelTypes& Excluded,
                                         const std::function<void(tConsoleSnapshot&)>& After) {
+    gLastSyncParts = 1;
+    if (!CopyBuss && SynchroniseChannelsInParts(Excluded, After)) return;
     const tConsole* console = Console();
     std::optional<tChannelSyncWalk> walk;
     if (console) walk.emplace(*console, true);
@@ -657,6 +893,118 @@ void tSnapshotList::SynchroniseChannels(bool CopyBuss, const tSnapshotChannelTyp
         tConsoleSnapshot& snapshot = *Items(s);
         if (walk) snapshot.SynchroniseChannels(CopyBuss, Excluded, *walk);
         if (After) After(snapshot);
+    }
+}
+
+bool tSnapshotList::SynchroniseChannelsInParts(const tSnapshotChannelTypes& Excluded,
+                                               const std::function<void(tConsoleSnapshot&)>& After) {
+    const tConsole* console = Console();
+    const unsigned asked = gSyncParts.load();
+    const unsigned processors = UsableProcessors();
+    // Fewer than 8 snapshots a part are not worth a thread.
+    const size_t parts = std::min<size_t>(asked != 0 ? asked : (processors >= 3 ? 3 : processors),
+                                          static_cast<size_t>(Count()) / 8);
+    if (!console || !Pool || parts < 2) return false;
+
+    std::vector<uint16_t> ids;
+    for (const tGroup* g : *console)
+        if (!InChannelTypes(Excluded, g->ID))
+            for (const tChannel* ch : *g) ids.push_back(ch->DataRec.ID);
+    std::vector<size_t> at(static_cast<size_t>(Count()) + 1, 0);
+    for (int s = 0; s < Count(); ++s) at[size_t(s) + 1] = at[size_t(s)] + static_cast<size_t>(Items(s)->Count());
+    // Written by the plans before anything reads it.
+    const std::unique_ptr<uint8_t[]> drops(new uint8_t[at.back()]);
+    const auto dropsOf = [&](int s) { return std::span<uint8_t>(drops.get() + at[size_t(s)], drops.get() + at[size_t(s) + 1]); };
+
+    std::vector<std::unique_ptr<tChannelSyncPart>> shares;
+    for (size_t p = 0; p < parts; ++p) {
+        auto part = std::make_unique<tChannelSyncPart>(*console, ids, Excluded, static_cast<size_t>(Pool->Count()));
+        // Runs of snapshots one after another share most module snapshots: a part's walk
+        // remembers what it looked at in the snapshot before.
+        part->From = static_cast<int>(size_t(Count()) * p / parts);
+        part->To = static_cast<int>(size_t(Count()) * (p + 1) / parts);
+        shares.push_back(std::move(part));
+    }
+    std::atomic<bool> stop{false};
+    const auto plan = [&](tChannelSyncPart& P, bool OnMain) {
+        try {
+            for (int s = P.From; s < P.To && !stop.load(std::memory_order_relaxed); ++s) {
+                if (OnMain) KeepWindowsAlive();
+                if (!Items(s)->PlanSynchronisation(P, dropsOf(s))) {
+                    P.InPlace = true;
+                    stop = true;
+                }
+            }
+        } catch (...) {
+            P.Failure = std::current_exception();
+            stop = true;
+        }
+    };
+    std::vector<tChannelSyncPart*> started;
+    // On every way out the threads are stopped and joined before what they use goes.
+    struct tJoin {
+        std::vector<tChannelSyncPart*>& Started;
+        std::atomic<bool>& Stop;
+        ~tJoin() {
+            Stop = true;
+            for (tChannelSyncPart* P : Started) P->Thread.WaitFor();
+        }
+    } join{started, stop};
+    for (size_t p = 1; p < parts; ++p) {
+        tChannelSyncPart& P = *shares[p];
+        bool ok = false;
+        try {
+            ok = P.Thread.Start([&plan, &P] {
+                plan(P, false);
+                P.Done.Set();
+            });
+        } catch (const std::system_error&) {
+            ok = false;
+        }
+        if (ok) started.push_back(&P);
+    }
+    for (size_t p = 0; p < parts; ++p) {
+        tChannelSyncPart& P = *shares[p];
+        // The main thread's own, and those no thread was had for.
+        if (p == 0 || std::find(started.begin(), started.end(), &P) == started.end()) plan(P, true);
+    }
+    for (tChannelSyncPart* P : started)
+        while (!P->Done.WaitFor(5)) KeepWindowsAlive();
+    for (tChannelSyncPart* P : started) P->Thread.WaitFor();
+    for (const auto& P : shares)
+        if (P->Failure) std::rethrow_exception(P->Failure);
+    for (const auto& P : shares)
+        if (P->InPlace) return false;
+
+    // Each clearing as the walk in place makes it; a member's routes end the same whichever
+    // order they come in, as a cleared route stays 0.
+    for (const auto& P : shares)
+        for (const tRouteClearing& c : P->Clearings)
+            ClearRoutesOf(*c.Member, [&c](uint16_t Channel) { return Channel < c.Limit && c.Gone->test(Channel); });
+    for (int s = 0; s < Count(); ++s) {
+        KeepWindowsAlive();
+        tConsoleSnapshot& snapshot = *Items(s);
+        snapshot.DropPlanned(dropsOf(s));
+        if (After) After(snapshot);
+    }
+    gLastSyncParts = static_cast<unsigned>(1 + started.size());
+    return true;
+}
+
+void tSnapshotList::SynchroniseChannels(const std::vector<bool>& InLine) {
+    const tConsole* console = Console();
+    if (!console) return;
+    std::optional<tChannelSyncWalk> walk;
+    for (int s = 0; s < Count(); ++s) {
+        KeepWindowsAlive();
+        tConsoleSnapshot& snapshot = *Items(s);
+        if (static_cast<size_t>(s) < InLine.size() && InLine[static_cast<size_t>(s)]) {
+            // What its synchronisation would change: the list's stamp, by its two sorts.
+            snapshot.MarkChanged();
+            continue;
+        }
+        if (!walk) walk.emplace(*console, true);
+        snapshot.SynchroniseChannels(false, {}, *walk);
     }
 }
 

@@ -292,7 +292,7 @@ void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
     if (HasVantleProcessing(dest) && !WasVantleProcessing)
         for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs}) list.AddTamblorModules(t);
 
-    // Each snapshot's own steps follow its synchronisation; none writes a route.
+    // Each snapshot's own steps follow its synchronisation; none reads or writes a route.
     list.SynchroniseChannels(false, {}, [&](tConsoleSnapshot& snapshot) {
         if (InConsoleFamilyA(dest) && !InConsoleFamilyA(source))
             for (uint8_t t : FilterTypes) snapshot.SynchroniseModules(t, mtEQ);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,7 +136,8 @@ private:
     void RemapMatrixSends(tChannel& Channel) const;
     void RemapMemberships(tChannel& Channel) const;
     void RemapMultiMemberships(tConsole& Console) const;
-    void RemapChannelSnapshots() const;
+    // Returns which snapshots are in line with the console after it (tChannelLine).
+    std::vector<bool> RemapChannelSnapshots() const;
     void RemapModuleSnapshotPool() const;
     void RemapMacroTriggers() const;
     void RemapBanks() const;
@@ -344,8 +346,16 @@ void tIDConversion::RemapMultiMemberships(tConsole& Console) const {
 
 // ==== Snapshots ====
 
-void tIDConversion::RemapChannelSnapshots() const {
+std::vector<bool> tIDConversion::RemapChannelSnapshots() const {
     tSnapshotList& list = SnapshotList();
+    std::vector<bool> inLine(static_cast<size_t>(list.Count()), false);
+    std::optional<tChannelLine> line;
+    if (const tConsole* console = Console()) line.emplace(*console);
+    std::vector<uint16_t> ids;
+    // Whether a channel's title is its default one, by its old ID: the snapshots hold the same
+    // few hundred titles, each kept once (tChannelTitle), so the title's place answers again.
+    std::vector<const tShortString<31>*> askedTitle(65536, nullptr);
+    std::vector<uint8_t> wasDefault(65536, 0);
     // A renumbered default title depends on the channel type and the new number alone, and the
     // same few hundred come back in every snapshot: each is made and looked up in the title
     // table once, by type and number.
@@ -362,6 +372,7 @@ void tIDConversion::RemapChannelSnapshots() const {
     for (int32_t s = 0; s < list.Count(); ++s) {
         tConsoleSnapshot& snapshot = *list.Items(s);
         bool moved = false;
+        ids.clear();
         // Each channel snapshot lies elsewhere on the heap, its ID and title in two lines of
         // it: asked for ahead, they are there when the walk comes to them.
         constexpr int32_t Ahead = 16;
@@ -372,22 +383,36 @@ void tIDConversion::RemapChannelSnapshots() const {
                 __builtin_prefetch(&next->ChannelTitle);
             }
             tChannelSnapshot& cs = *snapshot.Items(c);
-            const uint8_t type = static_cast<uint8_t>(cs.ChannelID >> 8);
-            if (!T.test(type)) continue;
-            const uint16_t to = Mapped(cs.ChannelID);
-            if (IsDefaultTitle(cs.ChannelTitle.view(), type, (cs.ChannelID & 0xFF) + 1))
-                cs.ChannelTitle = renumberedTitle(type, to);
-            if (Renumbered(type) && cs.ChannelID != to) {
+            const uint16_t old = cs.ChannelID;
+            const uint8_t type = static_cast<uint8_t>(old >> 8);
+            if (!T.test(type)) {
+                ids.push_back(old);
+                continue;
+            }
+            const uint16_t to = Mapped(old);
+            const tShortString<31>* title = &cs.ChannelTitle.Title();
+            if (askedTitle[old] != title) {
+                askedTitle[old] = title;
+                wasDefault[old] = IsDefaultTitle(title->view(), type, (old & 0xFF) + 1);
+            }
+            if (wasDefault[old]) cs.ChannelTitle = renumberedTitle(type, to);
+            if (Renumbered(type) && old != to) {
                 cs.ChannelID = to;
                 moved = true;
             }
+            ids.push_back(cs.ChannelID);
         }
         // The list is searched by channel ID.
-        if (moved) snapshot.SortChannelSnapshots();
+        if (moved) {
+            snapshot.SortChannelSnapshots();
+            std::stable_sort(ids.begin(), ids.end());
+        }
+        inLine[static_cast<size_t>(s)] = line && line->InLine(ids);
         // The nodal processors a snapshot binds carry their source channel too.
         for (int32_t& route : snapshot.NodalProcessorAllocation) RemapRoutingWord(route);
         KeepWindowsAlive();
     }
+    return inLine;
 }
 
 void tIDConversion::RemapSnapshotControlGroups(tModuleSnapshot& Snapshot) const {
@@ -408,16 +433,30 @@ void tIDConversion::RemapModuleSnapshotPool() const {
     for (int32_t i = 0; i < list.Pool->Count(); ++i) {
         tModuleSnapshot& ms = *list.Pool->Items(i);
         const uint8_t module = static_cast<uint8_t>(ms.TypeID);
-        auto remap = [&](uint8_t Band, uint8_t Parameter) {
-            const int32_t k = ms.FindControllerIndex(Band, module, Parameter);
+        // The first record of each route, found in one pass: band 0 and 1 of the route and of
+        // the output route, band 0 of the key route (FindControllerIndex of each).
+        enum { Route0, Route1, Output0, Output1, Key0, Routes };
+        std::array<int32_t, Routes> first;
+        first.fill(-1);
+        for (size_t k = 0; k < ms.Data.size(); ++k) {
+            const tControllerSnapshot& e = ms.Data[k];
+            if (e.ModuleID != module || e.BandID > 1) continue;
+            int slot = -1;
+            if (e.ParameterID == pRoute) slot = e.BandID == 0 ? Route0 : Route1;
+            else if (e.ParameterID == pOutputRoute) slot = e.BandID == 0 ? Output0 : Output1;
+            else if (e.ParameterID == pKeyRoute && e.BandID == 0) slot = Key0;
+            if (slot >= 0 && first[size_t(slot)] < 0) first[size_t(slot)] = static_cast<int32_t>(k);
+        }
+        auto remap = [&](int Slot) {
+            const int32_t k = first[size_t(Slot)];
             if (k < 0) return false;
             uint32_t w = ms.Data[size_t(k)].ValueBits();
             if (RemapRoutingWord(w)) ms.Data[size_t(k)].SetValueBits(w);
             return true;
         };
-        for (uint8_t p : {pRoute, pOutputRoute})
-            if (remap(0, p)) remap(1, p);
-        if (module == mtDynamics) remap(0, pKeyRoute);
+        if (remap(Route0)) remap(Route1);
+        if (remap(Output0)) remap(Output1);
+        if (module == mtDynamics) remap(Key0);
         if (module == mtMatrixSend)
             for (tControllerSnapshot& c : ms.Data) RemapMatrixBand(c.BandID);
         if (module == mtFader) RemapSnapshotControlGroups(ms);
@@ -487,12 +526,13 @@ void tIDConversion::Run() {
             KeepWindowsAlive();
         }
     RemapMultiMemberships(*console);
-    RemapChannelSnapshots();
+    const std::vector<bool> inLine = RemapChannelSnapshots();
     if (tGroup* talkback = console->FindGroup(ctTalkbackInput))
         for (tChannel* ch : *talkback)
             if (tController* c = ch->FindController(mtInput, 0, pRoute)) c->SetFromSurfaceNow(false, 0);
     tSnapshotList& list = SnapshotList();
-    list.SynchroniseChannels(false);
+    // The renumbering keeps most snapshots in line with the console; the others are brought in line.
+    list.SynchroniseChannels(inLine);
     RemapModuleSnapshotPool();
     RemapMacroTriggers();
     RemapPlayers();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -106,11 +107,34 @@ void ConvertInsertSends() {
                 }
             }
 
-    for (tConsoleSnapshot* snapshot : SnapshotList())
-        for (int32_t i = 0; i < snapshot->Count(); ++i) {
-            tChannelSnapshot& cs = *snapshot->Items(i);
+    // The snapshots share most module snapshots, and one set already is left as it is by a
+    // second setting: each channel's module snapshot is noted once while the snapshots after
+    // one another hold the same, the notes made by reading the snapshots on up to three threads.
+    // The main thread sets them after.
+    const tSnapshotList& list = SnapshotList();
+    struct tPart {
+        std::vector<const tModuleSnapshot*> Last = std::vector<const tModuleSnapshot*>(65536, nullptr);
+        std::vector<tModuleSnapshot*> Found;
+    };
+    constexpr unsigned MaxParts = 3;
+    std::vector<tPart> parts(std::min<size_t>(MaxParts, std::max<size_t>(1, static_cast<size_t>(list.Count()) / 8)));
+    for (tPart& p : parts) p.Found.reserve(list.Pool ? static_cast<size_t>(list.Pool->Count()) + 4096 : 4096);
+    ReadSnapshotsInParts(list, static_cast<unsigned>(parts.size()), [&parts](unsigned Part, const tConsoleSnapshot& Snapshot) {
+        tPart& part = parts[Part];
+        // The walk asks ahead for the channel snapshots and their lists.
+        constexpr int32_t Ahead = 16;
+        for (int32_t i = 0; i < Snapshot.Count(); ++i) {
+            if (i + Ahead < Snapshot.Count()) __builtin_prefetch(&Snapshot.Items(i + Ahead)->ChannelID);
+            if (i + Ahead / 2 < Snapshot.Count()) Snapshot.Items(i + Ahead / 2)->PrefetchModuleSnapshots();
+            const tChannelSnapshot& cs = *Snapshot.Items(i);
             if (!HasInsertSend(static_cast<uint8_t>(cs.ChannelID >> 8)) || cs.Count() == 0) continue;
-            tModuleSnapshot& ms = *cs.Items(0);
+            tModuleSnapshot* ms = cs.Items(0);
+            if (std::exchange(part.Last[cs.ChannelID], ms) != ms) part.Found.push_back(ms);
+        }
+    });
+    for (const tPart& part : parts)
+        for (tModuleSnapshot* found : part.Found) {
+            tModuleSnapshot& ms = *found;
             for (uint8_t band : {uint8_t{0}, uint8_t{1}}) {
                 if (band == 1 && ms.TypeID != InsertSendTwoBandModule) break;
                 const int32_t k = ms.FindControllerIndex(band, static_cast<uint8_t>(ms.TypeID), 0);

@@ -4,6 +4,7 @@
 // against values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <string>
 #include <vector>
@@ -298,6 +299,61 @@ TEST_F(ConvertHardwareSteps, InsertSendsOfChannelsAndSnapshotsChangeFamily) {
     Session().ConsoleType = 14;
     ConvertInsertSends();
     EXPECT_EQ(std::bit_cast<uint32_t>(band0->OutputValue), 0x05000007u);
+}
+
+// A list of many snapshots is read on several threads: its module snapshots end as the walk
+// in place leaves them, shared ones and a snapshot's own alike.
+TEST_F(ConvertHardwareSteps, InsertSendsOfManySnapshotsEndAsInPlace) {
+    BuildModelConsole(16, false);
+    Destination(14);
+    tGroup* geqs = C().FindGroup(ctGraphicEQs);
+    ASSERT_NE(geqs, nullptr);
+    ASSERT_GT(geqs->Count(), 1);
+    tSnapshotList& list = SnapshotList();
+    tConsoleSnapshot* previous = nullptr;
+    for (int n = 0; n < 24; ++n) {
+        geqs->Items(n % 2)->Items(0)->FindController(0, 0)->SetOutputValue(true, true, Bits(0x05000007u + 0x10000u * uint32_t(n)));
+        auto made = tConsoleSnapshot::Create(&list, previous, (n + 1) * 100, false, false, false, false);
+        previous = made.get();
+        list.Add(std::move(made));
+        if (n % 5 == 3) {
+            // One of its own, with a route of the other family.
+            tChannelSnapshot& cs = *previous->Items(previous->FindChannelIndex(geqs->Items(1)->DataRec.ID));
+            int at = 0;
+            tModuleSnapshot& own = *cs.ReplaceModuleSnapshot(at, true);
+            const int32_t k = own.FindControllerIndex(0, static_cast<uint8_t>(own.TypeID), 0);
+            ASSERT_GE(k, 0);
+            own.Data[size_t(k)].SetValueBits(0x05000009u + 0x100u * uint32_t(n));
+        }
+    }
+    std::vector<tModuleSnapshot*> members;
+    for (const tConsoleSnapshot* s : list)
+        for (const tChannelSnapshot* cs : *s)
+            for (tModuleSnapshot* m : *cs)
+                if (std::find(members.begin(), members.end(), m) == members.end()) members.push_back(m);
+    const auto values = [&] {
+        std::vector<uint32_t> v;
+        for (const tModuleSnapshot* m : members)
+            for (const tControllerSnapshot& e : m->Data) v.push_back(e.ValueBits());
+        return v;
+    };
+    const std::vector<uint32_t> before = values();
+    const auto restore = [&] {
+        size_t i = 0;
+        for (tModuleSnapshot* m : members)
+            for (tControllerSnapshot& e : m->Data) e.SetValueBits(before[i++]);
+    };
+    SetChannelSyncParts(1);
+    ConvertInsertSends();
+    const std::vector<uint32_t> inPlace = values();
+    EXPECT_NE(inPlace, before);
+    for (unsigned parts : {2u, 3u}) {
+        restore();
+        SetChannelSyncParts(parts);
+        ConvertInsertSends();
+        EXPECT_EQ(values(), inPlace) << parts;
+    }
+    SetChannelSyncParts(0);
 }
 
 TEST(ConvertLCDColourRules, ColoursMapThroughTheirPaletteIndex) {

@@ -10,6 +10,8 @@
 #include "foundation/Globals_Ports.h"
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
+#include "platform/Exceptions.h"
+#include "platform/SysTime.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -419,6 +421,178 @@ TEST_F(SnapshotConvertTest, TheListWalkLeavesEveryModuleSnapshotAsEachSnapshotsO
     const auto [list, listRoutes] = run(true);
     EXPECT_EQ(listRoutes, ownRoutes);
     EXPECT_EQ(list, own);
+}
+
+// A list of 24 snapshots synchronised with its reading shared out between threads must end
+// as the walk in place leaves it: the same stored bytes, the same pool in the same order, the
+// same users, After on each in list order. Snapshots that the parts cannot plan (a channel to
+// add, channel snapshots out of order) send the whole list in place.
+TEST_F(SnapshotConvertTest, AListSynchronisedInPartsEndsAsTheWalkInPlaceLeavesIt) {
+    struct tEnd {
+        std::vector<uint8_t> Bytes;
+        std::vector<std::vector<uint16_t>> IDs;
+        std::vector<int32_t> Members;   // the pool's members' users, in pool order
+        std::vector<int32_t> AfterOrder;
+        std::vector<uint32_t> Routes;   // of the first snapshot's 0x0101 input
+        unsigned Parts = 0;
+    };
+    enum tCase { Plain, ChannelToAdd, OutOfOrder };
+    // The snapshots store when they were taken.
+    struct tFixedClock {
+        TLocalTimeNowProc Old = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 20, 12, 0, 0, 0}; });
+        ~tFixedClock() { SetLocalTimeNowProc(std::move(Old)); }
+    } clock;
+    auto run = [&](unsigned Parts, tCase Case) {
+        MakeConsole();
+        ReplaceSnapshotList(nullptr);
+        tConsoleSnapshot* previous = nullptr;
+        for (int n = 0; n < 24; ++n) {
+            // Every few snapshots some values change: runs of snapshots share module snapshots.
+            if (n % 5 == 2) SetValue(*Console()->FindChannelID(0x0101)->FindController(1, 0, 1), float(n));
+            if (n % 7 == 3) SetValue(*Console()->FindChannelID(0x0104)->FindController(1, 0, 1), float(n));
+            previous = Take(n % 6 == 4 ? nullptr : previous, (n + 1) * 100);
+            // Routes to the channels that go, in shared and own module snapshots.
+            if (n == 0 || n == 9 || n == 15 || n == 17) {
+                Record(*ModuleOf(*previous, 0x0101, 1), 0, 0).SetValueBits(0x01020000);
+                Record(*ModuleOf(*previous, 0x0101, 1), 1, 0).SetValueBits(0x01040100 + uint32_t(n));
+                Record(*ModuleOf(*previous, 0x0104, 1), 0, 0).SetValueBits(0x01020000);
+                // Dropped before 0x0104 goes, it keeps its route there; 0x0104 keeps its own to
+                // 0x0107, which goes later.
+                Record(*ModuleOf(*previous, 0x0102, 1), 0, 0).SetValueBits(0x01040000);
+                Record(*ModuleOf(*previous, 0x0104, 1), 1, 0).SetValueBits(0x01070100);
+            }
+            if (n == 11) {
+                int at = ChannelOf(*previous, 0x0103)->FindModuleIndex(1);
+                Record(*ChannelOf(*previous, 0x0103)->ReplaceModuleSnapshot(at, true), 1, 0).SetValueBits(0x01070100);
+            }
+        }
+        auto copy = [&](int Snapshot, uint16_t From, uint16_t ID) {
+            tConsoleSnapshot& s = *L().Items(Snapshot);
+            auto cs = tChannelSnapshot::CreateCopy(&L(), &s, *ChannelOf(s, From), true);
+            cs->ChannelID = ID;
+            s.AppendChannelSnapshot(std::move(cs));
+            s.SortChannelSnapshots();
+        };
+        // A repeated channel snapshot of a gone channel and of a kept one; a gone channel that
+        // only one snapshot holds.
+        copy(6, 0x0104, 0x0104);
+        copy(13, 0x0101, 0x0101);
+        copy(15, 0x0103, 0x0107);
+        if (Case == OutOfOrder) L().Items(20)->Move(0, 3);
+        RemoveChannel(0x0102);
+        RemoveChannel(0x0104);
+        if (Case == ChannelToAdd) AddChannel(ctInputs, 0x0106);
+
+        SetChannelSyncParts(Parts);
+        tEnd end;
+        L().SynchroniseChannels(false, {}, [&](tConsoleSnapshot& s) { end.AfterOrder.push_back(L().IndexOf(&s)); });
+        SetChannelSyncParts(0);
+        end.Parts = LastChannelSyncParts();
+        end.Bytes = Stored(L());
+        for (const tConsoleSnapshot* s : L()) end.IDs.push_back(IDs(*s));
+        for (const tModuleSnapshot* m : *L().Pool) end.Members.push_back(m->UserCount());
+        for (const tControllerSnapshot& e : ModuleOf(*L().Items(0), 0x0101, 1)->Data) end.Routes.push_back(e.ValueBits());
+        EXPECT_EQ(UserCountMismatches(L()), "");
+        EXPECT_FALSE(L().Pool->DeferFrees);
+        return end;
+    };
+    for (tCase c : {Plain, ChannelToAdd, OutOfOrder}) {
+        SCOPED_TRACE(c);
+        const tEnd inPlace = run(1, c);
+        EXPECT_EQ(inPlace.Parts, 1u);
+        std::vector<int32_t> order(24);
+        for (int i = 0; i < 24; ++i) order[size_t(i)] = i;
+        EXPECT_EQ(inPlace.AfterOrder, order);
+        for (const auto& ids : inPlace.IDs) EXPECT_EQ(ids, ConsoleIDs());
+        // The routes to the gone channels went.
+        EXPECT_EQ(std::count(inPlace.Routes.begin(), inPlace.Routes.end(), 0x01020000u), 0);
+        EXPECT_EQ(std::count(inPlace.Routes.begin(), inPlace.Routes.end(), 0x01040100u), 0);
+        for (unsigned parts : {2u, 3u}) {
+            SCOPED_TRACE(parts);
+            const tEnd split = run(parts, c);
+            EXPECT_EQ(split.Parts, c == Plain ? parts : 1u);
+            EXPECT_EQ(split.Bytes, inPlace.Bytes);
+            EXPECT_EQ(split.IDs, inPlace.IDs);
+            EXPECT_EQ(split.Members, inPlace.Members);
+            EXPECT_EQ(split.AfterOrder, inPlace.AfterOrder);
+            EXPECT_EQ(split.Routes, inPlace.Routes);
+        }
+    }
+}
+
+// Every snapshot is read once, each part reading a run of snapshots one after another, and
+// a failure on a part's thread reaches the caller with its message.
+TEST_F(SnapshotConvertTest, SnapshotsReadInPartsAreReadOnceEachInRunsAndAFailureReachesTheCaller) {
+    tConsoleSnapshot* previous = nullptr;
+    for (int n = 0; n < 40; ++n) previous = Take(previous, (n + 1) * 100);
+    struct tPartsBack {
+        ~tPartsBack() { SetChannelSyncParts(0); }
+    } back;
+    for (unsigned asked : {1u, 2u, 3u}) {
+        SCOPED_TRACE(asked);
+        SetChannelSyncParts(asked);
+        std::vector<std::vector<int32_t>> read(3);
+        const unsigned parts = ReadSnapshotsInParts(L(), 3, [&](unsigned Part, const tConsoleSnapshot& s) {
+            read.at(Part).push_back(L().IndexOf(&s));
+        });
+        EXPECT_EQ(parts, asked);
+        std::vector<int32_t> all;
+        for (unsigned p = 0; p < 3; ++p) {
+            if (p >= parts) EXPECT_TRUE(read[p].empty());
+            all.insert(all.end(), read[p].begin(), read[p].end());
+        }
+        std::vector<int32_t> order(40);
+        for (int i = 0; i < 40; ++i) order[size_t(i)] = i;
+        EXPECT_EQ(all, order);
+
+        const auto failing = [&](unsigned, const tConsoleSnapshot& s) {
+            if (L().IndexOf(&s) == 33) throw EListError("List index out of bounds (33)");
+        };
+        try {
+            ReadSnapshotsInParts(L(), 3, failing);
+            ADD_FAILURE() << "no failure";
+        } catch (const EListError& e) {
+            EXPECT_STREQ(e.what(), "List index out of bounds (33)");
+        }
+    }
+    SetChannelSyncParts(0);
+    // A short list is read in place.
+    ReplaceSnapshotList(nullptr);
+    for (int n = 0; n < 10; ++n) Take(nullptr, (n + 1) * 100);
+    EXPECT_EQ(ReadSnapshotsInParts(L(), 3, [](unsigned, const tConsoleSnapshot&) {}), 1u);
+}
+
+// A snapshot is in line with the console when it holds each channel once, in ID order, and
+// nothing else; the list passes over the snapshots marked so and synchronises the others.
+TEST_F(SnapshotConvertTest, SnapshotsInLineWithTheConsoleArePassedOverAndTheOthersSynchronised) {
+    const std::vector<uint16_t> ids = ConsoleIDs();
+    ASSERT_GT(ids.size(), 3u);
+    const tChannelLine line(*Console());
+    auto with = [&](auto Change) {
+        std::vector<uint16_t> v = ids;
+        Change(v);
+        return v;
+    };
+    EXPECT_TRUE(line.InLine(ids));
+    EXPECT_FALSE(line.InLine(with([](auto& v) { v.pop_back(); })));
+    EXPECT_FALSE(line.InLine(with([](auto& v) { v.push_back(0x0107); })));
+    EXPECT_FALSE(line.InLine(with([](auto& v) { v[2] = v[1]; })));
+    EXPECT_FALSE(line.InLine(with([](auto& v) { std::swap(v[1], v[2]); })));
+    EXPECT_FALSE(line.InLine(with([](auto& v) { v[1] = 0x0107; })));
+
+    tConsoleSnapshot* s1 = Take(nullptr, 100);
+    tConsoleSnapshot* s2 = Take(s1, 200);
+    for (tConsoleSnapshot* s : {s1, s2}) {
+        auto cs = tChannelSnapshot::CreateCopy(&L(), s, *ChannelOf(*s, 0x0101), true);
+        cs->ChannelID = 0x0107;
+        s->AppendChannelSnapshot(std::move(cs));
+        s->SortChannelSnapshots();
+    }
+    // Marked in line (wrongly, to show it is passed over), s1 keeps its extra channel snapshot.
+    L().SynchroniseChannels(std::vector<bool>{true, false});
+    EXPECT_NE(ChannelOf(*s1, 0x0107), nullptr);
+    EXPECT_EQ(IDs(*s2), ids);
+    EXPECT_EQ(UserCountMismatches(L()), "");
 }
 
 TEST_F(SnapshotConvertTest, ARepeatedChannelSnapshotGoesWithoutClearingRoutesAndExcludedTypesStay) {
