@@ -65,12 +65,14 @@ tChannelRuns ChannelRuns(const tConsole& C) {
 // Below this many controllers the values are taken on the main thread alone.
 constexpr size_t UserValuesSplitMin = 200000;
 
-// The values of the channels [From, To) from position At on: they only read the tree.
+// The values of the channels [From, To) from position At on: they only read the tree. Only the
+// value's cache line of the controller 16 places on in the store is asked for ahead: the rest
+// of a controller is not read here, and asking for both lines took a quarter longer.
 void TakeValuesOf(const tChannelRuns& Runs, size_t From, size_t To, float* At) {
     for (size_t i = From; i < To; ++i)
         for (const tModule* m : *Runs.Channels[i])
             for (const tController* c : *m) {
-                AskAheadOfController(*c);
+                __builtin_prefetch(reinterpret_cast<const char*>(&c->NextValue) + 16 * sizeof(tController));
                 *At++ = c->NextValue;
             }
 }
