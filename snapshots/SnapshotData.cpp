@@ -24,6 +24,7 @@
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
+#include "foundation/TreeParts.h"
 #include "platform/LongJob.h"
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
@@ -244,6 +245,39 @@ void AskAheadFor(const tModule& Module) {
     for (const tController* c : Module) __builtin_prefetch(&c->Lib);
 }
 
+// The records of a module's controllers that a snapshot takes, appended to Data in order.
+void TakeControllerValues(std::vector<tControllerSnapshot>& Data, const tModule& Module, bool IncludeSystem,
+                          bool ForPreset) {
+    for (const tController* c : Module) {
+        AskAheadOfController(*c);
+        if (TakesController(*c, IncludeSystem, ForPreset)) Data.push_back(SnapshotDataRecordOf(*c));
+    }
+}
+
+size_t ControllersOf(std::span<const tModule* const> Modules) {
+    size_t controllers = 0;
+    for (const tModule* m : Modules) controllers += static_cast<size_t>(m->Count());
+    return controllers;
+}
+
+// The values of a channel snapshot made without them (CreateModuleSnapshots with ValuesLater):
+// each module snapshot takes those of the channel's modules of its type, in channel order.
+void TakeChannelValues(tChannelSnapshot& C, const tChannel& Channel, bool IncludeSystem, bool ForPreset) {
+    for (tModuleSnapshot* M : C) {
+        const auto type = static_cast<uint8_t>(M->TypeID);
+        const tModule* last = nullptr;
+        for (const tModule* m : Channel) {
+            if (m->ID.Module != type) continue;
+            if (last) {
+                AskAheadFor(*m);
+                TakeControllerValues(M->Data, *last, IncludeSystem, ForPreset);
+            }
+            last = m;
+        }
+        if (last) TakeControllerValues(M->Data, *last, IncludeSystem, ForPreset);
+    }
+}
+
 } // namespace
 
 tModuleSnapshot::tModuleSnapshot(const tSnapshotList* Store, tChannel* aChannel, uint8_t aModuleType,
@@ -259,15 +293,10 @@ tModuleSnapshot::tModuleSnapshot(const tSnapshotList* Store, tChannel* aChannel,
     if (MainChannelType(aChannel->DataRec.ID) == ctInputs && Store && Store->PlayerUpdateExcluded(aModuleType))
         Player = aChannel->DataRec.CurrentPlayer.Item;
     // Room for every controller of the modules of the type, reserved once.
-    size_t controllers = 0;
-    for (const tModule* m : Modules) controllers += static_cast<size_t>(m->Count());
-    Data.reserve(controllers);
+    Data.reserve(ControllersOf(Modules));
     for (size_t i = 0; i < Modules.size(); ++i) {
         if (i + 1 < Modules.size()) AskAheadFor(*Modules[i + 1]);
-        for (const tController* c : *Modules[i]) {
-            AskAheadOfController(*c);
-            if (TakesController(*c, IncludeSystem, ForPreset)) Data.push_back(SnapshotDataRecordOf(*c));
-        }
+        TakeControllerValues(Data, *Modules[i], IncludeSystem, ForPreset);
     }
 }
 
@@ -440,7 +469,7 @@ void tChannelSnapshot::SetModuleSnapshot(int Index, tModuleSnapshotRef M) {
 
 std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Create(tSnapshotList* aList, tConsoleSnapshot* anOwner,
                                                            tChannel& aChannel, bool IsOwnModuleSnapshots,
-                                                           bool IncludeSystem, bool ForPreset) {
+                                                           bool IncludeSystem, bool ForPreset, bool ValuesLater) {
     std::bitset<256> types;
     for (const tModule* m : aChannel) types.set(m->ID.Module);
     auto cs = std::make_unique<tChannelSnapshot>(aList, anOwner, IsOwnModuleSnapshots,
@@ -450,11 +479,12 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Create(tSnapshotList* aList,
     cs->ChannelPreset = aChannel.DataRec.Preset.Item;
     cs->StereoMode = aChannel.DataRec.StereoMode;
     cs->CurrentPlayer = aChannel.DataRec.CurrentPlayer.Item;
-    cs->CreateModuleSnapshots(aChannel, IncludeSystem, ForPreset);
+    cs->CreateModuleSnapshots(aChannel, IncludeSystem, ForPreset, ValuesLater);
     return cs;
 }
 
-void tChannelSnapshot::CreateModuleSnapshots(tChannel& aChannel, bool IncludeSystem, bool ForPreset) {
+void tChannelSnapshot::CreateModuleSnapshots(tChannel& aChannel, bool IncludeSystem, bool ForPreset,
+                                             bool ValuesLater) {
     // The modules by type in one pass: types in the order they first appear, each type's
     // modules in channel order.
     std::array<uint32_t, 256> count{};
@@ -474,7 +504,14 @@ void tChannelSnapshot::CreateModuleSnapshots(tChannel& aChannel, bool IncludeSys
     for (size_t i = 0; i < types; ++i) {
         const uint8_t t = order[i];
         const std::span<const tModule* const> modules(byType.data() + start[t], count[t]);
-        AppendNew(std::make_unique<tModuleSnapshot>(List, &aChannel, modules, t, 0, IncludeSystem, ForPreset));
+        if (!ValuesLater) {
+            AppendNew(std::make_unique<tModuleSnapshot>(List, &aChannel, modules, t, 0, IncludeSystem, ForPreset));
+            continue;
+        }
+        // Made without modules, the snapshot takes no value; its room is what it would take.
+        tModuleSnapshot* M = AppendNew(std::make_unique<tModuleSnapshot>(
+            List, &aChannel, std::span<const tModule* const>{}, t, 0, IncludeSystem, ForPreset));
+        M->Data.reserve(ControllersOf(modules));
     }
 }
 
@@ -629,7 +666,7 @@ tConsoleSnapshot::~tConsoleSnapshot() {
 std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList, tConsoleSnapshot* CopySnapshot,
                                                            int32_t aNumber, bool FullDuplicate,
                                                            bool OwnModuleSnapshots, bool IncludeSystem,
-                                                           bool SyncChannels) {
+                                                           bool SyncChannels, unsigned Parts) {
     int capacity = 0;
     if (CopySnapshot) capacity = CopySnapshot->Count();
     else if (Console())
@@ -690,7 +727,7 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
         s->NotesFontStyle = 0;
         s->NotesFontName = "Arial";
         s->MacroIndex = -1;
-        s->GetChannelSnapshots(OwnModuleSnapshots, IncludeSystem);
+        s->GetChannelSnapshots(OwnModuleSnapshots, IncludeSystem, Parts);
     }
 
     if (FullDuplicate) {
@@ -773,14 +810,55 @@ int tConsoleSnapshot::FindChannelIndex(uint16_t aChannelID) const {
     return Search(aChannelID, index) ? index : -1;
 }
 
-void tConsoleSnapshot::GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem) {
-    if (!Console()) return;
+// Below this many controllers a snapshot takes its values on the calling thread alone.
+constexpr size_t SnapshotValuesSplitMin = 200000;
+
+void tConsoleSnapshot::GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem, unsigned Parts) {
+    tConsole* console = Console();
+    if (!console) return;
+    size_t channels = 0, controllers = 0;
+    if (Parts != 1) {
+        for (const tGroup* g : *console)
+            for (const tChannel* ch : *g) {
+                ++channels;
+                for (const tModule* m : *ch) controllers += static_cast<size_t>(m->Count());
+            }
+        if (Parts == 0) Parts = TreePassParts(controllers, SnapshotValuesSplitMin);
+    }
     // Appended and sorted once: inserting each in order would be quadratic in channels.
-    for (tGroup* g : *Console())
+    if (Parts <= 1) {
+        for (tGroup* g : *console)
+            for (tChannel* ch : *g) {
+                AppendChannelSnapshot(tChannelSnapshot::Create(List, this, *ch, OwnModuleSnapshots, IncludeSystem, false));
+                KeepWindowsAlive();
+            }
+        SortChannelSnapshots();
+        return;
+    }
+    // Every object is made here, in the same order as in place, so that the heap of this thread
+    // alone holds them; the other threads only read the tree and write into the room reserved.
+    std::vector<const tChannel*> byIndex;
+    std::vector<size_t> ends;
+    byIndex.reserve(channels);
+    ends.reserve(channels);
+    const int first = Count();
+    size_t read = 0;
+    for (tGroup* g : *console)
         for (tChannel* ch : *g) {
-            AppendChannelSnapshot(tChannelSnapshot::Create(List, this, *ch, OwnModuleSnapshots, IncludeSystem, false));
+            AppendChannelSnapshot(tChannelSnapshot::Create(List, this, *ch, OwnModuleSnapshots, IncludeSystem, false, true));
+            byIndex.push_back(ch);
+            for (const tModule* m : *ch) read += static_cast<size_t>(m->Count());
+            ends.push_back(read);
             KeepWindowsAlive();
         }
+    // No window has a pass while the values are taken: a timer could change them meanwhile.
+    // Until the sort the channel snapshots stand in the channels' order.
+    const std::vector<size_t> starts = CutByWeight(ends, Parts);
+    RunTreeParts(Parts, [&](unsigned p) {
+        for (size_t i = starts[p]; i < starts[p + 1]; ++i)
+            TakeChannelValues(*Items(first + static_cast<int>(i)), *byIndex[i], IncludeSystem, false);
+    });
+    KeepWindowsAlive();
     SortChannelSnapshots();
 }
 

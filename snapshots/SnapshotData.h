@@ -451,7 +451,7 @@ public:
     // The channel's values now (tChannelSnapshot.Create).
     static std::unique_ptr<tChannelSnapshot> Create(tSnapshotList* aList, tConsoleSnapshot* anOwner,
                                                     tChannel& aChannel, bool IsOwnModuleSnapshots,
-                                                    bool IncludeSystem, bool ForPreset);
+                                                    bool IncludeSystem, bool ForPreset, bool ValuesLater = false);
     // One module of the channel, for channel presets.
     static std::unique_ptr<tChannelSnapshot> CreatePartial(tSnapshotList* aList, tChannel& aChannel,
                                                            uint8_t ModuleID, uint8_t BandID);
@@ -537,7 +537,8 @@ public:
     std::string ClassName() const override { return "tChannelSnapshot"; }
 
 private:
-    void CreateModuleSnapshots(tChannel& aChannel, bool IncludeSystem, bool ForPreset);
+    // ValuesLater: the module snapshots are made with room for their values but without them.
+    void CreateModuleSnapshots(tChannel& aChannel, bool IncludeSystem, bool ForPreset, bool ValuesLater);
 };
 
 // At 104 bytes or less the heap gives each a chunk of 112 bytes, not 144 as at 136 bytes: a
@@ -549,10 +550,11 @@ static_assert(sizeof(tChannelSnapshot) <= 104, "a larger channel snapshot costs 
 class tConsoleSnapshot : public tSortedList<tChannelSnapshot, uint16_t> {
 public:
     explicit tConsoleSnapshot(tSnapshotList* aList, int aCapacity = 0);
-    // tConsoleSnapshot.Create: a copy of CopySnapshot, or the console's values now.
+    // tConsoleSnapshot.Create: a copy of CopySnapshot, or the console's values now, taken in
+    // Parts parts side by side (as GetChannelSnapshots).
     static std::unique_ptr<tConsoleSnapshot> Create(tSnapshotList* aList, tConsoleSnapshot* CopySnapshot,
                                                     int32_t aNumber, bool FullDuplicate, bool OwnModuleSnapshots,
-                                                    bool IncludeSystem, bool SyncChannels);
+                                                    bool IncludeSystem, bool SyncChannels, unsigned Parts = 1);
     // Reads a console snapshot record (its object ID already checked); also the session
     // snapshot of section 211.
     static std::unique_ptr<tConsoleSnapshot> Load(tPXStream& S, tSnapshotList* aList);
@@ -598,7 +600,9 @@ public:
     // snapshot that still had the old title) and marks the snapshots modified.
     void SetControllerValue(const tControlID& ID, float aValue, bool UseScope, bool Ripple, bool CheckRelativeChanges);
     // A channel snapshot of every channel of every group of the console, in ID order.
-    void GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem);
+    // Parts: how many threads take the values side by side (0: as the tree's size and the
+    // processors make worth it; 1: this thread alone). The result is the same.
+    void GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem, unsigned Parts = 1);
     // Appends at the end (the caller keeps the order; Add inserts in key order).
     void AppendChannelSnapshot(std::unique_ptr<tChannelSnapshot> Item);
     // Stable sort by channel ID.

@@ -161,9 +161,11 @@ tConsoleSnapshot* SessionSnapshot() {
 
 void TakeSessionSnapshot() {
     // The store is registered before the snapshot that refers to it, so it is freed after it.
+    // The values are taken side by side where the tree is large (the save takes its own
+    // snapshot while the snapshot list is stored beside it, and takes it in place).
     tSnapshotList& store = SnapshotList();
     Session().Part<tSessionSnapshotPart>().Snapshot =
-        tConsoleSnapshot::Create(&store, nullptr, 0, false, true, true, false);
+        tConsoleSnapshot::Create(&store, nullptr, 0, false, true, true, false, 0);
 }
 
 bool SaveSessionAllowed(bool Legal, bool SaveValid) { return Legal && SaveValid && SectionsWithoutOwner().empty(); }

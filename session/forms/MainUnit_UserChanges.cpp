@@ -12,6 +12,7 @@
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
+#include "foundation/TreeParts.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/LongJob.h"
@@ -43,6 +44,39 @@ size_t ControllerCount(const tConsole& C) {
     return n;
 }
 
+// The running console's channels in the tree's order, with where each one's values end.
+struct tChannelRuns {
+    std::vector<const tChannel*> Channels;
+    std::vector<size_t> Ends;
+};
+
+tChannelRuns ChannelRuns(const tConsole& C) {
+    tChannelRuns r;
+    size_t n = 0;
+    for (const tGroup* g : C)
+        for (const tChannel* ch : *g) {
+            for (const tModule* m : *ch) n += size_t(m->Count());
+            r.Channels.push_back(ch);
+            r.Ends.push_back(n);
+        }
+    return r;
+}
+
+// Below this many controllers the values are taken on the main thread alone.
+constexpr size_t UserValuesSplitMin = 200000;
+
+// The values of the channels [From, To) from position At on: they only read the tree. Only the
+// value's cache line of the controller 16 places on in the store is asked for ahead: the rest
+// of a controller is not read here, and asking for both lines took a quarter longer.
+void TakeValuesOf(const tChannelRuns& Runs, size_t From, size_t To, float* At) {
+    for (size_t i = From; i < To; ++i)
+        for (const tModule* m : *Runs.Channels[i])
+            for (const tController* c : *m) {
+                __builtin_prefetch(reinterpret_cast<const char*>(&c->NextValue) + 16 * sizeof(tController));
+                *At++ = c->NextValue;
+            }
+}
+
 // The values that differ reach the rebuilt console the way the user's reached the loaded one.
 // A tree of another shape is not the one the values came from: it takes none.
 void TakeControllerValues(const std::vector<float>& Values, tConsole& To) {
@@ -70,12 +104,33 @@ tUserChanges TakeUserChanges() {
     u.ModelExtensionFlag = s.ConsoleMap.ModelExtensionFlag;
     u.Marks = ChannelGridMarks();
     u.Destination = DestinationChoice();
-    if (s.Console) {
-        // Grown by doubling, the values of a large show took twice their room at the peak.
-        u.Values.reserve(ControllerCount(*s.Console));
-        ForEachController(*s.Console, [&u](const tController& c) { u.Values.push_back(c.NextValue); });
-    }
+    if (s.Console) TakeControllerValuesOf(*s.Console, u.Values, 0);
     return u;
+}
+
+void TakeControllerValuesOf(const tConsole& C, std::vector<float>& Values, unsigned Parts) {
+    // Sized once: grown by doubling, the values of a large show took twice their room at the peak.
+    const tChannelRuns runs = ChannelRuns(C);
+    const size_t n = runs.Ends.empty() ? 0 : runs.Ends.back();
+    Values.assign(n, 0.0f);
+    if (Parts == 0) Parts = TreePassParts(n, UserValuesSplitMin);
+    KeepWindowsAlive();
+    if (Parts <= 1) {
+        // In place the windows get their passes between channels.
+        for (size_t i = 0; i < runs.Channels.size(); ++i) {
+            TakeValuesOf(runs, i, i + 1, Values.data() + (i == 0 ? 0 : runs.Ends[i - 1]));
+            KeepWindowsAlive();
+        }
+        return;
+    }
+    // Side by side, no window has a pass until every part is done: what a timer would change
+    // meanwhile is read on other threads.
+    const std::vector<size_t> starts = CutByWeight(runs.Ends, Parts);
+    RunTreeParts(Parts, [&](unsigned p) {
+        const size_t from = starts[p];
+        TakeValuesOf(runs, from, starts[p + 1], Values.data() + (from == 0 ? 0 : runs.Ends[from - 1]));
+    });
+    KeepWindowsAlive();
 }
 
 bool RebuildLoadedSession(tUserChanges& Changes) {

@@ -13,6 +13,8 @@
 
 namespace zx {
 
+class tConsole;
+
 // The records and flags the load set, the grid's marks, the destination and every
 // controller's value (in the order of the console tree, which the same bytes build again).
 struct tUserChanges {
@@ -30,6 +32,9 @@ struct tUserChanges {
 
 // The running session's.
 tUserChanges TakeUserChanges();
+// Every controller's next value in the tree's order, taken in Parts parts side by side (0: as
+// many as the tree's size and the processors make worth it; 1: on this thread alone).
+void TakeControllerValuesOf(const tConsole& C, std::vector<float>& Values, unsigned Parts);
 
 // Rebuilds the loaded session from its file's bytes (kept by the running state, else read
 // from its file again) and puts it in place of the running state with the changes. False

@@ -745,6 +745,33 @@ TEST_F(MainUnitLoadOver, ALaterLoadFreesTheRunningSnapshotsBeforeItBuildsItsTree
     EXPECT_TRUE(statedump::SameState(loaded[0], loaded[1]));
 }
 
+// Taken side by side in parts, the user's values are the ones the walk in place takes, in the
+// tree's order and in room of their exact size; TakeUserChanges gives the same.
+TEST_F(MainUnitLoad, TheValuesTakenInPartsAreTheOnesTakenInPlace) {
+    TMainForm& f = MakeForm();
+    f.LoadSession(WriteSession("values.ses", 21));
+    ASSERT_NE(Console(), nullptr) << (Messages.empty() ? "" : Messages.back());
+    // Each controller a value of its own, so that the order shows.
+    std::vector<float> walked;
+    float v = 0.5f;
+    for (tGroup* g : *Console())
+        for (tChannel* ch : *g)
+            for (tModule* m : *ch)
+                for (tController* c : *m) {
+                    c->NextValue = v;
+                    walked.push_back(v);
+                    v += 1.0f;
+                }
+    ASSERT_GT(walked.size(), 1000u);
+    for (const unsigned parts : {1u, 2u, 3u, 7u}) {
+        std::vector<float> taken;
+        TakeControllerValuesOf(*Console(), taken, parts);
+        EXPECT_TRUE(taken == walked) << parts << " parts";
+        EXPECT_EQ(taken.capacity(), taken.size());
+    }
+    EXPECT_TRUE(TakeUserChanges().Values == walked);
+}
+
 } // namespace
 
 }  // namespace zx::test_MainUnitLoadTest

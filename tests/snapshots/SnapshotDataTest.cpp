@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
+#include "platform/SysTime.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -274,6 +276,55 @@ TEST_F(SnapshotDataTest, ClearingTheListLeavesAnEmptyStoreWithResetIndexes) {
     EXPECT_EQ(L().Pool->Count(), 0);
     EXPECT_EQ(L().CurrentSnapshotIndex, -1);
     EXPECT_EQ(L().SectionScope[2].ModuleRecallScope, DefaultSectionModuleScope);
+}
+
+// What a snapshot holds, channel by channel and module by module, with the room of its records
+// and its pool members (not their addresses).
+std::string Described(const tConsoleSnapshot& s) {
+    std::ostringstream o;
+    for (const tChannelSnapshot* cs : s) {
+        o << cs->ChannelID << " " << cs->ChannelTitle.str() << " " << cs->ChannelPreset << " " << int(cs->StereoMode)
+          << " " << cs->CurrentPlayer << " own " << cs->OwnModuleSnapshots << ":";
+        for (const tModuleSnapshot* m : *cs) {
+            o << " [" << m->TypeID << " " << m->Name.str() << " " << m->Player << " " << int(m->ScopeFlags) << " "
+              << m->IgnoreScope << " pooled " << (m->Pool != nullptr) << " users " << m->UserCount() << " room "
+              << m->Data.capacity();
+            for (const tControllerSnapshot& r : m->Data)
+                o << " " << int(r.BandID) << "/" << int(r.ModuleID) << "/" << int(r.ParameterID) << "/" << int(r.Flags)
+                  << "=" << r.ValueBits();
+            o << "]";
+        }
+        o << "\n";
+    }
+    return o.str();
+}
+
+// The values taken side by side on threads, after every object was made on this one, give the
+// snapshot taken in place: the same channel and module snapshots in the same order, the same
+// records and room, as many pool members, and (on a fixed clock) the same bytes.
+TEST_F(SnapshotDataTest, ASnapshotTakenInPartsIsTheOneTakenInPlace) {
+    const TLocalTimeNowProc clock = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 1, 20, 0, 0, 0}; });
+    struct tKind {
+        bool Own, System;
+    };
+    for (const tKind k : {tKind{true, true}, tKind{false, false}, tKind{true, false}}) {
+        SCOPED_TRACE(testing::Message() << "own " << k.Own << ", system " << k.System);
+        const int poolBefore = L().Pool->Count();
+        auto inPlace = tConsoleSnapshot::Create(&L(), nullptr, 0, false, k.Own, k.System, false, 1);
+        const int pooled = L().Pool->Count() - poolBefore;
+        EXPECT_EQ(pooled, k.Own ? 0 : int(Modules(*inPlace).size()));
+        const std::string expected = Described(*inPlace);
+        ASSERT_GT(inPlace->Count(), 8);
+        for (const unsigned parts : {2u, 3u, 5u, 40u}) {
+            SCOPED_TRACE(testing::Message() << parts << " parts");
+            const int before = L().Pool->Count();
+            auto split = tConsoleSnapshot::Create(&L(), nullptr, 0, false, k.Own, k.System, false, parts);
+            EXPECT_EQ(Described(*split), expected);
+            EXPECT_EQ(L().Pool->Count() - before, pooled);
+            if (k.Own) EXPECT_EQ(Stored(*split), Stored(*inPlace));
+        }
+    }
+    SetLocalTimeNowProc(clock);
 }
 
 } // namespace

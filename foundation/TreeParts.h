@@ -1,0 +1,73 @@
+#pragma once
+// A pass over a console's channels cut into parts that run side by side: the calling thread
+// takes the first part, threads of their own the others. The parts only read the tree and
+// write places of their own; whatever must be counted, announced or registered stays with the
+// caller, after the join.
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/Memory.h"
+
+namespace zx {
+
+// Parts for a pass over Work items: one below MinWork (a thread costs more than it saves) or
+// below two usable processors, else up to three.
+inline unsigned TreePassParts(size_t Work, size_t MinWork, unsigned Processors = UsableProcessors()) {
+    if (Work < MinWork || Processors < 2) return 1;
+    return std::min(Processors, 3u);
+}
+
+// Where each of Parts parts starts in a run of items whose weights add up to Ends (Ends[i]:
+// the weight of items 0..i), cut where the weight before reaches each part's share. Parts + 1
+// entries, the last the item count; parts may be empty.
+inline std::vector<size_t> CutByWeight(const std::vector<size_t>& Ends, unsigned Parts) {
+    std::vector<size_t> starts(size_t(Parts) + 1, Ends.size());
+    starts[0] = 0;
+    const size_t total = Ends.empty() ? 0 : Ends.back();
+    for (unsigned p = 1; p < Parts; ++p) {
+        const size_t share = total / Parts * p + total % Parts * p / Parts;
+        // The first item that ends beyond the share starts the part.
+        starts[p] = size_t(std::upper_bound(Ends.begin(), Ends.end(), share) - Ends.begin());
+        starts[p] = std::max(starts[p], starts[p - 1]);
+    }
+    return starts;
+}
+
+// Runs Body(p) for p = 0..Parts-1 and returns once every part is done. Part 0 runs on this
+// thread; a part whose thread cannot be had runs here too, after it. Each part's exception is
+// kept and, after the join, the one of the lowest part is raised: the parts run in the tree's
+// order, so that is the fault a pass in place would have met first.
+template <class F> void RunTreeParts(unsigned Parts, F&& Body) {
+    if (Parts <= 1) {
+        Body(0u);
+        return;
+    }
+    std::vector<std::exception_ptr> faults(Parts);
+    const auto run = [&](unsigned p) noexcept {
+        try {
+            Body(p);
+        } catch (...) {
+            faults[p] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    std::vector<unsigned> here{0};
+    threads.reserve(Parts - 1);
+    for (unsigned p = 1; p < Parts; ++p) {
+        try {
+            threads.emplace_back(run, p);
+        } catch (const std::system_error&) {
+            here.push_back(p);
+        }
+    }
+    for (unsigned p : here) run(p);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& f : faults)
+        if (f) std::rethrow_exception(f);
+}
+
+} // namespace zx

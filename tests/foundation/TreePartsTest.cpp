@@ -1,0 +1,87 @@
+// A pass over the channels cut into parts side by side: where the cuts fall, how many parts a
+// pass takes, and that every part runs once with the first part's fault raised.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/TreeParts.h"
+
+namespace zx {
+namespace {
+
+struct tCutCase {
+    std::vector<size_t> Ends;
+    unsigned Parts;
+    std::vector<size_t> Starts;
+};
+
+TEST(TreeParts, CutsFallWhereTheWeightBeforeReachesEachShare) {
+    const std::vector<tCutCase> cases = {
+        {{5, 10, 15, 20, 25, 30}, 3, {0, 2, 4, 6}},
+        {{5, 10, 15, 20, 25, 30}, 1, {0, 6}},
+        // One heavy channel: the parts before it are empty, none is cut inside it.
+        {{1, 2, 100, 101}, 3, {0, 2, 2, 4}},
+        {{100}, 3, {0, 0, 0, 1}},
+        {{}, 3, {0, 0, 0, 0}},
+        // A channel without controllers goes with the one before it.
+        {{0, 0, 0}, 2, {0, 3, 3}},
+        {{0, 4, 4, 8}, 2, {0, 3, 4}},
+        // More parts than channels.
+        {{3, 6}, 5, {0, 0, 0, 1, 1, 2}},
+    };
+    for (const tCutCase& c : cases) {
+        const std::vector<size_t> starts = CutByWeight(c.Ends, c.Parts);
+        EXPECT_EQ(starts, c.Starts) << "parts " << c.Parts << ", channels " << c.Ends.size();
+    }
+}
+
+TEST(TreeParts, APassTakesUpToThreePartsWhenTheTreeAndTheProcessorsMakeItWorthIt) {
+    EXPECT_EQ(TreePassParts(999, 1000, 8), 1u);
+    EXPECT_EQ(TreePassParts(1000, 1000, 1), 1u);
+    EXPECT_EQ(TreePassParts(1000, 1000, 2), 2u);
+    EXPECT_EQ(TreePassParts(1000, 1000, 3), 3u);
+    EXPECT_EQ(TreePassParts(5000000, 1000, 15), 3u);
+}
+
+TEST(TreeParts, EveryPartRunsOnceAndTheFirstPartsFaultIsRaisedAfterAllAreDone) {
+    std::vector<std::atomic<int>> runs(5);
+    std::vector<std::thread::id> on(5);
+    RunTreeParts(5, [&](unsigned p) {
+        ++runs[p];
+        on[p] = std::this_thread::get_id();
+    });
+    for (unsigned p = 0; p < 5; ++p) EXPECT_EQ(runs[p].load(), 1) << p;
+    EXPECT_EQ(on[0], std::this_thread::get_id());
+    EXPECT_NE(on[1], std::this_thread::get_id());
+
+    // Parts 1 and 3 fail: the pass in place would have met part 1's fault first.
+    for (auto& r : runs) r = 0;
+    try {
+        RunTreeParts(5, [&](unsigned p) {
+            ++runs[p];
+            if (p == 3) throw std::runtime_error("fault in part 3");
+            if (p == 1) throw std::runtime_error("fault in part 1");
+        });
+        ADD_FAILURE() << "no fault raised";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "fault in part 1");
+    }
+    for (unsigned p = 0; p < 5; ++p) EXPECT_EQ(runs[p].load(), 1) << p;
+
+    // One part: on this thread, its fault as it is.
+    std::thread::id single;
+    EXPECT_THROW(RunTreeParts(1,
+                              [&](unsigned) {
+                                  single = std::this_thread::get_id();
+                                  throw std::out_of_range("alone");
+                              }),
+                 std::out_of_range);
+    EXPECT_EQ(single, std::this_thread::get_id());
+}
+
+} // namespace
+} // namespace zx
