@@ -357,27 +357,6 @@ tSavePagesAhead LastSavePagesAhead();
 void SetSnapshotListStoreBeside(bool On);
 // Whether the last save stored its snapshot list beside.
 bool LastSnapshotListStoredBeside();
-// While one lives, a session save on this thread does Work once on the main thread while its
-// snapshot list is stored beside: the main thread would only wait for the list there. Work is
-// done before the session snapshot is taken; a save that stores the list in place does it at
-// the same point, and one that writes no list before its bytes are taken.
-class tWorkWhileListStored {
-public:
-    explicit tWorkWhileListStored(std::function<void()> Work);
-    ~tWorkWhileListStored();
-    tWorkWhileListStored(const tWorkWhileListStored&) = delete;
-    tWorkWhileListStored& operator=(const tWorkWhileListStored&) = delete;
-
-    // The innermost one on this thread; null when none lives.
-    static tWorkWhileListStored* Current();
-    // The work, unless it was done already.
-    void Do();
-
-private:
-    std::function<void()> FWork;
-    tWorkWhileListStored* const FOuter;
-    bool FDone = false;
-};
 // Writes the presets list alone as a preset library (section 219), committed the same way.
 // Returns 0 or the error number (103 when it has none); the failure's message is shown.
 int32_t SavePresetsFile(const std::string& FileName);

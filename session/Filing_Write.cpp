@@ -263,14 +263,6 @@ private:
     tThread FThread;
 };
 
-// ---- Work while the list is stored ----
-
-thread_local tWorkWhileListStored* tlWorkWhileListStored = nullptr;
-
-void DoWorkWhileListStoredNow() {
-    if (tWorkWhileListStored* work = tWorkWhileListStored::Current()) work->Do();
-}
-
 // ---- Errors ----
 
 // The failure's error number: the operating system's, else the file call's, else 103.
@@ -402,7 +394,6 @@ bool WriteSnapshotListBeside(tPXStream& S, tSessionWriter& Writer) {
     // The section marker, then the list, which writes the same ID again itself.
     S.WriteObjectID(SnapshotListObjectID);
     tSnapshotListStoreBeside beside(S, list);
-    DoWorkWhileListStoredNow();
     if (SectionHasOwner(ConsoleSnapshotObjectID)) Writer.TakeSessionSnapshot();
     KeepWindowsAlive();
     if (beside.Running()) {
@@ -432,7 +423,6 @@ void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header, std::
     for (const tSectionInfo& info : SectionCatalogue()) {
         const bool beside = info.ID == SnapshotListObjectID && SectionHasOwner(info.ID) && ConditionHolds(info) &&
                             WriteSnapshotListBeside(S, writer);
-        if (!beside && info.ID == SnapshotListObjectID) DoWorkWhileListStoredNow();
         if (!beside && info.ID == SnapshotListObjectID && SectionHasOwner(ConsoleSnapshotObjectID)) {
             writer.TakeSessionSnapshot();
             KeepWindowsAlive();
@@ -445,29 +435,12 @@ void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header, std::
         // Sections that are no list (the console's own, the settings) add up between the lists' passes.
         KeepWindowsAlive();
     }
-    // A save without the list's section has its work done all the same.
-    DoWorkWhileListStoredNow();
     RegisterSection(0);
     WriteHeader(S, Header);
     if (Written) *Written = writer.WrittenSessionSnapshot();
 }
 
 } // namespace
-
-// ---- Work while the list is stored ----
-
-tWorkWhileListStored::tWorkWhileListStored(std::function<void()> Work)
-    : FWork(std::move(Work)), FOuter(std::exchange(tlWorkWhileListStored, this)) {}
-
-tWorkWhileListStored::~tWorkWhileListStored() { tlWorkWhileListStored = FOuter; }
-
-tWorkWhileListStored* tWorkWhileListStored::Current() { return tlWorkWhileListStored; }
-
-void tWorkWhileListStored::Do() {
-    if (FDone) return;
-    FDone = true;
-    if (FWork) FWork();
-}
 
 // ---- Directory ----
 

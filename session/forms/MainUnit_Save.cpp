@@ -278,9 +278,8 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     try {
         ProcessInputQueue();
         ConvertSession(*this, progress);
-        // The pages the deleted channels left empty are not kept under the file's bytes: they
-        // go while the snapshot list's bytes are made beside, where the main thread would wait.
-        const tWorkWhileListStored releasePages([] { Session().Store.ReleaseFreePages(); });
+        // The pages the deleted channels left empty are not kept under the file's bytes.
+        Session().Store.ReleaseFreePages();
         std::string reason;
         if (const int32_t result = WriteSessionFile(aFilename, reason, written, writtenBytes); result != 0)
             throw EInOutError(reason);

@@ -745,59 +745,6 @@ TEST_F(FilingWriteTest, TheProgressOfAListStoredBesideMovesInTheStepsOfTheMainTh
     EXPECT_EQ(steps[1], expected);
 }
 
-// The work a save does while its list is stored: once, on the saving thread, after the sections
-// before the list and before the session snapshot is taken, whether the list is stored beside
-// or in place. The work here moves the clock the session snapshot is stamped with.
-TEST_F(FilingWriteTest, TheWorkWhileTheListIsStoredRunsOnceBeforeTheSessionSnapshotEitherWay) {
-    const auto setClock = [](int Minute) {
-        return SetLocalTimeNowProc([Minute] { return TLocalTime{2026, 12, 20, 7, Minute, 0, 0}; });
-    };
-    const TLocalTimeNowProc before = setClock(30);
-    BuildSession(14);
-    for (int n = 0; n < 6; ++n)
-        SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 200 + n, false, n % 2 == 0, false, false));
-    struct tSaved {
-        std::vector<uint8_t> Bytes;
-        int Runs = 0;
-        bool OnThisThread = true;
-        bool Beside = false;
-    };
-    // The clock moved on by the work, or before the save; the list's snapshots were taken before.
-    const auto save = [&](bool Beside, bool ByWork, bool Moved) {
-        setClock(30);
-        if (Moved && !ByWork) setClock(45);
-        SetSnapshotListStoreBeside(Beside);
-        tSaved saved;
-        const std::thread::id self = std::this_thread::get_id();
-        {
-            const tWorkWhileListStored work([&] {
-                ++saved.Runs;
-                saved.OnThisThread = std::this_thread::get_id() == self;
-                if (Moved && ByWork) setClock(45);
-            });
-            saved.Bytes = SessionFileBytes(fkSession);
-        }
-        saved.Beside = LastSnapshotListStoredBeside();
-        SetSnapshotListStoreBeside(true);
-        // Outside a scope a save does no work of it.
-        EXPECT_EQ(tWorkWhileListStored::Current(), nullptr);
-        return saved;
-    };
-    const tSaved expected = save(false, false, true);
-    for (const bool beside : {true, false}) {
-        SCOPED_TRACE(beside ? "stored beside" : "stored in place");
-        const tSaved byWork = save(beside, true, true);
-        EXPECT_EQ(byWork.Beside, beside);
-        EXPECT_EQ(byWork.Runs, 1);
-        EXPECT_TRUE(byWork.OnThisThread);
-        // The session snapshot has the time the work left, and nothing written before it.
-        EXPECT_TRUE(byWork.Bytes == expected.Bytes) << byWork.Bytes.size() << " bytes, " << expected.Bytes.size() << " expected";
-    }
-    // The clock shows in the bytes: the comparison above sees where the work ran.
-    EXPECT_FALSE(save(true, true, false).Bytes == expected.Bytes);
-    SetLocalTimeNowProc(before);
-}
-
 // ---- Progress ----
 
 TEST_F(FilingWriteTest, ProgressOfASave) {
