@@ -689,11 +689,12 @@ private:
             droppedAny = true;
         };
         for (std::size_t at = Page; at + Page <= B.Prepared;) {
+            // No slot touching the page holds a node (a page of tens of slots: one search).
             auto empty = [&](std::size_t From) {
+                const std::size_t first = (From - kHeader) / size;
+                if (first >= B.Capacity) return true;
                 const std::size_t last = std::min<std::size_t>((From + Page - 1 - kHeader) / size, B.Capacity - 1);
-                for (std::size_t i = (From - kHeader) / size; i <= last && i < B.Capacity; ++i)
-                    if (!Free[i]) return false;
-                return true;
+                return std::memchr(Free.data() + first, 0, last - first + 1) == nullptr;
             };
             if (!empty(at)) {
                 at += Page;

@@ -83,6 +83,12 @@ std::vector<uint8_t>& RecordScratch(size_t Size) {
     b.resize(Size);
     return b;
 }
+// Records gathered for one write (tConsoleSnapshot::Store), and how many bytes of them at most.
+constexpr size_t RecordBatchBytes = size_t(64) << 10;
+std::vector<uint8_t>& RecordBatch() {
+    thread_local std::vector<uint8_t> b;
+    return b;
+}
 std::vector<int32_t>& PositionScratch(size_t Size) {
     thread_local std::vector<int32_t> b;
     b.resize(Size);
@@ -632,13 +638,16 @@ uint8_t* PutChannelBlock(const tChannelSnapshot& C, uint8_t* p) {
     return p + 2 + ChannelBlockSize;
 }
 
-// A channel snapshot that shares its module snapshots, as one write: the object ID when
+// The bytes of a channel snapshot that shares its module snapshots: the object ID when
 // ObjectID is not 0, the own-flag record, the pool positions (count first) and the channel
 // block.
-void StoreSharedChannelSnapshot(tPXStream& S, const tChannelSnapshot& C, uint16_t ObjectID) {
+size_t SharedChannelSnapshotSize(const tChannelSnapshot& C, uint16_t ObjectID) {
+    return (ObjectID != 0 ? 2 : 0) + 3 + 4 + size_t(C.Count()) * 4 + 2 + ChannelBlockSize;
+}
+
+// Puts those bytes at p (SharedChannelSnapshotSize of them).
+void PutSharedChannelSnapshot(uint8_t* p, const tChannelSnapshot& C, uint16_t ObjectID) {
     const size_t id = ObjectID != 0 ? 2 : 0;
-    std::vector<uint8_t>& b = RecordScratch(id + 3 + 4 + size_t(C.Count()) * 4 + 2 + ChannelBlockSize);
-    uint8_t* p = b.data();
     if (id) tPXStream::ToLE<uint16_t>(ObjectID, p);
     p += id;
     tPXStream::ToLE<uint16_t>(1, p);
@@ -658,6 +667,12 @@ void StoreSharedChannelSnapshot(tPXStream& S, const tChannelSnapshot& C, uint16_
         if (noted) tlSharedRecords->Note(C, noted);
     }
     PutChannelBlock(C, p);
+}
+
+// The same bytes, as one write.
+void StoreSharedChannelSnapshot(tPXStream& S, const tChannelSnapshot& C, uint16_t ObjectID) {
+    std::vector<uint8_t>& b = RecordScratch(SharedChannelSnapshotSize(C, ObjectID));
+    PutSharedChannelSnapshot(b.data(), C, ObjectID);
     S.WriteBytes(b.data(), b.size());
 }
 
@@ -844,7 +859,7 @@ void tConsoleSnapshot::Store(tPXStream& S) const {
     // is asked for several records before the one that needs it.
     const int n = Count();
     constexpr int Ahead = 8;
-    StoreItems(S, [this, n](int i) {
+    const auto askAhead = [this, n](int i) {
         if (i + 3 * Ahead < n) {
             const tChannelSnapshot* later = Items(i + 3 * Ahead);
             __builtin_prefetch(later);
@@ -860,7 +875,32 @@ void tConsoleSnapshot::Store(tPXStream& S) const {
                 for (const tModuleSnapshot* m : C)
                     if (m) __builtin_prefetch(&m->ListIndex);
         }
-    });
+    };
+    // The shared records, a few tens of bytes each, are gathered and written some tens of KB at
+    // a time: a write through the stream for each cost more than making it. The bytes are the
+    // ones StoreItem writes, in the same order.
+    S.WriteValue<int32_t>(n);
+    std::vector<uint8_t>& batch = RecordBatch();
+    batch.clear();
+    const auto flush = [&] {
+        if (!batch.empty()) S.WriteBytes(batch.data(), batch.size());
+        batch.clear();
+    };
+    for (int i = 0; i < n; ++i) {
+        askAhead(i);
+        const tChannelSnapshot& C = *Items(i);
+        if (C.OwnModuleSnapshots) {
+            flush();
+            StoreItem(S, C);
+        } else {
+            const size_t at = batch.size();
+            batch.resize(at + SharedChannelSnapshotSize(C, ChannelSnapshotObjectID));
+            PutSharedChannelSnapshot(batch.data() + at, C, ChannelSnapshotObjectID);
+            if (batch.size() >= RecordBatchBytes) flush();
+        }
+        KeepWindowsAlive();
+    }
+    flush();
     S.StrWrite(Name.str());
     S.WriteValue<double>(TimeStored);
 

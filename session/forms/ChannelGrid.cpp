@@ -100,6 +100,15 @@ constexpr tTamblorSwitch TamblorSwitches[] = {
 
 TColor32 Opaque(TColor c) { return Color32(static_cast<uint32_t>(c)); }
 
+// Whether the channel is marked in Marks. The walks over a group take the session's marks once:
+// finding the session part is a search of its own, and the legality checks ask per channel.
+bool MarkedIn(const tChannelGridMarks& Marks, const tChannel* aChannel) {
+    if (!aChannel) return false;
+    const uint8_t t = TypeOfChannel(aChannel);
+    if (t < 1 || t > GridChannelTypes) return false;
+    return Marks.DeletionSets[size_t(t - 1)].test(NumberOfID(aChannel->DataRec.ID));
+}
+
 } // namespace
 
 // ==== State ====
@@ -188,10 +197,7 @@ int32_t TChannelGridForm::Allowance() const {
 // ==== Marks ====
 
 bool TChannelGridForm::DeletingChannel(const tChannel* aChannel) const {
-    if (!aChannel) return false;
-    const uint8_t t = TypeOfChannel(aChannel);
-    if (t < 1 || t > GridChannelTypes) return false;
-    return ChannelGridMarks().DeletionSets[size_t(t - 1)].test(NumberOfID(aChannel->DataRec.ID));
+    return aChannel && MarkedIn(ChannelGridMarks(), aChannel);
 }
 
 void TChannelGridForm::SetMark(const tChannel* aChannel, bool Marked) {
@@ -203,8 +209,9 @@ void TChannelGridForm::SetMark(const tChannel* aChannel, bool Marked) {
 
 int32_t TChannelGridForm::GetKeepPathCount(uint8_t acType) const {
     int32_t paths = 0;
+    const tChannelGridMarks& marks = ChannelGridMarks();
     ForEachChannel(acType, [&](tChannel* c) {
-        if (!DeletingChannel(c)) paths += acType == 14 ? 1 : c->DataRec.StereoMode;
+        if (!MarkedIn(marks, c)) paths += acType == 14 ? 1 : c->DataRec.StereoMode;
     });
     return paths;
 }
@@ -240,10 +247,11 @@ bool TChannelGridForm::BussesChecked() const {
     const tDestinationChoice& m = DestinationChoice();
     if (m.DestConsoleType == 14) return true;
     std::array<int32_t, 9> auxes{}, groups{};
+    const tChannelGridMarks& marks = ChannelGridMarks();
     auto count = [&](uint8_t acType, std::array<int32_t, 9>& byMode) {
         ForEachChannel(acType, [&](tChannel* c) {
             const uint8_t mode = c->DataRec.StereoMode;
-            if (!DeletingChannel(c) && mode >= 1 && mode <= 8) ++byMode[mode];
+            if (!MarkedIn(marks, c) && mode >= 1 && mode <= 8) ++byMode[mode];
         });
     };
     count(ctAux, auxes);
@@ -405,7 +413,16 @@ bool TChannelGridForm::VantleOn(tChannel* aChannel) {
     if (!aChannel) return false;
     uint8_t* state = TamblorStateOf(aChannel);
     bool on = false;
-    for (int32_t i = 0; i < aChannel->Count(); ++i) {
+    // Only a module's type is read for most of them, each elsewhere in memory: they are asked
+    // for a few places ahead, so that the reads overlap.
+    constexpr int32_t Ahead = 32;
+    const int32_t n = aChannel->Count();
+    auto askAhead = [&](int32_t i) {
+        if (const tModule* later = aChannel->Items(i)) __builtin_prefetch(&later->ID);
+    };
+    for (int32_t i = 0; i < std::min(n, Ahead); ++i) askAhead(i);
+    for (int32_t i = 0; i < n; ++i) {
+        if (i + Ahead < n) askAhead(i + Ahead);
         const tModule* m = aChannel->Items(i);
         if (!m || m->ID.Module < 26 || m->ID.Module > 30 || !m->ProcessingActive()) continue;
         on = true;

@@ -993,6 +993,44 @@ TEST_F(SnapshotSessionTest, SharedRecordsNameThePoolPlacesTheirChannelSnapshotHo
     EXPECT_EQ(ToHex(again), ToHex(Hex(expected)));
 }
 
+// A snapshot of many shared records, some tens of KB more than the store writes at once, with a
+// channel snapshot that owns its module snapshot among them: every record comes out as written.
+TEST_F(SnapshotSessionTest, ASnapshotOfManySharedRecordsWithAnOwnedOneAmongThemIsStoredByteForByte) {
+    const auto le = [](uint32_t V, int Bytes) {
+        std::string out;
+        char b[4];
+        for (int i = 0; i < Bytes; ++i, V >>= 8) {
+            std::snprintf(b, sizeof b, "%02x ", V & 0xFF);
+            out += b;
+        }
+        return out;
+    };
+    const auto member = [&](int Users) { return "da 00 3a 00 " + kModuleBlock + le(uint32_t(Users), 4) + kModuleTail; };
+    constexpr int Records = 1500;   // some 85 KB
+    std::string records;
+    int users0 = 0, users1 = 0;
+    for (int k = 0; k < Records; ++k) {
+        if (k == Records / 2) records += "d5 00 " + kChannelRecord;
+        const bool both = k % 3 == 0;
+        users0 += both ? 1 : 0;
+        ++users1;
+        records += "d5 00 01 00 00 " +
+                   std::string(both ? "02 00 00 00 00 00 00 00 01 00 00 00 " : "01 00 00 00 01 00 00 00 ") +
+                   "27 00 " + le(0x0101u + uint32_t(k), 2) + Rep("00", 32) + "ff ff ff ff 01 ";
+    }
+    const std::string section =
+        "d2 00 02 00 00 00 " + member(users0) + member(users1) +
+        "00 00 00 00 "                                    // no aliases
+        "00 00 00 00 "                                    // no groups
+        "01 00 00 00 d3 00 " + le(Records + 1, 4) + records + kSnapshotTail +
+        "ed 00 " + kDefaultSettings + "20 01 " + kDefaultSectionScopes + "08 01 " + kDefaultSectionExclusions;
+    auto L = Read(Hex(section));
+    ASSERT_EQ(L->Count(), 1);
+    ASSERT_EQ(L->Items(0)->Count(), Records + 1);
+    EXPECT_TRUE(L->Items(0)->Items(Records / 2)->OwnModuleSnapshots);
+    EXPECT_EQ(ToHex(Stored(*L)), ToHex(Hex(section)));
+}
+
 TEST_F(SnapshotSessionTest, AListStoredBesideNamesThePlacesTakenBeforeAndLeavesItsNoticesToTheMainThread) {
     // One pool member played by the second player, in one snapshot whose channel plays the
     // third preset; the snapshot auto-update on.
