@@ -10,8 +10,7 @@
 
 #include "foundation/TreeParts.h"
 
-namespace zx {
-namespace {
+namespace zx::test_TreePartsTest {
 
 struct tCutCase {
     std::vector<size_t> Ends;
@@ -83,5 +82,4 @@ TEST(TreeParts, EveryPartRunsOnceAndTheFirstPartsFaultIsRaisedAfterAllAreDone) {
     EXPECT_EQ(single, std::this_thread::get_id());
 }
 
-} // namespace
-} // namespace zx
+} // namespace zx::test_TreePartsTest
