@@ -177,6 +177,17 @@ bool FaderDiffers(const tModuleSnapshot& T, const tModuleSnapshot& Fx) {
     return (t->Flags & csLocalValue) != (f->Flags & csLocalValue);
 }
 
+// Each channel snapshot lies elsewhere on the heap: the one IDsAhead places on is asked for
+// now, far enough for the memory's latency, so that its ID is there in time.
+constexpr size_t IDsAhead = 32;
+template <class Items> void AskAheadForChannelID(const Items& aItems, size_t i) {
+    if (i + IDsAhead < aItems.size()) {
+        const tChannelSnapshot* later = aItems[i + IDsAhead].get();
+        __builtin_prefetch(later);
+        __builtin_prefetch(&later->ChannelID);
+    }
+}
+
 } // namespace
 
 // What the SynchroniseChannels of several snapshots in turn share: the channel IDs of the
@@ -518,13 +529,9 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
         // Each channel snapshot lies elsewhere on the heap: asked for ahead, far enough for the
         // memory's latency, its ID is there in time, and the line that leads to its module list
         // for the walks below. Those ask for the module lists ahead.
-        constexpr size_t Ahead = 16, IDsAhead = 32;
+        constexpr size_t Ahead = 16;
         for (size_t i = 0; i < FItems.size(); ++i) {
-            if (i + IDsAhead < FItems.size()) {
-                const tChannelSnapshot* later = FItems[i + IDsAhead].get();
-                __builtin_prefetch(later);
-                __builtin_prefetch(&later->ChannelID);
-            }
+            AskAheadForChannelID(FItems, i);
             const uint16_t n = FItems[i]->ChannelID;
             if (i > 0 && n < FItems[i - 1]->ChannelID) inOrder = false;
             const bool repeated = seen->test(n);
@@ -663,13 +670,9 @@ bool tConsoleSnapshot::PlanSynchronisation(tChannelSyncPart& Part, std::span<uin
     seen.reset();
     gone.reset();
     const std::bitset<65536>& exists = *walk.Exists;
-    constexpr size_t Ahead = 16, IDsAhead = 32;
+    constexpr size_t Ahead = 16;
     for (size_t i = 0; i < FItems.size(); ++i) {
-        if (i + IDsAhead < FItems.size()) {
-            const tChannelSnapshot* later = FItems[i + IDsAhead].get();
-            __builtin_prefetch(later);
-            __builtin_prefetch(&later->ChannelID);
-        }
+        AskAheadForChannelID(FItems, i);
         const uint16_t n = FItems[i]->ChannelID;
         if (i > 0 && n < FItems[i - 1]->ChannelID) return false;
         const bool repeated = seen.test(n);

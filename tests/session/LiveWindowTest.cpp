@@ -159,7 +159,7 @@ protected:
 // throughout, and grabs taken during the load and the save show the progress form with its
 // message.
 TEST_F(LiveWindow, ALargeShowLoadsAndSavesWithTheWindowPainting) {
-    constexpr int32_t kSnapshots = 24;
+    constexpr int32_t kSnapshots = 48;
     const std::string file = WriteLargeShow(kSnapshots);
     TMainForm& f = MakeForm();
     f.Show();
