@@ -688,7 +688,8 @@ private:
     // clearings, handed to Part. False where it would add a channel snapshot or sort: the
     // snapshots are then synchronised in place.
     bool PlanSynchronisation(tChannelSyncPart& Part, std::span<uint8_t> Drop) const;
-    // The rest of it on the main thread, the clearings done: the channel snapshots go.
+    // The channel snapshots marked in Drop go, the others close up in order (the clearings
+    // done, on the main thread; SynchroniseChannels in place ends with it too).
     void DropPlanned(std::span<const uint8_t> Drop);
     // A buss channel's snapshot B takes the values of its owner's snapshot P.
     void RefreshBussChannel(tChannelSnapshot& P, tChannelSnapshot& B);

@@ -593,16 +593,7 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
                 Walk.NoteLookedAt(C, tChannelSyncWalk::KeptKey(C.ChannelID), all);
             }
         }
-        if (anyDropped) {
-            size_t k = 0;
-            for (size_t i = 0; i < FItems.size(); ++i)
-                if (drop[i] == Kept) {
-                    if (k != i) FItems[k] = std::move(FItems[i]);
-                    ++k;
-                }
-            FItems.resize(k);
-            MarkChanged();
-        }
+        if (anyDropped) DropPlanned(drop);
     }
     if (inOrder) MarkChanged();
     else SortChannelSnapshots();
