@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/Memory.h"
+#include "platform/Threads.h"
 
 namespace zx {
 
@@ -54,18 +55,22 @@ template <class F> void RunTreeParts(unsigned Parts, F&& Body) {
             faults[p] = std::current_exception();
         }
     };
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<tThread>> threads;
     std::vector<unsigned> here{0};
     threads.reserve(Parts - 1);
     for (unsigned p = 1; p < Parts; ++p) {
+        auto t = std::make_unique<tThread>();
+        bool started = false;
         try {
-            threads.emplace_back(run, p);
+            started = t->Start([&run, p] { run(p); });
         } catch (const std::system_error&) {
-            here.push_back(p);
+            started = false;
         }
+        if (started) threads.push_back(std::move(t));
+        else here.push_back(p);
     }
     for (unsigned p : here) run(p);
-    for (std::thread& t : threads) t.join();
+    for (const std::unique_ptr<tThread>& t : threads) t->WaitFor();
     for (const std::exception_ptr& f : faults)
         if (f) std::rethrow_exception(f);
 }
