@@ -19,6 +19,23 @@ namespace zx {
 
 void ReturnFreedMemory() { malloc_trim(0); }
 
+namespace {
+
+// The C library's first threshold for giving the top of a heap back.
+constexpr int HeapTrimThreshold = 128 * 1024;
+
+// Left to itself, the library raises its threshold for giving a heap's top back to twice the
+// largest block it gave pages of its own, up to 64 MiB, until the first of its settings is
+// made. A thread's heap (at most 64 MiB) then never shrinks when its blocks are freed, and a
+// trim gives back only the main heap's top: a list read on threads left up to 50 MiB of pages
+// in its heaps after it was freed, which the next load's threads, in other heaps, did not
+// reuse. Fixed from the start, freed heaps of threads shrink as the main heap does.
+const bool HeapTrimFixed = mallopt(M_TRIM_THRESHOLD, HeapTrimThreshold) == 1;
+
+} // namespace
+
+bool HeapTrimThresholdFixed() noexcept { return HeapTrimFixed; }
+
 // The C library's documented step.
 constexpr std::size_t UsualHeapGrowth = 128 * 1024;
 

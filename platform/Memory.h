@@ -10,6 +10,8 @@ namespace zx {
 // the process until reused; handing them back keeps the next large allocations (a save's
 // buffer, the next load) from stacking on top of them.
 void ReturnFreedMemory();
+// True when the heaps' trimming threshold was fixed at the program's start (see Memory.cpp).
+bool HeapTrimThresholdFixed() noexcept;
 
 // Size bytes (a power of two of at least a page) aligned to Size, of any content; its pages
 // cost nothing until touched. Throws std::bad_alloc when the system has none left.
@@ -45,9 +47,9 @@ inline void UnpoisonMemory(const std::byte*, std::size_t) noexcept {}
 // While one lives, the heaps grow in steps of at least Bytes (untouched pages cost nothing):
 // a thread filling a heap of its own beside one that makes pages then seldom waits for the
 // address space's lock, which every small step of a heap takes. The library's usual steps come
-// back when it goes, but from the first scope on the library no longer raises its threshold
-// for giving a large block pages of its own: blocks of 128 KiB and more get their own pages
-// for the rest of the process (and go back to the system when freed). Not nested.
+// back when it goes. The library's threshold for giving a large block pages of its own is fixed
+// from the program's start (see HeapTrimThresholdFixed): blocks of 128 KiB and more get their
+// own pages (and go back to the system when freed). Not nested.
 class tHeapGrowthScope {
 public:
     explicit tHeapGrowthScope(std::size_t Bytes) noexcept;
