@@ -1,7 +1,10 @@
 // The module base: definition variants, controller creation, engine output, gangs, touch
 // automation, defaults and live security.
 #include <bit>
+#include <span>
+#include <vector>
 
+#include "foundation/ChannelRelease.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Formats.h"
 #include "foundation/SessionState.h"
@@ -190,6 +193,57 @@ TEST_F(ModuleTest, AFreedModulesControllersGoOneByOneWithOnlyLiveOnesLeftInItsLi
     m.reset();
     EXPECT_EQ(left, (std::vector<int>{3, 2, 1, 0}));
     EXPECT_TRUE(live.empty());
+}
+
+// A module's controllers go in batches, whatever their number: last first, each off the list
+// before it goes, and none left on a queue, whether the module was let go of with others (its
+// controls' marks cleared a batch at a time) or alone; one queued after the release, in the
+// first batch or a later one, goes off the queue too, and a control of another module stays.
+TEST_F(ModuleTest, AModuleOfManyControllersFreesThemAllLastFirstOffEveryQueue) {
+    for (int n : {1, 63, 64, 65, 150}) {
+        for (bool released : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << n << " controllers, released " << released);
+            std::vector<tControllerLibrary*> defs;
+            for (int p = 0; p < n; ++p) defs.push_back(&Defs.Controller(static_cast<uint8_t>(p)));
+            Defs.Module(4, 0, defs);
+            Factory.Types[1] = "";
+            auto ch = MakeChannel(256 + 9, 1);
+            auto m = std::make_unique<tModule>(ch.get(), MakeControlID(1, 9, 0, 4, 0));
+            auto other = std::make_unique<tModule>(ch.get(), MakeControlID(1, 9, 0, 4, 0));
+            ASSERT_EQ(m->Count(), n);
+            const tModule* module = m.get();
+            std::vector<tController*> all(m->begin(), m->end());
+            auto queue = [](tController& C) { C.SurfaceInput(0, C.NextValue + 0.25f); };
+            queue(*all.front());
+            queue(*other->Items(0));
+            if (released) {
+                tModule* going = m.get();
+                ReleaseModulesTogether(std::span<tModule* const>(&going, 1));
+            }
+            // Queued after the release: one in the last batch to go, one in the first.
+            queue(*all.back());
+            if (n > 1) queue(*all[size_t(n / 2)]);
+            ASSERT_TRUE(all.back()->MaybeQueued());
+            std::vector<const tController*> order;
+            std::vector<int> left;
+            tSubscription going = ControllersGoing().Subscribe([&](tController& C) {
+                order.push_back(&C);
+                left.push_back(module->Count());
+                EXPECT_EQ(module->IndexOf(&C), -1);
+            });
+            m.reset();
+            const std::vector<const tController*> lastFirst(all.rbegin(), all.rend());
+            EXPECT_EQ(order, lastFirst);
+            std::vector<int> counts;
+            for (int k = n - 1; k >= 0; --k) counts.push_back(k);
+            EXPECT_EQ(left, counts);
+            std::vector<tRTControl*> queued;
+            tRTControl* c = nullptr;
+            while (RTControls().InputQueue.Retrieve(c)) queued.push_back(c);
+            EXPECT_EQ(queued, std::vector<tRTControl*>{other->Items(0)});
+            going = {};
+        }
+    }
 }
 
 // ---- Engine output ----

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -322,6 +323,69 @@ TEST_F(SnapshotConvertTest, ChannelsGoneTogetherLeaveNoRouteToAnyOfThem) {
     for (const tControllerSnapshot& e : shared.Data) bits.push_back(e.ValueBits());
     EXPECT_EQ(bits, (std::vector<uint32_t>{0, 0, 0x01040000u, 0, 0x01020000u}));
     EXPECT_EQ(UserCountMismatches(L()), "");
+}
+
+// Many channel snapshots go from lists longer than the distance their memory is asked for
+// ahead: gone ones in runs and alone, at the start and at the end, and a repeated one. Those
+// that stay are the same objects in the same order; the gone ones' module snapshots have lost
+// every user, the kept ones' none, whether each snapshot walks itself or the list in parts.
+TEST_F(SnapshotConvertTest, ManyDroppedChannelSnapshotsLetGoOfTheirModuleSnapshotsOnceEach) {
+    constexpr uint16_t Inputs = 60;
+    auto goes = [](uint16_t n) { return n < 3 || (n >= 10 && n < 40) || n % 7 == 0 || n >= 57; };
+    for (unsigned parts : {1u, 2u}) {
+        SCOPED_TRACE(parts);
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {Inputs}, .Auxes = {1}}));
+        GiveDistinctValues();
+        ReplaceSnapshotList(nullptr);
+        const uint16_t first = Console()->FindGroup(ctInputs)->Items(0)->DataRec.ID;
+        tConsoleSnapshot* s1 = Take(nullptr, 100);
+        SetValue(*Console()->FindChannelID(first + 20)->FindController(1, 0, 1), 5.5f);
+        Take(s1, 200);
+        Take(nullptr, 300);
+        // A repeated channel snapshot of a kept channel, among the gone ones.
+        auto repeated = tChannelSnapshot::CreateCopy(&L(), s1, *ChannelOf(*s1, first + 45), true);
+        s1->AppendChannelSnapshot(std::move(repeated));
+        s1->SortChannelSnapshots();
+        std::vector<std::vector<const tChannelSnapshot*>> kept;
+        std::vector<std::vector<int32_t>> keptUsers;
+        std::set<tModuleSnapshot*> gone;
+        for (tConsoleSnapshot* s : L()) {
+            std::vector<const tChannelSnapshot*> k;
+            std::set<uint16_t> seen;
+            for (tChannelSnapshot* cs : *s) {
+                const uint16_t n = cs->ChannelID - first;
+                const bool input = (cs->ChannelID >> 8) == ctInputs;
+                if (input && goes(n)) {
+                    for (tModuleSnapshot* m : *cs) gone.insert(m);
+                } else if (seen.insert(cs->ChannelID).second) {
+                    k.push_back(cs);
+                }
+            }
+            kept.push_back(k);
+        }
+        for (uint16_t n = 0; n < Inputs; ++n)
+            if (goes(n)) RemoveChannel(first + n);
+        std::map<const tModuleSnapshot*, int32_t> users;
+        for (const auto& k : kept)
+            for (const tChannelSnapshot* cs : k)
+                for (const tModuleSnapshot* m : *cs) ++users[m];
+
+        SetChannelSyncParts(parts);
+        L().SynchroniseChannels(false, {}, [](tConsoleSnapshot&) {});
+        SetChannelSyncParts(0);
+        for (int32_t i = 0; i < L().Count(); ++i) {
+            const tConsoleSnapshot& s = *L().Items(i);
+            EXPECT_EQ(IDs(s), ConsoleIDs());
+            EXPECT_EQ(std::vector<const tChannelSnapshot*>(s.begin(), s.end()), kept[size_t(i)]);
+        }
+        for (tModuleSnapshot* m : gone) {
+            EXPECT_EQ(m->Pool, L().Pool.get());
+            EXPECT_EQ(m->UserCount(), 0);
+        }
+        for (auto [m, n] : users) EXPECT_EQ(m->UserCount(), n);
+        EXPECT_EQ(UserCountMismatches(L()), "");
+        EXPECT_FALSE(L().Pool->DeferFrees);
+    }
 }
 
 // The whole list in one walk: a member the snapshots share is looked at once for the gone
