@@ -22,6 +22,7 @@
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
 #include "platform/Bytes.h"
+#include "platform/HeapPagesAhead.h"
 #include "platform/LongJob.h"
 #include "platform/Memory.h"
 #include "platform/Threads.h"
@@ -209,6 +210,17 @@ tAutoUpdateSwitches AutoUpdateSwitchesNow() {
 
 // ---- A list read in parts ----
 
+// The pages made ahead of each of the list's readers (tHeapPagesAhead): a few snapshots' worth.
+constexpr size_t ReaderPagesAhead = size_t(1) << 20;
+
+// The pages ahead of the list being read on this thread (its own reader's are the first);
+// null outside one.
+thread_local tHeapPagesAhead* tlHeapAhead = nullptr;
+
+// Where a console snapshot just read allocated last: its channel snapshots come after it.
+const void* LatestOf(const tConsoleSnapshot& S) {
+    return S.Count() > 0 ? static_cast<const void*>(S.Items(S.Count() - 1)) : static_cast<const void*>(&S);
+}
 
 // A reader in a part met what it does not read (a channel snapshot owning its module
 // snapshots, or a record it cannot read whole): the reader in place reads on from there.
@@ -225,6 +237,8 @@ struct tListPart {
     std::unique_ptr<tConsoleSnapshot> KeptConsole;
     // Its reader's own position (the list's progress is where the runs read in order got to).
     std::atomic<int64_t> Position{0};
+    // Its place among the readers.
+    unsigned Index = 0;
     tWaitEvent Done;
     tThread Thread;
 
@@ -426,6 +440,17 @@ private:
 // The walk ahead of the list being read on this thread; null outside one.
 thread_local tWalkAhead* tlWalkAhead = nullptr;
 
+class tHeapPagesAheadScope {
+public:
+    explicit tHeapPagesAheadScope(tHeapPagesAhead* Ahead) : FOuter(std::exchange(tlHeapAhead, Ahead)) {}
+    ~tHeapPagesAheadScope() { tlHeapAhead = FOuter; }
+    tHeapPagesAheadScope(const tHeapPagesAheadScope&) = delete;
+    tHeapPagesAheadScope& operator=(const tHeapPagesAheadScope&) = delete;
+
+private:
+    tHeapPagesAhead* const FOuter;
+};
+
 class tWalkAheadScope {
 public:
     explicit tWalkAheadScope(tWalkAhead* Walk) : FOuter(std::exchange(tlWalkAhead, Walk)) {}
@@ -468,6 +493,7 @@ public:
         Parts.push_back(std::make_unique<tListPart>());
         for (size_t j = 1; j < Count; ++j) {
             auto p = std::make_unique<tListPart>();
+            p->Index = static_cast<unsigned>(j);
             tListPart& part = *p;
             Parts.push_back(std::move(p));
             bool ok = false;
@@ -501,6 +527,7 @@ public:
                     for (int32_t i = 0; i < run.Count; ++i) {
                         run.Snapshots.push_back(FList.LoadItem(S));
                         run.End = S.Position();
+                        if (FHeapAhead) FHeapAhead->Allocated(P.Index, LatestOf(*run.Snapshots.back()));
                     }
                 } catch (...) {
                     // The reader in place reads on from where this run stopped, and meets it again.
@@ -581,6 +608,7 @@ private:
     const size_t FSize;
     const tLoadContext FContext;
     const tSnapshotListReadValues& FValues;
+    tHeapPagesAhead* const FHeapAhead = tlHeapAhead;
     std::atomic<size_t> FNext{0};
     bool FJoined = false;
 };
@@ -1175,6 +1203,7 @@ tModuleSnapshotHold tModuleSnapshotList::LoadItem(tPXStream& S) {
 void tModuleSnapshotList::LoadAndAppendItem(tPXStream& S) {
     tModuleSnapshotHold m = LoadItem(S);
     m->Pool = this;
+    if (tHeapPagesAhead* ahead = tlHeapAhead; ahead && FItems.size() % 16 == 0) ahead->Allocated(0, m.get());
     FItems.push_back(std::move(m));
 }
 
@@ -1340,12 +1369,17 @@ std::unique_ptr<tSnapshotList> tSnapshotList::Load(tPXStream& S) {
 void tSnapshotList::LoadSection(tPXStream& S) {
     const uint16_t v = S.Context.FileVersion;
     S.CheckObjectID(SnapshotListObjectID, "SnapshotList");
-    // A list that may be read in parts has their runs found while its pool is read.
+    // A list that may be read in parts has their runs found while its pool is read, and its
+    // readers' pages made ahead of them.
     std::optional<tWalkAhead> ahead;
+    std::optional<tHeapPagesAhead> pagesAhead;
     if (const tSnapshotListReadScope* beside = tlReadBeside;
-        beside && !tlPart && S.ReadMemory() && v >= 1508 && beside->Split.Parts >= 2)
+        beside && !tlPart && S.ReadMemory() && v >= 1508 && beside->Split.Parts >= 2) {
         ahead.emplace(S.ReadMemory(), static_cast<size_t>(S.Size()), S.Position(), beside->Split.Parts);
+        pagesAhead.emplace(beside->Split.Parts, ReaderPagesAhead);
+    }
     const tWalkAheadScope walkAhead(ahead ? &*ahead : nullptr);
+    const tHeapPagesAheadScope heapAhead(pagesAhead && pagesAhead->Running() ? &*pagesAhead : nullptr);
     // Pool indexes name positions: nothing read may take a member out of the pool before
     // every reference is read.
     Pool->DeferFrees = true;
@@ -1424,6 +1458,7 @@ void tSnapshotList::LoadSnapshots(tPXStream& S) {
     SetCapacity(n);
     for (int32_t i = LoadSnapshotsInParts(S, n); i < n; ++i) {
         LoadAndAppendItem(S);
+        if (tHeapPagesAhead* ahead = tlHeapAhead) ahead->Allocated(0, LatestOf(*Items(Count() - 1)));
         KeepWindowsAlive();
     }
 }
