@@ -395,7 +395,8 @@ public:
     tWalkAhead(const uint8_t* Bytes, size_t Size, int64_t From, unsigned Parts) {
         try {
             FStarted = FThread.Start([this, Bytes, Size, From, Parts] { Walk(Bytes, Size, From, Parts); });
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
+            // No thread to be had: the list's own thread walks.
             FStarted = false;
         }
     }
