@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <type_traits>
@@ -21,6 +22,7 @@
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
 #include "platform/Bytes.h"
+#include "platform/HeapPagesAhead.h"
 #include "platform/LongJob.h"
 #include "platform/Memory.h"
 #include "platform/Threads.h"
@@ -208,6 +210,18 @@ tAutoUpdateSwitches AutoUpdateSwitchesNow() {
 
 // ---- A list read in parts ----
 
+// The pages made ahead of each of the list's readers (tHeapPagesAhead): a few snapshots' worth.
+constexpr size_t ReaderPagesAhead = size_t(1) << 20;
+
+// The pages ahead of the list being read on this thread (its own reader's are the first);
+// null outside one.
+thread_local tHeapPagesAhead* tlHeapAhead = nullptr;
+
+// Where a console snapshot just read allocated last: its channel snapshots come after it.
+const void* LatestOf(const tConsoleSnapshot& S) {
+    return S.Count() > 0 ? static_cast<const void*>(S.Items(S.Count() - 1)) : static_cast<const void*>(&S);
+}
+
 // A reader in a part met what it does not read (a channel snapshot owning its module
 // snapshots, or a record it cannot read whole): the reader in place reads on from there.
 struct tPartRefused {};
@@ -223,6 +237,8 @@ struct tListPart {
     std::unique_ptr<tConsoleSnapshot> KeptConsole;
     // Its reader's own position (the list's progress is where the runs read in order got to).
     std::atomic<int64_t> Position{0};
+    // Its place among the readers.
+    unsigned Index = 0;
     tWaitEvent Done;
     tThread Thread;
 
@@ -262,6 +278,7 @@ private:
 class tRecordWalk {
 public:
     tRecordWalk(const uint8_t* Data, size_t Size, size_t At) : FData(Data), FSize(Size), FAt(std::min(At, Size)) {}
+    const uint8_t* Data() const { return FData; }
     size_t At() const { return FAt; }
     size_t Left() const { return FSize - FAt; }
     bool Take(size_t n) {
@@ -287,6 +304,46 @@ private:
     size_t FAt;
 };
 
+// Walks a channel snapshot record with its object ID that shares its module snapshots, as the
+// readers of files from 1508 on read it; false at any other.
+bool WalkSharedChannelSnapshot(tRecordWalk& W) {
+    uint16_t id = 0, ownLength = 0;
+    uint8_t own = 0;
+    int32_t n = 0;
+    if (!W.Value(id) || id != ChannelSnapshotObjectID || !W.Value(ownLength)) return false;
+    if (ownLength > 0 && (!W.Value(own) || !W.Take(ownLength - 1u))) return false;
+    return own == 0 && W.Value(n) && n >= 0 && W.Take(static_cast<size_t>(n) * 4) && W.Record();
+}
+
+// Walks a list's pool, aliases and groups (from just after the list's object ID) as the
+// readers of files from 1508 on read them, up to the snapshots' count; false at what it does
+// not walk whole (a module snapshot block of another length, an alias owning its modules).
+bool WalkToSnapshots(tRecordWalk& W) {
+    int32_t members = 0;
+    if (!W.Value(members) || members < 0 || static_cast<uint64_t>(members) > W.Left()) return false;
+    for (int32_t i = 0; i < members; ++i) {
+        uint16_t id = 0, length = 0;
+        if (!W.Value(id) || id != ModuleSnapshotObjectID || !W.Value(length) || length != ModuleBlockSize)
+            return false;
+        const size_t block = W.At();
+        if (!W.Take(ModuleBlockSize)) return false;
+        tRecordWalk count(W.Data(), W.At(), block + 44);
+        int32_t n = 0;
+        // The values, the parent, the original snapshot and the player.
+        if (!count.Value(n) || n < 0 || !W.Take(static_cast<size_t>(n) * tControllerSnapshot::StoredSize) ||
+            !W.Take(12))
+            return false;
+    }
+    int32_t aliases = 0, groups = 0;
+    if (!W.Value(aliases) || aliases < 0) return false;
+    for (int32_t i = 0; i < aliases; ++i)
+        if (!WalkSharedChannelSnapshot(W)) return false;
+    if (!W.Value(groups) || groups < 0) return false;
+    for (int32_t i = 0; i < groups; ++i)
+        if (!W.Record()) return false;
+    return true;
+}
+
 // Walks one console snapshot record as the readers of files from 1508 on read it, making
 // nothing. False at what a part would not read whole.
 bool WalkConsoleSnapshot(tRecordWalk& W) {
@@ -295,20 +352,116 @@ bool WalkConsoleSnapshot(tRecordWalk& W) {
     if (!W.Value(id) || id != ConsoleSnapshotObjectID || !W.Value(channels) || channels < 0 ||
         static_cast<uint64_t>(channels) > W.Left())
         return false;
-    for (int32_t c = 0; c < channels; ++c) {
-        uint16_t ownLength = 0;
-        uint8_t own = 0;
-        int32_t n = 0;
-        if (!W.Value(id) || id != ChannelSnapshotObjectID || !W.Value(ownLength)) return false;
-        if (ownLength > 0 && (!W.Value(own) || !W.Take(ownLength - 1u))) return false;
-        if (own != 0 || !W.Value(n) || n < 0 || !W.Take(static_cast<size_t>(n) * 4) || !W.Record()) return false;
-    }
+    for (int32_t c = 0; c < channels; ++c)
+        if (!WalkSharedChannelSnapshot(W)) return false;
     if (!W.Value(name) || name > 255 || !W.Take(name) || !W.Take(8)) return false;
     if (!W.Record() || !W.Record()) return false;                   // scopes, misc scope
     if (!W.Value(midi) || midi < 0 || !W.Take(static_cast<size_t>(midi))) return false;
     if (!W.Record() || !W.Record() || !W.Record()) return false;    // relays, layout, timing
     return W.Value(notes) && W.Take(notes) && W.Value(nodal) && W.Take(nodal);
 }
+
+// Where the runs of a list's console snapshots start: a walk over their records finds it, up
+// to a record a part would not read.
+struct tRunStarts {
+    int64_t From = -1;   // the first snapshot's record, just after their count
+    int32_t Count = 0;   // the snapshots' count
+    int32_t PerRun = 1;
+    int32_t Walked = 0;  // the snapshots walked
+    std::vector<int64_t> Starts;
+};
+
+// A few runs for each of Parts readers.
+int32_t SnapshotsPerRun(int32_t Count, unsigned Parts) {
+    return std::clamp<int32_t>(Count / static_cast<int32_t>(Parts * 16), 1, 8);
+}
+
+void WalkRuns(const uint8_t* Bytes, size_t Size, tRunStarts& R) {
+    tRecordWalk walk(Bytes, Size, static_cast<size_t>(R.From));
+    R.Starts.reserve(static_cast<size_t>(R.Count / R.PerRun + 1));
+    for (R.Walked = 0; R.Walked < R.Count; ++R.Walked) {
+        if (R.Walked % R.PerRun == 0) R.Starts.push_back(static_cast<int64_t>(walk.At()));
+        if (!WalkConsoleSnapshot(walk)) break;
+    }
+}
+
+// The walk for the parts, made on a thread of its own while the list's own thread reads the
+// pool: the parts then start as soon as the pool is read. It walks the pool, aliases and groups
+// to find the snapshots, and only reads the file's bytes, which nothing changes meanwhile and
+// whose pages stay until snapshots are read (their progress lets them go).
+class tWalkAhead {
+public:
+    // From: just after the list's object ID.
+    tWalkAhead(const uint8_t* Bytes, size_t Size, int64_t From, unsigned Parts) {
+        try {
+            FStarted = FThread.Start([this, Bytes, Size, From, Parts] { Walk(Bytes, Size, From, Parts); });
+        } catch (const std::exception&) {
+            // No thread to be had: the list's own thread walks.
+            FStarted = false;
+        }
+    }
+    ~tWalkAhead() { Finish(); }
+    tWalkAhead(const tWalkAhead&) = delete;
+    tWalkAhead& operator=(const tWalkAhead&) = delete;
+
+    // Waits for the walk; before any snapshot is read, so that none of the pages it walks has
+    // gone meanwhile.
+    void Finish() noexcept { FThread.WaitFor(); }
+    // The runs of Count snapshots from From, when the walk found them there; null otherwise.
+    const tRunStarts* RunsAt(int64_t From, int32_t Count) {
+        Finish();
+        return FStarted && FFound && FRuns.From == From && FRuns.Count == Count ? &FRuns : nullptr;
+    }
+
+private:
+    void Walk(const uint8_t* Bytes, size_t Size, int64_t From, unsigned Parts) noexcept {
+        try {
+            tRecordWalk walk(Bytes, Size, static_cast<size_t>(From));
+            int32_t count = 0;
+            if (!WalkToSnapshots(walk) || !walk.Value(count) || count < 0 ||
+                static_cast<uint64_t>(count) > walk.Left())
+                return;
+            FRuns.From = static_cast<int64_t>(walk.At());
+            FRuns.Count = count;
+            FRuns.PerRun = SnapshotsPerRun(count, Parts);
+            WalkRuns(Bytes, Size, FRuns);
+            FFound = true;
+        } catch (...) {
+            // No room for the starts: the list's own thread walks.
+            FFound = false;
+        }
+    }
+
+    tRunStarts FRuns;
+    bool FFound = false;
+    bool FStarted = false;
+    tThread FThread;
+};
+
+// The walk ahead of the list being read on this thread; null outside one.
+thread_local tWalkAhead* tlWalkAhead = nullptr;
+
+class tHeapPagesAheadScope {
+public:
+    explicit tHeapPagesAheadScope(tHeapPagesAhead* Ahead) : FOuter(std::exchange(tlHeapAhead, Ahead)) {}
+    ~tHeapPagesAheadScope() { tlHeapAhead = FOuter; }
+    tHeapPagesAheadScope(const tHeapPagesAheadScope&) = delete;
+    tHeapPagesAheadScope& operator=(const tHeapPagesAheadScope&) = delete;
+
+private:
+    tHeapPagesAhead* const FOuter;
+};
+
+class tWalkAheadScope {
+public:
+    explicit tWalkAheadScope(tWalkAhead* Walk) : FOuter(std::exchange(tlWalkAhead, Walk)) {}
+    ~tWalkAheadScope() { tlWalkAhead = FOuter; }
+    tWalkAheadScope(const tWalkAheadScope&) = delete;
+    tWalkAheadScope& operator=(const tWalkAheadScope&) = delete;
+
+private:
+    tWalkAhead* const FOuter;
+};
 
 // A run of console snapshots that one of the parts' readers takes whole.
 struct tListRun {
@@ -341,6 +494,7 @@ public:
         Parts.push_back(std::make_unique<tListPart>());
         for (size_t j = 1; j < Count; ++j) {
             auto p = std::make_unique<tListPart>();
+            p->Index = static_cast<unsigned>(j);
             tListPart& part = *p;
             Parts.push_back(std::move(p));
             bool ok = false;
@@ -374,6 +528,7 @@ public:
                     for (int32_t i = 0; i < run.Count; ++i) {
                         run.Snapshots.push_back(FList.LoadItem(S));
                         run.End = S.Position();
+                        if (FHeapAhead) FHeapAhead->Allocated(P.Index, LatestOf(*run.Snapshots.back()));
                     }
                 } catch (...) {
                     // The reader in place reads on from where this run stopped, and meets it again.
@@ -454,6 +609,7 @@ private:
     const size_t FSize;
     const tLoadContext FContext;
     const tSnapshotListReadValues& FValues;
+    tHeapPagesAhead* const FHeapAhead = tlHeapAhead;
     std::atomic<size_t> FNext{0};
     bool FJoined = false;
 };
@@ -1048,6 +1204,7 @@ tModuleSnapshotHold tModuleSnapshotList::LoadItem(tPXStream& S) {
 void tModuleSnapshotList::LoadAndAppendItem(tPXStream& S) {
     tModuleSnapshotHold m = LoadItem(S);
     m->Pool = this;
+    if (tHeapPagesAhead* ahead = tlHeapAhead; ahead && FItems.size() % 16 == 0) ahead->Allocated(0, m.get());
     FItems.push_back(std::move(m));
 }
 
@@ -1213,6 +1370,17 @@ std::unique_ptr<tSnapshotList> tSnapshotList::Load(tPXStream& S) {
 void tSnapshotList::LoadSection(tPXStream& S) {
     const uint16_t v = S.Context.FileVersion;
     S.CheckObjectID(SnapshotListObjectID, "SnapshotList");
+    // A list that may be read in parts has their runs found while its pool is read, and its
+    // readers' pages made ahead of them.
+    std::optional<tWalkAhead> ahead;
+    std::optional<tHeapPagesAhead> pagesAhead;
+    if (const tSnapshotListReadScope* beside = tlReadBeside;
+        beside && !tlPart && S.ReadMemory() && v >= 1508 && beside->Split.Parts >= 2) {
+        ahead.emplace(S.ReadMemory(), static_cast<size_t>(S.Size()), S.Position(), beside->Split.Parts);
+        pagesAhead.emplace(beside->Split.Parts, ReaderPagesAhead);
+    }
+    const tWalkAheadScope walkAhead(ahead ? &*ahead : nullptr);
+    const tHeapPagesAheadScope heapAhead(pagesAhead && pagesAhead->Running() ? &*pagesAhead : nullptr);
     // Pool indexes name positions: nothing read may take a member out of the pool before
     // every reference is read.
     Pool->DeferFrees = true;
@@ -1283,6 +1451,7 @@ void tSnapshotList::LoadSection(tPXStream& S) {
 }
 
 void tSnapshotList::LoadSnapshots(tPXStream& S) {
+    if (tlWalkAhead) tlWalkAhead->Finish();
     // As the list base reads its items.
     const int64_t at = S.Position();
     const int32_t n = S.ReadValue<int32_t>();
@@ -1290,6 +1459,7 @@ void tSnapshotList::LoadSnapshots(tPXStream& S) {
     SetCapacity(n);
     for (int32_t i = LoadSnapshotsInParts(S, n); i < n; ++i) {
         LoadAndAppendItem(S);
+        if (tHeapPagesAhead* ahead = tlHeapAhead) ahead->Allocated(0, LatestOf(*Items(Count() - 1)));
         KeepWindowsAlive();
     }
 }
@@ -1301,21 +1471,24 @@ int32_t tSnapshotList::LoadSnapshotsInParts(tPXStream& S, int32_t Count) {
         Count < static_cast<int64_t>(beside->Split.Parts) * std::max<int32_t>(beside->Split.SmallestPart, 1))
         return 0;
 
-    // The runs the readers take, a few for each: a walk over the records finds where each
-    // starts, up to a record a part would not read.
+    // The runs the readers take, a few for each, where the walk ahead found them, else walked
+    // here.
     const size_t size = static_cast<size_t>(S.Size());
     const int64_t from = S.Position();
-    const int32_t perRun = std::clamp<int32_t>(Count / static_cast<int32_t>(beside->Split.Parts * 16), 1, 8);
-    std::vector<int64_t> starts;
-    int32_t walked = 0;
-    {
-        tRecordWalk walk(bytes, size, static_cast<size_t>(from));
-        starts.reserve(static_cast<size_t>(Count / perRun + 1));
-        for (; walked < Count; ++walked) {
-            if (walked % perRun == 0) starts.push_back(static_cast<int64_t>(walk.At()));
-            if (!WalkConsoleSnapshot(walk)) break;
-        }
+    tRunStarts walkedHere;
+    const tRunStarts* found = tlWalkAhead ? tlWalkAhead->RunsAt(from, Count) : nullptr;
+    if (found && found->PerRun == SnapshotsPerRun(Count, beside->Split.Parts)) {
+        ++beside->Figures.WalkedAhead;
+    } else {
+        walkedHere.From = from;
+        walkedHere.Count = Count;
+        walkedHere.PerRun = SnapshotsPerRun(Count, beside->Split.Parts);
+        WalkRuns(bytes, size, walkedHere);
+        found = &walkedHere;
     }
+    const std::vector<int64_t>& starts = found->Starts;
+    const int32_t perRun = found->PerRun;
+    const int32_t walked = found->Walked;
     const auto runs = static_cast<size_t>((walked + perRun - 1) / perRun);
     if (runs < 2) return 0;
     tListParts parts(*this, bytes, size, S.Context, beside->Values, runs);

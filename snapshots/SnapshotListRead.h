@@ -52,6 +52,8 @@ struct tSnapshotListSplitFigures {
     // where a run stopped short, or the first run that did not start where the one before ended.
     int32_t SnapshotsInParts = 0;
     int32_t ReadOn = 0;
+    // Lists whose runs were found while their pool was read.
+    int32_t WalkedAhead = 0;
 };
 
 // While one lives, the list's readers on this thread use Values, store the position after

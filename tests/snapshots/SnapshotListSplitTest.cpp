@@ -37,7 +37,10 @@ protected:
     // A list whose channel snapshots share pool members in many patterns: members named by
     // one snapshot, by many, twice by one channel snapshot, and one named by none. With Own,
     // the channel snapshot of that channel in that snapshot owns its module snapshot.
-    static std::vector<uint8_t> MakeList(int32_t OwnSnapshot = -1, int32_t OwnChannel = 0) {
+    // Aliases: that many shared aliases, the last owning its module snapshot with OwnAlias;
+    // Groups: that many snapshot groups.
+    static std::vector<uint8_t> MakeList(int32_t OwnSnapshot = -1, int32_t OwnChannel = 0, int32_t Aliases = 0,
+                                         bool OwnAlias = false, int32_t Groups = 0) {
         tSnapshotList L;
         for (int32_t p = 0; p < kMembers; ++p) {
             auto m = std::make_unique<tModuleSnapshot>();
@@ -69,6 +72,15 @@ protected:
             }
             L.Add(std::move(cs));
         }
+        for (int32_t a = 0; a < Aliases; ++a) {
+            const bool own = OwnAlias && a == Aliases - 1;
+            auto ch = std::make_unique<tChannelSnapshot>(&L, nullptr, own, 0);
+            ch->ChannelID = static_cast<uint16_t>(0x0201 + a);
+            if (own) ch->AppendNew(std::make_unique<tModuleSnapshot>());
+            else ch->AppendShared(L.Pool->Items(a % (kMembers - 1)));
+            L.Aliases->Add(std::move(ch));
+        }
+        for (int32_t g = 0; g < Groups; ++g) L.Groups->AddGroup("Group " + std::to_string(g), 0);
         return Stored(L);
     }
 
@@ -176,6 +188,47 @@ TEST_F(SnapshotListSplit, AListReadInPartsIsTheListReadInPlace) {
     }
 }
 
+// The parts' runs are found while the pool is read, past aliases and groups; where that walk
+// does not go through (a module snapshot block of another length, an alias owning its module
+// snapshots), they are found after the pool, and the list is the same.
+TEST_F(SnapshotListSplit, TheRunsAreFoundWhileThePoolIsRead) {
+    // The first pool member's block, one byte longer than its fields: read as ever, the byte
+    // skipped. After the list's object ID and the pool's count come the member's ID and length.
+    const auto longerBlock = [](std::vector<uint8_t> B) {
+        constexpr size_t length = 2 + 4 + 2;
+        EXPECT_EQ(tPXStream::FromLE<uint16_t>(B.data() + length - 2), ModuleSnapshotObjectID);
+        EXPECT_EQ(tPXStream::FromLE<uint16_t>(B.data() + length), 58);
+        tPXStream::ToLE<uint16_t>(59, B.data() + length);
+        B.insert(B.begin() + length + 2 + 58, uint8_t{0x5A});
+        return B;
+    };
+    struct tCase {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        int32_t WalkedAhead;
+    } const cases[] = {
+        {"a plain list", MakeList(), 1},
+        {"aliases and groups", MakeList(-1, 0, 3, false, 2), 1},
+        {"an alias owning its module snapshot", MakeList(-1, 0, 3, true, 2), 0},
+        {"a pool member's block longer than its fields", longerBlock(MakeList()), 0},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const tRead inPlace = ReadInPlace(c.Bytes);
+        ASSERT_TRUE(inPlace.List) << inPlace.Error;
+        const tRead parts = ReadInParts(c.Bytes, {2, 1, 0});
+        ASSERT_TRUE(parts.List) << parts.Error;
+        EXPECT_EQ(parts.Figures.WalkedAhead, c.WalkedAhead);
+        EXPECT_EQ(parts.Figures.SnapshotsInParts, kSnapshots);
+        EXPECT_EQ(Shape(*parts.List), Shape(*inPlace.List));
+        EXPECT_EQ(parts.List->Aliases->Count(), inPlace.List->Aliases->Count());
+        EXPECT_EQ(parts.List->Groups->Count(), inPlace.List->Groups->Count());
+        EXPECT_TRUE(Stored(*parts.List) == Stored(*inPlace.List));
+    }
+    // One reader: no walk at all.
+    EXPECT_EQ(ReadInParts(MakeList(), {1, 1, 0}).Figures.WalkedAhead, 0);
+}
+
 // A channel snapshot that owns its module snapshot is read in place, with all after it.
 TEST_F(SnapshotListSplit, ASnapshotAPartDoesNotReadIsReadInPlaceWithTheRest) {
     const std::vector<uint8_t> bytes = MakeList(40, 3);
@@ -206,6 +259,9 @@ TEST_F(SnapshotListSplit, ADamagedListFailsAsInPlaceWhereverTheDamageLies) {
         const char* Name;
         std::function<void(std::vector<uint8_t>&)> Damage;
     } const cases[] = {
+        {"the data cut in the pool", [&](std::vector<uint8_t>& B) { B.resize(kMembers * 82 / 2); }},
+        {"a pool member's value count beyond the data",
+         [&](std::vector<uint8_t>& B) { tPXStream::ToLE<int32_t>(0x7FFFFFF0, B.data() + 2 + 4 + 4 + 44); }},
         {"the data cut in the first snapshots", [&](std::vector<uint8_t>& B) { B.resize(size / 20); }},
         {"the data cut in the middle", [&](std::vector<uint8_t>& B) { B.resize(size / 2 + 7); }},
         {"the data cut in the last snapshot", [&](std::vector<uint8_t>& B) { B.resize(size - 3000); }},
