@@ -788,13 +788,9 @@ tController* tControllerSearch::In(const tModule& Module, uint8_t Band, uint8_t 
     // Not among the controllers read: the first of the key, if any, lies further on.
     while (FRead < count) {
         const int i = FRead++;
-        // The next questions go to the next controllers, and their askers read them whole:
-        // the memory of a controller a few places on is asked for ahead.
-        if (i + 4 < count) {
-            const char* ahead = reinterpret_cast<const char*>(items[i + 4]);
-            for (size_t at = 0; at < sizeof(tController); at += 64) __builtin_prefetch(ahead + at);
-            __builtin_prefetch(ahead + sizeof(tController) - 1);
-        }
+        // The next questions go to the next controllers, and a recall reads their first cache
+        // line (RTControls.h): that of a controller a few places on is asked for ahead.
+        if (i + 4 < count) __builtin_prefetch(items[i + 4]);
         tController* c = items[i];
         // The questions go on to the next modules' controllers in the order the store holds them.
         AskAheadOfController(*c);

@@ -100,11 +100,11 @@ private:
 // The store lays a tree's controllers out in the order they were made, the order a walk over
 // the tree reads them across modules and channels too; the walk reaches each through its
 // module's list, which no processor follows ahead. So the controller some places on is asked
-// for by address: a hint only, never read through.
+// for by address: a hint only, never read through. The walks read the first cache line
+// alone (RTControls.h), so only that one is asked for.
 inline void AskAheadOfController(const tController& C) {
     const auto later = reinterpret_cast<std::uintptr_t>(&C) + 16 * sizeof(tController);
     __builtin_prefetch(reinterpret_cast<const void*>(later));
-    __builtin_prefetch(reinterpret_cast<const void*>(later + 64));
 }
 
 // A controller takes a slot of the console store of its size.

@@ -157,24 +157,32 @@ public:
 
     // The fields are ordered so that none leaves a hole and the last one ends 4 bytes past
     // a pointer: a controller's own fields fill the rest of its 128 bytes (Controller.h).
-    // The ID, the values and Changes share the first cache line; States and the queued mark,
-    // which the freeing of a whole console walks, the second.
+    // The first cache line holds all that the walks over every controller read (a snapshot
+    // taken or recalled, the user's values, the marks of a console that goes): the ID, the
+    // definition, the modes, States and the queued mark, the auto-null record and the values.
+    // The rest, read when a controller changes, shares the second with the controller's own.
     tControlID ID;
     uint8_t TouchedAutoMode = amOff;
     uint16_t Changes = 0;
     tControllerLibrary* Lib = nullptr;   // not owned
-    int16_t AutoChannel = -1;
-    int16_t EventIndex = -1;
     uint8_t AutoMode = amOff, NextAutoMode = amOff, PrevAutoMode = 0, EndNullingMode = amPlay;
-    tTallyListRef Tallys;
-    float Value = 0, NextValue = 0, DBValue = 0, NextDBValue = 0, PrevOutputValue = 0, OutputValue = 0;
-    float NullPoint = 0;
-    int32_t InputTime = 0;
-    tAutoNullRec* AutoNullRec = nullptr;   // owned by the auto-null list
-    pResponseSeed CurrentResponseSeed = nullptr;
-    pResponseLUT CurrentResponseLUT = nullptr;
     uint8_t DisplayStyle = 0, FlashLevel = 0;
     uint8_t States = 0;
+
+private:
+    // Declared here to fill the first line's last byte (see MaybeQueued).
+    std::atomic<bool> FMaybeQueued{false};
+
+public:
+    tAutoNullRec* AutoNullRec = nullptr;   // owned by the auto-null list
+    float Value = 0, NextValue = 0, DBValue = 0, NextDBValue = 0, PrevOutputValue = 0, OutputValue = 0;
+    tTallyListRef Tallys;
+    pResponseSeed CurrentResponseSeed = nullptr;
+    pResponseLUT CurrentResponseLUT = nullptr;
+    int16_t AutoChannel = -1;
+    int16_t EventIndex = -1;
+    float NullPoint = 0;
+    int32_t InputTime = 0;
 
     // Virtual operations in their original order. The input operations (StoreInput to
     // DBInput), StoreTallyOutput and SetOutputValue may be called on any thread: off the
@@ -227,8 +235,6 @@ private:
     void SetFlashListed(bool On) { SetStateBit(rsFlashListed, On); }
     void SetInControlSet(bool On) { SetStateBit(rsInControlSet, On); }
     void SetStateBit(uint8_t Bit, bool On) { States = On ? uint8_t(States | Bit) : uint8_t(States & ~Bit); }
-
-    std::atomic<bool> FMaybeQueued{false};
 
     friend class tControlSet;
 

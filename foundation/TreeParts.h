@@ -16,10 +16,11 @@
 namespace zx {
 
 // Parts for a pass over Work items: one below MinWork (a thread costs more than it saves) or
-// below two usable processors, else up to three.
-inline unsigned TreePassParts(size_t Work, size_t MinWork, unsigned Processors = UsableProcessors()) {
+// below two usable processors, else up to MaxParts.
+inline unsigned TreePassParts(size_t Work, size_t MinWork, unsigned Processors = UsableProcessors(),
+                              unsigned MaxParts = 3) {
     if (Work < MinWork || Processors < 2) return 1;
-    return std::min(Processors, 3u);
+    return std::max(std::min(Processors, MaxParts), 1u);
 }
 
 // Where each of Parts parts starts in a run of items whose weights add up to Ends (Ends[i]:

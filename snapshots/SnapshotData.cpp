@@ -812,6 +812,9 @@ int tConsoleSnapshot::FindChannelIndex(uint16_t aChannelID) const {
 
 // Below this many controllers a snapshot takes its values on the calling thread alone.
 constexpr size_t SnapshotValuesSplitMin = 200000;
+// The parts only read the tree and fill room of their own, each waiting on memory: up to six
+// of them, so that the calling thread's share is smaller.
+constexpr unsigned SnapshotValuesMaxParts = 6;
 
 void tConsoleSnapshot::GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem, unsigned Parts) {
     tConsole* console = Console();
@@ -823,7 +826,7 @@ void tConsoleSnapshot::GetChannelSnapshots(bool OwnModuleSnapshots, bool Include
                 ++channels;
                 for (const tModule* m : *ch) controllers += static_cast<size_t>(m->Count());
             }
-        if (Parts == 0) Parts = TreePassParts(controllers, SnapshotValuesSplitMin);
+        if (Parts == 0) Parts = TreePassParts(controllers, SnapshotValuesSplitMin, UsableProcessors(), SnapshotValuesMaxParts);
     }
     // Appended and sorted once: inserting each in order would be quadratic in channels.
     if (Parts <= 1) {

@@ -46,6 +46,19 @@ TEST(TreeParts, APassTakesUpToThreePartsWhenTheTreeAndTheProcessorsMakeItWorthIt
     EXPECT_EQ(TreePassParts(5000000, 1000, 15), 3u);
 }
 
+TEST(TreeParts, APassMayAskForMorePartsUpToTheProcessors) {
+    struct tCase {
+        size_t Work;
+        unsigned Processors, MaxParts, Parts;
+    };
+    const tCase cases[] = {
+        {5000000, 15, 6, 6}, {5000000, 4, 6, 4}, {5000000, 1, 6, 1}, {999, 15, 6, 1}, {5000000, 15, 2, 2}, {5000000, 15, 0, 1},
+    };
+    for (const tCase& c : cases)
+        EXPECT_EQ(TreePassParts(c.Work, 1000, c.Processors, c.MaxParts), c.Parts)
+            << c.Work << " items, " << c.Processors << " processors, at most " << c.MaxParts;
+}
+
 TEST(TreeParts, EveryPartRunsOnceAndTheFirstPartsFaultIsRaisedAfterAllAreDone) {
     std::vector<std::atomic<int>> runs(5);
     std::vector<std::thread::id> on(5);
