@@ -730,11 +730,14 @@ tModule* tChannel::FindModuleAt(uint8_t ModuleType, uint8_t Band, size_t* At) co
         }
         FModuleIndex.clear();
         FModuleIndex.reserve(static_cast<size_t>(Count()));
-        for (tModule* m : *this)
-            FModuleIndex.push_back({static_cast<uint16_t>(m->ID.Module << 8 | m->ID.Band), m});
-        // The first module of a type and band in list order is the one found.
-        std::stable_sort(FModuleIndex.begin(), FModuleIndex.end(),
-                         [](const tModuleKey& a, const tModuleKey& b) { return a.Key < b.Key; });
+        uint32_t at = 0;
+        for (tModule* m : *this) FModuleIndex.push_back({static_cast<uint16_t>(m->ID.Module << 8 | m->ID.Band), at++, m});
+        // The first module of a type and band in list order is the one found: by key, then by
+        // place, which is what a stable sort gives without the buffer it takes. A list in key
+        // order already is left as it is.
+        const auto before = [](const tModuleKey& a, const tModuleKey& b) { return a.Key < b.Key || (a.Key == b.Key && a.At < b.At); };
+        if (!std::is_sorted(FModuleIndex.begin(), FModuleIndex.end(), before))
+            std::sort(FModuleIndex.begin(), FModuleIndex.end(), before);
         FModuleIndex.erase(std::unique(FModuleIndex.begin(), FModuleIndex.end(),
                                        [](const tModuleKey& a, const tModuleKey& b) { return a.Key == b.Key; }),
                            FModuleIndex.end());
