@@ -278,7 +278,6 @@ private:
     // the second look-up at one stamp of the module list (a channel being built is walked).
     struct tModuleKey {
         uint16_t Key;
-        uint32_t At;   // its place in the list: the first of a key is the one kept
         tModule* Module;
     };
     mutable std::vector<tModuleKey> FModuleIndex;
