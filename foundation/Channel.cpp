@@ -728,13 +728,27 @@ tModule* tChannel::FindModuleAt(uint8_t ModuleType, uint8_t Band, size_t* At) co
                 if (m->ID.Module == ModuleType && m->ID.Band == Band) return m;
             return nullptr;
         }
+        // The first module of a type and band in list order is the one found: the keys with
+        // their places are sorted as numbers (on the stack for most channels), which orders
+        // them as a stable sort of the modules by key does, without its buffer; a list in key
+        // order already is not sorted at all.
+        const size_t n = static_cast<size_t>(Count());
+        std::array<uint64_t, 256> small;
+        std::vector<uint64_t> large;
+        uint64_t* keys = small.data();
+        if (n > small.size()) {
+            large.resize(n);
+            keys = large.data();
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const tModule* m = Items(static_cast<int32_t>(i));
+            keys[i] = uint64_t(static_cast<uint16_t>(m->ID.Module << 8 | m->ID.Band)) << 32 | i;
+        }
+        if (!std::is_sorted(keys, keys + n)) std::sort(keys, keys + n);
         FModuleIndex.clear();
-        FModuleIndex.reserve(static_cast<size_t>(Count()));
-        for (tModule* m : *this)
-            FModuleIndex.push_back({static_cast<uint16_t>(m->ID.Module << 8 | m->ID.Band), m});
-        // The first module of a type and band in list order is the one found.
-        std::stable_sort(FModuleIndex.begin(), FModuleIndex.end(),
-                         [](const tModuleKey& a, const tModuleKey& b) { return a.Key < b.Key; });
+        FModuleIndex.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            FModuleIndex.push_back({static_cast<uint16_t>(keys[i] >> 32), Items(static_cast<int32_t>(keys[i] & 0xFFFFFFFFu))});
         FModuleIndex.erase(std::unique(FModuleIndex.begin(), FModuleIndex.end(),
                                        [](const tModuleKey& a, const tModuleKey& b) { return a.Key == b.Key; }),
                            FModuleIndex.end());

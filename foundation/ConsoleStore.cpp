@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "foundation/SessionState.h"
+#include "foundation/TreeParts.h"
 #include "platform/LongJob.h"
 #include "platform/Memory.h"
 #include "platform/Sanitizers.h"
@@ -556,17 +558,25 @@ public:
     // Gives back the pages of the blocks that hold no node, and the empty blocks. A freed slot
     // whose link lies on such a page leaves its free list: the block is not handed out from
     // again beyond what stays, and still goes with its last node.
-    // A few blocks at a time, the windows painting between: the lists are searched afresh each
+    // Some blocks at a time, the windows painting between: the lists are searched afresh each
     // time, as a pass may free or make nodes. The free lists of those blocks are walked side
     // by side: each link is read from a slot elsewhere in its block, and a walk of one block
-    // alone waits for each read in turn.
+    // alone waits for each read in turn. With the lock held, the blocks holding nodes are cut
+    // into parts that run on threads beside: a part touches only its own blocks' free slots
+    // and heads, and the lists of blocks are changed here, after the join.
     std::size_t ReleaseFreePages() {
         const std::size_t page = MemoryPageSize();
         if (page >= kBlockSize || kBlockSize % page != 0 || page <= kHeader) return 0;
         constexpr std::size_t kTogether = 8;
+        constexpr unsigned kMostParts = 3;
+        constexpr std::size_t kStep = kTogether * kMostParts * 2;
         std::size_t released = 0;
-        std::array<std::vector<uint8_t>, kTogether> free;
-        std::vector<uint8_t> dropped;
+        struct tPartScratch {
+            std::array<std::vector<uint8_t>, kTogether> Free;
+            std::vector<uint8_t> Dropped;
+            std::size_t Released = 0;
+        };
+        std::array<tPartScratch, kMostParts> scratch;
         uint8_t pass = 0;
         {
             std::lock_guard<tStoreLock> lock(Lock);
@@ -576,17 +586,17 @@ public:
         for (;;) {
             {
                 std::lock_guard<tStoreLock> lock(Lock);
-                std::array<tBlock*, kTogether> blocks{};
-                std::array<tSizeClass*, kTogether> classes{};
+                std::array<tBlock*, kStep> blocks{};
+                std::array<tSizeClass*, kStep> classes{};
                 std::size_t n = 0;
                 for (tSizeClass& each : Classes) {
-                    for (tBlock* b = each.First; b && n < kTogether; b = b->Next)
+                    for (tBlock* b = each.First; b && n < kStep; b = b->Next)
                         if (b->ReleasePass != pass) {
                             b->ReleasePass = pass;
                             blocks[n] = b;
                             classes[n++] = &each;
                         }
-                    if (n == kTogether) break;
+                    if (n == kStep) break;
                 }
                 if (n == 0) break;
                 std::size_t live = 0;
@@ -601,15 +611,25 @@ public:
                         classes[live++] = classes[i];
                     }
                 }
-                MarkFreeSlots(std::span(blocks.data(), live), free);
+                const unsigned parts = std::min<unsigned>(TreePassParts(live, 2 * kTogether), kMostParts);
+                RunTreeParts(parts, [&](unsigned p) {
+                    tPartScratch& mine = scratch[p];
+                    const std::size_t from = live * p / parts, to = live * (p + 1) / parts;
+                    for (std::size_t at = from; at < to; at += kTogether) {
+                        const std::span<tBlock* const> these(blocks.data() + at, std::min(kTogether, to - at));
+                        MarkFreeSlots(these, mine.Free);
+                        for (std::size_t i = 0; i < these.size(); ++i)
+                            mine.Released += ReleaseFreePagesOf(*these[i], page, mine.Free[i], mine.Dropped);
+                    }
+                });
                 for (std::size_t i = 0; i < live; ++i) {
                     tBlock* b = blocks[i];
-                    released += ReleaseFreePagesOf(*b, page, free[i], dropped);
                     if (!b->FreeSlots && b->Fresh == b->Capacity) Unlink(*classes[i], b);
                 }
             }
             KeepWindowsAlive();
         }
+        for (const tPartScratch& s : scratch) released += s.Released;
         return released;
     }
 
@@ -715,12 +735,16 @@ private:
         if (!droppedAny) return 0;
         // The free list again, in address order, of the slots whose link lies on a kept page
         // and none of whose bytes lies on a page the worker is still to give back.
+        // A page divides the block, whose size is a power of two: so is the page's, and the
+        // page of each slot's bytes is a shift away (a division per slot was most of the walk).
+        const int shift = std::countr_zero(Page);
         std::byte* head = nullptr;
         for (std::size_t i = B.Fresh; i-- > 0;) {
+            if (!Free[i]) continue;
             const std::size_t from = kHeader + i * size;
-            if (!Free[i] || Dropped[from / Page] != 0) continue;
+            if (Dropped[from >> shift] != 0) continue;
             bool onBeside = false;
-            for (std::size_t pg = from / Page + 1; pg <= (from + size - 1) / Page; ++pg)
+            for (std::size_t pg = (from >> shift) + 1; pg <= (from + size - 1) >> shift; ++pg)
                 onBeside = onBeside || Dropped[pg] == kBeside;
             if (onBeside) continue;
             std::byte* p = base + from;

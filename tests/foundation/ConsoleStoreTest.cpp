@@ -400,6 +400,71 @@ TEST_F(ConsoleStoreTest, PagesWithoutANodeGoBackAndTheStoreGoesOnAroundTheLiveSl
     EXPECT_EQ(store.ReleaseFreePages(), 0u);
 }
 
+// A store of many blocks (a large deletion's) has its blocks' free lists walked in parts side
+// by side: every block's pages without a node go, a block's live slots keep what they hold, and
+// the slots handed out afterwards overlap none of them or each other, as with a few blocks.
+// Blocks of two slot sizes, and some left without a freed slot, so that the parts differ.
+TEST_F(ConsoleStoreTest, TheFreePagesOfManyBlocksGoBackInPartsAndEachBlockGoesOnAroundItsLiveSlots) {
+    const std::size_t page = MemoryPageSize();
+    constexpr std::array<std::size_t, 2> sizes{136, 72};
+    constexpr std::size_t blocksEach = 30;
+    tConsoleStore store;
+    struct tSlot {
+        std::byte* At;
+        std::size_t Size;
+        int Pattern;
+    };
+    std::vector<tSlot> live;
+    std::size_t expected = 0, freed = 0;
+    for (const std::size_t size : sizes) {
+        const std::size_t perBlock = (ConsoleStoreBlockSize() - 64) / size;
+        std::vector<std::byte*> slots;
+        for (std::size_t i = 0; i < blocksEach * perBlock; ++i) {
+            slots.push_back(store.Allocate(size));
+            std::memset(slots.back(), static_cast<int>(i % 251 + 1), size);
+        }
+        // The middle half of each block in one run, but every fifth block stays whole.
+        const std::size_t runStart = 64 + perBlock / 4 * size, runEnd = 64 + 3 * perBlock / 4 * size;
+        const std::size_t wholePages = runEnd / page - (runStart + page - 1) / page;
+        ASSERT_GE(wholePages, 2u);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const std::size_t block = i / perBlock, in = i % perBlock;
+            if (block % 5 != 4 && in >= perBlock / 4 && in < 3 * perBlock / 4) {
+                ConsoleStoreFree(slots[i], size);
+                ++freed;
+            } else {
+                live.push_back({slots[i], size, static_cast<int>(i % 251 + 1)});
+            }
+        }
+        expected += (blocksEach - blocksEach / 5) * wholePages * page;
+    }
+    const std::size_t blocks = store.Figures().Blocks;
+    ASSERT_GE(blocks, 2 * blocksEach);
+    EXPECT_GE(store.ReleaseFreePages(), expected);
+    EXPECT_EQ(store.Figures().Blocks, blocks);
+    EXPECT_EQ(store.Figures().Slots, live.size());
+    auto intact = [&] {
+        for (const tSlot& l : live)
+            for (std::size_t k = 0; k < l.Size; ++k)
+                if (std::to_integer<int>(l.At[k]) != l.Pattern) return false;
+        return true;
+    };
+    EXPECT_TRUE(intact());
+    std::vector<std::pair<std::uintptr_t, std::size_t>> all;
+    for (const tSlot& l : live) all.push_back({Address(l.At), l.Size});
+    for (std::size_t i = 0; i < freed + 10; ++i) {
+        const std::size_t size = sizes[i % 2];
+        std::byte* p = store.Allocate(size);
+        std::memset(p, 0, size);
+        all.push_back({Address(p), size});
+    }
+    EXPECT_TRUE(intact());
+    std::sort(all.begin(), all.end());
+    for (std::size_t i = 1; i < all.size(); ++i) ASSERT_GE(all[i].first - all[i - 1].first, all[i - 1].second) << i;
+    for (const auto& [at, size] : all) ConsoleStoreFree(reinterpret_cast<std::byte*>(at), size);
+    EXPECT_EQ(store.Figures().Slots, 0u);
+}
+
 // ---- Blocks kept between loads ----
 
 // A load inside a reuse scope: the running session and its tree go, and the loaded tree, built
