@@ -179,15 +179,18 @@ private:
 // The memory of the list being stored on this thread; null outside a list's store.
 thread_local tSharedRecordMemory* tlSharedRecords = nullptr;
 
-class tSharedRecordScope {
+// Sets one of this thread's pointers while it lives, and puts the outer one back.
+template <typename T>
+class tThreadPointerScope {
 public:
-    explicit tSharedRecordScope(tSharedRecordMemory& Memory) : FOuter(std::exchange(tlSharedRecords, &Memory)) {}
-    ~tSharedRecordScope() { tlSharedRecords = FOuter; }
-    tSharedRecordScope(const tSharedRecordScope&) = delete;
-    tSharedRecordScope& operator=(const tSharedRecordScope&) = delete;
+    tThreadPointerScope(T*& Slot, T* Value) : FSlot(Slot), FOuter(std::exchange(Slot, Value)) {}
+    ~tThreadPointerScope() { FSlot = FOuter; }
+    tThreadPointerScope(const tThreadPointerScope&) = delete;
+    tThreadPointerScope& operator=(const tThreadPointerScope&) = delete;
 
 private:
-    tSharedRecordMemory* const FOuter;
+    T*& FSlot;
+    T* const FOuter;
 };
 
 // The store on this thread, when it runs beside the main thread (tSnapshotListStoreScope).
@@ -440,28 +443,6 @@ private:
 
 // The walk ahead of the list being read on this thread; null outside one.
 thread_local tWalkAhead* tlWalkAhead = nullptr;
-
-class tHeapPagesAheadScope {
-public:
-    explicit tHeapPagesAheadScope(tHeapPagesAhead* Ahead) : FOuter(std::exchange(tlHeapAhead, Ahead)) {}
-    ~tHeapPagesAheadScope() { tlHeapAhead = FOuter; }
-    tHeapPagesAheadScope(const tHeapPagesAheadScope&) = delete;
-    tHeapPagesAheadScope& operator=(const tHeapPagesAheadScope&) = delete;
-
-private:
-    tHeapPagesAhead* const FOuter;
-};
-
-class tWalkAheadScope {
-public:
-    explicit tWalkAheadScope(tWalkAhead* Walk) : FOuter(std::exchange(tlWalkAhead, Walk)) {}
-    ~tWalkAheadScope() { tlWalkAhead = FOuter; }
-    tWalkAheadScope(const tWalkAheadScope&) = delete;
-    tWalkAheadScope& operator=(const tWalkAheadScope&) = delete;
-
-private:
-    tWalkAhead* const FOuter;
-};
 
 // A run of console snapshots that one of the parts' readers takes whole.
 struct tListRun {
@@ -1312,7 +1293,7 @@ void tSnapshotList::Store(tPXStream& S) const {
     {
         // The pool has numbered its members: from here on their places stay.
         tSharedRecordMemory memory;
-        const tSharedRecordScope scope(memory);
+        const tThreadPointerScope<tSharedRecordMemory> scope(tlSharedRecords, &memory);
         Aliases->Store(S);
         Groups->Store(S);
         tPXListBase::Store(S);
@@ -1379,8 +1360,8 @@ void tSnapshotList::LoadSection(tPXStream& S) {
         ahead.emplace(S.ReadMemory(), static_cast<size_t>(S.Size()), S.Position(), beside->Split.Parts);
         pagesAhead.emplace(beside->Split.Parts, ReaderPagesAhead);
     }
-    const tWalkAheadScope walkAhead(ahead ? &*ahead : nullptr);
-    const tHeapPagesAheadScope heapAhead(pagesAhead && pagesAhead->Running() ? &*pagesAhead : nullptr);
+    const tThreadPointerScope<tWalkAhead> walkAhead(tlWalkAhead, ahead ? &*ahead : nullptr);
+    const tThreadPointerScope<tHeapPagesAhead> heapAhead(tlHeapAhead, pagesAhead && pagesAhead->Running() ? &*pagesAhead : nullptr);
     // Pool indexes name positions: nothing read may take a member out of the pool before
     // every reference is read.
     Pool->DeferFrees = true;
