@@ -611,7 +611,7 @@ public:
                         classes[live++] = classes[i];
                     }
                 }
-                const unsigned parts = std::min<unsigned>(TreePassParts(live, 2 * kTogether), kMostParts);
+                const unsigned parts = TreePassParts(live, 2 * kTogether, UsableProcessors(), kMostParts);
                 RunTreeParts(parts, [&](unsigned p) {
                     tPartScratch& mine = scratch[p];
                     const std::size_t from = live * p / parts, to = live * (p + 1) / parts;
