@@ -5,7 +5,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -42,6 +45,31 @@ constexpr std::size_t UsualHeapGrowth = 128 * 1024;
 tHeapGrowthScope::tHeapGrowthScope(std::size_t Bytes) noexcept { mallopt(M_TOP_PAD, static_cast<int>(Bytes)); }
 
 tHeapGrowthScope::~tHeapGrowthScope() { mallopt(M_TOP_PAD, static_cast<int>(UsualHeapGrowth)); }
+
+void OpenThreadHeap(std::size_t Bytes) noexcept {
+#if !ZX_ADDRESS_SANITIZER
+    // Just below the library's threshold for a block's own pages (128 KiB, fixed with the trim
+    // threshold at the start): each block is taken from the heap's top.
+    constexpr std::size_t Step = (std::size_t(128) << 10) - 4096;
+    constexpr std::size_t Span = std::size_t(64) << 20;
+    std::array<std::byte*, Span / Step + 1> blocks{};
+    const std::size_t want = std::min(blocks.size(), Bytes / Step);
+    std::size_t n = 0;
+    std::uintptr_t heap = 0;
+    while (n < want) {
+        std::byte* b = static_cast<std::byte*>(std::malloc(Step));
+        if (!b) break;
+        blocks[n++] = b;
+        // A block in another heap: this one's room is open to its end (a new heap comes whole).
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(b) & ~(Span - 1);
+        if (n == 1) heap = at;
+        else if (at != heap) break;
+    }
+    while (n > 0) std::free(blocks[--n]);
+#else
+    (void)Bytes;
+#endif
+}
 
 std::size_t MemoryPageSize() noexcept {
     static const std::size_t size = [] {

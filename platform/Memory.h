@@ -13,6 +13,14 @@ void ReturnFreedMemory();
 // True when the heaps' trimming threshold was fixed at the program's start (see Memory.cpp).
 bool HeapTrimThresholdFixed() noexcept;
 
+// Makes up to Bytes more of this thread's heap usable at once. A thread's heap grows a page
+// at a time when its room was not opened whole (the heaps a thread takes over from threads
+// gone, made before a tHeapGrowthScope): every page is then a change of the address space
+// under its lock, which waits for every thread making pages. Steps of the largest block the
+// heap gives take a few hundred changes instead of thousands; the blocks are given back, the
+// room stays. Nothing under the address sanitizer.
+void OpenThreadHeap(std::size_t Bytes) noexcept;
+
 // Size bytes (a power of two of at least a page) aligned to Size, of any content; its pages
 // cost nothing until touched. Throws std::bad_alloc when the system has none left.
 std::byte* AllocateAlignedBlock(std::size_t Size);

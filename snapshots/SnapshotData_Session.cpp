@@ -216,6 +216,9 @@ tAutoUpdateSwitches AutoUpdateSwitchesNow() {
 // The pages made ahead of each of the list's readers (tHeapPagesAhead): a few snapshots' worth.
 constexpr size_t ReaderPagesAhead = size_t(1) << 20;
 
+// The room each of the list's readers opens in its heap before it reads: a heap's whole.
+constexpr size_t ReaderHeapRoom = size_t(64) << 20;
+
 // The pages ahead of the list being read on this thread (its own reader's are the first);
 // null outside one.
 thread_local tHeapPagesAhead* tlHeapAhead = nullptr;
@@ -524,6 +527,7 @@ public:
         tlPart = nullptr;
     }
     void Read(tListPart& P) {
+        OpenThreadHeap(ReaderHeapRoom);
         Read(P, [] {});
         P.Done.Set();
     }
@@ -1359,6 +1363,7 @@ void tSnapshotList::LoadSection(tPXStream& S) {
         beside && !tlPart && S.ReadMemory() && v >= 1508 && beside->Split.Parts >= 2) {
         ahead.emplace(S.ReadMemory(), static_cast<size_t>(S.Size()), S.Position(), beside->Split.Parts);
         pagesAhead.emplace(beside->Split.Parts, ReaderPagesAhead);
+        OpenThreadHeap(ReaderHeapRoom);
     }
     const tThreadPointerScope<tWalkAhead> walkAhead(tlWalkAhead, ahead ? &*ahead : nullptr);
     const tThreadPointerScope<tHeapPagesAhead> heapAhead(tlHeapAhead, pagesAhead && pagesAhead->Running() ? &*pagesAhead : nullptr);

@@ -4,7 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,6 +24,21 @@ namespace {
 
 // The bytes the C library holds from the system, over all its heaps.
 int64_t HeapBytes() { return static_cast<int64_t>(mallinfo2().arena); }
+
+// The end of the writable mapping that holds At (0: none).
+std::uintptr_t WritableEnd(const void* At) {
+    const auto at = reinterpret_cast<std::uintptr_t>(At);
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream in(line);
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::string perms;
+        in >> std::hex >> from >> dash >> to >> perms;
+        if (from <= at && at < to) return perms.starts_with("rw") ? to : 0;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -51,6 +70,56 @@ TEST(HeapTrim, AThreadsHeapShrinksWhenItsBlocksAreFreed) {
     // The thread's blocks came from a heap (else the test shows nothing).
     ASSERT_GE(filled - before, int64_t(Blocks * BlockSize) / 2);
     EXPECT_LT(after - before, int64_t(2) << 20) << "before " << before << ", filled " << filled << ", after " << after;
+}
+
+// A thread's heap opened ahead is writable beyond what was open by what was asked for, or up
+// to its end when less is left, and the blocks it took for that are back. The thread first
+// fills its heap up to a new one, which the library opens only as far as it needs: a heap taken
+// over from a thread gone may be open to its end already.
+TEST(ThreadHeap, OpensTheRoomAskedForInTheThreadsHeap) {
+    if (ZX_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's allocator keeps its own heaps";
+    constexpr std::uintptr_t Span = std::uintptr_t(64) << 20, Step = std::uintptr_t(120) << 10;
+    // Bytes beyond what is open (0: far more than a heap).
+    const std::uintptr_t cases[] = {std::uintptr_t(4) << 20, std::uintptr_t(16) << 20, 0};
+    for (const std::uintptr_t beyond : cases) {
+        SCOPED_TRACE(beyond);
+        std::uintptr_t block = 0, before = 0, after = 0;
+        std::size_t usedBefore = 0, usedAfter = 0;
+        std::thread worker([&] {
+            std::vector<void*> filled;
+            std::uintptr_t first = 0;
+            for (int k = 0; k < 4096 && block == 0; ++k) {
+                void* p = std::malloc(Step);
+                filled.push_back(p);
+                const auto at = reinterpret_cast<std::uintptr_t>(p);
+                // The first block of a heap other than the first one's, and not open yet.
+                if (k == 0) first = at & ~(Span - 1);
+                else if ((at & ~(Span - 1)) != first && (at & (Span - 1)) < 8192 &&
+                         WritableEnd(p) - at < (std::uintptr_t(1) << 20))
+                    block = at;
+            }
+            if (block != 0) {
+                before = WritableEnd(reinterpret_cast<void*>(block));
+                const std::uintptr_t asked = beyond ? before - block + beyond : std::uintptr_t(1) << 30;
+                usedBefore = mallinfo2().uordblks;
+                OpenThreadHeap(asked);
+                usedAfter = mallinfo2().uordblks;
+                after = WritableEnd(reinterpret_cast<void*>(block));
+            }
+            while (!filled.empty()) {
+                std::free(filled.back());
+                filled.pop_back();
+            }
+        });
+        worker.join();
+        ASSERT_NE(block, 0u);
+        ASSERT_NE(before, 0u);
+        const std::uintptr_t heapEnd = (block | (Span - 1)) + 1;
+        EXPECT_EQ(usedAfter, usedBefore);
+        EXPECT_LE(after, heapEnd);
+        if (beyond) EXPECT_GE(after + Step, before + beyond);
+        else EXPECT_GT(after + Step, heapEnd);
+    }
 }
 
 } // namespace zx::test_MemoryTest
