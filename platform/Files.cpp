@@ -470,8 +470,9 @@ std::unique_ptr<TFileWrittenAhead> TFileWrittenAhead::Open(const std::string& na
     opened.TempName = tmp.data();
     auto file = std::make_unique<TFileWrittenAhead>(std::move(opened));
     const int flags = ::fcntl(file->FHandle, F_GETFL);
-    file->FDirect = gWriteWay.load() != TAtomicWriteWay::Buffered && flags >= 0 &&
-                    ::fcntl(file->FHandle, F_SETFL, flags | O_DIRECT) == 0;
+    file->FDirectSet = gWriteWay.load() != TAtomicWriteWay::Buffered && flags >= 0 &&
+                       ::fcntl(file->FHandle, F_SETFL, flags | O_DIRECT) == 0;
+    file->FDirect = file->FDirectSet;
     return file;
 }
 
@@ -555,7 +556,7 @@ void TFileWrittenAhead::Commit(const uint8_t* Data, size_t Size, size_t AgainFro
             if (static_cast<size_t>(out) < whole) break;
         }
     }
-    if (FDirect) {
+    if (FDirectSet) {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_DIRECT) != 0) fail("Error writing file ", errno);
     }

@@ -95,7 +95,8 @@ private:
 
     std::string FName, FTarget, FTempName;
     int FHandle = -1;
-    bool FDirect = false;
+    bool FDirect = false;      // the bytes may go ahead
+    bool FDirectSet = false;   // the handle writes directly
     size_t FAhead = 0;
 };
 // One entry of a folder listing ("." and ".." are left out). ModifiedTime: seconds since

@@ -632,7 +632,7 @@ TEST_F(FilingWriteTest, AFileWrittenBehindTheWriterHoldsExactlyTheBytesTheWriter
     } clock;
     const std::vector<uint8_t> alone = SessionFileBytes(fkSession);
     // Steps of 1 MiB go ahead: a few of them before the list ends.
-    ASSERT_GT(alone.size(), size_t(3) << 20);
+    ASSERT_GT(alone.size(), size_t(3) << 20) << alone.size();
     const std::string probe = Out + "/probe";
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_DIRECT | O_CLOEXEC, 0600);
     const bool takesDirect = fd >= 0;
@@ -648,7 +648,7 @@ TEST_F(FilingWriteTest, AFileWrittenBehindTheWriterHoldsExactlyTheBytesTheWriter
     } cases[] = {
         {"room for all", alone.size() * 2, 0, false, true},
         {"room for all, below the size the writing ahead starts at", alone.size() * 2, alone.size() * 3, false, false},
-        {"a guess too small: the room is outgrown before a step goes", alone.size() / 8, 0, false, false},
+        {"a guess too small: the room is outgrown before a step goes", size_t(256) << 10, 0, false, false},
         {"a section after the list fails", alone.size() * 2, 0, true, false},
     };
     const std::string file = Name("behind.ses");
