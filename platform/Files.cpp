@@ -431,6 +431,176 @@ void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
     }
 }
 
+// ---- A file written ahead ----
+
+struct TFileWrittenAhead::tOpened {
+    std::string Name, Target, TempName;
+    int Handle = -1;
+};
+
+TFileWrittenAhead::TFileWrittenAhead(tOpened&& Opened)
+    : FName(std::move(Opened.Name)), FTarget(std::move(Opened.Target)), FTempName(std::move(Opened.TempName)),
+      FHandle(Opened.Handle) {}
+
+TFileWrittenAhead::~TFileWrittenAhead() { Abandon(); }
+
+void TFileWrittenAhead::Abandon() {
+    if (FHandle < 0) return;
+    ::close(FHandle);
+    ::unlink(FTempName.c_str());
+    FHandle = -1;
+}
+
+std::unique_ptr<TFileWrittenAhead> TFileWrittenAhead::Open(const std::string& name) {
+    tOpened opened;
+    opened.Name = name;
+    try {
+        opened.Target = FollowLinks(name);
+    } catch (const EInOutError&) {
+        return nullptr;
+    }
+    const std::string folder = ExtractFilePath(opened.Target);
+    // The temporary's name as WriteFileAtomic makes it.
+    std::string tmpl = (folder.empty() ? std::string("./") : folder) + "." +
+                       ExtractFileName(opened.Target).substr(0, 200) + ".XXXXXX";
+    std::vector<char> tmp(tmpl.begin(), tmpl.end());
+    tmp.push_back(0);
+    opened.Handle = ::mkstemp(tmp.data());
+    if (opened.Handle < 0) return nullptr;
+    opened.TempName = tmp.data();
+    auto file = std::make_unique<TFileWrittenAhead>(std::move(opened));
+    const int flags = ::fcntl(file->FHandle, F_GETFL);
+    file->FDirectSet = gWriteWay.load() != TAtomicWriteWay::Buffered && flags >= 0 &&
+                       ::fcntl(file->FHandle, F_SETFL, flags | O_DIRECT) == 0;
+    file->FDirect = file->FDirectSet;
+    return file;
+}
+
+bool TFileWrittenAhead::WriteAhead(size_t At, const uint8_t* Data, size_t Count) {
+    if (!FDirect || FHandle < 0 || At != FAhead || Count % Block != 0) return false;
+    tDirectBuffer buffer;
+    if (!buffer.Whole()) {
+        FDirect = false;
+        return false;
+    }
+    for (size_t done = 0; done < Count;) {
+        const size_t n = std::min(Count - done, DirectWrite);
+        iovec pieces[DirectPieces];
+        const int used = buffer.Fill(Data + done, n, n, pieces);
+        const size_t at = At + done;
+        const ssize_t out = at >= gDirectRefusedFrom.load() ? (errno = EINVAL, -1)
+                                                            : ::pwritev(FHandle, pieces, used, static_cast<off_t>(at));
+        if (out < 0 && errno == EINTR) continue;
+        if (out != static_cast<ssize_t>(n)) {
+            // What went wrong is met again, and told, by the commit, which writes the rest.
+            FDirect = false;
+            return false;
+        }
+        done += n;
+        FAhead += n;
+    }
+    return true;
+}
+
+void TFileWrittenAhead::Commit(const uint8_t* Data, size_t Size, size_t AgainFrom, size_t AgainTo) {
+    if (FHandle < 0) throw FileError("Error writing file ", FName, EBADF);
+    const std::string& name = FName;
+    std::string target;
+    try {
+        target = FollowLinks(name);
+    } catch (const EInOutError&) {
+        Abandon();
+        throw;
+    }
+    if (target != FTarget) {
+        // The name leads elsewhere now: the file goes there whole.
+        Abandon();
+        WriteFileAtomic(name, Data, Size);
+        return;
+    }
+    const int fd = FHandle;
+    auto fail = [&](const char* what, int code) {
+        Abandon();
+        throw FileError(what, name, code);
+    };
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0) fail("Cannot create file ", errno);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    // Bytes ahead past the file's end (it shrank after they went) are cut below.
+    bool cut = FAhead > Size;
+    size_t written = std::min(FAhead, Size);
+    const size_t ahead = written;
+    if (FDirect && written < Size) {
+        tDirectBuffer buffer;
+        while (buffer.Whole() && written < Size) {
+            const size_t n = std::min(Size - written, DirectWrite);
+            const size_t whole = (n + DirectBlock - 1) / DirectBlock * DirectBlock;
+            iovec pieces[DirectPieces];
+            const int used = buffer.Fill(Data + written, n, whole, pieces);
+            const ssize_t out = written >= gDirectRefusedFrom.load()
+                                    ? (errno = EINVAL, -1)
+                                    : ::pwritev(fd, pieces, used, static_cast<off_t>(written));
+            if (out < 0 && errno == EINTR) continue;
+            if (out < 0 && errno == EINVAL) break;
+            if (out < 0) fail("Error writing file ", errno);
+            if (out == 0) fail("Error writing file ", ENOSPC);
+            written += std::min(static_cast<size_t>(out), n);
+            if (static_cast<size_t>(out) > n) cut = true;
+            KeepWindowsAlive();
+            if (static_cast<size_t>(out) < whole) break;
+        }
+    }
+    if (FDirectSet) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_DIRECT) != 0) fail("Error writing file ", errno);
+    }
+    const auto writeBuffered = [&](size_t From, size_t To, bool Start) {
+        while (From < To) {
+            const ssize_t n = ::pwrite(fd, Data + From, std::min(To - From, WriteStep), static_cast<off_t>(From));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) fail("Error writing file ", errno);
+            if (n == 0) fail("Error writing file ", ENOSPC);
+            if (Start) (void)::sync_file_range(fd, static_cast<off_t>(From), n, SYNC_FILE_RANGE_WRITE);
+            From += static_cast<size_t>(n);
+            KeepWindowsAlive();
+        }
+    };
+    writeBuffered(written, Size, true);
+    // The bytes that changed after they went ahead, in whole blocks (no block is read back).
+    if (AgainFrom < AgainTo && AgainFrom < ahead) {
+        const size_t from = AgainFrom / DirectBlock * DirectBlock;
+        const size_t to = std::min(ahead, (AgainTo + DirectBlock - 1) / DirectBlock * DirectBlock);
+        writeBuffered(from, to, false);
+    }
+    if (cut && ::ftruncate(fd, static_cast<off_t>(Size)) != 0) fail("Error writing file ", errno);
+    int flushed = -1;
+    try {
+        std::future<int> flush = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
+        while (flush.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) KeepWindowsAlive();
+        flushed = flush.get();
+    } catch (const std::system_error&) {
+        flushed = ::fsync(fd) == 0 ? 0 : errno;
+    }
+    if (flushed != 0) fail("Error writing file ", flushed);
+    FHandle = -1;
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(FTempName.c_str());
+        throw FileError("Error writing file ", name, code);
+    }
+    if (::rename(FTempName.c_str(), target.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(FTempName.c_str());
+        throw FileError("Cannot write file ", name, code);
+    }
+}
+
 void SetAtomicWriteWay(TAtomicWriteWay Way, size_t DirectRefusedFrom) {
     gWriteWay = Way;
     gDirectRefusedFrom = DirectRefusedFrom;

@@ -2,6 +2,7 @@
 // Files, folders and paths. Paths use "/"; names are kept as given (no case folding).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,47 @@ enum class TAtomicWriteWay : uint8_t { BySize, Direct, Buffered };
 void SetAtomicWriteWay(TAtomicWriteWay Way, size_t DirectRefusedFrom = SIZE_MAX);
 // How this thread's last WriteFileAtomic wrote: Direct when every byte went that way.
 TAtomicWriteWay LastAtomicWriteWay();
+// A large file whose leading bytes go out while the rest is still being made, then committed
+// as WriteFileAtomic commits: the same temporary beside it, flush and rename, the same
+// permissions, owner and errors; a file never committed leaves its temporary removed and the
+// target untouched. The bytes ahead go through direct I/O; where the file system will not take
+// it, nothing goes ahead and the commit writes everything.
+class TFileWrittenAhead {
+public:
+    // Offsets and lengths written ahead are whole blocks of this size.
+    static constexpr size_t Block = 4096;
+    // Null when no temporary can be made beside the file: WriteFileAtomic then tells why.
+    static std::unique_ptr<TFileWrittenAhead> Open(const std::string& name);
+    ~TFileWrittenAhead();
+    TFileWrittenAhead(const TFileWrittenAhead&) = delete;
+    TFileWrittenAhead& operator=(const TFileWrittenAhead&) = delete;
+
+    // Writes Count bytes of the file at At, from At = the bytes written ahead so far on (whole
+    // blocks). False, with nothing written, when they cannot go ahead; nothing more then does.
+    // Any one thread at a time; it does not keep the windows painting.
+    bool WriteAhead(size_t At, const uint8_t* Data, size_t Count);
+    // The file's first bytes written ahead.
+    size_t WrittenAhead() const { return FAhead; }
+    // The file is Size bytes at Data: the ones not written ahead go out, and the ones in
+    // [AgainFrom, AgainTo) again (they changed after they went ahead); flush and rename.
+    // Raises EInOutError as WriteFileAtomic does.
+    void Commit(const uint8_t* Data, size_t Size, size_t AgainFrom, size_t AgainTo);
+
+private:
+    struct tOpened;
+
+public:
+    explicit TFileWrittenAhead(tOpened&& Opened);
+
+private:
+    void Abandon();
+
+    std::string FName, FTarget, FTempName;
+    int FHandle = -1;
+    bool FDirect = false;      // the bytes may go ahead
+    bool FDirectSet = false;   // the handle writes directly
+    size_t FAhead = 0;
+};
 // One entry of a folder listing ("." and ".." are left out). ModifiedTime: seconds since
 // 1970 (UTC), 0 when unknown.
 struct TFolderEntry {

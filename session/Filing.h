@@ -351,6 +351,13 @@ struct tSavePagesAhead {
     bool StoppedForGrowth = false;
 };
 tSavePagesAhead LastSavePagesAhead();
+// A save to a file of a session read from one at least this large writes the file's bytes on
+// a thread beside as they are made (where the process may run on two processors), and commits
+// the rest at the end. Tests lower it; SIZE_MAX turns it off.
+inline constexpr size_t SaveWrittenAheadFromDefault = size_t(16) << 20;
+void SetSaveWrittenAheadFrom(size_t Bytes);
+// The bytes the last save to a file wrote ahead (0 when none went ahead).
+size_t LastSaveWrittenAhead();
 // A session's snapshot list is stored on a thread beside the main thread, which takes the
 // session snapshot meanwhile (where the process may run on two processors, a thread is to be
 // had and the list holds snapshots); false keeps it on the main thread (tests).

@@ -139,10 +139,121 @@ private:
     tThread FThread;
 };
 
+// ---- The file written behind the writer ----
+
+std::atomic<size_t> gWrittenAheadFrom{SaveWrittenAheadFromDefault};
+// Written by the main thread once the thread beside has been joined.
+size_t gLastWrittenAhead = 0;
+
+// The disk takes a large file about as fast as its bytes are made: a thread beside writes the
+// file's bytes behind the writer as they come, so that the commit has little left to write.
+// It only reads bytes the writer is done with: those below the top the writer reports while it
+// appends. Before a byte already reported is written again, or the room moves, the thread is
+// stopped; the commit writes what changed after it went.
+class tFileBehindWriter {
+public:
+    // Written in steps of this size: a stop waits for one of them.
+    static constexpr size_t Step = size_t(1) << 20;
+
+    explicit tFileBehindWriter(std::unique_ptr<TFileWrittenAhead> File) : FFile(std::move(File)) {}
+    ~tFileBehindWriter() { Stop(); }
+    tFileBehindWriter(const tFileBehindWriter&) = delete;
+    tFileBehindWriter& operator=(const tFileBehindWriter&) = delete;
+
+    // Follows the writer in the room; false when no thread could be had.
+    bool Start(const uint8_t* Room) {
+        FRoom = Room;
+        try {
+            FRunning = FThread.Start([this] { Work(); });
+        } catch (const std::exception&) {
+            FRunning = false;
+        }
+        return FRunning;
+    }
+    // The writer is done with the room's first Top bytes.
+    void WrittenUpTo(size_t Top) { FTop.store(Top, std::memory_order_release); }
+    // Waits for the step under way; nothing more is written ahead.
+    void Stop() {
+        if (!FRunning) return;
+        FThread.Terminate();
+        FThread.WaitFor();
+        FRunning = false;
+    }
+    size_t WrittenAhead() const { return FFile->WrittenAhead(); }
+    // The writer wrote bytes [From, To) again after they may have gone.
+    void WrittenAgain(size_t From, size_t To) {
+        // Past the bytes that went, the commit writes them all anyway.
+        To = std::min(To, WrittenAhead());
+        if (From >= To) return;
+        FAgainFrom = std::min(FAgainFrom, From);
+        FAgainTo = std::max(FAgainTo, To);
+    }
+    void Commit(const std::vector<uint8_t>& Bytes) {
+        Stop();
+        gLastWrittenAhead = FFile->WrittenAhead();
+        FFile->Commit(Bytes.data(), Bytes.size(), FAgainFrom, FAgainTo);
+    }
+
+private:
+    void Work() {
+        size_t at = 0;
+        while (!FThread.Terminated()) {
+            const size_t top = FTop.load(std::memory_order_acquire) / Step * Step;
+            if (top <= at) {
+                FThread.Sleep(1);
+                continue;
+            }
+            if (!FFile->WriteAhead(at, FRoom + at, Step)) return;
+            at += Step;
+        }
+    }
+
+    std::unique_ptr<TFileWrittenAhead> FFile;
+    const uint8_t* FRoom = nullptr;
+    std::atomic<size_t> FTop{0};
+    size_t FAgainFrom = SIZE_MAX, FAgainTo = 0;
+    bool FRunning = false;
+    tThread FThread;
+};
+
 // The stream a file's bytes are collected in, with the room's pages made beside.
 class tSaveStream : public tPXStream {
 public:
-    ~tSaveStream() override { Stop(false); }
+    ~tSaveStream() override {
+        Stop(false);
+        StopBehind();
+    }
+
+    // With room reserved: the file is written behind the writer from here on.
+    void WriteFileBehind(tFileBehindWriter& Behind) {
+        const size_t room = MemoryCapacity();
+        if (room == 0 || !Behind.Start(MemoryRoom())) return;
+        FBehind = &Behind;
+        FBehindState = tBehind::Following;
+        FBehindRoom = room;
+        FNextTop = 0;
+    }
+    // Before the room's bytes are taken.
+    void StopFileBehind() { StopBehind(); }
+
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+        const int64_t at = tPXStream::Seek(Offset, Origin);
+        // Away from the end, the next writes may land on bytes that went.
+        if (FBehind && FBehindState != tBehind::Again && at != MaxPosition()) {
+            StopBehind();
+            FBehindState = tBehind::Again;
+        }
+        return at;
+    }
+    void SetSize(int64_t NewSize) override {
+        if (FBehind) {
+            StopBehind();
+            FBehindState = tBehind::Again;
+            // Bytes past the new end may have gone, and a later write past it leaves them as zeros.
+            FBehind->WrittenAgain(static_cast<size_t>(std::max<int64_t>(NewSize, 0)), FBehind->WrittenAhead());
+        }
+        tPXStream::SetSize(NewSize);
+    }
 
     // With room of at least the size, reserved, and a second processor.
     void MakePagesAhead() {
@@ -173,11 +284,46 @@ public:
                 FNextReport = FWritten + ReportStep;
             }
         }
+        if (FBehind && Count > 0) return WriteWithBehind(Buffer, Count);
         return tPXStream::Write(Buffer, Count);
     }
 
 private:
     static constexpr size_t ReportStep = size_t(256) << 10;
+
+    // Following: the writer appends and the thread beside writes behind it; Stopped: the thread
+    // is stopped, and the writer appends; Again: the writer may write anywhere.
+    enum class tBehind : uint8_t { Following, Stopped, Again };
+
+    int32_t WriteWithBehind(const void* Buffer, int32_t Count) {
+        switch (FBehindState) {
+            case tBehind::Following: {
+                // Appending: the position is the end.
+                if (static_cast<size_t>(MaxPosition()) + size_t(Count) > FBehindRoom) {
+                    // The room grows and moves with this write.
+                    StopBehind();
+                    return tPXStream::Write(Buffer, Count);
+                }
+                const int32_t n = tPXStream::Write(Buffer, Count);
+                if (static_cast<size_t>(MaxPosition()) >= FNextTop) {
+                    FBehind->WrittenUpTo(static_cast<size_t>(MaxPosition()));
+                    FNextTop = static_cast<size_t>(MaxPosition()) + ReportStep;
+                }
+                return n;
+            }
+            case tBehind::Again: {
+                const int64_t at = Position();
+                FBehind->WrittenAgain(static_cast<size_t>(at), static_cast<size_t>(at) + size_t(Count));
+                return tPXStream::Write(Buffer, Count);
+            }
+            default: return tPXStream::Write(Buffer, Count);
+        }
+    }
+    void StopBehind() {
+        if (!FBehind || FBehindState != tBehind::Following) return;
+        FBehind->Stop();
+        FBehindState = tBehind::Stopped;
+    }
 
     void Stop(bool ForGrowth) {
         if (!FAhead) return;
@@ -190,6 +336,10 @@ private:
     }
 
     std::unique_ptr<tPagesAheadOfWriter> FAhead;
+    tFileBehindWriter* FBehind = nullptr;
+    tBehind FBehindState = tBehind::Stopped;
+    size_t FBehindRoom = 0;
+    size_t FNextTop = 0;
     size_t FRoomSize = 0;
     size_t FWritten = 0;
     size_t FNextReport = 0;
@@ -488,7 +638,10 @@ void StorePresetsSection(tPXStream& S) {
 
 // ---- Files ----
 
-std::vector<uint8_t> SessionFileBytes(uint8_t FileKind, std::unique_ptr<tConsoleSnapshot>* Written) {
+namespace {
+
+std::vector<uint8_t> MakeSessionFileBytes(uint8_t FileKind, std::unique_ptr<tConsoleSnapshot>* Written,
+                                          tFileBehindWriter* Behind) {
     if (FileKind != fkConsole && FileKind != fkSession) throw EInOutError("Not a console file or session");
     tSaveStream S;
     // A session saved again comes out about the size it was read at: its buffer is reserved
@@ -508,9 +661,31 @@ std::vector<uint8_t> SessionFileBytes(uint8_t FileKind, std::unique_ptr<tConsole
     S.Context.FileKind = FileKind;
     S.Context.FileConsoleType = Session().ConsoleType;
     S.MakePagesAhead();
+    if (Behind) S.WriteFileBehind(*Behind);
     WriteSessionBody(S, FileKind, header, Written);
     S.StopPagesAhead();
+    S.StopFileBehind();
     return S.TakeBytes();
+}
+
+// A file written behind its bytes as they are made, for a large session whose folder is there
+// (a save that fails before its commit makes none); null for the usual way.
+std::unique_ptr<tFileBehindWriter> FileBehindFor(const std::string& FileName) {
+    gLastWrittenAhead = 0;
+    const tSessionFileSize* read = Session().FindPart<tSessionFileSize>();
+    if (FileName.empty() || !read || read->Bytes <= 0 || static_cast<uint64_t>(read->Bytes) < gWrittenAheadFrom.load() ||
+        UsableProcessors() < 2)
+        return nullptr;
+    const std::string folder = ExtractFilePath(FileName);
+    if (!folder.empty() && !DirectoryExists(folder)) return nullptr;
+    std::unique_ptr<TFileWrittenAhead> file = TFileWrittenAhead::Open(FileName);
+    return file ? std::make_unique<tFileBehindWriter>(std::move(file)) : nullptr;
+}
+
+} // namespace
+
+std::vector<uint8_t> SessionFileBytes(uint8_t FileKind, std::unique_ptr<tConsoleSnapshot>* Written) {
+    return MakeSessionFileBytes(FileKind, Written, nullptr);
 }
 
 void CommitSessionFileBytes(const std::string& FileName, const std::vector<uint8_t>& Bytes) {
@@ -527,6 +702,10 @@ int32_t SaveErrorNumber(const std::exception& e) { return SaveErrorCode(e); }
 
 void SetSavePagesAheadFrom(size_t Bytes) { gPagesAheadFrom = Bytes; }
 
+void SetSaveWrittenAheadFrom(size_t Bytes) { gWrittenAheadFrom = Bytes; }
+
+size_t LastSaveWrittenAhead() { return gLastWrittenAhead; }
+
 void SetSnapshotListStoreBeside(bool On) { gListStoreBeside = On; }
 
 bool LastSnapshotListStoredBeside() { return gLastListStoredBeside; }
@@ -538,8 +717,10 @@ int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind, std::uniq
     if (FileKind != fkConsole && FileKind != fkSession) return frNotWritten;
     try {
         std::unique_ptr<tConsoleSnapshot> snapshot;
-        std::vector<uint8_t> bytes = SessionFileBytes(FileKind, Written ? &snapshot : nullptr);
-        CommitSessionFileBytes(FileName, bytes);
+        std::unique_ptr<tFileBehindWriter> behind = FileBehindFor(FileName);
+        std::vector<uint8_t> bytes = MakeSessionFileBytes(FileKind, Written ? &snapshot : nullptr, behind.get());
+        if (behind) behind->Commit(bytes);
+        else CommitSessionFileBytes(FileName, bytes);
         if (Written) *Written = std::move(snapshot);
         if (WrittenBytes) *WrittenBytes = std::move(bytes);
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,110 @@ TEST_F(AtomicWrite, AWriteThatFailsPartWayLeavesTheTargetAndNoTemporary) {
             EXPECT_EQ(Entries(), std::vector<std::string>{"full.ses"});
         }
     }
+}
+
+// ---- A file written ahead ----
+
+TEST_F(AtomicWrite, AFileWrittenAheadHoldsExactlyItsFinalBytes) {
+    const bool direct = TakesDirectIO(Dir);
+    struct tCase {
+        const char* Name;
+        size_t Size;                  // the file's final bytes
+        size_t Ahead;                 // stale bytes offered ahead, in steps of one direct write
+        size_t ChangedFrom, ChangedTo;  // final bytes that differ from the ones offered ahead
+        TAtomicWriteWay Way;
+        size_t RefusedFrom;
+        size_t WentAhead;             // on a file system that takes direct I/O
+    } cases[] = {
+        {"nothing ahead", Direct + 123, 0, 0, 0, TAtomicWriteWay::BySize, SIZE_MAX, 0},
+        {"steps ahead, the header changed after", 3 * Direct + 123, 2 * Direct, 0, 456, TAtomicWriteWay::BySize, SIZE_MAX,
+         2 * Direct},
+        {"a change across a block edge", 2 * Direct + 5, 2 * Direct, Block - 10, Block + 10, TAtomicWriteWay::BySize,
+         SIZE_MAX, 2 * Direct},
+        {"a change on the last bytes ahead", 2 * Direct + 5, 2 * Direct, 2 * Direct - 3, 2 * Direct + 5,
+         TAtomicWriteWay::BySize, SIZE_MAX, 2 * Direct},
+        {"the file shrank after its bytes went ahead", Direct + 7, 2 * Direct, Direct + 7, 2 * Direct,
+         TAtomicWriteWay::BySize, SIZE_MAX, 2 * Direct},
+        {"direct refused from the second step", 3 * Direct + 1, 3 * Direct, 0, 0, TAtomicWriteWay::Direct, Direct,
+         Direct},
+        {"the buffered way: nothing goes ahead", 2 * Direct + 1, 2 * Direct, 0, 0, TAtomicWriteWay::Buffered, SIZE_MAX,
+         0},
+    };
+    const std::string f = Name("ahead.ses");
+    uint64_t seed = 100;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFileAtomic(f, "old", 3);
+        ASSERT_EQ(::chmod(f.c_str(), 0640), 0);
+        const std::vector<uint8_t> final = Pattern(c.Size, seed++);
+        // What was offered ahead: the final bytes but for the changed ones, and longer where
+        // the file shrank.
+        std::vector<uint8_t> offered = final;
+        offered.resize(std::max(c.Size, c.Ahead));
+        for (size_t i = c.ChangedFrom; i < c.ChangedTo; ++i) offered[i] = static_cast<uint8_t>(~offered[i]);
+        SetAtomicWriteWay(c.Way, c.RefusedFrom);
+        std::unique_ptr<TFileWrittenAhead> file = TFileWrittenAhead::Open(f);
+        ASSERT_TRUE(file);
+        for (size_t at = 0; at < c.Ahead; at += Direct)
+            if (!file->WriteAhead(at, offered.data() + at, Direct)) break;
+        const size_t wentAhead = file->WrittenAhead();
+        // Not yet committed: the old file stands.
+        EXPECT_EQ(ReadFileBytes(f), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        file->Commit(final.data(), final.size(), c.ChangedFrom, c.ChangedTo);
+        file.reset();
+        SetAtomicWriteWay(TAtomicWriteWay::BySize);
+        EXPECT_EQ(wentAhead, direct ? c.WentAhead : 0u);
+        EXPECT_EQ(FileSizeOf(f), static_cast<int64_t>(c.Size));
+        EXPECT_TRUE(ReadFileBytes(f) == final);
+        EXPECT_EQ(ModeOf(f), mode_t(0640));
+        EXPECT_EQ(Entries(), std::vector<std::string>{"ahead.ses"});
+    }
+}
+
+TEST_F(AtomicWrite, AFileWrittenAheadThatFailsOrIsDroppedLeavesTheTargetAndNoTemporary) {
+    const std::vector<uint8_t> bytes = Pattern(3 * Direct + 11, 21);
+    struct tCase {
+        const char* Name;
+        rlim_t Limit;   // the process's file size limit while the commit writes
+        bool Commit;
+    } cases[] = {
+        {"dropped without a commit", RLIM_INFINITY, false},
+        {"the commit's direct write fails", 2 * Direct, true},
+        {"the commit's last partial block fails", 3 * Direct + 5, true},
+    };
+    const std::string f = Name("keep.ses");
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFileAtomic(f, "old", 3);
+        ::chmod(f.c_str(), 0640);
+        int code = 0;
+        std::string message;
+        {
+            std::unique_ptr<TFileWrittenAhead> file = TFileWrittenAhead::Open(f);
+            ASSERT_TRUE(file);
+            file->WriteAhead(0, bytes.data(), Direct);
+            if (c.Commit) {
+                const tFileSizeLimit small(c.Limit);
+                try {
+                    file->Commit(bytes.data(), bytes.size(), 0, 100);
+                } catch (const EInOutError& e) {
+                    code = e.ErrorCode;
+                    message = e.what();
+                }
+            }
+            // Gone with the object at the latest.
+        }
+        if (c.Commit) {
+            EXPECT_EQ(code, EFBIG);
+            EXPECT_EQ(message.rfind("Error writing file (", 0), 0u) << message;
+            EXPECT_NE(message.find("keep.ses"), std::string::npos) << message;
+        }
+        EXPECT_EQ(ReadFileBytes(f), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        EXPECT_EQ(ModeOf(f), mode_t(0640));
+        EXPECT_EQ(Entries(), std::vector<std::string>{"keep.ses"});
+    }
+    // No temporary can be made in a folder that is not there: none is opened.
+    EXPECT_FALSE(TFileWrittenAhead::Open(Name("missing/out.ses")));
 }
 
 }  // namespace zx::test_AtomicWriteTest

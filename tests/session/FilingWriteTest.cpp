@@ -2,6 +2,7 @@
 // bytes written out by hand, the sections in catalogue order, loading a saved session back,
 // failed saves that keep the old file, and the progress of a save.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -603,6 +604,98 @@ TEST_F(FilingWriteTest, PagesMadeBesideTheWriterLeaveTheBytesAsTheWriterAloneMak
         EXPECT_LE(a.Made, a.Room);
         EXPECT_EQ(a.Made % page, 0u);
         EXPECT_GT(a.Made, 0u);
+    }
+}
+
+// ---- The file written behind the writer ----
+
+// Waits at the first step after the snapshot list, for the file's bytes to go ahead.
+class tPausingAfterTheList : public tSaveProgress {
+public:
+    void UpdateProgress(double Percent) override {
+        if (FPaused || Percent != 5) return;
+        FPaused = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+
+private:
+    bool FPaused = false;
+};
+
+TEST_F(FilingWriteTest, AFileWrittenBehindTheWriterHoldsExactlyTheBytesTheWriterMakes) {
+    BuildSession(14);
+    for (int n = 0; n < 400; ++n)
+        SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 200 + n, false, n % 3 == 0, false, false));
+    struct tFixedClock {
+        TLocalTimeNowProc Before = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 20, 7, 30, 0, 0}; });
+        ~tFixedClock() { SetLocalTimeNowProc(Before); }
+    } clock;
+    const std::vector<uint8_t> alone = SessionFileBytes(fkSession);
+    // Steps of 1 MiB go ahead: a few of them before the list ends.
+    ASSERT_GT(alone.size(), size_t(3) << 20) << alone.size();
+    const std::string probe = Out + "/probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_DIRECT | O_CLOEXEC, 0600);
+    const bool takesDirect = fd >= 0;
+    if (takesDirect) ::close(fd);
+    fs::remove(probe);
+
+    struct tCase {
+        const char* Name;
+        size_t Guess;     // the size the session was read at
+        size_t From;      // the size a file is written ahead from
+        bool FailAfter;   // a section after the list fails
+        bool Ahead;       // bytes went ahead
+    } cases[] = {
+        {"room for all", alone.size() * 2, 0, false, true},
+        {"room for all, below the size the writing ahead starts at", alone.size() * 2, alone.size() * 3, false, false},
+        {"a guess too small: the room is outgrown before a step goes", size_t(256) << 10, 0, false, false},
+        {"a section after the list fails", alone.size() * 2, 0, true, false},
+    };
+    const std::string file = Name("behind.ses");
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            const std::vector<uint8_t> old{'o', 'l', 'd'};
+            WriteFileAtomic(file, old.data(), old.size());
+        }
+        ::chmod(file.c_str(), 0640);
+        Session().Part<tSessionFileSize>().Bytes = static_cast<int64_t>(c.Guess);
+        SetSaveWrittenAheadFrom(c.From);
+        if (c.FailAfter)
+            RegisterSectionOwner(115, {[](tPXStream&) {}, [](tPXStream&) { throw EInOutError("Setlist damaged"); }});
+        tPausingAfterTheList pause;
+        tSaveProgress* before = tUpward<tSaveProgress>::Register(&pause);
+        std::vector<std::string> shown;
+        TMessageProcedure previous = SetMessageProc([&shown](const std::string& Text) { shown.push_back(Text); });
+        std::vector<uint8_t> kept;
+        const int32_t result = SaveSessionFile(file, fkSession, nullptr, &kept);
+        SetMessageProc(std::move(previous));
+        tUpward<tSaveProgress>::Register(before);
+        SetSaveWrittenAheadFrom(SaveWrittenAheadFromDefault);
+        RegisterSectionOwner(115, {});
+
+        // Nothing but the file: no temporary left, whatever became of the save.
+        EXPECT_EQ(FolderNames(Out), std::vector<std::string>{"behind.ses"});
+        struct stat st;
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+        if (c.FailAfter) {
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(shown, std::vector<std::string>{"Setlist damaged"});
+            EXPECT_EQ(ReadBytes(file), (std::vector<uint8_t>{'o', 'l', 'd'}));
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_TRUE(kept == alone);
+        EXPECT_TRUE(ReadBytes(file) == alone);
+        if (!takesDirect) continue;
+        if (c.Ahead) {
+            EXPECT_GE(LastSaveWrittenAhead(), size_t(1) << 20);
+            EXPECT_EQ(LastSaveWrittenAhead() % (size_t(1) << 20), 0u);
+        } else {
+            EXPECT_EQ(LastSaveWrittenAhead(), 0u);
+        }
     }
 }
 
