@@ -710,14 +710,15 @@ void RedrawGangMarks(tChannel& Channel, uint8_t g) {
     if (g == 0) return;
     tGroup* group = Channel.Group();
     if (!group) return;
-    // One walk over the group finds the members: every join redraws the whole gang.
-    std::vector<tChannel*> members;
+    tChannel* last = nullptr;
+    for (tChannel* c : *group) {
+        if (c->DataRec.GangMember != g) continue;
+        c->GangEndFlag = last ? 2 : 1;
+        last = c;
+    }
+    if (last) ++last->GangEndFlag;
     for (tChannel* c : *group)
-        if (c->DataRec.GangMember == g) members.push_back(c);
-    for (size_t i = 0; i < members.size(); ++i) members[i]->GangEndFlag = i == 0 ? 1 : 2;
-    if (!members.empty()) ++members.back()->GangEndFlag;
-    for (tChannel* c : members)
-        if (c->StatusControl) c->StatusControl->StoreTallyOutput(false);
+        if (c->DataRec.GangMember == g && c->StatusControl) c->StatusControl->StoreTallyOutput(false);
 }
 
 void SetPanGangControl(tModule& Panner, bool On) {
