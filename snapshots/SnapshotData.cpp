@@ -819,14 +819,22 @@ constexpr unsigned SnapshotValuesMaxParts = 6;
 void tConsoleSnapshot::GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem, unsigned Parts) {
     tConsole* console = Console();
     if (!console) return;
-    size_t channels = 0, controllers = 0;
+    size_t channels = 0;
     if (Parts != 1) {
-        for (const tGroup* g : *console)
-            for (const tChannel* ch : *g) {
-                ++channels;
-                for (const tModule* m : *ch) controllers += static_cast<size_t>(m->Count());
+        for (const tGroup* g : *console) channels += static_cast<size_t>(g->Count());
+        // Whether the tree reaches the split size is all the parts depend on: the count stops
+        // there instead of reading every module of a large tree once more.
+        size_t controllers = 0;
+        if (Parts == 0) {
+            for (const tGroup* g : *console) {
+                for (const tChannel* ch : *g) {
+                    for (const tModule* m : *ch) controllers += static_cast<size_t>(m->Count());
+                    if (controllers >= SnapshotValuesSplitMin) break;
+                }
+                if (controllers >= SnapshotValuesSplitMin) break;
             }
-        if (Parts == 0) Parts = TreePassParts(controllers, SnapshotValuesSplitMin, UsableProcessors(), SnapshotValuesMaxParts);
+            Parts = TreePassParts(controllers, SnapshotValuesSplitMin, UsableProcessors(), SnapshotValuesMaxParts);
+        }
     }
     // Appended and sorted once: inserting each in order would be quadratic in channels.
     if (Parts <= 1) {

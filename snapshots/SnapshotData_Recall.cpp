@@ -254,6 +254,24 @@ void AskAheadForRecall(const tChannelSnapshot& C, const tChannel* Channel) {
         }
 }
 
+// Whether a module of the channel's last run of branded modules processes. Only such a module
+// can have its processing freed: for a channel without one the safes, scopes and stored
+// switches of the run need not be asked.
+bool BrandedRunProcesses(const tChannel& Channel) {
+    bool inRun = false;
+    for (int i = Channel.Count() - 1; i >= 1; --i) {
+        const tModule* X = Channel.Items(i);
+        const uint8_t type = X->ID.Module;
+        if (type < 26 || type > 30) {
+            if (inRun) break;
+            continue;
+        }
+        inRun = true;
+        if (X->ProcessingActive()) return true;
+    }
+    return false;
+}
+
 void FreeRackEngineChannels(tChannel& Channel) {
     if (tCargoRackModule* rack = RackModuleOf(Channel)) rack->DeactivateSolos();
     if (tConsole* console = Console()) UnrouteAllUsing(*console, Channel.DataRec.ID, true, true, true, true);
@@ -512,7 +530,7 @@ void tConsoleSnapshot::DeallocateVantleProcessing() {
         const uint8_t t = TypeOfID(C->ChannelID);
         if (!((t >= 1 && t <= 7) || t == 11 || t == 16)) continue;
         tChannel* ch = console->FindChannelID(C->ChannelID);
-        if (!ch) continue;
+        if (!ch || !BrandedRunProcesses(*ch)) continue;
         bool active = false, storedOn = false;
         std::array<tModuleSnapshot*, 5> remembered{};
         bool inRun = false;

@@ -1,5 +1,6 @@
 // The module base: definition variants, controller creation, engine output, gangs, touch
 // automation, defaults and live security.
+#include <algorithm>
 #include <bit>
 #include <span>
 #include <vector>
@@ -456,6 +457,46 @@ TEST_F(ModuleGangTest, GangMembersAreMarkedAndTheGangDisappearsWithItsLastMember
     SetGangMember(*Group->Items(0), 0);
     SetGangMember(*Group->Items(1), 0);
     EXPECT_FALSE(ModuleGangs().GangExists(1));
+}
+
+TEST_F(ModuleGangTest, EveryChangeQueuesTheStatusOfTheWholeGangInGroupOrder) {
+    // The mutes stand in for the status controls that show the gang marks.
+    std::vector<tRTControl*> status;
+    for (int i = 0; i < 4; ++i) {
+        Group->Items(i)->StatusControl = Group->Items(i)->FindController(12, 0, 34);
+        status.push_back(Group->Items(i)->StatusControl);
+    }
+    const auto queuedStatus = [&] {
+        std::vector<int> out;
+        tRTControl* c = nullptr;
+        while (RTControls().TallyQueue.Retrieve(c))
+            if (auto at = std::find(status.begin(), status.end(), c); at != status.end())
+                out.push_back(static_cast<int>(at - status.begin()));
+        return out;
+    };
+    RTControls().TallyQueue.Clear();
+    struct tStep {
+        const char* Name;
+        int Channel;
+        uint8_t Gang;
+        std::vector<int> Queued;   // channels whose status is queued, in order
+    } steps[] = {
+        {"the first member", 2, 1, {2}},
+        {"a member before it", 0, 1, {0, 2}},
+        {"a member after them", 3, 1, {0, 2, 3}},
+        {"joining the gang it is in", 0, 1, {0, 2, 3}},
+        {"leaving: the members left behind", 2, 0, {0, 3}},
+        {"another gang: the one left, then the new one", 3, 2, {0, 3}},
+    };
+    for (const tStep& s : steps) {
+        SCOPED_TRACE(s.Name);
+        SetGangMember(*Group->Items(s.Channel), s.Gang);
+        EXPECT_EQ(queuedStatus(), s.Queued);
+    }
+    EXPECT_EQ(Group->Items(0)->GangEndFlag, 2);   // alone in gang 1
+    EXPECT_EQ(Group->Items(3)->GangEndFlag, 2);   // alone in gang 2
+    for (int i : {0, 3}) SetGangMember(*Group->Items(i), 0);
+    for (int i = 0; i < 4; ++i) Group->Items(i)->StatusControl = nullptr;
 }
 
 TEST_F(ModuleGangTest, PanGangFollowsTheFirstPanner) {

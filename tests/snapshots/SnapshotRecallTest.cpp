@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <functional>
 #include <string>
@@ -989,15 +990,20 @@ protected:
 TEST_F(BrandedRecallTest, BrandedProcessingSwitchedOffIsRecalledFirst) {
     struct tCase {
         const char* Name;
-        bool FilterActive;     // the live branded filter processes
+        uint8_t ActiveType;    // the live branded module that processes; 0 none
         float StoredFilterBand1;
         bool FilterOutOfScope;
-        bool RecalledFirst;
+        // Recalled at once: the pre-amp (26), the filter (27), the EQ (28).
+        std::array<bool, 3> Recalled;
     } cases[] = {
-        {"active and stored off", true, 0, false, true},
-        {"a band stored on", true, 1, false, false},
-        {"nothing processing", false, 0, false, false},
-        {"the processing module out of scope", true, 0, true, false},
+        {"active and stored off", 27, 0, false, {true, true, false}},
+        {"a band stored on", 27, 1, false, {false, false, false}},
+        {"nothing processing", 0, 0, false, {false, false, false}},
+        {"the processing module out of scope", 27, 0, true, {false, false, false}},
+        // Walked from the last module: whichever module of the run processes counts.
+        {"the first of the run processing", 26, 0, false, {true, false, false}},
+        {"the last of the run processing", 28, 0, false, {true, true, true}},
+        {"the first processing, another out of scope", 26, 0, true, {true, false, false}},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1005,19 +1011,20 @@ TEST_F(BrandedRecallTest, BrandedProcessingSwitchedOffIsRecalledFirst) {
         SetOn(27, 1, c.StoredFilterBand1);
         tConsoleSnapshot* S = Take(nullptr, 100);
         if (c.FilterOutOfScope) ModuleOf(*S, In1, 27)->ScopeFlags = 4;
-        for (uint8_t t : {26, 27, 28}) SetOn(t, 0, 1);
+        for (uint8_t t : {26, 27, 28}) {
+            SetOn(t, 0, 1);
+            BrandedModule(t).Active = t == c.ActiveType;
+        }
         SetOn(27, 1, 1);
-        BrandedModule(27).Active = c.FilterActive;
 
         RecallState().RecallInProgress = true;
         RecallState().RecallSnapshot = S;
         S->DeallocateVantleProcessing();
         RecallState() = tRecallState{};
-        // Walked from the last module: the processing filter and the modules before it are
-        // recalled at once; the EQ after it was passed while nothing processed yet.
-        EXPECT_EQ(C(In1, 27, 0, 2).NextValue, c.RecalledFirst ? 0.0f : 1.0f);
-        EXPECT_EQ(C(In1, 26, 0, 2).NextValue, c.RecalledFirst ? 0.0f : 1.0f);
-        EXPECT_EQ(C(In1, 28, 0, 2).NextValue, 1.0f);
+        // The processing module and the modules before it are recalled at once; those after it
+        // were passed while nothing processed yet.
+        for (uint8_t t : {26, 27, 28})
+            EXPECT_EQ(C(In1, t, 0, 2).NextValue, c.Recalled[t - 26] ? 0.0f : 1.0f) << int(t);
         ProcessInputQueue();
     }
 }
