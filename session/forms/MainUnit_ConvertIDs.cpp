@@ -403,9 +403,11 @@ std::vector<bool> tIDConversion::RemapChannelSnapshots() const {
             ids.push_back(cs.ChannelID);
         }
         // The list is searched by channel ID.
+        // The renumbering mostly keeps the order: IDs in order need no sort, and equal IDs
+        // look alike, so any sort gives what a stable one would.
         if (moved) {
             snapshot.SortChannelSnapshots();
-            std::stable_sort(ids.begin(), ids.end());
+            if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
         }
         inLine[static_cast<size_t>(s)] = line && line->InLine(ids);
         // The nodal processors a snapshot binds carry their source channel too.
