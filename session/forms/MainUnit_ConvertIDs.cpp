@@ -359,25 +359,39 @@ std::vector<bool> tIDConversion::RemapChannelSnapshots() const {
     constexpr unsigned MostParts = 5;
     const unsigned parts = TreePassParts(count, 2 * SnapshotsPerPartMin, UsableProcessors(), MostParts);
     std::vector<uint8_t> inLine(count, 0);
-    RunTreeParts(parts, [&](unsigned p) {
-        std::vector<uint16_t> ids;
+    // Each part's room, made here: the parts' threads take nothing from the heap for it.
+    struct tPartRoom {
+        std::vector<uint16_t> IDs;
         // Whether a channel's title is its default one, by its old ID: the snapshots hold the
         // same few hundred titles, each kept once (tChannelTitle), so the title's place answers
         // again.
-        std::vector<const tShortString<31>*> askedTitle(65536, nullptr);
-        std::vector<uint8_t> wasDefault(65536, 0);
+        std::vector<const tShortString<31>*> AskedTitle = std::vector<const tShortString<31>*>(65536, nullptr);
+        std::vector<uint8_t> WasDefault = std::vector<uint8_t>(65536, 0);
         // A renumbered default title depends on the channel type and the new number alone, and
         // the same few hundred come back in every snapshot: each is made and looked up in the
         // title table once, by type and number.
-        std::vector<tChannelTitle> titles(65536);
-        auto made = std::make_unique<std::bitset<65536>>();
-        const auto renumberedTitle = [&](uint8_t Type, uint16_t To) -> const tChannelTitle& {
+        std::vector<tChannelTitle> Titles = std::vector<tChannelTitle>(65536);
+        std::bitset<65536> Made;
+    };
+    std::vector<std::unique_ptr<tPartRoom>> rooms;
+    size_t most = 0;
+    for (int32_t s = 0; s < list.Count(); ++s) most = std::max(most, static_cast<size_t>(list.Items(s)->Count()));
+    for (unsigned p = 0; p < parts; ++p) {
+        rooms.push_back(std::make_unique<tPartRoom>());
+        rooms.back()->IDs.reserve(most);
+    }
+    RunTreeParts(parts, [&](unsigned p) {
+        tPartRoom& room = *rooms[p];
+        std::vector<uint16_t>& ids = room.IDs;
+        std::vector<const tShortString<31>*>& askedTitle = room.AskedTitle;
+        std::vector<uint8_t>& wasDefault = room.WasDefault;
+        const auto renumberedTitle = [&room](uint8_t Type, uint16_t To) -> const tChannelTitle& {
             const size_t key = size_t(Type) * 256 + (To & 0xFF);
-            if (!made->test(key)) {
-                titles[key] = DefaultTitle(Type, (To & 0xFF) + 1);
-                made->set(key);
+            if (!room.Made.test(key)) {
+                room.Titles[key] = DefaultTitle(Type, (To & 0xFF) + 1);
+                room.Made.set(key);
             }
-            return titles[key];
+            return room.Titles[key];
         };
         for (size_t s = count * p / parts, end = count * (p + 1) / parts; s < end; ++s) {
             tConsoleSnapshot& snapshot = *list.Items(static_cast<int32_t>(s));
