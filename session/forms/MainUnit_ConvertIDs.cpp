@@ -26,7 +26,9 @@
 #include "foundation/Module.h"
 #include "foundation/MonitorSources.h"
 #include "foundation/SessionState.h"
+#include "foundation/TreeParts.h"
 #include "platform/LongJob.h"
+#include "platform/Memory.h"
 #include "session/forms/ChannelGrid.h"
 #include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
@@ -348,71 +350,96 @@ void tIDConversion::RemapMultiMemberships(tConsole& Console) const {
 
 std::vector<bool> tIDConversion::RemapChannelSnapshots() const {
     tSnapshotList& list = SnapshotList();
-    std::vector<bool> inLine(static_cast<size_t>(list.Count()), false);
+    const size_t count = static_cast<size_t>(list.Count());
     std::optional<tChannelLine> line;
     if (const tConsole* console = Console()) line.emplace(*console);
-    std::vector<uint16_t> ids;
-    // Whether a channel's title is its default one, by its old ID: the snapshots hold the same
-    // few hundred titles, each kept once (tChannelTitle), so the title's place answers again.
-    std::vector<const tShortString<31>*> askedTitle(65536, nullptr);
-    std::vector<uint8_t> wasDefault(65536, 0);
-    // A renumbered default title depends on the channel type and the new number alone, and the
-    // same few hundred come back in every snapshot: each is made and looked up in the title
-    // table once, by type and number.
-    std::vector<tChannelTitle> titles(65536);
-    auto made = std::make_unique<std::bitset<65536>>();
-    const auto renumberedTitle = [&](uint8_t Type, uint16_t To) -> const tChannelTitle& {
-        const size_t key = size_t(Type) * 256 + (To & 0xFF);
-        if (!made->test(key)) {
-            titles[key] = DefaultTitle(Type, (To & 0xFF) + 1);
-            made->set(key);
-        }
-        return titles[key];
+    // The snapshots are renumbered in runs side by side, each run only its own snapshots (the
+    // title table takes its lock); no window has a pass meanwhile.
+    constexpr size_t SnapshotsPerPartMin = 8;
+    constexpr unsigned MostParts = 5;
+    const unsigned parts = TreePassParts(count, 2 * SnapshotsPerPartMin, UsableProcessors(), MostParts);
+    std::vector<uint8_t> inLine(count, 0);
+    // Each part's room, made here: the parts' threads take nothing from the heap for it.
+    struct tPartRoom {
+        std::vector<uint16_t> IDs;
+        // Whether a channel's title is its default one, by its old ID: the snapshots hold the
+        // same few hundred titles, each kept once (tChannelTitle), so the title's place answers
+        // again.
+        std::vector<const tShortString<31>*> AskedTitle = std::vector<const tShortString<31>*>(65536, nullptr);
+        std::vector<uint8_t> WasDefault = std::vector<uint8_t>(65536, 0);
+        // A renumbered default title depends on the channel type and the new number alone, and
+        // the same few hundred come back in every snapshot: each is made and looked up in the
+        // title table once, by type and number.
+        std::vector<tChannelTitle> Titles = std::vector<tChannelTitle>(65536);
+        std::bitset<65536> Made;
     };
-    for (int32_t s = 0; s < list.Count(); ++s) {
-        tConsoleSnapshot& snapshot = *list.Items(s);
-        bool moved = false;
-        ids.clear();
-        // Each channel snapshot lies elsewhere on the heap, its ID and title in two lines of
-        // it: asked for ahead, they are there when the walk comes to them.
-        constexpr int32_t Ahead = 16;
-        for (int32_t c = 0; c < snapshot.Count(); ++c) {
-            if (c + Ahead < snapshot.Count()) {
-                const tChannelSnapshot* next = snapshot.Items(c + Ahead);
-                __builtin_prefetch(&next->ChannelID);
-                __builtin_prefetch(&next->ChannelTitle);
-            }
-            tChannelSnapshot& cs = *snapshot.Items(c);
-            const uint16_t old = cs.ChannelID;
-            const uint8_t type = static_cast<uint8_t>(old >> 8);
-            if (!T.test(type)) {
-                ids.push_back(old);
-                continue;
-            }
-            const uint16_t to = Mapped(old);
-            const tShortString<31>* title = &cs.ChannelTitle.Title();
-            if (askedTitle[old] != title) {
-                askedTitle[old] = title;
-                wasDefault[old] = IsDefaultTitle(title->view(), type, (old & 0xFF) + 1);
-            }
-            if (wasDefault[old]) cs.ChannelTitle = renumberedTitle(type, to);
-            if (Renumbered(type) && old != to) {
-                cs.ChannelID = to;
-                moved = true;
-            }
-            ids.push_back(cs.ChannelID);
-        }
-        // The list is searched by channel ID.
-        if (moved) {
-            snapshot.SortChannelSnapshots();
-            std::stable_sort(ids.begin(), ids.end());
-        }
-        inLine[static_cast<size_t>(s)] = line && line->InLine(ids);
-        // The nodal processors a snapshot binds carry their source channel too.
-        for (int32_t& route : snapshot.NodalProcessorAllocation) RemapRoutingWord(route);
-        KeepWindowsAlive();
+    std::vector<std::unique_ptr<tPartRoom>> rooms;
+    size_t most = 0;
+    for (int32_t s = 0; s < list.Count(); ++s) most = std::max(most, static_cast<size_t>(list.Items(s)->Count()));
+    for (unsigned p = 0; p < parts; ++p) {
+        rooms.push_back(std::make_unique<tPartRoom>());
+        rooms.back()->IDs.reserve(most);
     }
-    return inLine;
+    RunTreeParts(parts, [&](unsigned p) {
+        tPartRoom& room = *rooms[p];
+        std::vector<uint16_t>& ids = room.IDs;
+        std::vector<const tShortString<31>*>& askedTitle = room.AskedTitle;
+        std::vector<uint8_t>& wasDefault = room.WasDefault;
+        const auto renumberedTitle = [&room](uint8_t Type, uint16_t To) -> const tChannelTitle& {
+            const size_t key = size_t(Type) * 256 + (To & 0xFF);
+            if (!room.Made.test(key)) {
+                room.Titles[key] = DefaultTitle(Type, (To & 0xFF) + 1);
+                room.Made.set(key);
+            }
+            return room.Titles[key];
+        };
+        for (size_t s = count * p / parts, end = count * (p + 1) / parts; s < end; ++s) {
+            tConsoleSnapshot& snapshot = *list.Items(static_cast<int32_t>(s));
+            bool moved = false;
+            ids.clear();
+            // Each channel snapshot lies elsewhere on the heap, its ID and title in two lines of
+            // it: asked for ahead, they are there when the walk comes to them.
+            constexpr int32_t Ahead = 16;
+            for (int32_t c = 0; c < snapshot.Count(); ++c) {
+                if (c + Ahead < snapshot.Count()) {
+                    const tChannelSnapshot* next = snapshot.Items(c + Ahead);
+                    __builtin_prefetch(&next->ChannelID);
+                    __builtin_prefetch(&next->ChannelTitle);
+                }
+                tChannelSnapshot& cs = *snapshot.Items(c);
+                const uint16_t old = cs.ChannelID;
+                const uint8_t type = static_cast<uint8_t>(old >> 8);
+                if (!T.test(type)) {
+                    ids.push_back(old);
+                    continue;
+                }
+                const uint16_t to = Mapped(old);
+                const tShortString<31>* title = &cs.ChannelTitle.Title();
+                if (askedTitle[old] != title) {
+                    askedTitle[old] = title;
+                    wasDefault[old] = IsDefaultTitle(title->view(), type, (old & 0xFF) + 1);
+                }
+                if (wasDefault[old]) cs.ChannelTitle = renumberedTitle(type, to);
+                if (Renumbered(type) && old != to) {
+                    cs.ChannelID = to;
+                    moved = true;
+                }
+                ids.push_back(cs.ChannelID);
+            }
+            // The list is searched by channel ID. The renumbering mostly keeps the order: IDs in
+            // order need no sort, and equal IDs look alike, so any sort gives what a stable one
+            // would.
+            if (moved) {
+                snapshot.SortChannelSnapshots();
+                if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
+            }
+            inLine[s] = line && line->InLine(ids);
+            // The nodal processors a snapshot binds carry their source channel too.
+            for (int32_t& route : snapshot.NodalProcessorAllocation) RemapRoutingWord(route);
+        }
+    });
+    KeepWindowsAlive();
+    return std::vector<bool>(inLine.begin(), inLine.end());
 }
 
 void tIDConversion::RemapSnapshotControlGroups(tModuleSnapshot& Snapshot) const {

@@ -109,14 +109,14 @@ void ConvertInsertSends() {
 
     // The snapshots share most module snapshots, and one set already is left as it is by a
     // second setting: each channel's module snapshot is noted once while the snapshots after
-    // one another hold the same, the notes made by reading the snapshots on up to three threads.
-    // The main thread sets them after.
+    // one another hold the same, the notes made by reading the snapshots on up to five threads
+    // (the walk waits for memory more than for a processor). The main thread sets them after.
     const tSnapshotList& list = SnapshotList();
     struct tPart {
         std::vector<const tModuleSnapshot*> Last = std::vector<const tModuleSnapshot*>(65536, nullptr);
         std::vector<tModuleSnapshot*> Found;
     };
-    constexpr unsigned MaxParts = 3;
+    constexpr unsigned MaxParts = 5;
     std::vector<tPart> parts(std::min<size_t>(MaxParts, std::max<size_t>(1, static_cast<size_t>(list.Count()) / 8)));
     for (tPart& p : parts) p.Found.reserve(list.Pool ? static_cast<size_t>(list.Pool->Count()) + 4096 : 4096);
     ReadSnapshotsInParts(list, static_cast<unsigned>(parts.size()), [&parts](unsigned Part, const tConsoleSnapshot& Snapshot) {

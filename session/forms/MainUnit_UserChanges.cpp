@@ -1,7 +1,9 @@
 // What the user changed on the loaded session, and the session rebuilt from its file with it.
 #include "session/forms/MainUnit_UserChanges.h"
 
+#include <cstdint>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 #include "foundation/Channel.h"
@@ -16,6 +18,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/LongJob.h"
+#include "platform/Memory.h"
 #include "session/Filing.h"
 #include "session/forms/MainUnit_p.h"
 
@@ -50,20 +53,41 @@ struct tChannelRuns {
     std::vector<size_t> Ends;
 };
 
-tChannelRuns ChannelRuns(const tConsole& C) {
+// Below this many channels their controllers are counted on the main thread alone, and below
+// this many controllers their values are taken there alone.
+constexpr size_t ChannelCountSplitMin = 512;
+constexpr size_t UserValuesSplitMin = 200000;
+// The pass reads one line of every controller and waits for memory, not for a processor: more
+// parts than the tree passes' usual three still shorten it.
+constexpr unsigned UserValuesMaxParts = 5;
+
+// Parts 0: as many as the channels make worth it.
+tChannelRuns ChannelRuns(const tConsole& C, unsigned Parts) {
     tChannelRuns r;
-    size_t n = 0;
     for (const tGroup* g : C)
-        for (const tChannel* ch : *g) {
-            for (const tModule* m : *ch) n += size_t(m->Count());
-            r.Channels.push_back(ch);
-            r.Ends.push_back(n);
+        for (const tChannel* ch : *g) r.Channels.push_back(ch);
+    const size_t channels = r.Channels.size();
+    r.Ends.assign(channels, 0);
+    if (Parts == 0) Parts = TreePassParts(channels, ChannelCountSplitMin, UsableProcessors(), UserValuesMaxParts);
+    // The counts read a line of every module: side by side, each part its share of the channels.
+    RunTreeParts(Parts, [&](unsigned p) {
+        for (size_t i = channels * p / Parts, to = channels * (p + 1) / Parts; i < to; ++i) {
+            size_t k = 0;
+            for (const tModule* m : *r.Channels[i]) k += size_t(m->Count());
+            r.Ends[i] = k;
         }
+    });
+    std::partial_sum(r.Ends.begin(), r.Ends.end(), r.Ends.begin());
     return r;
 }
 
-// Below this many controllers the values are taken on the main thread alone.
-constexpr size_t UserValuesSplitMin = 200000;
+// The whole pages of the room [From, To) made at once, ahead of their first writes.
+void MakePagesOf(float* From, float* To) {
+    const auto page = static_cast<std::uintptr_t>(MemoryPageSize());
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(From) + page - 1) & ~(page - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(To) & ~(page - 1);
+    if (last > first) PrepareMemory(reinterpret_cast<std::byte*>(first), last - first);
+}
 
 // The values of the channels [From, To) from position At on: they only read the tree. Only the
 // value's cache line of the controller 16 places on in the store is asked for ahead: the rest
@@ -79,7 +103,7 @@ void TakeValuesOf(const tChannelRuns& Runs, size_t From, size_t To, float* At) {
 
 // The values that differ reach the rebuilt console the way the user's reached the loaded one.
 // A tree of another shape is not the one the values came from: it takes none.
-void TakeControllerValues(const std::vector<float>& Values, tConsole& To) {
+void TakeControllerValues(const tControllerValues& Values, tConsole& To) {
     if (ControllerCount(To) != Values.size()) return;
     size_t i = 0;
     ForEachController(To, [&](tController& c) {
@@ -108,12 +132,13 @@ tUserChanges TakeUserChanges() {
     return u;
 }
 
-void TakeControllerValuesOf(const tConsole& C, std::vector<float>& Values, unsigned Parts) {
+void TakeControllerValuesOf(const tConsole& C, tControllerValues& Values, unsigned Parts) {
     // Sized once: grown by doubling, the values of a large show took twice their room at the peak.
-    const tChannelRuns runs = ChannelRuns(C);
+    // Left unfilled: every value is written below.
+    const tChannelRuns runs = ChannelRuns(C, Parts);
     const size_t n = runs.Ends.empty() ? 0 : runs.Ends.back();
-    Values.assign(n, 0.0f);
-    if (Parts == 0) Parts = TreePassParts(n, UserValuesSplitMin);
+    Values = tControllerValues(n);
+    if (Parts == 0) Parts = TreePassParts(n, UserValuesSplitMin, UsableProcessors(), UserValuesMaxParts);
     KeepWindowsAlive();
     if (Parts <= 1) {
         // In place the windows get their passes between channels.
@@ -126,9 +151,12 @@ void TakeControllerValuesOf(const tConsole& C, std::vector<float>& Values, unsig
     // Side by side, no window has a pass until every part is done: what a timer would change
     // meanwhile is read on other threads.
     const std::vector<size_t> starts = CutByWeight(runs.Ends, Parts);
+    // Each part makes the pages of its own values: beside one another, not all first on this thread.
     RunTreeParts(Parts, [&](unsigned p) {
-        const size_t from = starts[p];
-        TakeValuesOf(runs, from, starts[p + 1], Values.data() + (from == 0 ? 0 : runs.Ends[from - 1]));
+        const size_t from = starts[p], to = starts[p + 1];
+        float* at = Values.data() + (from == 0 ? 0 : runs.Ends[from - 1]);
+        MakePagesOf(at, Values.data() + (to == 0 ? 0 : runs.Ends[to - 1]));
+        TakeValuesOf(runs, from, to, at);
     });
     KeepWindowsAlive();
 }

@@ -106,6 +106,48 @@ TEST_F(ConvertIDs, DefaultTitlesInEverySnapshotFollowTheirChannelsNumberOfTheirO
     }
 }
 
+// A list of many snapshots is renumbered in runs side by side: each snapshot comes out as the
+// console does, also those that were out of line with it (a channel snapshot missing), wherever
+// they lie in the list.
+TEST_F(ConvertIDs, EverySnapshotOfALongListIsRenumberedAndBroughtInLine) {
+    BuildModelConsole(14, false, [](tConsoleRec& r) { r.nInputs = {10, 0}; });
+    Destination(14);
+    DefaultTitles(ctInputs);
+    Ch(258)->DataRec.Title = "Kick";
+    constexpr int32_t Snapshots = 48;
+    for (int32_t n = 0; n < Snapshots; ++n)
+        SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 100 * (n + 1), false, false, false, false));
+    // Input 262 (kept, renumbered to 261) is missing from every fifth snapshot.
+    for (int32_t n = 0; n < Snapshots; n += 5) {
+        tConsoleSnapshot& s = *SnapshotList().Items(n);
+        ASSERT_GE(s.FindChannelIndex(262), 0);
+        s.Delete(s.FindChannelIndex(262));
+    }
+    Mark({257});
+    Convert();
+    // The channels of a snapshot that was whole: the console's, renumbered.
+    std::vector<uint16_t> expected;
+    for (const tChannelSnapshot* cs : *SnapshotList().Items(1)) expected.push_back(cs->ChannelID);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), uint16_t{261}), 1);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), uint16_t{265}), 0);
+    const struct {
+        uint16_t Channel;
+        const char* Title;
+    } titles[] = {{256, "Ch 1"}, {257, "Kick"}, {258, "Ch 3"}, {261, "Ch 6"}, {264, "Ch 9"}};
+    for (int32_t n = 0; n < Snapshots; ++n) {
+        SCOPED_TRACE(n);
+        const tConsoleSnapshot& s = *SnapshotList().Items(n);
+        std::vector<uint16_t> ids;
+        for (const tChannelSnapshot* cs : s) ids.push_back(cs->ChannelID);
+        EXPECT_EQ(ids, expected);
+        for (const auto& t : titles) {
+            const int i = s.FindChannelIndex(t.Channel);
+            ASSERT_GE(i, 0) << t.Channel;
+            EXPECT_EQ(s.Items(i)->ChannelTitle.str(), t.Title) << t.Channel;
+        }
+    }
+}
+
 TEST_F(ConvertIDs, InputsPastTheFirst255TakeTheNextInputType) {
     BuildModelConsole(26, false, [](tConsoleRec& r) { r.nInputs = {300, 0}; });
     Destination(26);

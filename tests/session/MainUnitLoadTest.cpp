@@ -764,12 +764,12 @@ TEST_F(MainUnitLoad, TheValuesTakenInPartsAreTheOnesTakenInPlace) {
                 }
     ASSERT_GT(walked.size(), 1000u);
     for (const unsigned parts : {1u, 2u, 3u, 7u}) {
-        std::vector<float> taken;
+        tControllerValues taken;
         TakeControllerValuesOf(*Console(), taken, parts);
-        EXPECT_TRUE(taken == walked) << parts << " parts";
+        EXPECT_TRUE(std::ranges::equal(taken, walked)) << parts << " parts";
         EXPECT_EQ(taken.capacity(), taken.size());
     }
-    EXPECT_TRUE(TakeUserChanges().Values == walked);
+    EXPECT_TRUE(std::ranges::equal(TakeUserChanges().Values, walked));
 }
 
 } // namespace
