@@ -316,9 +316,11 @@ private:
 // the disk reads them from there, where a buffered write first copies every byte into fresh
 // page-cache pages, which on a large file costs more than the disk. The last partial block
 // goes out padded with zeros. Stops without an error where the file system will not take
-// direct I/O (for the file, or for one write): the rest then goes buffered.
-tDirectWrite WriteDirect(int fd, const uint8_t* Data, size_t Size) {
+// direct I/O (for the file, or for one write): the rest then goes buffered. From is where the
+// file's bytes still to go start (those before it are written already).
+tDirectWrite WriteDirect(int fd, const uint8_t* Data, size_t Size, size_t From = 0) {
     tDirectWrite result;
+    result.Written = From;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_DIRECT) != 0) return result;
     tDirectBuffer buffer;
@@ -350,15 +352,48 @@ tDirectWrite WriteDirect(int fd, const uint8_t* Data, size_t Size) {
     return result;
 }
 
+// The temporary a file is written to before it replaces Target: beside it, hidden, its name
+// cut to leave room for the suffix mkstemp fills in.
+std::string TemporaryTemplate(const std::string& Target) {
+    const std::string folder = ExtractFilePath(Target);
+    return (folder.empty() ? std::string("./") : folder) + "." + ExtractFileName(Target).substr(0, 200) + ".XXXXXX";
+}
+
+// The temporary gets the owner and permissions of the file it replaces (the owner only where
+// we may give it), or a new file's usual permissions rather than mkstemp's 0600; the failure
+// to set the permissions, or 0.
+int KeepOwnerAndMode(int fd, const std::string& Target) {
+    struct stat old;
+    if (::stat(Target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0) return errno;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    return 0;
+}
+
+// The flush waits for the disk, which others may keep busy: it runs beside, and the windows
+// keep painting until it is done. Its failure, or 0.
+int FlushBeside(int fd) {
+    try {
+        std::future<int> flush = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
+        while (flush.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) KeepWindowsAlive();
+        return flush.get();
+    } catch (const std::system_error&) {
+        // No thread to spare: the flush runs here.
+        return ::fsync(fd) == 0 ? 0 : errno;
+    }
+}
+
 } // namespace
 
 void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
     // Through a link the file it names is replaced; the link stays.
     const std::string target = FollowLinks(name);
-    std::string folder = ExtractFilePath(target);
-    // Room for the temporary's name beside a long one.
-    std::string tmpl = (folder.empty() ? std::string("./") : folder) + "." + ExtractFileName(target).substr(0, 200) +
-                       ".XXXXXX";
+    const std::string tmpl = TemporaryTemplate(target);
     std::vector<char> tmp(tmpl.begin(), tmpl.end());
     tmp.push_back(0);
     int fd = ::mkstemp(tmp.data());
@@ -369,17 +404,7 @@ void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
         ::unlink(tmpName.c_str());
         throw FileError(what, name, code);
     };
-    struct stat old;
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        // The file keeps its owner and permissions (the owner only where we may give it).
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        if (::fchmod(fd, old.st_mode & 07777) != 0) fail("Cannot create file ", errno);
-    } else {
-        // The usual permissions of a new file rather than mkstemp's 0600.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
+    if (const int code = KeepOwnerAndMode(fd, target); code != 0) fail("Cannot create file ", code);
     auto p = static_cast<const uint8_t*>(data);
     // A large file goes out in steps: the windows keep painting between them.
     off_t written = 0;
@@ -407,18 +432,7 @@ void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
     }
     // The last block went out whole: the file is cut back to its bytes.
     if (padded && ::ftruncate(fd, static_cast<off_t>(size)) != 0) fail("Error writing file ", errno);
-    // The flush waits for the disk, which others may keep busy: it runs beside, and the
-    // windows keep painting until it is done.
-    int flushed = -1;
-    try {
-        std::future<int> flush = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
-        while (flush.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) KeepWindowsAlive();
-        flushed = flush.get();
-    } catch (const std::system_error&) {
-        // No thread to spare: the flush runs here.
-        flushed = ::fsync(fd) == 0 ? 0 : errno;
-    }
-    if (flushed != 0) fail("Error writing file ", flushed);
+    if (const int flushed = FlushBeside(fd); flushed != 0) fail("Error writing file ", flushed);
     if (::close(fd) != 0) {
         const int code = errno;
         ::unlink(tmpName.c_str());
@@ -459,10 +473,7 @@ std::unique_ptr<TFileWrittenAhead> TFileWrittenAhead::Open(const std::string& na
     } catch (const EInOutError&) {
         return nullptr;
     }
-    const std::string folder = ExtractFilePath(opened.Target);
-    // The temporary's name as WriteFileAtomic makes it.
-    std::string tmpl = (folder.empty() ? std::string("./") : folder) + "." +
-                       ExtractFileName(opened.Target).substr(0, 200) + ".XXXXXX";
+    const std::string tmpl = TemporaryTemplate(opened.Target);
     std::vector<char> tmp(tmpl.begin(), tmpl.end());
     tmp.push_back(0);
     opened.Handle = ::mkstemp(tmp.data());
@@ -523,38 +534,16 @@ void TFileWrittenAhead::Commit(const uint8_t* Data, size_t Size, size_t AgainFro
         Abandon();
         throw FileError(what, name, code);
     };
-    struct stat old;
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        if (::fchmod(fd, old.st_mode & 07777) != 0) fail("Cannot create file ", errno);
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
+    if (const int code = KeepOwnerAndMode(fd, target); code != 0) fail("Cannot create file ", code);
     // Bytes ahead past the file's end (it shrank after they went) are cut below.
     bool cut = FAhead > Size;
     size_t written = std::min(FAhead, Size);
     const size_t ahead = written;
     if (FDirect && written < Size) {
-        tDirectBuffer buffer;
-        while (buffer.Whole() && written < Size) {
-            const size_t n = std::min(Size - written, DirectWrite);
-            const size_t whole = (n + DirectBlock - 1) / DirectBlock * DirectBlock;
-            iovec pieces[DirectPieces];
-            const int used = buffer.Fill(Data + written, n, whole, pieces);
-            const ssize_t out = written >= gDirectRefusedFrom.load()
-                                    ? (errno = EINVAL, -1)
-                                    : ::pwritev(fd, pieces, used, static_cast<off_t>(written));
-            if (out < 0 && errno == EINTR) continue;
-            if (out < 0 && errno == EINVAL) break;
-            if (out < 0) fail("Error writing file ", errno);
-            if (out == 0) fail("Error writing file ", ENOSPC);
-            written += std::min(static_cast<size_t>(out), n);
-            if (static_cast<size_t>(out) > n) cut = true;
-            KeepWindowsAlive();
-            if (static_cast<size_t>(out) < whole) break;
-        }
+        const tDirectWrite direct = WriteDirect(fd, Data, Size, written);
+        if (direct.Error != 0) fail("Error writing file ", direct.Error);
+        written = direct.Written;
+        cut = cut || direct.Padded;
     }
     if (FDirectSet) {
         const int flags = ::fcntl(fd, F_GETFL);
@@ -579,15 +568,7 @@ void TFileWrittenAhead::Commit(const uint8_t* Data, size_t Size, size_t AgainFro
         writeBuffered(from, to, false);
     }
     if (cut && ::ftruncate(fd, static_cast<off_t>(Size)) != 0) fail("Error writing file ", errno);
-    int flushed = -1;
-    try {
-        std::future<int> flush = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
-        while (flush.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) KeepWindowsAlive();
-        flushed = flush.get();
-    } catch (const std::system_error&) {
-        flushed = ::fsync(fd) == 0 ? 0 : errno;
-    }
-    if (flushed != 0) fail("Error writing file ", flushed);
+    if (const int flushed = FlushBeside(fd); flushed != 0) fail("Error writing file ", flushed);
     FHandle = -1;
     if (::close(fd) != 0) {
         const int code = errno;
