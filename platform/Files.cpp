@@ -388,6 +388,21 @@ int FlushBeside(int fd) {
     }
 }
 
+// The written temporary closed and put in the target's place; on failure it goes, and the
+// target stays as it was.
+void CloseAndRename(int fd, const std::string& TempName, const std::string& Target, const std::string& Name) {
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(TempName.c_str());
+        throw FileError("Error writing file ", Name, code);
+    }
+    if (::rename(TempName.c_str(), Target.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(TempName.c_str());
+        throw FileError("Cannot write file ", Name, code);
+    }
+}
+
 } // namespace
 
 void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
@@ -433,16 +448,7 @@ void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
     // The last block went out whole: the file is cut back to its bytes.
     if (padded && ::ftruncate(fd, static_cast<off_t>(size)) != 0) fail("Error writing file ", errno);
     if (const int flushed = FlushBeside(fd); flushed != 0) fail("Error writing file ", flushed);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(tmpName.c_str());
-        throw FileError("Error writing file ", name, code);
-    }
-    if (::rename(tmpName.c_str(), target.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(tmpName.c_str());
-        throw FileError("Cannot write file ", name, code);
-    }
+    CloseAndRename(fd, tmpName, target, name);
 }
 
 // ---- A file written ahead ----
@@ -570,16 +576,7 @@ void TFileWrittenAhead::Commit(const uint8_t* Data, size_t Size, size_t AgainFro
     if (cut && ::ftruncate(fd, static_cast<off_t>(Size)) != 0) fail("Error writing file ", errno);
     if (const int flushed = FlushBeside(fd); flushed != 0) fail("Error writing file ", flushed);
     FHandle = -1;
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(FTempName.c_str());
-        throw FileError("Error writing file ", name, code);
-    }
-    if (::rename(FTempName.c_str(), target.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(FTempName.c_str());
-        throw FileError("Cannot write file ", name, code);
-    }
+    CloseAndRename(fd, FTempName, target, name);
 }
 
 void SetAtomicWriteWay(TAtomicWriteWay Way, size_t DirectRefusedFrom) {
