@@ -25,6 +25,7 @@
 #include "platform/Exceptions.h"
 #include "platform/LongJob.h"
 #include "platform/TextCodec.h"
+#include "platform/Threads.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -403,6 +404,39 @@ void CloseAndRename(int fd, const std::string& TempName, const std::string& Targ
     }
 }
 
+// The file a commit replaced goes back to the file system when its last handle closes: for a
+// large file that frees thousands of blocks, milliseconds the rename would otherwise wait
+// for. A handle on it, taken before the rename, is closed on a thread beside instead. One at a
+// time: a later one waits for the one before.
+class tReplacedFiles {
+public:
+    ~tReplacedFiles() { Wait(); }
+
+    void Close(int Handle) {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FThread.WaitFor();
+        try {
+            if (FThread.Start([Handle] { ::close(Handle); })) return;
+        } catch (const std::system_error&) {
+        }
+        // No thread to spare: closed here.
+        ::close(Handle);
+    }
+    void Wait() {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FThread.WaitFor();
+    }
+
+private:
+    std::mutex FMutex;
+    tThread FThread;
+};
+
+tReplacedFiles& ReplacedFiles() {
+    static tReplacedFiles files;
+    return files;
+}
+
 } // namespace
 
 void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
@@ -576,8 +610,18 @@ void TFileWrittenAhead::Commit(const uint8_t* Data, size_t Size, size_t AgainFro
     if (cut && ::ftruncate(fd, static_cast<off_t>(Size)) != 0) fail("Error writing file ", errno);
     if (const int flushed = FlushBeside(fd); flushed != 0) fail("Error writing file ", flushed);
     FHandle = -1;
-    CloseAndRename(fd, FTempName, target, name);
+    // Held only to let the file it replaces go beside (a path handle: no permission asked).
+    const int replaced = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    try {
+        CloseAndRename(fd, FTempName, target, name);
+    } catch (...) {
+        if (replaced >= 0) ::close(replaced);
+        throw;
+    }
+    if (replaced >= 0) ReplacedFiles().Close(replaced);
 }
+
+void WaitForReplacedFiles() { ReplacedFiles().Wait(); }
 
 void SetAtomicWriteWay(TAtomicWriteWay Way, size_t DirectRefusedFrom) {
     gWriteWay = Way;
@@ -679,6 +723,7 @@ bool IsSymbolicLink(const std::string& name) {
 [[maybe_unused]] const bool FilesResetRegistered = RegisterUnitReset("Files", [] {
     SetProgramFolder("");
     SetAtomicWriteWay(TAtomicWriteWay::BySize);
+    WaitForReplacedFiles();
 });
 
 } // namespace zx

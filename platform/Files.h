@@ -82,6 +82,7 @@ public:
     // The file is Size bytes at Data: the ones not written ahead go out, and the ones in
     // [AgainFrom, AgainTo) again (they changed after they went ahead); flush and rename.
     // Raises EInOutError as WriteFileAtomic does.
+    // A file it replaces is let go on a thread beside (WaitForReplacedFiles).
     void Commit(const uint8_t* Data, size_t Size, size_t AgainFrom, size_t AgainTo);
 
 private:
@@ -99,6 +100,8 @@ private:
     bool FDirectSet = false;   // the handle writes directly
     size_t FAhead = 0;
 };
+// Returns once the files the written-ahead commits replaced are let go.
+void WaitForReplacedFiles();
 // One entry of a folder listing ("." and ".." are left out). ModifiedTime: seconds since
 // 1970 (UTC), 0 when unknown.
 struct TFolderEntry {

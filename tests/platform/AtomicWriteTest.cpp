@@ -307,4 +307,60 @@ TEST_F(AtomicWrite, AFileWrittenAheadThatFailsOrIsDroppedLeavesTheTargetAndNoTem
     EXPECT_FALSE(TFileWrittenAhead::Open(Name("missing/out.ses")));
 }
 
+// The process's open handles.
+size_t OpenHandles() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+TEST_F(AtomicWrite, AFileWrittenAheadLetsGoOfWhatItReplacedAndKeepsNoHandle) {
+    const std::vector<uint8_t> bytes = Pattern(2 * Direct + 9, 31);
+    const std::vector<uint8_t> old = Pattern(3 * Direct, 32);
+    struct tCase {
+        const char* Name;
+        bool Exists;    // a file stands at the name
+        bool Link;      // the name is a link to it
+        bool Folder;    // a folder stands there: the rename fails
+    } cases[] = {
+        {"a new file", false, false, false},
+        {"over a file", true, false, false},
+        {"over a file through a link", true, true, false},
+        {"a folder in the way", false, false, true},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        const std::string f = Name("out.ses");
+        const std::string real = c.Link ? Name("real.ses") : f;
+        if (c.Exists) WriteFileAtomic(real, old.data(), old.size());
+        if (c.Link) fs::create_symlink(real, f);
+        if (c.Folder) fs::create_directories(Dir / "out.ses" / "inside");
+        WaitForReplacedFiles();
+        const size_t before = OpenHandles();
+        std::unique_ptr<TFileWrittenAhead> file = TFileWrittenAhead::Open(f);
+        ASSERT_TRUE(file);
+        file->WriteAhead(0, bytes.data(), Direct);
+        bool failed = false;
+        try {
+            file->Commit(bytes.data(), bytes.size(), 0, 0);
+        } catch (const EInOutError&) {
+            failed = true;
+        }
+        file.reset();
+        WaitForReplacedFiles();
+        EXPECT_EQ(OpenHandles(), before);
+        EXPECT_EQ(failed, c.Folder);
+        if (c.Folder) {
+            EXPECT_TRUE(fs::is_directory(Dir / "out.ses" / "inside"));
+            EXPECT_EQ(Entries(), std::vector<std::string>{"out.ses"});
+        } else {
+            EXPECT_TRUE(ReadFileBytes(real) == bytes);
+            EXPECT_EQ(fs::is_symlink(f), c.Link);
+            EXPECT_EQ(Entries().size(), c.Link ? 2u : 1u);
+        }
+    }
+}
+
 }  // namespace zx::test_AtomicWriteTest
