@@ -321,13 +321,9 @@ inline constexpr const char* DirectoryFullMessage = "Too many sections for the f
 // it holds none): the console's values as they were saved. WrittenBytes, when given,
 // receives after a save the file's bytes as written (reading them back would cost the memory
 // of a second copy, taken fresh).
-// MeanWhile, when given, runs once on this thread before the file's bytes are taken: while the
-// snapshot list is stored beside (after the session snapshot is taken), else before the bytes
-// are made. It must touch nothing the snapshot list's store reads.
 int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind,
                         std::unique_ptr<tConsoleSnapshot>* Written = nullptr,
-                        std::vector<uint8_t>* WrittenBytes = nullptr,
-                        const std::function<void()>& MeanWhile = {});
+                        std::vector<uint8_t>* WrittenBytes = nullptr);
 // The size of the file the session was read from (0 for a session read from none): a save
 // reserves about that much for its bytes at once.
 struct tSessionFileSize : tSessionPart {

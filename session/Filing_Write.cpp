@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -476,7 +475,7 @@ double ProgressAfter(uint8_t Order) {
 
 class tSessionWriter {
 public:
-    tSessionWriter(tPXStream& S, const std::function<void()>& MeanWhile) : S(S), FMeanWhile(MeanWhile) {}
+    explicit tSessionWriter(tPXStream& S) : S(S) {}
 
     void WriteSection(const tSectionInfo& Info) {
         switch (Info.ID) {
@@ -528,33 +527,16 @@ public:
     // Kept after it is written, for the caller to have.
     void KeepSessionSnapshot() { FKeepSessionSnapshot = true; }
     std::unique_ptr<tConsoleSnapshot> WrittenSessionSnapshot() { return std::move(FSessionSnapshot); }
-    // The caller's work for the main thread, once.
-    void RunMeanWhile() {
-        if (FMeanWhileRun || !FMeanWhile) return;
-        FMeanWhileRun = true;
-        FMeanWhile();
-    }
 
 private:
     tPXStream& S;
-    const std::function<void()>& FMeanWhile;
-    bool FMeanWhileRun = false;
     std::unique_ptr<tConsoleSnapshot> FSessionSnapshot;
     bool FKeepSessionSnapshot = false;
 };
 
-// Whether the snapshot list's section is written and its list may be stored beside.
-bool ListStoredBesideDue() {
-    if (!gListStoreBeside.load() || SnapshotList().Count() == 0 || UsableProcessors() < 2) return false;
-    if (!SectionHasOwner(SnapshotListObjectID)) return false;
-    for (const tSectionInfo& info : SectionCatalogue())
-        if (info.ID == SnapshotListObjectID) return ConditionHolds(info);
-    return false;
-}
-
 // The snapshot list's section with the list stored beside and the session snapshot taken
-// meanwhile, then the caller's work; false, with nothing done, where the list is to be stored
-// as the main thread alone stores it.
+// meanwhile; false, with nothing done, where the list is to be stored as the main thread alone
+// stores it.
 bool WriteSnapshotListBeside(tPXStream& S, tSessionWriter& Writer) {
     const tSnapshotList& list = SnapshotList();
     if (!gListStoreBeside.load() || list.Count() == 0 || UsableProcessors() < 2) return false;
@@ -564,7 +546,6 @@ bool WriteSnapshotListBeside(tPXStream& S, tSessionWriter& Writer) {
     tSnapshotListStoreBeside beside(S, list);
     if (SectionHasOwner(ConsoleSnapshotObjectID)) Writer.TakeSessionSnapshot();
     KeepWindowsAlive();
-    Writer.RunMeanWhile();
     if (beside.Running()) {
         beside.Finish();
         gLastListStoredBeside = true;
@@ -574,8 +555,7 @@ bool WriteSnapshotListBeside(tPXStream& S, tSessionWriter& Writer) {
     return true;
 }
 
-void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header, std::unique_ptr<tConsoleSnapshot>* Written,
-                      const std::function<void()>& MeanWhile) {
+void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header, std::unique_ptr<tConsoleSnapshot>* Written) {
     if (!Console()) throw EInOutError("No console to save");
     Session().SessionFileFlag = FileKind == fkSession;
     Header.SetConsoleRec(HeaderConsoleRec());
@@ -587,7 +567,7 @@ void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header, std::
 
     // The snapshot list reports its own share while its snapshots are written.
     const tSubscription snapshots = SnapshotSaveProgress().Subscribe([](double p) { ReportSaveProgress(p); });
-    tSessionWriter writer(S, MeanWhile);
+    tSessionWriter writer(S);
     if (Written) writer.KeepSessionSnapshot();
     gLastListStoredBeside = false;
     for (const tSectionInfo& info : SectionCatalogue()) {
@@ -605,8 +585,6 @@ void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header, std::
         // Sections that are no list (the console's own, the settings) add up between the lists' passes.
         KeepWindowsAlive();
     }
-    // Had the list's thread not started.
-    writer.RunMeanWhile();
     RegisterSection(0);
     WriteHeader(S, Header);
     if (Written) *Written = writer.WrittenSessionSnapshot();
@@ -662,15 +640,9 @@ void StorePresetsSection(tPXStream& S) {
 
 namespace {
 
-const std::function<void()> NoWork;
-
 std::vector<uint8_t> MakeSessionFileBytes(uint8_t FileKind, std::unique_ptr<tConsoleSnapshot>* Written,
-                                          tFileBehindWriter* Behind, const std::function<void()>& MeanWhile) {
+                                          tFileBehindWriter* Behind) {
     if (FileKind != fkConsole && FileKind != fkSession) throw EInOutError("Not a console file or session");
-    // Without the wait for a list stored beside, the work goes before the room is made.
-    const bool waits = MeanWhile && Console() && ListStoredBesideDue();
-    if (MeanWhile && !waits) MeanWhile();
-    const std::function<void()>& meanWhile = waits ? MeanWhile : NoWork;
     tSaveStream S;
     // A session saved again comes out about the size it was read at: its buffer is reserved
     // once, with room to grow, instead of growing and being copied all the way up.
@@ -690,7 +662,7 @@ std::vector<uint8_t> MakeSessionFileBytes(uint8_t FileKind, std::unique_ptr<tCon
     S.Context.FileConsoleType = Session().ConsoleType;
     S.MakePagesAhead();
     if (Behind) S.WriteFileBehind(*Behind);
-    WriteSessionBody(S, FileKind, header, Written, meanWhile);
+    WriteSessionBody(S, FileKind, header, Written);
     S.StopPagesAhead();
     S.StopFileBehind();
     return S.TakeBytes();
@@ -713,7 +685,7 @@ std::unique_ptr<tFileBehindWriter> FileBehindFor(const std::string& FileName) {
 } // namespace
 
 std::vector<uint8_t> SessionFileBytes(uint8_t FileKind, std::unique_ptr<tConsoleSnapshot>* Written) {
-    return MakeSessionFileBytes(FileKind, Written, nullptr, NoWork);
+    return MakeSessionFileBytes(FileKind, Written, nullptr);
 }
 
 void CommitSessionFileBytes(const std::string& FileName, const std::vector<uint8_t>& Bytes) {
@@ -741,12 +713,12 @@ bool LastSnapshotListStoredBeside() { return gLastListStoredBeside; }
 tSavePagesAhead LastSavePagesAhead() { return gLastPagesAhead; }
 
 int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind, std::unique_ptr<tConsoleSnapshot>* Written,
-                        std::vector<uint8_t>* WrittenBytes, const std::function<void()>& MeanWhile) {
+                        std::vector<uint8_t>* WrittenBytes) {
     if (FileKind != fkConsole && FileKind != fkSession) return frNotWritten;
     try {
         std::unique_ptr<tConsoleSnapshot> snapshot;
         std::unique_ptr<tFileBehindWriter> behind = FileBehindFor(FileName);
-        std::vector<uint8_t> bytes = MakeSessionFileBytes(FileKind, Written ? &snapshot : nullptr, behind.get(), MeanWhile);
+        std::vector<uint8_t> bytes = MakeSessionFileBytes(FileKind, Written ? &snapshot : nullptr, behind.get());
         if (behind) behind->Commit(bytes);
         else CommitSessionFileBytes(FileName, bytes);
         if (Written) *Written = std::move(snapshot);

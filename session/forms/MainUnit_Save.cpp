@@ -4,7 +4,6 @@
 // touched is the session's, so the swap puts it all back.
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -216,13 +215,12 @@ void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
 // take fails with its reason, and nothing is written elsewhere. The writer's own message about
 // a failure becomes the reason the save reports; other messages are shown.
 int32_t WriteSessionFile(const std::string& aFilename, std::string& Reason,
-                         std::unique_ptr<tConsoleSnapshot>& Written, std::vector<uint8_t>& WrittenBytes,
-                         const std::function<void()>& MeanWhile) {
+                         std::unique_ptr<tConsoleSnapshot>& Written, std::vector<uint8_t>& WrittenBytes) {
     std::vector<std::string> shown;
     TMessageProcedure previous = SetMessageProc([&shown](const std::string& Text) { shown.push_back(Text); });
     int32_t result = frNotWritten;
     try {
-        result = SaveSessionFile(aFilename, fkSession, &Written, &WrittenBytes, MeanWhile);
+        result = SaveSessionFile(aFilename, fkSession, &Written, &WrittenBytes);
     } catch (...) {
         SetMessageProc(std::move(previous));
         throw;
@@ -280,12 +278,10 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     try {
         ProcessInputQueue();
         ConvertSession(*this, progress);
-        // The pages the deleted channels left empty are not kept under the file's bytes: given
-        // back while the writer waits for the snapshot list (whose store reads none of the
-        // tree's), else before the bytes are made.
-        const std::function<void()> releasePages = [] { Session().Store.ReleaseFreePages(); };
+        // The pages the deleted channels left empty are not kept under the file's bytes.
+        Session().Store.ReleaseFreePages();
         std::string reason;
-        if (const int32_t result = WriteSessionFile(aFilename, reason, written, writtenBytes, releasePages); result != 0)
+        if (const int32_t result = WriteSessionFile(aFilename, reason, written, writtenBytes); result != 0)
             throw EInOutError(reason);
         progress.Position(99);
     } catch (const Exception& e) {

@@ -838,49 +838,6 @@ TEST_F(FilingWriteTest, TheProgressOfAListStoredBesideMovesInTheStepsOfTheMainTh
     EXPECT_EQ(steps[1], expected);
 }
 
-TEST_F(FilingWriteTest, TheCallersWorkRunsOnceWhileTheListIsStoredBesideElseBeforeTheBytes) {
-    // The session snapshot a save takes is stamped with the time: the same one for every save.
-    struct tFixedClock {
-        TLocalTimeNowProc Before = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 20, 7, 30, 0, 0}; });
-        ~tFixedClock() { SetLocalTimeNowProc(Before); }
-    } clock;
-    struct tCase {
-        const char* Name;
-        bool Beside;       // the list may be stored beside
-        int Snapshots;     // added to the session's one; -1: none at all
-        size_t StepsBefore;   // the progress steps the save made before the work ran
-    } cases[] = {
-        // After the session snapshot is taken, before the list's steps are told.
-        {"a list stored beside", true, 7, 3},
-        {"a list stored by the main thread", false, 7, 0},
-        {"no snapshots", true, -1, 0},
-    };
-    for (const tCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        BuildSession(14);
-        if (c.Snapshots < 0) SnapshotList().Clear();
-        for (int n = 0; n < c.Snapshots; ++n)
-            SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 200 + n, false, false, false, false));
-        SetSnapshotListStoreBeside(c.Beside);
-        tRecordingSaveProgress progress;
-        tSaveProgress* before = tUpward<tSaveProgress>::Register(&progress);
-        std::vector<size_t> runs;
-        std::vector<uint8_t> withWork, without;
-        EXPECT_EQ(SaveSessionFile(Name("work.ses"), fkSession, nullptr, &without), 0);
-        progress.Steps.clear();
-        EXPECT_EQ(SaveSessionFile(Name("work.ses"), fkSession, nullptr, &withWork, [&] {
-                      runs.push_back(progress.Steps.size());
-                      Session().Store.ReleaseFreePages();
-                  }),
-                  0);
-        tUpward<tSaveProgress>::Register(before);
-        SetSnapshotListStoreBeside(true);
-        EXPECT_EQ(runs, std::vector<size_t>{c.StepsBefore});
-        EXPECT_TRUE(withWork == without);
-        EXPECT_TRUE(ReadFileBytes(Name("work.ses")) == withWork);
-    }
-}
-
 // ---- Progress ----
 
 TEST_F(FilingWriteTest, ProgressOfASave) {
