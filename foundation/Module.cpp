@@ -226,6 +226,11 @@ tModule::~tModule() {
     // channel frees next: past the first they are asked for too (a guess; a prefetch of
     // anything else costs only the read). Their slots go back to the store a batch at a time,
     // with one take of its lock.
+    // Released with others, its controllers may go beside the main thread.
+    if (released && FreeControllersApart(*this, FItems)) {
+        MarkChanged();
+        return;
+    }
     constexpr ptrdiff_t Ahead = 16;
     const std::uintptr_t first = FItems.empty() ? 0 : reinterpret_cast<std::uintptr_t>(FItems.front().get());
     auto ask = [this, first](ptrdiff_t I) {
