@@ -217,6 +217,11 @@ tModule::~tModule() {
     if (ModuleRefs().TransportModule == this) ModuleRefs().TransportModule = nullptr;
     // No member of the gang may keep this module or one of its controllers.
     LeaveGangList(*this);
+    // Released with others, its controllers may go beside the main thread.
+    if (released && FreeControllersApart(*this, FItems)) {
+        MarkChanged();
+        return;
+    }
     // The controllers go while this is still a module: they reach their channel through it.
     // Last first, each off the end of the list: taking the first moved every other one down
     // a place (a module holds up to some hundred), and left a hole in the list while it went.
@@ -226,11 +231,6 @@ tModule::~tModule() {
     // channel frees next: past the first they are asked for too (a guess; a prefetch of
     // anything else costs only the read). Their slots go back to the store a batch at a time,
     // with one take of its lock.
-    // Released with others, its controllers may go beside the main thread.
-    if (released && FreeControllersApart(*this, FItems)) {
-        MarkChanged();
-        return;
-    }
     constexpr ptrdiff_t Ahead = 16;
     const std::uintptr_t first = FItems.empty() ? 0 : reinterpret_cast<std::uintptr_t>(FItems.front().get());
     auto ask = [this, first](ptrdiff_t I) {

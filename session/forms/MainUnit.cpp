@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/ChannelRelease.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleStore.h"
@@ -687,8 +687,8 @@ void TMainForm::LoadSession(const std::string& aFilename) {
             // show is memory the load cannot spare.
             std::vector<uint8_t> fileBytes = ReadFileBytes(aFilename);
             apart.Finish();
-            // So do the pages of its store that the freed tree and the deleted channels left
-            // empty.
+            // The pages of its store that the freed tree and the deleted channels left empty go
+            // back too.
             Session().Store.ReleaseFreePages();
             KeepWindowsAlive();
             freed.Finish();
