@@ -1,11 +1,19 @@
 #include "foundation/ChannelRelease.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
+#include <thread>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -13,11 +21,15 @@
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleStore.h"
+#include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "platform/LongJob.h"
+#include "platform/Memory.h"
+#include "platform/Threads.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -185,6 +197,167 @@ void FreeChannelsStepwise(tConsole& Console) {
     freeTypes([&](uint8_t t) { return oneOf(t, {5, 6, 16}); });
     freeTypes([](uint8_t) { return true; });
 }
+
+// ---- Controllers freed beside the main thread
+
+using tControllerItems = std::vector<std::unique_ptr<tController>>;
+
+namespace {
+thread_local bool tlFreeingApart = false;
+} // namespace
+
+struct tControllersFreedApart::tWorker {
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::vector<tControllerItems> Queue;
+    // The controllers the worker left for Finish, a module's at a time; room for one list per
+    // module handed over is taken before it is, so keeping one never allocates on the worker.
+    std::vector<tControllerItems> Kept;
+    size_t Handed = 0;
+    // The thread that made the scope: only its modules hand their controllers over.
+    std::thread::id Owner = std::this_thread::get_id();
+    bool Waiting = false;
+    bool Ending = false;
+    tWaitEvent Done;
+    tThread Thread;
+
+    void Run() {
+        tlFreeingApart = true;
+        std::vector<tControllerItems> taken;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(Lock);
+                Waiting = true;
+                Wake.wait(lock, [this] { return !Queue.empty() || Ending; });
+                Waiting = false;
+                if (Queue.empty()) break;
+                taken.swap(Queue);
+            }
+            for (tControllerItems& items : taken) {
+                Free(items);
+                if (items.empty()) continue;
+                std::lock_guard<std::mutex> lock(Lock);
+                Kept.push_back(std::move(items));
+            }
+            taken.clear();
+        }
+        tlFreeingApart = false;
+        Done.Set();
+    }
+
+    // As ~tModule frees them: last first, the lines of those still to go asked for ahead, the
+    // queue marks cleared a batch at a time, the slots back to the store a batch at a time.
+    // One that still holds a tally list (or, should one be listed after all, an auto-null
+    // record) stays in Items for Finish, without its freed module.
+    static void Free(tControllerItems& Items) {
+        constexpr ptrdiff_t Ahead = 16;
+        auto ask = [&Items](ptrdiff_t I) {
+            if (I < 0) return;
+            const auto* c = reinterpret_cast<const char*>(Items[size_t(I)].get());
+            for (size_t line = 0; line < sizeof(tController); line += 64) __builtin_prefetch(c + line, 1);
+        };
+        for (ptrdiff_t n = 1; n <= Ahead; ++n) ask(ptrdiff_t(Items.size()) - n);
+        std::array<std::byte*, 64> slots;
+        std::array<tRTControl*, 64> batch;
+        size_t nSlots = 0;
+        bool kept = false;
+        for (ptrdiff_t i = ptrdiff_t(Items.size()) - 1; i >= 0;) {
+            const size_t n = std::min(size_t(i) + 1, batch.size());
+            for (size_t k = 0; k < n; ++k) batch[k] = Items[size_t(i) - k].get();
+            ClearQueueMarks(std::span(batch.data(), n));
+            for (size_t k = 0; k < n; ++k, --i) {
+                ask(i - Ahead);
+                tController* c = Items[size_t(i)].get();
+                if (typeid(*c) != typeid(tController) || c->AutoNullRec || c->Tallys) {
+                    c->Parent = nullptr;
+                    kept = true;
+                    continue;
+                }
+                Items[size_t(i)].release();
+                c->tController::~tController();
+                slots[nSlots++] = reinterpret_cast<std::byte*>(c);
+                if (nSlots == slots.size()) {
+                    ConsoleStoreFreeSlots(slots, sizeof(tController));
+                    nSlots = 0;
+                }
+            }
+        }
+        ConsoleStoreFreeSlots(std::span(slots.data(), nSlots), sizeof(tController));
+        if (kept) std::erase(Items, nullptr);
+        else Items.clear();
+    }
+};
+
+namespace {
+// The living scope's worker (set and cleared by the thread that owns it).
+std::atomic<tControllersFreedApart::tWorker*>& CurrentWorker() {
+    static std::atomic<tControllersFreedApart::tWorker*> worker{nullptr};
+    return worker;
+}
+} // namespace
+
+tControllersFreedApart::tControllersFreedApart() : tControllersFreedApart(UsableProcessors()) {}
+
+tControllersFreedApart::tControllersFreedApart(unsigned Cores) {
+    if (Cores < 2 || CurrentWorker().load()) return;
+    try {
+        auto worker = std::make_unique<tWorker>();
+        tWorker* w = worker.get();
+        if (!w->Thread.Start([w] { w->Run(); })) return;
+        FWorker = std::move(worker);
+        CurrentWorker() = w;
+    } catch (const std::exception&) {
+        // No thread to be had (or no memory for one): each module frees its own.
+    }
+}
+
+tControllersFreedApart::~tControllersFreedApart() { Finish(); }
+
+void tControllersFreedApart::Finish() noexcept {
+    if (!FWorker) return;
+    tWorker& w = *FWorker;
+    tWorker* expected = &w;
+    CurrentWorker().compare_exchange_strong(expected, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(w.Lock);
+        w.Ending = true;
+    }
+    w.Wake.notify_one();
+    while (!w.Done.WaitFor(10)) KeepWindowsAlive();
+    w.Thread.WaitFor();
+    // What the worker left goes here, each as its module would have freed it.
+    for (auto items = w.Kept.rbegin(); items != w.Kept.rend(); ++items)
+        while (!items->empty()) items->pop_back();
+    FWorker.reset();
+}
+
+bool FreeControllersApart(tModule& Module, std::vector<std::unique_ptr<tController>>& Items) noexcept {
+    tControllersFreedApart::tWorker* w = CurrentWorker().load(std::memory_order_relaxed);
+    if (!w || Items.empty() || w->Owner != std::this_thread::get_id() || !ControllersGoing().Empty() ||
+        DMAListLinked())
+        return false;
+    // None of them may be on a list when the worker clears their marks: a list that held some
+    // since the release is walked again here.
+    ReleasedControlsGo({});
+    // The channel keeps no reference to them (each destructor would have cleared its own).
+    if (tChannel* ch = Module.Channel())
+        for (tController** ref : {&ch->UndoControl, &ch->LabelColourControl, &ch->StatusControl, &ch->LabelControl})
+            if (*ref && (*ref)->Parent == &Module) *ref = nullptr;
+    bool wake = false;
+    try {
+        std::lock_guard<std::mutex> lock(w->Lock);
+        if (w->Kept.capacity() < w->Handed + 1) w->Kept.reserve(std::max<size_t>(256, 2 * (w->Handed + 1)));
+        w->Queue.push_back(std::move(Items));
+        ++w->Handed;
+        wake = w->Waiting;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (wake) w->Wake.notify_one();
+    return true;
+}
+
+bool FreeingApart() noexcept { return tlFreeingApart; }
 
 bool ModuleReleased(const tModule& Module) { return Module.ReleasedTogether; }
 

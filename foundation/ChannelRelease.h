@@ -3,8 +3,10 @@
 // they share with the rest of the console in one walk over each list, instead of one walk per
 // module from the destructors, which grows with the square of the channels that go.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/Listeners.h"
 
@@ -12,6 +14,7 @@ namespace zx {
 
 class tChannel;
 class tConsole;
+class tController;
 class tModule;
 class tRTControl;
 
@@ -50,6 +53,39 @@ uint64_t GangListWalks();
 // load), a channel at a time with passes of the event loop between them; the groups stay,
 // empty, for the console's own destructor.
 void FreeChannelsStepwise(tConsole& Console);
+
+// While one lives (made and ended on the main thread; they do not nest), a module released
+// together hands its controllers to a worker beside the main thread as it goes, instead of
+// freeing each itself: they are out of every list then, and nothing reaches them but the
+// module. The worker frees them as ~tModule would, but touches nothing outside them and the
+// store (its lock, as any allocation); one that still holds something shared (a tally list)
+// is kept for Finish, which frees it on the main thread as ~tModule would have. Finish waits
+// for the rest, the windows painting meanwhile: after it, the store holds none of them.
+// Without a second processor, a thread, or with a listener to going controllers or an engine
+// link, each module frees its own as before.
+class tControllersFreedApart {
+public:
+    explicit tControllersFreedApart(unsigned Cores);
+    tControllersFreedApart();
+    ~tControllersFreedApart();
+    tControllersFreedApart(const tControllersFreedApart&) = delete;
+    tControllersFreedApart& operator=(const tControllersFreedApart&) = delete;
+    void Finish() noexcept;
+
+    struct tWorker;
+
+private:
+    std::unique_ptr<tWorker> FWorker;
+};
+
+// ~tModule of a released module: hands its controllers (Items, emptied) to the worker of the
+// living tControllersFreedApart and clears its channel's references to them; false (Items
+// kept) when there is none or they must go here.
+bool FreeControllersApart(tModule& Module, std::vector<std::unique_ptr<tController>>& Items) noexcept;
+
+// True on the worker while it frees controllers: their destructors leave what is shared alone
+// (the handing over did their part).
+bool FreeingApart() noexcept;
 
 // Whether the module was let go of together with others (its destructor then leaves the
 // shared lists alone); it stays so until the module is freed.

@@ -6,6 +6,7 @@
 
 #include "foundation/AutomationServices.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/EngineServices.h"
@@ -151,6 +152,8 @@ tController::tController(tModule* Module, tControllerLibrary* Definition, tChann
 }
 
 tController::~tController() {
+    // Freed beside the main thread: what it shares was let go of when it was handed over.
+    if (FreeingApart()) return;
     // Checked first: every controller goes through here, and mostly nobody listens.
     if (!ControllersGoing().Empty()) ControllersGoing().Announce(*this);
     if (Lib && Lib->DataType == 3) DMAListRemoveMeter(*this);

@@ -136,6 +136,8 @@ void DMAListRemoveMeter(tController& Meter) {
     if (tEngineServices* s = Link()) s->RemoveMeter(Meter);
 }
 
+bool DMAListLinked() { return tUpward<tEngineServices>::Current() != nullptr; }
+
 void tEngineServices::ChangeMeter(tController& Meter, const tEngineHeader& SignalSource) {
     RemoveMeter(Meter);
     Meter.AudioID = SignalSource;

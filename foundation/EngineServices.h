@@ -115,6 +115,9 @@ void SendEngineData(const tEngineHeader& Header, std::span<const uint8_t> Data, 
 void DMAListAddMeter(tController& Meter);
 // Takes a meter out of the list.
 void DMAListRemoveMeter(tController& Meter);
+// Whether there is a list to take meters out of (an engine link is registered); asks
+// without a line in the log.
+bool DMAListLinked();
 // Takes the meter out, gives it the new AudioID and adds it again when that is not zero.
 void DMAListChangeMeter(tController& Meter, const tEngineHeader& SignalSource);
 // The meters of the old engine address read the new one; nothing when the two are equal or

@@ -217,6 +217,11 @@ tModule::~tModule() {
     if (ModuleRefs().TransportModule == this) ModuleRefs().TransportModule = nullptr;
     // No member of the gang may keep this module or one of its controllers.
     LeaveGangList(*this);
+    // Released with others, its controllers may go beside the main thread.
+    if (released && FreeControllersApart(*this, FItems)) {
+        MarkChanged();
+        return;
+    }
     // The controllers go while this is still a module: they reach their channel through it.
     // Last first, each off the end of the list: taking the first moved every other one down
     // a place (a module holds up to some hundred), and left a hole in the list while it went.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Channel.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleStore.h"
@@ -674,17 +675,22 @@ void TMainForm::LoadSession(const std::string& aFilename) {
             // given back before that tree is built, else the load's peak holds it beside the
             // new tree and the file's bytes.
             tFreedBeside freed(std::move(snapshots), std::move(keptBytes));
+            // The tree's controllers are freed beside the main thread while the new file is
+            // read; all of them before the new tree is built.
+            tControllersFreedApart apart;
             if (runningTree) FreeRunningTree();
-            // So do the pages of its store that the freed tree and the deleted channels left
-            // empty.
-            Session().Store.ReleaseFreePages();
-            KeepWindowsAlive();
+            // The tree's heap is freed: it can go back meanwhile.
             freed.TreeGone();
             // The loaded tree's blocks get their pages made beside the main thread.
             const tConsoleStorePagesAhead pagesAhead;
             // The stream reads the kept bytes themselves: a second whole copy of a large
             // show is memory the load cannot spare.
             std::vector<uint8_t> fileBytes = ReadFileBytes(aFilename);
+            apart.Finish();
+            // The pages of its store that the freed tree and the deleted channels left empty go
+            // back too.
+            Session().Store.ReleaseFreePages();
+            KeepWindowsAlive();
             freed.Finish();
             const uint8_t* const memory = fileBytes.data();
             const size_t size = fileBytes.size();

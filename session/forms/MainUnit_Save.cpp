@@ -277,7 +277,11 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     std::vector<uint8_t> writtenBytes;
     try {
         ProcessInputQueue();
-        ConvertSession(*this, progress);
+        {
+            // The deleted channels' controllers are freed beside the conversion's later steps.
+            tControllersFreedApart apart;
+            ConvertSession(*this, progress);
+        }
         // The pages the deleted channels left empty are not kept under the file's bytes.
         Session().Store.ReleaseFreePages();
         std::string reason;

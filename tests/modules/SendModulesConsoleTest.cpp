@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "foundation/AutomationServices.h"
 #include "foundation/ChannelRelease.h"
+#include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
+#include "foundation/Upward.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleRelease.h"
 #include "modules/PannerModule.h"
@@ -309,6 +315,132 @@ TEST_F(SendsLeavingAGang, ControlsOfReleasedChannelsLeaveTheQueuesWhetherQueuedB
     EXPECT_EQ(take(g.InputQueue), std::vector<tRTControl*>{kept});
     for (tRTControl* c : take(g.TallyQueue)) EXPECT_NE(c, again);
     CheckGangs();
+    FreeConsole();
+}
+
+// Channels let go of together while a tControllersFreedApart lives: their controllers go beside
+// the main thread, and what they shared is let go of as in place. A control queued, or given an
+// auto-null record, between the release and the freeing leaves the queues and its record as its
+// module goes; the channel keeps no reference to a send's controller that went without it; one
+// shown by an object waits for Finish, which tells the object on this thread; after Finish the
+// store holds exactly what freeing in place leaves. Without a worker (one core) or with an
+// engine link (its meter list) every module frees its own at once.
+struct tApartCase {
+    unsigned Cores;
+    bool Engine;
+    bool Apart() const { return Cores >= 2 && !Engine; }
+};
+
+class ControllersFreedApart : public SendsLeavingAGang, public ::testing::WithParamInterface<tApartCase> {
+protected:
+    void SetUp() override {
+        SendsLeavingAGang::SetUp();
+        if (!GetParam().Engine) FNoEngine.emplace(nullptr);
+    }
+    void TearDown() override {
+        FNoEngine.reset();
+        SendsLeavingAGang::TearDown();
+    }
+
+private:
+    std::optional<tUpwardOverride<tEngineServices>> FNoEngine;
+};
+
+struct tShowingObject : tTallyObject {
+    std::vector<std::pair<const tRTControl*, std::thread::id>> Destroyed;
+    void ControlDestroyed(tRTControl& Control) override { Destroyed.emplace_back(&Control, std::this_thread::get_id()); }
+};
+
+TEST_P(ControllersFreedApart, LeaveWhatTheyShareAndTheStoreAsFreeingInPlaceDoes) {
+    BuildModelConsole(14, false, [](tConsoleRec& r) {
+        r.nInputs[0] = kInputs;
+        r.nInputs[1] = 0;
+        r.nAuxes[0] = 12;
+    });
+    auto& g = RTControls();
+    auto take = [](tControlFiFo& Q) {
+        std::vector<tRTControl*> v;
+        tRTControl* p = nullptr;
+        while (Q.Retrieve(p)) v.push_back(p);
+        return v;
+    };
+    tGroup& inputs = *Session().Console->FindGroup(ctInputs);
+    tChannel& going = *inputs.Items(3);
+    tChannel& sending = *inputs.Items(1);
+    tController* again = SendOf(going, 7)->Items(1);
+    tController* nulled = SendOf(going, 5)->Items(0);
+    tController* shown = SendOf(going, 9)->Items(1);
+    tShowingObject object;
+    tController* kept = SendOf(*inputs.Items(0), 2)->Items(0);
+    tModule* send = SendOf(sending, 6);
+    sending.LabelControl = send->Items(0);
+    tController* const label = inputs.Items(2)->Items(0)->Items(0);
+    sending.StatusControl = label;
+    // What the channel and the send take from the store.
+    size_t held = 1;
+    for (const tModule* m : going) held += 1 + size_t(m->Count());
+    const size_t sendHeld = 1 + size_t(send->Count());
+    const size_t before = Session().Store.Figures().Slots;
+
+    ReleaseChannelsTogether(std::vector<tChannel*>{&going});
+    ReleaseModulesTogether(std::vector<tModule*>{send});
+    g.AutoNulls.Generated(nulled, 0, 8, 100);
+    ASSERT_NE(nulled->AutoNullRec, nullptr);
+    ASSERT_EQ(g.AutoNulls.Count(), 1);
+    shown->Tallys->AddObject(&object);
+    again->SurfaceInput(0, again->NextValue + 0.25f);
+    again->SetOutputValue(false, false, again->OutputValue + 0.25f);
+    kept->SurfaceInput(0, kept->NextValue + 0.25f);
+    {
+        tControllersFreedApart apart(GetParam().Cores);
+        inputs.Delete(3);
+        sending.RemoveIf([send](const tModule* m) { return m == send; });
+        EXPECT_EQ(take(g.InputQueue), std::vector<tRTControl*>{kept});
+        for (tRTControl* c : take(g.TallyQueue)) EXPECT_NE(c, again);
+        EXPECT_EQ(sending.LabelControl, nullptr);
+        EXPECT_EQ(sending.StatusControl, label);
+        EXPECT_EQ(g.AutoNulls.Count(), 0);
+        EXPECT_EQ(object.Destroyed.size(), GetParam().Apart() ? 0u : 1u);
+        apart.Finish();
+        ASSERT_EQ(object.Destroyed.size(), 1u);
+        EXPECT_EQ(object.Destroyed[0].first, shown);
+        EXPECT_EQ(object.Destroyed[0].second, std::this_thread::get_id());
+        EXPECT_EQ(Session().Store.Figures().Slots, before - held - sendHeld);
+    }
+    CheckGangs();
+    FreeConsole();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ControllersFreedApart,
+                         ::testing::Values(tApartCase{1, false}, tApartCase{2, false}, tApartCase{2, true}));
+
+// A listener to going controllers hears each of them, on the main thread, with its module: with
+// one, the modules free their own.
+TEST_F(SendsLeavingAGang, ControllersFreedApartAreEachAnnouncedWhileSomeoneListens) {
+    BuildModelConsole(14, false, [](tConsoleRec& r) {
+        r.nInputs[0] = kInputs;
+        r.nInputs[1] = 0;
+        r.nAuxes[0] = 12;
+    });
+    tGroup& inputs = *Session().Console->FindGroup(ctInputs);
+    tChannel& going = *inputs.Items(3);
+    std::set<const tController*> expected;
+    for (const tModule* m : going)
+        for (const tController* c : *m) expected.insert(c);
+    // Without an engine link, only the listener keeps the controllers with their modules.
+    const tUpwardOverride<tEngineServices> noEngine(nullptr);
+    std::set<const tController*> heard;
+    int withoutModule = 0;
+    const auto listening = ControllersGoing().Subscribe([&](tController& C) {
+        heard.insert(&C);
+        if (!C.Parent) ++withoutModule;
+    });
+    ReleaseChannelsTogether(std::vector<tChannel*>{&going});
+    tControllersFreedApart apart(2);
+    inputs.Delete(3);
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(withoutModule, 0);
+    apart.Finish();
     FreeConsole();
 }
 
