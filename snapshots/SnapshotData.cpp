@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <bitset>
 #include <cstdint>
@@ -848,26 +849,45 @@ void tConsoleSnapshot::GetChannelSnapshots(bool OwnModuleSnapshots, bool Include
     }
     // Every object is made here, in the same order as in place, so that the heap of this thread
     // alone holds them; the other threads only read the tree and write into the room reserved.
-    std::vector<const tChannel*> byIndex;
-    std::vector<size_t> ends;
-    byIndex.reserve(channels);
-    ends.reserve(channels);
-    const int first = Count();
-    size_t read = 0;
-    for (tGroup* g : *console)
-        for (tChannel* ch : *g) {
-            AppendChannelSnapshot(tChannelSnapshot::Create(List, this, *ch, OwnModuleSnapshots, IncludeSystem, false, true));
-            byIndex.push_back(ch);
-            for (const tModule* m : *ch) read += static_cast<size_t>(m->Count());
-            ends.push_back(read);
-            KeepWindowsAlive();
+    // They take the values of the channel snapshots made so far, a few channels at a time, while
+    // this thread makes the next ones, and this thread joins them once all are made. No window
+    // has a pass from the first value on: a timer could change the values meanwhile.
+    std::vector<tChannelSnapshot*> made(channels, nullptr);
+    std::vector<const tChannel*> byIndex(channels, nullptr);
+    std::atomic<size_t> madeCount{0}, taken{0};
+    std::atomic<bool> stop{false};
+    constexpr size_t Batch = 8;
+    const auto takeValues = [&] {
+        for (;;) {
+            const size_t from = taken.fetch_add(Batch, std::memory_order_relaxed);
+            if (from >= channels) return;
+            const size_t to = std::min(channels, from + Batch);
+            // Ahead of the making: wait for it (it makes a channel in a few microseconds).
+            while (madeCount.load(std::memory_order_acquire) < to)
+                if (stop.load(std::memory_order_relaxed)) return;
+            for (size_t i = from; i < to; ++i) TakeChannelValues(*made[i], *byIndex[i], IncludeSystem, false);
         }
-    // No window has a pass while the values are taken: a timer could change them meanwhile.
-    // Until the sort the channel snapshots stand in the channels' order.
-    const std::vector<size_t> starts = CutByWeight(ends, Parts);
+    };
+    FItems.reserve(FItems.size() + channels);
+    KeepWindowsAlive();
     RunTreeParts(Parts, [&](unsigned p) {
-        for (size_t i = starts[p]; i < starts[p + 1]; ++i)
-            TakeChannelValues(*Items(first + static_cast<int>(i)), *byIndex[i], IncludeSystem, false);
+        if (p == 0) {
+            try {
+                size_t i = 0;
+                for (tGroup* g : *console)
+                    for (tChannel* ch : *g) {
+                        auto cs = tChannelSnapshot::Create(List, this, *ch, OwnModuleSnapshots, IncludeSystem, false, true);
+                        made[i] = cs.get();
+                        byIndex[i] = ch;
+                        AppendChannelSnapshot(std::move(cs));
+                        madeCount.store(++i, std::memory_order_release);
+                    }
+            } catch (...) {
+                stop = true;
+                throw;
+            }
+        }
+        takeValues();
     });
     KeepWindowsAlive();
     SortChannelSnapshots();

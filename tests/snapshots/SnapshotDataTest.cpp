@@ -327,6 +327,32 @@ TEST_F(SnapshotDataTest, ASnapshotTakenInPartsIsTheOneTakenInPlace) {
     SetLocalTimeNowProc(clock);
 }
 
+// On a console of many channels the parts take the values of the channel snapshots made so far
+// while the rest are still being made: each channel snapshot still gets its own channel's values,
+// in place's order and room, whatever the number of parts.
+TEST_F(SnapshotDataTest, ASnapshotOfManyChannelsTakenWhileTheyAreMadeHoldsEachChannelsOwnValues) {
+    const TLocalTimeNowProc clock = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 1, 20, 0, 0, 0}; });
+    Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf(
+        {.Inputs = {48, 48}, .Auxes = {16}, .Groups = {8}, .ControlGroups = 8, .MatrixOutputs = 8}));
+    GiveDistinctValues();
+    int channels = 0;
+    for (const tGroup* g : *Console()) channels += g->Count();
+    ASSERT_GT(channels, 100);
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "own " << own);
+        auto inPlace = tConsoleSnapshot::Create(&L(), nullptr, 0, false, own, own, false, 1);
+        ASSERT_EQ(inPlace->Count(), channels);
+        const std::string expected = Described(*inPlace);
+        for (const unsigned parts : {2u, 3u, 6u, 40u}) {
+            SCOPED_TRACE(testing::Message() << parts << " parts");
+            auto split = tConsoleSnapshot::Create(&L(), nullptr, 0, false, own, own, false, parts);
+            EXPECT_EQ(Described(*split), expected);
+            if (own) EXPECT_EQ(Stored(*split), Stored(*inPlace));
+        }
+    }
+    SetLocalTimeNowProc(clock);
+}
+
 } // namespace
 } // namespace zx::snaptest
 
