@@ -539,10 +539,19 @@ class tAuxOutputTable {
 public:
     // Good while the console and its aux group's list are the ones it was made from.
     const tAuxOutputsBeingSent& For(const tConsole* C) {
+        // The console's groups are searched again only when its list changed (a send per aux
+        // asks, and the list holds every socket port's group).
+        if (FMade && C == FTable.Console && (!C || C->ChangeStamp() == FConsoleStamp) &&
+            (!FGroup || FGroup->ChangeStamp() == FStamp))
+            return FTable;
         const tGroup* g = C ? C->FindGroup(ctAuxOutputs) : nullptr;
-        if (FMade && C == FTable.Console && g == FGroup && (!g || g->ChangeStamp() == FStamp)) return FTable;
+        if (FMade && C == FTable.Console && g == FGroup && (!g || g->ChangeStamp() == FStamp)) {
+            FConsoleStamp = C ? C->ChangeStamp() : 0;
+            return FTable;
+        }
         FMade = true;
         FTable.Console = C;
+        FConsoleStamp = C ? C->ChangeStamp() : 0;
         FTable.ByID.fill(nullptr);
         FGroup = g;
         FStamp = g ? g->ChangeStamp() : 0;
@@ -567,6 +576,7 @@ private:
     tAuxOutputsBeingSent FTable;
     const tGroup* FGroup = nullptr;
     uint64_t FStamp = 0;
+    uint64_t FConsoleStamp = 0;
     std::array<const tChannel*, 257> FByNumber{};
 };
 

@@ -123,20 +123,26 @@ tController::tController(tModule* Module, tControllerLibrary* Definition)
     : tController(Module, Definition, Module ? Module->Channel() : nullptr) {}
 
 tController::tController(tModule* Module, tControllerLibrary* Definition, tChannel* ModuleChannel)
-    : tRTControl(Definition), Parent(Module) {
+    : tController(Module, Definition, ModuleChannel, DefaultEndNullingMode()) {}
+
+tController::tController(tModule* Module, tControllerLibrary* Definition, tChannel* ModuleChannel,
+                         uint8_t EndNullingMode)
+    : tRTControl(Definition, EndNullingMode), Parent(Module) {
     if (const tResponseSeed* delay = DelaySeedFor(Module, Definition)) {
         // The controller's own seed and table; the shared definition keeps its own.
         CurrentResponseSeed = delay;
         CurrentResponseLUT = ResponseLUTManager().GetResponseLUT(*delay);
     }
     if (Lib) DefaultValue = Lib->DefaultValue;
-    if (Module) ID = Module->ID;
+    // Worked out aside and written once (the new controller's lines are mostly not cached yet).
+    tControlID id = Module ? Module->ID : tControlID{};
     if (Lib) {
-        if (Lib->BandID != 0 || ID.Module == 5) ID.Band = Lib->BandID;
-        ID.Parameter = Lib->ControllerID;
+        if (Lib->BandID != 0 || id.Module == 5) id.Band = Lib->BandID;
+        id.Parameter = Lib->ControllerID;
     }
+    ID = id;
     if (tChannel* ch = ModuleChannel) {
-        switch (ID.Parameter) {
+        switch (id.Parameter) {
             case 237: ch->UndoControl = this; break;
             case 252: ch->LabelColourControl = this; break;
             case 253: ch->StatusControl = this; break;
@@ -144,8 +150,9 @@ tController::tController(tModule* Module, tControllerLibrary* Definition, tChann
             default: break;
         }
     }
-    RestoreValue = Value;
-    if (ID.ChannelType < 27 && Lib && Lib->DataType == 3) {
+    // The value the base started at.
+    RestoreValue = Lib ? Lib->DefaultValue : 0.0f;
+    if (id.ChannelType < 27 && Lib && Lib->DataType == 3) {
         SetMeterID();
         if (!EngineHeaderEmpty(AudioID) && Lib->GangFlag == 0) DMAListAddMeter(*this);
     }

@@ -31,6 +31,8 @@ public:
     // The same for a module whose channel the caller has found already (ModuleChannel is
     // Module->Channel()): a module makes all its controllers with one look-up.
     tController(tModule* Module, tControllerLibrary* Definition, tChannel* ModuleChannel);
+    // And with the end-nulling mode the module read once for all its controllers.
+    tController(tModule* Module, tControllerLibrary* Definition, tChannel* ModuleChannel, uint8_t EndNullingMode);
     // A meter leaves the engine meter list first.
     ~tController() override;
 

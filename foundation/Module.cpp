@@ -21,6 +21,7 @@
 #include "foundation/Globals_Formats.h"
 #include "foundation/ChannelRelease.h"
 #include "foundation/Group.h"
+#include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/AutomationServices.h"
@@ -137,6 +138,14 @@ public:
         if (FAt == FTaken) TakeRun(Index);
         return FSlots[FAt++];
     }
+    // The slot of the controller Ahead places after the one Take gave last, when this run
+    // holds it (slots reused from the store's free lists lie anywhere); else where it lies in a
+    // fresh block, right after.
+    const std::byte* Later(const std::byte* Slot) const {
+        if (FAt - 1 + Ahead < FTaken) return FSlots[FAt - 1 + Ahead];
+        return Slot + Ahead * sizeof(tController);
+    }
+    static constexpr size_t Ahead = 8;
 
 private:
     void TakeRun(size_t From) {
@@ -164,11 +173,10 @@ inline void AskToWrite(std::uintptr_t P) {
     __builtin_prefetch(reinterpret_cast<const void*>(P), 1);
 #endif
 }
-// The controllers lie one after the other in the store, in the order they are made: the lines
-// of the one some places on are asked for while this one is made (its store slot was written
-// last by whoever had it before, often long ago or on another core).
-inline void AskAheadOfMaking(const std::byte* Slot) {
-    const auto later = reinterpret_cast<std::uintptr_t>(Slot) + 8 * sizeof(tController);
+// The lines of the controller made some places on are asked for while this one is made (its
+// store slot was written last by whoever had it before, often long ago or on another core).
+inline void AskAheadOfMaking(const std::byte* Later) {
+    const auto later = reinterpret_cast<std::uintptr_t>(Later);
     AskToWrite(later);
     AskToWrite(later + 64);
 }
@@ -287,12 +295,11 @@ int32_t tModule::CountSignals() const {
     return ch->DataRec.StereoMode;
 }
 
-void tModule::CreateController(tControllerLibrary& Definition, tChannel* ModuleChannel, std::byte* Slot,
-                               std::optional<float> Start, bool Lasting) {
-    AskAheadOfMaking(Slot);
+void tModule::CreateController(tControllerLibrary& Definition, tChannel* ModuleChannel, uint8_t EndNullingMode,
+                               std::byte* Slot, std::optional<float> Start, bool Lasting) {
     tController* made;
     try {
-        made = ::new (static_cast<void*>(Slot)) tController(this, &Definition, ModuleChannel);
+        made = ::new (static_cast<void*>(Slot)) tController(this, &Definition, ModuleChannel, EndNullingMode);
     } catch (...) {
         ConsoleStoreFree(Slot, sizeof(tController));
         throw;
@@ -309,6 +316,7 @@ void tModule::CreateControllers() {
     const uint8_t ct = ID.ChannelType;
     const size_t n = std::min<size_t>(Lib->nControllers, Lib->Controllers.size());
     tControllerSlots slots(Lib->Controllers.data(), n);
+    const uint8_t endNulling = DefaultEndNullingMode();
     for (size_t i = 0; i < n; ++i) {
         tControllerLibrary* def = Lib->Controllers[i];
         if (!def) continue;
@@ -332,7 +340,9 @@ void tModule::CreateControllers() {
             float minGain = 0;
             if (SocketGainRange(ID.IDhi(), minGain)) start = minGain;
         }
-        CreateController(*def, ch, slots.Take(i), start, lasting);
+        std::byte* slot = slots.Take(i);
+        AskAheadOfMaking(slots.Later(slot));
+        CreateController(*def, ch, endNulling, slot, start, lasting);
         if (routed && ch) ch->DataRec.BussRoutes.set(ConsoleMapGlobals().ConsoleRec.MasterGroupID);
     }
     // One new stamp for the list made: nothing has looked at it before.

@@ -272,12 +272,13 @@ private:
     int32_t CountSignals() const;
     // The definition found once for the constructor's uses.
     tModule(tChannel* Channel, const tControlID& aID, tModuleLibrary* aLib);
-    // ModuleChannel: this module's channel (Channel()), found once for all its controllers.
+    // ModuleChannel: this module's channel (Channel()), and EndNullingMode: the controls'
+    // default end-nulling mode, both found once for all its controllers.
     // Slot: the store slot the controller is made in (it goes back if the making fails).
     // Start: a start value other than the definition's default; Lasting: also the
     // controller's own default.
-    void CreateController(tControllerLibrary& Definition, tChannel* ModuleChannel, std::byte* Slot,
-                          std::optional<float> Start = std::nullopt, bool Lasting = false);
+    void CreateController(tControllerLibrary& Definition, tChannel* ModuleChannel, uint8_t EndNullingMode,
+                          std::byte* Slot, std::optional<float> Start = std::nullopt, bool Lasting = false);
 };
 
 // The definition variant of a module type on a channel. All variant choices are made here.

@@ -214,8 +214,10 @@ bool tTallyList::HasSurfaceFader() const {
 
 // ---- The control ----
 
-tRTControl::tRTControl(tControllerLibrary* aLibrary) : Lib(aLibrary) {
-    EndNullingMode = DefaultEndNullingMode();
+tRTControl::tRTControl(tControllerLibrary* aLibrary) : tRTControl(aLibrary, DefaultEndNullingMode()) {}
+
+tRTControl::tRTControl(tControllerLibrary* aLibrary, uint8_t aEndNullingMode) : Lib(aLibrary) {
+    EndNullingMode = aEndNullingMode;
     TouchedAutoMode = amOff;
     if (!Lib) return;
     if (Lib->ResponseSeed) {
@@ -223,12 +225,14 @@ tRTControl::tRTControl(tControllerLibrary* aLibrary) : Lib(aLibrary) {
         CurrentResponseSeed = Lib->ResponseSeed;
         CurrentResponseLUT = Lib->ResponseLUT;
     }
-    Value = NextValue = DBValue = NextDBValue = PrevOutputValue = OutputValue = NullPoint = Lib->DefaultValue;
-    AutoMode = (Lib->AutoFlags & 0x01) ? amPermanent : amOff;
-    NextAutoMode = AutoMode;
-    if (Lib->AutoFlags & 0x20) States |= rsRelTrim;
-    if (Lib->AutoFlags & 0x40) States |= rsAutoNull;
-    if (RelTrim()) NullPoint = -10.0f;
+    // Worked out from the definition alone and written once: a new control's lines are mostly
+    // not in the cache yet, and reading a field back waits for them.
+    const float v = Lib->DefaultValue;
+    const uint8_t flags = Lib->AutoFlags;
+    Value = NextValue = DBValue = NextDBValue = PrevOutputValue = OutputValue = v;
+    NullPoint = (flags & 0x20) ? -10.0f : v;
+    AutoMode = NextAutoMode = (flags & 0x01) ? amPermanent : amOff;
+    States = static_cast<uint8_t>(((flags & 0x20) ? rsRelTrim : 0) | ((flags & 0x40) ? rsAutoNull : 0));
 }
 
 tRTControl::~tRTControl() {

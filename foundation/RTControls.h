@@ -151,6 +151,8 @@ private:
 class tRTControl {
 public:
     explicit tRTControl(tControllerLibrary* aLibrary);
+    // The same with the end-nulling mode read once by a caller that makes many controls.
+    tRTControl(tControllerLibrary* aLibrary, uint8_t aEndNullingMode);
     virtual ~tRTControl();
     tRTControl(const tRTControl&) = delete;
     tRTControl& operator=(const tRTControl&) = delete;

@@ -1,9 +1,12 @@
 #include "modules/ModuleDefinitions.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "modules/ModuleDefinitionRows.h"
 
@@ -19,6 +22,9 @@ struct tEntry {
 struct tStore {
     std::vector<std::unique_ptr<tControllerLibrary>> Records; // every controller record, owned
     std::vector<tEntry> Entries;                              // in table order
+    // The places in Entries of each module type's entries, in table order: every module made
+    // looks its definition up.
+    std::array<std::vector<uint16_t>, 256> OfType;
 };
 
 [[noreturn]] void Fault(const tDefinitionBlock& Block, const std::string& What) {
@@ -27,8 +33,10 @@ struct tStore {
 }
 
 tModuleLibrary* Find(const tStore& Store, uint8_t ModuleType, uint8_t Variant) {
-    for (const tEntry& e : Store.Entries)
-        if (e.Block->TypeID == ModuleType && e.Block->Variants.Matches(Variant)) return e.Definition.get();
+    for (const uint16_t i : Store.OfType[ModuleType]) {
+        const tEntry& e = Store.Entries[i];
+        if (e.Block->Variants.Matches(Variant)) return e.Definition.get();
+    }
     return nullptr;
 }
 
@@ -108,6 +116,7 @@ void Build(tStore& Store, const tDefinitionBlock& Block) {
     for (size_t pos = 0; pos < def->Controllers.size(); ++pos)
         if (!def->Controllers[pos]) Fault(Block, "no controller at position " + std::to_string(pos));
 
+    Store.OfType[Block.TypeID].push_back(static_cast<uint16_t>(Store.Entries.size()));
     Store.Entries.push_back({&Block, std::move(def)});
 }
 

@@ -177,10 +177,16 @@ std::string ChannelTypeName(int32_t ChannelType) {
 // ==== Definitions ====
 
 tModuleLibrary* FindModuleTypeDefinition(uint8_t ModuleType, uint8_t Variant) {
-    const tRunTimeDefinitions* rt = CurrentRunTime();
+    // The session's run-time definitions are looked for only by the types built there.
     switch (ModuleType) {
-        case 3: return (rt && Variant <= 1) ? rt->GroupSend[Variant].get() : nullptr;
-        case 33: return rt ? rt->TalkbackTrim.get() : nullptr;
+        case 3: {
+            const tRunTimeDefinitions* rt = CurrentRunTime();
+            return (rt && Variant <= 1) ? rt->GroupSend[Variant].get() : nullptr;
+        }
+        case 33: {
+            const tRunTimeDefinitions* rt = CurrentRunTime();
+            return rt ? rt->TalkbackTrim.get() : nullptr;
+        }
         case 21: return EffectCalls().FXTypeDefinition(Variant);
         default: return StaticModuleDefinition(ModuleType, Variant);
     }

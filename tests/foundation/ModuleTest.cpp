@@ -102,6 +102,58 @@ TEST_F(ModuleTest, ControllersFollowTheDefinitionAndTakeItsBandAndParameter) {
     EXPECT_EQ(dyn.FindController(1, 12), nullptr);
 }
 
+TEST_F(ModuleTest, EveryControllerStartsAsItsDefinitionAndTheAutomationOptionsSay) {
+    // Automation flags of the definition: permanent, relative trim, auto-null.
+    struct tCase {
+        uint8_t Flags;
+        float Default;
+        uint8_t AutoMode;
+        uint8_t States;
+        float NullPoint;
+    };
+    const tCase cases[] = {
+        {0x00, 0.5f, amOff, 0, 0.5f},
+        {0x01, -3.0f, amPermanent, 0, -3.0f},
+        {0x20, 2.0f, amOff, rsRelTrim, -10.0f},
+        {0x40, 4.0f, amOff, rsAutoNull, 4.0f},
+        {0x61, 6.0f, amPermanent, rsRelTrim | rsAutoNull, -10.0f},
+    };
+    std::vector<tControllerLibrary*> list;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        tControllerLibrary& d = Defs.Controller(static_cast<uint8_t>(40 + i), 0, 1, cases[i].Default);
+        d.AutoFlags = cases[i].Flags;
+        list.push_back(&d);
+    }
+    Defs.Module(7, 0, list);
+    Factory.Types[1] = "";
+    auto ch = MakeChannel(256 + 3, 1);
+    // Options whose end of nulling is not the reset one (ready instead of play), set both
+    // before one module is made and between two.
+    for (const uint16_t options : {uint16_t(aoRelativeTrim), uint16_t(0)}) {
+        SCOPED_TRACE(options);
+        ApplyAutomationOptions(0, options);
+        const uint8_t endNulling = options ? amReady : amPlay;
+        ASSERT_EQ(DefaultEndNullingMode(), endNulling);
+        tModule m(ch.get(), MakeControlID(1, 3, 0, 7, 0));
+        ASSERT_EQ(m.Count(), static_cast<int32_t>(std::size(cases)));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(i);
+            const tCase& tc = cases[i];
+            const tController& c = *m.Items(static_cast<int32_t>(i));
+            EXPECT_EQ(c.ID, MakeControlID(1, 3, 0, 7, static_cast<uint8_t>(40 + i)));
+            EXPECT_EQ(c.EndNullingMode, endNulling);
+            EXPECT_EQ(c.AutoMode, tc.AutoMode);
+            EXPECT_EQ(c.NextAutoMode, tc.AutoMode);
+            EXPECT_EQ(c.TouchedAutoMode, amOff);
+            EXPECT_EQ(c.States, tc.States);
+            EXPECT_EQ(c.NullPoint, tc.NullPoint);
+            for (float v : {c.Value, c.NextValue, c.DBValue, c.NextDBValue, c.PrevOutputValue, c.OutputValue,
+                            c.RestoreValue, c.DefaultValue})
+                EXPECT_EQ(v, tc.Default);
+        }
+    }
+}
+
 TEST_F(ModuleTest, AuxAndGroupOutputsServeOneSignal) {
     Factory.Types[ctAuxOutputs] = "";
     auto aux = MakeChannel(ctAuxOutputs * 256, 1);
