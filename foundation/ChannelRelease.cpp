@@ -257,9 +257,8 @@ struct tControllersFreedApart::tWorker {
             for (size_t line = 0; line < sizeof(tController); line += 64) __builtin_prefetch(c + line, 1);
         };
         for (ptrdiff_t n = 1; n <= Ahead; ++n) ask(ptrdiff_t(Items.size()) - n);
-        std::array<std::byte*, 64> slots;
         std::array<tRTControl*, 64> batch;
-        size_t nSlots = 0;
+        tConsoleStoreFreedSlots slots(sizeof(tController));
         bool kept = false;
         for (ptrdiff_t i = ptrdiff_t(Items.size()) - 1; i >= 0;) {
             const size_t n = std::min(size_t(i) + 1, batch.size());
@@ -275,14 +274,9 @@ struct tControllersFreedApart::tWorker {
                 }
                 Items[size_t(i)].release();
                 c->tController::~tController();
-                slots[nSlots++] = reinterpret_cast<std::byte*>(c);
-                if (nSlots == slots.size()) {
-                    ConsoleStoreFreeSlots(slots, sizeof(tController));
-                    nSlots = 0;
-                }
+                slots.Add(reinterpret_cast<std::byte*>(c));
             }
         }
-        ConsoleStoreFreeSlots(std::span(slots.data(), nSlots), sizeof(tController));
         if (kept) std::erase(Items, nullptr);
         else Items.clear();
     }

@@ -6,6 +6,7 @@
 // a load builds goes into the fresh state's store, a few hundred block allocations, a channel's
 // controllers side by side, and a replaced session's blocks go back to the system whole (or,
 // during a load, to the next tree: tConsoleStoreReuse).
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -84,6 +85,27 @@ void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept;
 // lock once for a run of slots of that store instead of once a slot (a going module's
 // controllers: the lock's exchange waits for every write before it).
 void ConsoleStoreFreeSlots(std::span<std::byte* const> Slots, std::size_t Size) noexcept;
+// Slots of one Size whose nodes are gone, freed a run at a time through ConsoleStoreFreeSlots;
+// the last run when it goes.
+class tConsoleStoreFreedSlots {
+public:
+    explicit tConsoleStoreFreedSlots(std::size_t Size) noexcept : FSize(Size) {}
+    ~tConsoleStoreFreedSlots() { ConsoleStoreFreeSlots(std::span(FSlots.data(), FCount), FSize); }
+    tConsoleStoreFreedSlots(const tConsoleStoreFreedSlots&) = delete;
+    tConsoleStoreFreedSlots& operator=(const tConsoleStoreFreedSlots&) = delete;
+    void Add(std::byte* Slot) noexcept {
+        FSlots[FCount++] = Slot;
+        if (FCount == FSlots.size()) {
+            ConsoleStoreFreeSlots(FSlots, FSize);
+            FCount = 0;
+        }
+    }
+
+private:
+    std::array<std::byte*, 64> FSlots;
+    std::size_t FCount = 0;
+    std::size_t FSize;
+};
 // All stores together.
 tConsoleStoreFigures ConsoleStoreFigures();
 

@@ -252,9 +252,8 @@ tModule::~tModule() {
     // The controls of a module released with others lose their queue marks a batch at a time
     // just before they go, while they are read anyway (the release took them off the lists
     // without reading them all): their destructors then walk no queue.
-    std::array<std::byte*, 64> slots;
     std::array<tRTControl*, 64> batch;
-    size_t nSlots = 0;
+    tConsoleStoreFreedSlots slots(sizeof(tController));
     while (!FItems.empty()) {
         const size_t n = std::min(FItems.size(), batch.size());
         if (released) {
@@ -271,14 +270,9 @@ tModule::~tModule() {
                 continue;
             }
             c->tController::~tController();
-            slots[nSlots++] = reinterpret_cast<std::byte*>(c);
-            if (nSlots == slots.size()) {
-                ConsoleStoreFreeSlots(slots, sizeof(tController));
-                nSlots = 0;
-            }
+            slots.Add(reinterpret_cast<std::byte*>(c));
         }
     }
-    ConsoleStoreFreeSlots(std::span(slots.data(), nSlots), sizeof(tController));
 }
 
 tChannel* tModule::Channel() const {
