@@ -145,6 +145,21 @@ protected:
             if (m->GangedModules) EXPECT_GE(m->GangedModules->IndexOf(const_cast<tModule*>(m)), 0);
         return lists;
     }
+    // Inputs of one kind, each sending to 12 auxes.
+    void BuildSendConsole() {
+        BuildModelConsole(14, false, [](tConsoleRec& r) {
+            r.nInputs[0] = kInputs;
+            r.nInputs[1] = 0;
+            r.nAuxes[0] = 12;
+        });
+    }
+    // What the queue held, in its order; it is empty after.
+    static std::vector<tRTControl*> TakeAll(tControlFiFo& Q) {
+        std::vector<tRTControl*> v;
+        tRTControl* p = nullptr;
+        while (Q.Retrieve(p)) v.push_back(p);
+        return v;
+    }
     static tModule* SendOf(tChannel& Ch, int Band) {
         for (tModule* m : Ch)
             if (m->ID.Module == mtAuxSend && m->ID.Band == Band) return m;
@@ -163,11 +178,7 @@ TEST_F(SendsLeavingAGang, EveryGangStaysWholeAndEachListIsWalkedOnce) {
     } cases[] = {{"freed", tWay::Freed}, {"leaves its gang", tWay::Ungang}, {"joins another gang", tWay::OtherGang}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        BuildModelConsole(14, false, [](tConsoleRec& r) {
-            r.nInputs[0] = kInputs;
-            r.nInputs[1] = 0;
-            r.nAuxes[0] = 12;
-        });
+        BuildSendConsole();
         tGroup& inputs = *Session().Console->FindGroup(ctInputs);
         ASSERT_EQ(inputs.Count(), kInputs);
         for (tChannel* ch : inputs) SetGangMember(*ch, 1);
@@ -228,11 +239,7 @@ TEST_F(SendsLeavingAGang, EveryGangStaysWholeAndEachListIsWalkedOnce) {
 // the modules given (as a set of them would), the gang lists and the machinery's lists keep
 // exactly the others, and the freed sends leave nothing behind.
 TEST_F(SendsLeavingAGang, SendsReleasedTogetherAreMarkedAndOnlyTheOthersStayListed) {
-    BuildModelConsole(14, false, [](tConsoleRec& r) {
-        r.nInputs[0] = kInputs;
-        r.nInputs[1] = 0;
-        r.nAuxes[0] = 12;
-    });
+    BuildSendConsole();
     RegisterModuleRelease();
     tGroup& inputs = *Session().Console->FindGroup(ctInputs);
     for (tChannel* ch : inputs) SetGangMember(*ch, 1);
@@ -280,18 +287,8 @@ TEST_F(SendsLeavingAGang, SendsReleasedTogetherAreMarkedAndOnlyTheOthersStayList
 // until its module frees it). A control queued between the release and the freeing, and every
 // other one of theirs, leaves the queues as its module goes; the kept controls stay queued.
 TEST_F(SendsLeavingAGang, ControlsOfReleasedChannelsLeaveTheQueuesWhetherQueuedBeforeOrAfter) {
-    BuildModelConsole(14, false, [](tConsoleRec& r) {
-        r.nInputs[0] = kInputs;
-        r.nInputs[1] = 0;
-        r.nAuxes[0] = 12;
-    });
+    BuildSendConsole();
     auto& g = RTControls();
-    auto take = [](tControlFiFo& Q) {
-        std::vector<tRTControl*> v;
-        tRTControl* p = nullptr;
-        while (Q.Retrieve(p)) v.push_back(p);
-        return v;
-    };
     tGroup& inputs = *Session().Console->FindGroup(ctInputs);
     tChannel& going = *inputs.Items(3);
     tController* stale = SendOf(going, 2)->Items(0);
@@ -299,12 +296,12 @@ TEST_F(SendsLeavingAGang, ControlsOfReleasedChannelsLeaveTheQueuesWhetherQueuedB
     tController* again = SendOf(going, 7)->Items(1);
     tController* kept = SendOf(*inputs.Items(0), 2)->Items(0);
     stale->SurfaceInput(0, stale->NextValue + 0.25f);
-    take(g.InputQueue);
+    TakeAll(g.InputQueue);
     before->SurfaceInput(0, before->NextValue + 0.25f);
     kept->SurfaceInput(0, kept->NextValue + 0.25f);
 
     ReleaseChannelsTogether(std::vector<tChannel*>{&going});
-    EXPECT_EQ(take(g.InputQueue), std::vector<tRTControl*>{kept});
+    EXPECT_EQ(TakeAll(g.InputQueue), std::vector<tRTControl*>{kept});
     EXPECT_FALSE(before->MaybeQueued());
     EXPECT_TRUE(stale->MaybeQueued());
     again->SurfaceInput(0, again->NextValue + 0.25f);
@@ -312,8 +309,8 @@ TEST_F(SendsLeavingAGang, ControlsOfReleasedChannelsLeaveTheQueuesWhetherQueuedB
     kept->SurfaceInput(0, kept->NextValue + 0.25f);
     inputs.Delete(3);
 
-    EXPECT_EQ(take(g.InputQueue), std::vector<tRTControl*>{kept});
-    for (tRTControl* c : take(g.TallyQueue)) EXPECT_NE(c, again);
+    EXPECT_EQ(TakeAll(g.InputQueue), std::vector<tRTControl*>{kept});
+    for (tRTControl* c : TakeAll(g.TallyQueue)) EXPECT_NE(c, again);
     CheckGangs();
     FreeConsole();
 }
@@ -352,18 +349,8 @@ struct tShowingObject : tTallyObject {
 };
 
 TEST_P(ControllersFreedApart, LeaveWhatTheyShareAndTheStoreAsFreeingInPlaceDoes) {
-    BuildModelConsole(14, false, [](tConsoleRec& r) {
-        r.nInputs[0] = kInputs;
-        r.nInputs[1] = 0;
-        r.nAuxes[0] = 12;
-    });
+    BuildSendConsole();
     auto& g = RTControls();
-    auto take = [](tControlFiFo& Q) {
-        std::vector<tRTControl*> v;
-        tRTControl* p = nullptr;
-        while (Q.Retrieve(p)) v.push_back(p);
-        return v;
-    };
     tGroup& inputs = *Session().Console->FindGroup(ctInputs);
     tChannel& going = *inputs.Items(3);
     tChannel& sending = *inputs.Items(1);
@@ -395,8 +382,8 @@ TEST_P(ControllersFreedApart, LeaveWhatTheyShareAndTheStoreAsFreeingInPlaceDoes)
         tControllersFreedApart apart(GetParam().Cores);
         inputs.Delete(3);
         sending.RemoveIf([send](const tModule* m) { return m == send; });
-        EXPECT_EQ(take(g.InputQueue), std::vector<tRTControl*>{kept});
-        for (tRTControl* c : take(g.TallyQueue)) EXPECT_NE(c, again);
+        EXPECT_EQ(TakeAll(g.InputQueue), std::vector<tRTControl*>{kept});
+        for (tRTControl* c : TakeAll(g.TallyQueue)) EXPECT_NE(c, again);
         EXPECT_EQ(sending.LabelControl, nullptr);
         EXPECT_EQ(sending.StatusControl, label);
         EXPECT_EQ(g.AutoNulls.Count(), 0);
@@ -417,11 +404,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControllersFreedApart,
 // A listener to going controllers hears each of them, on the main thread, with its module: with
 // one, the modules free their own.
 TEST_F(SendsLeavingAGang, ControllersFreedApartAreEachAnnouncedWhileSomeoneListens) {
-    BuildModelConsole(14, false, [](tConsoleRec& r) {
-        r.nInputs[0] = kInputs;
-        r.nInputs[1] = 0;
-        r.nAuxes[0] = 12;
-    });
+    BuildSendConsole();
     tGroup& inputs = *Session().Console->FindGroup(ctInputs);
     tChannel& going = *inputs.Items(3);
     std::set<const tController*> expected;
