@@ -200,6 +200,10 @@ public:
     tController* LabelColourControl = nullptr;
     tController* StatusControl = nullptr;
     tController* UndoControl = nullptr;
+    // The four controller references above, for clearing those of controllers being freed.
+    std::array<tController**, 4> ControllerRefs() {
+        return {&UndoControl, &LabelColourControl, &StatusControl, &LabelControl};
+    }
     int32_t nAudioChannel = -1;
     uint8_t RouteGroupScrollPos = 0;
     uint8_t RouteSignalScrollPos = 0;

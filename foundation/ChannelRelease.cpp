@@ -335,7 +335,7 @@ bool FreeControllersApart(tModule& Module, std::vector<std::unique_ptr<tControll
     ReleasedControlsGo({});
     // The channel keeps no reference to them (each destructor would have cleared its own).
     if (tChannel* ch = Module.Channel())
-        for (tController** ref : {&ch->UndoControl, &ch->LabelColourControl, &ch->StatusControl, &ch->LabelControl})
+        for (tController** ref : ch->ControllerRefs())
             if (*ref && (*ref)->Parent == &Module) *ref = nullptr;
     bool wake = false;
     try {

@@ -166,7 +166,7 @@ tController::~tController() {
     if (Lib && Lib->DataType == 3) DMAListRemoveMeter(*this);
     // The channel must not keep references to a freed controller.
     if (tChannel* ch = GetChannel()) {
-        for (tController** ref : {&ch->UndoControl, &ch->LabelColourControl, &ch->StatusControl, &ch->LabelControl})
+        for (tController** ref : ch->ControllerRefs())
             if (*ref == this) *ref = nullptr;
     }
 }

@@ -398,6 +398,38 @@ TEST_P(ControllersFreedApart, LeaveWhatTheyShareAndTheStoreAsFreeingInPlaceDoes)
     FreeConsole();
 }
 
+// Each of the channel's four references to a send's controller is cleared as the send goes, in
+// place or beside; one to another channel's controller stays.
+TEST_P(ControllersFreedApart, EachChannelReferenceToAGoingSendIsCleared) {
+    using tRef = tController* tChannel::*;
+    const std::vector<std::pair<const char*, tRef>> refs = {{"Undo", &tChannel::UndoControl},
+                                                            {"LabelColour", &tChannel::LabelColourControl},
+                                                            {"Status", &tChannel::StatusControl},
+                                                            {"Label", &tChannel::LabelControl}};
+    BuildSendConsole();
+    tGroup& inputs = *Session().Console->FindGroup(ctInputs);
+    tChannel& sending = *inputs.Items(1);
+    tController* const elsewhere = inputs.Items(2)->Items(0)->Items(0);
+    int sendNumber = 2;
+    for (const auto& [name, going] : refs) {
+        SCOPED_TRACE(name);
+        tModule* send = SendOf(sending, sendNumber++);
+        ASSERT_NE(send, nullptr);
+        for (const auto& [other, ref] : refs) sending.*ref = elsewhere;
+        sending.*going = send->Items(0);
+        ReleaseModulesTogether(std::vector<tModule*>{send});
+        {
+            tControllersFreedApart apart(GetParam().Cores);
+            sending.RemoveIf([send](const tModule* m) { return m == send; });
+            apart.Finish();
+        }
+        for (const auto& [other, ref] : refs) EXPECT_EQ(sending.*ref, ref == going ? nullptr : elsewhere) << other;
+    }
+    for (const auto& [other, ref] : refs) sending.*ref = nullptr;
+    CheckGangs();
+    FreeConsole();
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ControllersFreedApart,
                          ::testing::Values(tApartCase{1, false}, tApartCase{2, false}, tApartCase{2, true}));
 
