@@ -25,7 +25,8 @@ bool HeapTrimThresholdFixed() noexcept;
 void OpenThreadHeap(std::size_t Bytes) noexcept;
 
 // Size bytes (a power of two of at least a page) aligned to Size, of any content; its pages
-// cost nothing until touched. Throws std::bad_alloc when the system has none left.
+// cost nothing until touched. Throws std::bad_alloc when the system has none left. Blocks of
+// one size come from its runs (tBlockRuns below); under the address sanitizer from the heap.
 std::byte* AllocateAlignedBlock(std::size_t Size);
 // Gives back a block from AllocateAlignedBlock, with its pages.
 void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept;
