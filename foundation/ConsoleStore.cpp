@@ -135,10 +135,17 @@ tBlockPool& BlockPool() {
 
 // Made pages are all a block's: what one made ahead holds.
 constexpr std::size_t kAllMade = kBlockSize;
-// Blocks made ahead and not yet handed out, the one being made included: the memory they hold
-// beyond what the tree uses.
+// Blocks made ahead and not yet handed out, those being made included, for each worker that
+// makes them: the memory they hold beyond what the tree uses.
 constexpr std::size_t kAhead = 2;
-// How long a store that needs a block waits for the one being made before it makes its own:
+// Workers making blocks at most. A tree's build takes fresh blocks faster than one thread makes
+// their pages; two threads make them side by side as fast as each alone, as long as neither
+// changes the address space (the blocks come from runs mapped ahead, see tBlockRuns).
+constexpr unsigned kMostMakers = 2;
+// Processors from which a second worker makes blocks: the main thread and one making pages
+// have theirs.
+constexpr unsigned kCoresForTwoMakers = 4;
+// How long a store that needs a block waits for one being made before it makes its own:
 // making a fresh block's pages takes a few milliseconds here, and two threads making pages at
 // once take as long as one making both.
 constexpr auto kAheadWait = std::chrono::milliseconds(4);
@@ -146,33 +153,37 @@ constexpr auto kAheadWait = std::chrono::milliseconds(4);
 // after its tree is built, and they would only add to it.
 constexpr auto kIdle = std::chrono::milliseconds(200);
 
-// The worker that makes blocks ahead while a tConsoleStorePagesAhead lives. It owns each block
-// from taking it (from the pool, or fresh from the system) until a store takes it from Ready,
-// so no store frees, reuses or gives back a block it works on.
+// The workers that make blocks ahead while a tConsoleStorePagesAhead lives. Each owns the block
+// it works on from taking it (from the pool, or fresh from the system) until a store takes it
+// from Ready, so no store frees, reuses or gives back a block it works on.
 struct tPagesAhead {
     std::mutex Lock;
-    std::condition_variable Room;    // the worker waits for room in Ready, or to stop
-    std::condition_variable Done;    // a store waits for the block being made
+    std::condition_variable Room;    // the workers wait for room in Ready, or to stop
+    std::condition_variable Done;    // a store waits for a block being made
     int Scopes = 0;
     bool Running = false;
     bool Stopping = false;
-    bool Making = false;
-    // The worker gave back its blocks after a while without a store taking one (the tree is
-    // built) and waits for a store to ask again.
+    unsigned Makers = 0;             // workers started
+    std::size_t Making = 0;          // blocks being made
+    // The workers gave back their blocks after a while without a store taking one (the tree is
+    // built) and wait for a store to ask again.
     bool Parked = false;
-    std::array<std::byte*, kAhead> Ready{};
+    std::array<std::byte*, kAhead * kMostMakers> Ready{};
     std::size_t ReadyCount = 0;
     std::size_t Handed = 0;
     std::function<void()> Hook;
-    tThread Worker;
+    std::array<tThread, kMostMakers> Workers;
+
+    // Made and being made at most.
+    std::size_t Limit() const { return kAhead * Makers; }
 
     void Work() {
         for (;;) {
             std::function<void()> hook;
-            std::array<std::byte*, kAhead> idle{};
+            std::array<std::byte*, kAhead * kMostMakers> idle{};
             {
                 std::unique_lock<std::mutex> lock(Lock);
-                if (!Room.wait_for(lock, kIdle, [&] { return Stopping || ReadyCount < kAhead; })) {
+                if (!Room.wait_for(lock, kIdle, [&] { return Stopping || ReadyCount + Making < Limit(); })) {
                     idle = Ready;
                     Ready.fill(nullptr);
                     ReadyCount = 0;
@@ -182,9 +193,9 @@ struct tPagesAhead {
             GiveBack(idle);
             {
                 std::unique_lock<std::mutex> lock(Lock);
-                Room.wait(lock, [&] { return Stopping || (!Parked && ReadyCount < kAhead); });
+                Room.wait(lock, [&] { return Stopping || (!Parked && ReadyCount + Making < Limit()); });
                 if (Stopping) return;
-                Making = true;
+                ++Making;
                 hook = Hook;
             }
             std::byte* b = nullptr;
@@ -206,16 +217,22 @@ struct tPagesAhead {
             }
             if (hook) hook();
             if (b && made < kAllMade) PrepareMemory(b + made, kAllMade - made);
-            std::lock_guard<std::mutex> lock(Lock);
-            Making = false;
-            if (b) Ready[ReadyCount++] = b;
-            Done.notify_all();
+            std::array<std::byte*, kAhead * kMostMakers> late{};
+            {
+                std::lock_guard<std::mutex> lock(Lock);
+                --Making;
+                // Made after the others went back: no store is taking blocks.
+                if (b && Parked) late[0] = b;
+                else if (b) Ready[ReadyCount++] = b;
+                Done.notify_all();
+            }
+            GiveBack(late);
             // Out of memory: the stores make their own blocks (and meet it themselves).
             if (!b) return;
         }
     }
 
-    static void GiveBack(const std::array<std::byte*, kAhead>& Blocks) noexcept;
+    static void GiveBack(const std::array<std::byte*, kAhead * kMostMakers>& Blocks) noexcept;
 
     // A block whose pages are all made, or none: a store then makes its own.
     std::byte* Take() {
@@ -223,11 +240,11 @@ struct tPagesAhead {
         if (!Running) return nullptr;
         if (Parked) {
             Parked = false;
-            Room.notify_one();
+            Room.notify_all();
             return nullptr;
         }
-        if (ReadyCount == 0 && Making)
-            Done.wait_for(lock, kAheadWait, [&] { return ReadyCount > 0 || !Making; });
+        if (ReadyCount == 0 && Making > 0)
+            Done.wait_for(lock, kAheadWait, [&] { return ReadyCount > 0 || Making == 0; });
         if (ReadyCount == 0) return nullptr;
         std::byte* b = Ready[--ReadyCount];
         Ready[ReadyCount] = nullptr;
@@ -242,7 +259,7 @@ tPagesAhead& PagesAhead() {
     return A;
 }
 
-void tPagesAhead::GiveBack(const std::array<std::byte*, kAhead>& Blocks) noexcept {
+void tPagesAhead::GiveBack(const std::array<std::byte*, kAhead * kMostMakers>& Blocks) noexcept {
     for (std::byte* b : Blocks) {
         if (!b) continue;
         FreeAlignedBlock(b, kBlockSize);
@@ -888,7 +905,7 @@ tConsoleStoreFigures ConsoleStoreFigures() {
         std::lock_guard<std::mutex> lock(a.Lock);
         f.Ahead = a.ReadyCount;
         f.HandedAhead = a.Handed;
-        f.Workers = a.Running ? 1 : 0;
+        f.Workers = a.Running ? a.Makers : 0;
     }
     {
         tReleaseBeside& r = ReleaseBeside();
@@ -917,7 +934,10 @@ tConsoleStorePagesAhead::tConsoleStorePagesAhead(unsigned Cores) {
     if (a.Scopes++ > 0 || Cores < 2) return;
     a.Stopping = false;
     // Without a thread (none to be had, or no memory for it) the stores make their own pages.
-    a.Running = StartWorker(a.Worker, [&a] { a.Work(); });
+    const unsigned makers = Cores >= kCoresForTwoMakers ? kMostMakers : 1;
+    a.Makers = 0;
+    while (a.Makers < makers && StartWorker(a.Workers[a.Makers], [&a] { a.Work(); })) ++a.Makers;
+    a.Running = a.Makers > 0;
 }
 
 tConsoleStorePagesAhead::~tConsoleStorePagesAhead() {
@@ -928,13 +948,16 @@ tConsoleStorePagesAhead::~tConsoleStorePagesAhead() {
         a.Stopping = true;
         a.Room.notify_all();
     }
-    // The block being made is finished first: none is let go of while the worker is on it.
-    a.Worker.Terminate();
-    a.Worker.WaitFor();
-    std::array<std::byte*, kAhead> ready{};
+    // The blocks being made are finished first: none is let go of while a worker is on it.
+    for (unsigned i = 0; i < a.Makers; ++i) {
+        a.Workers[i].Terminate();
+        a.Workers[i].WaitFor();
+    }
+    std::array<std::byte*, kAhead * kMostMakers> ready{};
     {
         std::lock_guard<std::mutex> lock(a.Lock);
         a.Running = false;
+        a.Makers = 0;
         a.Stopping = false;
         a.Parked = false;
         ready = a.Ready;

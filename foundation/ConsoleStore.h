@@ -19,8 +19,8 @@ namespace zx {
 // What a store (or all of them) holds now: blocks taken from the system, and slots in use.
 // For all stores together, Blocks counts the pooled blocks and those made ahead too (they are
 // still the process's), Pooled says how many lie in the pool, Ahead how many made ahead wait
-// for a store, HandedAhead how many made ahead stores have taken so far, Workers whether the
-// worker that makes them runs. Releasing says how many blocks wait for the worker that gives
+// for a store, HandedAhead how many made ahead stores have taken so far, Workers how many workers
+// make them. Releasing says how many blocks wait for the worker that gives
 // them back (they count in Blocks until it has), ReleasedBeside how many it gave back so far,
 // Releasers whether it runs. PagesReleasing says how many bytes of pages of blocks holding
 // nodes wait for that worker, PagesReleasedBeside how many it gave back so far.
@@ -124,12 +124,14 @@ public:
 };
 // While one lives (they nest), a worker thread beside the main thread makes the pages of the
 // next blocks the stores will take (the pool's first, else fresh ones), at most two blocks
-// ahead: a load building its tree then finds them made instead of waiting for the system to
-// make each page. A store that needs a block before one is made waits a few milliseconds for
-// the one being made, then makes its own. Made blocks no store took for a fifth of a second go
-// back to the system (the tree is built), and the worker waits until a store asks again; those
-// not taken when the last scope ends go to the pool if a reuse scope lives, else back. Below two cores there is no worker:
-// the pages would be made on the same core, only later.
+// ahead; from four cores on two workers do, at most four blocks ahead together (a tree's build
+// takes fresh blocks faster than one thread makes them): a load building its tree then finds
+// them made instead of waiting for the system to make each page. A store that needs a block
+// before one is made waits a few milliseconds for one being made, then makes its own. Made
+// blocks no store took for a fifth of a second go back to the system (the tree is built), and
+// the workers wait until a store asks again; those not taken when the last scope ends go to
+// the pool if a reuse scope lives, else back. Below two cores there is no worker: the pages
+// would be made on the same core, only later.
 class tConsoleStorePagesAhead {
 public:
     explicit tConsoleStorePagesAhead(unsigned Cores = UsableProcessors());

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "platform/Sanitizers.h"
 
@@ -90,6 +92,80 @@ unsigned UsableProcessors() noexcept {
     return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
 
+namespace {
+
+// Size bytes aligned to Align (a power of two of at least a page), its pages not made: twice
+// the size is mapped when needed and the unaligned ends are given back.
+std::byte* MapAligned(std::size_t Size, std::size_t Align) {
+    void* m = mmap(nullptr, Size + Align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(m);
+    const std::uintptr_t aligned = (start + Align - 1) & ~(std::uintptr_t(Align) - 1);
+    if (aligned > start) munmap(m, aligned - start);
+    const std::uintptr_t end = start + Size + Align;
+    if (end > aligned + Size) munmap(reinterpret_cast<void*>(aligned + Size), end - (aligned + Size));
+    return reinterpret_cast<std::byte*>(aligned);
+}
+
+} // namespace
+
+tBlockRuns::tBlockRuns(std::size_t BlockSize, std::size_t RunBlocks)
+    : FBlockSize(BlockSize), FRunBlocks(std::clamp<std::size_t>(RunBlocks, 1, 64)) {}
+
+tBlockRuns::~tBlockRuns() {
+    for (const tRun& r : FRuns) munmap(r.Base, FRunBlocks * FBlockSize);
+}
+
+std::byte* tBlockRuns::Allocate() {
+    const uint64_t full = FRunBlocks == 64 ? ~uint64_t(0) : (uint64_t(1) << FRunBlocks) - 1;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        for (tRun& r : FRuns)
+            if (r.Used != full) {
+                const int i = std::countr_one(r.Used);
+                r.Used |= uint64_t(1) << i;
+                return r.Base + std::size_t(i) * FBlockSize;
+            }
+    }
+    // Mapped outside the lock: the mapping waits for the threads making pages, and a block
+    // going back meanwhile need not.
+    std::byte* base = MapAligned(FRunBlocks * FBlockSize, FBlockSize);
+    std::lock_guard<std::mutex> lock(FLock);
+    try {
+        FRuns.push_back({base, 1});
+    } catch (const std::bad_alloc&) {
+        munmap(base, FRunBlocks * FBlockSize);
+        throw;
+    }
+    return base;
+}
+
+void tBlockRuns::Free(std::byte* Block) noexcept {
+    if (!Block) return;
+    // Its pages go before it can be handed out again.
+    madvise(Block, FBlockSize, MADV_DONTNEED);
+    const std::size_t runBytes = FRunBlocks * FBlockSize;
+    std::byte* gone = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        for (auto r = FRuns.begin(); r != FRuns.end(); ++r) {
+            if (Block < r->Base || Block >= r->Base + runBytes) continue;
+            r->Used &= ~(uint64_t(1) << ((Block - r->Base) / FBlockSize));
+            if (r->Used == 0) {
+                gone = r->Base;
+                FRuns.erase(r);
+            }
+            break;
+        }
+    }
+    if (gone) munmap(gone, runBytes);
+}
+
+std::size_t tBlockRuns::Runs() const {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FRuns.size();
+}
+
 #if ZX_ADDRESS_SANITIZER
 
 // The leak checker reads only heap chunks for pointers: a block from the heap keeps what its
@@ -120,21 +196,37 @@ void UnpoisonMemory(const std::byte* P, std::size_t Size) noexcept { ASAN_UNPOIS
 
 #else
 
-// Twice the size is mapped and the unaligned ends are given back: the block is then aligned
-// without touching a page of it.
-std::byte* AllocateAlignedBlock(std::size_t Size) {
-    void* m = mmap(nullptr, 2 * Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(m);
-    const std::uintptr_t aligned = (start + Size - 1) & ~(std::uintptr_t(Size) - 1);
-    if (aligned > start) munmap(m, aligned - start);
-    const std::uintptr_t end = start + 2 * Size;
-    if (end > aligned + Size) munmap(reinterpret_cast<void*>(aligned + Size), end - (aligned + Size));
-    return reinterpret_cast<std::byte*>(aligned);
+namespace {
+
+// The runs of each block size, for the blocks of AllocateAlignedBlock. They live to the
+// process's end: a block may go back while static objects are destroyed.
+constexpr std::size_t kRunBytes = std::size_t(64) << 20;
+
+struct tRunsBySize {
+    std::mutex Lock;
+    std::array<std::optional<tBlockRuns>, 64> Runs;
+};
+
+union tLastingRuns {
+    tRunsBySize Value;
+    tLastingRuns() : Value() {}
+    ~tLastingRuns() {}
+};
+
+tBlockRuns& RunsOf(std::size_t Size) {
+    static tLastingRuns all;
+    std::lock_guard<std::mutex> lock(all.Value.Lock);
+    std::optional<tBlockRuns>& runs = all.Value.Runs[std::countr_zero(Size)];
+    if (!runs) runs.emplace(Size, std::clamp<std::size_t>(kRunBytes / Size, 1, 64));
+    return *runs;
 }
 
+} // namespace
+
+std::byte* AllocateAlignedBlock(std::size_t Size) { return RunsOf(Size).Allocate(); }
+
 void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept {
-    if (Block) munmap(Block, Size);
+    if (Block) RunsOf(Size).Free(Block);
 }
 
 void PrepareMemory(std::byte* P, std::size_t Size) noexcept {

@@ -1,6 +1,9 @@
 #pragma once
 // The heap's freed pages back to the system, and whole blocks of memory for pooled stores.
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "platform/Sanitizers.h"
 
@@ -22,10 +25,46 @@ bool HeapTrimThresholdFixed() noexcept;
 void OpenThreadHeap(std::size_t Bytes) noexcept;
 
 // Size bytes (a power of two of at least a page) aligned to Size, of any content; its pages
-// cost nothing until touched. Throws std::bad_alloc when the system has none left.
+// cost nothing until touched. Throws std::bad_alloc when the system has none left. Blocks of
+// one size come from its runs (tBlockRuns below); under the address sanitizer from the heap.
 std::byte* AllocateAlignedBlock(std::size_t Size);
 // Gives back a block from AllocateAlignedBlock, with its pages.
 void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept;
+
+// Blocks of one size (a power of two of at least a page), aligned to it, carved from runs of
+// address space mapped many blocks at once. Every change of the address space (a mapping made
+// or given back) waits for each thread making pages, and a waiting change holds up every page
+// made after it: a block mapped and unmapped on its own made the threads making pages beside
+// a tree's build take turns. A freed block gives back its pages and keeps its address space
+// for the next one; a run goes back to the system when its last block does. Thread-safe.
+class tBlockRuns {
+public:
+    // Runs of at most RunBlocks blocks (1 to 64).
+    explicit tBlockRuns(std::size_t BlockSize, std::size_t RunBlocks = 64);
+    // Gives back every run, with whatever blocks are still out.
+    ~tBlockRuns();
+    tBlockRuns(const tBlockRuns&) = delete;
+    tBlockRuns& operator=(const tBlockRuns&) = delete;
+
+    // A block whose pages are not made yet (those it had read as zeros). Throws
+    // std::bad_alloc when the system has no address space left.
+    std::byte* Allocate();
+    // Gives back the pages of a block from Allocate; the run goes once none of it is out.
+    void Free(std::byte* Block) noexcept;
+    // Runs mapped now.
+    std::size_t Runs() const;
+    std::size_t BlockSize() const noexcept { return FBlockSize; }
+
+private:
+    struct tRun {
+        std::byte* Base;
+        uint64_t Used;   // a bit per block handed out
+    };
+    const std::size_t FBlockSize;
+    const std::size_t FRunBlocks;
+    mutable std::mutex FLock;
+    std::vector<tRun> FRuns;
+};
 
 // Makes the pages of a page-aligned range of a block at once, instead of one fault a page
 // as they are first written (a fault costs far more than the page).

@@ -660,9 +660,10 @@ public:
         FSet(std::move(FBefore));
     }
     void Release() { FHeld = false; }
-    bool EnteredWithin() const {
+    // Whether the hook was entered N times within a few seconds.
+    bool EnteredWithin(int N = 1) const {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (FEntered.load() == 0)
+        while (FEntered.load() < N)
             if (std::chrono::steady_clock::now() > until) return false;
         return true;
     }
@@ -728,6 +729,44 @@ TEST_F(ConsoleStoreTest, AWorkerMakesTheNextTwoBlocksAheadAndIsJoinedWhenTheScop
     EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + Session().Store.Figures().Blocks);
     EXPECT_TRUE(Marked(*tree, 1));
     tree.reset();
+    SwapSession(std::move(first));
+}
+
+// From four cores two workers make blocks side by side, each on one of its own: both hold a
+// block at once, four are made ahead together and no more, and the tree takes them; the
+// scope's end joins both and no block is lost.
+TEST_F(ConsoleStoreTest, FromFourCoresTwoWorkersMakeBlocksSideBySide) {
+    std::unique_ptr<tSessionState> first = SwapSession(nullptr);
+    const tConsoleStoreFigures before = ConsoleStoreFigures();
+    std::unique_ptr<tGroup> tree;
+    {
+        std::optional<tHeldWorker> held(std::in_place);
+        const tConsoleStorePagesAhead ahead(4);
+        ASSERT_EQ(ConsoleStoreFigures().Workers, 2u);
+        ASSERT_TRUE(held->EnteredWithin(2));
+        EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + 2);
+        EXPECT_EQ(ConsoleStoreFigures().Ahead, 0u);
+        held.reset();
+        ASSERT_TRUE(AheadWithin(4));
+        const std::size_t kept = Session().Store.Figures().Blocks;
+        // A while for a fifth one, which must not come.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(ConsoleStoreFigures().Ahead, 4u);
+        EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + kept + 4);
+
+        tree = Build(200, 60);
+        Mark(*tree, 3);
+        const std::size_t blocks = Session().Store.Figures().Blocks;
+        ASSERT_GT(blocks, kept + 8);
+        EXPECT_GE(ConsoleStoreFigures().HandedAhead, before.HandedAhead + 4);
+        EXPECT_LE(ConsoleStoreFigures().Blocks, before.Blocks + blocks + 4);
+    }
+    EXPECT_EQ(ConsoleStoreFigures().Workers, 0u);
+    EXPECT_EQ(ConsoleStoreFigures().Ahead, 0u);
+    EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + Session().Store.Figures().Blocks);
+    EXPECT_TRUE(Marked(*tree, 3));
+    tree.reset();
+    EXPECT_EQ(ConsoleStoreFigures().Blocks, before.Blocks + Session().Store.Figures().Blocks);
     SwapSession(std::move(first));
 }
 

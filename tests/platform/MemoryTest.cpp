@@ -1,12 +1,17 @@
 // What the heap keeps of memory freed on a thread.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/mman.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -120,6 +125,116 @@ TEST(ThreadHeap, OpensTheRoomAskedForInTheThreadsHeap) {
         if (beyond) EXPECT_GE(after + Step, before + beyond);
         else EXPECT_GT(after + Step, heapEnd);
     }
+}
+
+// ---- Blocks carved from runs ----
+
+namespace {
+
+// Resident pages of a range; -1 when part of it is not mapped.
+long ResidentPages(const std::byte* At, std::size_t Size) {
+    const std::size_t page = MemoryPageSize();
+    std::vector<unsigned char> in(Size / page);
+    if (mincore(const_cast<std::byte*>(At), Size, in.data()) != 0) return errno == ENOMEM ? -1 : -2;
+    return std::count_if(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; });
+}
+
+} // namespace
+
+// Blocks of each size come aligned to it and distinct, carved from runs mapped whole: the
+// next run is mapped only when one is full.
+TEST(BlockRuns, CarvesAlignedBlocksFromRunsMappedWhole) {
+    struct tCase {
+        std::size_t BlockSize, RunBlocks, Take;
+    };
+    const std::size_t page = MemoryPageSize();
+    const tCase cases[] = {
+        {16 * page, 4, 9},
+        {64 * page, 64, 65},
+        {page, 1, 3},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.BlockSize);
+        tBlockRuns runs(c.BlockSize, c.RunBlocks);
+        std::vector<std::byte*> blocks;
+        std::set<std::byte*> distinct;
+        for (std::size_t i = 0; i < c.Take; ++i) {
+            std::byte* b = runs.Allocate();
+            // A run's first block comes with the whole run mapped: the others need no mapping.
+            if (i % c.RunBlocks == 0)
+                EXPECT_GE(WritableEnd(b), reinterpret_cast<std::uintptr_t>(b) + c.RunBlocks * c.BlockSize) << "block " << i;
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % c.BlockSize, 0u);
+            EXPECT_EQ(runs.Runs(), i / c.RunBlocks + 1);
+            std::memset(b, int(i + 1), c.BlockSize);
+            blocks.push_back(b);
+            distinct.insert(b);
+        }
+        EXPECT_EQ(distinct.size(), c.Take);
+        for (std::size_t i = 0; i < c.Take; ++i)
+            EXPECT_EQ(std::count(blocks[i], blocks[i] + c.BlockSize, std::byte(i + 1)), std::ptrdiff_t(c.BlockSize));
+        for (std::byte* b : blocks) runs.Free(b);
+        EXPECT_EQ(runs.Runs(), 0u);
+    }
+}
+
+// A freed block's pages go at once while its run stays; the block comes out again made of
+// zeros. The run goes back to the system with its last block.
+TEST(BlockRuns, AFreedBlockGivesBackItsPagesAndAnEmptiedRunGoes) {
+    const std::size_t page = MemoryPageSize();
+    const std::size_t size = 16 * page;
+    tBlockRuns runs(size, 4);
+    std::byte* first = runs.Allocate();
+    std::byte* second = runs.Allocate();
+    std::memset(first, 0x5a, size);
+    std::memset(second, 0xa5, size);
+    ASSERT_EQ(ResidentPages(second, size), long(size / page));
+    runs.Free(second);
+    EXPECT_EQ(ResidentPages(second, size), 0);
+    EXPECT_EQ(ResidentPages(first, size), long(size / page));
+    EXPECT_EQ(runs.Runs(), 1u);
+    std::byte* again = runs.Allocate();
+    EXPECT_EQ(again, second);
+    EXPECT_EQ(std::count(again, again + size, std::byte(0)), std::ptrdiff_t(size));
+    EXPECT_EQ(std::count(first, first + size, std::byte(0x5a)), std::ptrdiff_t(size));
+    runs.Free(first);
+    EXPECT_EQ(ResidentPages(first, size), 0);
+    EXPECT_EQ(runs.Runs(), 1u);
+    runs.Free(again);
+    EXPECT_EQ(runs.Runs(), 0u);
+    EXPECT_EQ(ResidentPages(first, size), -1);
+}
+
+// Threads taking and giving back blocks of one set of runs at once get blocks of their own.
+TEST(BlockRuns, ThreadsAtOnceGetBlocksOfTheirOwn) {
+    const std::size_t size = 4 * MemoryPageSize();
+    tBlockRuns runs(size, 8);
+    constexpr int kThreads = 4, kEach = 60;
+    std::vector<std::byte*> kept[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                std::byte* b = runs.Allocate();
+                std::memset(b, t + 1, size);
+                kept[t].push_back(b);
+                // Every other one goes again: runs are carved and emptied meanwhile.
+                if (i % 2 == 1) {
+                    runs.Free(kept[t][kept[t].size() - 2]);
+                    kept[t].erase(kept[t].end() - 2);
+                }
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    std::set<std::byte*> distinct;
+    for (int t = 0; t < kThreads; ++t)
+        for (std::byte* b : kept[t]) {
+            distinct.insert(b);
+            EXPECT_EQ(std::count(b, b + size, std::byte(t + 1)), std::ptrdiff_t(size)) << "thread " << t;
+        }
+    EXPECT_EQ(distinct.size(), std::size_t(kThreads * kEach / 2));
+    for (int t = 0; t < kThreads; ++t)
+        for (std::byte* b : kept[t]) runs.Free(b);
+    EXPECT_EQ(runs.Runs(), 0u);
 }
 
 } // namespace zx::test_MemoryTest
