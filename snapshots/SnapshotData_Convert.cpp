@@ -430,13 +430,32 @@ public:
     std::vector<std::unique_ptr<std::bitset<65536>>> Sets;
     // The clearings of the snapshot being planned.
     std::vector<tRouteClearing> Clearings;
+
+    // Clearings kept for the main thread until the part goes, in blocks that never move: a few
+    // blocks taken on the part's thread, where a room of its own for each snapshot had the main
+    // thread give back the large ones one by one (each a wait for the address space).
+    std::span<const tRouteClearing> Keep(const std::vector<tRouteClearing>& C) {
+        if (C.empty()) return {};
+        if (FBlocks.empty() || FUsed + C.size() > FBlockSize) {
+            FBlockSize = std::max(BlockSize, C.size());
+            FBlocks.push_back(std::make_unique_for_overwrite<tRouteClearing[]>(FBlockSize));
+            FUsed = 0;
+        }
+        tRouteClearing* to = FBlocks.back().get() + FUsed;
+        std::copy(C.begin(), C.end(), to);
+        FUsed += C.size();
+        return {to, C.size()};
+    }
     // What the plan of snapshot FailedAt raised.
     std::exception_ptr Failure;
     int FailedAt = -1;
     tThread Thread;
 
 private:
+    static constexpr size_t BlockSize = 32768;
     size_t FSetsUsed = 0;
+    std::vector<std::unique_ptr<tRouteClearing[]>> FBlocks;
+    size_t FBlockSize = 0, FUsed = 0;
 };
 
 unsigned ReadSnapshotsInParts(const tSnapshotList& List, unsigned Parts,
@@ -955,7 +974,7 @@ bool tSnapshotList::SynchroniseChannelsInParts(const tSnapshotChannelTypes& Excl
     // of them only what nothing writes here (which they are, whether a pool holds them).
     enum : uint8_t { Unplanned, Planned, ToRunInPlace, Failed };
     const auto state = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(count));
-    std::vector<std::vector<tRouteClearing>> clearingsOf(static_cast<size_t>(count));
+    std::vector<std::span<const tRouteClearing>> clearingsOf(static_cast<size_t>(count));
     // Runs of snapshots one after another share most module snapshots: a part's walk
     // remembers what it looked at in the snapshot before.
     constexpr int Run = 8;
@@ -980,7 +999,7 @@ bool tSnapshotList::SynchroniseChannelsInParts(const tSnapshotChannelTypes& Excl
                 try {
                     P.Clearings.clear();
                     if (Items(s)->PlanSynchronisation(P, dropsOf(s)))
-                        clearingsOf[size_t(s)].assign(P.Clearings.begin(), P.Clearings.end());
+                        clearingsOf[size_t(s)] = P.Keep(P.Clearings);
                     else
                         result = ToRunInPlace;
                 } catch (...) {
@@ -1040,7 +1059,6 @@ bool tSnapshotList::SynchroniseChannelsInParts(const tSnapshotChannelTypes& Excl
         // a route.
         for (const tRouteClearing& c : clearingsOf[size_t(s)])
             ClearRoutesOf(*c.Member, [&c](uint16_t Channel) { return Channel < c.Limit && c.Gone->test(Channel); });
-        std::vector<tRouteClearing>().swap(clearingsOf[size_t(s)]);
         tConsoleSnapshot& snapshot = *Items(s);
         snapshot.DropPlanned(dropsOf(s));
         if (After) After(snapshot);
