@@ -932,8 +932,9 @@ public:
     // each right after its own. A pool member that several snapshots share has its routes
     // cleared once, not once per snapshot: meanwhile the console keeps its channels, and
     // After reads and writes no stored route and frees no module snapshot. Without a buss copy
-    // a large list is read on several threads (SetChannelSyncParts) where no channel snapshot
-    // is to be added: After then runs on each, in list order, once all routes are cleared.
+    // a large list is planned on several threads (SetChannelSyncParts) while this thread takes
+    // the plans in list order, up to the first snapshot that a channel snapshot is to be added
+    // to (or that is out of order): from there on the list is walked in place.
     void SynchroniseChannels(bool CopyBuss, const tSnapshotChannelTypes& Excluded = {},
                              const std::function<void(tConsoleSnapshot&)>& After = {});
     // SynchroniseChannels(false), passing over the snapshots InLine marks (by position): those
@@ -990,15 +991,15 @@ private:
     void LoadSnapshots(tPXStream& S);
     // Reads the first Count of them in parts; returns how many it appended, with S at their end.
     int32_t LoadSnapshotsInParts(tPXStream& S, int32_t Count);
-    // SynchroniseChannels without a buss copy, its reading shared out between threads; false,
+    // SynchroniseChannels without a buss copy, its planning shared out between threads; false,
     // with nothing changed, where it is to run in place.
     bool SynchroniseChannelsInParts(const tSnapshotChannelTypes& Excluded,
                                     const std::function<void(tConsoleSnapshot&)>& After);
 };
 
 // How many threads a list's SynchroniseChannels (and ReadSnapshotsInParts) shares its reading
-// out to: 0 as the usable processors allow, 1 in place (tests). How many the last
-// SynchroniseChannels used (1: in place).
+// out to: 0 as the usable processors allow, 1 in place (tests). How many threads planned the
+// last SynchroniseChannels (1: in place from its first snapshot on).
 void SetChannelSyncParts(unsigned Parts);
 unsigned LastChannelSyncParts();
 

@@ -218,7 +218,7 @@ public:
         FCleared.clear();
         if (++FGeneration == 0) {
             // Round once: every remembered look counts for nothing.
-            FSeen.reset();
+            FSeen.Clear();
             FGeneration = 1;
         }
     }
@@ -235,8 +235,9 @@ public:
     // The snapshots share most channels' module snapshots whole, and this compares a short
     // list where a look at the set costs a miss for each module snapshot.
     bool AllClearedAsBefore(const tChannelSnapshot& C, uint32_t Key) const {
-        if (!FSeen) return false;
-        const tSeen& seen = FSeen[Key];
+        const tSeen* found = FSeen.Find(Key);
+        if (!found) return false;
+        const tSeen& seen = *found;
         if (seen.Generation != FGeneration || seen.Count != static_cast<uint32_t>(C.Count())) return false;
         const tModuleSnapshot* const* before = FModules.data() + seen.Offset;
         for (const tModuleSnapshot* m : C)
@@ -247,13 +248,7 @@ public:
     // one of them is a pool member cleared now (the others may go and their room be reused).
     void NoteLookedAt(const tChannelSnapshot& C, uint32_t Key, bool All) {
         if (!FRemember) return;
-        if (!FSeen) {
-            // Most keys are never used: pages the system gives zeroed are touched only where
-            // a channel is.
-            FSeen.reset(static_cast<tSeen*>(std::calloc(KeyCount, sizeof(tSeen))));
-            if (!FSeen) return;
-        }
-        tSeen& seen = FSeen[Key];
+        tSeen& seen = FSeen.At(Key);
         if (!All) {
             // Nothing to remember; the key's room stays its own for a later look.
             seen.Generation = 0;
@@ -282,9 +277,53 @@ private:
         uint32_t Offset;
         uint32_t Count;
     };
-    static constexpr size_t KeyCount = 3 * 65536;
-    struct tFree {
-        void operator()(tSeen* P) const { std::free(P); }
+    // The looks by key, open-addressed in one small array: a show uses a few thousand of the
+    // keys, and an array of all keys had each use touch a page of its own (a fault for each of
+    // the first snapshot's channels).
+    class tSeenTable {
+    public:
+        const tSeen* Find(uint32_t Key) const {
+            if (FCount == 0) return nullptr;
+            for (size_t i = Slot(Key);; i = (i + 1) & (FSlots.size() - 1)) {
+                if (FSlots[i].Key == Key + 1) return &FSlots[i].Seen;
+                if (FSlots[i].Key == 0) return nullptr;
+            }
+        }
+        // The key's look, all 0 when new.
+        tSeen& At(uint32_t Key) {
+            if ((FCount + 1) * 2 > FSlots.size()) Grow();
+            for (size_t i = Slot(Key);; i = (i + 1) & (FSlots.size() - 1)) {
+                if (FSlots[i].Key == Key + 1) return FSlots[i].Seen;
+                if (FSlots[i].Key == 0) {
+                    FSlots[i].Key = Key + 1;
+                    ++FCount;
+                    return FSlots[i].Seen;
+                }
+            }
+        }
+        void Clear() {
+            FSlots.clear();
+            FCount = 0;
+        }
+
+    private:
+        struct tSlot {
+            uint32_t Key = 0;   // the key + 1; 0: free
+            tSeen Seen{};
+        };
+        size_t Slot(uint32_t Key) const { return static_cast<size_t>((Key * 0x9E3779B1u) >> (32 - FBits)); }
+        void Grow() {
+            std::vector<tSlot> old(FSlots.size() < 2048 ? 4096 : FSlots.size() * 2);
+            old.swap(FSlots);
+            FBits = std::countr_zero(FSlots.size());
+            FCount = 0;
+            for (const tSlot& o : old)
+                if (o.Key != 0) At(o.Key - 1) = o.Seen;
+        }
+
+        std::vector<tSlot> FSlots;
+        int FBits = 0;
+        size_t FCount = 0;
     };
 
     // A set of pointers, open-addressed in one array: asked once for every module snapshot of
@@ -340,7 +379,7 @@ private:
     // Raised whenever the set is emptied; 0 is never a walk's.
     uint32_t FGeneration = 1;
     const bool FRemember;
-    std::unique_ptr<tSeen[], tFree> FSeen;   // by key, from the first look on
+    tSeenTable FSeen;   // by key, from the first look on
     std::vector<const tModuleSnapshot*> FModules;
 };
 
@@ -362,17 +401,14 @@ struct tRouteClearing {
 
 } // namespace
 
-// One thread's share of a list's synchronisation: a run of snapshots, planned with a walk of its
-// own. It only reads the snapshots and their module snapshots, and writes only here: the route
-// clearings are noted for the main thread, which makes them once every part is done.
+// One thread's share of a list's synchronisation: it plans runs of snapshots with a walk of its
+// own. It only reads the snapshots and their module snapshots, and writes only here and into
+// the room of the snapshots it plans: the route clearings are noted for the main thread.
 class tChannelSyncPart {
 public:
     tChannelSyncPart(const tConsole& Console, const std::vector<uint16_t>& ChannelIDs,
-                     const tSnapshotChannelTypes& Excluded, size_t Members)
+                     const tSnapshotChannelTypes& Excluded)
         : Walk(Console, true), ChannelIDs(ChannelIDs), Excluded(Excluded) {
-        // What its walk takes as it goes (a few MiB, most of it never touched) is taken on the
-        // part's thread: taken here, the zeroed pages cost the main thread some 4 ms.
-        Clearings.reserve(2 * Members + 1024);
         for (auto* set : {&Seen, &Gone, &Sets.emplace_back()}) *set = std::make_unique<std::bitset<65536>>();
         Sets.reserve(8);
     }
@@ -390,17 +426,36 @@ public:
     const std::vector<uint16_t>& ChannelIDs;
     const tSnapshotChannelTypes& Excluded;
     std::unique_ptr<std::bitset<65536>> Seen, Gone;
+    // A set, once handed out, is never written again: the main thread reads it meanwhile.
     std::vector<std::unique_ptr<std::bitset<65536>>> Sets;
+    // The clearings of the snapshot being planned.
     std::vector<tRouteClearing> Clearings;
-    int From = 0, To = 0;
-    // A snapshot it cannot plan: the list is synchronised in place.
-    bool InPlace = false;
+
+    // Clearings kept for the main thread until the part goes, in blocks that never move: a few
+    // blocks taken on the part's thread, where a room of its own for each snapshot had the main
+    // thread give back the large ones one by one (each a wait for the address space).
+    std::span<const tRouteClearing> Keep(const std::vector<tRouteClearing>& C) {
+        if (C.empty()) return {};
+        if (FBlocks.empty() || FUsed + C.size() > FBlockSize) {
+            FBlockSize = std::max(BlockSize, C.size());
+            FBlocks.push_back(std::make_unique_for_overwrite<tRouteClearing[]>(FBlockSize));
+            FUsed = 0;
+        }
+        tRouteClearing* to = FBlocks.back().get() + FUsed;
+        std::copy(C.begin(), C.end(), to);
+        FUsed += C.size();
+        return {to, C.size()};
+    }
+    // What the plan of snapshot FailedAt raised.
     std::exception_ptr Failure;
-    tWaitEvent Done;
+    int FailedAt = -1;
     tThread Thread;
 
 private:
+    static constexpr size_t BlockSize = 32768;
     size_t FSetsUsed = 0;
+    std::vector<std::unique_ptr<tRouteClearing[]>> FBlocks;
+    size_t FBlockSize = 0, FUsed = 0;
 };
 
 unsigned ReadSnapshotsInParts(const tSnapshotList& List, unsigned Parts,
@@ -895,93 +950,139 @@ bool tSnapshotList::SynchroniseChannelsInParts(const tSnapshotChannelTypes& Excl
     const tConsole* console = Console();
     const unsigned asked = gSyncParts.load();
     const unsigned processors = UsableProcessors();
+    const int count = Count();
     // Fewer than 8 snapshots a part are not worth a thread.
     const size_t parts = std::min<size_t>(asked != 0 ? asked : (processors >= 3 ? 3 : processors),
-                                          static_cast<size_t>(Count()) / 8);
+                                          static_cast<size_t>(count) / 8);
     if (!console || !Pool || parts < 2) return false;
 
     std::vector<uint16_t> ids;
     for (const tGroup* g : *console)
         if (!InChannelTypes(Excluded, g->ID))
             for (const tChannel* ch : *g) ids.push_back(ch->DataRec.ID);
-    std::vector<size_t> at(static_cast<size_t>(Count()) + 1, 0);
-    for (int s = 0; s < Count(); ++s) at[size_t(s) + 1] = at[size_t(s)] + static_cast<size_t>(Items(s)->Count());
+    std::vector<size_t> at(static_cast<size_t>(count) + 1, 0);
+    for (int s = 0; s < count; ++s) at[size_t(s) + 1] = at[size_t(s)] + static_cast<size_t>(Items(s)->Count());
     // Written by the plans before anything reads it.
     const std::unique_ptr<uint8_t[]> drops(new uint8_t[at.back()]);
     const auto dropsOf = [&](int s) { return std::span<uint8_t>(drops.get() + at[size_t(s)], drops.get() + at[size_t(s) + 1]); };
 
-    std::vector<std::unique_ptr<tChannelSyncPart>> shares;
-    for (size_t p = 0; p < parts; ++p) {
-        auto part = std::make_unique<tChannelSyncPart>(*console, ids, Excluded, static_cast<size_t>(Pool->Count()));
-        // Runs of snapshots one after another share most module snapshots: a part's walk
-        // remembers what it looked at in the snapshot before.
-        part->From = static_cast<int>(size_t(Count()) * p / parts);
-        part->To = static_cast<int>(size_t(Count()) * (p + 1) / parts);
-        shares.push_back(std::move(part));
-    }
-    std::atomic<bool> stop{false};
-    const auto plan = [&](tChannelSyncPart& P, bool OnMain) {
-        try {
-            for (int s = P.From; s < P.To && !stop.load(std::memory_order_relaxed); ++s) {
-                if (OnMain) KeepWindowsAlive();
-                if (!Items(s)->PlanSynchronisation(P, dropsOf(s))) {
-                    P.InPlace = true;
-                    stop = true;
-                }
-            }
-        } catch (...) {
-            P.Failure = std::current_exception();
-            stop = true;
+    // The parts plan the snapshots in runs taken in list order, and this thread takes each
+    // snapshot's plan as soon as it is made: it clears, drops and runs After while the parts
+    // plan the later ones. A snapshot is only read by the part that plans it until its plan is
+    // published, and only written here after; the module snapshots the parts look at stay
+    // (the pool keeps its members, a snapshot not yet taken holds its own), and the parts read
+    // of them only what nothing writes here (which they are, whether a pool holds them).
+    enum : uint8_t { Unplanned, Planned, ToRunInPlace, Failed };
+    const auto state = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(count));
+    std::vector<std::span<const tRouteClearing>> clearingsOf(static_cast<size_t>(count));
+    // Runs of snapshots one after another share most module snapshots: a part's walk
+    // remembers what it looked at in the snapshot before.
+    constexpr int Run = 8;
+    std::atomic<int> nextRun{0};
+    // No part plans from here on: a snapshot before is not planned, or everything stops.
+    std::atomic<int> stopAt{count};
+    std::atomic<size_t> finished{0};
+    tWaitEvent progress;
+    const auto lowerStop = [&stopAt](int To) {
+        int was = stopAt.load();
+        while (To < was && !stopAt.compare_exchange_weak(was, To)) {
         }
     };
+    const auto planRuns = [&](tChannelSyncPart& P) {
+        for (;;) {
+            const int from = nextRun.fetch_add(Run);
+            const int to = std::min(count, from + Run);
+            if (from >= count) return;
+            for (int s = from; s < to; ++s) {
+                if (s >= stopAt.load(std::memory_order_relaxed)) return;
+                uint8_t result = Planned;
+                try {
+                    P.Clearings.clear();
+                    if (Items(s)->PlanSynchronisation(P, dropsOf(s)))
+                        clearingsOf[size_t(s)] = P.Keep(P.Clearings);
+                    else
+                        result = ToRunInPlace;
+                } catch (...) {
+                    P.Failure = std::current_exception();
+                    P.FailedAt = s;
+                    result = Failed;
+                }
+                state[size_t(s)].store(result, std::memory_order_release);
+                if (result != Planned) lowerStop(s);
+                progress.Set();
+                if (result != Planned) return;
+            }
+        }
+    };
+    std::vector<std::unique_ptr<tChannelSyncPart>> shares;
+    for (size_t p = 0; p < parts; ++p) shares.push_back(std::make_unique<tChannelSyncPart>(*console, ids, Excluded));
     std::vector<tChannelSyncPart*> started;
     // On every way out the threads are stopped and joined before what they use goes.
     struct tJoin {
         std::vector<tChannelSyncPart*>& Started;
-        std::atomic<bool>& Stop;
+        std::atomic<int>& StopAt;
         ~tJoin() {
-            Stop = true;
+            StopAt = -1;
             for (tChannelSyncPart* P : Started) P->Thread.WaitFor();
         }
-    } join{started, stop};
-    for (size_t p = 1; p < parts; ++p) {
-        tChannelSyncPart& P = *shares[p];
+    } join{started, stopAt};
+    for (const auto& share : shares) {
+        tChannelSyncPart& P = *share;
         bool ok = false;
         try {
-            ok = P.Thread.Start([&plan, &P] {
-                plan(P, false);
-                P.Done.Set();
+            ok = P.Thread.Start([&planRuns, &P, &finished, &progress] {
+                planRuns(P);
+                finished.fetch_add(1, std::memory_order_release);
+                progress.Set();
             });
         } catch (const std::system_error&) {
             ok = false;
         }
         if (ok) started.push_back(&P);
     }
-    for (size_t p = 0; p < parts; ++p) {
-        tChannelSyncPart& P = *shares[p];
-        // The main thread's own, and those no thread was had for.
-        if (p == 0 || std::find(started.begin(), started.end(), &P) == started.end()) plan(P, true);
-    }
-    for (tChannelSyncPart* P : started)
-        while (!P->Done.WaitFor(5)) KeepWindowsAlive();
-    for (tChannelSyncPart* P : started) P->Thread.WaitFor();
-    for (const auto& P : shares)
-        if (P->Failure) std::rethrow_exception(P->Failure);
-    for (const auto& P : shares)
-        if (P->InPlace) return false;
+    // Without a thread the list is walked in place, with nothing changed yet.
+    if (started.empty()) return false;
 
-    // Each clearing as the walk in place makes it; a member's routes end the same whichever
-    // order they come in, as a cleared route stays 0.
-    for (const auto& P : shares)
-        for (const tRouteClearing& c : P->Clearings)
-            ClearRoutesOf(*c.Member, [&c](uint16_t Channel) { return Channel < c.Limit && c.Gone->test(Channel); });
-    for (int s = 0; s < Count(); ++s) {
+    int s = 0;
+    for (; s < count; ++s) {
         KeepWindowsAlive();
+        std::atomic<uint8_t>& planned = state[size_t(s)];
+        while (planned.load(std::memory_order_acquire) == Unplanned) {
+            if (finished.load(std::memory_order_acquire) == started.size()) break;
+            progress.Reset();
+            if (planned.load(std::memory_order_acquire) != Unplanned) break;
+            if (!progress.WaitFor(5)) KeepWindowsAlive();
+        }
+        if (planned.load(std::memory_order_acquire) != Planned) break;
+        // Each clearing as the walk in place makes it; a member's routes end the same whichever
+        // order they come in, as a cleared route stays 0, and nothing else here reads or writes
+        // a route.
+        for (const tRouteClearing& c : clearingsOf[size_t(s)])
+            ClearRoutesOf(*c.Member, [&c](uint16_t Channel) { return Channel < c.Limit && c.Gone->test(Channel); });
         tConsoleSnapshot& snapshot = *Items(s);
         snapshot.DropPlanned(dropsOf(s));
         if (After) After(snapshot);
     }
-    gLastSyncParts = static_cast<unsigned>(1 + started.size());
+    const size_t threads = started.size();
+    // The parts are done with the list before the rest of it is walked here.
+    stopAt = -1;
+    for (tChannelSyncPart* P : started) P->Thread.WaitFor();
+    started.clear();
+    if (s < count) {
+        if (state[size_t(s)].load() == Failed)
+            for (const auto& P : shares)
+                if (P->FailedAt == s) std::rethrow_exception(P->Failure);
+        // The snapshots from the first that could not be planned on are walked in place, as the
+        // walk in place of the whole list would have gone on from there.
+        tChannelSyncWalk walk(*console, true);
+        for (int k = s; k < count; ++k) {
+            KeepWindowsAlive();
+            tConsoleSnapshot& snapshot = *Items(k);
+            snapshot.SynchroniseChannels(false, Excluded, walk);
+            if (After) After(snapshot);
+        }
+    }
+    gLastSyncParts = s > 0 ? static_cast<unsigned>(threads) : 1u;
     return true;
 }
 

@@ -490,7 +490,7 @@ TEST_F(SnapshotConvertTest, TheListWalkLeavesEveryModuleSnapshotAsEachSnapshotsO
 // A list of 24 snapshots synchronised with its reading shared out between threads must end
 // as the walk in place leaves it: the same stored bytes, the same pool in the same order, the
 // same users, After on each in list order. Snapshots that the parts cannot plan (a channel to
-// add, channel snapshots out of order) send the whole list in place.
+// add, channel snapshots out of order) send the list in place from the first of them on.
 TEST_F(SnapshotConvertTest, AListSynchronisedInPartsEndsAsTheWalkInPlaceLeavesIt) {
     struct tEnd {
         std::vector<uint8_t> Bytes;
@@ -574,12 +574,74 @@ TEST_F(SnapshotConvertTest, AListSynchronisedInPartsEndsAsTheWalkInPlaceLeavesIt
         for (unsigned parts : {2u, 3u}) {
             SCOPED_TRACE(parts);
             const tEnd split = run(parts, c);
-            EXPECT_EQ(split.Parts, c == Plain ? parts : 1u);
+            // Every snapshot lacks the added channel; the snapshots before the one out of order
+            // are planned.
+            EXPECT_EQ(split.Parts, c == ChannelToAdd ? 1u : parts);
             EXPECT_EQ(split.Bytes, inPlace.Bytes);
             EXPECT_EQ(split.IDs, inPlace.IDs);
             EXPECT_EQ(split.Members, inPlace.Members);
             EXPECT_EQ(split.AfterOrder, inPlace.AfterOrder);
             EXPECT_EQ(split.Routes, inPlace.Routes);
+        }
+    }
+}
+
+// Wherever the first snapshot that the parts cannot plan lies (first, last, at the start or end
+// of a run of snapshots a part plans), the snapshots before it are taken from their plans and
+// the rest walked in place: the list ends as the walk in place leaves it, After on each in
+// list order.
+TEST_F(SnapshotConvertTest, AListGoesOnInPlaceFromTheFirstSnapshotThePartsCannotPlan) {
+    struct tFixedClock {
+        TLocalTimeNowProc Old = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 20, 12, 0, 0, 0}; });
+        ~tFixedClock() { SetLocalTimeNowProc(std::move(Old)); }
+    } clock;
+    constexpr int Snapshots = 40;
+    struct tEnd {
+        std::vector<uint8_t> Bytes;
+        std::vector<int32_t> Members;
+        std::vector<int32_t> AfterOrder;
+        unsigned Parts = 0;
+    };
+    auto run = [&](unsigned Parts, int OutOfOrder) {
+        MakeConsole();
+        ReplaceSnapshotList(nullptr);
+        tConsoleSnapshot* previous = nullptr;
+        for (int n = 0; n < Snapshots; ++n) {
+            if (n % 3 == 1) SetValue(*Console()->FindChannelID(0x0101)->FindController(1, 0, 1), float(n));
+            previous = Take(n % 9 == 5 ? nullptr : previous, (n + 1) * 100);
+            if (n % 4 == 0) {
+                // Routes to a channel that goes, in a member later snapshots share.
+                Record(*ModuleOf(*previous, 0x0101, 1), 0, 0).SetValueBits(0x01020000);
+                Record(*ModuleOf(*previous, 0x0103, 1), 1, 0).SetValueBits(0x01040100 + uint32_t(n));
+            }
+        }
+        if (OutOfOrder >= 0) L().Items(OutOfOrder)->Move(0, 2);
+        RemoveChannel(0x0102);
+        RemoveChannel(0x0104);
+        SetChannelSyncParts(Parts);
+        tEnd end;
+        L().SynchroniseChannels(false, {}, [&](tConsoleSnapshot& s) { end.AfterOrder.push_back(L().IndexOf(&s)); });
+        SetChannelSyncParts(0);
+        end.Parts = LastChannelSyncParts();
+        end.Bytes = Stored(L());
+        for (const tModuleSnapshot* m : *L().Pool) end.Members.push_back(m->UserCount());
+        EXPECT_EQ(UserCountMismatches(L()), "");
+        for (const tConsoleSnapshot* s : L()) EXPECT_EQ(IDs(*s), ConsoleIDs());
+        return end;
+    };
+    std::vector<int32_t> order(Snapshots);
+    for (int i = 0; i < Snapshots; ++i) order[size_t(i)] = i;
+    for (int outOfOrder : {-1, 0, 1, 7, 8, 23, Snapshots - 1}) {
+        SCOPED_TRACE(outOfOrder);
+        const tEnd inPlace = run(1, outOfOrder);
+        EXPECT_EQ(inPlace.AfterOrder, order);
+        for (unsigned parts : {2u, 4u}) {
+            SCOPED_TRACE(parts);
+            const tEnd split = run(parts, outOfOrder);
+            EXPECT_EQ(split.Parts, outOfOrder == 0 ? 1u : parts);
+            EXPECT_EQ(split.Bytes, inPlace.Bytes);
+            EXPECT_EQ(split.Members, inPlace.Members);
+            EXPECT_EQ(split.AfterOrder, order);
         }
     }
 }
