@@ -19,7 +19,6 @@
 #include <ctime>
 #include <filesystem>
 #include <future>
-#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -493,15 +492,29 @@ struct TFileWrittenAhead::tOpened {
     int Handle = -1;
 };
 
+// Where the bytes ahead stand. What the threads writing ahead need from the heap is taken
+// here, by the thread that opens the file: a thread that allocates gets a heap of its own,
+// whose pages the later work of the program would not share.
 struct TFileWrittenAhead::tWent {
+    // As many as the threads that write ahead at once, mostly.
+    static constexpr size_t Buffers = 2;
+
     std::atomic<bool> Direct{false};   // the bytes may go ahead
     std::mutex Lock;                   // guards the fields below
     size_t Ahead = 0;                  // the first bytes, all gone
-    // Pieces that went past the first bytes before the ones before them: start to end.
-    std::map<size_t, size_t> Past;
+    // Pieces that went past the first bytes before the ones before them: start and end.
+    std::vector<std::pair<size_t, size_t>> Past;
     size_t End = 0;                    // the end of the furthest bytes that went
     bool Reserved = false;
     size_t ReservedSize = 0;           // the file's size once reserved
+    // The buffers the direct writes go out from, when no write has them.
+    std::vector<std::unique_ptr<tDirectBuffer>> Free;
+
+    tWent() {
+        Past.reserve(16);
+        Free.reserve(Buffers);
+        for (size_t i = 0; i < Buffers; ++i) Free.push_back(std::make_unique<tDirectBuffer>());
+    }
 };
 
 TFileWrittenAhead::TFileWrittenAhead(tOpened&& Opened)
@@ -556,11 +569,26 @@ void TFileWrittenAhead::Reserve(size_t Bytes) {
 bool TFileWrittenAhead::WriteAhead(size_t At, const uint8_t* Data, size_t Count) {
     tWent& went = *FWent;
     if (!went.Direct.load() || FHandle < 0 || At % Block != 0 || Count % Block != 0) return false;
+    std::unique_ptr<tDirectBuffer> held;
     {
         const std::lock_guard<std::mutex> lock(went.Lock);
         if (At < went.Ahead) return false;
+        if (!went.Free.empty()) {
+            held = std::move(went.Free.back());
+            went.Free.pop_back();
+        }
     }
-    tDirectBuffer buffer;
+    if (!held) held = std::make_unique<tDirectBuffer>();
+    tDirectBuffer& buffer = *held;
+    // The buffer goes back for the next write, whatever becomes of this one.
+    struct tGiveBack {
+        tWent& Went;
+        std::unique_ptr<tDirectBuffer>& Held;
+        ~tGiveBack() {
+            const std::lock_guard<std::mutex> lock(Went.Lock);
+            if (Went.Free.size() < Went.Free.capacity()) Went.Free.push_back(std::move(Held));
+        }
+    } giveBack{went, held};
     if (!buffer.Whole()) {
         went.Direct = false;
         return false;
@@ -570,14 +598,18 @@ bool TFileWrittenAhead::WriteAhead(size_t At, const uint8_t* Data, size_t Count)
         const std::lock_guard<std::mutex> lock(went.Lock);
         went.End = std::max(went.End, To);
         if (From != went.Ahead) {
-            went.Past[From] = To;
+            went.Past.emplace_back(From, To);
             return;
         }
         went.Ahead = To;
-        for (auto next = went.Past.find(went.Ahead); next != went.Past.end(); next = went.Past.find(went.Ahead)) {
-            went.Ahead = next->second;
-            went.Past.erase(next);
-        }
+        for (auto next = went.Past.begin(); next != went.Past.end();)
+            if (next->first == went.Ahead) {
+                went.Ahead = next->second;
+                went.Past.erase(next);
+                next = went.Past.begin();
+            } else {
+                ++next;
+            }
     };
     for (size_t done = 0; done < Count;) {
         if (!went.Direct.load()) return false;
