@@ -492,9 +492,34 @@ struct TFileWrittenAhead::tOpened {
     int Handle = -1;
 };
 
+// Where the bytes ahead stand. What the threads writing ahead need from the heap is taken
+// here, by the thread that opens the file: a thread that allocates gets a heap of its own,
+// whose pages the later work of the program would not share.
+struct TFileWrittenAhead::tWent {
+    // As many as the threads that write ahead at once, mostly.
+    static constexpr size_t Buffers = 2;
+
+    std::atomic<bool> Direct{false};   // the bytes may go ahead
+    std::mutex Lock;                   // guards the fields below
+    size_t Ahead = 0;                  // the first bytes, all gone
+    // Pieces that went past the first bytes before the ones before them: start and end.
+    std::vector<std::pair<size_t, size_t>> Past;
+    size_t End = 0;                    // the end of the furthest bytes that went
+    bool Reserved = false;
+    size_t ReservedSize = 0;           // the file's size once reserved
+    // The buffers the direct writes go out from, when no write has them.
+    std::vector<std::unique_ptr<tDirectBuffer>> Free;
+
+    tWent() {
+        Past.reserve(16);
+        Free.reserve(Buffers);
+        for (size_t i = 0; i < Buffers; ++i) Free.push_back(std::make_unique<tDirectBuffer>());
+    }
+};
+
 TFileWrittenAhead::TFileWrittenAhead(tOpened&& Opened)
     : FName(std::move(Opened.Name)), FTarget(std::move(Opened.Target)), FTempName(std::move(Opened.TempName)),
-      FHandle(Opened.Handle) {}
+      FHandle(Opened.Handle), FWent(std::make_unique<tWent>()) {}
 
 TFileWrittenAhead::~TFileWrittenAhead() { Abandon(); }
 
@@ -523,18 +548,71 @@ std::unique_ptr<TFileWrittenAhead> TFileWrittenAhead::Open(const std::string& na
     const int flags = ::fcntl(file->FHandle, F_GETFL);
     file->FDirectSet = gWriteWay.load() != TAtomicWriteWay::Buffered && flags >= 0 &&
                        ::fcntl(file->FHandle, F_SETFL, flags | O_DIRECT) == 0;
-    file->FDirect = file->FDirectSet;
+    file->FWent->Direct = file->FDirectSet;
     return file;
 }
 
+size_t TFileWrittenAhead::WrittenAhead() const {
+    const std::lock_guard<std::mutex> lock(FWent->Lock);
+    return FWent->Ahead;
+}
+
+void TFileWrittenAhead::Reserve(size_t Bytes) {
+    const std::lock_guard<std::mutex> lock(FWent->Lock);
+    if (!FWent->Direct.load() || FHandle < 0 || FWent->Reserved) return;
+    FWent->Reserved = true;
+    const size_t whole = Bytes / Block * Block;
+    // The file only grows: bytes that went already stay.
+    if (whole > FWent->End && ::fallocate(FHandle, 0, 0, static_cast<off_t>(whole)) == 0) FWent->ReservedSize = whole;
+}
+
 bool TFileWrittenAhead::WriteAhead(size_t At, const uint8_t* Data, size_t Count) {
-    if (!FDirect || FHandle < 0 || At != FAhead || Count % Block != 0) return false;
-    tDirectBuffer buffer;
+    tWent& went = *FWent;
+    if (!went.Direct.load() || FHandle < 0 || At % Block != 0 || Count % Block != 0) return false;
+    std::unique_ptr<tDirectBuffer> held;
+    {
+        const std::lock_guard<std::mutex> lock(went.Lock);
+        if (At < went.Ahead) return false;
+        if (!went.Free.empty()) {
+            held = std::move(went.Free.back());
+            went.Free.pop_back();
+        }
+    }
+    if (!held) held = std::make_unique<tDirectBuffer>();
+    tDirectBuffer& buffer = *held;
+    // The buffer goes back for the next write, whatever becomes of this one.
+    struct tGiveBack {
+        tWent& Went;
+        std::unique_ptr<tDirectBuffer>& Held;
+        ~tGiveBack() {
+            const std::lock_guard<std::mutex> lock(Went.Lock);
+            if (Went.Free.size() < Went.Free.capacity()) Went.Free.push_back(std::move(Held));
+        }
+    } giveBack{went, held};
     if (!buffer.Whole()) {
-        FDirect = false;
+        went.Direct = false;
         return false;
     }
+    // Notes bytes [From, To) as gone: the first bytes grow over the pieces they now reach.
+    const auto gone = [&went](size_t From, size_t To) {
+        const std::lock_guard<std::mutex> lock(went.Lock);
+        went.End = std::max(went.End, To);
+        if (From != went.Ahead) {
+            went.Past.emplace_back(From, To);
+            return;
+        }
+        went.Ahead = To;
+        for (auto next = went.Past.begin(); next != went.Past.end();)
+            if (next->first == went.Ahead) {
+                went.Ahead = next->second;
+                went.Past.erase(next);
+                next = went.Past.begin();
+            } else {
+                ++next;
+            }
+    };
     for (size_t done = 0; done < Count;) {
+        if (!went.Direct.load()) return false;
         const size_t n = std::min(Count - done, DirectWrite);
         iovec pieces[DirectPieces];
         const int used = buffer.Fill(Data + done, n, n, pieces);
@@ -544,11 +622,14 @@ bool TFileWrittenAhead::WriteAhead(size_t At, const uint8_t* Data, size_t Count)
         if (out < 0 && errno == EINTR) continue;
         if (out != static_cast<ssize_t>(n)) {
             // What went wrong is met again, and told, by the commit, which writes the rest.
-            FDirect = false;
+            // Part of it may have gone: the file is cut back to its size.
+            const std::lock_guard<std::mutex> lock(went.Lock);
+            went.Direct = false;
+            if (out > 0) went.End = std::max(went.End, at + static_cast<size_t>(out));
             return false;
         }
+        gone(at, at + n);
         done += n;
-        FAhead += n;
     }
     return true;
 }
@@ -575,11 +656,13 @@ void TFileWrittenAhead::Commit(const uint8_t* Data, size_t Size, size_t AgainFro
         throw FileError(what, name, code);
     };
     if (const int code = KeepOwnerAndMode(fd, target); code != 0) fail("Cannot create file ", code);
-    // Bytes ahead past the file's end (it shrank after they went) are cut below.
-    bool cut = FAhead > Size;
-    size_t written = std::min(FAhead, Size);
+    // Bytes that went past the file's end (it shrank after they went, or room was reserved)
+    // are cut below.
+    const tWent& went = *FWent;
+    bool cut = went.End > Size || went.ReservedSize > Size;
+    size_t written = std::min(went.Ahead, Size);
     const size_t ahead = written;
-    if (FDirect && written < Size) {
+    if (went.Direct.load() && written < Size) {
         const tDirectWrite direct = WriteDirect(fd, Data, Size, written);
         if (direct.Error != 0) fail("Error writing file ", direct.Error);
         written = direct.Written;

@@ -73,12 +73,17 @@ public:
     TFileWrittenAhead(const TFileWrittenAhead&) = delete;
     TFileWrittenAhead& operator=(const TFileWrittenAhead&) = delete;
 
-    // Writes Count bytes of the file at At, from At = the bytes written ahead so far on (whole
-    // blocks). False, with nothing written, when they cannot go ahead; nothing more then does.
-    // Any one thread at a time; it does not keep the windows painting.
+    // Writes Count bytes of the file at At, at or past the bytes written ahead so far (whole
+    // blocks). False when they cannot go ahead; nothing more then does. Several threads may
+    // write at once, each its own bytes, so that the disk has more than one write to work on;
+    // it does not keep the windows painting.
     bool WriteAhead(size_t At, const uint8_t* Data, size_t Count);
-    // The file's first bytes written ahead.
-    size_t WrittenAhead() const { return FAhead; }
+    // The file's first bytes written ahead: those before the first that did not go.
+    size_t WrittenAhead() const;
+    // Gives the file room for about Bytes on the disk before bytes go ahead: a write ahead then
+    // only fills the file, and writes beside it need not wait for each other. The commit cuts
+    // the file to its size. Nothing where the file system cannot; at most once.
+    void Reserve(size_t Bytes);
     // The file is Size bytes at Data: the ones not written ahead go out, and the ones in
     // [AgainFrom, AgainTo) again (they changed after they went ahead); flush and rename.
     // Raises EInOutError as WriteFileAtomic does.
@@ -96,9 +101,10 @@ private:
 
     std::string FName, FTarget, FTempName;
     int FHandle = -1;
-    bool FDirect = false;      // the bytes may go ahead
     bool FDirectSet = false;   // the handle writes directly
-    size_t FAhead = 0;
+    // What went ahead, shared by the threads that write ahead.
+    struct tWent;
+    std::unique_ptr<tWent> FWent;
 };
 // Returns once the files the written-ahead commits replaced are let go.
 void WaitForReplacedFiles();

@@ -2,6 +2,7 @@
 // memory and committed whole at the end, so a failed save never leaves a half-written file
 // where the old one was.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -145,38 +146,46 @@ std::atomic<size_t> gWrittenAheadFrom{SaveWrittenAheadFromDefault};
 // Written by the main thread once the thread beside has been joined.
 size_t gLastWrittenAhead = 0;
 
-// The disk takes a large file about as fast as its bytes are made: a thread beside writes the
+// The disk takes a large file about as fast as its bytes are made: threads beside write the
 // file's bytes behind the writer as they come, so that the commit has little left to write.
-// It only reads bytes the writer is done with: those below the top the writer reports while it
-// appends. Before a byte already reported is written again, or the room moves, the thread is
-// stopped; the commit writes what changed after it went.
+// They only read bytes the writer is done with: those below the top the writer reports while
+// it appends. Before a byte already reported is written again, or the room moves, they are
+// stopped; the commit writes what changed after they went.
 class tFileBehindWriter {
 public:
     // Written in steps of this size: a stop waits for one of them.
     static constexpr size_t Step = size_t(1) << 20;
+    // One disk write waits for the one before it, and copies its bytes meanwhile: two threads
+    // take turns with the steps, so that the disk always has the next one.
+    static constexpr size_t MostThreads = 2;
 
     explicit tFileBehindWriter(std::unique_ptr<TFileWrittenAhead> File) : FFile(std::move(File)) {}
     ~tFileBehindWriter() { Stop(); }
     tFileBehindWriter(const tFileBehindWriter&) = delete;
     tFileBehindWriter& operator=(const tFileBehindWriter&) = delete;
 
-    // Follows the writer in the room; false when no thread could be had.
-    bool Start(const uint8_t* Room) {
+    // Follows the writer in a room of RoomSize bytes; false when no thread could be had.
+    bool Start(const uint8_t* Room, size_t RoomSize) {
         FRoom = Room;
+        FRoomSize = RoomSize;
+        FThreadCount = UsableProcessors() > 2 ? MostThreads : 1;
         try {
-            FRunning = FThread.Start([this] { Work(); });
+            for (size_t k = 0; k < FThreadCount; ++k)
+                if (FThreads[k].Start([this, k] { Work(k); })) FRunning = true;
+                else break;
         } catch (const std::exception&) {
-            FRunning = false;
+            // The threads that started carry on: each writes its own turns only, and the
+            // commit writes what the missing ones would have.
         }
         return FRunning;
     }
     // The writer is done with the room's first Top bytes.
     void WrittenUpTo(size_t Top) { FTop.store(Top, std::memory_order_release); }
-    // Waits for the step under way; nothing more is written ahead.
+    // Waits for the steps under way; nothing more is written ahead.
     void Stop() {
         if (!FRunning) return;
-        FThread.Terminate();
-        FThread.WaitFor();
+        for (tThread& t : FThreads) t.Terminate();
+        for (tThread& t : FThreads) t.WaitFor();
         FRunning = false;
     }
     size_t WrittenAhead() const { return FFile->WrittenAhead(); }
@@ -195,25 +204,30 @@ public:
     }
 
 private:
-    void Work() {
-        size_t at = 0;
-        while (!FThread.Terminated()) {
-            const size_t top = FTop.load(std::memory_order_acquire) / Step * Step;
-            if (top <= at) {
-                FThread.Sleep(1);
+    // Thread k writes steps k, k + threads, k + 2 threads, ...
+    void Work(size_t k) {
+        tThread& self = FThreads[k];
+        // The file gets the room's size on the disk before its first bytes go.
+        if (k == 0) FFile->Reserve(FRoomSize);
+        size_t at = k * Step;
+        while (!self.Terminated()) {
+            if (FTop.load(std::memory_order_acquire) < at + Step) {
+                self.Sleep(1);
                 continue;
             }
             if (!FFile->WriteAhead(at, FRoom + at, Step)) return;
-            at += Step;
+            at += FThreadCount * Step;
         }
     }
 
     std::unique_ptr<TFileWrittenAhead> FFile;
     const uint8_t* FRoom = nullptr;
+    size_t FRoomSize = 0;
     std::atomic<size_t> FTop{0};
     size_t FAgainFrom = SIZE_MAX, FAgainTo = 0;
+    size_t FThreadCount = 1;
     bool FRunning = false;
-    tThread FThread;
+    std::array<tThread, MostThreads> FThreads;
 };
 
 // The stream a file's bytes are collected in, with the room's pages made beside.
@@ -227,7 +241,7 @@ public:
     // With room reserved: the file is written behind the writer from here on.
     void WriteFileBehind(tFileBehindWriter& Behind) {
         const size_t room = MemoryCapacity();
-        if (room == 0 || !Behind.Start(MemoryRoom())) return;
+        if (room == 0 || !Behind.Start(MemoryRoom(), room)) return;
         FBehind = &Behind;
         FBehindState = tBehind::Following;
         FBehindRoom = room;

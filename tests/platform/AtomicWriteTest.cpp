@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -259,6 +260,81 @@ TEST_F(AtomicWrite, AFileWrittenAheadHoldsExactlyItsFinalBytes) {
         EXPECT_EQ(ModeOf(f), mode_t(0640));
         EXPECT_EQ(Entries(), std::vector<std::string>{"ahead.ses"});
     }
+}
+
+TEST_F(AtomicWrite, AFileWrittenAheadOutOfTurnOrWithRoomReservedHoldsExactlyItsFinalBytes) {
+    const bool direct = TakesDirectIO(Dir);
+    struct tCase {
+        const char* Name;
+        std::vector<size_t> Order;   // the direct writes offered ahead, by their place in the file
+        size_t Size;                 // the file's final bytes
+        size_t Reserve;              // room reserved first (0: none)
+        size_t RefusedFrom;
+        size_t WentAhead;            // the first bytes all gone, on a file system that takes direct I/O
+        int64_t AheadSize;           // the file's size before the commit
+    } cases[] = {
+        {"the second before the first", {1, 0, 2}, 3 * Direct + 9, 0, SIZE_MAX, 3 * Direct, 3 * Direct},
+        {"last first", {2, 1, 0}, 3 * Direct, 0, SIZE_MAX, 3 * Direct, 3 * Direct},
+        {"one missing: only the first counts", {0, 2, 3}, 4 * Direct + 1, 0, SIZE_MAX, Direct, 4 * Direct},
+        {"a piece past the missing one, past the end of a file that shrank", {0, 2}, Direct + Direct / 2, 0, SIZE_MAX,
+         Direct, 3 * Direct},
+        {"room reserved beyond the end", {0, 1}, 2 * Direct + Block, 6 * Direct, SIZE_MAX, 2 * Direct, 6 * Direct},
+        {"room reserved short of the end", {0, 1, 2}, 3 * Direct + 5, Direct + Block + 3, SIZE_MAX, 3 * Direct,
+         3 * Direct},
+        {"refused past the first: no more goes", {0, 2, 1}, 3 * Direct + 1, 0, 2 * Direct, Direct, Direct},
+    };
+    const std::string f = Name("turns.ses");
+    uint64_t seed = 200;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFileAtomic(f, "old", 3);
+        const std::vector<uint8_t> final = Pattern(c.Size, seed++);
+        // Offered ahead: the final bytes, then stale ones where the file shrank.
+        std::vector<uint8_t> offered = Pattern(std::max(4 * Direct, c.Size), seed++);
+        std::copy(final.begin(), final.end(), offered.begin());
+        SetAtomicWriteWay(TAtomicWriteWay::BySize, c.RefusedFrom);
+        std::unique_ptr<TFileWrittenAhead> file = TFileWrittenAhead::Open(f);
+        ASSERT_TRUE(file);
+        if (c.Reserve != 0) file->Reserve(c.Reserve);
+        for (const size_t k : c.Order) file->WriteAhead(k * Direct, offered.data() + k * Direct, Direct);
+        const size_t wentAhead = file->WrittenAhead();
+        // The temporary beside the old file, as the bytes ahead left it.
+        int64_t aheadSize = -1;
+        for (const std::string& e : Entries())
+            if (e.rfind(".turns.ses.", 0) == 0) aheadSize = FileSizeOf((Dir / e).string());
+        file->Commit(final.data(), final.size(), 0, 0);
+        file.reset();
+        SetAtomicWriteWay(TAtomicWriteWay::BySize);
+        EXPECT_EQ(wentAhead, direct ? c.WentAhead : 0u);
+        if (direct) EXPECT_EQ(aheadSize, c.AheadSize);
+        EXPECT_EQ(FileSizeOf(f), static_cast<int64_t>(c.Size));
+        EXPECT_TRUE(ReadFileBytes(f) == final);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"turns.ses"});
+    }
+}
+
+TEST_F(AtomicWrite, AFileWrittenAheadByThreadsTakingTurnsHoldsExactlyItsFinalBytes) {
+    const bool direct = TakesDirectIO(Dir);
+    constexpr size_t Pieces = 24;
+    const std::vector<uint8_t> bytes = Pattern(Pieces * Direct + 321, 300);
+    const std::string f = Name("threads.ses");
+    std::unique_ptr<TFileWrittenAhead> file = TFileWrittenAhead::Open(f);
+    ASSERT_TRUE(file);
+    file->Reserve(2 * bytes.size());
+    {
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < 3; ++t)
+            threads.emplace_back([&, t] {
+                for (size_t k = t; k < Pieces; k += 3)
+                    EXPECT_TRUE(file->WriteAhead(k * Direct, bytes.data() + k * Direct, Direct) || !direct);
+            });
+        for (std::thread& t : threads) t.join();
+    }
+    EXPECT_EQ(file->WrittenAhead(), direct ? Pieces * Direct : 0u);
+    file->Commit(bytes.data(), bytes.size(), 0, 0);
+    file.reset();
+    EXPECT_EQ(FileSizeOf(f), static_cast<int64_t>(bytes.size()));
+    EXPECT_TRUE(ReadFileBytes(f) == bytes);
 }
 
 TEST_F(AtomicWrite, AFileWrittenAheadThatFailsOrIsDroppedLeavesTheTargetAndNoTemporary) {
