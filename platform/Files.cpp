@@ -201,8 +201,13 @@ std::string MountPointOf(const std::string& path) {
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& name) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw EInOutError("Cannot open file " + name, 0, errno);
+    // Closed on every way out: a file too large for memory throws from the buffer.
+    const struct tClose {
+        int Fd;
+        ~tClose() { ::close(Fd); }
+    } close{fd};
     std::vector<uint8_t> data;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
@@ -212,7 +217,6 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name) {
         if (n < 0) {
             if (errno == EINTR) continue;
             const int error = errno;
-            ::close(fd);
             throw EInOutError("Cannot read file " + name, 0, error);
         }
         if (n == 0) break;
@@ -220,7 +224,6 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name) {
         // A large session is read during a load or save: the windows keep painting.
         KeepWindowsAlive();
     }
-    ::close(fd);
     return data;
 }
 

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -118,11 +119,35 @@ public:
 
 class OutOfMemoryLoad : public mainunittest::MainFormFixture {};
 
+// The files this process holds open.
+size_t OpenFiles() {
+    std::error_code ec;
+    const std::filesystem::directory_iterator fds("/proc/self/fd", ec);
+    return ec ? 0 : static_cast<size_t>(std::distance(fds, std::filesystem::directory_iterator()));
+}
+
 // The program state without where the real-time queues are written and read: a failed load's
 // controllers pass through them.
 std::string StateDump() {
     static const std::regex positions("q[0-9]+/[0-9]+/");
     return std::regex_replace(statedump::ProgramStateDump(), positions, "q");
+}
+
+// A file too large for the memory left fails its read, and the read lets go of the file.
+TEST_F(OutOfMemoryLoad, AReadThatRunsOutOfMemoryLeavesNoFileOpen) {
+    const std::string file = Folder + "/large.bin";
+    {
+        std::ofstream out(file, std::ios::binary);
+        const std::vector<char> bytes(std::size_t(1) << 20, 'x');
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const size_t files = OpenFiles();
+    for (int i = 0; i < 3; ++i) {
+        const tMemoryLimit limit(65536);
+        EXPECT_THROW(ReadFileBytes(file), std::bad_alloc);
+    }
+    EXPECT_EQ(OpenFiles(), files);
+    EXPECT_EQ(ReadFileBytes(file).size(), std::size_t(1) << 20);
 }
 
 TEST_F(OutOfMemoryLoad, ALoadThatRunsOutOfMemoryReportsItAndKeepsTheRunningSession) {
