@@ -69,6 +69,17 @@ protected:
         }
         return m.Data[static_cast<size_t>(i)];
     }
+
+    // The list synchronised with Parts parts (1: in place), into End: the order After saw the
+    // snapshots in, the parts that planned and the list's stored bytes.
+    template <class tEnd>
+    void SynchroniseInParts(unsigned Parts, tEnd& End) {
+        SetChannelSyncParts(Parts);
+        L().SynchroniseChannels(false, {}, [&](tConsoleSnapshot& s) { End.AfterOrder.push_back(L().IndexOf(&s)); });
+        SetChannelSyncParts(0);
+        End.Parts = LastChannelSyncParts();
+        End.Bytes = Stored(L());
+    }
 };
 
 // ---- Stored routes ----
@@ -547,12 +558,8 @@ TEST_F(SnapshotConvertTest, AListSynchronisedInPartsEndsAsTheWalkInPlaceLeavesIt
         RemoveChannel(0x0104);
         if (Case == ChannelToAdd) AddChannel(ctInputs, 0x0106);
 
-        SetChannelSyncParts(Parts);
         tEnd end;
-        L().SynchroniseChannels(false, {}, [&](tConsoleSnapshot& s) { end.AfterOrder.push_back(L().IndexOf(&s)); });
-        SetChannelSyncParts(0);
-        end.Parts = LastChannelSyncParts();
-        end.Bytes = Stored(L());
+        SynchroniseInParts(Parts, end);
         for (const tConsoleSnapshot* s : L()) end.IDs.push_back(IDs(*s));
         for (const tModuleSnapshot* m : *L().Pool) end.Members.push_back(m->UserCount());
         for (const tControllerSnapshot& e : ModuleOf(*L().Items(0), 0x0101, 1)->Data) end.Routes.push_back(e.ValueBits());
@@ -618,12 +625,8 @@ TEST_F(SnapshotConvertTest, AListGoesOnInPlaceFromTheFirstSnapshotThePartsCannot
         if (OutOfOrder >= 0) L().Items(OutOfOrder)->Move(0, 2);
         RemoveChannel(0x0102);
         RemoveChannel(0x0104);
-        SetChannelSyncParts(Parts);
         tEnd end;
-        L().SynchroniseChannels(false, {}, [&](tConsoleSnapshot& s) { end.AfterOrder.push_back(L().IndexOf(&s)); });
-        SetChannelSyncParts(0);
-        end.Parts = LastChannelSyncParts();
-        end.Bytes = Stored(L());
+        SynchroniseInParts(Parts, end);
         for (const tModuleSnapshot* m : *L().Pool) end.Members.push_back(m->UserCount());
         EXPECT_EQ(UserCountMismatches(L()), "");
         for (const tConsoleSnapshot* s : L()) EXPECT_EQ(IDs(*s), ConsoleIDs());
