@@ -145,9 +145,10 @@ constexpr unsigned kMostMakers = 2;
 // Processors from which a second worker makes blocks: the main thread and one making pages
 // have theirs.
 constexpr unsigned kCoresForTwoMakers = 4;
+// Room for every block the workers hold at once.
+using tAheadBlocks = std::array<std::byte*, kAhead * kMostMakers>;
 // How long a store that needs a block waits for one being made before it makes its own:
-// making a fresh block's pages takes a few milliseconds here, and two threads making pages at
-// once take as long as one making both.
+// making a fresh block's pages takes a few milliseconds here.
 constexpr auto kAheadWait = std::chrono::milliseconds(4);
 // After this long without a store taking a block the made ones go back: the load's peak comes
 // after its tree is built, and they would only add to it.
@@ -168,7 +169,7 @@ struct tPagesAhead {
     // The workers gave back their blocks after a while without a store taking one (the tree is
     // built) and wait for a store to ask again.
     bool Parked = false;
-    std::array<std::byte*, kAhead * kMostMakers> Ready{};
+    tAheadBlocks Ready{};
     std::size_t ReadyCount = 0;
     std::size_t Handed = 0;
     std::function<void()> Hook;
@@ -180,7 +181,7 @@ struct tPagesAhead {
     void Work() {
         for (;;) {
             std::function<void()> hook;
-            std::array<std::byte*, kAhead * kMostMakers> idle{};
+            tAheadBlocks idle{};
             {
                 std::unique_lock<std::mutex> lock(Lock);
                 if (!Room.wait_for(lock, kIdle, [&] { return Stopping || ReadyCount + Making < Limit(); })) {
@@ -217,7 +218,7 @@ struct tPagesAhead {
             }
             if (hook) hook();
             if (b && made < kAllMade) PrepareMemory(b + made, kAllMade - made);
-            std::array<std::byte*, kAhead * kMostMakers> late{};
+            tAheadBlocks late{};
             {
                 std::lock_guard<std::mutex> lock(Lock);
                 --Making;
@@ -232,7 +233,7 @@ struct tPagesAhead {
         }
     }
 
-    static void GiveBack(const std::array<std::byte*, kAhead * kMostMakers>& Blocks) noexcept;
+    static void GiveBack(const tAheadBlocks& Blocks) noexcept;
 
     // A block whose pages are all made, or none: a store then makes its own.
     std::byte* Take() {
@@ -259,7 +260,7 @@ tPagesAhead& PagesAhead() {
     return A;
 }
 
-void tPagesAhead::GiveBack(const std::array<std::byte*, kAhead * kMostMakers>& Blocks) noexcept {
+void tPagesAhead::GiveBack(const tAheadBlocks& Blocks) noexcept {
     for (std::byte* b : Blocks) {
         if (!b) continue;
         FreeAlignedBlock(b, kBlockSize);
@@ -953,7 +954,7 @@ tConsoleStorePagesAhead::~tConsoleStorePagesAhead() {
         a.Workers[i].Terminate();
         a.Workers[i].WaitFor();
     }
-    std::array<std::byte*, kAhead * kMostMakers> ready{};
+    tAheadBlocks ready{};
     {
         std::lock_guard<std::mutex> lock(a.Lock);
         a.Running = false;
