@@ -9,8 +9,7 @@ namespace zx {
 
 // --- tPXStream
 
-void tPXStream::ReadBytes(void* buf, size_t count) {
-    if (count == 0 || ReadExact(buf, count)) return;
+void tPXStream::ReadBytesElsewhere(void* buf, size_t count) {
     // Too few bytes left (or a mapped file): the damage is found and reported here.
     int64_t pos = Position();
     if (count > Remaining()) RaiseUnexpectedEnd(static_cast<uint64_t>(pos));
@@ -72,10 +71,10 @@ uint16_t tPXStream::ReadObjectID() { return ReadValue<uint16_t>(); }
 
 void tPXStream::WriteObjectID(uint16_t ID) { WriteValue<uint16_t>(ID); }
 
-void tPXStream::CheckObjectID(uint16_t ObjectID, const std::string& Description) {
+void tPXStream::CheckObjectID(uint16_t ObjectID, std::string_view Description) {
     uint16_t id = ReadObjectID();
     if (id != ObjectID)
-        throw EInOutError("Invalid " + Description + " object: " + std::to_string(id) + " read instead of " +
+        throw EInOutError("Invalid " + std::string(Description) + " object: " + std::to_string(id) + " read instead of " +
                               std::to_string(ObjectID) + " at position " +
                               FormatText("%.8X", static_cast<unsigned>(Position() & 0xFFFFFFFF)),
                           ObjectID + 1000);
@@ -98,7 +97,7 @@ uint64_t tPXListBase::NextChangeStamp() {
     return next++;
 }
 
-tPXListBase::tPXListBase(int aCapacity, const std::string& aDescription) : Description(aDescription) {
+tPXListBase::tPXListBase(int aCapacity, std::string_view aDescription) : Description(aDescription) {
     (void)aCapacity;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
@@ -59,11 +60,15 @@ public:
     uint16_t ReadObjectID();
     void WriteObjectID(uint16_t ID);
     // Raises EInOutError naming the object, both IDs and the position on a mismatch.
-    void CheckObjectID(uint16_t ObjectID, const std::string& Description);
+    void CheckObjectID(uint16_t ObjectID, std::string_view Description);
     bool Finished();
 
-    // Raw bytes; a short read raises the damaged-file error.
-    void ReadBytes(void* buf, size_t count);
+    // Raw bytes; a short read raises the damaged-file error. Straight from memory inline: a
+    // session is read in millions of small pieces.
+    void ReadBytes(void* buf, size_t count) {
+        if (count == 0 || ReadExact(buf, count)) return;
+        ReadBytesElsewhere(buf, count);
+    }
     void WriteBytes(const void* buf, size_t count);
     void Skip(size_t count);
     uint64_t Remaining();
@@ -100,6 +105,10 @@ public:
         std::memcpy(&u, &v, sizeof(T));
         for (size_t i = 0; i < sizeof(T); ++i) b[i] = static_cast<uint8_t>(u >> (8 * i));
     }
+
+private:
+    // The bytes ReadBytes cannot take from memory: too few left, or a mapped file.
+    void ReadBytesElsewhere(void* buf, size_t count);
 };
 
 // The list index error text; Error appends the list's class name.
@@ -108,7 +117,7 @@ inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
 // What every persistent list has, whatever its items.
 class tPXListBase {
 public:
-    tPXListBase(int aCapacity, const std::string& aDescription);
+    tPXListBase(int aCapacity, std::string_view aDescription);
     virtual ~tPXListBase() = default;
     tPXListBase(const tPXListBase&) = delete;
     tPXListBase& operator=(const tPXListBase&) = delete;
@@ -288,7 +297,7 @@ class tPXList : public tPXListBase {
 public:
     static constexpr bool Owning = !std::is_pointer_v<Holder>;
 
-    explicit tPXList(int aCapacity = 0, const std::string& aDescription = "")
+    explicit tPXList(int aCapacity = 0, std::string_view aDescription = "")
         : tPXListBase(aCapacity, aDescription) {
         AutoFree = Owning;
         FItems.reserve(static_cast<size_t>(std::max(aCapacity, 0)));

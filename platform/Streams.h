@@ -58,6 +58,14 @@ public:
         FPos += static_cast<int64_t>(count);
         return true;
     }
+    // The bytes from the position on, where they lie, and how many (Left); null when the
+    // position is outside them. SkipInPlace moves past count of those.
+    const uint8_t* InPlace(size_t& Left) const {
+        if (FPos < 0 || static_cast<size_t>(FPos) > FData.size()) return Left = 0, nullptr;
+        Left = FData.size() - static_cast<size_t>(FPos);
+        return FData.data() + FPos;
+    }
+    void SkipInPlace(size_t count) { FPos += static_cast<int64_t>(count); }
 
     // Reserved bytes (at least Size).
     size_t Capacity() const { return FData.capacity(); }
@@ -102,6 +110,13 @@ public:
         FPos += static_cast<int64_t>(count);
         return true;
     }
+    // As TMemoryStream's.
+    const uint8_t* InPlace(size_t& Left) const {
+        if (FPos < 0 || static_cast<size_t>(FPos) > FSize) return Left = 0, nullptr;
+        Left = FSize - static_cast<size_t>(FPos);
+        return FData + FPos;
+    }
+    void SkipInPlace(size_t count) { FPos += static_cast<int64_t>(count); }
 
 private:
     const uint8_t* FData;

@@ -74,6 +74,21 @@ public:
         if (FReadView) return FReadView->ReadExact(buffer, count);
         return !FShadow && FMemory.ReadExact(buffer, count);
     }
+    // The bytes from the position on where they lie in memory, and how many (Left); null when
+    // the stream works on a mapped file. SkipInPlace moves past count of those: a record is
+    // then taken from where it lies instead of piece by piece.
+    const uint8_t* InPlace(size_t& Left) const {
+        if (FReadMemory) return FReadMemory->InPlace(Left);
+        if (FReadView) return FReadView->InPlace(Left);
+        if (!FShadow) return FMemory.InPlace(Left);
+        Left = 0;
+        return nullptr;
+    }
+    void SkipInPlace(size_t count) {
+        if (FReadMemory) FReadMemory->SkipInPlace(count);
+        else if (FReadView) FReadView->SkipInPlace(count);
+        else if (!FShadow) FMemory.SkipInPlace(count);
+    }
     // The bytes a stream reading from memory of its own reads (the file's, or those it was
     // made over): Size() of them. Null otherwise.
     const uint8_t* ReadMemory() const;

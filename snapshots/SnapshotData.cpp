@@ -419,11 +419,25 @@ const tShortString<31>& tChannelTitle::Intern(const tShortString<31>& s) {
 }
 
 tChannelTitle tChannelTitle::OfChannel(uint16_t ChannelID, const tShortString<31>& s) {
-    thread_local std::unique_ptr<std::array<const tShortString<31>*, 65536>> last;
-    if (!last) last = std::make_unique<std::array<const tShortString<31>*, 65536>>();
-    const tShortString<31>*& p = (*last)[ChannelID];
-    if (!p || BytesOf(*p) != BytesOf(s)) p = &Intern(s);
-    return tChannelTitle(p);
+    // Each channel's last title with its bytes beside it: the comparison reads the entry alone,
+    // not the title somewhere in the table, and the entries of a channel type's channels lie
+    // side by side, in the order a snapshot's channel snapshots come. Room only for the channel
+    // types met.
+    struct tLast {
+        tTitleBytes Bytes;
+        const tShortString<31>* P = nullptr;
+    };
+    using tTypeBlock = std::array<tLast, 256>;
+    thread_local std::array<std::unique_ptr<tTypeBlock>, 256> last;
+    std::unique_ptr<tTypeBlock>& block = last[ChannelID >> 8];
+    if (!block) block = std::make_unique<tTypeBlock>();
+    tLast& e = (*block)[ChannelID & 0xFF];
+    const tTitleBytes b = BytesOf(s);
+    if (!e.P || e.Bytes != b) {
+        e.P = &Intern(s);
+        e.Bytes = b;
+    }
+    return tChannelTitle(e.P);
 }
 
 size_t tChannelTitle::TableSize() {
@@ -435,7 +449,7 @@ size_t tChannelTitle::TableSize() {
 // ==== Channel snapshot ====
 
 tChannelSnapshot::tChannelSnapshot(tSnapshotList* aList, tConsoleSnapshot* anOwner, bool IsOwnModuleSnapshots,
-                                   int aCapacity, const std::string& aDescription)
+                                   int aCapacity, std::string_view aDescription)
     : tPXList(aCapacity, aDescription),
       List(aList),
       OwnerSnapshot(anOwner),

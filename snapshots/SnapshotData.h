@@ -447,7 +447,7 @@ class tChannelSnapshot : public tPXList<tModuleSnapshot, tModuleSnapshotRef, tCo
 public:
     // Empty; Own decides whether its module snapshots are its own or pool members.
     tChannelSnapshot(tSnapshotList* aList, tConsoleSnapshot* anOwner, bool IsOwnModuleSnapshots, int aCapacity,
-                     const std::string& aDescription = "ChannelSnapshot");
+                     std::string_view aDescription = "ChannelSnapshot");
     // The channel's values now (tChannelSnapshot.Create).
     static std::unique_ptr<tChannelSnapshot> Create(tSnapshotList* aList, tConsoleSnapshot* anOwner,
                                                     tChannel& aChannel, bool IsOwnModuleSnapshots,
@@ -711,6 +711,8 @@ public:
     mutable int32_t StoredIndex = 0;   // run-time counter of the store
     bool ForceFree = false;    // free at zero users even where the Theatre rule keeps them
 
+    // The member at a position known to be in the pool.
+    tModuleSnapshot* MemberAt(size_t Index) const noexcept { return FItems[Index].get(); }
     // A new module snapshot joins the pool; returns its first handle.
     tModuleSnapshotRef AddSnapshot(std::unique_ptr<tModuleSnapshot> M);
     // A module snapshot joins the pool without users (read from a file); returns it.

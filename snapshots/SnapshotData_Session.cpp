@@ -2,6 +2,7 @@
 // groups, snapshots and settings) and section 211 (the session snapshot), with the upgrades
 // of older files.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 #include <type_traits>
@@ -232,21 +234,17 @@ const void* LatestOf(const tConsoleSnapshot& S) {
 // snapshots, or a record it cannot read whole): the reader in place reads on from there.
 struct tPartRefused {};
 
-// One of the threads reading a list in parts. The readers name the same pool members, whose
-// counts are plain numbers: each reader counts the members its snapshots name here, and the
-// counts are added to the members once every reader is done. Until then none of its handles
-// may go: what an exception leaves half made is kept here for that.
-struct tListPart {
-    // Per pool position, the handles its snapshots hold (the pool's size once it reads).
+// Handles on pool members made not counted: their counts are gathered here per pool position,
+// a plain number each instead of a write into every member named, and added to the members in
+// one pass over the pool. Until then none of the handles may go: what an exception leaves half
+// made is kept here for that.
+struct tUsersApart {
+    // The pool whose members are counted.
+    const tModuleSnapshotList* Pool = nullptr;
+    // Per pool position, the handles made (the pool's size when the counting starts).
     std::vector<int32_t> Users;
     std::unique_ptr<tChannelSnapshot> KeptChannel;
     std::unique_ptr<tConsoleSnapshot> KeptConsole;
-    // Its reader's own position (the list's progress is where the runs read in order got to).
-    std::atomic<int64_t> Position{0};
-    // Its place among the readers.
-    unsigned Index = 0;
-    tWaitEvent Done;
-    tThread Thread;
 
     void Keep(std::unique_ptr<tChannelSnapshot>& Object) noexcept { Keep(KeptChannel, Object); }
     void Keep(std::unique_ptr<tConsoleSnapshot>& Object) noexcept { Keep(KeptConsole, Object); }
@@ -260,23 +258,72 @@ private:
     }
 };
 
+// The counting on this thread; null where every handle is counted as it is made.
+thread_local tUsersApart* tlUsersApart = nullptr;
+
+// Adds the counts to the pool's members, in pool order (the members lie in the order they were
+// read, and are fetched ahead).
+void AddUsersApart(tModuleSnapshotList& Pool, const std::vector<int32_t>& Users) noexcept {
+    const size_t n = std::min(Users.size(), static_cast<size_t>(Pool.Count()));
+    constexpr size_t Ahead = 8;
+    for (size_t k = 0; k < n; ++k) {
+        if (k + Ahead < n && Users[k + Ahead]) PrefetchUserCount(Pool.MemberAt(k + Ahead));
+        if (Users[k]) tModuleSnapshotRef::AddUsers(*Pool.MemberAt(k), Users[k]);
+    }
+}
+
+// One of the threads reading a list in parts. The readers name the same pool members: each
+// reader counts the members its snapshots name apart, and the counts are added to the members
+// once every reader is done.
+struct tListPart : tUsersApart {
+    // Its reader's own position (the list's progress is where the runs read in order got to).
+    std::atomic<int64_t> Position{0};
+    // Its place among the readers.
+    unsigned Index = 0;
+    tWaitEvent Done;
+    tThread Thread;
+};
+
 // The part read on this thread; null outside one.
 thread_local tListPart* tlPart = nullptr;
 
-// In a part, hands what an exception leaves half made to the part instead of freeing it.
+// The list's own reader, reading in place: it counts its handles apart too, and adds them when
+// it is done or fails, before the kept objects and the list can let any of them go.
+class tInPlaceUsers {
+public:
+    explicit tInPlaceUsers(tModuleSnapshotList& aPool) : FPool(aPool), FOuter(tlUsersApart) {
+        FApart.Pool = &aPool;
+        FApart.Users.assign(static_cast<size_t>(aPool.Count()), 0);
+        tlUsersApart = &FApart;
+    }
+    ~tInPlaceUsers() {
+        tlUsersApart = FOuter;
+        AddUsersApart(FPool, FApart.Users);
+    }
+    tInPlaceUsers(const tInPlaceUsers&) = delete;
+    tInPlaceUsers& operator=(const tInPlaceUsers&) = delete;
+
+private:
+    tModuleSnapshotList& FPool;
+    tUsersApart* const FOuter;
+    tUsersApart FApart;
+};
+
+// Where handles are counted apart, hands what an exception leaves half made to the counting
+// instead of freeing it.
 template <class T> class tKeptOnFailure {
 public:
     explicit tKeptOnFailure(std::unique_ptr<T>& Object) noexcept
-        : FObject(Object), FPart(tlPart), FExceptions(FPart ? std::uncaught_exceptions() : 0) {}
+        : FObject(Object), FApart(tlUsersApart), FExceptions(FApart ? std::uncaught_exceptions() : 0) {}
     ~tKeptOnFailure() {
-        if (FPart && FObject && std::uncaught_exceptions() > FExceptions) FPart->Keep(FObject);
+        if (FApart && FObject && std::uncaught_exceptions() > FExceptions) FApart->Keep(FObject);
     }
     tKeptOnFailure(const tKeptOnFailure&) = delete;
     tKeptOnFailure& operator=(const tKeptOnFailure&) = delete;
 
 private:
     std::unique_ptr<T>& FObject;
-    tListPart* const FPart;
+    tUsersApart* const FApart;
     const int FExceptions;
 };
 
@@ -499,11 +546,13 @@ public:
     // read in order got to.
     template <class F> void Read(tListPart& P, F Progress) {
         try {
+            P.Pool = FList.Pool.get();
             P.Users.assign(static_cast<size_t>(FList.Pool->Count()), 0);
             tPXStream S(FBytes, FSize);
             S.Context = FContext;
             const tSnapshotListReadScope scope(FValues, P.Position, Stop);
             tlPart = &P;
+            tlUsersApart = &P;
             for (size_t r; !Stop.load(std::memory_order_relaxed) && (r = FNext.fetch_add(1)) < Runs.size();) {
                 tListRun& run = Runs[r];
                 try {
@@ -525,6 +574,7 @@ public:
             Stop.store(true, std::memory_order_relaxed);
         }
         tlPart = nullptr;
+        tlUsersApart = nullptr;
     }
     void Read(tListPart& P) {
         OpenThreadHeap(ReaderHeapRoom);
@@ -577,15 +627,7 @@ public:
             }
             for (size_t k = 0; k < all->size(); ++k) (*all)[k] += p->Users[k];
         }
-        if (!all) return;
-        const std::vector<int32_t>& users = *all;
-        tModuleSnapshotList& pool = *FList.Pool;
-        const size_t n = std::min(users.size(), static_cast<size_t>(pool.Count()));
-        constexpr size_t Ahead = 8;
-        for (size_t k = 0; k < n; ++k) {
-            if (k + Ahead < n && users[k + Ahead]) PrefetchUserCount(pool.Items(static_cast<int>(k + Ahead)));
-            if (users[k]) tModuleSnapshotRef::AddUsers(*pool.Items(static_cast<int>(k)), users[k]);
-        }
+        if (all) AddUsersApart(*FList.Pool, *all);
     }
 
 private:
@@ -858,64 +900,94 @@ tModuleSnapshotRef tChannelSnapshot::LoadItem(tPXStream& S) {
 std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Load(tPXStream& S, tSnapshotList* aList,
                                                          tConsoleSnapshot* anOwner) {
     const uint16_t v = S.Context.FileVersion;
-    uint8_t own = 0;
-    S.ReadLen(&own, 1);
     tListPart* const part = tlPart;
+    tModuleSnapshotList* const pool = aList ? aList->Pool.get() : nullptr;
+    // A channel snapshot that shares its module snapshots holds their pool positions. The
+    // record as files from version 18 on hold it (an own-flag record of one byte, clear; the
+    // positions; a channel block of its full size) is taken in one piece where it lies in
+    // memory; any other, or one that runs past the data, is read piece by piece, which also
+    // finds the damage.
+    size_t left = 0;
+    const uint8_t* const here = S.InPlace(left);
+    const uint8_t* inPlace = nullptr;   // its positions' count, when taken in one piece
+    int32_t n = 0;
+    constexpr size_t Fixed = 7 + 2 + ChannelBlockSize;
+    if (here && v >= 18 && left >= Fixed && tPXStream::FromLE<uint16_t>(here) == 1 && here[2] == 0) {
+        n = tPXStream::FromLE<int32_t>(here + 3);
+        if (n >= 0 && static_cast<size_t>(n) <= (left - Fixed) / 4 &&
+            tPXStream::FromLE<uint16_t>(here + 7 + size_t(n) * 4) == ChannelBlockSize)
+            inPlace = here + 3;
+    }
+    uint8_t own = 0;
+    if (!inPlace) S.ReadLen(&own, 1);
     // A part names pool members only: the parent an own module snapshot names is changed.
     if (part && (own != 0 || v < 18)) throw tPartRefused{};
     auto cs = std::make_unique<tChannelSnapshot>(aList, anOwner, own != 0, 0);
     const tKeptOnFailure keep(cs);
-    // A channel snapshot that shares its module snapshots holds their pool positions: read in
-    // one piece when they are all there. Otherwise item by item, which also finds the damage.
-    tModuleSnapshotList* pool = aList ? aList->Pool.get() : nullptr;
-    bool whole = false;
-    if (!cs->OwnModuleSnapshots && v >= 18) {
-        const int64_t at = S.Position();
-        const int32_t n = S.ReadValue<int32_t>();
-        if (n >= 0 && static_cast<uint64_t>(n) * 4 <= S.Remaining()) {
-            std::vector<uint8_t>& raw = RecordScratch(static_cast<size_t>(n) * 4);
-            S.ReadBytes(raw.data(), raw.size());
-            cs->FItems.reserve(static_cast<size_t>(n));
-            const int32_t members = pool ? pool->Count() : 0;
-            if (part) {
-                // A position outside the pool names nothing. A part counts the members it
-                // names itself: no member is touched.
-                for (int32_t i = 0; i < n; ++i)
-                    if (const int32_t k = tPXStream::FromLE<int32_t>(raw.data() + size_t(i) * 4); k >= 0 && k < members) {
-                        cs->FItems.emplace_back(*pool->Items(k), tModuleSnapshotRef::tNotCounted{});
-                        ++part->Users[static_cast<size_t>(k)];
-                    }
-            } else {
-                // The members are asked for first and counted after, so that their fetches from
-                // memory overlap. Only the entries filled are read: no need to clear them for
-                // every channel snapshot.
-                std::array<tModuleSnapshot*, 64> batch;
-                for (int32_t i = 0; i < n;) {
-                    size_t got = 0;
-                    for (; i < n && got < batch.size(); ++i)
-                        if (const int32_t k = tPXStream::FromLE<int32_t>(raw.data() + size_t(i) * 4); k >= 0 && k < members) {
-                            tModuleSnapshot* m = pool->Items(k);
-                            PrefetchUserCount(m);
-                            batch[got++] = m;
-                        }
-                    for (size_t j = 0; j < got; ++j) cs->FItems.emplace_back(*batch[j]);
+    // Takes the n positions at raw: one handle for each that names a pool member.
+    const auto takeShared = [&](const uint8_t* raw) {
+        cs->FItems.reserve(static_cast<size_t>(n));
+        if (tUsersApart* const apart = tlUsersApart; apart && pool && apart->Pool == pool) {
+            // A position outside the pool names nothing. The handles are counted apart: no
+            // member is touched.
+            const auto members = static_cast<uint32_t>(std::min<size_t>(apart->Users.size(), static_cast<size_t>(pool->Count())));
+            int32_t* const users = apart->Users.data();
+            for (int32_t i = 0; i < n; ++i)
+                if (const auto k = tPXStream::FromLE<uint32_t>(raw + size_t(i) * 4); k < members) {
+                    cs->FItems.emplace_back(*pool->MemberAt(k), tModuleSnapshotRef::tNotCounted{});
+                    ++users[k];
                 }
-            }
-            // The list reading it keeps the windows alive after each channel snapshot.
-            whole = true;
         } else {
-            S.Seek(at, TSeekOrigin::soBeginning);
+            // The members are asked for first and counted after, so that their fetches from
+            // memory overlap. Only the entries filled are read: no need to clear them for
+            // every channel snapshot.
+            const int32_t members = pool ? pool->Count() : 0;
+            std::array<tModuleSnapshot*, 64> batch;
+            for (int32_t i = 0; i < n;) {
+                size_t got = 0;
+                for (; i < n && got < batch.size(); ++i)
+                    if (const int32_t k = tPXStream::FromLE<int32_t>(raw + size_t(i) * 4); k >= 0 && k < members) {
+                        tModuleSnapshot* m = pool->Items(k);
+                        PrefetchUserCount(m);
+                        batch[got++] = m;
+                    }
+                for (size_t j = 0; j < got; ++j) cs->FItems.emplace_back(*batch[j]);
+            }
         }
-    }
-    if (!whole) {
-        if (part) throw tPartRefused{};
-        cs->tPXListBase::Load(S);
-    }
+    };
 
-    const int64_t at = S.Position();
     std::array<uint8_t, ChannelBlockSize> b{};
-    S.ReadLen(b.data(), ChannelBlockSize);
-    tByteReader R(b, static_cast<uint64_t>(at));
+    std::span<const uint8_t> block(b);
+    int64_t at;
+    if (inPlace) {
+        takeShared(inPlace + 4);
+        const size_t positions = 7 + size_t(n) * 4;
+        at = S.Position() + static_cast<int64_t>(positions);
+        block = std::span<const uint8_t>(here + positions + 2, ChannelBlockSize);
+        S.SkipInPlace(positions + 2 + ChannelBlockSize);
+    } else {
+        bool whole = false;
+        if (!cs->OwnModuleSnapshots && v >= 18) {
+            const int64_t from = S.Position();
+            n = S.ReadValue<int32_t>();
+            if (n >= 0 && static_cast<uint64_t>(n) * 4 <= S.Remaining()) {
+                std::vector<uint8_t>& raw = RecordScratch(static_cast<size_t>(n) * 4);
+                S.ReadBytes(raw.data(), raw.size());
+                takeShared(raw.data());
+                // The list reading it keeps the windows alive after each channel snapshot.
+                whole = true;
+            } else {
+                S.Seek(from, TSeekOrigin::soBeginning);
+            }
+        }
+        if (!whole) {
+            if (part) throw tPartRefused{};
+            cs->tPXListBase::Load(S);
+        }
+        at = S.Position();
+        S.ReadLen(b.data(), ChannelBlockSize);
+    }
+    tByteReader R(block, static_cast<uint64_t>(at));
     cs->ChannelID = R.U16();
     tShortString<31> title;
     R.Short(title);
@@ -1443,7 +1515,9 @@ void tSnapshotList::LoadSnapshots(tPXStream& S) {
     const int32_t n = S.ReadValue<int32_t>();
     if (n < 0 || static_cast<uint64_t>(n) > S.Remaining()) RaiseUnexpectedEnd(static_cast<uint64_t>(at));
     SetCapacity(n);
-    for (int32_t i = LoadSnapshotsInParts(S, n); i < n; ++i) {
+    const int32_t inParts = LoadSnapshotsInParts(S, n);
+    const tInPlaceUsers users(*Pool);
+    for (int32_t i = inParts; i < n; ++i) {
         LoadAndAppendItem(S);
         if (tHeapPagesAhead* ahead = tlHeapAhead) ahead->Allocated(0, LatestOf(*Items(Count() - 1)));
         KeepWindowsAlive();

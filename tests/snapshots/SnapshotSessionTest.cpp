@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 
 #include "foundation/SharedState.h"
 #include "platform/Bytes.h"
+#include "platform/Files.h"
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/SnapshotListStore.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
@@ -859,6 +862,90 @@ TEST_F(SnapshotSessionTest, ASessionSnapshotWhoseSharedItemsRunPastTheDataIsRefu
     EXPECT_EQ(L->Items(0)->Items(0)->Items(0), member);
     EXPECT_EQ(member->UserCount(), 1);
     EXPECT_EQ(ToHex(Stored(*L)), ToHex(section));
+}
+
+TEST_F(SnapshotSessionTest, ASharedChannelSnapshotReadsAlikeFromEveryKindOfStreamAndEveryCutFailsWhereItsPieceStarts) {
+    // 56 bytes: the own flag clear, two pool positions (member 0, and 5 outside the pool), the
+    // channel block of channel 0x0102 "Bass".
+    const std::vector<uint8_t> record = Hex(
+        "01 00 00 "                             // the own flag clear
+        "02 00 00 00 00 00 00 00 05 00 00 00 "  // two positions
+        "27 00 02 01 04 42 61 73 73 " + Rep("00", 27) + "ff ff ff ff 02 ");
+    ASSERT_EQ(record.size(), 56u);
+    auto L = Read(Hex(kSectionWithOneSharedMember));
+    tModuleSnapshot* member = L->Pool->Items(0);
+    ASSERT_EQ(member->UserCount(), 1);
+    const auto check = [&](tPXStream& in, int64_t End) {
+        in.Context = TestContext();
+        auto cs = tChannelSnapshot::Load(in, L.get(), nullptr);
+        EXPECT_EQ(in.Position(), End);
+        EXPECT_FALSE(cs->OwnModuleSnapshots);
+        EXPECT_EQ(cs->ChannelID, 0x0102);
+        EXPECT_EQ(cs->ChannelTitle.str(), "Bass");
+        EXPECT_EQ(cs->ChannelPreset, nullptr);
+        EXPECT_EQ(cs->StereoMode, 2);
+        ASSERT_EQ(cs->Count(), 1);
+        EXPECT_EQ(cs->Items(0), member);
+        EXPECT_EQ(member->UserCount(), 2);
+        cs.reset();
+        EXPECT_EQ(member->UserCount(), 1);
+    };
+    {
+        SCOPED_TRACE("its own bytes");
+        tPXStream in(record);
+        check(in, 56);
+    }
+    {
+        SCOPED_TRACE("more bytes after it");
+        std::vector<uint8_t> more = record;
+        more.insert(more.end(), {0xAA, 0xBB});
+        tPXStream in(more);
+        check(in, 56);
+    }
+    {
+        SCOPED_TRACE("borrowed bytes");
+        tPXStream in(record.data(), record.size());
+        check(in, 56);
+    }
+    {
+        SCOPED_TRACE("a mapped file");
+        const std::string file =
+            (std::filesystem::temp_directory_path() / ("zx_shared_record_" + std::to_string(::getpid()) + ".bin")).string();
+        WriteFileAtomic(file, record.data(), record.size());
+        {
+            tPXStream in(file, fmOpenReadWrite);
+            check(in, 56);
+        }
+        std::filesystem::remove(file);
+    }
+
+    // Where each cut fails: the own flag's length, the flag, the count; the count runs past the
+    // data, so the positions one by one from the count again; the block's length, the block.
+    const auto failsAt = [](size_t Cut) -> unsigned {
+        if (Cut < 2) return 0;
+        if (Cut < 3) return 2;
+        if (Cut < 9) return 3;
+        if (Cut < 11) return 7;
+        if (Cut < 15) return 11;
+        if (Cut < 17) return 15;
+        return 17;
+    };
+    for (bool borrowed : {false, true})
+        for (size_t cut = 0; cut < record.size(); ++cut) {
+            const std::vector<uint8_t> part(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut));
+            auto in = borrowed ? std::make_unique<tPXStream>(part.data(), part.size()) : std::make_unique<tPXStream>(part);
+            in->Context = TestContext();
+            char expected[80];
+            std::snprintf(expected, sizeof expected, "Damaged file: unexpected end of data at position %.8X", failsAt(cut));
+            try {
+                tChannelSnapshot::Load(*in, L.get(), nullptr);
+                ADD_FAILURE() << "no error at cut " << cut;
+            } catch (const EInOutError& e) {
+                EXPECT_STREQ(e.what(), expected) << "cut at " << cut << (borrowed ? " (borrowed)" : "");
+            }
+            EXPECT_EQ(member->UserCount(), 1) << "cut at " << cut;
+        }
+    EXPECT_EQ(L->Pool->Count(), 1);
 }
 
 TEST_F(SnapshotSessionTest, EveryCutOfATwoSnapshotSessionFailsCleanlyAndTheWholeLoadsAsStored) {
