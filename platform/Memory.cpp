@@ -168,14 +168,14 @@ std::size_t tBlockRuns::Runs() const {
 
 void PrepareMissingMemory(std::byte* P, std::size_t Size) noexcept {
     const std::size_t page = MemoryPageSize();
-    const std::size_t pages = Size / page;
-    // A megabyte of pages at a time.
+    const std::size_t pages = (Size + page - 1) / page;
+    // 256 pages asked at a time (a store block's megabyte).
     std::array<unsigned char, 256> there{};
     for (std::size_t done = 0; done < pages;) {
         const std::size_t n = std::min(there.size(), pages - done);
         std::byte* const at = P + done * page;
         if (mincore(at, n * page, there.data()) != 0) {
-            // Not to be asked: all of them are made (those there cost little more).
+            // Not to be asked: all of them are made, as PrepareMemory does.
             madvise(at, (pages - done) * page, MADV_POPULATE_WRITE);
             return;
         }
