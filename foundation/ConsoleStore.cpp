@@ -207,6 +207,7 @@ struct tPagesAhead {
                 std::lock_guard<std::mutex> lock(BlockPool().Lock);
                 if (BlockPool().Scopes > 0) b = BlockPool().Take(made);
             }
+            const bool pooled = b != nullptr;
             if (!b) {
                 try {
                     b = AllocateAlignedBlock(kBlockSize);
@@ -217,7 +218,10 @@ struct tPagesAhead {
                 }
             }
             if (hook) hook();
-            if (b && made < kAllMade) PrepareMemory(b + made, kAllMade - made);
+            // A pooled block's pages past those it kept whole are mostly there still: only the
+            // ones given back while it held nodes are missing.
+            if (b && pooled) PrepareMissingMemory(b + made, kAllMade - made);
+            else if (b) PrepareMemory(b, kAllMade);
             tAheadBlocks late{};
             {
                 std::lock_guard<std::mutex> lock(Lock);
@@ -432,6 +436,8 @@ public:
         // Some of its pages were queued to be given back beside the main thread: the block
         // waits for them before it goes.
         bool PagesBeside : 1 = false;
+        // It came from the pool: of its pages past Prepared, most are there still.
+        bool Reused : 1 = false;
         uint8_t ReleasePass = 0;      // the last ReleaseFreePages that went through it
     };
 
@@ -516,7 +522,9 @@ private:
             const std::size_t end = kHeader + std::size_t(b->Fresh) * SlotSize;
             if (end > b->Prepared) {
                 const std::size_t upto = std::min(kBlockSize, (end + kPrepared - 1) / kPrepared * kPrepared);
-                PrepareMemory(reinterpret_cast<std::byte*>(b) + b->Prepared, upto - b->Prepared);
+                std::byte* const from = reinterpret_cast<std::byte*>(b) + b->Prepared;
+                if (b->Reused) PrepareMissingMemory(from, upto - b->Prepared);
+                else PrepareMemory(from, upto - b->Prepared);
                 b->Prepared = static_cast<uint32_t>(upto);
             }
         }
@@ -778,10 +786,12 @@ private:
     tBlock* NewBlock(std::size_t SlotSize, bool Ahead) {
         std::size_t made = kAllMade;
         std::byte* mem = Ahead ? PagesAhead().Take() : nullptr;
+        bool reused = false;
         if (!mem) {
             made = 0;
             std::lock_guard<std::mutex> lock(BlockPool().Lock);
             mem = BlockPool().Take(made);
+            reused = mem != nullptr;
         }
         if (mem) {
             UnpoisonMemory(mem, kHeader);
@@ -791,6 +801,7 @@ private:
             ++gBlocks;
         }
         auto* b = new (mem) tBlock;
+        b->Reused = reused;
         b->SlotSize = static_cast<uint16_t>(SlotSize);
         b->Capacity = static_cast<uint32_t>((kBlockSize - kHeader) / SlotSize);
         // A pooled block's pages are made again only past those it kept: making a page that is

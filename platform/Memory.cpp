@@ -166,6 +166,33 @@ std::size_t tBlockRuns::Runs() const {
     return FRuns.size();
 }
 
+void PrepareMissingMemory(std::byte* P, std::size_t Size) noexcept {
+    const std::size_t page = MemoryPageSize();
+    const std::size_t pages = (Size + page - 1) / page;
+    // 256 pages asked at a time (a store block's megabyte).
+    std::array<unsigned char, 256> there{};
+    for (std::size_t done = 0; done < pages;) {
+        const std::size_t n = std::min(there.size(), pages - done);
+        std::byte* const at = P + done * page;
+        if (mincore(at, n * page, there.data()) != 0) {
+            // Not to be asked: all of them are made, as PrepareMemory does.
+            madvise(at, (pages - done) * page, MADV_POPULATE_WRITE);
+            return;
+        }
+        for (std::size_t i = 0; i < n;) {
+            if (there[i] & 1) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i + 1;
+            while (j < n && !(there[j] & 1)) ++j;
+            madvise(at + i * page, (j - i) * page, MADV_POPULATE_WRITE);
+            i = j;
+        }
+        done += n;
+    }
+}
+
 #if ZX_ADDRESS_SANITIZER
 
 // The leak checker reads only heap chunks for pointers: a block from the heap keeps what its

@@ -70,6 +70,12 @@ private:
 // as they are first written (a fault costs far more than the page).
 void PrepareMemory(std::byte* P, std::size_t Size) noexcept;
 
+// The same for a range some of whose pages may be there already (a reused block's): only the
+// missing ones are made. Asking the system which are there costs far less than making a page
+// that is there again, a third of making it fresh. The range's content stays as it was. Unlike
+// PrepareMemory it makes them in every build, heap memory too (the tests see its pages).
+void PrepareMissingMemory(std::byte* P, std::size_t Size) noexcept;
+
 // Gives back the pages of a page-aligned range of a block that holds nothing worth keeping: the
 // block stays, and a page touched again is made afresh, filled with zeros. Returns whether the
 // pages went (under the address sanitizer they are zero-filled in place, as they would read).

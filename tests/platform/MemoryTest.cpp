@@ -204,6 +204,46 @@ TEST(BlockRuns, AFreedBlockGivesBackItsPagesAndAnEmptiedRunGoes) {
     EXPECT_EQ(ResidentPages(first, size), -1);
 }
 
+// Only the missing pages of the range are made, as zeros; those there keep their bytes and the
+// pages beside the range stay as they were. Layouts: 'x' a page there, '.' one missing; the
+// range asked for is From to To (in pages). The long one crosses the megabyte asked at a time.
+TEST(PrepareMissingMemory, MakesTheMissingPagesOfTheRangeAndKeepsThoseThere) {
+    struct tCase {
+        std::string Layout;
+        std::size_t From, To;
+    };
+    const std::string longLayout =
+        std::string(250, 'x') + std::string(12, '.') + std::string(500, 'x') + "..x." + std::string(258, 'x');
+    const tCase cases[] = {
+        {"xx..x..x", 0, 8},
+        {"........", 0, 8},
+        {"xxxxxxxx", 0, 8},
+        {"x......x", 2, 5},
+        {".x.x.x.x", 1, 8},
+        {longLayout, 0, longLayout.size()},
+        {longLayout, 255, 1020},
+    };
+    const std::size_t page = MemoryPageSize();
+    tBlockRuns runs(1024 * page, 1);
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Layout.size() > 16 ? "long" : c.Layout);
+        SCOPED_TRACE(c.From);
+        ASSERT_LE(c.Layout.size(), 1024u);
+        std::byte* b = runs.Allocate();
+        for (std::size_t i = 0; i < c.Layout.size(); ++i)
+            if (c.Layout[i] == 'x') std::memset(b + i * page, int(i % 251 + 1), page);
+        PrepareMissingMemory(b + c.From * page, (c.To - c.From) * page);
+        for (std::size_t i = 0; i < c.Layout.size(); ++i) {
+            const bool inRange = i >= c.From && i < c.To;
+            const bool there = c.Layout[i] == 'x';
+            EXPECT_EQ(ResidentPages(b + i * page, page), long(there || inRange)) << "page " << i;
+            const std::byte fill = there ? std::byte(i % 251 + 1) : std::byte(0);
+            EXPECT_EQ(std::count(b + i * page, b + (i + 1) * page, fill), std::ptrdiff_t(page)) << "page " << i;
+        }
+        runs.Free(b);
+    }
+}
+
 // Threads taking and giving back blocks of one set of runs at once get blocks of their own.
 TEST(BlockRuns, ThreadsAtOnceGetBlocksOfTheirOwn) {
     const std::size_t size = 4 * MemoryPageSize();
