@@ -248,13 +248,19 @@ struct tControllersFreedApart::tWorker {
     // As ~tModule frees them: last first, the lines of those still to go asked for ahead, the
     // queue marks cleared a batch at a time, the slots back to the store a batch at a time.
     // One that still holds a tally list (or, should one be listed after all, an auto-null
-    // record) stays in Items for Finish, without its freed module.
+    // record) stays in Items for Finish, without its freed module. While no tally list lives
+    // (the converter's rule), none of them holds one, and a plain one off every list without
+    // a record leaves its destructor nothing to do: its second cache line is never read. The
+    // lists of those handed over were made before, and the queue's lock orders that before
+    // the count is read here.
     static void Free(tControllerItems& Items) {
         constexpr ptrdiff_t Ahead = 16;
-        auto ask = [&Items](ptrdiff_t I) {
+        const bool tallies = TallyListsAlive() != 0;
+        const size_t lines = tallies ? sizeof(tController) : 64;
+        auto ask = [&Items, lines](ptrdiff_t I) {
             if (I < 0) return;
             const auto* c = reinterpret_cast<const char*>(Items[size_t(I)].get());
-            for (size_t line = 0; line < sizeof(tController); line += 64) __builtin_prefetch(c + line, 1);
+            for (size_t line = 0; line < lines; line += 64) __builtin_prefetch(c + line, 1);
         };
         for (ptrdiff_t n = 1; n <= Ahead; ++n) ask(ptrdiff_t(Items.size()) - n);
         std::array<tRTControl*, 64> batch;
@@ -267,13 +273,14 @@ struct tControllersFreedApart::tWorker {
             for (size_t k = 0; k < n; ++k, --i) {
                 ask(i - Ahead);
                 tController* c = Items[size_t(i)].get();
-                if (typeid(*c) != typeid(tController) || c->AutoNullRec || c->Tallys) {
+                if (typeid(*c) != typeid(tController) || c->AutoNullRec || (tallies && c->Tallys)) {
                     c->Parent = nullptr;
                     kept = true;
                     continue;
                 }
                 Items[size_t(i)].release();
-                c->tController::~tController();
+                // One queued again since its mark was cleared is filtered by its destructor.
+                if (tallies || c->MaybeQueued()) c->tController::~tController();
                 slots.Add(reinterpret_cast<std::byte*>(c));
             }
         }

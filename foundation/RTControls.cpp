@@ -1,6 +1,7 @@
 #include "foundation/RTControls.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -167,6 +168,16 @@ int32_t RoundTime(double v) {
 } // namespace
 
 // ---- Tally list ----
+
+namespace {
+std::atomic<int64_t> gTallyListsAlive{0};
+} // namespace
+
+tTallyList::tAlive::tAlive() noexcept { gTallyListsAlive.fetch_add(1, std::memory_order_relaxed); }
+tTallyList::tAlive::tAlive(const tAlive&) noexcept { gTallyListsAlive.fetch_add(1, std::memory_order_relaxed); }
+tTallyList::tAlive::~tAlive() { gTallyListsAlive.fetch_sub(1, std::memory_order_relaxed); }
+
+int64_t TallyListsAlive() noexcept { return gTallyListsAlive.load(std::memory_order_relaxed); }
 
 tTallyList::tTallyList() : tPXList<tTallyItem>(4, "Tallys") {}
 

@@ -126,7 +126,20 @@ public:
     // Removes the first hardware item with these three bytes.
     void RemoveHardware(uint8_t nWS, uint8_t aType, uint8_t anID);
     bool HasSurfaceFader() const;
+
+private:
+    // Counts the lists alive (copies too).
+    struct tAlive {
+        tAlive() noexcept;
+        tAlive(const tAlive&) noexcept;
+        tAlive& operator=(const tAlive&) noexcept { return *this; }
+        ~tAlive();
+    } FAlive;
 };
+
+// Tally lists alive in the process: while none is, no control holds one, and a walk freeing
+// millions of controls need not look at each one's (their second cache line).
+int64_t TallyListsAlive() noexcept;
 
 // A control's tally list, made on its first use: most controls are never shown anywhere,
 // and a whole console holds millions of them. An unmade list counts as empty.

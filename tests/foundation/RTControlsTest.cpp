@@ -552,6 +552,29 @@ TEST_F(RTTally, ListIsMadeOnFirstUse) {
     EXPECT_EQ(drawn.Tag, nullptr);
 }
 
+// The count says whether any control may hold a list: controls freed by the million skip the
+// look at each one's while it is 0.
+TEST_F(RTTally, ListsAliveAreCountedFromFirstUseToTheirEnd) {
+    const int64_t before = TallyListsAlive();
+    {
+        tTestControl a(&Lib);
+        tTestControl b(&Lib);
+        EXPECT_FALSE(a.Tallys);
+        EXPECT_EQ(TallyListsAlive(), before);
+        EXPECT_EQ(a.Tallys->Count(), 0);
+        EXPECT_EQ(TallyListsAlive(), before + 1);
+        b.Tallys->AddHardware(1, 2, 3);
+        EXPECT_EQ(TallyListsAlive(), before + 2);
+        {
+            const tTallyList own;
+            EXPECT_EQ(TallyListsAlive(), before + 3);
+        }
+        a.Tallys.reset();
+        EXPECT_EQ(TallyListsAlive(), before + 1);
+    }
+    EXPECT_EQ(TallyListsAlive(), before);
+}
+
 TEST_F(RTTally, OutputGoesToTheTallyQueuesAndFadersAlsoToTheirOwn) {
     tFaderTally surfaceFader;   // outlive the controls that list them
     tSurfaceTallyObject lamp;
