@@ -125,37 +125,27 @@ tController::tController(tModule* Module, tControllerLibrary* Definition)
 tController::tController(tModule* Module, tControllerLibrary* Definition, tChannel* ModuleChannel)
     : tController(Module, Definition, ModuleChannel, DefaultEndNullingMode()) {}
 
-tController::tController(tModule* Module, tControllerLibrary* Definition, tChannel* ModuleChannel,
-                         uint8_t EndNullingMode)
-    : tRTControl(Definition, EndNullingMode), Parent(Module) {
-    if (const tResponseSeed* delay = DelaySeedFor(Module, Definition)) {
+void tController::TakeDelaySeed() {
+    if (const tResponseSeed* delay = DelaySeedFor(Parent, Lib)) {
         // The controller's own seed and table; the shared definition keeps its own.
         CurrentResponseSeed = delay;
         CurrentResponseLUT = ResponseLUTManager().GetResponseLUT(*delay);
     }
-    if (Lib) DefaultValue = Lib->DefaultValue;
-    // Worked out aside and written once (the new controller's lines are mostly not cached yet).
-    tControlID id = Module ? Module->ID : tControlID{};
-    if (Lib) {
-        if (Lib->BandID != 0 || id.Module == 5) id.Band = Lib->BandID;
-        id.Parameter = Lib->ControllerID;
+}
+
+void tController::BecomeChannelReference(tChannel& ModuleChannel) {
+    switch (ID.Parameter) {
+        case 237: ModuleChannel.UndoControl = this; break;
+        case 252: ModuleChannel.LabelColourControl = this; break;
+        case 253: ModuleChannel.StatusControl = this; break;
+        case 255: ModuleChannel.LabelControl = this; break;
+        default: break;
     }
-    ID = id;
-    if (tChannel* ch = ModuleChannel) {
-        switch (id.Parameter) {
-            case 237: ch->UndoControl = this; break;
-            case 252: ch->LabelColourControl = this; break;
-            case 253: ch->StatusControl = this; break;
-            case 255: ch->LabelControl = this; break;
-            default: break;
-        }
-    }
-    // The value the base started at.
-    RestoreValue = Lib ? Lib->DefaultValue : 0.0f;
-    if (id.ChannelType < 27 && Lib && Lib->DataType == 3) {
-        SetMeterID();
-        if (!EngineHeaderEmpty(AudioID) && Lib->GangFlag == 0) DMAListAddMeter(*this);
-    }
+}
+
+void tController::JoinMeters() {
+    SetMeterID();
+    if (!EngineHeaderEmpty(AudioID) && Lib->GangFlag == 0) DMAListAddMeter(*this);
 }
 
 tController::~tController() {

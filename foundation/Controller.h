@@ -31,8 +31,9 @@ public:
     // The same for a module whose channel the caller has found already (ModuleChannel is
     // Module->Channel()): a module makes all its controllers with one look-up.
     tController(tModule* Module, tControllerLibrary* Definition, tChannel* ModuleChannel);
-    // And with the end-nulling mode the module read once for all its controllers.
-    tController(tModule* Module, tControllerLibrary* Definition, tChannel* ModuleChannel, uint8_t EndNullingMode);
+    // And with the end-nulling mode the module read once for all its controllers (inline,
+    // defined in Module.h).
+    inline tController(tModule* Module, tControllerLibrary* Definition, tChannel* ModuleChannel, uint8_t EndNullingMode);
     // A meter leaves the engine meter list first.
     ~tController() override;
 
@@ -94,6 +95,11 @@ public:
     void StoreRelativeOffset(float aValue);
 
 private:
+    // The rare parts of making a controller, kept out of the inline constructor (Module.h):
+    // a delay's own response seed, a reference its channel keeps, a meter's engine address.
+    void TakeDelaySeed();
+    void BecomeChannelReference(tChannel& ModuleChannel);
+    void JoinMeters();
     // The hooks that follow a changed surface input or output value.
     void AfterChange(bool Changed, float aValue);
     void OvraSoloMirror();

@@ -289,7 +289,8 @@ int32_t tModule::CountSignals() const {
     return ch->DataRec.StereoMode;
 }
 
-void tModule::CreateController(tControllerLibrary& Definition, tChannel* ModuleChannel, uint8_t EndNullingMode,
+// Inline: made once for each of a console's millions of controllers.
+inline void tModule::CreateController(tControllerLibrary& Definition, tChannel* ModuleChannel, uint8_t EndNullingMode,
                                std::byte* Slot, std::optional<float> Start, bool Lasting) {
     tController* made;
     try {

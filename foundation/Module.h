@@ -318,4 +318,25 @@ void JoinGang(tChannel& Channel, uint8_t nGang);
 void LeaveGang(tChannel& Channel);
 void SwitchPanGanging(tChannel& Channel, bool PansGanged);
 
+// Defined where a module is whole, so that a module builds each of its controllers (a console
+// makes millions) without a call for it; the rare parts are calls of their own.
+inline tController::tController(tModule* Module, tControllerLibrary* Definition, tChannel* ModuleChannel,
+                                uint8_t EndNullingMode)
+    : tRTControl(Definition, EndNullingMode), Parent(Module) {
+    // Only a delay (parameter 8) of some modules takes a seed of its own.
+    if (Definition && Module && Definition->ControllerID == 8) TakeDelaySeed();
+    if (Lib) DefaultValue = Lib->DefaultValue;
+    // Worked out aside and written once (the new controller's lines are mostly not cached yet).
+    tControlID id = Module ? Module->ID : tControlID{};
+    if (Lib) {
+        if (Lib->BandID != 0 || id.Module == 5) id.Band = Lib->BandID;
+        id.Parameter = Lib->ControllerID;
+    }
+    ID = id;
+    if (ModuleChannel && (id.Parameter == 237 || id.Parameter >= 252)) BecomeChannelReference(*ModuleChannel);
+    // The value the base started at.
+    RestoreValue = Lib ? Lib->DefaultValue : 0.0f;
+    if (id.ChannelType < 27 && Lib && Lib->DataType == 3) JoinMeters();
+}
+
 } // namespace zx

@@ -258,6 +258,27 @@ private:
     friend void ClearQueueMarks(std::span<tRTControl* const> Controls) noexcept;
 };
 
+// Defined here so that a module making its controllers builds each without a call for it (a
+// console makes millions); the definition's table is fetched once per definition.
+inline tRTControl::tRTControl(tControllerLibrary* aLibrary, uint8_t aEndNullingMode) : Lib(aLibrary) {
+    EndNullingMode = aEndNullingMode;
+    TouchedAutoMode = amOff;
+    if (!Lib) return;
+    if (Lib->ResponseSeed) {
+        if (!Lib->ResponseLUT) Lib->ResponseLUT = ResponseLUTManager().GetResponseLUT(*Lib->ResponseSeed);
+        CurrentResponseSeed = Lib->ResponseSeed;
+        CurrentResponseLUT = Lib->ResponseLUT;
+    }
+    // Worked out from the definition alone and written once: a new control's lines are mostly
+    // not in the cache yet, and reading a field back waits for them.
+    const float v = Lib->DefaultValue;
+    const uint8_t flags = Lib->AutoFlags;
+    Value = NextValue = DBValue = NextDBValue = PrevOutputValue = OutputValue = v;
+    NullPoint = (flags & 0x20) ? -10.0f : v;
+    AutoMode = NextAutoMode = (flags & 0x01) ? amPermanent : amOff;
+    States = static_cast<uint8_t>(((flags & 0x20) ? rsRelTrim : 0) | ((flags & 0x40) ? rsAutoNull : 0));
+}
+
 // ---- Auto-null and crossfade ----
 
 // One step: the level (a position in the control's response table) and the time to the
