@@ -490,11 +490,21 @@ public:
     // controllers one call each waited that way for the bytes of the one made before.
     // The caller holds the store (its tConsoleStore), so a block's hold let go of here is never
     // its last.
+    // Where the block slots are taken from has no freed one, those its fresh end holds are
+    // handed out in one step: the same slots, in the same order, with the checks made once.
     void AllocateRun(std::span<std::byte*> Out, std::size_t SlotSize) {
         std::lock_guard<tStoreLock> lock(Lock);
+        tSizeClass& c = Classes[SlotSize / kGranule];
         std::size_t i = 0;
         try {
-            for (; i < Out.size(); ++i) Out[i] = AllocateLocked(SlotSize);
+            while (i < Out.size()) {
+                tBlock* b = c.First;
+                if (!b || b->FreeSlots || b->Fresh >= b->Capacity) {
+                    Out[i++] = AllocateLocked(SlotSize);
+                    continue;
+                }
+                i += TakeFresh(c, *b, Out.subspan(i));
+            }
         } catch (...) {
             // Out of memory part way: the slots taken go back, the last first.
             while (i-- > 0) FreeLocked(BlockOf(Out[i]), Out[i]);
@@ -503,6 +513,30 @@ public:
     }
 
 private:
+    // Up to Out.size() slots from B's fresh end (B is C's first block and has no freed slot);
+    // returns how many.
+    std::size_t TakeFresh(tSizeClass& C, tBlock& B, std::span<std::byte*> Out) {
+        const std::size_t size = B.SlotSize;
+        const std::size_t n = std::min<std::size_t>(Out.size(), B.Capacity - B.Fresh);
+        std::byte* const first = reinterpret_cast<std::byte*>(&B) + kHeader + std::size_t(B.Fresh) * size;
+        B.Fresh += static_cast<uint32_t>(n);
+        const std::size_t end = kHeader + std::size_t(B.Fresh) * size;
+        if (end > B.Prepared) {
+            const std::size_t upto = std::min(kBlockSize, (end + kPrepared - 1) / kPrepared * kPrepared);
+            std::byte* const from = reinterpret_cast<std::byte*>(&B) + B.Prepared;
+            if (B.Reused) PrepareMissingMemory(from, upto - B.Prepared);
+            else PrepareMemory(from, upto - B.Prepared);
+            B.Prepared = static_cast<uint32_t>(upto);
+        }
+        if (B.Used == 0) B.Arena = shared_from_this();
+        B.Used += static_cast<uint32_t>(n);
+        if (B.Fresh == B.Capacity) Unlink(C, &B);
+        Slots += n;
+        for (std::size_t k = 0; k < n; ++k) Out[k] = first + k * size;
+        UnpoisonMemory(first, n * size);
+        return n;
+    }
+
     std::byte* AllocateLocked(std::size_t SlotSize) {
         tSizeClass& c = Classes[SlotSize / kGranule];
         tBlock* b = c.First;

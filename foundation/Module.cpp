@@ -159,7 +159,7 @@ private:
 
     tControllerLibrary* const* FDefinitions;
     size_t FCount;
-    std::array<std::byte*, 64> FSlots;
+    std::array<std::byte*, 256> FSlots;
     size_t FAt = 0;
     size_t FTaken = 0;
 };

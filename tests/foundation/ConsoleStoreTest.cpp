@@ -222,6 +222,38 @@ TEST_F(ConsoleStoreTest, SlotsTakenTogetherAreTheOnesTakingEachInTurnHandsOut) {
     EXPECT_GE(std::max_element(inRuns.begin(), inRuns.end())->first, 2u);
 }
 
+// Runs that fill a block's fresh end count every slot they hand out: the figures follow each
+// run, a run that ends at a block's end leaves it full (the next one starts a block), the
+// slots of one block lie side by side, and a block goes back with the last of its slots, not
+// before and not after.
+TEST_F(ConsoleStoreTest, ARunFromABlocksFreshEndCountsEachOfItsSlots) {
+    constexpr std::size_t kSize = sizeof(tController);
+    const std::size_t perBlock = (ConsoleStoreBlockSize() - 64) / kSize;
+    tConsoleStore store;
+    std::vector<std::byte*> live;
+    for (std::size_t n : {perBlock - 5, std::size_t(5), std::size_t(64), perBlock, std::size_t(3)}) {
+        std::vector<std::byte*> got(n);
+        store.AllocateSlots(got, kSize);
+        live.insert(live.end(), got.begin(), got.end());
+        EXPECT_EQ(store.Figures().Slots, live.size()) << n;
+    }
+    EXPECT_EQ(store.Figures().Blocks, 3u);
+    // The first block holds the first perBlock slots, in order, and none of the others.
+    const std::uintptr_t first = BlockOf(live[0]);
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        ASSERT_EQ(BlockOf(live[i]) == first, i < perBlock) << i;
+        if (i > 0 && i < perBlock) ASSERT_EQ(Address(live[i]) - Address(live[i - 1]), kSize) << i;
+    }
+    EXPECT_NE(BlockOf(live[perBlock]), BlockOf(live[2 * perBlock]));
+    for (std::size_t i = 0; i + 1 < perBlock; ++i) ConsoleStoreFree(live[i], kSize);
+    EXPECT_EQ(store.Figures().Blocks, 3u);
+    ConsoleStoreFree(live[perBlock - 1], kSize);
+    EXPECT_EQ(store.Figures().Blocks, 2u);
+    EXPECT_EQ(store.Figures().Slots, live.size() - perBlock);
+    for (std::size_t i = perBlock; i < live.size(); ++i) ConsoleStoreFree(live[i], kSize);
+    EXPECT_EQ(store.Figures().Slots, 0u);
+}
+
 // A module whose definition has gaps makes a controller for each entry there is, in the
 // definition's order, side by side in the store, also past the first run of slots it takes.
 TEST_F(ConsoleStoreTest, AModuleMakesItsControllersInRunsOfSlotsSideBySideInTheDefinitionsOrder) {
