@@ -490,8 +490,8 @@ public:
     // controllers one call each waited that way for the bytes of the one made before.
     // The caller holds the store (its tConsoleStore), so a block's hold let go of here is never
     // its last.
-    // Where the block slots are taken from has no freed one, those its fresh end holds are
-    // handed out in one step: the same slots, in the same order, with the checks made once.
+    // While the block slots come from has no freed slot, its fresh end is handed out in one
+    // step: the same slots, in the same order, with the checks made once a run.
     void AllocateRun(std::span<std::byte*> Out, std::size_t SlotSize) {
         std::lock_guard<tStoreLock> lock(Lock);
         tSizeClass& c = Classes[SlotSize / kGranule];
