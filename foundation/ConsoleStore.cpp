@@ -312,7 +312,9 @@ struct tReleaseBeside {
     bool Put(std::byte* Block) {
         {
             std::lock_guard<std::mutex> lock(Lock);
-            if (!Running || Stopping || Count == kReleaseQueue) return false;
+            // The blocks the worker took count too: at most one more than the queue holds is
+            // the process's while it waits to go, as when the worker took one at a time.
+            if (!Running || Stopping || Count == kReleaseQueue || Releasing > kReleaseQueue) return false;
             Queue[(Head + Count) % kReleaseQueue] = Block;
             ++Count;
             ++Releasing;
@@ -335,22 +337,24 @@ struct tReleaseBeside {
     }
 
     // Gives back what is queued, blocks first (a store that gives back its free pages waits
-    // for them; there are few); once asked to stop, the rest of the queues first. The page runs
-    // queued go together, up to kPageRunsTogether at a time: the system then clears the
-    // processors' address caches once for them instead of once a run.
+    // for them; there are few); once asked to stop, the rest of the queues first. What is
+    // queued goes together, the blocks all, the page runs up to kPageRunsTogether at a time:
+    // the system then clears the processors' address caches once for them instead of once a
+    // block or run.
     void Run() {
-        std::array<tPageRun, kPageRunsTogether> runs;
+        std::array<tPageRun, std::max(kPageRunsTogether, kReleaseQueue)> runs;
         for (;;) {
-            std::byte* b = nullptr;
-            std::size_t taken = 0, bytes = 0;
+            std::size_t blocks = 0, taken = 0, bytes = 0;
             std::function<void()> hook;
             {
                 std::unique_lock<std::mutex> lock(Lock);
                 Work.wait(lock, [&] { return Count > 0 || RunCount > 0 || Stopping; });
                 if (Count > 0) {
-                    b = Queue[Head];
-                    Head = (Head + 1) % kReleaseQueue;
-                    --Count;
+                    while (Count > 0) {
+                        runs[blocks++] = {Queue[Head], kBlockSize};
+                        Head = (Head + 1) % kReleaseQueue;
+                        --Count;
+                    }
                 } else if (RunCount > 0) {
                     while (RunCount > 0 && taken < runs.size()) {
                         runs[taken] = Runs[RunHead];
@@ -364,16 +368,20 @@ struct tReleaseBeside {
                 if (Hook) hook = Hook;
             }
             if (hook) hook();
-            if (b) {
-                FreeAlignedBlock(b, kBlockSize);
-                --gBlocks;
+            if (blocks > 0) {
+                // Their pages first, together; giving back each block then finds none left.
+                if (blocks > 1) ReleaseMemoryPageRuns(std::span(runs.data(), blocks));
+                for (std::size_t i = 0; i < blocks; ++i) {
+                    FreeAlignedBlock(runs[i].At, kBlockSize);
+                    --gBlocks;
+                }
             } else {
                 ReleaseMemoryPageRuns(std::span(runs.data(), taken));
             }
             std::lock_guard<std::mutex> lock(Lock);
-            if (b) {
-                ++Released;
-                --Releasing;
+            if (blocks > 0) {
+                Released += blocks;
+                Releasing -= blocks;
             } else {
                 PagesReleased += bytes;
                 PagesReleasing -= bytes;

@@ -1025,6 +1025,30 @@ TEST_F(ConsoleStoreTest, PagesGivenBackBesideHandOutNoSlotOnThemAndTheirBlockWai
         if (p) ConsoleStoreFree(p, size);
 }
 
+// Emptied blocks that wait for the worker go back together too: held on its first, it then
+// gives back the rest of the queue in one go (its hook runs once for them).
+TEST_F(ConsoleStoreTest, BlocksWaitingForTheWorkerGoBackTogether) {
+    std::unique_ptr<tSessionState> first = SwapSession(nullptr);
+    const tConsoleStoreFigures before = ConsoleStoreFigures();
+    {
+        tHeldWorker held(SetConsoleStoreReleaseHook);
+        const tConsoleStoreReleaseBeside release(2);
+        auto tree = Build(ChannelsFilling(12, 60), 60);
+        tree.reset();
+        ASSERT_TRUE(held.EnteredWithin());
+        const std::size_t waiting = ConsoleStoreFigures().Releasing;
+        ASSERT_GE(waiting, 3u);
+        held.Release();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ConsoleStoreFigures().Releasing > 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(ConsoleStoreFigures().Releasing, 0u);
+        EXPECT_EQ(ConsoleStoreFigures().ReleasedBeside, before.ReleasedBeside + waiting);
+        EXPECT_LE(held.Entered(), 2);
+    }
+    SwapSession(std::move(first));
+}
+
 // Page runs that wait for the worker go back together: held on its first, it then gives back
 // all those queued meanwhile in one go (its hook runs once for them), and only their pages go.
 // Each of many full blocks has its third and sixth pages freed, two runs a block.
