@@ -280,6 +280,8 @@ constexpr std::size_t kReleaseQueue = 16;
 // per block, a large deletion's some thousands); past them the main thread gives its run back
 // itself.
 constexpr std::size_t kPageRunQueue = 8192;
+// Page runs the worker gives back together at most.
+constexpr std::size_t kPageRunsTogether = 1024;
 
 // The worker that gives emptied blocks back to the system while a tConsoleStoreReleaseBeside
 // lives: unmapping a block is the kernel freeing each of its pages, a deletion's main-thread
@@ -287,11 +289,6 @@ constexpr std::size_t kPageRunQueue = 8192;
 // queued page runs of blocks that hold nodes: no slot on them is handed out, and their block
 // waits for them before it goes (WaitPagesThrough).
 struct tReleaseBeside {
-    struct tPageRun {
-        std::byte* At;
-        std::size_t Size;
-    };
-
     std::mutex Lock;
     std::condition_variable Work;   // the worker waits for a block, or to stop
     std::condition_variable Through;   // a store waits for the queue to be through
@@ -315,7 +312,9 @@ struct tReleaseBeside {
     bool Put(std::byte* Block) {
         {
             std::lock_guard<std::mutex> lock(Lock);
-            if (!Running || Stopping || Count == kReleaseQueue) return false;
+            // The blocks the worker took count too: at most one more than the queue holds is
+            // the process's while it waits to go, as when the worker took one at a time.
+            if (!Running || Stopping || Count == kReleaseQueue || Releasing > kReleaseQueue) return false;
             Queue[(Head + Count) % kReleaseQueue] = Block;
             ++Count;
             ++Releasing;
@@ -338,42 +337,54 @@ struct tReleaseBeside {
     }
 
     // Gives back what is queued, blocks first (a store that gives back its free pages waits
-    // for them; there are few); once asked to stop, the rest of the queues first.
+    // for them; there are few); once asked to stop, the rest of the queues first. What is
+    // queued goes together, the blocks all, the page runs up to kPageRunsTogether at a time:
+    // the system then clears the processors' address caches once for them instead of once a
+    // block or run.
     void Run() {
+        std::array<tPageRun, std::max(kPageRunsTogether, kReleaseQueue)> runs;
         for (;;) {
-            std::byte* b = nullptr;
-            tPageRun run{};
+            std::size_t blocks = 0, taken = 0, bytes = 0;
             std::function<void()> hook;
             {
                 std::unique_lock<std::mutex> lock(Lock);
                 Work.wait(lock, [&] { return Count > 0 || RunCount > 0 || Stopping; });
                 if (Count > 0) {
-                    b = Queue[Head];
-                    Head = (Head + 1) % kReleaseQueue;
-                    --Count;
+                    while (Count > 0) {
+                        runs[blocks++] = {Queue[Head], kBlockSize};
+                        Head = (Head + 1) % kReleaseQueue;
+                        --Count;
+                    }
                 } else if (RunCount > 0) {
-                    run = Runs[RunHead];
-                    RunHead = (RunHead + 1) % Runs.size();
-                    --RunCount;
+                    while (RunCount > 0 && taken < runs.size()) {
+                        runs[taken] = Runs[RunHead];
+                        bytes += runs[taken++].Size;
+                        RunHead = (RunHead + 1) % Runs.size();
+                        --RunCount;
+                    }
                 } else {
                     return;
                 }
                 if (Hook) hook = Hook;
             }
             if (hook) hook();
-            if (b) {
-                FreeAlignedBlock(b, kBlockSize);
-                --gBlocks;
+            if (blocks > 0) {
+                // Their pages first, together; giving back each block then finds none left.
+                if (blocks > 1) ReleaseMemoryPageRuns(std::span(runs.data(), blocks));
+                for (std::size_t i = 0; i < blocks; ++i) {
+                    FreeAlignedBlock(runs[i].At, kBlockSize);
+                    --gBlocks;
+                }
             } else {
-                ReleaseMemoryPages(run.At, run.Size);
+                ReleaseMemoryPageRuns(std::span(runs.data(), taken));
             }
             std::lock_guard<std::mutex> lock(Lock);
-            if (b) {
-                ++Released;
-                --Releasing;
+            if (blocks > 0) {
+                Released += blocks;
+                Releasing -= blocks;
             } else {
-                PagesReleased += run.Size;
-                PagesReleasing -= run.Size;
+                PagesReleased += bytes;
+                PagesReleasing -= bytes;
             }
             if (Releasing == 0 || PagesReleasing == 0) Through.notify_all();
         }
@@ -634,6 +645,7 @@ public:
         struct tPartScratch {
             std::array<std::vector<uint8_t>, kTogether> Free;
             std::vector<uint8_t> Dropped;
+            tRunsHere Here;
             std::size_t Released = 0;
         };
         std::array<tPartScratch, kMostParts> scratch;
@@ -679,8 +691,9 @@ public:
                         const std::span<tBlock* const> these(blocks.data() + at, std::min(kTogether, to - at));
                         MarkFreeSlots(these, mine.Free);
                         for (std::size_t i = 0; i < these.size(); ++i)
-                            mine.Released += ReleaseFreePagesOf(*these[i], page, mine.Free[i], mine.Dropped);
+                            mine.Released += ReleaseFreePagesOf(*these[i], page, mine.Free[i], mine.Dropped, mine.Here);
                     }
+                    mine.Here.Flush();
                 });
                 for (std::size_t i = 0; i < live; ++i) {
                     tBlock* b = blocks[i];
@@ -689,7 +702,7 @@ public:
             }
             KeepWindowsAlive();
         }
-        for (const tPartScratch& s : scratch) released += s.Released;
+        for (const tPartScratch& s : scratch) released += s.Released + s.Here.Released;
         return released;
     }
 
@@ -749,11 +762,30 @@ private:
             }
     }
 
+    // Page runs to be given back on this thread, some blocks' at a time (see tRunsHere).
+    // Until then the pages keep their bytes; nothing is written to them meanwhile: a slot's
+    // link (8 bytes, at a multiple of 8) lies whole on one page, and goes back on its free
+    // list only when that page is kept.
+    struct tRunsHere {
+        std::array<tPageRun, 256> Runs;
+        std::size_t Count = 0;
+        std::size_t Released = 0;
+        void Add(std::byte* At, std::size_t Size) noexcept {
+            if (Count == Runs.size()) Flush();
+            Runs[Count++] = {At, Size};
+        }
+        void Flush() noexcept {
+            Released += ReleaseMemoryPageRuns(std::span(Runs.data(), Count));
+            Count = 0;
+        }
+    };
+
     // Free is the block's from MarkFreeSlots; Dropped (per page) is scratch. While a release
-    // worker runs, the runs of pages below the block's first fresh slot go to it, the rest is
-    // given back here: a fresh slot may be handed out as soon as this returns.
+    // worker runs, the runs of pages below the block's first fresh slot go to it, the rest to
+    // Here, which the caller gives back before the store's lock goes: a fresh slot may be
+    // handed out from then on. Returns the bytes queued for the worker.
     static std::size_t ReleaseFreePagesOf(tBlock& B, std::size_t Page, const std::vector<uint8_t>& Free,
-                                          std::vector<uint8_t>& Dropped) {
+                                          std::vector<uint8_t>& Dropped, tRunsHere& Here) {
         constexpr uint8_t kHere = 1, kBeside = 2;
         auto* base = reinterpret_cast<std::byte*>(&B);
         const std::size_t size = B.SlotSize;
@@ -765,7 +797,8 @@ private:
         auto drop = [&](std::size_t From, std::size_t To, uint8_t How) {
             B.Intact = std::min(B.Intact, static_cast<uint32_t>(From));
             std::fill(Dropped.begin() + std::ptrdiff_t(From / Page), Dropped.begin() + std::ptrdiff_t(To / Page), How);
-            released += To - From;
+            if (How == kBeside) released += To - From;
+            else Here.Add(base + From, To - From);
             droppedAny = true;
         };
         for (std::size_t at = Page; at + Page <= B.Prepared;) {
@@ -786,10 +819,10 @@ private:
             if (beside > at && ReleaseBeside().PutPages(base + at, beside - at)) {
                 B.PagesBeside = true;
                 drop(at, beside, kBeside);
-            } else if (beside > at && ReleaseMemoryPages(base + at, beside - at)) {
+            } else if (beside > at) {
                 drop(at, beside, kHere);
             }
-            if (end > beside && ReleaseMemoryPages(base + beside, end - beside)) drop(beside, end, kHere);
+            if (end > beside) drop(beside, end, kHere);
             at = end;
         }
         if (!droppedAny) return 0;
@@ -1083,7 +1116,7 @@ tConsoleStoreReleaseBeside::~tConsoleStoreReleaseBeside() {
     std::lock_guard<std::mutex> lock(r.Lock);
     r.Running = false;
     r.Stopping = false;
-    std::vector<tReleaseBeside::tPageRun>().swap(r.Runs);
+    std::vector<tPageRun>().swap(r.Runs);
     r.RunHead = 0;
 }
 

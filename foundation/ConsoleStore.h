@@ -157,8 +157,8 @@ public:
     tConsoleStoreReleaseBeside(const tConsoleStoreReleaseBeside&) = delete;
     tConsoleStoreReleaseBeside& operator=(const tConsoleStoreReleaseBeside&) = delete;
 };
-// Runs on that worker before it gives back each block (tests hold it there); returns the one
-// before.
+// Runs on that worker before it gives back what it took from its queues (the blocks queued,
+// or up to a thousand page runs, at a time; tests hold it there); returns the one before.
 std::function<void()> SetConsoleStoreReleaseHook(std::function<void()> Hook);
 // Tests: while set, no store worker can be started, as when the system has no thread to give.
 void SetConsoleStoreThreadsFail(bool Fail);

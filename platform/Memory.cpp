@@ -3,11 +3,14 @@
 #include <malloc.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +196,85 @@ void PrepareMissingMemory(std::byte* P, std::size_t Size) noexcept {
     }
 }
 
+namespace {
+
+// Ranges a call at most: the system's limit for a vector of them.
+constexpr std::size_t kRunsACall = 1024;
+
+// The process's handle for giving back many ranges a call, or -1 when the system takes only one
+// a call (before 6.13 it refused this advice for such a vector). Asked once; a child forked
+// from the process has its parent's handle, so the process it names is checked at each use.
+struct tOwnProcessHandle {
+    int Handle = -1;
+    pid_t Pid = 0;
+    tOwnProcessHandle() noexcept {
+#if defined(SYS_pidfd_open) && defined(SYS_process_madvise)
+        Pid = getpid();
+        const long fd = syscall(SYS_pidfd_open, Pid, 0);
+        if (fd < 0) return;
+        // An empty range: the advice is checked before the ranges are.
+        iovec none{nullptr, 0};
+        if (syscall(SYS_process_madvise, static_cast<int>(fd), &none, 1, MADV_DONTNEED, 0) != 0) {
+            close(static_cast<int>(fd));
+            return;
+        }
+        Handle = static_cast<int>(fd);
+#endif
+    }
+};
+
+int OwnProcessHandle() noexcept {
+    static const tOwnProcessHandle own;
+    return own.Handle >= 0 && getpid() == own.Pid ? own.Handle : -1;
+}
+
+bool ReleaseMappedRun(const tPageRun& Run) noexcept { return madvise(Run.At, Run.Size, MADV_DONTNEED) == 0; }
+
+} // namespace
+
+std::size_t ReleaseMappedPageRuns(std::span<const tPageRun> Runs) noexcept {
+    std::size_t released = 0;
+    const int handle = Runs.size() > 1 ? OwnProcessHandle() : -1;
+    std::array<iovec, kRunsACall> ranges;
+    for (std::size_t i = 0; i < Runs.size();) {
+        if (handle < 0) {
+            if (ReleaseMappedRun(Runs[i])) released += Runs[i].Size;
+            ++i;
+            continue;
+        }
+        const std::size_t n = std::min(kRunsACall, Runs.size() - i);
+        std::size_t asked = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            ranges[k] = {Runs[i + k].At, Runs[i + k].Size};
+            asked += Runs[i + k].Size;
+        }
+#if defined(SYS_process_madvise)
+        const long r = syscall(SYS_process_madvise, handle, ranges.data(), n, MADV_DONTNEED, 0);
+#else
+        const long r = -1;
+#endif
+        std::size_t done = r > 0 ? static_cast<std::size_t>(r) : 0;
+        if (done == asked) {
+            released += asked;
+            i += n;
+            continue;
+        }
+        // The call stopped at a range it could not take: those before it went, the one it
+        // stopped at goes on its own (a part of it may have gone), the call goes on after it.
+        const std::size_t end = i + n;
+        while (i < end && done >= Runs[i].Size) {
+            done -= Runs[i].Size;
+            released += Runs[i].Size;
+            ++i;
+        }
+        if (i < end) {
+            if (ReleaseMappedRun(Runs[i])) released += Runs[i].Size;
+            ++i;
+        }
+    }
+    return released;
+}
+
 #if ZX_ADDRESS_SANITIZER
 
 // The leak checker reads only heap chunks for pointers: a block from the heap keeps what its
@@ -216,6 +298,13 @@ bool ReleaseMemoryPages(std::byte* P, std::size_t Size) noexcept {
     std::memset(P, 0, Size);
     ASAN_POISON_MEMORY_REGION(P, Size);
     return true;
+}
+
+std::size_t ReleaseMemoryPageRuns(std::span<const tPageRun> Runs) noexcept {
+    std::size_t released = 0;
+    for (const tPageRun& r : Runs)
+        if (ReleaseMemoryPages(r.At, r.Size)) released += r.Size;
+    return released;
 }
 
 void PoisonMemory(const std::byte* P, std::size_t Size) noexcept { ASAN_POISON_MEMORY_REGION(P, Size); }
@@ -262,6 +351,8 @@ void PrepareMemory(std::byte* P, std::size_t Size) noexcept {
 }
 
 bool ReleaseMemoryPages(std::byte* P, std::size_t Size) noexcept { return madvise(P, Size, MADV_DONTNEED) == 0; }
+
+std::size_t ReleaseMemoryPageRuns(std::span<const tPageRun> Runs) noexcept { return ReleaseMappedPageRuns(Runs); }
 
 #endif
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "platform/Sanitizers.h"
@@ -80,6 +81,20 @@ void PrepareMissingMemory(std::byte* P, std::size_t Size) noexcept;
 // block stays, and a page touched again is made afresh, filled with zeros. Returns whether the
 // pages went (under the address sanitizer they are zero-filled in place, as they would read).
 bool ReleaseMemoryPages(std::byte* P, std::size_t Size) noexcept;
+// A page-aligned range of a block: its first byte and its size.
+struct tPageRun {
+    std::byte* At;
+    std::size_t Size;
+};
+// Gives back the pages of mapped ranges (tBlockRuns' blocks, say) as ReleaseMemoryPages does
+// each, in every build, up to a thousand ranges a call: the system then clears the processors'
+// caches of the address space once for a call instead of once a range, each clearing an
+// interrupt of every processor running a thread of the process. A range that cannot go (not
+// mapped) stays as it was and the others still go. Returns the bytes given back.
+std::size_t ReleaseMappedPageRuns(std::span<const tPageRun> Runs) noexcept;
+// The same for ranges of blocks from AllocateAlignedBlock (under the address sanitizer they
+// are zero-filled in place, as ReleaseMemoryPages does).
+std::size_t ReleaseMemoryPageRuns(std::span<const tPageRun> Runs) noexcept;
 // The size of the system's memory pages.
 std::size_t MemoryPageSize() noexcept;
 // The processors this process may run on (at least one): whether pages made by a second

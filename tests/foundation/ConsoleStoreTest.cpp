@@ -692,6 +692,7 @@ public:
         FSet(std::move(FBefore));
     }
     void Release() { FHeld = false; }
+    int Entered() const { return FEntered.load(); }
     // Whether the hook was entered N times within a few seconds.
     bool EnteredWithin(int N = 1) const {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -1054,6 +1055,69 @@ TEST_F(ConsoleStoreTest, PagesGivenBackBesideHandOutNoSlotOnThemAndTheirBlockWai
         if (p) ConsoleStoreFree(p, size);
     for (auto [p, pat] : made)
         if (p) ConsoleStoreFree(p, size);
+}
+
+// Emptied blocks that wait for the worker go back together too: held on its first, it then
+// gives back the rest of the queue in one go (its hook runs once for them).
+TEST_F(ConsoleStoreTest, BlocksWaitingForTheWorkerGoBackTogether) {
+    std::unique_ptr<tSessionState> first = SwapSession(nullptr);
+    const tConsoleStoreFigures before = ConsoleStoreFigures();
+    {
+        tHeldWorker held(SetConsoleStoreReleaseHook);
+        const tConsoleStoreReleaseBeside release(2);
+        auto tree = Build(ChannelsFilling(12, 60), 60);
+        tree.reset();
+        ASSERT_TRUE(held.EnteredWithin());
+        const std::size_t waiting = ConsoleStoreFigures().Releasing;
+        ASSERT_GE(waiting, 3u);
+        held.Release();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ConsoleStoreFigures().Releasing > 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(ConsoleStoreFigures().Releasing, 0u);
+        EXPECT_EQ(ConsoleStoreFigures().ReleasedBeside, before.ReleasedBeside + waiting);
+        EXPECT_LE(held.Entered(), 2);
+    }
+    SwapSession(std::move(first));
+}
+
+// Page runs that wait for the worker go back together: held on its first, it then gives back
+// all those queued meanwhile in one go (its hook runs once for them), and only their pages go.
+// Each of many full blocks has its third and sixth pages freed, two runs a block.
+TEST_F(ConsoleStoreTest, PageRunsWaitingForTheWorkerGoBackTogether) {
+    const std::size_t page = MemoryPageSize();
+    const std::size_t blockSize = ConsoleStoreBlockSize();
+    constexpr std::size_t size = 64, blocks = 40;
+    const std::size_t perBlock = (blockSize - 64) / size;
+    tConsoleStore store;
+    tHeldWorker held(SetConsoleStoreReleaseHook);
+    const tConsoleStoreReleaseBeside release(2);
+    const tConsoleStoreFigures before = ConsoleStoreFigures();
+    std::vector<std::byte*> kept;
+    std::vector<std::byte*> freed;
+    for (std::size_t i = 0; i < blocks * perBlock; ++i) {
+        std::byte* p = store.Allocate(size);
+        std::memset(p, 0x5a, size);
+        const std::uintptr_t first = (Address(p) - BlockOf(p)) / page, last = (Address(p) + size - 1 - BlockOf(p)) / page;
+        const bool onFreed = (first <= 2 && last >= 2) || (first <= 5 && last >= 5);
+        (onFreed ? freed : kept).push_back(p);
+    }
+    ASSERT_EQ(store.Figures().Blocks, blocks);
+    for (std::byte* p : freed) ConsoleStoreFree(p, size);
+    EXPECT_EQ(store.ReleaseFreePages(), blocks * 2 * page);
+    ASSERT_TRUE(held.EnteredWithin());
+    held.Release();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ConsoleStoreFigures().PagesReleasing > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(ConsoleStoreFigures().PagesReleasing, 0u);
+    EXPECT_EQ(ConsoleStoreFigures().PagesReleasedBeside, before.PagesReleasedBeside + blocks * 2 * page);
+    EXPECT_LE(held.Entered(), 2);
+    std::size_t changed = 0;
+    for (std::byte* p : kept)
+        if (std::count(p, p + size, std::byte(0x5a)) != std::ptrdiff_t(size)) ++changed;
+    EXPECT_EQ(changed, 0u);
+    for (std::byte* p : kept) ConsoleStoreFree(p, size);
 }
 
 // Without a worker (one core, or no thread to be had) the stores give their blocks back at

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -240,6 +241,67 @@ TEST(PrepareMissingMemory, MakesTheMissingPagesOfTheRangeAndKeepsThoseThere) {
             const std::byte fill = there ? std::byte(i % 251 + 1) : std::byte(0);
             EXPECT_EQ(std::count(b + i * page, b + (i + 1) * page, fill), std::ptrdiff_t(page)) << "page " << i;
         }
+        runs.Free(b);
+    }
+}
+
+// The pages of every range go, and read as zeros; the pages between them keep their bytes. Runs
+// are (first page, pages); a run of 0 pages starting a byte into its page cannot go: it stays
+// as it was, and the runs after it, in the same call to the system or the next, still go. The
+// long cases cross the thousand ranges taken a call.
+TEST(ReleaseMappedPageRuns, GivesBackEveryRangeAndKeepsThePagesBetween) {
+    struct tRun {
+        std::size_t First, Pages;
+    };
+    struct tCase {
+        const char* Name;
+        std::size_t BlockPages;
+        std::vector<tRun> Runs;
+    };
+    auto everyOther = [](std::size_t Count, std::size_t BadAt) {
+        std::vector<tRun> runs;
+        for (std::size_t i = 0; i < Count; ++i) runs.push_back({2 * i + 1, i == BadAt ? 0 : 1});
+        return runs;
+    };
+    const tCase cases[] = {
+        {"none", 8, {}},
+        {"one", 8, {{3, 2}}},
+        {"some", 16, {{0, 1}, {2, 3}, {9, 1}, {15, 1}}},
+        {"out of order", 16, {{9, 4}, {1, 2}, {5, 1}}},
+        {"a bad one first", 16, {{4, 0}, {0, 2}, {8, 3}}},
+        {"a bad one between", 16, {{0, 2}, {4, 0}, {8, 3}, {12, 1}}},
+        {"a bad one last", 16, {{0, 2}, {8, 3}, {12, 0}}},
+        {"thousands", 4400, everyOther(2100, SIZE_MAX)},
+        {"thousands, a bad one in the second call", 4400, everyOther(2100, 1030)},
+        {"thousands, a bad one last of the first call", 4400, everyOther(2100, 1023)},
+    };
+    const std::size_t page = MemoryPageSize();
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tBlockRuns runs(std::bit_ceil(c.BlockPages) * page, 1);
+        std::byte* b = runs.Allocate();
+        for (std::size_t i = 0; i < c.BlockPages; ++i) std::memset(b + i * page, int(i % 251 + 1), page);
+        std::vector<tPageRun> ranges;
+        std::vector<bool> goes(c.BlockPages, false);
+        std::size_t expected = 0;
+        for (const tRun& r : c.Runs) {
+            if (r.Pages == 0) {
+                ranges.push_back({b + r.First * page + 1, page - 1});
+                continue;
+            }
+            ranges.push_back({b + r.First * page, r.Pages * page});
+            for (std::size_t k = r.First; k < r.First + r.Pages; ++k) goes[k] = true;
+            expected += r.Pages * page;
+        }
+        EXPECT_EQ(ReleaseMappedPageRuns(ranges), expected);
+        std::size_t wrong = 0, first = SIZE_MAX;
+        for (std::size_t i = 0; i < c.BlockPages; ++i) {
+            const std::byte fill = goes[i] ? std::byte(0) : std::byte(i % 251 + 1);
+            const bool ok = ResidentPages(b + i * page, page) == long(!goes[i]) &&
+                            std::count(b + i * page, b + (i + 1) * page, fill) == std::ptrdiff_t(page);
+            if (!ok && wrong++ == 0) first = i;
+        }
+        EXPECT_EQ(wrong, 0u) << "first at page " << first;
         runs.Free(b);
     }
 }
