@@ -396,7 +396,8 @@ TEST(PooledMemory, AnEmptiedBlockKeepsItsPagesForTheNextFillingOnlyWhileKept) {
 
 // Of a block in use, ReturnFreedMemory gives back the pages no object lies on any more (an
 // object across two pages holds both); the others keep their bytes. Layouts: per object of
-// 1,536 bytes (three to two pages), 'x' kept and '.' freed.
+// 1,536 bytes (three to two pages), 'x' kept and '.' freed; a block whose objects all go is
+// another case (emptied blocks).
 TEST(PooledMemory, PagesThatNoLongerHoldAnObjectGoBackTheOthersKeepTheirBytes) {
     ReleaseEmptiedBlocks();
     const std::size_t page = MemoryPageSize();
@@ -409,7 +410,7 @@ TEST(PooledMemory, PagesThatNoLongerHoldAnObjectGoBackTheOthersKeepTheirBytes) {
     // Objects 0..7 cover pages 0..2: page 0 holds objects 0-2, page 1 objects 2-5, page 2 5-7.
     const tCase cases[] = {
         {"xxxxxxxx", "xxx"},
-        {"........", "..."},
+        {"........x", "...x"},
         {"...xxxxx", ".xx"},
         {"xx.xx.xx", "xxx"},
         {"xxx..xxx", "xxx"},
