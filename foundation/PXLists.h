@@ -19,6 +19,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/LongJob.h"
+#include "platform/Memory.h"
 #include "platform/ShortString.h"
 #include "platform/Version.h"
 #include "platform/nonbuf_filestream.h"
@@ -172,7 +173,8 @@ private:
 // item takes nothing from the heap, a larger one a block of the size it was reserved or grew
 // to. For the lists a show holds by the hundred thousand (a channel snapshot's module
 // snapshots), where a vector's 24 bytes and its own heap block for a single item add up.
-// What a list needs of a vector, with pointer iterators; a move leaves the source empty.
+// What a list needs of a vector, with pointer iterators; a move leaves the source empty. Its
+// blocks come from the pool inside a fill scope (AllocatePooled).
 template <class H>
 class tCompactItems {
     static_assert(sizeof(H) <= sizeof(void*) && alignof(H) <= alignof(void*), "one item must fit the room of a pointer");
@@ -253,7 +255,7 @@ public:
 private:
     void Grow(size_t n) {
         if (n > std::numeric_limits<uint32_t>::max()) throw std::length_error("list too long");
-        H* block = static_cast<H*>(::operator new(n * sizeof(H)));
+        H* block = static_cast<H*>(AllocatePooled(n * sizeof(H)));
         H* from = data();
         for (uint32_t i = 0; i < FSize; ++i) {
             ::new (static_cast<void*>(block + i)) H(std::move(from[i]));
@@ -265,7 +267,7 @@ private:
     }
     // The heap block goes; its items must be gone already.
     void Release() noexcept {
-        if (FCap != 0) ::operator delete(FMany);
+        if (FCap != 0) FreePooled(FMany, std::size_t(FCap) * sizeof(H));
         FCap = 0;
     }
     void TakeFrom(tCompactItems& Other) noexcept {

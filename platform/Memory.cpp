@@ -25,7 +25,10 @@
 
 namespace zx {
 
-void ReturnFreedMemory() { malloc_trim(0); }
+void ReturnFreedMemory() {
+    malloc_trim(0);
+    ReleasePooledPages();
+}
 
 namespace {
 

@@ -126,4 +126,65 @@ public:
     tHeapGrowthScope& operator=(const tHeapGrowthScope&) = delete;
 };
 
+// ---- Pooled room for a large list's small objects ----
+//
+// A list read from a file by the hundred thousand objects (a show's snapshots: a million channel
+// snapshots and their item blocks) cost the heap a call per object to make and another to free,
+// and its pages, trimmed once the list went, were faulted in afresh by the next list read. Inside
+// a tPoolFillScope such objects are taken from blocks of the pool's own address space instead,
+// one after another from the block the thread fills alone. A block counts its objects (and each
+// of its pages those on it); one that empties is taken whole by the next filling, its pages still
+// made while a tPooledPagesKept lives, else given back by the next ReturnFreedMemory, with the
+// pages of blocks in use that no longer hold an object. A free goes by the address: an object
+// may be freed anywhere, on any thread, as from the heap. Thread-safe.
+
+// Size bytes, aligned to 8: in a fill scope from the pool (when it has room), else from the heap.
+// Throws std::bad_alloc as the heap does.
+void* AllocatePooled(std::size_t Size);
+// Frees what AllocatePooled gave, Size as it was asked.
+void FreePooled(void* P, std::size_t Size) noexcept;
+// Whether P lies in the pool's address space.
+bool IsPooled(const void* P) noexcept;
+// Gives back the pages of the pool that hold nothing (of empty blocks only while none is kept).
+// ReturnFreedMemory calls it.
+void ReleasePooledPages() noexcept;
+// The same, the pages of empty blocks kept included: once the filling they were kept for is done,
+// what it did not take goes back.
+void ReleaseKeptPooledPages() noexcept;
+
+// While one lives on a thread, AllocatePooled on it takes from the pool. When it ends, the block
+// it filled last is left to its objects. Nested scopes fill blocks of their own.
+class tPoolFillScope {
+public:
+    tPoolFillScope() noexcept;
+    ~tPoolFillScope();
+    tPoolFillScope(const tPoolFillScope&) = delete;
+    tPoolFillScope& operator=(const tPoolFillScope&) = delete;
+
+private:
+    bool FOuterActive;
+    uint32_t FOuterBlock;
+    uint32_t FOuterAt;
+};
+
+// While one lives (on any thread), blocks that empty keep their pages for the next filling; when
+// the last goes, the pages of those still empty go back.
+class tPooledPagesKept {
+public:
+    tPooledPagesKept() noexcept;
+    ~tPooledPagesKept();
+    tPooledPagesKept(const tPooledPagesKept&) = delete;
+    tPooledPagesKept& operator=(const tPooledPagesKept&) = delete;
+};
+
+// What the pool holds and did, for tests and measurements.
+struct tPoolFigures {
+    std::size_t BlockSize = 0;
+    std::size_t BlocksInUse = 0;         // holding objects or being filled
+    std::size_t EmptyBlocksWithPages = 0;
+    uint64_t BlocksTakenWithPages = 0;   // fillings that took an emptied block's pages (so far)
+    uint64_t PagesGivenBack = 0;         // pages of blocks in use given back (so far)
+};
+tPoolFigures PoolFigures() noexcept;
+
 } // namespace zx

@@ -259,6 +259,9 @@ public:
     ~tModuleSnapshot();
     tModuleSnapshot(const tModuleSnapshot&) = delete;
     tModuleSnapshot& operator=(const tModuleSnapshot&) = delete;
+    // A list read makes tens of thousands: from the pool in a fill scope.
+    static void* operator new(std::size_t Size) { return AllocatePooled(Size); }
+    static void operator delete(void* P, std::size_t Size) noexcept { FreePooled(P, Size); }
 
     int32_t TypeID = 0;
     tShortString<31> Name;           // the channel title when the values were taken
@@ -462,6 +465,9 @@ public:
     static std::unique_ptr<tChannelSnapshot> Load(tPXStream& S, tSnapshotList* aList, tConsoleSnapshot* anOwner);
     // Lets go of its module snapshots.
     ~tChannelSnapshot() override;
+    // A list read makes hundreds of thousands: from the pool in a fill scope.
+    static void* operator new(std::size_t Size) { return AllocatePooled(Size); }
+    static void operator delete(void* P, std::size_t Size) noexcept { FreePooled(P, Size); }
 
     // A show holds hundreds of thousands of these: the fields are ordered so that none pads.
     // The store whose pool, settings and snapshots it uses (not owned).

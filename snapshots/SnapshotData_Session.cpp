@@ -577,6 +577,7 @@ public:
         tlUsersApart = nullptr;
     }
     void Read(tListPart& P) {
+        const tPoolFillScope fill;
         OpenThreadHeap(ReaderHeapRoom);
         Read(P, [] {});
         P.Done.Set();
@@ -1419,6 +1420,11 @@ std::unique_ptr<tConsoleSnapshot> tSnapshotList::LoadItem(tPXStream& S) {
 }
 
 std::unique_ptr<tSnapshotList> tSnapshotList::Load(tPXStream& S) {
+    // The pages of a list freed for this one that it did not take go back once it is read (or
+    // failed).
+    struct tKeptGoBack {
+        ~tKeptGoBack() { ReleaseKeptPooledPages(); }
+    } const keptGoBack;
     auto list = std::make_unique<tSnapshotList>();
     list->LoadSection(S);
     return list;
@@ -1426,6 +1432,10 @@ std::unique_ptr<tSnapshotList> tSnapshotList::Load(tPXStream& S) {
 
 void tSnapshotList::LoadSection(tPXStream& S) {
     const uint16_t v = S.Context.FileVersion;
+    // Its channel snapshots, their module snapshot lists and the pool's members come from
+    // blocks of the pool: a list read and freed as a whole costs no heap call per object, and
+    // the next list read takes the blocks this one leaves, their pages made.
+    const tPoolFillScope fill;
     S.CheckObjectID(SnapshotListObjectID, "SnapshotList");
     // A list that may be read in parts has their runs found while its pool is read, and its
     // readers' pages made ahead of them.

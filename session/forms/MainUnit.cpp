@@ -584,6 +584,9 @@ private:
         KeepWindowsAlive();
     }
 
+    // The blocks of its pool objects keep their pages for the list the load reads next (which
+    // gives back what it does not take).
+    const tPooledPagesKept FKept;
     std::unique_ptr<tSnapshotList> FList;
     std::vector<uint8_t> FBytes;
     tThread FThread;

@@ -339,4 +339,222 @@ TEST(BlockRuns, ThreadsAtOnceGetBlocksOfTheirOwn) {
     EXPECT_EQ(runs.Runs(), 0u);
 }
 
+// ---- The pool of a list's small objects ----
+
+namespace {
+
+// The pool is the process's: each test starts from no emptied block with its pages.
+void ReleaseEmptiedBlocks() {
+    ReleaseKeptPooledPages();
+    ASSERT_EQ(PoolFigures().EmptyBlocksWithPages, 0u);
+}
+
+std::byte* BlockOf(const void* P) {
+    const std::size_t block = PoolFigures().BlockSize;
+    return reinterpret_cast<std::byte*>(reinterpret_cast<std::uintptr_t>(P) & ~(std::uintptr_t(block) - 1));
+}
+
+} // namespace
+
+// Inside a fill scope small objects are taken one after another from the thread's block, each
+// aligned to 8 (an odd size takes its rounded room); large ones and those outside a scope come
+// from the heap. A nested scope fills a block of its own, and the outer one goes on where it
+// stopped. Every one is freed the same way.
+TEST(PooledMemory, AFillScopeTakesSmallObjectsOneAfterAnotherFromItsBlock) {
+    void* outside = AllocatePooled(64);
+    EXPECT_FALSE(IsPooled(outside));
+    FreePooled(outside, 64);
+    struct tCase {
+        std::size_t Size;
+        std::size_t Room;   // 0: from the heap
+    };
+    const tCase cases[] = {{104, 104}, {1, 8}, {13, 16}, {8, 8}, {16 << 10, 16 << 10}, {(16 << 10) + 1, 0}, {1 << 20, 0}};
+    std::vector<std::pair<void*, std::size_t>> taken;
+    {
+        const tPoolFillScope fill;
+        std::byte* next = nullptr;
+        for (const tCase& c : cases) {
+            SCOPED_TRACE(c.Size);
+            auto* p = static_cast<std::byte*>(AllocatePooled(c.Size));
+            taken.emplace_back(p, c.Size);
+            EXPECT_EQ(IsPooled(p), c.Room != 0);
+            if (c.Room == 0) continue;
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 8, 0u);
+            if (next) EXPECT_EQ(p, next);
+            std::memset(p, 0x6b, c.Size);
+            next = p + c.Room;
+        }
+        {
+            const tPoolFillScope inner;
+            void* p = AllocatePooled(40);
+            taken.emplace_back(p, 40);
+            EXPECT_TRUE(IsPooled(p));
+            EXPECT_NE(BlockOf(p), BlockOf(next - 1));
+        }
+        void* after = AllocatePooled(24);
+        taken.emplace_back(after, 24);
+        EXPECT_EQ(after, next);
+    }
+    void* afterScope = AllocatePooled(24);
+    EXPECT_FALSE(IsPooled(afterScope));
+    FreePooled(afterScope, 24);
+    for (auto [p, size] : taken) FreePooled(p, size);
+}
+
+// A block the filler has left and whose objects are all gone is taken whole by the next
+// filling. While pages are kept it still has them, across ReturnFreedMemory; without, that
+// gives them back. What a filling did not take of kept blocks goes with ReleaseKeptPooledPages.
+TEST(PooledMemory, AnEmptiedBlockKeepsItsPagesForTheNextFillingOnlyWhileKept) {
+    ReleaseEmptiedBlocks();
+    const std::size_t page = MemoryPageSize();
+    const std::size_t block = PoolFigures().BlockSize;
+    const std::size_t objects = block / 2048;   // every page of the block
+    // Fills Blocks whole blocks and frees their objects; returns the blocks' starts.
+    const auto fillAndEmpty = [&](std::size_t Blocks) {
+        std::vector<void*> all;
+        {
+            const tPoolFillScope fill;
+            for (std::size_t i = 0; i < Blocks * objects; ++i) {
+                void* p = AllocatePooled(2048);
+                std::memset(p, 0x3c, 2048);
+                all.push_back(p);
+            }
+        }
+        std::vector<std::byte*> starts;
+        for (std::size_t b = 0; b < Blocks; ++b) starts.push_back(BlockOf(all[b * objects]));
+        for (void* p : all) FreePooled(p, 2048);
+        return starts;
+    };
+    {
+        const tPooledPagesKept kept;
+        const tPoolFigures before = PoolFigures();
+        const std::vector<std::byte*> emptied = fillAndEmpty(2);
+        EXPECT_EQ(PoolFigures().EmptyBlocksWithPages, 2u);
+        ReturnFreedMemory();
+        EXPECT_EQ(PoolFigures().EmptyBlocksWithPages, 2u);
+        for (std::byte* b : emptied) EXPECT_EQ(ResidentPages(b, block), long(block / page));
+        void* again = nullptr;
+        {
+            const tPoolFillScope fill;
+            again = AllocatePooled(100);
+        }
+        EXPECT_TRUE(BlockOf(again) == emptied[0] || BlockOf(again) == emptied[1]);
+        EXPECT_EQ(PoolFigures().BlocksTakenWithPages, before.BlocksTakenWithPages + 1);
+        EXPECT_EQ(PoolFigures().EmptyBlocksWithPages, 1u);
+        std::byte* other = BlockOf(again) == emptied[0] ? emptied[1] : emptied[0];
+        ReleaseKeptPooledPages();
+        EXPECT_EQ(ResidentPages(other, block), 0);
+        EXPECT_EQ(ResidentPages(BlockOf(again), block), long(block / page));
+        FreePooled(again, 100);
+    }
+    // The kept scope's end gave the last one back.
+    EXPECT_EQ(PoolFigures().EmptyBlocksWithPages, 0u);
+    const std::vector<std::byte*> emptied = fillAndEmpty(1);
+    EXPECT_EQ(PoolFigures().EmptyBlocksWithPages, 1u);
+    ReturnFreedMemory();
+    EXPECT_EQ(PoolFigures().EmptyBlocksWithPages, 0u);
+    EXPECT_EQ(ResidentPages(emptied[0], block), 0);
+}
+
+// Of a block in use, ReturnFreedMemory gives back the pages no object lies on any more (an
+// object across two pages holds both); the others keep their bytes. Layouts: per object of
+// 1,536 bytes (three to two pages), 'x' kept and '.' freed; a block whose objects all go is
+// another case (emptied blocks).
+TEST(PooledMemory, PagesThatNoLongerHoldAnObjectGoBackTheOthersKeepTheirBytes) {
+    ReleaseEmptiedBlocks();
+    const std::size_t page = MemoryPageSize();
+    ASSERT_EQ(page, 4096u);
+    constexpr std::size_t Object = 1536;
+    struct tCase {
+        std::string Layout;
+        std::string PagesThere;   // per page of the layout's bytes
+    };
+    // Objects 0..7 cover pages 0..2: page 0 holds objects 0-2, page 1 objects 2-5, page 2 5-7.
+    const tCase cases[] = {
+        {"xxxxxxxx", "xxx"},
+        {"........x", "...x"},
+        {"...xxxxx", ".xx"},
+        {"xx.xx.xx", "xxx"},
+        {"xxx..xxx", "xxx"},
+        {"xx....xx", "x.x"},
+        {"........xxxxxxxx", "...xxx"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Layout);
+        std::vector<std::byte*> objects;
+        {
+            const tPoolFillScope fill;
+            // A fresh start of a page: the first object's block is this scope's own.
+            for (std::size_t i = 0; i < c.Layout.size(); ++i) {
+                auto* p = static_cast<std::byte*>(AllocatePooled(Object));
+                std::memset(p, int(i + 1), Object);
+                objects.push_back(p);
+            }
+        }
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(objects[0]) % PoolFigures().BlockSize, 0u);
+        const uint64_t givenBefore = PoolFigures().PagesGivenBack;
+        for (std::size_t i = 0; i < c.Layout.size(); ++i)
+            if (c.Layout[i] == '.') FreePooled(objects[i], Object);
+        ReturnFreedMemory();
+        const auto gone = static_cast<uint64_t>(std::count(c.PagesThere.begin(), c.PagesThere.end(), '.'));
+        // The tail past the last object was never filled: it is not counted.
+        EXPECT_EQ(PoolFigures().PagesGivenBack - givenBefore, gone);
+        for (std::size_t p = 0; p < c.PagesThere.size(); ++p)
+            EXPECT_EQ(ResidentPages(objects[0] + p * page, page), long(c.PagesThere[p] == 'x')) << "page " << p;
+        for (std::size_t i = 0; i < c.Layout.size(); ++i) {
+            if (c.Layout[i] != 'x') continue;
+            EXPECT_EQ(std::count(objects[i], objects[i] + Object, std::byte(i + 1)), std::ptrdiff_t(Object)) << i;
+            FreePooled(objects[i], Object);
+        }
+        ReleaseKeptPooledPages();
+    }
+}
+
+// A block being filled stays its filler's even when every object on it went: the next object
+// follows the last, and the block is not handed to anyone else.
+TEST(PooledMemory, ABlockBeingFilledStaysItsFillersWhenItsObjectsGo) {
+    ReleaseEmptiedBlocks();
+    const tPoolFillScope fill;
+    auto* first = static_cast<std::byte*>(AllocatePooled(200));
+    FreePooled(first, 200);
+    EXPECT_EQ(PoolFigures().EmptyBlocksWithPages, 0u);
+    ReturnFreedMemory();
+    auto* second = static_cast<std::byte*>(AllocatePooled(200));
+    EXPECT_EQ(second, first + 200);
+    std::memset(second, 1, 200);
+    FreePooled(second, 200);
+}
+
+// Threads filling at once get room of their own; their objects freed on another thread empty
+// every block they took.
+TEST(PooledMemory, ThreadsFillingAtOnceGetRoomOfTheirOwn) {
+    ReleaseEmptiedBlocks();
+    const std::size_t inUse = PoolFigures().BlocksInUse;
+    constexpr int kThreads = 4, kEach = 3000;
+    std::vector<std::byte*> kept[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const tPoolFillScope fill;
+            for (int i = 0; i < kEach; ++i) {
+                auto* p = static_cast<std::byte*>(AllocatePooled(1000));
+                std::memset(p, t + 1, 1000);
+                kept[t].push_back(p);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    std::vector<std::byte*> all;
+    for (int t = 0; t < kThreads; ++t)
+        for (std::byte* p : kept[t]) {
+            EXPECT_EQ(std::count(p, p + 1000, std::byte(t + 1)), 1000) << "thread " << t;
+            all.push_back(p);
+        }
+    std::sort(all.begin(), all.end());
+    for (std::size_t i = 1; i < all.size(); ++i) EXPECT_GE(all[i] - all[i - 1], 1000) << i;
+    EXPECT_GE(PoolFigures().BlocksInUse, inUse + kThreads);
+    for (std::byte* p : all) FreePooled(p, 1000);
+    EXPECT_EQ(PoolFigures().BlocksInUse, inUse);
+    ReleaseKeptPooledPages();
+}
+
 } // namespace zx::test_MemoryTest

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "foundation/SharedState.h"
 #include "foundation/Upward.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 #include "session/Filing.h"
 #include "session/forms/MainUnit_UserChanges.h"
 #include "session/forms/MainUnit_p.h"
@@ -743,6 +745,45 @@ TEST_F(MainUnitLoadOver, ALaterLoadFreesTheRunningSnapshotsBeforeItBuildsItsTree
         EXPECT_FALSE(f.NoSessionLoadedLabel->Visible());
     }
     EXPECT_TRUE(statedump::SameState(loaded[0], loaded[1]));
+}
+
+// A later load's list lies in the blocks the running list left, their pages still made: they are
+// kept from the running list's free (beside the main thread) to the new list's read, and what
+// that read does not take goes back then.
+TEST_F(MainUnitLoadOver, ALaterLoadsListTakesTheBlocksTheRunningListLeft) {
+    TMainForm& f = MakeForm();
+    f.LoadSession(WriteSession("source.ses", 21, extTheatre, 8));
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    // A session with snapshots, loaded: its list is read from the file.
+    tSnapshotList& running = SnapshotList();
+    for (int32_t i = 0; i < 6; ++i)
+        running.Add(tConsoleSnapshot::Create(&running, running.Count() > 0 ? running.Items(running.Count() - 1) : nullptr,
+                                             100 * (i + 1), false, false, false, false));
+    sessiontest::tSessionBuilder b;
+    b.ConsoleType = 21;
+    b.AddRunningSession();
+    const std::string file = b.Write(Folder + "/snapshots.ses");
+    f.LoadSession(file);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    ASSERT_EQ(SnapshotList().Count(), 6);
+    const auto blockOf = [](const void* P) { return reinterpret_cast<std::uintptr_t>(P) / PoolFigures().BlockSize; };
+    std::set<std::uintptr_t> blocks;
+    for (const tConsoleSnapshot* s : SnapshotList())
+        for (const tChannelSnapshot* ch : *s) {
+            EXPECT_TRUE(IsPooled(ch));
+            blocks.insert(blockOf(ch));
+        }
+    ASSERT_FALSE(blocks.empty());
+    ReleaseKeptPooledPages();
+    const uint64_t taken = PoolFigures().BlocksTakenWithPages;
+    LoadThroughTheButton(f, file);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_GT(PoolFigures().BlocksTakenWithPages, taken);
+    EXPECT_EQ(PoolFigures().EmptyBlocksWithPages, 0u);
+    size_t inOldBlocks = 0;
+    for (const tConsoleSnapshot* s : SnapshotList())
+        for (const tChannelSnapshot* ch : *s) inOldBlocks += blocks.count(blockOf(ch));
+    EXPECT_GT(inOldBlocks, 0u);
 }
 
 // Taken side by side in parts, the user's values are the ones the walk in place takes, in the

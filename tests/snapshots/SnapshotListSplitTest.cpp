@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <set>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/Memory.h"
 #include "snapshots/SnapshotListRead.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
@@ -282,6 +284,69 @@ TEST_F(SnapshotListSplit, ADamagedListFailsAsInPlaceWhereverTheDamageLies) {
             EXPECT_FALSE(parts.List);
             EXPECT_EQ(parts.Error, inPlace.Error) << n << " parts";
         }
+    }
+}
+
+// A list read takes its channel snapshots and pool members from the pool's blocks; freed while
+// the pool keeps pages (as a load frees the running list), its blocks are what the next list
+// read takes, read in place or in parts, and what that read does not take goes back at its end.
+// The list is the same whichever blocks it lies in.
+TEST_F(SnapshotListSplit, AListTakesTheBlocksOfTheListFreedBeforeIt) {
+    const std::vector<uint8_t> bytes = MakeList(-1, 0, 3, false, 2);
+    const auto blockOf = [](const void* P) {
+        return reinterpret_cast<std::uintptr_t>(P) / PoolFigures().BlockSize;
+    };
+    struct tCase {
+        const char* Name;
+        unsigned Parts;   // 0: in place
+    } const cases[] = {{"in place", 0}, {"two parts", 2}, {"three parts", 3}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ReleaseKeptPooledPages();
+        tRead first = ReadInPlace(bytes);
+        ASSERT_TRUE(first.List) << first.Error;
+        const std::vector<int32_t> shape = Shape(*first.List);
+        std::set<std::uintptr_t> blocks;
+        for (const tModuleSnapshot* m : *first.List->Pool) {
+            EXPECT_TRUE(IsPooled(m));
+            blocks.insert(blockOf(m));
+        }
+        for (const tConsoleSnapshot* s : *first.List)
+            for (const tChannelSnapshot* ch : *s) {
+                EXPECT_TRUE(IsPooled(ch));
+                blocks.insert(blockOf(ch));
+            }
+        const tPooledPagesKept kept;
+        first.List.reset();
+        ReturnFreedMemory();
+        ASSERT_GE(PoolFigures().EmptyBlocksWithPages, blocks.size());
+        const uint64_t taken = PoolFigures().BlocksTakenWithPages;
+        const tRead second = c.Parts == 0 ? ReadInPlace(bytes) : ReadInParts(bytes, {c.Parts, 1, 0});
+        ASSERT_TRUE(second.List) << second.Error;
+        EXPECT_GT(PoolFigures().BlocksTakenWithPages, taken);
+        // The pool is read first, on the list's own thread: its members take the old block.
+        for (const tModuleSnapshot* m : *second.List->Pool) EXPECT_EQ(blocks.count(blockOf(m)), 1u);
+        size_t inOldBlocks = 0;
+        for (const tConsoleSnapshot* s : *second.List)
+            for (const tChannelSnapshot* ch : *s) inOldBlocks += blocks.count(blockOf(ch));
+        if (c.Parts == 0) EXPECT_EQ(inOldBlocks, size_t(kSnapshots * kChannels));
+        EXPECT_EQ(PoolFigures().EmptyBlocksWithPages, 0u);
+        EXPECT_EQ(Shape(*second.List), shape);
+        EXPECT_TRUE(Stored(*second.List) == bytes);
+    }
+}
+
+// A damaged list's read leaves nothing of it in the pool: every block it filled is empty again.
+TEST_F(SnapshotListSplit, ADamagedListLeavesNoBlockInUse) {
+    const std::vector<uint8_t> bytes = MakeList();
+    ReleaseKeptPooledPages();
+    const size_t inUse = PoolFigures().BlocksInUse;
+    for (const size_t cut : {bytes.size() / 20, bytes.size() / 2 + 7, bytes.size() - 3000}) {
+        SCOPED_TRACE(cut);
+        const std::vector<uint8_t> damaged(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_FALSE(ReadInPlace(damaged).List);
+        EXPECT_FALSE(ReadInParts(damaged, {3, 1, 0}).List);
+        EXPECT_EQ(PoolFigures().BlocksInUse, inUse);
     }
 }
 
