@@ -7,10 +7,10 @@
 #include <bitset>
 #include <cstdlib>
 #include <cstdint>
-#include <new>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <utility>
