@@ -344,6 +344,15 @@ void tModuleSnapshotRef::reset() noexcept {
     if (--held->FUsers == 0 && held->Pool) held->Pool->LastUserGone(*held);
 }
 
+void tModuleSnapshotRef::LetGo(tModuleSnapshot& M, int32_t Users) noexcept {
+    if (Users <= 0) return;
+    // The last of the holds goes after the pool has decided, as for a single reset.
+    M.FHolders -= Users - 1;
+    tModuleSnapshotHold held(M, tModuleSnapshotHold::tNotCounted{});
+    M.FUsers -= Users;
+    if (M.FUsers == 0 && M.Pool) M.Pool->LastUserGone(M);
+}
+
 // ==== Channel titles ====
 
 namespace {

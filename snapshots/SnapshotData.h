@@ -237,6 +237,8 @@ public:
     tModuleSnapshot& operator*() const noexcept { return *P; }
     explicit operator bool() const noexcept { return P != nullptr; }
     void reset() noexcept;
+    // Lets go without a count: the caller takes the hold over (tModuleSnapshotRef::LetGo).
+    tModuleSnapshot* ReleaseNotCounted() noexcept { return std::exchange(P, nullptr); }
 
 private:
     tModuleSnapshot* P = nullptr;
@@ -390,6 +392,11 @@ public:
     explicit operator bool() const noexcept { return P.get() != nullptr; }
     // Lets go: one user less.
     void reset() noexcept;
+    // Lets go without touching the module snapshot, which it returns: the caller lets go of
+    // it later (LetGo), as many handles at once as it gathered of it.
+    tModuleSnapshot* ReleaseNotCounted() noexcept { return P.ReleaseNotCounted(); }
+    // What Users resets of handles on M do, at once.
+    static void LetGo(tModuleSnapshot& M, int32_t Users) noexcept;
 
 private:
     tModuleSnapshotHold P;
@@ -485,6 +492,8 @@ public:
     void PrefetchModuleSnapshots() const {
         if (!FItems.empty()) __builtin_prefetch(FItems.data());
     }
+    // Its handles, for those letting go of many (tModuleSnapshotRef::ReleaseNotCounted).
+    std::span<tModuleSnapshotRef> Handles() noexcept { return {FItems.data(), FItems.size()}; }
 
     // A handle on a new module snapshot: held by an own channel snapshot alone, else put
     // into the pool.
@@ -939,7 +948,8 @@ public:
     // tConsoleSnapshot.SynchroniseChannels on every snapshot in turn, After (when set) on
     // each right after its own. A pool member that several snapshots share has its routes
     // cleared once, not once per snapshot: meanwhile the console keeps its channels, and
-    // After reads and writes no stored route and frees no module snapshot. Without a buss copy
+    // After reads and writes no stored route, frees no module snapshot and asks none for its
+    // users (those the drops let go of are counted when the walk ends). Without a buss copy
     // a large list is planned on several threads (SetChannelSyncParts) while this thread takes
     // the plans in list order, up to the first snapshot that a channel snapshot is to be added
     // to (or that is out of order): from there on the list is walked in place.

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <utility>
@@ -76,6 +77,96 @@ private:
     tModuleSnapshotList* FPool;
     bool FWas = false;
 };
+
+// The users of pool members that dropped channel snapshots let go of, while a list's snapshots
+// are dropped from in turn: the snapshots share most members, and each reset is a miss on a
+// member somewhere on the heap, once per snapshot. Their handles are let go of uncounted, the
+// count per member is gathered here, and each member is told once (LetGo) when the table fills
+// or the dropping ends, with its pool keeping its unused members as the drops do. Meanwhile a
+// member may count more users than it has: nothing here reads a count until then.
+class tDroppedUsers {
+public:
+    explicit tDroppedUsers(tSnapshotList* aList) noexcept : FList(aList) {}
+    ~tDroppedUsers() { Flush(); }
+    tDroppedUsers(const tDroppedUsers&) = delete;
+    tDroppedUsers& operator=(const tDroppedUsers&) = delete;
+
+    // Takes over the handles of a channel snapshot about to go; false, with nothing taken,
+    // where there is no room for them.
+    bool Take(tChannelSnapshot& C) noexcept {
+        const std::span<tModuleSnapshotRef> handles = C.Handles();
+        if (!Room(handles.size())) return false;
+        for (tModuleSnapshotRef& h : handles)
+            if (tModuleSnapshot* m = h.ReleaseNotCounted()) Add(m);
+        return true;
+    }
+    // Each member gathered is told its users gone.
+    void Flush() noexcept {
+        if (FCount == 0) return;
+        tKeepUnusedMembers keep(FList);
+        constexpr size_t Ahead = 8;
+        const size_t n = FSlots.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + Ahead < n && FSlots[i + Ahead].Member)
+                __builtin_prefetch(reinterpret_cast<const char*>(FSlots[i + Ahead].Member + 1) - 8, 1);
+            tSlot& slot = FSlots[i];
+            if (!slot.Member) continue;
+            tModuleSnapshotRef::LetGo(*std::exchange(slot.Member, nullptr), std::exchange(slot.Users, 0));
+        }
+        FCount = 0;
+    }
+
+private:
+    struct tSlot {
+        tModuleSnapshot* Member = nullptr;
+        int32_t Users = 0;
+    };
+    // The table stays within the caches: full, it is told first.
+    static constexpr size_t MostSlots = size_t(1) << 16;
+
+    bool Room(size_t More) noexcept {
+        if ((FCount + More) * 2 <= FSlots.size()) return true;
+        if (FSlots.size() >= MostSlots) Flush();
+        if ((FCount + More) * 2 <= FSlots.size()) return true;
+        if ((FCount + More) * 2 > MostSlots) return false;
+        try {
+            Grow();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    void Grow() {
+        std::vector<tSlot> old(std::max<size_t>(FSlots.size() * 2, 4096));
+        old.swap(FSlots);
+        FBits = std::countr_zero(FSlots.size());
+        FCount = 0;
+        for (const tSlot& o : old)
+            if (o.Member) Slot(o.Member).Users += o.Users;
+    }
+    tSlot& Slot(tModuleSnapshot* M) noexcept {
+        const auto key = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(M));
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - FBits));; i = (i + 1) & mask) {
+            tSlot& slot = FSlots[i];
+            if (slot.Member == M) return slot;
+            if (!slot.Member) {
+                slot.Member = M;
+                ++FCount;
+                return slot;
+            }
+        }
+    }
+    void Add(tModuleSnapshot* M) noexcept { ++Slot(M).Users; }
+
+    tSnapshotList* const FList;
+    std::vector<tSlot> FSlots;
+    size_t FCount = 0;
+    int FBits = 0;
+};
+
+// The gathering of the drops on this thread; null where each handle is reset as it goes.
+thread_local tDroppedUsers* tlDroppedUsers = nullptr;
 
 // The records that may hold a route, by module type: (band, parameter).
 struct tRouteRecord {
@@ -780,13 +871,24 @@ bool tConsoleSnapshot::PlanSynchronisation(tChannelSyncPart& Part, std::span<uin
 
 void tConsoleSnapshot::DropPlanned(std::span<const uint8_t> Drop) {
     tKeepUnusedMembers keep(List);
+    // Where the drops are gathered, a channel snapshot sharing pool members hands its handles
+    // over before it goes.
+    tDroppedUsers* const gathered = tlDroppedUsers;
+    const auto handOver = [gathered](std::unique_ptr<tChannelSnapshot>& C) {
+        if (gathered && C && !C->OwnModuleSnapshots) gathered->Take(*C);
+    };
     // In the order SynchroniseChannels lets them go.
     size_t k = 0;
     for (size_t i = 0; i < FItems.size(); ++i)
         if (Drop[i] == Kept) {
-            if (k != i) FItems[k] = std::move(FItems[i]);
+            if (k != i) {
+                handOver(FItems[k]);
+                FItems[k] = std::move(FItems[i]);
+            }
             ++k;
         }
+    if (gathered)
+        for (size_t i = k; i < FItems.size(); ++i) handOver(FItems[i]);
     FItems.resize(k);
     MarkChanged();
 }
@@ -1017,6 +1119,13 @@ bool tSnapshotList::SynchroniseChannelsInParts(const tSnapshotChannelTypes& Excl
     std::vector<std::unique_ptr<tChannelSyncPart>> shares;
     for (size_t p = 0; p < parts; ++p) shares.push_back(std::make_unique<tChannelSyncPart>(*console, ids, Excluded));
     std::vector<tChannelSyncPart*> started;
+    // The drops' users are told after the threads are joined on every way out (the members
+    // the parts look at stay either way).
+    tDroppedUsers dropped(this);
+    struct tGathered {
+        tDroppedUsers* Was;
+        ~tGathered() { tlDroppedUsers = Was; }
+    } gathered{std::exchange(tlDroppedUsers, nullptr)};
     // On every way out the threads are stopped and joined before what they use goes.
     struct tJoin {
         std::vector<tChannelSyncPart*>& Started;
@@ -1044,6 +1153,7 @@ bool tSnapshotList::SynchroniseChannelsInParts(const tSnapshotChannelTypes& Excl
     if (started.empty()) return false;
 
     int s = 0;
+    tlDroppedUsers = &dropped;
     for (; s < count; ++s) {
         KeepWindowsAlive();
         std::atomic<uint8_t>& planned = state[size_t(s)];
@@ -1064,10 +1174,13 @@ bool tSnapshotList::SynchroniseChannelsInParts(const tSnapshotChannelTypes& Excl
         if (After) After(snapshot);
     }
     const size_t threads = started.size();
-    // The parts are done with the list before the rest of it is walked here.
+    // The parts are done with the list before the rest of it is walked here, and every count
+    // is right again.
     stopAt = -1;
     for (tChannelSyncPart* P : started) P->Thread.WaitFor();
     started.clear();
+    tlDroppedUsers = gathered.Was;
+    dropped.Flush();
     if (s < count) {
         if (state[size_t(s)].load() == Failed)
             for (const auto& P : shares)

@@ -649,6 +649,41 @@ TEST_F(SnapshotConvertTest, AListGoesOnInPlaceFromTheFirstSnapshotThePartsCannot
     }
 }
 
+// The drops of a list walked in parts count their users gone once the walk ends, also where it
+// ends with a failure part way (here thrown by After): every member's count then is the
+// handles that hold it, and a walk after it counts as it goes again.
+TEST_F(SnapshotConvertTest, AWalkInPartsThatFailsPartWayLeavesEveryMembersUsersCounted) {
+    constexpr int Snapshots = 32;
+    struct tPartsBack {
+        ~tPartsBack() { SetChannelSyncParts(0); }
+    } back;
+    for (unsigned parts : {2u, 4u}) {
+        for (int failAt : {0, 9, Snapshots - 1}) {
+            SCOPED_TRACE(testing::Message() << parts << " parts, failing at " << failAt);
+            MakeConsole();
+            ReplaceSnapshotList(nullptr);
+            tConsoleSnapshot* previous = nullptr;
+            for (int n = 0; n < Snapshots; ++n) {
+                if (n % 3 == 1) SetValue(*Console()->FindChannelID(0x0101)->FindController(1, 0, 1), float(n));
+                previous = Take(n % 7 == 5 ? nullptr : previous, (n + 1) * 100);
+            }
+            RemoveChannel(0x0102);
+            SetChannelSyncParts(parts);
+            EXPECT_THROW(L().SynchroniseChannels(false, {}, [&](tConsoleSnapshot& s) {
+                if (L().IndexOf(&s) == failAt) throw EListError("List index out of bounds");
+            }),
+                         EListError);
+            EXPECT_EQ(UserCountMismatches(L()), "");
+            EXPECT_FALSE(L().Pool->DeferFrees);
+            // The rest dropped in place, counted as they go.
+            SetChannelSyncParts(1);
+            L().SynchroniseChannels(false, {});
+            EXPECT_EQ(UserCountMismatches(L()), "");
+            for (const tConsoleSnapshot* s : L()) EXPECT_EQ(IDs(*s), ConsoleIDs());
+        }
+    }
+}
+
 // Every snapshot is read once, each part reading a run of snapshots one after another, and
 // a failure on a part's thread reaches the caller with its message.
 TEST_F(SnapshotConvertTest, SnapshotsReadInPartsAreReadOnceEachInRunsAndAFailureReachesTheCaller) {
