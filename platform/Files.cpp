@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cerrno>
@@ -24,6 +25,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/LongJob.h"
+#include "platform/Memory.h"
 #include "platform/TextCodec.h"
 #include "platform/Threads.h"
 #include "platform/UnitState.h"
@@ -200,6 +202,26 @@ std::string MountPointOf(const std::string& path) {
     return IncludeTrailingPathDelimiter(p.string());
 }
 
+namespace {
+
+// A file is read straight into its buffer in pieces of this size: each is made part of the
+// buffer (zero-filled) and read over at once, while it is still in the cache.
+constexpr size_t ReadPiece = size_t(1) << 20;
+// The buffer's fresh pages are made this many bytes at a time ahead of the pieces: one call
+// for them all costs far less than a fault each as the read first writes them.
+constexpr size_t ReadPagesStep = size_t(8) << 20;
+
+// Makes the whole pages of Data[From, To) at once.
+void MakeReadPages(uint8_t* Data, size_t From, size_t To) {
+    const size_t page = MemoryPageSize();
+    const auto base = reinterpret_cast<std::uintptr_t>(Data);
+    const std::uintptr_t first = (base + From + page - 1) / page * page;
+    const std::uintptr_t last = (base + To) / page * page;
+    if (last > first) PrepareMemory(reinterpret_cast<std::byte*>(first), last - first);
+}
+
+} // namespace
+
 std::vector<uint8_t> ReadFileBytes(const std::string& name) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw EInOutError("Cannot open file " + name, 0, errno);
@@ -211,16 +233,39 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name) {
     std::vector<uint8_t> data;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-    uint8_t buf[65536];
+    // The buffer whose pages are made, and up to where: a growth moves the bytes elsewhere.
+    const uint8_t* room = nullptr;
+    size_t made = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        const size_t at = data.size();
+        ssize_t n = 0;
+        if (data.capacity() > at) {
+            if (data.data() != room) {
+                room = data.data();
+                made = at;
+            }
+            const size_t piece = std::min(ReadPiece, data.capacity() - at);
+            if (at + piece > made) {
+                const size_t to = std::min(data.capacity(), std::max(at + piece, made + ReadPagesStep));
+                MakeReadPages(data.data(), made, to);
+                made = to;
+            }
+            data.resize(at + piece);
+            n = ::read(fd, data.data() + at, piece);
+            data.resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        } else {
+            // The room is full (or the size was not known): whether there is more, and the
+            // buffer grows for it.
+            uint8_t buf[65536];
+            n = ::read(fd, buf, sizeof buf);
+            if (n > 0) data.insert(data.end(), buf, buf + n);
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
             const int error = errno;
             throw EInOutError("Cannot read file " + name, 0, error);
         }
         if (n == 0) break;
-        data.insert(data.end(), buf, buf + n);
         // A large session is read during a load or save: the windows keep painting.
         KeepWindowsAlive();
     }
