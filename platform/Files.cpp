@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <dirent.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <ctime>
@@ -204,12 +205,9 @@ std::string MountPointOf(const std::string& path) {
 
 namespace {
 
-// A file is read straight into its buffer in pieces of this size: each is made part of the
-// buffer (zero-filled) and read over at once, while it is still in the cache.
-constexpr size_t ReadPiece = size_t(1) << 20;
-// The buffer's fresh pages are made this many bytes at a time ahead of the pieces: one call
-// for them all costs far less than a fault each as the read first writes them.
-constexpr size_t ReadPagesStep = size_t(8) << 20;
+// A file's buffer gets its fresh pages this many bytes at a time ahead of its bytes: one call for
+// them all costs far less than a fault each as the bytes are first written.
+constexpr size_t ReadPagesStep = size_t(1) << 20;
 
 // Makes the whole pages of Data[From, To) at once.
 void MakeReadPages(uint8_t* Data, size_t From, size_t To) {
@@ -218,6 +216,18 @@ void MakeReadPages(uint8_t* Data, size_t From, size_t To) {
     const std::uintptr_t first = (base + From + page - 1) / page * page;
     const std::uintptr_t last = (base + To) / page * page;
     if (last > first) PrepareMemory(reinterpret_cast<std::byte*>(first), last - first);
+}
+
+// Whether the first whole page of a buffer of Size bytes is still to be made. A buffer on
+// memory the heap reuses has its pages: asking the system to make them again costs more than
+// it saves.
+bool FreshBuffer(const uint8_t* Data, size_t Size) {
+    const size_t page = MemoryPageSize();
+    const auto base = reinterpret_cast<std::uintptr_t>(Data);
+    const std::uintptr_t first = (base + page - 1) / page * page;
+    if (first + page > base + Size) return false;
+    unsigned char there = 0;
+    return ::mincore(reinterpret_cast<void*>(first), page, &there) == 0 && !(there & 1);
 }
 
 } // namespace
@@ -233,39 +243,26 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name) {
     std::vector<uint8_t> data;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-    // The buffer whose pages are made, and up to where: a growth moves the bytes elsewhere.
-    const uint8_t* room = nullptr;
+    const bool fresh = FreshBuffer(data.data(), data.capacity());
     size_t made = 0;
+    // The bytes come through a buffer aligned as the file's pages are: the system copies far
+    // slower into memory that is not (a heap buffer starts 16 bytes into its page).
+    alignas(64) uint8_t buf[65536];
     for (;;) {
-        const size_t at = data.size();
-        ssize_t n = 0;
-        if (data.capacity() > at) {
-            if (data.data() != room) {
-                room = data.data();
-                made = at;
-            }
-            const size_t piece = std::min(ReadPiece, data.capacity() - at);
-            if (at + piece > made) {
-                const size_t to = std::min(data.capacity(), std::max(at + piece, made + ReadPagesStep));
-                MakeReadPages(data.data(), made, to);
-                made = to;
-            }
-            data.resize(at + piece);
-            n = ::read(fd, data.data() + at, piece);
-            data.resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        } else {
-            // The room is full (or the size was not known): whether there is more, and the
-            // buffer grows for it.
-            uint8_t buf[65536];
-            n = ::read(fd, buf, sizeof buf);
-            if (n > 0) data.insert(data.end(), buf, buf + n);
-        }
+        ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int error = errno;
             throw EInOutError("Cannot read file " + name, 0, error);
         }
         if (n == 0) break;
+        const size_t at = data.size();
+        const size_t end = at + static_cast<size_t>(n);
+        if (fresh && end > made && end <= data.capacity()) {
+            made = std::min(data.capacity(), std::max(made, at) + ReadPagesStep);
+            MakeReadPages(data.data(), at, made);
+        }
+        data.insert(data.end(), buf, buf + n);
         // A large session is read during a load or save: the windows keep painting.
         KeepWindowsAlive();
     }
