@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <dirent.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <ctime>
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cerrno>
@@ -26,7 +24,6 @@
 
 #include "platform/Exceptions.h"
 #include "platform/LongJob.h"
-#include "platform/Memory.h"
 #include "platform/TextCodec.h"
 #include "platform/Threads.h"
 #include "platform/UnitState.h"
@@ -203,35 +200,6 @@ std::string MountPointOf(const std::string& path) {
     return IncludeTrailingPathDelimiter(p.string());
 }
 
-namespace {
-
-// A file's buffer gets its fresh pages this many bytes at a time ahead of its bytes: one call for
-// them all costs far less than a fault each as the bytes are first written.
-constexpr size_t ReadPagesStep = size_t(1) << 20;
-
-// Makes the whole pages of Data[From, To) at once.
-void MakeReadPages(uint8_t* Data, size_t From, size_t To) {
-    const size_t page = MemoryPageSize();
-    const auto base = reinterpret_cast<std::uintptr_t>(Data);
-    const std::uintptr_t first = (base + From + page - 1) / page * page;
-    const std::uintptr_t last = (base + To) / page * page;
-    if (last > first) PrepareMemory(reinterpret_cast<std::byte*>(first), last - first);
-}
-
-// Whether the first whole page of a buffer of Size bytes is still to be made. A buffer on
-// memory the heap reuses has its pages: asking the system to make them again costs more than
-// it saves.
-bool FreshBuffer(const uint8_t* Data, size_t Size) {
-    const size_t page = MemoryPageSize();
-    const auto base = reinterpret_cast<std::uintptr_t>(Data);
-    const std::uintptr_t first = (base + page - 1) / page * page;
-    if (first + page > base + Size) return false;
-    unsigned char there = 0;
-    return ::mincore(reinterpret_cast<void*>(first), page, &there) == 0 && !(there & 1);
-}
-
-} // namespace
-
 std::vector<uint8_t> ReadFileBytes(const std::string& name) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw EInOutError("Cannot open file " + name, 0, errno);
@@ -243,8 +211,6 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name) {
     std::vector<uint8_t> data;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-    const bool fresh = FreshBuffer(data.data(), data.capacity());
-    size_t made = 0;
     // The bytes come through a buffer aligned as the file's pages are: the system copies far
     // slower into memory that is not (a heap buffer starts 16 bytes into its page).
     alignas(64) uint8_t buf[65536];
@@ -256,12 +222,6 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name) {
             throw EInOutError("Cannot read file " + name, 0, error);
         }
         if (n == 0) break;
-        const size_t at = data.size();
-        const size_t end = at + static_cast<size_t>(n);
-        if (fresh && end > made && end <= data.capacity()) {
-            made = std::min(data.capacity(), std::max(made, at) + ReadPagesStep);
-            MakeReadPages(data.data(), at, made);
-        }
         data.insert(data.end(), buf, buf + n);
         // A large session is read during a load or save: the windows keep painting.
         KeepWindowsAlive();

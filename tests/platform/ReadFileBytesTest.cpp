@@ -51,7 +51,7 @@ protected:
     fs::path Folder;
 };
 
-// Sizes about the pages, the 64 KiB reads and the megabyte steps its buffer's pages are made in.
+// Sizes about the pages, the 64 KiB reads and the megabytes.
 TEST_F(FileBytesRead, GivesEveryByteOfFilesOfAnySize) {
     constexpr size_t MiB = size_t(1) << 20;
     const size_t sizes[] = {0, 1, 4095, 4096, 65537, MiB - 1, MiB, MiB + 1, 3 * MiB + 123, 8 * MiB + 4097};
