@@ -211,7 +211,9 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name) {
     std::vector<uint8_t> data;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-    uint8_t buf[65536];
+    // The bytes come through a buffer aligned as the file's pages are: the system copies far
+    // slower into memory that is not (a heap buffer starts 16 bytes into its page).
+    alignas(64) uint8_t buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
