@@ -352,6 +352,11 @@ private:
     int32_t FHolders = 0;   // handles and the pool
 };
 
+// A module snapshot's count of users closes the object: its last bytes are fetched ahead.
+inline void PrefetchUserCount(const tModuleSnapshot* M) noexcept {
+    __builtin_prefetch(reinterpret_cast<const char*>(M + 1) - 8, 1);
+}
+
 inline tModuleSnapshotHold::tModuleSnapshotHold(std::unique_ptr<tModuleSnapshot> M) noexcept : P(M.release()) {
     if (P) ++P->FHolders;
 }

@@ -107,8 +107,7 @@ public:
         constexpr size_t Ahead = 8;
         const size_t n = FSlots.size();
         for (size_t i = 0; i < n; ++i) {
-            if (i + Ahead < n && FSlots[i + Ahead].Member)
-                __builtin_prefetch(reinterpret_cast<const char*>(FSlots[i + Ahead].Member + 1) - 8, 1);
+            if (i + Ahead < n && FSlots[i + Ahead].Member) PrefetchUserCount(FSlots[i + Ahead].Member);
             tSlot& slot = FSlots[i];
             if (!slot.Member) continue;
             tModuleSnapshotRef::LetGo(*std::exchange(slot.Member, nullptr), std::exchange(slot.Users, 0));

@@ -128,11 +128,6 @@ void ValuesFromStream(tPXStream& S, std::vector<tControllerSnapshot>& Data) {
     }
 }
 
-// A module snapshot's count of users closes the object: its last bytes are fetched ahead.
-void PrefetchUserCount(const tModuleSnapshot* M) {
-    __builtin_prefetch(reinterpret_cast<const char*>(M + 1) - 8, 1);
-}
-
 // While a snapshot list is stored: the pool positions each channel's shared record named last,
 // with the module snapshots they are the positions of. The snapshots mostly hold a channel's very
 // module snapshots again, and each of those lies elsewhere on the heap: the positions are then
