@@ -79,8 +79,9 @@ public:
     }
     std::byte* BlockAt(uint32_t B) const noexcept { return FBase + std::size_t(B) * BlockSize; }
 
-    // A block for a filler, held by it; NoBlock when the pool has none to give.
-    uint32_t Take() noexcept {
+    // A block for a filler, held by it; NoBlock when the pool has none to give. Bare: its
+    // pages are not there (a fresh block, or one whose pages were given back).
+    uint32_t Take(bool& Bare) noexcept {
         if (!FBase) return NoBlock;
         std::lock_guard<std::mutex> lock(FLock);
         uint32_t b = NoBlock;
@@ -117,6 +118,7 @@ public:
         k.End = 0;
         k.Filling = true;
         k.Objects.store(1, std::memory_order_relaxed);
+        Bare = FBare[b];
         FBare[b] = false;
         ++FInUse;
         return b;
@@ -254,6 +256,8 @@ struct tFill {
     uint32_t Objects = 0;
     uint32_t Page = NoBlock;
     uint16_t PageObjects = 0;
+    // Its pages were made when it was taken (it had none).
+    bool Made = false;
 };
 thread_local tFill tlFill;
 
@@ -267,6 +271,7 @@ void LeaveBlock(tFill& F) noexcept {
     F.Objects = 0;
     F.Page = NoBlock;
     F.PageObjects = 0;
+    F.Made = false;
 }
 
 } // namespace
@@ -278,8 +283,13 @@ void* AllocatePooled(std::size_t Size) {
     tPool& pool = Pool();
     if (f.Block == NoBlock || f.At + n > BlockSize) {
         LeaveBlock(f);
-        f.Block = pool.Take();
+        bool bare = false;
+        f.Block = pool.Take(bare);
         if (f.Block == NoBlock) return ::operator new(Size);
+        // The filler fills it whole from its start: its pages made in one call cost less than
+        // a fault each (outside the pool's lock: the frees on other threads go on meanwhile).
+        // A kernel without the call leaves them to their faults.
+        f.Made = bare && madvise(pool.BlockAt(f.Block), BlockSize, MADV_POPULATE_WRITE) == 0;
     }
     std::byte* p = pool.BlockAt(f.Block) + f.At;
     const std::size_t page = pool.PageSize();
@@ -325,12 +335,21 @@ tPoolFillScope::tPoolFillScope() noexcept
         if (f.Page != NoBlock) Pool().CountPage(f.Block, f.Page, f.PageObjects);
         Pool().CountObjects(f.Block, f.Objects);
     }
-    f = {true, NoBlock, 0, 0, NoBlock, 0};
+    f = {true, NoBlock, 0, 0, NoBlock, 0, false};
 }
 
 tPoolFillScope::~tPoolFillScope() {
+    // The pages past the last object of the block it filled last, when they were made with the
+    // block, hold nothing: they go, as they were not there before it was taken.
+    if (tFill& f = tlFill; f.Block != NoBlock && f.Made) {
+        tPool& pool = Pool();
+        const std::size_t page = pool.PageSize();
+        const std::size_t from = (std::size_t(f.At) + page - 1) / page * page;
+        if (from < BlockSize) madvise(pool.BlockAt(f.Block) + from, BlockSize - from, MADV_DONTNEED);
+    }
     LeaveBlock(tlFill);
-    tlFill = {FOuterActive, FOuterBlock, FOuterAt, 0, NoBlock, 0};
+    // An outer block goes on with its tail (fillings are seldom nested).
+    tlFill = {FOuterActive, FOuterBlock, FOuterAt, 0, NoBlock, 0, false};
 }
 
 tPooledPagesKept::tPooledPagesKept() noexcept { Pool().Keep(); }

@@ -510,6 +510,40 @@ TEST(PooledMemory, PagesThatNoLongerHoldAnObjectGoBackTheOthersKeepTheirBytes) {
     }
 }
 
+// A filling that takes a block without pages makes them all at once, before its first object
+// is written; when its scope ends, the pages past its last object go back (they hold nothing
+// and were never there before), the ones its objects lie on keep their bytes.
+TEST(PooledMemory, ABareBlockGetsItsPagesWhenTakenAndItsUnfilledTailGoesWithTheScope) {
+    ReleaseEmptiedBlocks();
+    const std::size_t page = MemoryPageSize();
+    const std::size_t block = PoolFigures().BlockSize;
+    struct tCase {
+        std::size_t Size;
+        std::size_t Objects;
+        long PagesKept;   // after the scope
+    };
+    const tCase cases[] = {{100, 1, 1}, {3000, 3, 3}, {512, 8, 1}, {512, 9, 2}, {16 << 10, 64, long(block / page)}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Objects << " x " << c.Size);
+        std::vector<std::byte*> objects;
+        {
+            const tPoolFillScope fill;
+            auto* first = static_cast<std::byte*>(AllocatePooled(c.Size));
+            objects.push_back(first);
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(first) % block, 0u);
+            EXPECT_EQ(ResidentPages(first, block), long(block / page));
+            for (std::size_t i = 1; i < c.Objects; ++i) objects.push_back(static_cast<std::byte*>(AllocatePooled(c.Size)));
+            for (std::size_t i = 0; i < objects.size(); ++i) std::memset(objects[i], int(i + 1), c.Size);
+        }
+        EXPECT_EQ(ResidentPages(objects[0], block), c.PagesKept);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            EXPECT_EQ(std::count(objects[i], objects[i] + c.Size, std::byte(i + 1)), std::ptrdiff_t(c.Size)) << i;
+            FreePooled(objects[i], c.Size);
+        }
+        ReleaseKeptPooledPages();
+    }
+}
+
 // A block being filled stays its filler's even when every object on it went: the next object
 // follows the last, and the block is not handed to anyone else.
 TEST(PooledMemory, ABlockBeingFilledStaysItsFillersWhenItsObjectsGo) {
