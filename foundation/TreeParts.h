@@ -23,18 +23,40 @@ inline unsigned TreePassParts(size_t Work, size_t MinWork, unsigned Processors =
     return std::max(std::min(Processors, MaxParts), 1u);
 }
 
-// Where each of Parts parts starts in a run of items whose weights add up to Ends (Ends[i]:
-// the weight of items 0..i), cut where the weight before reaches each part's share. Parts + 1
-// entries, the last the item count; parts may be empty.
-inline std::vector<size_t> CutByWeight(const std::vector<size_t>& Ends, unsigned Parts) {
-    std::vector<size_t> starts(size_t(Parts) + 1, Ends.size());
-    starts[0] = 0;
-    const size_t total = Ends.empty() ? 0 : Ends.back();
+// Where each of Parts parts starts in the items [From, To) of a run whose weights add up to
+// Ends (Ends[i]: the weight of items 0..i), cut where the weight before reaches each part's
+// share. Parts + 1 entries, the last To; parts may be empty.
+inline std::vector<size_t> CutByWeight(const std::vector<size_t>& Ends, unsigned Parts, size_t From, size_t To) {
+    std::vector<size_t> starts(size_t(Parts) + 1, To);
+    starts[0] = From;
+    const size_t base = From == 0 ? 0 : Ends[From - 1];
+    const size_t total = To == From ? 0 : Ends[To - 1] - base;
     for (unsigned p = 1; p < Parts; ++p) {
-        const size_t share = total / Parts * p + total % Parts * p / Parts;
+        const size_t share = base + total / Parts * p + total % Parts * p / Parts;
         // The first item that ends beyond the share starts the part.
-        starts[p] = size_t(std::upper_bound(Ends.begin(), Ends.end(), share) - Ends.begin());
+        starts[p] = size_t(std::upper_bound(Ends.begin() + std::ptrdiff_t(From), Ends.begin() + std::ptrdiff_t(To), share) -
+                           Ends.begin());
         starts[p] = std::max(starts[p], starts[p - 1]);
+    }
+    return starts;
+}
+
+inline std::vector<size_t> CutByWeight(const std::vector<size_t>& Ends, unsigned Parts) {
+    return CutByWeight(Ends, Parts, 0, Ends.size());
+}
+
+// A pass side by side gives the windows no pass until its parts are done: a large tree's pass
+// goes in rounds of at most RoundWeight each (or one heavier item), with a pass between them. Where
+// each round starts, as for CutByWeight; the last entry is the item count.
+inline std::vector<size_t> RoundsByWeight(const std::vector<size_t>& Ends, size_t RoundWeight) {
+    std::vector<size_t> starts{0};
+    const size_t step = std::max<size_t>(RoundWeight, 1);
+    while (starts.back() < Ends.size()) {
+        const size_t from = starts.back();
+        const size_t before = from == 0 ? 0 : Ends[from - 1];
+        // The first item that ends beyond the round's weight starts the next one.
+        size_t next = size_t(std::upper_bound(Ends.begin() + std::ptrdiff_t(from), Ends.end(), before + step) - Ends.begin());
+        starts.push_back(std::max(next, from + 1));
     }
     return starts;
 }

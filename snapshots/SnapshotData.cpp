@@ -690,7 +690,8 @@ tConsoleSnapshot::~tConsoleSnapshot() {
 std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList, tConsoleSnapshot* CopySnapshot,
                                                            int32_t aNumber, bool FullDuplicate,
                                                            bool OwnModuleSnapshots, bool IncludeSystem,
-                                                           bool SyncChannels, unsigned Parts) {
+                                                           bool SyncChannels, unsigned Parts,
+                                                           size_t RoundControllers) {
     int capacity = 0;
     if (CopySnapshot) capacity = CopySnapshot->Count();
     else if (Console())
@@ -751,7 +752,7 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
         s->NotesFontStyle = 0;
         s->NotesFontName = "Arial";
         s->MacroIndex = -1;
-        s->GetChannelSnapshots(OwnModuleSnapshots, IncludeSystem, Parts);
+        s->GetChannelSnapshots(OwnModuleSnapshots, IncludeSystem, Parts, RoundControllers);
     }
 
     if (FullDuplicate) {
@@ -840,7 +841,8 @@ constexpr size_t SnapshotValuesSplitMin = 200000;
 // of them, so that the calling thread's share is smaller.
 constexpr unsigned SnapshotValuesMaxParts = 6;
 
-void tConsoleSnapshot::GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem, unsigned Parts) {
+void tConsoleSnapshot::GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem, unsigned Parts,
+                                           size_t RoundControllers) {
     tConsole* console = Console();
     if (!console) return;
     size_t channels = 0;
@@ -873,46 +875,67 @@ void tConsoleSnapshot::GetChannelSnapshots(bool OwnModuleSnapshots, bool Include
     // Every object is made here, in the same order as in place, so that the heap of this thread
     // alone holds them; the other threads only read the tree and write into the room reserved.
     // They take the values of the channel snapshots made so far, a few channels at a time, while
-    // this thread makes the next ones, and this thread joins them once all are made. No window
-    // has a pass from the first value on: a timer could change the values meanwhile.
+    // this thread makes the next ones, and this thread joins them at the end of each round. No
+    // window has a pass within a round: a timer could change the values the other threads read.
+    // Between rounds the windows have theirs, as between channels in place.
+    std::vector<tChannel*> inOrder;
+    inOrder.reserve(channels);
+    for (tGroup* g : *console)
+        for (tChannel* ch : *g) inOrder.push_back(ch);
     std::vector<tChannelSnapshot*> made(channels, nullptr);
-    std::vector<const tChannel*> byIndex(channels, nullptr);
-    std::atomic<size_t> madeCount{0}, taken{0};
+    constexpr size_t Open = SIZE_MAX;
+    // Made so far, the next batch to take, and where the round's making stopped (Open: not yet).
+    std::atomic<size_t> madeCount{0}, taken{0}, roundEnd{Open};
     std::atomic<bool> stop{false};
     constexpr size_t Batch = 8;
     const auto takeValues = [&] {
         for (;;) {
             const size_t from = taken.fetch_add(Batch, std::memory_order_relaxed);
             if (from >= channels) return;
-            const size_t to = std::min(channels, from + Batch);
-            // Ahead of the making: wait for it (it makes a channel in a few microseconds).
-            while (madeCount.load(std::memory_order_acquire) < to)
+            size_t to = std::min(channels, from + Batch);
+            // Ahead of the making: wait for it (it makes a channel in a few microseconds), or for
+            // the round's end, after which everything up to it is made.
+            while (madeCount.load(std::memory_order_acquire) < to) {
+                const size_t end = roundEnd.load(std::memory_order_acquire);
+                if (end != Open) {
+                    to = std::min(to, end);
+                    break;
+                }
                 if (stop.load(std::memory_order_relaxed)) return;
-            for (size_t i = from; i < to; ++i) TakeChannelValues(*made[i], *byIndex[i], IncludeSystem, false);
+            }
+            // A batch past the round's end is the next round's.
+            if (from >= to) return;
+            for (size_t i = from; i < to; ++i) TakeChannelValues(*made[i], *inOrder[i], IncludeSystem, false);
         }
     };
     FItems.reserve(FItems.size() + channels);
     KeepWindowsAlive();
-    RunTreeParts(Parts, [&](unsigned p) {
-        if (p == 0) {
-            try {
-                size_t i = 0;
-                for (tGroup* g : *console)
-                    for (tChannel* ch : *g) {
-                        auto cs = tChannelSnapshot::Create(List, this, *ch, OwnModuleSnapshots, IncludeSystem, false, true);
+    for (size_t next = 0; next < channels;) {
+        taken.store(next, std::memory_order_relaxed);
+        roundEnd.store(Open, std::memory_order_relaxed);
+        RunTreeParts(Parts, [&](unsigned p) {
+            if (p == 0) {
+                try {
+                    size_t i = next, controllers = 0;
+                    while (i < channels && controllers < RoundControllers) {
+                        tChannel& ch = *inOrder[i];
+                        auto cs = tChannelSnapshot::Create(List, this, ch, OwnModuleSnapshots, IncludeSystem, false, true);
+                        for (const tModule* m : ch) controllers += static_cast<size_t>(m->Count());
                         made[i] = cs.get();
-                        byIndex[i] = ch;
                         AppendChannelSnapshot(std::move(cs));
                         madeCount.store(++i, std::memory_order_release);
                     }
-            } catch (...) {
-                stop = true;
-                throw;
+                    roundEnd.store(i, std::memory_order_release);
+                } catch (...) {
+                    stop = true;
+                    throw;
+                }
             }
-        }
-        takeValues();
-    });
-    KeepWindowsAlive();
+            takeValues();
+        });
+        next = roundEnd.load(std::memory_order_relaxed);
+        KeepWindowsAlive();
+    }
     SortChannelSnapshots();
 }
 

@@ -571,10 +571,11 @@ class tConsoleSnapshot : public tSortedList<tChannelSnapshot, uint16_t> {
 public:
     explicit tConsoleSnapshot(tSnapshotList* aList, int aCapacity = 0);
     // tConsoleSnapshot.Create: a copy of CopySnapshot, or the console's values now, taken in
-    // Parts parts side by side (as GetChannelSnapshots).
+    // Parts parts side by side in rounds (as GetChannelSnapshots).
     static std::unique_ptr<tConsoleSnapshot> Create(tSnapshotList* aList, tConsoleSnapshot* CopySnapshot,
                                                     int32_t aNumber, bool FullDuplicate, bool OwnModuleSnapshots,
-                                                    bool IncludeSystem, bool SyncChannels, unsigned Parts = 1);
+                                                    bool IncludeSystem, bool SyncChannels, unsigned Parts = 1,
+                                                    size_t RoundControllers = ValuesRoundControllers);
     // Reads a console snapshot record (its object ID already checked); also the session
     // snapshot of section 211.
     static std::unique_ptr<tConsoleSnapshot> Load(tPXStream& S, tSnapshotList* aList);
@@ -621,8 +622,12 @@ public:
     void SetControllerValue(const tControlID& ID, float aValue, bool UseScope, bool Ripple, bool CheckRelativeChanges);
     // A channel snapshot of every channel of every group of the console, in ID order.
     // Parts: how many threads take the values side by side (0: as the tree's size and the
-    // processors make worth it; 1: this thread alone). The result is the same.
-    void GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem, unsigned Parts = 1);
+    // processors make worth it; 1: this thread alone). Side by side they go in rounds, each
+    // ending once its channels hold RoundControllers controllers, with a pass for the windows
+    // between rounds. The result is the same.
+    static constexpr size_t ValuesRoundControllers = size_t(1) << 20;
+    void GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem, unsigned Parts = 1,
+                             size_t RoundControllers = ValuesRoundControllers);
     // Appends at the end (the caller keeps the order; Add inserts in key order).
     void AppendChannelSnapshot(std::unique_ptr<tChannelSnapshot> Item);
     // Stable sort by channel ID.

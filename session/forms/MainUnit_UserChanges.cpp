@@ -132,7 +132,7 @@ tUserChanges TakeUserChanges() {
     return u;
 }
 
-void TakeControllerValuesOf(const tConsole& C, tControllerValues& Values, unsigned Parts) {
+void TakeControllerValuesOf(const tConsole& C, tControllerValues& Values, unsigned Parts, size_t RoundValues) {
     // Sized once: grown by doubling, the values of a large show took twice their room at the peak.
     // Left unfilled: every value is written below.
     const tChannelRuns runs = ChannelRuns(C, Parts);
@@ -148,17 +148,21 @@ void TakeControllerValuesOf(const tConsole& C, tControllerValues& Values, unsign
         }
         return;
     }
-    // Side by side, no window has a pass until every part is done: what a timer would change
-    // meanwhile is read on other threads.
-    const std::vector<size_t> starts = CutByWeight(runs.Ends, Parts);
-    // Each part makes the pages of its own values: beside one another, not all first on this thread.
-    RunTreeParts(Parts, [&](unsigned p) {
-        const size_t from = starts[p], to = starts[p + 1];
-        float* at = Values.data() + (from == 0 ? 0 : runs.Ends[from - 1]);
-        MakePagesOf(at, Values.data() + (to == 0 ? 0 : runs.Ends[to - 1]));
-        TakeValuesOf(runs, from, to, at);
-    });
-    KeepWindowsAlive();
+    // Side by side, no window has a pass until every part of a round is done: what a timer would
+    // change meanwhile is read on other threads. Between rounds the windows have theirs, as
+    // between channels in place.
+    const std::vector<size_t> rounds = RoundsByWeight(runs.Ends, RoundValues);
+    for (size_t r = 0; r + 1 < rounds.size(); ++r) {
+        const std::vector<size_t> starts = CutByWeight(runs.Ends, Parts, rounds[r], rounds[r + 1]);
+        // Each part makes the pages of its own values: beside one another, not all first on this thread.
+        RunTreeParts(Parts, [&](unsigned p) {
+            const size_t from = starts[p], to = starts[p + 1];
+            float* at = Values.data() + (from == 0 ? 0 : runs.Ends[from - 1]);
+            MakePagesOf(at, Values.data() + (to == 0 ? 0 : runs.Ends[to - 1]));
+            TakeValuesOf(runs, from, to, at);
+        });
+        KeepWindowsAlive();
+    }
 }
 
 bool RebuildLoadedSession(tUserChanges& Changes) {

@@ -53,8 +53,11 @@ struct tUserChanges {
 // The running session's.
 tUserChanges TakeUserChanges();
 // Every controller's next value in the tree's order, taken in Parts parts side by side (0: as
-// many as the tree's size and the processors make worth it; 1: on this thread alone).
-void TakeControllerValuesOf(const tConsole& C, tControllerValues& Values, unsigned Parts);
+// many as the tree's size and the processors make worth it; 1: on this thread alone), in rounds
+// of at most RoundValues values with a pass for the windows between them.
+inline constexpr size_t UserValuesRound = size_t(1) << 20;
+void TakeControllerValuesOf(const tConsole& C, tControllerValues& Values, unsigned Parts,
+                            size_t RoundValues = UserValuesRound);
 
 // Rebuilds the loaded session from its file's bytes (kept by the running state, else read
 // from its file again) and puts it in place of the running state with the changes. False

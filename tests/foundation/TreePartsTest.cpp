@@ -38,6 +38,49 @@ TEST(TreeParts, CutsFallWhereTheWeightBeforeReachesEachShare) {
     }
 }
 
+// Cut within a round, the items [From, To) are cut as they would be alone.
+TEST(TreeParts, ARoundsItemsAreCutAsTheyWouldBeAlone) {
+    struct tCase {
+        size_t From, To;
+        unsigned Parts;
+        std::vector<size_t> Starts;
+    };
+    const std::vector<size_t> ends = {5, 10, 15, 20, 25, 30, 31, 131};
+    const std::vector<tCase> cases = {
+        {0, 6, 3, {0, 2, 4, 6}},
+        {2, 6, 2, {2, 4, 6}},
+        // A light item and a heavy one: the heavy one is a part of its own.
+        {6, 8, 2, {6, 7, 8}},
+        {3, 3, 2, {3, 3, 3}},
+        {7, 8, 3, {7, 7, 7, 8}},
+    };
+    for (const tCase& c : cases)
+        EXPECT_EQ(CutByWeight(ends, c.Parts, c.From, c.To), c.Starts) << "items " << c.From << ".." << c.To;
+}
+
+struct tRoundCase {
+    std::vector<size_t> Ends;
+    size_t Weight;
+    std::vector<size_t> Starts;
+};
+
+TEST(TreeParts, RoundsEndBeforeTheItemThatWouldTakeThemOverTheirWeight) {
+    const std::vector<tRoundCase> cases = {
+        {{5, 10, 15, 20, 25, 30}, 10, {0, 2, 4, 6}},
+        {{5, 10, 15, 20, 25, 30}, 1000, {0, 6}},
+        // A heavy item is a round of its own.
+        {{1, 2, 100, 101}, 10, {0, 2, 3, 4}},
+        // Items without weight go with the round before them.
+        {{0, 0, 0}, 1, {0, 3}},
+        {{4, 4, 4, 8}, 4, {0, 3, 4}},
+        // A weight of 0 is taken as 1.
+        {{1, 2, 3}, 0, {0, 1, 2, 3}},
+        {{}, 10, {0}},
+    };
+    for (const tRoundCase& c : cases)
+        EXPECT_EQ(RoundsByWeight(c.Ends, c.Weight), c.Starts) << "weight " << c.Weight << ", items " << c.Ends.size();
+}
+
 TEST(TreeParts, APassTakesUpToThreePartsWhenTheTreeAndTheProcessorsMakeItWorthIt) {
     EXPECT_EQ(TreePassParts(999, 1000, 8), 1u);
     EXPECT_EQ(TreePassParts(1000, 1000, 1), 1u);

@@ -786,8 +786,8 @@ TEST_F(MainUnitLoadOver, ALaterLoadsListTakesTheBlocksTheRunningListLeft) {
     EXPECT_GT(inOldBlocks, 0u);
 }
 
-// Taken side by side in parts, the user's values are the ones the walk in place takes, in the
-// tree's order and in room of their exact size; TakeUserChanges gives the same.
+// Taken side by side in parts, in rounds of any size, the user's values are the ones the walk in
+// place takes, in the tree's order and in room of their exact size; TakeUserChanges gives the same.
 TEST_F(MainUnitLoad, TheValuesTakenInPartsAreTheOnesTakenInPlace) {
     TMainForm& f = MakeForm();
     f.LoadSession(WriteSession("values.ses", 21));
@@ -804,12 +804,14 @@ TEST_F(MainUnitLoad, TheValuesTakenInPartsAreTheOnesTakenInPlace) {
                     v += 1.0f;
                 }
     ASSERT_GT(walked.size(), 1000u);
-    for (const unsigned parts : {1u, 2u, 3u, 7u}) {
-        tControllerValues taken;
-        TakeControllerValuesOf(*Console(), taken, parts);
-        EXPECT_TRUE(std::ranges::equal(taken, walked)) << parts << " parts";
-        EXPECT_EQ(taken.capacity(), taken.size());
-    }
+    // Rounds of one channel, of a few, and all in one.
+    for (const unsigned parts : {1u, 2u, 3u, 7u})
+        for (const size_t round : {size_t(1), size_t(97), UserValuesRound}) {
+            tControllerValues taken;
+            TakeControllerValuesOf(*Console(), taken, parts, round);
+            EXPECT_TRUE(std::ranges::equal(taken, walked)) << parts << " parts, rounds of " << round;
+            EXPECT_EQ(taken.capacity(), taken.size());
+        }
     EXPECT_TRUE(std::ranges::equal(TakeUserChanges().Values, walked));
 }
 

@@ -299,8 +299,8 @@ std::string Described(const tConsoleSnapshot& s) {
     return o.str();
 }
 
-// The values taken side by side on threads, after every object was made on this one, give the
-// snapshot taken in place: the same channel and module snapshots in the same order, the same
+// The values taken side by side on threads, after every object was made on this one, in rounds
+// of any size, give the snapshot taken in place: the same channel and module snapshots in the same order, the same
 // records and room, as many pool members, and (on a fixed clock) the same bytes.
 TEST_F(SnapshotDataTest, ASnapshotTakenInPartsIsTheOneTakenInPlace) {
     const TLocalTimeNowProc clock = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 1, 20, 0, 0, 0}; });
@@ -315,13 +315,21 @@ TEST_F(SnapshotDataTest, ASnapshotTakenInPartsIsTheOneTakenInPlace) {
         EXPECT_EQ(pooled, k.Own ? 0 : int(Modules(*inPlace).size()));
         const std::string expected = Described(*inPlace);
         ASSERT_GT(inPlace->Count(), 8);
-        for (const unsigned parts : {2u, 3u, 5u, 40u}) {
-            SCOPED_TRACE(testing::Message() << parts << " parts");
+        // Rounds of one channel and of a few, then all in one round.
+        struct tSplit {
+            unsigned Parts;
+            size_t Round;
+        };
+        for (const tSplit split : {tSplit{2, 1}, tSplit{3, 40}, tSplit{2, tConsoleSnapshot::ValuesRoundControllers},
+                                   tSplit{3, tConsoleSnapshot::ValuesRoundControllers},
+                                   tSplit{5, tConsoleSnapshot::ValuesRoundControllers},
+                                   tSplit{40, tConsoleSnapshot::ValuesRoundControllers}}) {
+            SCOPED_TRACE(testing::Message() << split.Parts << " parts, rounds of " << split.Round);
             const int before = L().Pool->Count();
-            auto split = tConsoleSnapshot::Create(&L(), nullptr, 0, false, k.Own, k.System, false, parts);
-            EXPECT_EQ(Described(*split), expected);
+            auto taken = tConsoleSnapshot::Create(&L(), nullptr, 0, false, k.Own, k.System, false, split.Parts, split.Round);
+            EXPECT_EQ(Described(*taken), expected);
             EXPECT_EQ(L().Pool->Count() - before, pooled);
-            if (k.Own) EXPECT_EQ(Stored(*split), Stored(*inPlace));
+            if (k.Own) EXPECT_EQ(Stored(*taken), Stored(*inPlace));
         }
     }
     SetLocalTimeNowProc(clock);
@@ -346,6 +354,13 @@ TEST_F(SnapshotDataTest, ASnapshotOfManyChannelsTakenWhileTheyAreMadeHoldsEachCh
         for (const unsigned parts : {2u, 3u, 6u, 40u}) {
             SCOPED_TRACE(testing::Message() << parts << " parts");
             auto split = tConsoleSnapshot::Create(&L(), nullptr, 0, false, own, own, false, parts);
+            EXPECT_EQ(Described(*split), expected);
+            if (own) EXPECT_EQ(Stored(*split), Stored(*inPlace));
+        }
+        // In rounds of one channel and of a few: a round's end falls inside the parts' batches.
+        for (const size_t round : {size_t(1), size_t(300)}) {
+            SCOPED_TRACE(testing::Message() << "rounds of " << round);
+            auto split = tConsoleSnapshot::Create(&L(), nullptr, 0, false, own, own, false, 3, round);
             EXPECT_EQ(Described(*split), expected);
             if (own) EXPECT_EQ(Stored(*split), Stored(*inPlace));
         }
