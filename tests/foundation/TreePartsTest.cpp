@@ -12,9 +12,11 @@
 
 namespace zx::test_TreePartsTest {
 
+// Items' weights as Ends, and where the parts (By: how many) or the rounds (By: a round's most
+// weight) start.
 struct tCutCase {
     std::vector<size_t> Ends;
-    unsigned Parts;
+    size_t By;
     std::vector<size_t> Starts;
 };
 
@@ -33,8 +35,8 @@ TEST(TreeParts, CutsFallWhereTheWeightBeforeReachesEachShare) {
         {{3, 6}, 5, {0, 0, 0, 1, 1, 2}},
     };
     for (const tCutCase& c : cases) {
-        const std::vector<size_t> starts = CutByWeight(c.Ends, c.Parts);
-        EXPECT_EQ(starts, c.Starts) << "parts " << c.Parts << ", channels " << c.Ends.size();
+        const std::vector<size_t> starts = CutByWeight(c.Ends, static_cast<unsigned>(c.By));
+        EXPECT_EQ(starts, c.Starts) << "parts " << c.By << ", channels " << c.Ends.size();
     }
 }
 
@@ -58,14 +60,8 @@ TEST(TreeParts, ARoundsItemsAreCutAsTheyWouldBeAlone) {
         EXPECT_EQ(CutByWeight(ends, c.Parts, c.From, c.To), c.Starts) << "items " << c.From << ".." << c.To;
 }
 
-struct tRoundCase {
-    std::vector<size_t> Ends;
-    size_t Weight;
-    std::vector<size_t> Starts;
-};
-
 TEST(TreeParts, RoundsEndBeforeTheItemThatWouldTakeThemOverTheirWeight) {
-    const std::vector<tRoundCase> cases = {
+    const std::vector<tCutCase> cases = {
         {{5, 10, 15, 20, 25, 30}, 10, {0, 2, 4, 6}},
         {{5, 10, 15, 20, 25, 30}, 1000, {0, 6}},
         // A heavy item is a round of its own.
@@ -77,8 +73,8 @@ TEST(TreeParts, RoundsEndBeforeTheItemThatWouldTakeThemOverTheirWeight) {
         {{1, 2, 3}, 0, {0, 1, 2, 3}},
         {{}, 10, {0}},
     };
-    for (const tRoundCase& c : cases)
-        EXPECT_EQ(RoundsByWeight(c.Ends, c.Weight), c.Starts) << "weight " << c.Weight << ", items " << c.Ends.size();
+    for (const tCutCase& c : cases)
+        EXPECT_EQ(RoundsByWeight(c.Ends, c.By), c.Starts) << "weight " << c.By << ", items " << c.Ends.size();
 }
 
 TEST(TreeParts, APassTakesUpToThreePartsWhenTheTreeAndTheProcessorsMakeItWorthIt) {
