@@ -4,11 +4,13 @@
 // and the engine receive path's trace and resend questions answered by the panel.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -145,6 +147,8 @@ TEST_F(DiagnosticsPanelPages, TheTemperatureLogIsSwitchedByTouchAndWrittenOnTheT
     TDiagnosticsForm& f = Open();
     ShowPage(f, f.LoggingSheet);
     tDiagnosticsPagesUnit& unit = Unit(f);
+    // Longer than a tick before the touch, as on a slow machine: only the ticks fired here count.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     Tap(f, *unit.Logging->TemperatureLogButton);
     ASSERT_TRUE(DiagnosticsLogState().TemperatureLogOn);
     const uint32_t qf = QuarterFrameCounter();

@@ -8,9 +8,11 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/Globals.h"
+#include "platform/Timers.h"
 #include "platform/widgets/Input.h"
 #include "settings/Diagnostics.h"
 #include "settings/forms/DiagnosticsForm.h"
+#include "settings/forms/DiagnosticsPageUnit.h"
 #include "settings/forms/SecurityForms.h"
 #include "tests/session/MainUnitTestSupport.h"
 
@@ -92,10 +94,18 @@ protected:
         DiagnosticsPanelCommand(0, 0, false);
         Application().ProcessMessages();
     }
+    static constexpr uint32_t HandFiredInterval = 3'600'000;
     static TDiagnosticsForm& Open() {
         CommandList().Execute(DiagnosticsCommandSection, dcPanel, 0, 1, false);
         Application().ProcessMessages();
         EXPECT_NE(DiagnosticsForm(), nullptr);
+        // The panel's ticks are fired by the tests: left to the message loop, its 10 ms timer
+        // would add ticks whenever a step took longer, so what a test counts would depend on
+        // the machine's speed.
+        if (tDiagnosticsPagesUnit* unit = DiagnosticsPagesOf(*DiagnosticsForm())) {
+            unit->QFTimer->SetInterval(HandFiredInterval);
+            unit->BackgroundTimer->SetInterval(HandFiredInterval);
+        }
         return *DiagnosticsForm();
     }
     // Touches the tab of Sheet, which is then the page shown.
