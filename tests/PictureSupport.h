@@ -30,7 +30,9 @@ inline int32_t DifferingPixels(const zx::TBitmap32& A, const zx::TBitmap32& B) {
 // The picture matches the reference File of its size, with at most MaxDiffering pixels apart.
 inline void ExpectMatchesReference(const zx::TBitmap32& Picture, const std::string& File, int32_t MaxDiffering,
                                    const char* WriteVariable) {
-    if (!std::filesystem::exists(File) && std::getenv(WriteVariable)) ASSERT_TRUE(Picture.SaveToFile(File)) << File;
+    if (!std::filesystem::exists(File) && std::getenv(WriteVariable)) {
+        ASSERT_TRUE(Picture.SaveToFile(File)) << File;
+    }
     zx::TBitmap32 reference;
     ASSERT_TRUE(reference.LoadFromFile(File)) << File;
     ASSERT_EQ(reference.Width(), Picture.Width()) << File;

@@ -16,7 +16,7 @@ namespace testsupport {
 // A console record by its channel counts: inputs, auxes and groups by stereo mode (index 0
 // mono, 1 stereo, ...); no master group chosen, 48 kHz.
 struct tRecCounts {
-    std::vector<uint16_t> Inputs, Auxes, Groups;
+    std::vector<uint16_t> Inputs{}, Auxes{}, Groups{};
     uint8_t ControlGroups = 0, MatrixOutputs = 0, MatrixInputs = 0, GraphicEQs = 0, MultiGroups = 0,
             SoftChannels = 0;
 };

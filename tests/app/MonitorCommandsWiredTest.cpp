@@ -104,7 +104,7 @@ TEST_F(MonitorCommandsWired, SpeakerCommandsFromThePeerRunAndValuesOutOfRangeAre
     SendFromA(SpeakerCommandSection, 1, 0, 6);
     ASSERT_EQ(SpeakerSets().Count(), SetsBefore + 1);
     tSpeakers* added = SpeakerSets().Items(SetsBefore);
-    EXPECT_EQ(added->SpeakerData.size(), 6u);
+    ASSERT_EQ(added->SpeakerData.size(), 6u);
     const int32_t leg5 = SetsBefore * 65536 + 5;
     SendFromA(SpeakerCommandSection, 7, leg5, std::bit_cast<int32_t>(-3.0f));
     EXPECT_EQ(added->SpeakerData[5].TrimLevel, -3.0f);

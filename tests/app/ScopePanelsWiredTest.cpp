@@ -504,7 +504,7 @@ TEST_F(ScopePanelsWired, ChooseChannelsTogglesChannelsAndWideOutputsLegsByTouch)
     EXPECT_EQ(Mirrored, Msgs{Cmd(1832, 0, 0, 1)});
     // Already open: nothing, not passed on.
     CommandList().Execute(ChooseChannelsCommandSection, ccChooseChannelsPanel, 0, 1, true);
-    EXPECT_EQ(Mirrored.size(), 1u);
+    ASSERT_EQ(Mirrored.size(), 1u);
     TChooseChannelsForm& f = *ChooseChannelsForm();
     ASSERT_FALSE(f.Rows.empty());
     EXPECT_TRUE(f.Rows[0].Header);

@@ -513,7 +513,7 @@ TEST_F(SnapshotNotesFormTest, TheLayoutFollowsTheNotesWidthAndTheLinks) {
         for (int32_t row = 0; row < 2; ++row) {
             EXPECT_EQ(f.WavesScopeIndicator[row]->Visible(), c.Waves);
             EXPECT_EQ(f.FourierScopeIndicator[row]->Visible(), c.Fourier);
-            if (c.Shift != 0) EXPECT_EQ(f.FourierScopeIndicator[row]->Left(), f.WavesScopeIndicator[row]->Left());
+            if (c.Shift != 0) { EXPECT_EQ(f.FourierScopeIndicator[row]->Left(), f.WavesScopeIndicator[row]->Left()); }
         }
         f.SetWidth(f.Width() + 100);
         EXPECT_EQ(f.DurationMeter->Width(), f.Memo->Width() - 4);

@@ -108,6 +108,7 @@ TEST_F(SnapshotRelaysFormTest, TouchesStepARelayAndTheRecallTickFollows) {
         // The touched snapshot is next to fire.
         EXPECT_EQ(SnapshotList().SurfaceSnapshotIndex, 1);
     }
+    ASSERT_GE(Sent.size(), 1u);
     EXPECT_EQ(Sent[0], "1816/120 1 196609");
     // The tick column toggles the flag by hand.
     TouchCell(f, TSnapshotRelaysForm::ActiveColumn, 3);

@@ -182,7 +182,7 @@ TEST_F(WiredStoreCalls, ARecallWhileOfflineStaysAndOnlyLightsTheReturnToAudio) {
         ASSERT_EQ(cr->ReturnToAudioControl->OutputValue, 0.0f);
         recalls[i].Recall();
         ProcessInputQueue();
-        if (recalls[i].RecallsFader) EXPECT_EQ(fader.OutputValue, stored);
+        if (recalls[i].RecallsFader) { EXPECT_EQ(fader.OutputValue, stored); }
         EXPECT_EQ(cr->ReturnToAudioControl->OutputValue, 1.0f);
         EXPECT_TRUE(EngineState().EngineMessagesHeld);
         // Pressing the lit key brings back the console from before going offline.

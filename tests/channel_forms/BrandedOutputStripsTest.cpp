@@ -168,7 +168,7 @@ TEST(BrandedOutputFrames, PositionMetersPlacesAndFreesAsThePlainFrames) {
         EXPECT_NE(aux->SubMeterWhiteSymbol, nullptr);
         ASSERT_NE(aux->LeftAuxMeter, nullptr);
         EXPECT_EQ(aux->LeftAuxMeter->Left(), c.LeftMeter);
-        if (c.SubKept) EXPECT_TRUE(aux->SubMeterSymbol->Visible());
+        if (c.SubKept) { EXPECT_TRUE(aux->SubMeterSymbol->Visible()); }
         EXPECT_EQ(aux->LeftAuxMeter->Height(), 125);
     }
 }

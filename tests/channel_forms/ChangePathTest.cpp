@@ -208,7 +208,7 @@ TEST_F(ChangePath, AFaderTouchFollowsTheLockAndOptionAllRules) {
         EXPECT_FLOAT_EQ(Faders[2]->OutputValue, Lut[100]);
         // Each change reached the macro triggers and the remote clients.
         EXPECT_EQ(heard.Triggered, heard.Noted);
-        if (c.Changes) EXPECT_EQ(heard.Triggered.front(), Faders[0]);
+        if (c.Changes) { EXPECT_EQ(heard.Triggered.front(), Faders[0]); }
     }
 }
 

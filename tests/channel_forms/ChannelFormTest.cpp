@@ -236,12 +236,12 @@ TEST_F(ChannelForm, EachHeaderKindBindsItsControllerAlsoOnAFoldedOutput) {
         for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(cases[i].Name);
             EXPECT_EQ(cases[i].Control->TagController, cases[i].Expected);
-            if (cases[i].Expected) EXPECT_EQ(TallyCount(*cases[i].Expected), before[i] + 1);
+            if (cases[i].Expected) { EXPECT_EQ(TallyCount(*cases[i].Expected), before[i] + 1); }
         }
     }
     Strip->SetChannel(nullptr);
     for (size_t i = 0; i < std::size(cases); ++i)
-        if (cases[i].Expected) EXPECT_EQ(TallyCount(*cases[i].Expected), before[i]) << cases[i].Name;
+        if (cases[i].Expected) { EXPECT_EQ(TallyCount(*cases[i].Expected), before[i]) << cases[i].Name; }
 }
 
 // On a folded aux or group buss in stereo mode 2 the dynamics parameters 48 to 55 stay on the

@@ -182,7 +182,7 @@ TEST_F(GroupSetup, JoinAllRoutesEveryUntouchedInputUnderTheLockAndLeavesTheGroup
             EXPECT_EQ(RouteOf(*ch, Group1)->OutputValue, expected ? 1 : 0) << ch->DataRec.ID;
         }
         for (tChannel* ch : *Console()->FindGroup(ctGroupOutputs))
-            if (tController* r = RouteOf(*ch, Group1)) EXPECT_EQ(r->OutputValue, 0) << ch->DataRec.ID;
+            if (tController* r = RouteOf(*ch, Group1)) { EXPECT_EQ(r->OutputValue, 0) << ch->DataRec.ID; }
         EXPECT_EQ(p.AutoScrollCount, c.Allowed ? 10 : 0);
         EXPECT_EQ(p.ChannelListFrame->AutoScrollActive, !c.Allowed);
         CloseFromStrip();

@@ -403,7 +403,7 @@ TEST_F(InputStripHandlers, PolarityStepsThroughTheStatesOfTheInputsWidth) {
             EXPECT_FLOAT_EQ(phase->NextValue, s.Phase);
             EXPECT_EQ(in.PhaseTallyButton->Value(), static_cast<int32_t>(s.Phase));
             EXPECT_EQ(in.PhaseButton->Value(), s.Left);
-            if (c.StereoMode == 2) EXPECT_EQ(in.RightPhaseButton->Value(), s.Right);
+            if (c.StereoMode == 2) { EXPECT_EQ(in.RightPhaseButton->Value(), s.Right); }
         }
     }
 }

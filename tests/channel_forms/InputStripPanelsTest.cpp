@@ -195,15 +195,15 @@ TEST_F(InputStripPanels, AnAuxsNodeAndKlangPanelsFollowTheSelectedStrip) {
         if (c.OpenBefore == Node) Form1->DisplayNodalProcessing(FollowedBand);
         if (c.OpenBefore == Klang) Form1->DisplayKlangProcessing(FollowedBand);
         Settle();
-        if (c.OpenBefore == Node) ASSERT_NE(Screen().AuxNodeForm, nullptr);
-        if (c.OpenBefore == Klang) ASSERT_NE(Screen().KlangForm, nullptr);
+        if (c.OpenBefore == Node) { ASSERT_NE(Screen().AuxNodeForm, nullptr); }
+        if (c.OpenBefore == Klang) { ASSERT_NE(Screen().KlangForm, nullptr); }
         SelectStrip3ByTouch();
         auto* nodePanel = dynamic_cast<TAuxNodeExpandedForm*>(Screen().AuxNodeForm);
         auto* klangPanel = dynamic_cast<TKlangExpandedForm*>(Screen().KlangForm);
         EXPECT_EQ(nodePanel != nullptr, c.OpenAfter == Node);
         EXPECT_EQ(klangPanel != nullptr, c.OpenAfter == Klang);
-        if (nodePanel) EXPECT_EQ(nodePanel->AuxSendModule, send3);
-        if (klangPanel) EXPECT_EQ(klangPanel->AuxSendModule, send3);
+        if (nodePanel) { EXPECT_EQ(nodePanel->AuxSendModule, send3); }
+        if (klangPanel) { EXPECT_EQ(klangPanel->AuxSendModule, send3); }
         CloseSlot(Screen().AuxNodeForm);
         CloseSlot(Screen().KlangForm);
         for (tController* k : {before, after}) k->SetFromSnapshot(true, 0.0f);
@@ -235,7 +235,7 @@ TEST_F(InputStripPanels, TheSetupFeedsAndPresetsPanelsStayForTheSameGroup) {
             if (c.OtherGroup) ExpandedFormCalls().SetPresetsFormChannel(1, *aux, false);
             SelectStrip3ByTouch();
             EXPECT_EQ(ExpandedFormCalls().PresetsFormOpen(1), !c.OtherGroup);
-            if (!c.OtherGroup) EXPECT_EQ(ExpandedFormCalls().PresetsFormChannel(1), Form3->Channel);
+            if (!c.OtherGroup) { EXPECT_EQ(ExpandedFormCalls().PresetsFormChannel(1), Form3->Channel); }
             ExpandedFormCalls().ClosePresetsForm(1);
             Settle();
             continue;

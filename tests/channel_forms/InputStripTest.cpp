@@ -106,7 +106,7 @@ TEST_F(InputStrip, SendRowsFollowTheAuxesUpToTheVisibleRows) {
             EXPECT_EQ(gain->TouchRect, (TRect{0, gain->Top() - 1, 85, gain->Top() - 1 + 42}));
             EXPECT_TRUE(SlotOf(row, asLabel)->TouchRect.IsEmpty());
             EXPECT_EQ(row.SendComponents[asLinkPan] == nullptr, i == 0);
-            if (i > 0) EXPECT_EQ(SlotOf(row, asLinkPan)->HelpContext, i);
+            if (i > 0) { EXPECT_EQ(SlotOf(row, asLinkPan)->HelpContext, i); }
         }
         for (int32_t k = 0; k < 3; ++k) {
             SCOPED_TRACE(k);

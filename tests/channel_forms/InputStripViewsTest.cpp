@@ -237,7 +237,7 @@ TEST_F(InputStripView, TheViewKeysSwitchTheViewThroughTheBank) {
         DeliverToStrip(f, *c.Key, tInput::Tap);
         EXPECT_EQ(f.ViewingVantle, c.Vantle);
         EXPECT_EQ(dynamic_cast<TVantleCompressorFrame*>(f.CompressorFrame) != nullptr, c.Vantle);
-        if (was == c.Vantle) EXPECT_EQ(f.CompressorFrame, comp);
+        if (was == c.Vantle) { EXPECT_EQ(f.CompressorFrame, comp); }
         EXPECT_EQ(v.VantleProcViewButton->Value(), c.Vantle ? 1 : 0);
         EXPECT_EQ(v.ZXProcViewButton->Value(), c.Vantle ? 0 : 1);
     }
@@ -698,7 +698,7 @@ TEST_F(InputStripOutside, TheOutsidePanelFollowsTheSelectedStrip) {
         Settle();
         EXPECT_EQ(slot != nullptr, c.Open);
         EXPECT_EQ(panels.Kinds.size(), opened + (c.Reopened ? 1 : 0));
-        if (c.Open && !c.Reopened) EXPECT_EQ(slot, before);
+        if (c.Open && !c.Reopened) { EXPECT_EQ(slot, before); }
     }
     Drain();
 }
@@ -766,7 +766,7 @@ TEST_F(InputStripKlang, ASendInKlangDrivesTheKlangLevelAndOnKey) {
         const tIndicator32* klang = Row(row, asKlang);
         EXPECT_EQ(klang->Visible(), s.Shown);
         EXPECT_EQ(klang->Enabled(), s.Enabled);
-        if (s.Shown) EXPECT_EQ(klang->Value(), s.Value);
+        if (s.Shown) { EXPECT_EQ(klang->Value(), s.Value); }
         EXPECT_EQ(ParameterOf(Row(row, asGain)), s.Level);
         EXPECT_EQ(ParameterOf(Row(row, asReadout)), s.Level);
         EXPECT_EQ(ParameterOf(Row(row, asOnButton)), s.On);

@@ -198,9 +198,9 @@ TEST_F(LowerMaster, EachChannelKindBindsItsMasterModule) {
         // Bound to the channel's own controllers.
         EXPECT_EQ(f.MuteTallyButton->TagController,
                   ch.FindController(uint8_t(c.MuteTally >> 8), 0, uint8_t(c.MuteTally)));
-        if (c.Mute == 0) EXPECT_EQ(m.MuteButton1->TagController, nullptr);
+        if (c.Mute == 0) { EXPECT_EQ(m.MuteButton1->TagController, nullptr); }
         EXPECT_NE(f.MuteTallyButton->TagController, nullptr);
-        if (ch.LabelControl) EXPECT_EQ(f.ChannelLabel->TagController, ch.LabelControl);
+        if (ch.LabelControl) { EXPECT_EQ(f.ChannelLabel->TagController, ch.LabelControl); }
     }
 
     // With the automation lamps off the lamps show group and gang touch.

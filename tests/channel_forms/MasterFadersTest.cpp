@@ -266,7 +266,7 @@ TEST_F(MasterFaders, TheAuxOnTheFadersSpreadsItsSendsOverTheFollowedSurfacesKeys
                 EXPECT_EQ(strip->Channel, i == 1 ? Console()->FindChannelID(0x0100) : nullptr) << i;
             }
         }
-        if (sends > 0) EXPECT_EQ(Master->MarkedBankNumbers[0], key);
+        if (sends > 0) { EXPECT_EQ(Master->MarkedBankNumbers[0], key); }
     }
     PickAuxToFaders(*aux);
     Settle();

@@ -279,7 +279,7 @@ TEST_F(OutputSideFrames, TheOutputSectionsShowTheirControlsAndBindingsForATableO
         EXPECT_FALSE(f->CGMuteButton->UseMouse);
         EXPECT_FALSE(f->UnfoldButton->DownNotify);
         for (const tIndicator32* o : f->OverIndicators)
-            if (o) EXPECT_TRUE(o->TouchRect.IsEmpty()) << o->Name();
+            if (o) { EXPECT_TRUE(o->TouchRect.IsEmpty()) << o->Name(); }
         // Shown and held back as designed; the over lamps wait for the strip.
         const std::vector<std::string> visible = VisibleControls(*f);
         auto shown = [&](const char* Name) { return std::find(visible.begin(), visible.end(), Name) != visible.end(); };

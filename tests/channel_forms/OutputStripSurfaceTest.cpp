@@ -303,8 +303,10 @@ TEST_F(OutputStripSurface, TheAssignedStripTakesTheProcessingSection) {
     multi->SetFromSnapshot(true, 2);
     Settle();
     ASSERT_TRUE(f.CompressorFrame->IsDesser());
-    if (s.GetDynamicsThreshRotary(0)) EXPECT_EQ(knob(s.GetDynamicsThreshRotary(0)), f.CompressorFrame->DesserThreshold);
-    if (s.GetDynamicsGainRotary()) EXPECT_EQ(knob(s.GetDynamicsGainRotary()), nullptr);
+    if (s.GetDynamicsThreshRotary(0)) {
+        EXPECT_EQ(knob(s.GetDynamicsThreshRotary(0)), f.CompressorFrame->DesserThreshold);
+    }
+    if (s.GetDynamicsGainRotary()) { EXPECT_EQ(knob(s.GetDynamicsGainRotary()), nullptr); }
     multi->SetFromSnapshot(true, 0);
     Settle();
 }

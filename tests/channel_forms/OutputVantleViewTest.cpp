@@ -221,7 +221,7 @@ TEST_F(VantleView, TheViewKeysSwitchTheViewThroughTheBank) {
         EXPECT_EQ(f.ViewingVantle, c.Vantle);
         EXPECT_EQ(dynamic_cast<TVantleCompressorFrame*>(f.CompressorFrame) != nullptr, c.Vantle);
         // A view that did not change is not rebuilt.
-        if (was == c.Vantle) EXPECT_EQ(f.CompressorFrame, comp);
+        if (was == c.Vantle) { EXPECT_EQ(f.CompressorFrame, comp); }
         EXPECT_EQ(v.VantleProcViewButton->Value(), c.Vantle ? 1 : 0);
         EXPECT_EQ(v.ZXProcViewButton->Value(), c.Vantle ? 0 : 1);
     }

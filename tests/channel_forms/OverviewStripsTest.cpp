@@ -204,7 +204,7 @@ TEST_F(OverviewStrips, EachLegGetsAMeterAndAnOverLampAtItsPlace) {
         EXPECT_EQ(f.ChannelMeters[c.Lefts.size()], nullptr);
         // The input's post meters: left and right.
         EXPECT_EQ(f.ChannelMeters[0]->TagController, input.FindController(mtInput, 0, 48));
-        if (c.Legs > 1) EXPECT_EQ(f.ChannelMeters[1]->TagController, input.FindController(mtInput, 0, 52));
+        if (c.Legs > 1) { EXPECT_EQ(f.ChannelMeters[1]->TagController, input.FindController(mtInput, 0, 52)); }
     }
 }
 

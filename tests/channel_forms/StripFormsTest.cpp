@@ -353,7 +353,9 @@ TEST_F(StripForms, EachChannelGroupGetsTheStripKindOfItsGroup) {
         ASSERT_NE(form, nullptr) << j;
         EXPECT_EQ(form->Name(), name) << "strip " << j << " channel " << std::hex << bank->ChannelIDs[static_cast<size_t>(j - 1)];
         EXPECT_EQ(form->ViewingVantle, j == 1 && name == "InputChannelForm") << j;
-        if (name != "BlankChannelForm") EXPECT_EQ(form->Channel, Console()->FindChannelID(bank->ChannelIDs[static_cast<size_t>(j - 1)]));
+        if (name != "BlankChannelForm") {
+            EXPECT_EQ(form->Channel, Console()->FindChannelID(bank->ChannelIDs[static_cast<size_t>(j - 1)]));
+        }
     }
     for (int32_t j = strip + 1; j <= BankStrips; ++j) EXPECT_EQ(BankStripForm(BankB, j)->Name(), "BlankChannelForm") << j;
 }

@@ -220,7 +220,7 @@ TEST_F(StripTouch, ATouchOpensTheFramesPanelOnTheAssignedStripAndSelectsAnyOther
         Press(c.Input, p, c.Shift);
         EXPECT_EQ(Strip->Heard(), c.Heard);
         // A frame touched on another strip (or a panel opened) makes its channel the last assigned.
-        if (std::string(c.Heard) != "") EXPECT_EQ(Console()->GetLastAssignedChannel(0x01), Ch);
+        if (std::string(c.Heard) != "") { EXPECT_EQ(Console()->GetLastAssignedChannel(0x01), Ch); }
         EXPECT_EQ(Strip->LastControlPressed, nullptr);
         Console()->ClearLastAssignedChannel(0x01);
     }

@@ -125,8 +125,9 @@ TEST_F(TalkbackAndSoloStrips, TheSurfaceMakesTheTalkbackStripWithItsInputFrameAn
     EXPECT_FALSE(f.BussTrimFrame->Visible());
     EXPECT_EQ(f.BussTrimFrame->Top(), 488);
     for (int32_t i = 0; i < f.BussTrimFrame->ComponentCount(); ++i)
-        if (auto* c = dynamic_cast<tIndicator32*>(f.BussTrimFrame->Components(i)))
+        if (auto* c = dynamic_cast<tIndicator32*>(f.BussTrimFrame->Components(i))) {
             EXPECT_EQ(c->TagController, nullptr) << c->Name();
+        }
     // No fader: the fader frame keeps the LCD key and shows the input's meter.
     TFaderMuteFrame& fader = *f.FaderMuteFrame;
     for (const TControl* c : {static_cast<TControl*>(fader.Fader), static_cast<TControl*>(fader.MuteButton1),
@@ -376,12 +377,12 @@ TEST_F(TalkbackAndSoloStrips, TheProcessingSectionTakesTheInputFrame) {
         f.AssignModuleControllers(1);
         ASSERT_TRUE(s.GetAltInputSwitch() && s.GetPolaritySwitch() && s.GetGainTrackSwitch() && s.GetEQOnSwitch());
         EXPECT_EQ(s.GetAltInputSwitch()->Indicator(), c.AltKey);
-        if (s.GetInputGainRotary()) EXPECT_EQ(s.GetInputGainRotary()->BoundComponent(), c.GainKnob);
-        if (s.GetInputTrimRotary()) EXPECT_EQ(s.GetInputTrimRotary()->BoundComponent(), c.TrimKnob);
+        if (s.GetInputGainRotary()) { EXPECT_EQ(s.GetInputGainRotary()->BoundComponent(), c.GainKnob); }
+        if (s.GetInputTrimRotary()) { EXPECT_EQ(s.GetInputTrimRotary()->BoundComponent(), c.TrimKnob); }
         EXPECT_EQ(s.GetPolaritySwitch()->Indicator(), in.PhaseTallyButton);
         EXPECT_EQ(s.GetGainTrackSwitch()->Indicator(), in.GainTrackButton);
         for (tSurfaceSwitch* k : {s.GetHardMuteSwitch(), s.GetFullSafeSwitch(), s.GetDynamicsDisplaySwitch()})
-            if (k) EXPECT_EQ(k->Indicator(), nullptr);
+            if (k) { EXPECT_EQ(k->Indicator(), nullptr); }
         EXPECT_EQ(s.GetDynamicsLCD()->GetBoundTextComponent(1), f.TalkbackMeterFrame->ChannelLabel);
         EXPECT_EQ(s.GetEQOnSwitch()->Indicator(), f.EQFrame->EQOnButton);
     }
@@ -474,8 +475,9 @@ TEST_F(TalkbackAndSoloStrips, TheSoloMetersFollowTheSoloBussesWidth) {
         }
         // The fader frame's meters follow the width, bound again.
         for (size_t k = 1; k < f.FaderMuteFrame->Meters.size(); ++k)
-            if (tVMeter32* m = f.FaderMuteFrame->Meters[k]; m && k < static_cast<size_t>(c.Mode))
+            if (tVMeter32* m = f.FaderMuteFrame->Meters[k]; m && k < static_cast<size_t>(c.Mode)) {
                 EXPECT_NE(m->TagController, nullptr) << k;
+            }
         if (c.Picture) {
             testsupport::SettleChanges();
             testsupport::ExpectFramePicture(f, c.Picture);
@@ -494,7 +496,7 @@ TEST_F(TalkbackAndSoloStrips, TheSoloStripsMuteStaysOffAndItsRowsLetGo) {
     const float was = mute ? mute->OutputValue : 0;
     Touch(f, *fader.MuteButton1);
     EXPECT_EQ(fader.MuteButton1->Value(), 0);
-    if (mute) EXPECT_EQ(mute->OutputValue, was);
+    if (mute) { EXPECT_EQ(mute->OutputValue, was); }
     // A press of the LCD key runs the press and leaves the key showing 2.
     fader.LCDButton->SetValue(1);
     f.FaderMuteFrameLCDButtonChange(fader.LCDButton);

@@ -697,7 +697,7 @@ TEST_F(CargoRackWindow, TheStripsRouteOpensTheWindowOnItsRack) {
     EXPECT_EQ(w->RackForm->Top(), w->TitleBevel->Top() + w->TitleBevel->Height());
     EXPECT_EQ(w->TypeNameLabel->Caption(), "Brodek 6");
     EXPECT_EQ(w->RackList->SelectIndex, 3);
-    EXPECT_EQ(w->RackList->SelectList.size(), 8u);
+    ASSERT_EQ(w->RackList->SelectList.size(), 8u);
     EXPECT_EQ(w->RackList->SelectList[3].Text,
               std::to_string(Rack(3).DataRec.nLogicalChannel) + ". " + Rack(3).DataRec.Title.str());
     EXPECT_EQ(w->DestructiveButton->Value() + w->Solo1Button->Value() + w->Solo2Button->Value(), 1);

@@ -115,7 +115,7 @@ TEST_F(DelayPanels, ADelayTypedOnTheKeypadReachesTheDelayWithinTheRotarysRange) 
         EXPECT_EQ(f->FXDelayReadoutLabel->Left(), labelLeft);
         EXPECT_FLOAT_EQ(delay->OutputValue, c.Seconds);
         EXPECT_EQ(changes.Count > 0, c.Sent);
-        if (!c.Sent) EXPECT_EQ(f->FXDelayReadout->Caption(), shown);
+        if (!c.Sent) { EXPECT_EQ(f->FXDelayReadout->Caption(), shown); }
         Shut(f);
     }
 }
@@ -184,7 +184,7 @@ TEST_F(DelayPanels, TheGlobalTapKeyTapsTheConsolesTempo) {
         Shared().ConsoleTickCounter = t.At;
         TouchCentre(*f, *f->GlobalTapButton);
         EXPECT_FLOAT_EQ(GlobalTapTempoState().GlobalTapTempo, t.Tempo);
-        if (t.Tempo != 0) EXPECT_FLOAT_EQ(Ctl(2)->OutputValue, t.Tempo);
+        if (t.Tempo != 0) { EXPECT_FLOAT_EQ(Ctl(2)->OutputValue, t.Tempo); }
     }
     Shut(f);
 }

@@ -86,7 +86,7 @@ TEST_F(EffectsRack, ViewFXOpensClosesAndMirrorsTheResolvedValue) {
         ViewFXCommand(c.Value, 0, c.Send);
         Done();
         EXPECT_EQ(EffectsForm() != nullptr, c.Open);
-        if (EffectsForm()) EXPECT_TRUE(EffectsForm()->Visible());
+        if (EffectsForm()) { EXPECT_TRUE(EffectsForm()->Visible()); }
         EXPECT_EQ(net.Calls, c.Mirrored);
         EXPECT_TRUE(ViewsChanged());
     }
@@ -112,7 +112,7 @@ TEST_F(EffectsRack, ViewFXAutoClosesOnlyWhatASoloOpened) {
         CommandList().Execute(ViewFXCommandSection, 1, c.Data, c.Value, false);
         Done();
         ASSERT_EQ(EffectsForm() != nullptr, c.Open);
-        if (EffectsForm()) EXPECT_EQ(EffectsForm()->SoloedChannelOpened, c.Soloed);
+        if (EffectsForm()) { EXPECT_EQ(EffectsForm()->SoloedChannelOpened, c.Soloed); }
     }
     // The close a solo's end makes is mirrored.
     EXPECT_EQ(net.Calls, (std::vector<std::string>{"710/0 0 0"}));
@@ -144,7 +144,7 @@ TEST_F(EffectsRack, EachEffectTakesARackRowWithSupportsOfItsKind) {
         EXPECT_EQ(p.Left(), rack->LeftRackSupport->Width());
         // Narrower panels widen to the room; wider ones keep their own width.
         EXPECT_GE(p.Width(), room);
-        if (i == 2) EXPECT_EQ(p.Width(), room);
+        if (i == 2) { EXPECT_EQ(p.Width(), room); }
         EXPECT_TRUE(p.Visible());
         EXPECT_EQ(p.Parent(), rack->RackPanel);
     }

@@ -273,7 +273,7 @@ TEST_F(FXPanels, ThePanelStandsBesideItsStripOrRightAlignedAtTheScreenEdge) {
         TFXChannelForm* f = CreateFXChannelForm(Strip1, *FX, tControlID{});
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->Width(), TFXChannelForm::DesignedClientWidth);
-        if (c.StripLeft + f->Width() > 1536) EXPECT_EQ(f->Left(), c.Left);
+        if (c.StripLeft + f->Width() > 1536) { EXPECT_EQ(f->Left(), c.Left); }
         EXPECT_EQ(f->nStrip, c.nStrip);
         f->Close();
         MainThreadQueue().Drain();
@@ -458,7 +458,7 @@ TEST_F(FXPanels, ThePresetsKeyAsksForThePresetsListOfItsEffect) {
         c.Panel->FXPresetsButton->SetValue(c.KeyValue);
         c.Panel->FXPresetsButtonChange(c.Panel->FXPresetsButton);
         EXPECT_EQ(opener.Calls, c.Calls);
-        if (c.Panel == inRack && c.KeyValue) EXPECT_EQ(c.Panel->FXPresetsButton->Value(), 1);
+        if (c.Panel == inRack && c.KeyValue) { EXPECT_EQ(c.Panel->FXPresetsButton->Value(), 1); }
     }
     inRack->Close();
     onStrip->Close();

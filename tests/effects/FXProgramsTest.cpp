@@ -88,7 +88,7 @@ TEST(FXTypeDefinitionTest, NamesAndControllerCountsOfEveryProgram) {
         EXPECT_EQ(d->TypeID, 21);
         EXPECT_EQ(d->Name.str(), r.Name);
         EXPECT_EQ(d->nControllers, r.Count) << r.Name;
-        EXPECT_EQ(d->Controllers.size(), r.Count) << r.Name;
+        ASSERT_EQ(d->Controllers.size(), r.Count) << r.Name;
         // The common entries open every definition and are shared by all of them.
         EXPECT_EQ(d->Controllers[0], FXTypeDefinition(255)->Controllers[0]);
         EXPECT_EQ(d->Controllers[8]->Name.str(), "full safe");

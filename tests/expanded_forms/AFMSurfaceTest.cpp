@@ -76,7 +76,7 @@ TEST_F(AFMSurface, RowOneOfStripsSevenToTwelveDrivesTheObject) {
     Settle();
     for (const tStrip& s : strips) {
         SCOPED_TRACE(s.Strip);
-        if (s.Rotary) EXPECT_NE(RotaryControl(1, s.Strip - 1), s.Rotary);
+        if (s.Rotary) { EXPECT_NE(RotaryControl(1, s.Strip - 1), s.Rotary); }
         EXPECT_NE(SwitchControl(1, s.Strip - 1), s.Switch);
     }
 }

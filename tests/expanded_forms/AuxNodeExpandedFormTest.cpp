@@ -430,7 +430,7 @@ TEST_F(AuxNodeForm, ThePanFollowsTheAuxsWidth) {
         for (const tIndicator32* c : std::initializer_list<const tIndicator32*>{f->AuxSendPan, f->AuxPanReadout, f->AuxPanLabel})
             EXPECT_EQ(c->Visible(), wide) << c->Name();
         EXPECT_EQ(RotaryControl(1, 11), wide ? f->AuxSendPan : nullptr);
-        if (wide) EXPECT_EQ(f->AuxSendPan->TagController, Input->FindController(mtAuxSend, band, 3));
+        if (wide) { EXPECT_EQ(f->AuxSendPan->TagController, Input->FindController(mtAuxSend, band, 3)); }
     }
     Shown()->Close();
     ProcessInputQueue();

@@ -125,7 +125,7 @@ TEST_F(AuxNodes, TheCommandOpensClosesAndTogglesTheFormAsItWasOpened) {
         for (const tStep& s : c.Steps) {
             TAuxNodesForm* f = Command(s.Index, s.Value);
             ASSERT_EQ(f != nullptr, s.Open) << s.Index << "/" << s.Value;
-            if (f) EXPECT_EQ(f->OpenedManually, s.Manually);
+            if (f) { EXPECT_EQ(f->OpenedManually, s.Manually); }
         }
         if (AuxNodesForm()) Command(0, 0);
         ASSERT_EQ(AuxNodesForm(), nullptr);
@@ -281,7 +281,7 @@ TEST_P(AuxNodesPages, TheRangeKeysShowThePagesOfTheConsole) {
     for (size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(f->DisplayRangeButtons[i]->Visible(), c.Shown[i]);
-        if (!c.Captions[i].empty()) EXPECT_EQ(f->DisplayRangeButtons[i]->Caption(), c.Captions[i]);
+        if (!c.Captions[i].empty()) { EXPECT_EQ(f->DisplayRangeButtons[i]->Caption(), c.Captions[i]); }
     }
     EXPECT_EQ(f->ShowGroupsLabel->Visible(), c.Mode == TSendDisplayMode::DisplayPerAuxBuss);
 }

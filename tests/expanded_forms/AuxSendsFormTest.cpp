@@ -79,7 +79,7 @@ TEST_P(AuxSendsFormCounts, TheFormShowsOneCellPerAuxInItsRows) {
     EXPECT_EQ(f->AuxSendsExpFrame->Height(), 58 * c.Rows);
     EXPECT_EQ(f->AuxSendsExpFrame->RowLines.size(), static_cast<size_t>(c.Rows - 1));
     EXPECT_EQ(f->ExpandButton->Visible(), c.Expand);
-    if (c.Expand) EXPECT_EQ(f->ExpandButton->Value(), c.More ? 0 : 1);
+    if (c.Expand) { EXPECT_EQ(f->ExpandButton->Value(), c.More ? 0 : 1); }
     const int32_t add = c.Expand ? 685 : 693, width = c.Expand ? 47 : 61, pitch = c.Expand ? 59 : 86;
     EXPECT_EQ(f->AddProcessingButton->Left(), add);
     EXPECT_EQ(f->AddProcessingButton->Width(), width);
@@ -105,7 +105,7 @@ TEST_P(AuxSendsFormCounts, TheFormShowsOneCellPerAuxInItsRows) {
         EXPECT_EQ(Cell(*f, i, tSlot::csPan)->Visible(), stereo);
         EXPECT_EQ(Cell(*f, i, tSlot::csReadoutdB)->Visible(), !stereo);
     }
-    if (c.Cells == 0) EXPECT_EQ(f->AuxSendsExpFrame->AuxSendExpGain, nullptr);
+    if (c.Cells == 0) { EXPECT_EQ(f->AuxSendsExpFrame->AuxSendExpGain, nullptr); }
     if (c.Picture) {
         OnItsOwn(*f);
         ExpectPicture(*f, c.Picture);
@@ -543,7 +543,7 @@ TEST_F(EightAuxes, TheHeaderFollowsTheChannelKindAndItsKeysAct) {
         const TChannelForm* strip = c == 0 || c == 2 ? BankStripForm(BankA, c + 1) : nullptr;
         const TComponent* own = strip && !strip->Sends.empty() ? strip->Sends[0].SendGain() : nullptr;
         EXPECT_EQ(RotaryControl(1, c), own) << c;
-        if (c == 0 || c == 2) EXPECT_NE(own, nullptr) << c;
+        if (c == 0 || c == 2) { EXPECT_NE(own, nullptr) << c; }
     }
 }
 

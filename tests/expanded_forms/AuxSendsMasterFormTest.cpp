@@ -111,8 +111,9 @@ TEST_P(MasterCounts, TheCellsShowThePagesSends) {
         EXPECT_EQ(gain->TagController, source->FindController(mtAuxSend, band, 1));
         EXPECT_EQ(f.CellControl(cell, tSlot::csOn)->TagController, source->FindController(mtAuxSend, band, 2));
         // A send at -150 is drawn as not live from the start.
-        if (gain->TagController->NextValue == -150.0f)
+        if (gain->TagController->NextValue == -150.0f) {
             EXPECT_EQ(f.CellControl(cell, tSlot::csLabel)->Font().Color(), 0x00A0A0A0u);
+        }
         if (perAux) {
             EXPECT_EQ(gain->MessageHeader >> 16, source->DataRec.ID);
             const uint8_t nameModule = c.SourceGroup == ctGroupOutputs ? 11 : 1;

@@ -500,7 +500,7 @@ TEST_P(SendsOnFaders, TheBankKeysAndFadersFollowTheTouchedSend) {
     EXPECT_EQ(m->StartBlock, c.StartBlock);
     EXPECT_EQ(m->CurrentBlock, c.CurrentBlock);
     EXPECT_EQ(m->AuxIndex, 12 * c.CurrentBlock);
-    if (c.Send < c.Auxes) EXPECT_EQ(keys.Keys(*Surface), c.Keys);
+    if (c.Send < c.Auxes) { EXPECT_EQ(keys.Keys(*Surface), c.Keys); }
     for (int32_t i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         const int32_t aux = m->AuxIndex + i + 1;
@@ -508,7 +508,7 @@ TEST_P(SendsOnFaders, TheBankKeysAndFadersFollowTheTouchedSend) {
         EXPECT_EQ(m->SendFaders[static_cast<size_t>(i)]->TagController, bound ? Send(aux, 1) : nullptr);
         EXPECT_EQ(m->SendLabels[static_cast<size_t>(i)]->TagController != nullptr, bound);
         const bool stereo = bound && aux > c.Auxes - 2;
-        if (bound) EXPECT_EQ(m->ChannelMeterCount[static_cast<size_t>(i)], stereo ? 2 : 1);
+        if (bound) { EXPECT_EQ(m->ChannelMeterCount[static_cast<size_t>(i)], stereo ? 2 : 1); }
         if (stereo) {
             tVMeter32* right = m->ChannelMeter[static_cast<size_t>(i)][1];
             ASSERT_NE(right, nullptr);

@@ -187,7 +187,9 @@ TEST_F(AuxSetup, ThePositionListSetsEverySendsPosition) {
     EXPECT_EQ(p.PrePostButtons[4]->Caption(), "pre-fader");
     Tap(p, *p.PrePostButtons[4]);
     for (tChannel* c : *Console()->FindGroup(ctInputs))
-        if (const tController* pos = c->FindController(mtAuxSend, Aux1 & 0xFF, 4)) EXPECT_EQ(pos->NextValue, 1.0f) << c->DataRec.ID;
+        if (const tController* pos = c->FindController(mtAuxSend, Aux1 & 0xFF, 4)) {
+            EXPECT_EQ(pos->NextValue, 1.0f) << c->DataRec.ID;
+        }
     EXPECT_FALSE(p.PrePostButtons[4]->Visible());
     EXPECT_EQ(p.PositionButton->Value(), 0);
 }

@@ -303,7 +303,7 @@ TEST_F(DynamicsView, TheMetersFollowTheChannelsLegs) {
             tVMeter32* gr3 = f->SurroundGRMeters[18 + i];
             if (i >= legs) {
                 for (tVMeter32* g : {in, gr0, gr3})
-                    if (g) EXPECT_FALSE(g->Visible());
+                    if (g) { EXPECT_FALSE(g->Visible()); }
                 continue;
             }
             ASSERT_TRUE(in && gr0 && gr3);

@@ -431,7 +431,7 @@ TEST_F(MeyerForms, TouchFlagsHoldTheViewsControls) {
             Report(c.Index);
             EXPECT_EQ(c.Control->Enabled(), touched == 0);
             for (const auto& other : cases)
-                if (other.Control != c.Control) EXPECT_TRUE(other.Control->Enabled()) << other.Index;
+                if (other.Control != c.Control) { EXPECT_TRUE(other.Control->Enabled()) << other.Index; }
         }
     }
 }

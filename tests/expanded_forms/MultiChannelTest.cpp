@@ -168,7 +168,7 @@ TEST_F(MultiStrip, TheLCDMetersFollowTheMemberCount) {
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Members);
         TMultiChannelForm& f = Make(c.Mode, c.Members);
-        EXPECT_EQ(f.LCDMeters.size(), c.Meters);
+        ASSERT_EQ(f.LCDMeters.size(), c.Meters);
         EXPECT_EQ(f.LCDMeters[0], f.ChannelMeterFrame->LeftChanMeter);
         EXPECT_EQ(f.FaderMuteFrame->Meters[0], f.ChannelMeterFrame->LeftChanMeter);
         // Leave the multi empty for the next case.

@@ -138,7 +138,7 @@ TEST_F(PlayersSessionTest, DeletingPlayers) {
     EXPECT_EQ(PlayersList()->Player(0)->Name.str(), "Bo");
     for (const tConsoleSnapshot* s : SnapshotList()) {
         const int i = s->FindChannelIndex(0x0100);
-        if (i >= 0) EXPECT_EQ(s->Items(i)->CurrentPlayer, nullptr);
+        if (i >= 0) { EXPECT_EQ(s->Items(i)->CurrentPlayer, nullptr); }
     }
 }
 

@@ -328,8 +328,8 @@ TEST_F(VantleDynamicsForm, TheLegsFollowTheViewsTable) {
             for (size_t i = 0; i < 6; ++i) {
                 SCOPED_TRACE(i);
                 if (i >= legs) {
-                    if (r.In[i]) EXPECT_FALSE(r.In[i]->Visible());
-                    if (r.GR[i]) EXPECT_FALSE(r.GR[i]->Visible());
+                    if (r.In[i]) { EXPECT_FALSE(r.In[i]->Visible()); }
+                    if (r.GR[i]) { EXPECT_FALSE(r.GR[i]->Visible()); }
                     continue;
                 }
                 ASSERT_TRUE(r.In[i] && r.GR[i]);

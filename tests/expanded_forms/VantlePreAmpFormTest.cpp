@@ -247,8 +247,8 @@ TEST_F(VantlePreAmpForm, TheMetersFollowTheChannelsLegs) {
             tVMeter32* in = f->SurroundInputMeters[i];
             tVMeter32* out = f->SurroundOutputMeters[i];
             if (i >= legs) {
-                if (in) EXPECT_FALSE(in->Visible());
-                if (out) EXPECT_FALSE(out->Visible());
+                if (in) { EXPECT_FALSE(in->Visible()); }
+                if (out) { EXPECT_FALSE(out->Visible()); }
                 continue;
             }
             ASSERT_TRUE(in && out);
@@ -336,9 +336,9 @@ TEST_F(VantlePreAmpForm, RowOneCarriesTheViewAndGoesBackOnClose) {
             auto* r = Rotary(RotaryControl(1, strip - 1));
             auto* s = Rotary(SwitchControl(1, strip - 1));
             for (TControl* c : {r, s})
-                if (c) EXPECT_TRUE(c->Owner() == standing || c->Owner()->Owner() == standing) << c->Name();
+                if (c) { EXPECT_TRUE(c->Owner() == standing || c->Owner()->Owner() == standing) << c->Name(); }
             // The strips with a channel take their row back.
-            if (strip == 4 || strip == 6) EXPECT_TRUE(r || s);
+            if (strip == 4 || strip == 6) { EXPECT_TRUE(r || s); }
         }
         MainThreadQueue().Drain();
     }

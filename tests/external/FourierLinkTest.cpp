@@ -426,7 +426,7 @@ TEST_F(FourierLinkTest, TheEndOfStartUpStartsTheLinkWithTheStoredSettings) {
         SessionCalls().EndInitialising();
         EXPECT_EQ(FourierConnectionThreadRunning(), enabled);
         EXPECT_EQ(CorvexFourierRemoteLib().Loaded, enabled);
-        if (enabled) EXPECT_TRUE(Eventually([] { return FourierIsConnected(); }));
+        if (enabled) { EXPECT_TRUE(Eventually([] { return FourierIsConnected(); })); }
         EXPECT_EQ(Calls(), enabled ? "OpenRemoteLib\nConnect 24301 \"10.9.8.7\" 2\n" : "");
         EXPECT_EQ(SnapshotSettings().TransformEngineSnapshotControl, enabled);
     }

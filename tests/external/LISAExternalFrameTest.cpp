@@ -155,7 +155,7 @@ TEST_F(LISAStripFrame, TheStripMakesTheFrameOnlyForAChannelUnderLISAControl) {
         EXPECT_EQ(f->Top(), s.SurroundPanFrame->Top());
         EXPECT_EQ(f->Stereo, c.Stereo);
         EXPECT_EQ(f->RightWidthSlider->Visible(), c.Stereo);
-        if (!c.Stereo) EXPECT_EQ(f->LISAJoystick->Mark2Pos, 10);
+        if (!c.Stereo) { EXPECT_EQ(f->LISAJoystick->Mark2Pos, 10); }
     }
     Ch->DataRec.StereoMode = 1;
 }

@@ -215,7 +215,7 @@ TEST_F(LISAGroups_, TheCommandsAreRegisteredAsListed) {
         EXPECT_TRUE(c->MacroHidden);
         EXPECT_EQ(c->MinValue, r.Min);
         EXPECT_EQ(c->MaxValue, r.Max);
-        if (!r.Text) EXPECT_EQ(c->DataType, r.DataType);
+        if (!r.Text) { EXPECT_EQ(c->DataType, r.DataType); }
         EXPECT_EQ(static_cast<bool>(c->ProcessText), r.Text);
     }
     // Start-up state, and wiring again changes nothing.

@@ -314,7 +314,7 @@ TEST_F(RemoteCallbacks, AuxSendNodeRequestsAnswerTheirCodes) {
         EXPECT_EQ(Call(Commands, 17, c.Args), c.Answer);
         Settle();
         EXPECT_EQ(ran, c.Ran);
-        if (c.After >= 0) EXPECT_EQ(insert.Value, c.After);
+        if (c.After >= 0) { EXPECT_EQ(insert.Value, c.After); }
     }
 }
 
@@ -648,7 +648,7 @@ TEST_F(RemoteCallbacks, APresetsButtonOpensThePresetsOfTheAssignedStripOnItsScre
     tChannelBankRec* bank = ChannelBanks()->Bank(BankLayoutCurrentChannel(1));
     ASSERT_NE(bank, nullptr);
     bank->AssignedStrip = 1;
-    for (const std::string& nothing : {"1|1|0", "1|1|6", "-1|1|1"}) {
+    for (const char* nothing : {"1|1|0", "1|1|6", "-1|1|1"}) {
         EXPECT_EQ(Call(Commands, 5, nothing), "done");
         EXPECT_FALSE(ExpandedFormCalls().PresetsFormOpen(1)) << nothing;
     }

@@ -112,7 +112,7 @@ TEST_F(RemoteConsoleState, TheLibraryRefillsTheOpenVideoPanelsLists) {
     // A camera input and an SDI output arrive; the lists follow only when the library says so.
     EXPECT_EQ(StandIn.Callback(Video, 2, "11|1|0|1|0|rtsp://cam"), "done");
     EXPECT_EQ(StandIn.Callback(Video, 2, "21|6|3|1|1|"), "done");
-    EXPECT_EQ(f->InputButtonListFrame->SelectList.size(), before);
+    ASSERT_EQ(f->InputButtonListFrame->SelectList.size(), before);
     EXPECT_EQ(StandIn.Callback(Video, 3), "done");
     ASSERT_EQ(f->InputButtonListFrame->SelectList.size(), before + 1);
     EXPECT_EQ(f->InputButtonListFrame->SelectList.back().ID, int32_t(4864u << 16));

@@ -693,9 +693,10 @@ TEST_F(RemoteDescriptions, TheSocketRouteVectorOfASocketAndOfAChannelsControls) 
     ASSERT_GE(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("Invalid socket channel for ", 0), 0u) << log[0];
     EXPECT_NE(log[0].find("(P0/M1/B0), skipping"), std::string::npos) << log[0];
-    if (log.size() > 1)
+    if (log.size() > 1) {
         EXPECT_EQ(log[1], "Socket Vector fill not implemented yet for module request != am_input OR am_output OR "
                           "am_inser OR am_dynamics");
+    }
 }
 
 TEST_F(RemoteDescriptions, TheIOPortsListTheirDevicesAndEverySocketLeg) {
@@ -729,7 +730,7 @@ TEST_F(RemoteDescriptions, TheIOPortsListTheirDevicesAndEverySocketLeg) {
     size_t at = 0;
     for (size_t next; (next = devices.find('\n', at)) != std::string::npos; at = next + 1) {
         const std::string line = devices.substr(at, next - at);
-        if (line.rfind("AddIODeviceCard", 0) == 0) EXPECT_EQ(line.substr(15), previous.substr(11));
+        if (line.rfind("AddIODeviceCard", 0) == 0) { EXPECT_EQ(line.substr(15), previous.substr(11)); }
         previous = line;
     }
 }

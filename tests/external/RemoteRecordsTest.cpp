@@ -195,7 +195,7 @@ TEST_F(RemoteRecords, ChannelKindsCountTheirTypes) {
         const tRemoteKindTypes t = RemoteKindToChannelType(k.Kind);
         EXPECT_EQ(t.First, k.First);
         EXPECT_EQ(t.Last, k.Last);
-        if (k.Count >= 0) EXPECT_EQ(RemoteKindChannelCount(k.Kind), k.Count);
+        if (k.Count >= 0) { EXPECT_EQ(RemoteKindChannelCount(k.Kind), k.Count); }
     }
 }
 

@@ -805,7 +805,7 @@ TEST_F(ChannelTest, ASearchAnswersEveryRunOfQuestionsAsTheChannelsOwnLookUp) {
             ++(expected ? found : none);
         }
         EXPECT_GT(found, 0) << run.Name;
-        if (std::string(run.Name) == "KeysNoControllerHas") EXPECT_GE(none, 6);
+        if (std::string(run.Name) == "KeysNoControllerHas") { EXPECT_GE(none, 6); }
     }
     // The first of a duplicate key, whenever it is asked.
     tControllerSearch search;

@@ -436,7 +436,7 @@ TEST_F(ConsoleRacksTest, InputAndOutputSocketTallies) {
         Rack(1).Card(9).FirstSocket = 1;
         SendOutputSocketTallys(C, Ch(static_cast<uint16_t>(79 * 256 + s)), 11);
         const bool sends = SocketNumberInRack(static_cast<uint16_t>(79 * 256 + s)) == 5;
-        EXPECT_EQ(ModuleCalls().size(), sends ? 1u : 0u) << s;
+        ASSERT_EQ(ModuleCalls().size(), sends ? 1u : 0u) << s;
         if (sends) {
             EXPECT_EQ(ModuleCalls()[0].Parameter, 156);
         }
@@ -574,7 +574,7 @@ TEST_F(ConsoleRacksTest, AutomaticMicMixerOnline) {
     std::vector<uint16_t> online;
     for (const tModuleCall& m : ModuleCalls())
         if (m.Parameter == MarkedOnline) online.push_back(m.ChannelID);
-    EXPECT_EQ(online.size(), 8u);
+    ASSERT_EQ(online.size(), 8u);
     EXPECT_EQ(online.front(), 37 * 256);
     EXPECT_EQ(shown, (std::vector<std::pair<int32_t, bool>>{{9, true}}));
 

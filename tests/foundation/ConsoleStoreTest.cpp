@@ -242,7 +242,7 @@ TEST_F(ConsoleStoreTest, ARunFromABlocksFreshEndCountsEachOfItsSlots) {
     const std::uintptr_t first = BlockOf(live[0]);
     for (std::size_t i = 0; i < live.size(); ++i) {
         ASSERT_EQ(BlockOf(live[i]) == first, i < perBlock) << i;
-        if (i > 0 && i < perBlock) ASSERT_EQ(Address(live[i]) - Address(live[i - 1]), kSize) << i;
+        if (i > 0 && i < perBlock) { ASSERT_EQ(Address(live[i]) - Address(live[i - 1]), kSize) << i; }
     }
     EXPECT_NE(BlockOf(live[perBlock]), BlockOf(live[2 * perBlock]));
     for (std::size_t i = 0; i + 1 < perBlock; ++i) ConsoleStoreFree(live[i], kSize);
@@ -1023,7 +1023,7 @@ TEST_F(ConsoleStoreTest, PagesGivenBackBesideHandOutNoSlotOnThemAndTheirBlockWai
         made.push_back({p, pattern(i + 7)});
         // The full block's free pages all wait for the worker; the half one's fresh slots may
         // lie on pages given back at once.
-        if (BlockOf(p) == BlockOf(slots[0])) ASSERT_FALSE(onFreedPage(p)) << i;
+        if (BlockOf(p) == BlockOf(slots[0])) { ASSERT_FALSE(onFreedPage(p)) << i; }
     }
     EXPECT_EQ(ConsoleStoreFigures().PagesReleasing, waiting.PagesReleasing);
     // The first block empties while the worker is still held (a second block with room makes it
@@ -1048,9 +1048,9 @@ TEST_F(ConsoleStoreTest, PagesGivenBackBesideHandOutNoSlotOnThemAndTheirBlockWai
     EXPECT_GE(released, waiting.PagesReleasing);
     EXPECT_EQ(store.Figures().Blocks, blocks - 1);
     for (auto [p, pat] : live)
-        if (p) EXPECT_TRUE(holds(p, pat));
+        if (p) { EXPECT_TRUE(holds(p, pat)); }
     for (auto [p, pat] : made)
-        if (p) EXPECT_TRUE(holds(p, pat));
+        if (p) { EXPECT_TRUE(holds(p, pat)); }
     for (auto [p, pat] : live)
         if (p) ConsoleStoreFree(p, size);
     for (auto [p, pat] : made)

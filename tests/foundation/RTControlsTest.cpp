@@ -807,7 +807,7 @@ TEST_F(RTControl, ControlsForgottenTogetherLeaveOnlyTheOthersListedHoweverManyWe
             ASSERT_EQ(g.FlashControlsList.Count(), 1);
             EXPECT_EQ(g.FlashControlsList[0], &keepFlashing);
             ASSERT_EQ(g.AutoNulls.Count(), tc.AutoNull ? 1 : 0);
-            if (tc.AutoNull) EXPECT_EQ(g.AutoNulls[0]->Control, &keep);
+            if (tc.AutoNull) { EXPECT_EQ(g.AutoNulls[0]->Control, &keep); }
             const std::vector<tRTControl*> others{&keep, &keepFlashing};
             const tControlSet later(others);
             int stillMarked = 0;

@@ -60,8 +60,8 @@ TEST_F(AMMRoutingTest, ARippleTakesTheNextCardChannelsAStereoChannelTwo) {
         EXPECT_EQ(Sockets(i), expected[i]);
         tInsertModule& m = InsertB(i);
         EXPECT_EQ(m.SwitchControl->OutputValue, 1);
-        if (m.MonoToStereoControl) EXPECT_EQ(m.MonoToStereoControl->OutputValue, 1);
-        if (m.PositionControl) EXPECT_EQ(m.PositionControl->OutputValue, 0);
+        if (m.MonoToStereoControl) { EXPECT_EQ(m.MonoToStereoControl->OutputValue, 1); }
+        if (m.PositionControl) { EXPECT_EQ(m.PositionControl->OutputValue, 0); }
     }
     EXPECT_FALSE(SocketsUnused(AMM5, 1));
     EXPECT_FALSE(InsertsUnused(2, 1));

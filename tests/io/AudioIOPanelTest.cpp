@@ -1153,7 +1153,7 @@ TEST_F(AudioIOPanel, AKPXPortShowsItsSRCPanelAndSkylaneMode) {
             EXPECT_EQ(f.SRCActiveLabel->Font().Color(), c.Active);
             EXPECT_EQ(f.SRCActiveLabel->Value(), c.On ? 1 : 0);
             EXPECT_EQ(f.KPXSRCButton->Visible(), c.Button);
-            if (c.Button) EXPECT_EQ(f.KPXSRCButton->Value(), c.On ? 1 : 0);
+            if (c.Button) { EXPECT_EQ(f.KPXSRCButton->Value(), c.On ? 1 : 0); }
             EXPECT_FALSE(f.SampleRateMismatchLabels[0]->Visible());
             EXPECT_FALSE(f.SampleRateMismatchLabels[1]->Visible());
             // A MADI device's panel makes room for its transmit mode buttons.
@@ -1167,7 +1167,7 @@ TEST_F(AudioIOPanel, AKPXPortShowsItsSRCPanelAndSkylaneMode) {
         EXPECT_EQ(f.CardsDetectedLabel->Visible(), c.CardsDetected);
         EXPECT_FALSE(f.CardsEnabledLabel->Visible());
         EXPECT_EQ(f.MismatchLabel->Visible(), c.CardsDetected);
-        if (c.Kind == 51) EXPECT_EQ(f.LastSkylaneMode, c.Skylane);
+        if (c.Kind == 51) { EXPECT_EQ(f.LastSkylaneMode, c.Skylane); }
     }
     // The Dante64 device found on the port is the session's: no mismatch.
     R.Kind = 51;

@@ -47,7 +47,7 @@ TEST(FeedMatrix, NewLegsTakeTheNormalRowAndSoloDefaultsOnlyThreeRowsDiffer) {
         const tMatrixNodes normal = f.Nodes;
         f.SetDefaults(true);
         EXPECT_EQ(NonZeroNodes(f), c.SoloNodes) << int(c.Mode) << "/" << int(c.Leg);
-        if (c.Mode == 6) EXPECT_EQ(f.Nodes, normal);
+        if (c.Mode == 6) { EXPECT_EQ(f.Nodes, normal); }
         EXPECT_EQ(f.DefaultNodeGain(1, 0, true), f.Nodes[0]);
     }
 }

@@ -57,7 +57,7 @@ TEST(IOKinds, SocketIDsOfCardsAndTheirSlots) {
         EXPECT_EQ(RackCardSocketID(c.Rack, c.Card, c.Socket), c.ID);
         EXPECT_EQ(IsOutputSocketID(c.ID), c.Output);
         EXPECT_EQ(CardSlotOfSocketID(c.ID), c.Card);
-        if (!c.Output) EXPECT_EQ(RackCardSocketID(c.Rack, c.Card + 8, c.Socket), c.ID + PairedSocketDistance);
+        if (!c.Output) { EXPECT_EQ(RackCardSocketID(c.Rack, c.Card + 8, c.Socket), c.ID + PairedSocketDistance); }
     }
     // The internal outputs (port 77) are outputs, but of no rack card.
     EXPECT_TRUE(IsOutputSocketID(0x4D40));

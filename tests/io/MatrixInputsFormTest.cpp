@@ -317,7 +317,7 @@ TEST_F(MatrixInputsScrollTest, TheStripsSendsScrollAndATouchTakesTheSendShown) {
     f.Perform(umWSController, 110, 1 << 16);
     ASSERT_EQ(MatrixInputsGlobals().SendScroll, 2);
     for (TChannelForm* s : f.Channels)
-        if (s) EXPECT_EQ(s->Sends[2].SendGain()->Top(), firstTop) << s->Name();
+        if (s) { EXPECT_EQ(s->Sends[2].SendGain()->Top(), firstTop) << s->Name(); }
     TapSend(f, 1, 2);
     EXPECT_TRUE(NodeAssigned(1, 2));
     EXPECT_EQ(MatrixInputsGlobals().NodeAssignments[1], uint64_t{1} << 2);

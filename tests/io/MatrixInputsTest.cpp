@@ -131,7 +131,7 @@ TEST_F(MatrixInputsTest, NumericEntryTextsAreReadOnTheirPage) {
         SCOPED_TRACE(c.Text);
         const std::optional<float> v = ParseNodeEntry(c.Text, c.Units, c.Delays, c.Absolute);
         ASSERT_EQ(v.has_value(), c.Value.has_value());
-        if (v) EXPECT_FLOAT_EQ(*v, *c.Value);
+        if (v) { EXPECT_FLOAT_EQ(*v, *c.Value); }
     }
 }
 

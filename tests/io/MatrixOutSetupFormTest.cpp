@@ -203,7 +203,7 @@ TEST_F(MatrixOutSetupFormTest, TheCopyListIsSizedByTheRoomAndTheMatrixOutputs) {
         EXPECT_EQ(f->TubeBackImage->Height(), f->DelayImage->Height());
         const std::vector<std::string> items = Items(*f);
         ASSERT_GE(items.size(), c.FirstItems.size());
-        EXPECT_EQ(items.size(), c.Outputs + 1u);
+        ASSERT_EQ(items.size(), c.Outputs + 1u);
         for (size_t i = 0; i < c.FirstItems.size(); ++i) EXPECT_EQ(items[i].substr(0, c.FirstItems[i].size()), c.FirstItems[i]);
         // Without a channel the list is empty.
         f->SetChannel(nullptr);

@@ -544,9 +544,10 @@ TEST_F(PortSettings, LeavingAMADIPortForALoopDeviceWarnsTheFirstEightRacks) {
         Rack(c.Rack).PortCode = c.Port;
         const std::string warning = ChangeConnection(c.Rack, c.Code);
         EXPECT_EQ(warning.empty(), !c.Warned);
-        if (c.Warned)
+        if (c.Warned) {
             EXPECT_EQ(warning, "MADI Ports\r\nIt is recommended that ports 1 to 8 remain connected to MADI,\r\n"
                                "particularly if switching between 48k and 96k sample rates.");
+        }
     }
 }
 
@@ -582,7 +583,7 @@ TEST_F(PortSettings, AVornaNetworkIDIsKeptOnlyWhenItsLowByteIsAnID) {
         uint8_t id = 0;
         EXPECT_EQ(ChangeVornaNetworkID(3, c.Text, id), c.Kept);
         EXPECT_EQ(Rack(3).Reserved[0], c.Kept ? c.ID : 7);
-        if (c.Kept) EXPECT_EQ(id, c.ID);
+        if (c.Kept) { EXPECT_EQ(id, c.ID); }
     }
     uint8_t id = 0;
     EXPECT_FALSE(ChangeVornaNetworkID(RackCount, "12", id));

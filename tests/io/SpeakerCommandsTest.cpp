@@ -95,7 +95,7 @@ TEST_F(SpeakerCommandsTest, LegAndSetCommandsChangeTheSetAndReachTheEngineForThe
         EXPECT_EQ(Passed, s.PassedOn ? Msgs{"1602/" + std::to_string(s.Index) + " " + std::to_string(s.Data) + " " +
                                             std::to_string(s.Value)}
                                      : Msgs{});
-        if (s.Check) EXPECT_TRUE(s.Check());
+        if (s.Check) { EXPECT_TRUE(s.Check()); }
     }
     // The delay switch the control room turned on ran its own speaker command once.
     EXPECT_EQ(Calls(), Msgs{"command 1602/14 0 1 net"});

@@ -249,7 +249,7 @@ TEST_F(EngineDispatch, ParameterReportsSetTheSocketControllers) {
         k->Changes = 0;
         Deliver(c.Message);
         EXPECT_EQ(k->OutputValue, c.Value);
-        if (c.Value != 0) EXPECT_TRUE(k->Changes & chgOptionAll);
+        if (c.Value != 0) { EXPECT_TRUE(k->Changes & chgOptionAll); }
     }
     EXPECT_EQ(EngineDispatchState().OnLineRackReportCount, 9u);
     EXPECT_EQ(EngineDispatchState().RackReportCount, 1u);
@@ -443,7 +443,7 @@ TEST_F(EngineDispatch, RegisteredCommandsRunFromAnotherConsoleInsideTheirRanges)
         runs.clear();
         Deliver(c.Message);
         EXPECT_EQ(runs, *c.Run ? std::vector<std::string>{c.Run} : std::vector<std::string>{});
-        if (*c.Log) EXPECT_TRUE(Logged(c.Log));
+        if (*c.Log) { EXPECT_TRUE(Logged(c.Log)); }
     }
 }
 

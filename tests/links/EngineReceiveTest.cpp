@@ -63,7 +63,7 @@ TEST_F(EngineReceive, TheNumberingIsCheckedAndFollowed) {
         EXPECT_EQ(s.ExpectedSequence, static_cast<uint16_t>(Hex(c.Message)[4] + 1));
         EXPECT_FALSE(s.Resynchronising);
         EXPECT_EQ(Log.LinesEndingWith("instead of 0005").size(), before + (*c.Report ? 1 : 0));
-        if (*c.Report) EXPECT_TRUE(Logged(c.Report));
+        if (*c.Report) { EXPECT_TRUE(Logged(c.Report)); }
     }
 }
 
@@ -390,7 +390,7 @@ TEST_F(EngineReceive, CommandLinesSendWhatTheySay) {
         SCOPED_TRACE(c.Line);
         EngineMessageState().EngineSequence = 0;
         EXPECT_EQ(ExecuteEngineCommandLine(c.Line, c.X), c.Result);
-        if (*c.Sent) EXPECT_EQ(EngineReads(Hex(c.Sent).size()), c.Sent);
+        if (*c.Sent) { EXPECT_EQ(EngineReads(Hex(c.Sent).size()), c.Sent); }
         EXPECT_TRUE(NothingMore());
     }
     // A pause: its number is hexadecimal too (0x40 ms; the tick count is coarse).

@@ -286,6 +286,7 @@ TEST(NetHostilePeer, AConnectionWaitingForTheMainThreadIsTheOnlyOneMade) {
         have += std::max(n, 0);
         return have == static_cast<int32_t>(got.size());
     }));
+    ASSERT_GE(got.size(), 17u);
     EXPECT_EQ(got[16], 6);
     testsupport::OnNet(c, [] { NetStop(); });
 }

@@ -77,8 +77,11 @@ TEST_F(tBoxFixture, UnacknowledgedMessagesAreResentThreeTimesThenDropped) {
     tKPXBoxSendFiFo& q = *RackBoxSendFiFo(3);
     for (int tick = 1; tick <= 8; ++tick) {
         RackBoxAcknowledgeTimers();
-        if (tick % 2) EXPECT_TRUE(q.AckTimeOut) << tick;
-        else if (tick < 8) EXPECT_EQ(q.Retries, tick / 2) << tick;
+        if (tick % 2) {
+            EXPECT_TRUE(q.AckTimeOut) << tick;
+        } else if (tick < 8) {
+            EXPECT_EQ(q.Retries, tick / 2) << tick;
+        }
     }
     EXPECT_EQ(Engine.Sent.size(), 4u);   // the first and three resends
     EXPECT_TRUE(q.ClearToSend);

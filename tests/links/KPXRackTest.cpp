@@ -179,7 +179,7 @@ TEST(KPXCardStatus, DefaultsClearEverythingTheCardReported) {
     EXPECT_EQ(card.ReadingsValid, 1);
     EXPECT_EQ(card.Readings[39], 0);
     EXPECT_EQ((*card.Block)[125], 0);
-    EXPECT_FALSE(cleared.empty());
+    ASSERT_FALSE(cleared.empty());
     EXPECT_EQ(cleared.front(), 6);
     EXPECT_EQ(RackSlotRecord(card, 5)->Gain, 0.0f);
     EXPECT_EQ(RackSlotRecord(card, 5)->SocketType, 0u);
@@ -270,13 +270,13 @@ TEST(KPXBoxNames, ANameRequestIsAnsweredWithTheOutputSocketNames) {
     EXPECT_EQ(engine.Sent[0].substr(0, 8), "02 82 84");   // acknowledged at once
     // 128, index 56, "out ZX7 1"; the rest wait for the box's acknowledgements.
     EXPECT_EQ(engine.Sent[1].substr(0, 3 * 13 - 1), "0c 80 38 6f 75 74 20 5a 58 37 20 31 76");
-    EXPECT_EQ(engine.Sent.size(), 2u);
+    ASSERT_EQ(engine.Sent.size(), 2u);
     EXPECT_FALSE(RackBoxSendFiFo(3)->Empty());
 
     // The queue's own timer drives the resends: every second tick.
     tKPXBoxSendFiFo& q = *RackBoxSendFiFo(3);
     q.AckTimer->Fire();
-    EXPECT_EQ(engine.Sent.size(), 2u);
+    ASSERT_EQ(engine.Sent.size(), 2u);
     q.AckTimer->Fire();
     ASSERT_EQ(engine.Sent.size(), 3u);
     EXPECT_EQ(engine.Sent[2], engine.Sent[1]);

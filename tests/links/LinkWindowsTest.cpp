@@ -118,7 +118,7 @@ TEST_F(tEngineWindow, AFullLogUnticksTheBoxAndKeepsNoMoreThanItsLimit) {
     EXPECT_FALSE(form->LogCheckBox->Checked());
     // A link that keeps reporting drops its oldest lines.
     for (int i = 0; i < 3; ++i) EngineMessengerReport("error " + std::to_string(i));
-    EXPECT_EQ(link.LogMemo.size(), EngineLogMemoLimit + 1);
+    ASSERT_EQ(link.LogMemo.size(), EngineLogMemoLimit + 1);
     EXPECT_EQ(link.LogMemo.back(), "** EngineMessenger error 2");
 }
 

@@ -445,7 +445,7 @@ TEST_F(MeteringFixture, MacroTriggersHearLevelChangesOfAnActiveListOnTheAudioMas
         GlobalTables().ConsoleNetworkActive = c.Networked;
         IOServices().AudioMaster = c.AudioMaster;
         DMAList().UpdatedMeter(*m[0], static_cast<int32_t>(level), false, 0);
-        EXPECT_EQ(macros.Fired.size(), c.Fired) << c.Networked << c.AudioMaster;
+        ASSERT_EQ(macros.Fired.size(), c.Fired) << c.Networked << c.AudioMaster;
         level += 10;
     }
     ASSERT_EQ(macros.Fired.size(), 1u);

@@ -135,7 +135,7 @@ TEST_F(OptocoreCoordination, CardListsAndIdentitiesAreAnswered) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Asked);
         DeliverFresh(c.Asked);
-        if (*c.Answer) EXPECT_EQ(EngineReads(56), c.Answer);
+        if (*c.Answer) { EXPECT_EQ(EngineReads(56), c.Answer); }
         EXPECT_TRUE(NothingMore());
     }
 }

@@ -172,10 +172,10 @@ TEST(CardMessenger, AListThatKeepsGrowingDropsItsOldestLines) {
     m.MessageList.assign(CardMessageListLimit - 1, "old");
     m.MessageList.front() = "first";
     m.MessengerError("one");
-    EXPECT_EQ(m.MessageList.size(), CardMessageListLimit);
+    ASSERT_EQ(m.MessageList.size(), CardMessageListLimit);
     EXPECT_EQ(m.MessageList.front(), "first");
     m.MessengerError("two");
-    EXPECT_EQ(m.MessageList.size(), CardMessageListLimit);
+    ASSERT_EQ(m.MessageList.size(), CardMessageListLimit);
     EXPECT_EQ(m.MessageList.front(), "old");
     EXPECT_EQ(m.MessageList.back(), "** KPX1 two");
     m.ClearMessageList();

@@ -368,7 +368,7 @@ TEST_F(ChannelMacroEditorTest, ExpandAndCollapseAll) {
     const tCommandElement* inView = e.VisibleCommands[size_t(e.CommandGrid->TopRow() - fixed)];
     Tap(e, *e.ExpandAll);
     for (const tCommandHeader* h : e.AvailableCommands) EXPECT_FALSE(h->Collapsed) << h->Name;
-    EXPECT_GT(e.VisibleCommands.size(), headers);
+    ASSERT_GT(e.VisibleCommands.size(), headers);
     EXPECT_EQ(e.VisibleCommands[size_t(e.CommandGrid->TopRow() - fixed)], inView) << "the same row stays on top";
     Tap(e, *e.CollapseAll);
     for (const tCommandHeader* h : e.AvailableCommands) EXPECT_TRUE(h->Collapsed) << h->Name;
@@ -430,7 +430,7 @@ TEST_F(ChannelMacroEditorTest, TheTreeOffersEveryMarkedControllerOfItsChannelTyp
                 EXPECT_EQ(found->ControlID.Parameter, c->ID.Parameter);
                 EXPECT_EQ(found->ControlID.Band, c->ID.Band);
             }
-        if (type == 1) EXPECT_GT(marked, 0);
+        if (type == 1) { EXPECT_GT(marked, 0); }
     }
 }
 

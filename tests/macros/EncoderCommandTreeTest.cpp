@@ -195,7 +195,7 @@ TEST_F(EncoderCommandTree, AFilterShowsTheMatchingElementsAndTheHeadersAboveThem
     // A header without a control for encoders is never shown.
     Tree.FillVisible();
     for (const tCommandElement* e : Tree.VisibleCommands)
-        if (e->isHeader) EXPECT_GT(static_cast<const tCommandHeader*>(e)->Elements.Count(), 0) << e->Name;
+        if (e->isHeader) { EXPECT_GT(static_cast<const tCommandHeader*>(e)->Elements.Count(), 0) << e->Name; }
 }
 
 TEST_F(EncoderCommandTree, EveryListedControlIsTheElementItsCommandFinds) {

@@ -236,7 +236,7 @@ TEST_F(EncoderCommands, NewDuplicateDeleteAndColourChangeTheListAndTellTheEditor
     ASSERT_EQ(list.Count(), 5);
     EXPECT_EQ(list.IndexOf(gone), -1);
     EXPECT_EQ(list.DefaultAssignment[1][0], nullptr);
-    EXPECT_EQ(Rings.Calls.size(), 16u);   // 2 surfaces x 4 rotaries x ring and label
+    ASSERT_EQ(Rings.Calls.size(), 16u);   // 2 surfaces x 4 rotaries x ring and label
     EXPECT_EQ(Rings.Calls[0], "ring 1/0 0");
     EXPECT_EQ(Editor.Calls, (std::vector<std::string>{"values", "values", "values", "deleted", "values"}));
     EXPECT_EQ(TakeSent(), (std::vector<std::string>{"512/210 4 0", "512/211 1 0", "512/217 5 255", "512/212 0 0"}));
@@ -306,6 +306,7 @@ TEST_F(EncoderCommands, ChannelAssignmentsRenamesAndThePanel) {
     Editor.Calls.clear();
     CommandList().ExecuteText(EncoderCommandSection, ecRenameEncoder, 0, std::string(40, 'n'), true);
     EXPECT_EQ(EncodersList().Encoder(0)->Name.str(), std::string(31, 'n'));
+    ASSERT_GE(Rings.Calls.size(), 2u);
     EXPECT_EQ(Rings.Calls[1], "label 1/0 " + std::string(31, 'n'));
     EXPECT_EQ(Editor.Calls, std::vector<std::string>{"renamed"});
     TakeSent();

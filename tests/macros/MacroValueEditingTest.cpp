@@ -143,7 +143,7 @@ TEST_F(MacroValueEditing, TypedValuesChangeTheFieldTheirRuleNamesAndOthersLeaveI
         const tValueEdit e = EnterCommandValue(c.Row, c.Column, c.Text, Context);
         EXPECT_EQ(e.Action, tValueEdit::veSend);
         EXPECT_EQ(c.Row.Index(), c.Index);
-        if (c.Row.DataType() == mdtInteger) EXPECT_EQ(c.Row.IntValue(), c.Value);
+        if (c.Row.DataType() == mdtInteger) { EXPECT_EQ(c.Row.IntValue(), c.Value); }
     }
 }
 
@@ -257,7 +257,7 @@ TEST_F(MacroValueEditing, TextRowsComeBackAsTheirNewValueString) {
         SCOPED_TRACE(c.Name);
         const tValueEdit e = EnterCommandValue(c.Row, c.Column, c.Text, Context);
         EXPECT_EQ(e.Action, c.Action);
-        if (c.Action == tValueEdit::veString) EXPECT_EQ(e.Text, c.Result);
+        if (c.Action == tValueEdit::veString) { EXPECT_EQ(e.Text, c.Result); }
         EXPECT_FALSE(e.InvalidMIDI);
     }
     // A broken system-exclusive message is stored anyway, with the warning asked for.

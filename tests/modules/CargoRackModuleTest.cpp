@@ -140,7 +140,7 @@ TEST_F(CargoRackTest, FactoryMakesTheRackWithItsControllersBound) {
         EXPECT_EQ(m.BypassBandControl[b] != nullptr, exists);
         EXPECT_EQ(m.SoloBandControl[b] != nullptr, exists);
         EXPECT_EQ(m.ExternalSideChainControl[b] != nullptr, exists);
-        if (exists) EXPECT_EQ(m.SoloBandControl[b]->ID.Band, b);
+        if (exists) { EXPECT_EQ(m.SoloBandControl[b]->ID.Band, b); }
     }
     // The first rack type has no filter types, and parameter 6 of band 1 is the crossover slope.
     EXPECT_EQ(m.BandTypeControl[0], nullptr);

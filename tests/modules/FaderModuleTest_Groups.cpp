@@ -287,7 +287,7 @@ TEST_F(FaderGroupsTest, OneAuxAtATimeHasItsSendsOnTheFaders) {
     Set(a, 1);
     EXPECT_EQ(ModuleRefs().AuxSendsToFadersController, &a);
     const Msgs first = TakeCalls();
-    EXPECT_EQ(first.size(), 36u + 1u);   // every control group, then the master faders
+    ASSERT_EQ(first.size(), 36u + 1u);   // every control group, then the master faders
     EXPECT_EQ(first.front(), "SwitchAuxSend 0a00");
     EXPECT_EQ(first.back(), "RefreshMasterFaderAssignment");
     Set(b, 1);

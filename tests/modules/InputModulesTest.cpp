@@ -339,6 +339,7 @@ TEST_F(InputModulesTest, MonoAndMergeTrimAddresses) {
     Rec.Clear();
     aux.SendInputTrims();
     ASSERT_EQ(Rec.Messages.size(), 2u);
+    ASSERT_GE(Rec.Sent.size(), 2u);
     EXPECT_EQ(Rec.Sent[0].substr(0, 23), "00 00 01 01 00 10 08 00");
     EXPECT_EQ(Rec.Sent[1].substr(0, 23), "00 00 01 01 01 10 08 00");
     EXPECT_FLOAT_EQ(Rec.FloatAt(0), DBToLinear(10));

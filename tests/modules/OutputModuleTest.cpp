@@ -652,7 +652,9 @@ TEST_P(EveryModelOutputModules, EveryControllerFiresItsDefaultOnce) {
         if (m.ID.Module != mtOutputRouting && m.ID.Module != mtAutomation) return;
         (m.ID.Module == mtOutputRouting ? outputs : automations) += 1;
         EXPECT_EQ(m.ClassName(), m.ID.Module == mtOutputRouting ? "tOutputModule" : "tAutomationModule");
-        if (m.ID.Module == mtOutputRouting) EXPECT_EQ(m.Lib, FindModuleTypeDefinition(mtOutputRouting, broadcast ? 1 : 0));
+        if (m.ID.Module == mtOutputRouting) {
+            EXPECT_EQ(m.Lib, FindModuleTypeDefinition(mtOutputRouting, broadcast ? 1 : 0));
+        }
         m.ResendControllers();
         const std::vector<tController*> controls(m.begin(), m.end());
         for (tController* c : controls) m.ProcessOutput(*c);

@@ -135,14 +135,15 @@ protected:
                     if (!all.count(m)) continue;
                     EXPECT_TRUE(members.insert(m).second) << "a module twice in its gang list";
                     EXPECT_EQ(m->GangedModules, list);
-                    if (const tController* leader = m->GangController)
+                    if (const tController* leader = m->GangController) {
                         EXPECT_GE(list->IndexOf(dynamic_cast<tModule*>(leader->Parent)), 0);
+                    }
                 }
                 if (!members.empty()) lists[list] = list->Count();
             }
         }
         for (const tModule* m : all)
-            if (m->GangedModules) EXPECT_GE(m->GangedModules->IndexOf(const_cast<tModule*>(m)), 0);
+            if (m->GangedModules) { EXPECT_GE(m->GangedModules->IndexOf(const_cast<tModule*>(m)), 0); }
         return lists;
     }
     // Inputs of one kind, each sending to 12 auxes.
@@ -387,7 +388,7 @@ TEST_P(ControllersFreedApart, LeaveWhatTheyShareAndTheStoreAsFreeingInPlaceDoes)
         EXPECT_EQ(sending.LabelControl, nullptr);
         EXPECT_EQ(sending.StatusControl, label);
         EXPECT_EQ(g.AutoNulls.Count(), 0);
-        EXPECT_EQ(object.Destroyed.size(), GetParam().Apart() ? 0u : 1u);
+        ASSERT_EQ(object.Destroyed.size(), GetParam().Apart() ? 0u : 1u);
         apart.Finish();
         ASSERT_EQ(object.Destroyed.size(), 1u);
         EXPECT_EQ(object.Destroyed[0].first, shown);

@@ -289,7 +289,7 @@ TEST_F(VantleTest, ARefusedFilterSwitchesBothFiltersBackOffAndWarnsOncePerScreen
 
     // While the pop-up shows, no other one on that screen; another screen gets its own.
     Set(PreAmp(Aux0).OnControl, 1);
-    EXPECT_EQ(Warnings.size(), 1u);
+    ASSERT_EQ(Warnings.size(), 1u);
     ControllerSettings().WarningScreenIndex = 2;
     Set(PreAmp(Aux0).OnControl, 1);
     ASSERT_EQ(Warnings.size(), 2u);

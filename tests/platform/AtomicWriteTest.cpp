@@ -306,7 +306,7 @@ TEST_F(AtomicWrite, AFileWrittenAheadOutOfTurnOrWithRoomReservedHoldsExactlyItsF
         file.reset();
         SetAtomicWriteWay(TAtomicWriteWay::BySize);
         EXPECT_EQ(wentAhead, direct ? c.WentAhead : 0u);
-        if (direct) EXPECT_EQ(aheadSize, c.AheadSize);
+        if (direct) { EXPECT_EQ(aheadSize, c.AheadSize); }
         EXPECT_EQ(FileSizeOf(f), static_cast<int64_t>(c.Size));
         EXPECT_TRUE(ReadFileBytes(f) == final);
         EXPECT_EQ(Entries(), std::vector<std::string>{"turns.ses"});

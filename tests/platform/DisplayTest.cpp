@@ -69,7 +69,7 @@ TEST(TextCodec, FileNamesBecomeEightBitTextOnlyWhereShownOrStored) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(FileNameToText(c.FileName), c.Text);
-        if (c.RoundTrip) EXPECT_EQ(TextToFileName(c.Text), c.FileName);
+        if (c.RoundTrip) { EXPECT_EQ(TextToFileName(c.Text), c.FileName); }
     }
 }
 

@@ -162,8 +162,9 @@ TEST(BlockRuns, CarvesAlignedBlocksFromRunsMappedWhole) {
         for (std::size_t i = 0; i < c.Take; ++i) {
             std::byte* b = runs.Allocate();
             // A run's first block comes with the whole run mapped: the others need no mapping.
-            if (i % c.RunBlocks == 0)
+            if (i % c.RunBlocks == 0) {
                 EXPECT_GE(WritableEnd(b), reinterpret_cast<std::uintptr_t>(b) + c.RunBlocks * c.BlockSize) << "block " << i;
+            }
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % c.BlockSize, 0u);
             EXPECT_EQ(runs.Runs(), i / c.RunBlocks + 1);
             std::memset(b, int(i + 1), c.BlockSize);
@@ -260,7 +261,7 @@ TEST(ReleaseMappedPageRuns, GivesBackEveryRangeAndKeepsThePagesBetween) {
     };
     auto everyOther = [](std::size_t Count, std::size_t BadAt) {
         std::vector<tRun> runs;
-        for (std::size_t i = 0; i < Count; ++i) runs.push_back({2 * i + 1, i == BadAt ? 0 : 1});
+        for (std::size_t i = 0; i < Count; ++i) runs.push_back({2 * i + 1, i == BadAt ? 0u : 1u});
         return runs;
     };
     const tCase cases[] = {
@@ -380,7 +381,7 @@ TEST(PooledMemory, AFillScopeTakesSmallObjectsOneAfterAnotherFromItsBlock) {
             EXPECT_EQ(IsPooled(p), c.Room != 0);
             if (c.Room == 0) continue;
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 8, 0u);
-            if (next) EXPECT_EQ(p, next);
+            if (next) { EXPECT_EQ(p, next); }
             std::memset(p, 0x6b, c.Size);
             next = p + c.Room;
         }

@@ -144,7 +144,7 @@ TEST_F(WindowLayer, MessagesSentAndPostedByNumber) {
     THandle h = f->Handle();
     std::thread t([h] { PostMessage(h, 1297, 5, 6); });
     t.join();
-    EXPECT_EQ(got.size(), 2u);
+    ASSERT_EQ(got.size(), 2u);
     Application().ProcessMessages();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[2], (std::pair<uintptr_t, intptr_t>{5, 6}));

@@ -205,11 +205,13 @@ TEST_F(FilingLoadTest, FailedLoadsLeaveTheRunningSessionAsItWas) {
         if (r != 13 && r != 14) {
             ASSERT_FALSE(Messages.empty());
             if (std::string(c.Name).find("than any model") != std::string::npos ||
-                std::string(c.Name).find("largest model") != std::string::npos)
+                std::string(c.Name).find("largest model") != std::string::npos) {
                 EXPECT_EQ(Messages.front(), DamagedChannelCountsMessage);
-            if (std::string(c.Name).find("no layout holds") != std::string::npos)
+            }
+            if (std::string(c.Name).find("no layout holds") != std::string::npos) {
                 EXPECT_EQ(Messages.front().rfind("Damaged file: console layout record at position ", 0), 0u)
                     << Messages.front();
+            }
             if (r == 1201) {
                 EXPECT_EQ(Messages.front().rfind("Invalid Console object: 202 read instead of 201 at position ", 0), 0u);
             }

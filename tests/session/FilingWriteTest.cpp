@@ -467,7 +467,7 @@ TEST_F(FilingWriteTest, FailedSavesKeepTheOldFileAndLeaveNothingBeside) {
         EXPECT_EQ(result, c.Result);
         EXPECT_EQ(ReadBytes(file), old);
         EXPECT_EQ(FolderNames(Out), std::vector<std::string>{"keep.ses"});
-        EXPECT_EQ(Messages.size(), c.Message ? 1u : 0u);
+        ASSERT_EQ(Messages.size(), c.Message ? 1u : 0u);
     }
     // The system's reason comes with the file's name.
     EXPECT_EQ(Messages.front(), "Error writing file (" + std::string(std::strerror(EFBIG)) + ") " + file);
@@ -806,7 +806,7 @@ TEST_F(FilingWriteTest, TheSnapshotListStoredBesideLeavesTheBytesAsTheMainThread
         EXPECT_EQ(beside.Beside, c.Beside);
         EXPECT_EQ(beside.Failure, alone.Failure);
         EXPECT_EQ(alone.Failure, c.FailAfter ? "Setlist damaged" : "");
-        if (!c.FailAfter) EXPECT_GT(alone.Bytes.size(), size_t(4096));
+        if (!c.FailAfter) { EXPECT_GT(alone.Bytes.size(), size_t(4096)); }
         EXPECT_TRUE(beside.Bytes == alone.Bytes) << alone.Bytes.size() << " bytes alone, " << beside.Bytes.size() << " beside";
         // Nothing of the store beside stays behind to change the next save.
         EXPECT_TRUE(again.Bytes == alone.Bytes);

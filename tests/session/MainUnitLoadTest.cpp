@@ -577,7 +577,7 @@ TEST_F(MainUnitLoadOver, AFailedLoadGivesBackTheRunningSessionAsTheUserLeftIt) {
     // The grid's rows are the rebuilt session's channels.
     EXPECT_EQ(grid->GridList->Count(), rows);
     for (int32_t r = 0; r < rows; ++r)
-        if (const tChannel* ch = grid->EntryChannel(r)) EXPECT_EQ(Console()->FindChannelID(ch->DataRec.ID), ch);
+        if (const tChannel* ch = grid->EntryChannel(r)) { EXPECT_EQ(Console()->FindChannelID(ch->DataRec.ID), ch); }
 
     Messages.clear();
     const std::string converted = Folder + "/converted.ses";

@@ -283,7 +283,7 @@ TEST_F(ConvertHardwareSteps, InsertSendsOfChannelsAndSnapshotsChangeFamily) {
     ConvertInsertSends();
 
     EXPECT_EQ(std::bit_cast<uint32_t>(band0->OutputValue), 0x05000009u);
-    if (band1) EXPECT_EQ(std::bit_cast<uint32_t>(band1->OutputValue), 0x01000007u);
+    if (band1) { EXPECT_EQ(std::bit_cast<uint32_t>(band1->OutputValue), 0x01000007u); }
     // The snapshot took the values before: its copy changes the same way.
     const tChannelSnapshot* cs = nullptr;
     for (int32_t i = 0; i < SnapshotList().First()->Count(); ++i)
@@ -420,7 +420,7 @@ TEST_F(ConvertHardwareSteps, GroupBussesGetABussToBussMatrix) {
     EXPECT_EQ(groups->Items(0)->BussToBussMatrix.get(), own);
     for (tChannel* ch : *groups) {
         ASSERT_NE(ch->BussToBussMatrix, nullptr);
-        if (ch != groups->Items(0)) EXPECT_EQ(ch->BussToBussMatrix->StereoMode, ch->DataRec.StereoMode);
+        if (ch != groups->Items(0)) { EXPECT_EQ(ch->BussToBussMatrix->StereoMode, ch->DataRec.StereoMode); }
     }
 }
 

@@ -721,7 +721,7 @@ TEST_F(MainUnitSave, ASaveIntoAReadOnlyFolderChangesNothing) {
     EXPECT_TRUE(ChannelGridMarks().DeletionSets[size_t(ctAuxOutputs - 1)].test(1));
     EXPECT_EQ(grid->GridList->Count(), rows);
     for (int32_t r = 0; r < rows; ++r)
-        if (const tChannel* ch = grid->EntryChannel(r)) EXPECT_EQ(Console()->FindChannelID(ch->DataRec.ID), ch);
+        if (const tChannel* ch = grid->EntryChannel(r)) { EXPECT_EQ(Console()->FindChannelID(ch->DataRec.ID), ch); }
     EXPECT_EQ(f.FilenameLabel->Caption(), source);
     EXPECT_EQ(f.SourceConsoleLabel->Caption(), shown);
 

@@ -25,7 +25,7 @@ using Lines = std::vector<std::string>;
 
 std::string Gains(const tAudioSource& S) {
     std::string s;
-    char b[24];
+    char b[40];
     for (const tFeedMatrix* f : S)
         for (size_t n = 0; n < f->Nodes.size(); ++n)
             if (f->Nodes[n] != 0) {

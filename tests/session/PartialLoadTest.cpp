@@ -301,8 +301,11 @@ TEST_F(PartialLoad, AudioIODevicesBringTheRackTableAndNoSection) {
     // (a socket's gain follows its rack, so channels fed by sockets may change with the table).
     for (const auto& [id, fields] : ChannelFields()) {
         const uint8_t t = static_cast<uint8_t>(id >> 8);
-        if (t >= 27 && t <= 126) EXPECT_TRUE(fields == OtherFields.at(id)) << std::hex << id;
-        else if (t <= 4 || (t >= 15 && t <= 17)) EXPECT_TRUE(fields == RunningFields.at(id)) << std::hex << id;
+        if (t >= 27 && t <= 126) {
+            EXPECT_TRUE(fields == OtherFields.at(id)) << std::hex << id;
+        } else if (t <= 4 || (t >= 15 && t <= 17)) {
+            EXPECT_TRUE(fields == RunningFields.at(id)) << std::hex << id;
+        }
     }
 }
 

@@ -370,7 +370,7 @@ TEST_F(TemplatesPanel, ThePanelCommandOpensClosesAndGivesWay) {
         CommandList().Execute(cmTemplatesPanel, 0, 0, c.Value, false);
         MainThreadQueue().Drain();
         EXPECT_EQ(TemplatesForm() != nullptr, c.OpenAfter);
-        if (c.OpenBefore && c.OpenAfter) EXPECT_EQ(TemplatesForm(), before);
+        if (c.OpenBefore && c.OpenAfter) { EXPECT_EQ(TemplatesForm(), before); }
     }
     // 2: the top panel closes.
     TTemplatesForm& f = Open();

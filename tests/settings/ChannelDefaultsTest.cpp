@@ -88,7 +88,7 @@ protected:
     static tController& Fader(tChannel& Ch) {
         std::vector<tController*> f = Controls(Ch, mtFader, 33);
         EXPECT_FALSE(f.empty());
-        return *f[0];
+        return *f.at(0);   // a missing fader fails the test instead of ending the run
     }
 };
 

@@ -365,7 +365,7 @@ TEST_F(DiagnosticsPanelPages, TheCardAndSupplyHeadersStandOverTheirColumnsAndFol
             const TRect want = ShownOn(g, columns[i].first, columns[i].second);
             const bool shown = want.Right > want.Left;
             EXPECT_EQ(l.Visible(), shown) << When << " " << i;
-            if (shown) EXPECT_EQ(l.BoundsRect(), want) << When << " " << i;
+            if (shown) { EXPECT_EQ(l.BoundsRect(), want) << When << " " << i; }
         }
     };
     // The first slots show at the right of the grid; the supplies lie beyond it.

@@ -116,10 +116,10 @@ TEST_F(DiagnosticsRemoteLogs, TheButtonsShowByWhichRemoteObjectsExist) {
         EXPECT_EQ(Showing(u.RemoteLogsLabel), c.Label) << name;
         EXPECT_EQ(u.RemoteLogsLabel->Caption(), "Remote protocol logs") << name;
         EXPECT_EQ(Showing(u.RemoteGUIButton), c.GUIShown) << name;
-        if (c.GUIShown) EXPECT_EQ(u.RemoteGUIButton->Caption(), c.GUICaption) << name;
+        if (c.GUIShown) { EXPECT_EQ(u.RemoteGUIButton->Caption(), c.GUICaption) << name; }
         EXPECT_EQ(Showing(u.RemoteDLLButton), c.DLLShown) << name;
-        if (c.DLLShown) EXPECT_EQ(u.RemoteDLLButton->Caption(), c.DLLCaption) << name;
-        if (c.DLLShown) EXPECT_EQ(u.RemoteDLLButton->Top() == u.RemoteGUIButton->Top(), c.DLLInGUIPlace) << name;
+        if (c.DLLShown) { EXPECT_EQ(u.RemoteDLLButton->Caption(), c.DLLCaption) << name; }
+        if (c.DLLShown) { EXPECT_EQ(u.RemoteDLLButton->Top() == u.RemoteGUIButton->Top(), c.DLLInGUIPlace) << name; }
         EXPECT_TRUE(Showing(u.FlutterHubButton)) << name;
         EXPECT_EQ(u.FlutterHubButton->Caption(), "Flutter_Hub") << name;
         DiagnosticsPanelCommand(0, 0, false);

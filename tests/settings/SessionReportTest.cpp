@@ -108,6 +108,7 @@ TEST_F(SessionReport, TheHeadReadsAsWrittenWithItsStylesAndTabStops) {
     EXPECT_EQ(Texts(r), expected);
     ASSERT_EQ(r.TabSets.size(), 1u);
     EXPECT_EQ(r.TabSets[0], (std::vector<int32_t>{30, 96, 162, 228, 294, 360, 426}));
+    ASSERT_GE(r.Lines.size(), 14u);
     EXPECT_EQ(r.Lines[1].Runs, (std::vector<tReportRun>{{"Corvex ZX7    19/12/2026 20:15:30", fsBold | fsUnderline, 0}}));
     EXPECT_EQ(r.Lines[4].Runs, (std::vector<tReportRun>{{"Session: " + file + "    ", 0, 0}, {"Evening", fsBold, 0}}));
     EXPECT_EQ(r.Lines[10].Runs, (std::vector<tReportRun>{{"Console Structure", fsUnderline, 0}}));
@@ -133,6 +134,7 @@ TEST_F(SessionReport, TitleAndStructureLinesFollowTheConsole) {
         g.ConsoleRec.nGroups = {};
         std::copy(c.Groups.begin(), c.Groups.end(), g.ConsoleRec.nGroups.begin());
         const tSessionReport r = Build();
+        ASSERT_GE(r.Lines.size(), 16u);
         EXPECT_EQ(r.Lines[1].Text(), std::string(c.Title) + "19/12/2026 20:15:30");
         EXPECT_EQ(r.Lines[15].Text(), c.GroupsLine);
     }
@@ -140,7 +142,9 @@ TEST_F(SessionReport, TitleAndStructureLinesFollowTheConsole) {
     IOServices().OptocoreLoop = true;
     IOServices().OptocoreOwnID[0] = 3;
     Globals().OptocoreVersion = 221;
-    EXPECT_EQ(Build().Lines[9].Text(), "Optocore Version: 221,  ID: 4");
+    const tSessionReport optocore = Build();
+    ASSERT_GE(optocore.Lines.size(), 10u);
+    EXPECT_EQ(optocore.Lines[9].Text(), "Optocore Version: 221,  ID: 4");
 }
 
 TEST_F(SessionReport, ChannelLinesGiveTheirRowsAndMembersBySix) {

@@ -111,7 +111,7 @@ TEST_F(AliasesTest, CopyOverCuesWalksTheCuesOfEachMode) {
         // The cues left alone keep every byte.
         const std::vector<std::vector<uint8_t>> after = EachCue();
         for (size_t i = 0; i < after.size(); ++i)
-            if (c.Titles[i] == "AABAA"[i] && i != 2) EXPECT_EQ(ToHex(after[i]), ToHex(before[i])) << "cue " << i;
+            if (c.Titles[i] == "AABAA"[i] && i != 2) { EXPECT_EQ(ToHex(after[i]), ToHex(before[i])) << "cue " << i; }
         EXPECT_EQ(Sent, std::vector<std::string>{"1840/" + std::to_string(c.Sub) + " " +
                                                  std::to_string(Pair(In1, c.Start)) + " " + std::to_string(Pair(In1, 2))});
     }
@@ -243,7 +243,7 @@ TEST_F(AliasesTest, AssigningRecallsTheAliasAndWithAutoUpdateMovesItIntoTheCurre
     Run(AliasCommandSection, acAssignAlias, 0, Pair(In1, In1));
     ProcessInputQueue();
     EXPECT_EQ(fader.NextValue, stored);
-    if (member) EXPECT_EQ(member->NextValue, memberValue + 1000.0f);
+    if (member) { EXPECT_EQ(member->NextValue, memberValue + 1000.0f); }
     EXPECT_EQ(Sent.back(), "131/6 0 " + std::to_string(Pair(In1, In1)));
 
     NewUnused(2, "Spare");

@@ -222,7 +222,7 @@ TEST(MIDIDeviceTableTest, AShorterStoredTableLeavesTheRestZeroAndALongerOneIsCut
     EXPECT_EQ(t[0].Channel, 2);
     EXPECT_EQ(t[0].Port, 'B');
     EXPECT_EQ(t[0].Options, mdoCountFromOne | mdoSendOnChange);
-    EXPECT_EQ(t[1].Name.size(), 15u);   // a stored length above 15 is cut to 15
+    ASSERT_EQ(t[1].Name.size(), 15u);   // a stored length above 15 is cut to 15
     EXPECT_EQ(t[1].Name[0], 'A');
     EXPECT_EQ(t[2].Name.str(), "");
     EXPECT_EQ(t[2].Port, 0);

@@ -95,7 +95,7 @@ TEST_F(ScopeCommandsTest, RecallAndUpdateCommandsReachTheirTargetsAndTheLegsOfAS
             EXPECT_EQ(Flagged(*s, 12, k.Controller ? 33 : 0, k.Bit), c.Changed);
             // Only the one bit, only the one parameter.
             EXPECT_EQ(Flagged(*s, 12, k.Controller ? 33 : 0, static_cast<uint8_t>(3 - k.Bit)), IDs{});
-            if (k.Controller) EXPECT_EQ(Flagged(*s, 12, 34, k.Bit), IDs{});
+            if (k.Controller) { EXPECT_EQ(Flagged(*s, 12, 34, k.Bit), IDs{}); }
             EXPECT_TRUE(SnapshotGlobals().SnapshotsModified);
             SnapshotGlobals().SnapshotsModified = false;
         }

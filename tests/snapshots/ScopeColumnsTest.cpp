@@ -33,7 +33,7 @@ TEST(ScopeColumns, ModuleTypesFollowTheChannelTypeAndTheTheatreExtension) {
         SCOPED_TRACE(std::to_string(c.Col) + " on type " + std::to_string(c.Type));
         const uint8_t m = ScopeColumnModuleID(c.Col, c.Type, c.Theatre);
         EXPECT_EQ(m, c.Module);
-        if (m) EXPECT_EQ(ScopeColumnParameter(c.Col, m), c.Parameter);
+        if (m) { EXPECT_EQ(ScopeColumnParameter(c.Col, m), c.Parameter); }
     }
     EXPECT_STREQ(ScopeColumnCaption(2), "input/trim");
     EXPECT_STREQ(ScopeColumnCaption(14), "external");

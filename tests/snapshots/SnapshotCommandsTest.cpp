@@ -342,7 +342,7 @@ TEST_F(SnapshotCommandsTest, DeletingKeepsOrDropsTheSnapshotsEventsAndOnlyANetwo
         const tEvent* e = EventsList().FindSnapshotEvent(0, 4000);
         EXPECT_EQ(e != nullptr, c.KeepEvents);
         // A kept event no longer points at the freed snapshot.
-        if (e) EXPECT_EQ(e->Snapshot, nullptr);
+        if (e) { EXPECT_EQ(e->Snapshot, nullptr); }
     }
 }
 

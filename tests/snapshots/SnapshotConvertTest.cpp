@@ -702,7 +702,7 @@ TEST_F(SnapshotConvertTest, SnapshotsReadInPartsAreReadOnceEachInRunsAndAFailure
         EXPECT_EQ(parts, asked);
         std::vector<int32_t> all;
         for (unsigned p = 0; p < 3; ++p) {
-            if (p >= parts) EXPECT_TRUE(read[p].empty());
+            if (p >= parts) { EXPECT_TRUE(read[p].empty()); }
             all.insert(all.end(), read[p].begin(), read[p].end());
         }
         std::vector<int32_t> order(40);

@@ -329,7 +329,7 @@ TEST_F(SnapshotDataTest, ASnapshotTakenInPartsIsTheOneTakenInPlace) {
             auto taken = tConsoleSnapshot::Create(&L(), nullptr, 0, false, k.Own, k.System, false, split.Parts, split.Round);
             EXPECT_EQ(Described(*taken), expected);
             EXPECT_EQ(L().Pool->Count() - before, pooled);
-            if (k.Own) EXPECT_EQ(Stored(*taken), Stored(*inPlace));
+            if (k.Own) { EXPECT_EQ(Stored(*taken), Stored(*inPlace)); }
         }
     }
     SetLocalTimeNowProc(clock);
@@ -355,14 +355,14 @@ TEST_F(SnapshotDataTest, ASnapshotOfManyChannelsTakenWhileTheyAreMadeHoldsEachCh
             SCOPED_TRACE(testing::Message() << parts << " parts");
             auto split = tConsoleSnapshot::Create(&L(), nullptr, 0, false, own, own, false, parts);
             EXPECT_EQ(Described(*split), expected);
-            if (own) EXPECT_EQ(Stored(*split), Stored(*inPlace));
+            if (own) { EXPECT_EQ(Stored(*split), Stored(*inPlace)); }
         }
         // In rounds of one channel and of a few: a round's end falls inside the parts' batches.
         for (const size_t round : {size_t(1), size_t(300)}) {
             SCOPED_TRACE(testing::Message() << "rounds of " << round);
             auto split = tConsoleSnapshot::Create(&L(), nullptr, 0, false, own, own, false, 3, round);
             EXPECT_EQ(Described(*split), expected);
-            if (own) EXPECT_EQ(Stored(*split), Stored(*inPlace));
+            if (own) { EXPECT_EQ(Stored(*split), Stored(*inPlace)); }
         }
     }
     SetLocalTimeNowProc(clock);

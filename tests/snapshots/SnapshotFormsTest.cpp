@@ -135,7 +135,7 @@ TEST_F(SnapshotFormsTest, ScrollingCentresOrBringsTheRowIntoViewPerDisplayKind) 
         else SnapshotForms().ManualScroll(c.Row, -1);
         EXPECT_EQ(List.Calls, c.ListCalls);
         EXPECT_EQ(MIDI.Calls, c.MIDICalls);
-        if (c.Auto) EXPECT_TRUE(Groups.Calls.empty());
+        if (c.Auto) { EXPECT_TRUE(Groups.Calls.empty()); }
     }
 }
 

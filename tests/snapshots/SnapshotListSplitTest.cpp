@@ -329,7 +329,7 @@ TEST_F(SnapshotListSplit, AListTakesTheBlocksOfTheListFreedBeforeIt) {
         size_t inOldBlocks = 0;
         for (const tConsoleSnapshot* s : *second.List)
             for (const tChannelSnapshot* ch : *s) inOldBlocks += blocks.count(blockOf(ch));
-        if (c.Parts == 0) EXPECT_EQ(inOldBlocks, size_t(kSnapshots * kChannels));
+        if (c.Parts == 0) { EXPECT_EQ(inOldBlocks, size_t(kSnapshots * kChannels)); }
         EXPECT_EQ(PoolFigures().EmptyBlocksWithPages, 0u);
         EXPECT_EQ(Shape(*second.List), shape);
         EXPECT_TRUE(Stored(*second.List) == bytes);

@@ -119,6 +119,7 @@ TEST_F(SnapshotRelaysTest, TheRecallScopeIsSetClearedAndToggledPerRelay) {
     // The scope word of the list's settings: relay 32 out.
     EXPECT_EQ(ChangedSpan(before, Stored(L())), "80");
     EXPECT_EQ(Sent.front(), "1816/122 1 0");
+    ASSERT_GE(Sent.size(), 2u);
     EXPECT_EQ(Sent[1], "1816/122 10 -1");
 }
 

@@ -65,7 +65,9 @@ TEST_F(SnapshotStoreTest, ANewSnapshotIsNumberedBetweenItsNeighbours) {
         SCOPED_TRACE(::testing::Message() << c.Numbers.size() << " at " << c.Index);
         L().Clear();
         for (int32_t n : c.Numbers) Add(n);
-        if (c.Index <= static_cast<int32_t>(c.Numbers.size())) EXPECT_EQ(L().GetSnapshotNumber(c.Index), c.Expected);
+        if (c.Index <= static_cast<int32_t>(c.Numbers.size())) {
+            EXPECT_EQ(L().GetSnapshotNumber(c.Index), c.Expected);
+        }
         // Creation inserts it with that number.
         TSnapshotDetail detail;
         L().CreateSnapshot(c.Index, detail);

@@ -76,7 +76,7 @@ TEST_F(SnapshotTimingTransportTest, TimesLandInTheTimingBlockWithTheirActiveBits
         EXPECT_EQ(Times(s), c.Times);
         EXPECT_EQ(s.MiscScope, c.MiscAfter);
         EXPECT_TRUE(SnapshotGlobals().SnapshotsModified);
-        if (c.Section == 1813) EXPECT_TRUE(GlobalTables().SessionModified);   // the times are stored
+        if (c.Section == 1813) { EXPECT_TRUE(GlobalTables().SessionModified); }   // the times are stored
         EXPECT_EQ(Sent, std::vector<std::string>{std::to_string(c.Section) + "/" + std::to_string(c.Sub) + " 2 " +
                                                  std::to_string(c.Value)});
         // From a peer: stored, not sent back.
@@ -213,7 +213,7 @@ TEST_F(SnapshotTimingTransportTest, ARecallOffsetIsCheckedAgainstTheDayAsAWhole)
         }
         std::vector<int32_t> times;
         EXPECT_EQ(CheckRecallOffset(chosen, c.Offset, &times), c.Result);
-        if (c.Result == tRecallOffsetCheck::Valid) EXPECT_EQ(times, c.Times);
+        if (c.Result == tRecallOffsetCheck::Valid) { EXPECT_EQ(times, c.Times); }
     }
 }
 

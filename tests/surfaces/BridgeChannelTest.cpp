@@ -104,8 +104,9 @@ TEST_F(BridgeModel, MeterHeadersNameTheControllersThatFeedEachSlot) {
         EXPECT_EQ(BridgeMeterHeader(s, 2, 5, 5), 5u + 5935u);
         EXPECT_EQ(BridgeMeterHeader(s, 2, 5, 13), s.DataRec.BridgeMeterID + 4u);
     }
-    if (tGroup* monitors = Console()->FindGroup(ctMonitoring); monitors && monitors->Count())
+    if (tGroup* monitors = Console()->FindGroup(ctMonitoring); monitors && monitors->Count()) {
         EXPECT_EQ(BridgeMeterHeader(*monitors->Items(0), 2, 1, 0), 6256u);
+    }
 }
 
 TEST_F(BridgeModel, NumberTextsAreVerticalCodesOrLowerCaseNames) {

@@ -146,7 +146,7 @@ TEST_F(BridgeForms, TheFullLayoutsDrawTheirScaleInSilver) {
         f->Show();
         ASSERT_NE(f->MeterScale, nullptr);
         EXPECT_EQ(f->MeterScale->Color(), clSilver);
-        if (c.Kind == tBridgeFormKind::Full5) EXPECT_EQ(f->MeterScale->Font().Size(), 6);
+        if (c.Kind == tBridgeFormKind::Full5) { EXPECT_EQ(f->MeterScale->Font().Size(), 6); }
         EXPECT_EQ(f->MeterLabelOffset, c.Offset);
         f->Free();
     }

@@ -97,7 +97,7 @@ TEST_F(ChannelLCDTest, MeterAreaBarsAndGapsFollowTheMeterCount) {
             EXPECT_FALSE(IsBlack(b.Pixel(x + c.Bar - 1, 88))) << i;
             EXPECT_TRUE(IsBlack(b.Pixel(x, 18))) << i;
             EXPECT_TRUE(IsBlack(b.Pixel(x, 89))) << i;
-            if (i + 1 < c.Count) EXPECT_TRUE(IsBlack(b.Pixel(x + c.Bar, 50))) << i;
+            if (i + 1 < c.Count) { EXPECT_TRUE(IsBlack(b.Pixel(x + c.Bar, 50))) << i; }
         }
     }
 }

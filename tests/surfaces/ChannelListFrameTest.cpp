@@ -90,7 +90,7 @@ TEST_F(ChannelListFrameTest, ScrollingStaysWithinTheListAndMovesRowsByWholeRows)
     Frame->Scroll(2, true);
     EXPECT_EQ(Frame->ScrollIndex, 0);
     // The rows made for the longer list stay, blank.
-    EXPECT_EQ(Frame->Titles.size(), 30u);
+    ASSERT_EQ(Frame->Titles.size(), 30u);
     EXPECT_EQ(Frame->Titles[10]->Caption(), "");
 }
 
@@ -141,7 +141,7 @@ TEST_F(ChannelListFrameTest, ABussRowStaysBlankUnlessNonLeftLegsAreAllowed) {
     Frame->BuildVisibleList();
     ASSERT_EQ(Frame->ListedChannels.Count(), 2);
     // The buss takes a row that gets no labels.
-    EXPECT_EQ(Frame->Titles.size(), 2u);
+    ASSERT_EQ(Frame->Titles.size(), 2u);
     EXPECT_EQ(Frame->Titles[1], nullptr);
     EXPECT_EQ(Frame->ListedChannels.Items(1)->TitleLabel, nullptr);
     Frame->AllowNonLeftLegs = true;

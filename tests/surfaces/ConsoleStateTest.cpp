@@ -67,7 +67,7 @@ TEST_F(ConsoleStateTest, InputTypesShareOneCountButKeepTheirGroups) {
                                R"("InputChannels":{"id":2,"channels":[{"id":0,"num":1,"name":"T3"}]},)"
                                R"("AuxOutputs":{"id":5,"channels":[{"id":0,"num":1,"name":"T4"}]})";
     EXPECT_EQ(channels.substr(0, inputs.size()), inputs);
-    EXPECT_NO_THROW((void)nlohmann::json::parse(channels));
+    EXPECT_NO_THROW(EXPECT_FALSE(nlohmann::json::parse(channels).is_discarded()));
 }
 
 TEST_F(ConsoleStateTest, SendInitialStateSendsTheWholeObjectToTheClients) {

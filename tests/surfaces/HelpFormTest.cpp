@@ -77,7 +77,7 @@ TEST_F(HelpFormTest, TheCommandOpensTogglesAndClosesThePanel) {
         Sent.clear();
         Execute(c.Value);
         EXPECT_EQ(HelpForm() != nullptr, c.OpenAfter) << c.OpenBefore << " " << c.Value;
-        if (c.OpenBefore && c.OpenAfter) EXPECT_EQ(HelpForm(), before) << "opened twice";
+        if (c.OpenBefore && c.OpenAfter) { EXPECT_EQ(HelpForm(), before) << "opened twice"; }
         EXPECT_EQ(Sent, std::vector<std::string>{c.Sent}) << c.OpenBefore << " " << c.Value;
         Execute(0, false);
     }
@@ -94,7 +94,7 @@ TEST_F(HelpFormTest, ValuesOutsideTheCommandsRangeAreRefused) {
             Sent.clear();
             Execute(v);
             EXPECT_EQ(HelpForm(), before) << v;
-            if (before) EXPECT_TRUE(before->Visible()) << v;
+            if (before) { EXPECT_TRUE(before->Visible()) << v; }
             EXPECT_TRUE(Sent.empty()) << v;
             EXPECT_EQ(log.LinesEndingWith("Keyboard Help: value " + std::to_string(v) + " refused").size(), 1u) << v;
         }

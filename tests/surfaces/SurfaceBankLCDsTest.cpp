@@ -158,7 +158,7 @@ TEST_F(ChannelLayoutTextTest, AFreeRecordIsNoBankAndUnplacedChannelsSayWhatTheyA
     ChannelBanks()->ClearBank(1);
     EXPECT_EQ(ChannelLayoutText(Channel(260)), "unassigned");
     // A solo channel outside the layout has no location at all.
-    if (tChannel* solo = Console()->FindChannel(ctSolo, 1)) EXPECT_EQ(ChannelLayoutText(*solo), "");
+    if (tChannel* solo = Console()->FindChannel(ctSolo, 1)) { EXPECT_EQ(ChannelLayoutText(*solo), ""); }
 
     // A member of a multi-channel outside the layout names its main channel.
     tChannel& main = Channel(1281);

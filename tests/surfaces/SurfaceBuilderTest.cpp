@@ -87,7 +87,7 @@ TEST_F(tSurfaceReset, TheFirstSwitcherIsResetAndBothAreClosedMarkedForTheReset) 
     // The second switcher's link goes with the first one's line.
     SurfaceBuilderWait() = [&](uint32_t Ms) {
         Waits.push_back(Ms);
-        if (Ms == 1000) EXPECT_EQ(unit.ReadLike("02 03 05"), "02 03 05");
+        if (Ms == 1000) { EXPECT_EQ(unit.ReadLike("02 03 05"), "02 03 05"); }
     };
     Waits.clear();
     ResetSurfaceHardware();

@@ -228,7 +228,7 @@ TEST_F(tSurfaceEmulator, KeysFadersRotariesAndTouchesReachTheirObjects) {
     EXPECT_FALSE(GetDown(Channel().GetMuteSwitch(1)));
     EXPECT_EQ(MacroKeys, std::vector<std::string>{"0/0 down"});
     EXPECT_EQ(touches, std::vector<std::string>{"0:272,32,1"});
-    EXPECT_EQ(received.size(), std::size(rows));
+    ASSERT_EQ(received.size(), std::size(rows));
     EXPECT_EQ(received.back(), "0 3b 10 01 20 00 01");
 
     // Locked unattended, only the faders are heard.

@@ -271,7 +271,7 @@ TEST_F(EQGraphs, TheCurvesFollowTheModulesShown) {
         }
         EXPECT_EQ(bool(g->RedFiltersCurve), c.Red);
         EXPECT_EQ(bool(g->ParametricCurve), c.ParametricBands != 0);
-        if (g->ParametricCurve) EXPECT_EQ(g->ParametricCurve->nBands, c.ParametricBands);
+        if (g->ParametricCurve) { EXPECT_EQ(g->ParametricCurve->nBands, c.ParametricBands); }
         EXPECT_EQ(EQGraphList().IndexOf(g), EQGraphList().Count() - 1);
     }
 }

@@ -177,7 +177,7 @@ TEST_F(FilterGraphs, KnobsMoveToTheirFrequenciesAndRepaintOnlyWhenTheyMove) {
         EXPECT_EQ(s->Value2, st.Value2);
         EXPECT_FLOAT_EQ(s->CurveValue2, st.CurveValue2);
         EXPECT_EQ(valueChanges, st.ValueChanges);
-        if (st.Index == 1) EXPECT_EQ(tint.Asked.size() - before, st.Paints);
+        if (st.Index == 1) { EXPECT_EQ(tint.Asked.size() - before, st.Paints); }
     }
     // There are two knobs only.
     const auto positions = s->ValuePositions;

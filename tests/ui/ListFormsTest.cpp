@@ -411,7 +411,7 @@ TEST_F(ListForms, LongFormNamesFindTheirRecordAgain) {
         auto* f = CreateForm<TEntryListForm>(Main, &Entries);
         f->SetName("AListFormWithAVeryLongComponentName_X");
         f->ReadColWidths();
-        if (i == 1) EXPECT_EQ(f->Grid->ColWidths(1), 40);
+        if (i == 1) { EXPECT_EQ(f->Grid->ColWidths(1), 40); }
         f->Grid->SetColWidths(1, 40);
         f->Free();
     }

@@ -282,9 +282,9 @@ TEST_F(MeterScales, PaintedMarksAndTheRedEdge) {
     const int32_t y6 = ys[16];
     auto onMark = [&](int32_t y) { return std::find(ys.begin(), ys.end(), y) != ys.end(); };
     for (int32_t y = 5; y < y6; ++y)
-        if (!onMark(y)) EXPECT_EQ(at(24, y), DarkRed) << y;
+        if (!onMark(y)) { EXPECT_EQ(at(24, y), DarkRed) << y; }
     for (int32_t y = y6 + 1; y < y6 + 8; ++y)
-        if (!onMark(y)) EXPECT_EQ(at(24, y), Back) << y;
+        if (!onMark(y)) { EXPECT_EQ(at(24, y), Back) << y; }
 }
 
 } // namespace

@@ -217,7 +217,7 @@ TEST_F(Knobs, EachKindMapsTheSlideOntoItsValue) {
         Press(*f, p);
         for (TPoint m : c.Moves) MoveTo(*f, {p.X + m.X, p.Y + m.Y});
         EXPECT_EQ(c.Knob->Value(), c.Value);
-        if (auto* pad = dynamic_cast<tJoystick32*>(c.Knob)) EXPECT_EQ(pad->ValueFB(), c.ValueFB);
+        if (auto* pad = dynamic_cast<tJoystick32*>(c.Knob)) { EXPECT_EQ(pad->ValueFB(), c.ValueFB); }
         EXPECT_EQ(counts.Change, c.Changes);
         Lift(*f, p);
         EXPECT_EQ(TouchedKnobs().Count(), 0);
