@@ -391,10 +391,15 @@ TBridgeChannelForm::TBridgeChannelForm(TComponent* AOwner, tBridgeFormKind AKind
         MuteButton = MakeBridgeKey(this, "MuteButton", Rect(50, 2, 78, 14), "CHAN", clRed, true);
         HardMuteButton = MakeBridgeKey(this, "HardMuteButton", Rect(50, 15, 78, 27), "HARD", clRed, true);
         CGMuteButton = MakeBridgeKey(this, "CGMuteButton", Rect(50, 28, 78, 40), "C G", clRed, true);
-        for (tPXButton32* b : {MuteButton, HardMuteButton, CGMuteButton}) b->OnChange = controllerChange;
+        MuteButton->OnChange = controllerChange;
+        HardMuteButton->OnChange = controllerChange;
+        // The control-group mute comes from the control groups: the key only shows it.
+        CGMuteButton->TouchRect = {};
     }
     if (Kind == tBridgeFormKind::SmallC) {
         AllMuteButton = MakeBridgeKey(this, "AllMuteButton", Rect(50, 2, 82, 40), "ALL MUTE", clRed, true);
+        // Two lines on the narrow key.
+        AllMuteButton->CRchar = ' ';
         AllMuteButton->OnChange = controllerChange;
         CGFader = Make<tVSlider32>(this);
         CGFader->SetName("CGFader");
@@ -409,7 +414,8 @@ TBridgeChannelForm::TBridgeChannelForm(TComponent* AOwner, tBridgeFormKind AKind
                 marks += static_cast<char>(CGFader->GetCurveValueIndex(v));
             CGFader->Grad1Pos = 3;
             CGFader->Grad2Pos = 7;
-            CGFader->SetGradPositions(marks);
+            // Setting the marks resizes the fader again.
+            if (marks != CGFader->GradPositions()) CGFader->SetGradPositions(marks);
         };
         if (CGFader->OnResize) CGFader->OnResize(CGFader);
     }
