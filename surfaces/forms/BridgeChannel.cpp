@@ -37,8 +37,8 @@ constexpr uint8_t ParTubeOn = 19, ParTubeMeterLeft = 88, ParTubeMeterRight = 92;
 constexpr uint8_t ParDelayOn = 7, ParDelay = 8;
 constexpr uint8_t ParDirectOn = 61, ParDirectMeterLeft = 40, ParDirectMeterRight = 44;
 constexpr uint8_t OutputOverVisibleParameter = 96;
-constexpr uint8_t ControlGroupFaderModule = 16;
 constexpr TColor BridgeBackground = 0x202020;
+constexpr TColor SmallRowBackground = 0x505050;
 constexpr TColor OverColour = 0x0000FF;
 // Red 238, green 230, blue 0: a macro key while pressed.
 constexpr TColor MacroKeyActiveColour = 59118;
@@ -268,7 +268,8 @@ TBridgeChannelForm::TBridgeChannelForm(TComponent* AOwner, tBridgeFormKind AKind
     const tKindLayout& k = LayoutOf(Kind);
     SetBorderWidth(0);
     SetBounds(0, 0, k.Width, k.Height);
-    SetColor(BridgeBackground);
+    // The small rows are always on the bright background, with or without their bevel.
+    SetColor(IsSmall(Kind) ? SmallRowBackground : BridgeBackground);
     // A bridge strip has no title bar.
     for (TControl* c : {static_cast<TControl*>(CloseButton), static_cast<TControl*>(TitleLabel1),
                         static_cast<TControl*>(TitleLabel2), static_cast<TControl*>(ResizeButton),
@@ -283,8 +284,7 @@ TBridgeChannelForm::TBridgeChannelForm(TComponent* AOwner, tBridgeFormKind AKind
     BackgroundBevel->SetParent(this);
     BackgroundBevel->ControlType = ctlBevel;
     BackgroundBevel->SetBorderSize(0);
-    // The small rows are always on the bright background.
-    BackgroundBevel->SetColor(small ? 0x505050 : BridgeBackground);
+    BackgroundBevel->SetColor(small ? SmallRowBackground : BridgeBackground);
     BackgroundBevel->SetBounds(0, 0, k.Width, k.Height);
     BackgroundBevel->TouchRect = {};
 
