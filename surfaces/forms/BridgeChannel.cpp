@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/Channel.h"
+#include "foundation/Banks.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -13,10 +14,12 @@
 #include "links/MeterDisplayCalls.h"
 #include "macros/ChMacroData.h"
 #include "modules/ResponseSeeds.h"
+#include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/BridgeIndicatorCalls.h"
 #include "surfaces/forms/BridgeUnit.h"
+#include "surfaces/forms/StripFormCalls.h"
 #include "surfaces/forms/SurfaceAssigner.h"
 #include "ui/MeterScales.h"
 #include "ui/Meters32.h"
@@ -1027,6 +1030,12 @@ void TBridgeChannelForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     }
     TTouchForm::TouchForm(State, X, Y);
     if (State != tsTouch || !Channel || nStrip == 0 || !BridgeScreen()) return;
+    // A press on a strip other than the bank's assigned one takes the surface's processing.
+    const int32_t bankIndex = tFaderBanks::CurrentBankIndex(nWS);
+    const tChannelBanks* banks = ChannelBanks();
+    const tChannelBankRec* bank = banks ? banks->Bank(bankIndex) : nullptr;
+    if (bank && bank->AssignedStrip == nStrip) return;
+    if (bank) StripFormCalls().AssignModules(bankIndex, nWS, nStrip);
     if (tConsole* console = Console()) console->SetLastAssignedChannel(Channel, nWS);
 }
 

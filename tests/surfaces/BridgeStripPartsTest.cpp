@@ -32,6 +32,7 @@
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/MacroCallsDouble.h"
+#include "tests/upward/StripFormCallsDouble.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
 
@@ -440,6 +441,32 @@ TEST_F(BridgeStripParts, RefreshingAStripRemakesItsCell) {
     EXPECT_EQ(after->Kind, tBridgeFormKind::Full5);
     EXPECT_TRUE(after->Visible());
     in.DataRec.StereoMode = 1;
+}
+
+// A press on a strip's body gives its strip form the surface's processing, unless the strip
+// is the bank's assigned one already.
+TEST_F(BridgeStripParts, APressOnAStripAssignsItsModules) {
+    ::testsupport::tStripFormCallsDouble strips;
+    std::vector<std::array<int32_t, 3>> assigned;
+    strips.OnAssignModules = [&](int32_t Bank, int32_t S, int32_t Strip) {
+        assigned.push_back({Bank, S, Strip});
+        return true;
+    };
+    PlaceBank(1, 0, 1, {&Of(ctInputs, 0), &Of(ctInputs, 1)});
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    const int32_t bank = tFaderBanks::CurrentBankIndex(1);
+    ASSERT_GE(bank, 0);
+    ChannelBanks()->Bank(bank)->AssignedStrip = 1;
+    TBridgeChannelForm* first = screen->Cell(0, 1, 1);
+    TBridgeChannelForm* second = screen->Cell(0, 1, 2);
+    ASSERT_TRUE(first && second);
+    Tap(*first, 30, 150);
+    EXPECT_TRUE(assigned.empty()) << "the assigned strip keeps the processing";
+    Tap(*second, 30, 150);
+    ASSERT_EQ(assigned.size(), 1u);
+    EXPECT_EQ(assigned[0], (std::array<int32_t, 3>{bank, 1, 2}));
+    EXPECT_EQ(Console()->GetLastAssignedChannel(ctInputs), &Of(ctInputs, 1));
 }
 
 std::string BridgePicturesFolder() {
