@@ -360,6 +360,13 @@ TBridgeChannelForm::TBridgeChannelForm(TComponent* AOwner, tBridgeFormKind AKind
         if (Kind == tBridgeFormKind::Full5) MeterScale->Font().SetSize(6);
     }
     if (Kind == tBridgeFormKind::Full1 || Kind == tBridgeFormKind::Master1) MeterLabelOffset = 1;
+    if ((Kind == tBridgeFormKind::Full5 || Kind == tBridgeFormKind::Master5) && MeterLabels[LFESlot - 1]) {
+        const tPXLabel32& label = *MeterLabels[LFESlot - 1];
+        LFESymbol = MakeBridgeShowLabel(this, "LFESymbol", Rect(0, label.Top(), 11, label.Top() + label.Height()), "LFE");
+        LFESymbol->Font().SetSize(5);
+        LFESymbol->HelpContext = LFESlot;
+        LFESymbol->SetVisible(false);
+    }
 
     MeterViewButton = Make<tPXButton32>(this);
     MeterViewButton->SetName("MeterViewButton");
@@ -728,6 +735,13 @@ void TBridgeChannelForm::PositionMeters(tChannel* aChannel, int32_t Mode) {
                                                                                   : MeterLabelColour);
         }
         if (Meters[i] && aChannel) Bind(*Meters[i], BridgeMeterHeader(*aChannel, Mode, slot, masterStrip));
+    }
+    if (LFESymbol) {
+        // Centred under the sub meter, surround-reordered as the labels are.
+        const int32_t left = Mode ? MeterSlotLeft(heightClass, Mode, LFESlot, SurroundOrder) : 0;
+        LFESymbol->SetVisible(left != 0 && !multiMono);
+        if (left)
+            LFESymbol->SetLeft(RescaledMeterLeft(MeterPositionRescale, left + MeterLabelOffset - 3, LFESymbol->Width()));
     }
     if (MeterScale) {
         const int32_t first = Mode ? MeterSlotLeft(heightClass, Mode, 1, SurroundOrder) : 0;

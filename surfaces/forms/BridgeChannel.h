@@ -104,6 +104,8 @@ public:
     std::array<tPXLabel32*, BridgeMeterSlots> OverIndicators{};
     std::array<tPXLabel32*, BridgeMeterSlots> MeterLabels{};
     tMeterScale* MeterScale = nullptr;
+    // The sub meter's symbol, in place of its leg label (the eleven-meter kinds).
+    tPXLabel32* LFESymbol = nullptr;
 
     int32_t MeterLabelOffset = 0;
     bool OverActive = false;

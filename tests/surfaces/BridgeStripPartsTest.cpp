@@ -469,6 +469,24 @@ TEST_F(BridgeStripParts, APressOnAStripAssignsItsModules) {
     EXPECT_EQ(Console()->GetLastAssignedChannel(ctInputs), &Of(ctInputs, 1));
 }
 
+// The eleven-meter kinds mark the sub meter with its symbol in place of its leg label.
+TEST_F(BridgeStripParts, TheSubMeterCarriesTheLFESymbol) {
+    tChannel& in = Of(ctInputs, 0);
+    in.DataRec.StereoMode = 6;
+    TBridgeChannelForm* f = Strip(tBridgeFormKind::Full5, &in);
+    ASSERT_NE(f->LFESymbol, nullptr);
+    EXPECT_EQ(f->LFESymbol->Caption(), "LFE");
+    EXPECT_TRUE(f->LFESymbol->Visible());
+    EXPECT_FALSE(f->MeterLabels[LFESlot - 1]->Visible());
+    // 5.1 in surround order: the sub meter takes slot 6's place, one pixel left (48).
+    EXPECT_EQ(f->LFESymbol->Left(), 48 - 3);
+    in.DataRec.StereoMode = 2;
+    f->SetStereoMode();
+    EXPECT_FALSE(f->LFESymbol->Visible()) << "no sub meter in stereo";
+    in.DataRec.StereoMode = 1;
+    EXPECT_EQ(Strip(tBridgeFormKind::Full1, &in)->LFESymbol, nullptr);
+}
+
 std::string BridgePicturesFolder() {
     return ::testsupport::TestFolder("ZX_BRIDGE_PICTURES_DIR", "../tests/surfaces/bridge_pictures");
 }
