@@ -1,6 +1,7 @@
 // The strips ask the external control subsystem, which they cannot name, whether an object
 // number is taken, and hand it the fader and mute moves of its modules' channels; the channel
-// panels' external-control keys switch a channel's external control through it.
+// panels' external-control keys switch a channel's external control through it; the meter bridge gets
+// its wireless-receiver indicators from it.
 #include "app/ExternalFrameLink.h"
 
 #include "channel_forms/forms/ExternalControlCalls.h"
@@ -9,6 +10,8 @@
 #include "external/ExternalModules.h"
 #include "external/forms/AFMExternalFram.h"
 #include "external/forms/LISAExternalFrame.h"
+#include "external/forms/ZurozuFrames.h"
+#include "surfaces/forms/BridgeIndicatorCalls.h"
 
 namespace zx {
 
@@ -37,9 +40,26 @@ public:
     }
 };
 
+// The meter bridge's wireless-receiver indicators are the Zurozu frames.
+class tBridgeIndicatorLink : public tBridgeIndicatorCalls {
+public:
+    TControl* CreateZurozuIndicator(TWinControl& Parent) override {
+        auto* f = Make<TZurozuBridgeIndicatorFrame>(&Parent);
+        f->SetParent(&Parent);
+        f->ResizeForDedicatedMeterBridge();
+        f->SetVisible(false);
+        return f;
+    }
+    void AssignZurozuIndicator(TControl& Indicator, uint16_t DeviceID, uint16_t RXChannel) override {
+        if (auto* f = dynamic_cast<TZurozuBridgeIndicatorFrame*>(&Indicator)) f->AssignID(DeviceID, RXChannel);
+    }
+};
+
 } // namespace
 
 void RegisterExternalFrameCalls() {
+    static tBridgeIndicatorLink bridge;
+    tUpward<tBridgeIndicatorCalls>::Register(&bridge);
     static tExternalFrameLink link;
     tUpward<tExternalFrameCalls>::Register(&link);
     static tExternalControlLink control;

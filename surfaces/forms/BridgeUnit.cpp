@@ -1,5 +1,6 @@
 #include "surfaces/forms/BridgeUnit.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "platform/UnitState.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/forms/BridgeChannel.h"
+#include "surfaces/forms/ChMacroButtons.h"
 
 namespace zx {
 
@@ -73,6 +75,20 @@ TBridgeChannelForm*& TBridgeForm::Cell(int32_t Layer, int32_t Bank, int32_t Stri
     return BridgeForms.at(static_cast<size_t>(Layer)).at(static_cast<size_t>(Bank - 1)).at(static_cast<size_t>(Strip - 1));
 }
 
+tChMacroButtonsForm*& TBridgeForm::MacroCell(int32_t Layer, int32_t Bank, int32_t Strip) {
+    return MacroForms.at(static_cast<size_t>(Layer)).at(static_cast<size_t>(Bank - 1)).at(static_cast<size_t>(Strip - 1));
+}
+
+void TBridgeForm::CloseMacroCell(tChMacroButtonsForm*& Cell) {
+    if (!Cell) return;
+    tChMacroButtonsForm* f = Cell;
+    Cell = nullptr;
+    f->VarPointer = nullptr;
+    // Closed by the screen: freed with the queued calls, like the bridge forms.
+    f->Close();
+    f->Release();
+}
+
 void TBridgeForm::CloseCell(TBridgeChannelForm*& Cell) {
     if (!Cell) return;
     TBridgeChannelForm* f = Cell;
@@ -105,7 +121,14 @@ TBridgeChannelForm* TBridgeForm::CreateBridgeForm(tChannel* Channel, int32_t Lay
     const int32_t top = SurfaceIndex == 0 ? MasterBridgeFormTop(Layer, Bank) : BridgeTop;
     f->SetBounds(BridgeFullFormLeft(Strip, Scale), top, BridgeFormWidth(Scale), Height() - top);
     if (Scale != 1.0f) f->MeterPositionRescale = Scale;
+    // The strip's branded processing view, as the bank records it.
+    const int32_t index = BridgeRowBankIndex(SurfaceIndex, Layer, Bank);
+    tChannelBanks* banks = ChannelBanks();
+    if (banks && index >= 0 && index < banks->Count() && Strip >= 1 && Strip <= BankStrips)
+        f->ViewingVantle = banks->Items(index)->ChannelViewOptions[static_cast<size_t>(Strip - 1)] == 2;
+    f->SwitchProcessingView(f->ViewingVantle);
     f->SetChannel(Channel);
+    if (Bank >= 1 && IsBridgeRowShown(SurfaceIndex, Layer, Bank)) f->ChMacroControlUpdate();
     return f;
 }
 
@@ -127,13 +150,19 @@ void TBridgeForm::PutSmallBridgeForm(int32_t Layer, int32_t Bank, int32_t Strip)
     f->SetBounds(BridgeSmallFormLeft(Strip, Scale), BridgeSmallFormTop(Bank, f->Height(), Height()),
                  BridgeFormWidth(Scale), f->Height());
     f->SetChannel(c);
+    f->BackgroundBevel->SetColor(clNone);
+    if (IsBridgeRowShown(SurfaceIndex, Layer, Bank)) f->ChMacroControlUpdate();
     Cell(Layer, Bank, Strip) = f;
 }
 
 void TBridgeForm::SetBridgeStrip(int32_t Layer, int32_t Bank, bool Show, int32_t Strip) {
     TBridgeChannelForm*& cell = Cell(Layer, Bank, Strip);
     CloseCell(cell);
-    if (!ShowMeters) return;
+    // A screen of macro keys makes no meter forms; its strips are the macro forms.
+    if (!ShowMeters) {
+        RefreshMacroButtonsStrip(Layer, Bank, Show, Strip);
+        return;
+    }
     const uint8_t mode = Session().ConsoleLayout.Layout(SurfaceIndex).BridgeLayerMode[static_cast<size_t>(Layer)];
     if (mode == 1) PutSmallBridgeForm(Layer, Bank, Strip);
     else PutBridgeForm(Layer, Bank, Strip);
@@ -241,6 +270,9 @@ void TBridgeForm::CloseBridgeForms() {
     for (auto& layer : BridgeForms)
         for (auto& bank : layer)
             for (TBridgeChannelForm*& f : bank) CloseCell(f);
+    for (auto& layer : MacroForms)
+        for (auto& bank : layer)
+            for (tChMacroButtonsForm*& f : bank) CloseMacroCell(f);
     CloseUnfoldForms();
     Refreshed = true;
     RowState.fill(1);
@@ -276,6 +308,75 @@ void TBridgeForm::RefreshBridgeChannelForms(bool OutputKinds) {
         for (auto& bank : layer)
             for (TBridgeChannelForm* f : bank) refresh(f);
     for (TBridgeChannelForm* f : UnfoldForms) refresh(f);
+}
+
+void TBridgeForm::RefreshBridgeStrip(TBridgeChannelForm& Form) {
+    const int32_t layer = Form.nLayer, bank = Form.nRow, strip = Form.nStrip;
+    if (layer < 0 || layer >= BridgeLayers || bank < 1 || bank > BridgeBanks || strip < 1 || strip > BridgeStrips) return;
+    if (Cell(layer, bank, strip) != &Form) return;
+    int32_t current = 0, currentBank = 0;
+    CurrentRow(SurfaceIndex, current, currentBank);
+    const bool unfolded = std::any_of(UnfoldForms.begin(), UnfoldForms.end(), [](const auto* f) { return f != nullptr; });
+    const uint8_t mode = Session().ConsoleLayout.Layout(SurfaceIndex).BridgeLayerMode[static_cast<size_t>(layer)];
+    const bool show = !unfolded && (mode == 1 ? layer == current : strip > FaderPanelStrips || IsBridgeRowShown(SurfaceIndex, layer, bank));
+    SetBridgeStrip(layer, bank, show, strip);
+}
+
+tChMacroButtonsForm* TBridgeForm::CreateMacroButtonsForm(tChannel* Channel, int32_t Layer, int32_t Strip, int32_t Bank) {
+    const uint8_t type = Channel ? BridgeUnitTypeOf(*Channel) : 0;
+    const bool unfolded = Bank == 0 && (type == ctAuxOutputs || type == ctGroupOutputs);
+    auto* f = CreateForm<tChMacroButtonsForm>(this, type);
+    f->nWS = SurfaceIndex;
+    f->nLayer = Layer;
+    f->nRow = Bank;
+    f->nStrip = Strip;
+    f->SetParent(this);
+    f->Unfolded = unfolded;
+    f->CopyToFolded = BridgeDisplayCount(Channel, unfolded) == 2 && !unfolded;
+    f->MeterViewType = tMeterViewType::channelMacros;
+    f->SetBounds(BridgeSmallFormLeft(Strip, Scale), BridgeTop, BridgeFormWidth(Scale), Height() - BridgeTop);
+    f->SetChannel(Channel);
+    f->ChMacroControlUpdate();
+    return f;
+}
+
+void TBridgeForm::PutMacroButtonsForm(int32_t Layer, int32_t Bank, int32_t Strip) {
+    if (BridgeRowBankIndex(SurfaceIndex, Layer, Bank) < 0) return;
+    MacroCell(Layer, Bank, Strip) = CreateMacroButtonsForm(StripChannel(Layer, Bank, Strip), Layer, Strip, Bank);
+}
+
+void TBridgeForm::RefreshMacroButtonsStrip(int32_t Layer, int32_t Bank, bool Show, int32_t Strip) {
+    if (ShowMeters) return;
+    tChMacroButtonsForm*& cell = MacroCell(Layer, Bank, Strip);
+    CloseMacroCell(cell);
+    if (SurfaceIndex == 0) return;
+    PutMacroButtonsForm(Layer, Bank, Strip);
+    if (!cell) return;
+    cell->VarPointer = &cell;
+    if (Show) cell->Show();
+}
+
+void TBridgeForm::RebuildMacroButtons() {
+    int32_t layer = 0, bank = 0;
+    CurrentRow(SurfaceIndex, layer, bank);
+    if (layer >= 0 && layer < BridgeLayers) {
+        for (int32_t b = 1; b <= FaderPanelBanks; ++b)
+            for (int32_t s = 1; s <= FaderPanelStrips; ++s) CloseMacroCell(MacroCell(layer, b, s));
+        if (bank >= 1 && bank <= FaderPanelBanks)
+            for (int32_t s = 1; s <= FaderPanelStrips; ++s) RefreshMacroButtonsStrip(layer, bank, true, s);
+    }
+    FinishRebuild();
+}
+
+void TBridgeForm::UpdateMacroButtons(int32_t Surface, int32_t Macro, int32_t Action) {
+    (void)Surface;
+    int32_t layer = 0, bank = 0;
+    CurrentRow(SurfaceIndex, layer, bank);
+    if (layer < 0 || layer >= BridgeLayers) return;
+    for (int32_t b = 1; b <= BankCount(); ++b)
+        for (int32_t s = 1; s <= StripCount(); ++s)
+            if (tChMacroButtonsForm* f = MacroCell(layer, b, s); f && f->Channel)
+                f->UpdateButtons(Macro == f->Channel->DataRec.ID ? -1 : Macro, Action);
 }
 
 TBridgeForm* OpenBridgeScreen(int32_t Surface) {

@@ -14,6 +14,7 @@ namespace zx {
 class tChannel;
 class TPanel;
 class TBridgeChannelForm;
+class tChMacroButtonsForm;
 
 class TBridgeForm : public TForm {
 public:
@@ -28,10 +29,13 @@ public:
     // [layer][bank - 1][strip - 1]; each form clears its cell when it closes.
     std::array<std::array<std::array<TBridgeChannelForm*, BridgeStrips>, BridgeBanks>, BridgeLayers> BridgeForms{};
     std::array<TBridgeChannelForm*, UnfoldStrips> UnfoldForms{};
+    // The channel macro keys shown instead of the meters, [layer][bank - 1][strip - 1].
+    std::array<std::array<std::array<tChMacroButtonsForm*, BridgeStrips>, BridgeBanks>, BridgeLayers> MacroForms{};
     // Multiplies the horizontal geometry.
     float Scale = 1.0f;
 
     TBridgeChannelForm*& Cell(int32_t Layer, int32_t Bank, int32_t Strip);
+    tChMacroButtonsForm*& MacroCell(int32_t Layer, int32_t Bank, int32_t Strip);
     int32_t StripCount() const { return SurfaceIndex == 0 ? BridgeStrips : FaderPanelStrips; }
     int32_t BankCount() const { return SurfaceIndex == 0 ? BridgeBanks : FaderPanelBanks; }
 
@@ -51,9 +55,21 @@ public:
     void FlipMasterBridgeRows();
     // Channels of the input kinds (false) or the output kinds (true) are set again.
     void RefreshBridgeChannelForms(bool OutputKinds);
+    // The form's cell made again, as after its stereo mode changed.
+    void RefreshBridgeStrip(TBridgeChannelForm& Form);
+
+    // The channel macro keys, while the screen shows no meters (fader panels only).
+    tChMacroButtonsForm* CreateMacroButtonsForm(tChannel* Channel, int32_t Layer, int32_t Strip, int32_t Bank);
+    void PutMacroButtonsForm(int32_t Layer, int32_t Bank, int32_t Strip);
+    void RefreshMacroButtonsStrip(int32_t Layer, int32_t Bank, bool Show, int32_t Strip);
+    void RebuildMacroButtons();
+    // Every macro form of the current layer with a channel refreshes its keys for Macro (-1,
+    // all, when Macro is the channel's ID) and Action.
+    void UpdateMacroButtons(int32_t Surface, int32_t Macro, int32_t Action);
 
 private:
     void CloseCell(TBridgeChannelForm*& Cell);
+    void CloseMacroCell(tChMacroButtonsForm*& Cell);
     void FinishRebuild();
     tChannel* StripChannel(int32_t Layer, int32_t Bank, int32_t Strip) const;
 };

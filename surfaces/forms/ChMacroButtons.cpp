@@ -188,7 +188,12 @@ void tChMacroButtonsForm::ChMacroControlUpdate() {
     tSurfaceAssigner::AssignSwitch(section->GetChannelMacroSwitch(1, nStrip - 1), Buttons[1]);
 }
 
-void tChMacroButtonsForm::FormClose(TObject*, TCloseAction&) {
+void tChMacroButtonsForm::FormClose(TObject*, TCloseAction& Action) {
+    if (VarPointer) {
+        *VarPointer = nullptr;
+        VarPointer = nullptr;
+        Action = caFree;
+    }
     tChannelSection* section = SectionOf(nWS);
     if (!section) return;
     tSurfaceAssigner::UnassignSwitch(section->GetChannelMacroSwitch(0, nStrip - 1));

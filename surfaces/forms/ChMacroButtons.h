@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/widgets/Forms.h"
+#include "surfaces/BridgeChannel.h"
 #include "surfaces/forms/StripTouch.h"
 #include "ui/Indicators32.h"
 
@@ -53,6 +54,14 @@ public:
     tChannel* MacroButtonsChannel = nullptr;  // its member on top for a multi-channel
     int32_t nWS = 0;
     int32_t nStrip = 0;
+    // The bridge cell that shows this form: layer and bank, and the strip's fold state.
+    int32_t nLayer = 0;
+    int32_t nRow = 0;
+    bool Unfolded = false;
+    bool CopyToFolded = false;
+    tMeterViewType MeterViewType = tMeterViewType::channelMacros;
+    // The bridge's grid cell that holds this form; cleared, and the form freed, when it closes.
+    tChMacroButtonsForm** VarPointer = nullptr;
     tStripTouch Touches;
 
     void SetChannel(tChannel* aChannel);

@@ -87,6 +87,7 @@
 #include "surfaces/forms/MasterFadersCalls.h"
 #include "channel_forms/forms/ChannelNamesCalls.h"
 #include "channel_forms/forms/ExternalFrameCalls.h"
+#include "surfaces/forms/BridgeIndicatorCalls.h"
 #include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "channel_forms/forms/ExternalControlCalls.h"
 #include "channel_forms/forms/ChannelFormCalls.h"
@@ -358,6 +359,7 @@ const tWiring kWiring[] = {
     {"tMasterFadersCalls", &tUpward<tMasterFadersCalls>::IsRegistered, true},
     {"tChannelNamesCalls", &tUpward<tChannelNamesCalls>::IsRegistered, true},
     {"tExternalFrameCalls", &tUpward<tExternalFrameCalls>::IsRegistered, true},
+    {"tBridgeIndicatorCalls", &tUpward<tBridgeIndicatorCalls>::IsRegistered, true},
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, true},
     {"tSystemStatusFormCalls", &tUpward<tSystemStatusFormCalls>::IsRegistered, true},
     // The diagnostics archive's save form is not in the tree yet.
