@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -110,6 +112,8 @@ TEST_F(SurfaceServerPeers, ABurstFromTheServedAddressMakesNoThreadPerConnection)
     ASSERT_TRUE(RunUntil([&] { return M->ServerThread && ClosedByServer(unit, 0); }));
     EXPECT_TRUE(Shows(burst.back()));
     EXPECT_LE(testsupport::ThreadCount(), threads);
+    std::printf("[ figures  ] surface server burst: %d connections; threads %d, at most %d; longest main-thread call %.1f ms\n",
+                kBurst, threads, peak, Longest.Ms);
 }
 
 // A stranger that connects first holds the port only until the unit comes; once the unit has
@@ -208,7 +212,9 @@ TEST_F(SurfaceServerPeers, RefusalsOfAFloodReachTheMainThreadAndTheLogFolded) {
         counted += open == std::string::npos ? 1 : std::stoll(l.substr(open + 2));
     }
     EXPECT_EQ(counted, kFlood);
-    EXPECT_LE(lines, static_cast<size_t>(3 + seconds + 10));
+    EXPECT_LE(lines, static_cast<size_t>(3 + seconds));
+    std::printf("[ figures  ] surface server refusals: %d in %lld s; %zu log lines; longest main-thread call %.1f ms\n",
+                kFlood, static_cast<long long>(seconds), lines, Longest.Ms);
 }
 
 } // namespace
