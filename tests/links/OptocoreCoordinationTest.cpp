@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -336,7 +337,9 @@ TEST_F(OptocoreCoordination, AnotherEnginesRemapWaitsOnATimerAndRestsAfterIt) {
         OptocoreState().OptocoreLoopStatus[0][0] = speedChange ? 1 : 0;
         Rack(1).Card(9).Flags = 0x80;
         // Bounded generously for a loaded machine: the devices' wait alone is 1000 ms.
-        EXPECT_LT(receive(), 500.0);
+        const double ms = receive();
+        EXPECT_LT(ms, 500.0);
+        std::printf("[ figures  ] remap notice of another engine taken in %.1f ms (speed change %d)\n", ms, speedChange ? 1 : 0);
         EXPECT_EQ(Shown, std::vector<std::string>{heeded});
         ASSERT_NE(OptocoreRemapTimer(), nullptr);
         EXPECT_TRUE(OptocoreRemapTimer()->Enabled());
