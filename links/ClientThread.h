@@ -161,10 +161,11 @@ private:
 // connection from the peer replaces the one served (a peer that lost its link is back at once,
 // not when the old socket times out); one from another address is refused, except with
 // ShowTimeMs, where it replaces the one served while that one has not shown itself to be the
-// peer (Shown) and does not come from where the peer last did. A burst of connections makes no burst of threads: the accepting thread
-// holds the newest admitted one and lets the ones before it go without a thread; the main
-// thread takes it in, one per turn. AllowedPeer, OnePeer, MaxClients and ShowTimeMs are read
-// when the socket opens. Refusals reach the main thread gathered: one call at a time waits.
+// peer (Shown) and does not come from where the peer last did. A burst of connections makes no
+// burst of threads: the accepting thread holds the newest admitted one and lets the ones before
+// it go without a thread; the main thread takes it in, one per turn. AllowedPeer, OnePeer,
+// MaxClients and ShowTimeMs are read when the socket opens. Refusals reach the main thread
+// gathered: one call at a time waits for them.
 class tServerSocket {
 public:
     tServerSocket();

@@ -278,8 +278,9 @@ bool OptocoreRemapBusy() { return RemapState().Phase != tRemapState::rpIdle; }
 TTimer* OptocoreRemapTimer() { return RemapState().Timer.get(); }
 
 bool RemapOptocore(bool OwnEngineOnly) {
-    // One under way completes as it started.
-    if (OptocoreRemapSettling()) return true;
+    // One under way completes as it started, unless this one is for every engine and that
+    // one for the own engine only: then it starts again for all.
+    if (OptocoreRemapSettling() && (OwnEngineOnly || !RemapState().OwnEngineOnly)) return true;
     if (!LimitsMet()) return false;
     const uint8_t target = OwnEngineOnly ? OwnEngine() : OptocoreOwnIndex;
     bool settled = true;
@@ -297,7 +298,7 @@ bool RemapOptocore(bool OwnEngineOnly) {
 }
 
 bool RemapOptocoreAllEngines() {
-    if (OptocoreRemapSettling()) return true;
+    if (OptocoreRemapSettling() && !RemapState().OwnEngineOnly) return true;
     if (!LimitsMet()) return false;
     NotifyOptocoreRemap(false);
     if (!RemapOptocore(false)) {

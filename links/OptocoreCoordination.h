@@ -42,7 +42,8 @@ inline constexpr uint32_t OptocoreRemapSettleMs = 1000;
 inline constexpr uint32_t OptocoreRemapSpeedChangeMs = 3000;
 inline constexpr uint32_t OptocoreRemapRestMs = 2000;
 // Remaps the loops for every engine or for the own engine only; false when the loop limits
-// are exceeded (nothing remapped). A remap already waiting for the devices is left to complete.
+// are exceeded (nothing remapped). A remap already waiting for the devices is left to complete
+// (one for the own engine only is started again when this one is for every engine).
 bool RemapOptocore(bool OwnEngineOnly);
 // A remap is waiting for the devices.
 bool OptocoreRemapSettling();

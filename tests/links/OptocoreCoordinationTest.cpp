@@ -361,7 +361,8 @@ TEST_F(OptocoreCoordination, AnotherEnginesRemapWaitsOnATimerAndRestsAfterIt) {
     EXPECT_EQ(Shown, std::vector<std::string>{heeded});
 }
 
-// The remap of every engine tells the others it is done when it completes, not before.
+// The remap of every engine tells the others it is done when it completes, not before; asked
+// while another engine's remap of this one waits, it starts again for every engine.
 TEST_F(OptocoreCoordination, TheRemapOfEveryEngineTellsTheOthersItIsDoneWhenItCompletes) {
     auto chats = [&] {
         std::vector<std::string> all;
@@ -377,13 +378,23 @@ TEST_F(OptocoreCoordination, TheRemapOfEveryEngineTellsTheOthersItIsDoneWhenItCo
             return c.size() >= What.size() && c.compare(c.size() - What.size(), What.size(), What) == 0;
         });
     };
-    CommandList().Execute(2000, 24, 0, 0, true);
-    auto before = chats();
-    EXPECT_EQ(told(before, " 2: 02"), 1);
-    EXPECT_EQ(told(before, " 3: 02"), 0);
-    ASSERT_NE(OptocoreRemapTimer(), nullptr);
-    OptocoreRemapTimer()->Fire();
-    EXPECT_EQ(told(chats(), " 3: 02"), 1);
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another);
+        if (another) {
+            DeliverFresh("05 00 a5 ff 01 00 2f 0b 07 00 00 00 02 00 01 00 04 00 00 00 13 00 d5 0a");
+            ASSERT_TRUE(OptocoreRemapSettling());
+            chats();
+        }
+        CommandList().Execute(2000, 24, 0, 0, true);
+        auto before = chats();
+        EXPECT_EQ(told(before, " 2: 02"), 1);
+        EXPECT_EQ(told(before, " 3: 02"), 0);
+        ASSERT_NE(OptocoreRemapTimer(), nullptr);
+        OptocoreRemapTimer()->Fire();
+        EXPECT_EQ(told(chats(), " 3: 02"), 1);
+        OptocoreRemapTimer()->Fire();   // the rest ends
+        EXPECT_FALSE(OptocoreRemapBusy());
+    }
 }
 
 } // namespace
