@@ -289,9 +289,10 @@ bool tServerSocket::Open(const std::string& Interface, uint16_t Port) {
             tTcpSocket s = FListener.Accept(20, &peer);
             if (!s.Active()) continue;
             if (!Admit(peer, allowed, one, max, way)) {
-                // Closed here, before a thread exists for it.
-                s.Close();
+                // Counted, then closed here, before a thread exists for it: a peer that sees
+                // the close finds its refusal counted.
                 Refused(peer);
+                s.Close();
                 continue;
             }
             auto client = std::make_unique<tServerThread>(std::move(s));
