@@ -100,4 +100,38 @@ void LogTiming(const std::string& Name) {
 
 [[maybe_unused]] const bool LogFileResetRegistered = RegisterUnitReset("LogFile", &ResetLogFile);
 
+// ---- Repeated lines ----
+
+std::string tRepeatedLines::Repeated(const std::string& Line, int64_t Count) {
+    return Line + " (" + std::to_string(Count) + " more time" + (Count == 1 ? ")" : "s)");
+}
+
+void tRepeatedLines::Write(tHeld& Held, uint32_t NowMs) {
+    const int64_t n = Held.Count;
+    Held.Count = 0;
+    Held.Since = NowMs;
+    if (n > 0 && FWrite) FWrite(Repeated(Held.Line, n));
+}
+
+void tRepeatedLines::Add(const std::string& Line, uint32_t NowMs, int64_t Count) {
+    if (Count <= 0) return;
+    auto it = std::find_if(FHeld.begin(), FHeld.end(), [&](const tHeld& h) { return h.Line == Line; });
+    if (it != FHeld.end()) {
+        it->Count += Count;
+        if (NowMs - it->Since >= FoldMs) Write(*it, NowMs);
+        return;
+    }
+    if (FHeld.size() >= MaxLines) {
+        Write(FHeld.front(), NowMs);
+        FHeld.erase(FHeld.begin());
+    }
+    FHeld.push_back({Line, NowMs, Count - 1});
+    if (FWrite) FWrite(Line);
+}
+
+void tRepeatedLines::Flush() {
+    for (tHeld& h : FHeld) Write(h, h.Since);
+    FHeld.clear();
+}
+
 } // namespace zx

@@ -260,6 +260,11 @@ void tServerThread::Execute(std::shared_ptr<std::atomic<bool>> ListenerActive) {
 
 // ---- Listening socket ----
 
+tServerSocket::tServerSocket() : FShowTimer(std::make_unique<TTimer>(nullptr)) {
+    FShowTimer->SetEnabled(false);
+    FShowTimer->OnTimer = [this](TObject*) { ShowTimedOut(); };
+}
+
 tServerSocket::~tServerSocket() {
     Close();
     *FAlive = false;
@@ -272,27 +277,50 @@ bool tServerSocket::Open(const std::string& Interface, uint16_t Port) {
     {
         std::lock_guard lock(FPeerLock);
         FServedPeer.clear();
+        FUnitPeer.clear();
+        FServedShown = false;
         FServedCount = 0;
     }
     FOnePeer = OnePeer;
-    FAcceptThread.Start([this, allowed = AllowedPeer, one = OnePeer] {
+    FShowTimeMs = OnePeer ? ShowTimeMs : 0;
+    FAcceptThread.Start([this, allowed = AllowedPeer, one = OnePeer, max = std::max(MaxClients, 1), way = FShowTimeMs > 0] {
         while (!FAcceptThread.Terminated()) {
             std::string peer;
             tTcpSocket s = FListener.Accept(20, &peer);
             if (!s.Active()) continue;
-            if (!Admit(peer, allowed, one)) {
-                // Closed here, before a thread exists for it.
+            if (!Admit(peer, allowed, one, max, way)) {
+                // Counted, then closed here, before a thread exists for it: a peer that sees
+                // the close finds its refusal counted.
+                Refused(peer);
                 s.Close();
-                MainThreadQueue().Post([alive = FAlive, this, peer] {
-                    if (*alive && *FListening && OnClientRefused) OnClientRefused(peer);
-                });
                 continue;
             }
-            auto client = std::make_shared<std::unique_ptr<tServerThread>>(std::make_unique<tServerThread>(std::move(s)));
-            (*client)->SetPeerAddress(peer);
-            (*client)->Start(FListening);
-            MainThreadQueue().Post([alive = FAlive, this, client] {
-                if (*alive && *FListening) Accepted(std::move(*client));
+            auto client = std::make_unique<tServerThread>(std::move(s));
+            client->SetPeerAddress(peer);
+            if (one) {
+                // Only the newest of a burst is taken in; the ones before it go unserved,
+                // closed here without a thread.
+                std::unique_ptr<tServerThread> before;
+                bool post = false;
+                {
+                    std::lock_guard lock(FPeerLock);
+                    before = std::move(FWaiting);
+                    if (before) --FServedCount;
+                    FWaiting = std::move(client);
+                    post = !FWaitingPosted;
+                    FWaitingPosted = true;
+                }
+                before.reset();
+                if (post)
+                    MainThreadQueue().Post([alive = FAlive, this] {
+                        if (*alive && *FListening) TakeWaiting();
+                    });
+                continue;
+            }
+            client->Start(FListening);
+            auto held = std::make_shared<std::unique_ptr<tServerThread>>(std::move(client));
+            MainThreadQueue().Post([alive = FAlive, this, held] {
+                if (*alive && *FListening) Accepted(std::move(*held));
             });
         }
     });
@@ -304,23 +332,107 @@ void tServerSocket::Close() {
     FAcceptThread.Terminate();
     FAcceptThread.WaitFor();
     FListener.Close();
+    FShowTimer->SetEnabled(false);
+    FShowing = nullptr;
+    {
+        std::lock_guard lock(FPeerLock);
+        FWaiting.reset();
+        FWaitingPosted = false;
+        FRefused.clear();
+        FRefusedPosted = false;
+    }
     for (auto& c : FClients) c->Stop();
     FClients.clear();
 }
 
-bool tServerSocket::Admit(const std::string& Peer, const std::string& Allowed, bool One) {
+bool tServerSocket::Admit(const std::string& Peer, const std::string& Allowed, bool One, int32_t Max, bool GiveWay) {
     if (!Allowed.empty() && Peer != Allowed) return false;
-    if (!One) return true;
     std::lock_guard lock(FPeerLock);
-    if (FServedCount > 0 && Peer != FServedPeer) return false;
-    FServedPeer = Peer;
+    if (One) {
+        // A stranger does not displace a connection that has shown itself to be the peer, nor
+        // one from where the peer last showed itself; one that may still show itself
+        // (GiveWay) gives way to it.
+        if (FServedCount > 0 && Peer != FServedPeer && (!GiveWay || FServedShown || FServedPeer == FUnitPeer))
+            return false;
+        FServedPeer = Peer;
+        FServedShown = false;
+    } else if (FServedCount >= Max) {
+        return false;
+    }
     ++FServedCount;
     return true;
 }
 
 void tServerSocket::Released() {
     std::lock_guard lock(FPeerLock);
-    if (FServedCount > 0 && --FServedCount == 0) FServedPeer.clear();
+    if (FServedCount > 0 && --FServedCount == 0) {
+        FServedPeer.clear();
+        FServedShown = false;
+    }
+}
+
+void tServerSocket::Refused(const std::string& Peer) {
+    bool post = false;
+    {
+        std::lock_guard lock(FPeerLock);
+        auto it = std::find_if(FRefused.begin(), FRefused.end(), [&](const auto& r) { return r.first == Peer; });
+        if (it == FRefused.end() && FRefused.size() >= RefusedAddresses)
+            it = std::find_if(FRefused.begin(), FRefused.end(), [](const auto& r) { return r.first == "others"; });
+        if (it != FRefused.end()) ++it->second;
+        else FRefused.emplace_back(FRefused.size() + 1 >= RefusedAddresses ? std::string("others") : Peer, 1);
+        post = !FRefusedPosted;
+        FRefusedPosted = true;
+    }
+    if (post)
+        MainThreadQueue().Post([alive = FAlive, this] {
+            if (*alive && *FListening) ReportRefused();
+        });
+}
+
+void tServerSocket::ReportRefused() {
+    std::vector<std::pair<std::string, int64_t>> refused;
+    {
+        std::lock_guard lock(FPeerLock);
+        refused.swap(FRefused);
+        FRefusedPosted = false;
+    }
+    if (!OnClientRefused) return;
+    auto handler = OnClientRefused;
+    for (const auto& [peer, count] : refused) handler(peer, count);
+}
+
+void tServerSocket::TakeWaiting() {
+    std::unique_ptr<tServerThread> c;
+    {
+        std::lock_guard lock(FPeerLock);
+        c = std::move(FWaiting);
+        FWaitingPosted = false;
+    }
+    if (!c) return;
+    c->Start(FListening);
+    Accepted(std::move(c));
+}
+
+void tServerSocket::Shown(tServerThread& Client) {
+    if (!FOnePeer) return;
+    if (&Client == FShowing) {
+        FShowing = nullptr;
+        FShowTimer->SetEnabled(false);
+    }
+    std::lock_guard lock(FPeerLock);
+    // A newer connection waiting to be taken in is the one the next word is about.
+    if (FWaiting || FClients.empty() || FClients.back().get() != &Client) return;
+    FServedShown = true;
+    FUnitPeer = Client.PeerAddress();
+}
+
+void tServerSocket::ShowTimedOut() {
+    FShowTimer->SetEnabled(false);
+    tServerThread* c = FShowing;
+    FShowing = nullptr;
+    if (!c) return;
+    c->Stop();
+    Ended(c);
 }
 
 void tServerSocket::Accepted(std::unique_ptr<tServerThread> Client) {
@@ -330,6 +442,7 @@ void tServerSocket::Accepted(std::unique_ptr<tServerThread> Client) {
         // The peer is back on a new connection: the old one is over for it.
         std::vector<std::unique_ptr<tServerThread>> old;
         old.swap(FClients);
+        FShowing = nullptr;
         for (auto& o : old) {
             if (OnClientDisconnect) OnClientDisconnect(*o);
             o.reset();
@@ -337,6 +450,12 @@ void tServerSocket::Accepted(std::unique_ptr<tServerThread> Client) {
         }
     }
     FClients.push_back(std::move(Client));
+    if (FShowTimeMs > 0) {
+        FShowing = c;
+        FShowTimer->SetEnabled(false);
+        FShowTimer->SetInterval(FShowTimeMs);
+        FShowTimer->SetEnabled(true);
+    }
     if (OnClientConnect) OnClientConnect(*c);
     // A connection that ended before it was taken in is let go now.
     if (c->Finished()) Ended(c);
@@ -345,12 +464,16 @@ void tServerSocket::Accepted(std::unique_ptr<tServerThread> Client) {
 void tServerSocket::Ended(tServerThread* Client) {
     auto it = std::find_if(FClients.begin(), FClients.end(), [&](auto& p) { return p.get() == Client; });
     if (it == FClients.end()) return;
+    if (Client == FShowing) {
+        FShowing = nullptr;
+        FShowTimer->SetEnabled(false);
+    }
     if (OnClientDisconnect) OnClientDisconnect(*Client);
     // The item may be removed by the handler's own call chain; look again.
     it = std::find_if(FClients.begin(), FClients.end(), [&](auto& p) { return p.get() == Client; });
     if (it != FClients.end()) {
         FClients.erase(it);
-        if (FOnePeer) Released();
+        Released();
     }
 }
 

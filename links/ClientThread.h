@@ -15,6 +15,7 @@
 
 #include "platform/Sockets.h"
 #include "platform/Threads.h"
+#include "platform/Timers.h"
 
 namespace zx {
 
@@ -156,23 +157,38 @@ private:
 // A listening socket on one interface that serves every accepted connection with a
 // tServerThread it owns. Whether a connection is served is decided before its thread is
 // made: one from an address other than AllowedPeer (when set) is closed at once, and so is,
-// with OnePeer, one from any other address than the peer being served (AllowedPeer and
-// OnePeer are read when the socket opens). With OnePeer a later connection from the peer
-// replaces the one served: a peer that lost its link is back at once, not when the old
-// socket times out.
+// past MaxClients connections, any other. With OnePeer one connection is served: a later
+// connection from the peer replaces the one served (a peer that lost its link is back at once,
+// not when the old socket times out); one from another address is refused, except with
+// ShowTimeMs, where it replaces the one served while that one has not shown itself to be the
+// peer (Shown) and does not come from where the peer last did. A burst of connections makes no
+// burst of threads: the accepting thread holds the newest admitted one and lets the ones before
+// it go without a thread; the main thread takes it in, one per turn. AllowedPeer, OnePeer,
+// MaxClients and ShowTimeMs are read when the socket opens. Refusals reach the main thread
+// gathered: one call at a time waits for them.
 class tServerSocket {
 public:
-    tServerSocket() = default;
+    tServerSocket();
     ~tServerSocket();
     tServerSocket(const tServerSocket&) = delete;
     tServerSocket& operator=(const tServerSocket&) = delete;
 
+    static constexpr int32_t DefaultMaxClients = 16;
+    // Addresses whose refusals are counted apart; the rest are counted together as "others".
+    static constexpr size_t RefusedAddresses = 16;
+
     std::function<void(tServerThread& Client)> OnClientConnect;
     std::function<void(tServerThread& Client)> OnClientDisconnect;
-    // On the main thread, with the address of each connection closed unserved.
-    std::function<void(const std::string& Peer)> OnClientRefused;
+    // On the main thread, with the address of connections closed unserved and how many since
+    // the last call ("others" for addresses past RefusedAddresses).
+    std::function<void(const std::string& Peer, int64_t Count)> OnClientRefused;
     std::string AllowedPeer;
     bool OnePeer = false;
+    int32_t MaxClients = DefaultMaxClients;
+    // With OnePeer, a connection that has not shown itself to be the peer this many
+    // milliseconds after it was taken in is closed, and gives way before; 0: never, and a
+    // connection holds the port against other addresses from the start.
+    uint32_t ShowTimeMs = 0;
 
     // Binds to Interface (an address of this machine; "" is every interface) and starts
     // accepting; false with LastError.
@@ -185,19 +201,44 @@ public:
     int32_t LastError() const { return FListener.LastError(); }
     // The connections being served (owned here).
     const std::vector<std::unique_ptr<tServerThread>>& Clients() const { return FClients; }
+    // The owner heard the peer over Client (a valid message came): with OnePeer it keeps the
+    // port against other addresses, and its address does from now on.
+    void Shown(tServerThread& Client);
+    // Closes the connection that did not show itself in time; its caller is the message loop.
+    TTimer& ShowTimer() { return *FShowTimer; }
 
 private:
     void Accepted(std::unique_ptr<tServerThread> Client);
     void Ended(tServerThread* Client);
     // On the accepting thread: whether a connection from Peer is served.
-    bool Admit(const std::string& Peer, const std::string& Allowed, bool One);
+    bool Admit(const std::string& Peer, const std::string& Allowed, bool One, int32_t Max, bool GiveWay);
     void Released();
+    // On the accepting thread: counts a refusal and posts its report unless one waits.
+    void Refused(const std::string& Peer);
+    void ReportRefused();
+    // On the main thread: starts the connection waiting and takes it in.
+    void TakeWaiting();
+    void ShowTimedOut();
 
-    // The peer served with OnePeer, and its connections admitted and not yet ended.
+    // What the accepting thread and the main thread share.
     std::mutex FPeerLock;
-    std::string FServedPeer;
+    // With OnePeer: the peer of the connection admitted last, whether it was shown, and the
+    // address the peer last showed itself from.
+    std::string FServedPeer, FUnitPeer;
+    bool FServedShown = false;
+    // Connections admitted and not yet ended.
     int32_t FServedCount = 0;
+    // The newest connection admitted and not yet taken in (no thread yet).
+    std::unique_ptr<tServerThread> FWaiting;
+    bool FWaitingPosted = false;
+    std::vector<std::pair<std::string, int64_t>> FRefused;
+    bool FRefusedPosted = false;
+
     bool FOnePeer = false;
+    uint32_t FShowTimeMs = 0;
+    // The connection taken in that has not shown itself yet (not owned).
+    tServerThread* FShowing = nullptr;
+    std::unique_ptr<TTimer> FShowTimer;
 
     tTcpListener FListener;
     tThread FAcceptThread;

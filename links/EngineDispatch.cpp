@@ -28,6 +28,7 @@
 #include "links/KPXCards.h"
 #include "links/Metering.h"
 #include "links/Optocore.h"
+#include "links/OptocoreCoordination.h"
 #include "links/OptocoreLoop.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/InputSocketModule.h"
@@ -242,7 +243,9 @@ void DispatchEngineChatMessage(uint16_t Source, std::span<const uint32_t> Payloa
     case 1: ServiceLinkCalls().ReceiveChat(Source, text); break;
     case 2: {
         auto& s = OptocoreState();
-        if (s.OptocoreRemapPending) break;
+        // A remap under way or just done is not started again: a peer cannot keep the
+        // console remapping.
+        if (s.OptocoreRemapPending || OptocoreRemapBusy()) break;
         s.OptocoreRemapPending = true;
         FormCalls().ShowInformation("Remapping Optocore\r\nOptocore is being remapped by engine ID " +
                                         std::to_string(b(0) + 1),

@@ -1,6 +1,7 @@
 #include "links/OptocoreCoordination.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "foundation/CommandManager.h"
@@ -19,7 +20,8 @@
 #include "links/OptocoreCalls.h"
 #include "links/OptocoreLoop.h"
 #include "links/OptocoreMaps.h"
-#include "platform/SysTime.h"
+#include "platform/Timers.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -143,6 +145,38 @@ void ResendRoutes(tChannelTypeSet& Groups, bool OutputGains) {
             for (int32_t i = 0; i < 64; ++i) RerouteInputs(*c, (g * 256 + i) << 16);
 }
 
+// A remap waits for the devices to take up the new setup on a timer of its own, so that the
+// main thread goes on meanwhile; a rest after it bounds how often another engine can start one.
+struct tRemapState {
+    enum : uint8_t { rpIdle, rpSettling, rpResting } Phase = rpIdle;
+    bool OwnEngineOnly = false;
+    bool NotifyDone = false;   // the other engines are told when it is done
+    std::unique_ptr<TTimer> Timer;
+};
+
+tRemapState& RemapState() {
+    static tRemapState s;
+    return s;
+}
+
+void ResetRemapState() { RemapState() = tRemapState(); }
+
+[[maybe_unused]] const bool RemapStateResetRegistered =
+    RegisterUnitReset("OptocoreCoordination", &ResetRemapState, tResetPhase::Objects);
+
+void FinishRemap();
+
+void StartRemapTimer(uint32_t Ms) {
+    tRemapState& r = RemapState();
+    if (!r.Timer) {
+        r.Timer = std::make_unique<TTimer>(nullptr);
+        r.Timer->OnTimer = [](TObject*) { FinishRemap(); };
+    }
+    r.Timer->SetEnabled(false);
+    r.Timer->SetInterval(Ms);
+    r.Timer->SetEnabled(true);
+}
+
 bool LimitsMet() {
     tOptocoreIOLimits limits;
     if (OptocoreCheckEngineIOLimits(limits, 255) || limits.Message.empty()) return true;
@@ -213,7 +247,40 @@ bool CheckOptocoreCardOrder(int32_t nRack) {
     return gap;
 }
 
+namespace {
+
+// The devices have taken up the new setup: the remap completes, then rests.
+void FinishRemap() {
+    tRemapState& r = RemapState();
+    if (r.Phase != tRemapState::rpSettling) {
+        r.Phase = tRemapState::rpIdle;
+        if (r.Timer) r.Timer->SetEnabled(false);
+        return;
+    }
+    r.Phase = tRemapState::rpResting;
+    StartRemapTimer(OptocoreRemapRestMs);
+    const bool own = r.OwnEngineOnly, notify = r.NotifyDone;
+    r.NotifyDone = false;
+    tChannelTypeSet groups;
+    for (int32_t g = LocalOutputPort; g < LocalOutputPort + 50; ++g) groups.set(static_cast<size_t>(g));
+    PrepareRacks(2 * RackCardSlots, groups);
+    if (own) OptocoreMarkForUpdate(0, OwnEngine());
+    else OptocoreMarkForUpdate(255, 255);
+    ResendRoutes(groups, true);
+    OptocoreCalls().AudioIOGetValues();
+    if (notify) NotifyOptocoreRemap(true);
+}
+
+} // namespace
+
+bool OptocoreRemapSettling() { return RemapState().Phase == tRemapState::rpSettling; }
+bool OptocoreRemapBusy() { return RemapState().Phase != tRemapState::rpIdle; }
+TTimer* OptocoreRemapTimer() { return RemapState().Timer.get(); }
+
 bool RemapOptocore(bool OwnEngineOnly) {
+    // One under way completes as it started, unless this one is for every engine and that
+    // one for the own engine only: then it starts again for all.
+    if (OptocoreRemapSettling() && (OwnEngineOnly || !RemapState().OwnEngineOnly)) return true;
     if (!LimitsMet()) return false;
     const uint8_t target = OwnEngineOnly ? OwnEngine() : OptocoreOwnIndex;
     bool settled = true;
@@ -221,24 +288,25 @@ bool RemapOptocore(bool OwnEngineOnly) {
         if (ConsoleUsesLoop(loop)) OptocoreRefreshLoop(loop, target);
         settled = settled && OptocoreState().OptocoreLoopStatus[loop][0] == OptocoreCoordinationIO().OptocoreSystemSetup[loop][0];
     }
+    tRemapState& r = RemapState();
+    r.Phase = tRemapState::rpSettling;
+    r.OwnEngineOnly = OwnEngineOnly;
+    r.NotifyDone = false;
     // The devices take up the new setup; longer when a loop's speed changes.
-    SleepMs(settled ? 1000 : 3000);
-    tChannelTypeSet groups;
-    for (int32_t g = LocalOutputPort; g < LocalOutputPort + 50; ++g) groups.set(static_cast<size_t>(g));
-    PrepareRacks(2 * RackCardSlots, groups);
-    if (OwnEngineOnly) OptocoreMarkForUpdate(0, OwnEngine());
-    else OptocoreMarkForUpdate(255, 255);
-    ResendRoutes(groups, true);
-    OptocoreCalls().AudioIOGetValues();
+    StartRemapTimer(settled ? OptocoreRemapSettleMs : OptocoreRemapSpeedChangeMs);
     return true;
 }
 
 bool RemapOptocoreAllEngines() {
+    if (OptocoreRemapSettling() && !RemapState().OwnEngineOnly) return true;
     if (!LimitsMet()) return false;
     NotifyOptocoreRemap(false);
-    const bool done = RemapOptocore(false);
-    NotifyOptocoreRemap(true);
-    return done;
+    if (!RemapOptocore(false)) {
+        NotifyOptocoreRemap(true);
+        return false;
+    }
+    RemapState().NotifyDone = true;
+    return true;
 }
 
 bool RemapOptocoreInputs() {

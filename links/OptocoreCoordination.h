@@ -32,12 +32,29 @@ void NotifyOptocoreRemap(bool Done);
 // Marks the gaps between the rack's input cards (slot flag bit 7) and says so; true when
 // there is a gap.
 bool CheckOptocoreCardOrder(int32_t nRack);
+class TTimer;
+
+// A remap refreshes the loops, then waits on a timer of its own for the devices to take up the
+// new setup (longer when a loop's speed changes) while the main thread goes on, and completes
+// when the timer fires; then it rests, and a remap another engine announces is not heeded
+// until the rest is over.
+inline constexpr uint32_t OptocoreRemapSettleMs = 1000;
+inline constexpr uint32_t OptocoreRemapSpeedChangeMs = 3000;
+inline constexpr uint32_t OptocoreRemapRestMs = 2000;
 // Remaps the loops for every engine or for the own engine only; false when the loop limits
-// are exceeded (nothing remapped).
+// are exceeded (nothing remapped). A remap already waiting for the devices is left to complete
+// (one for the own engine only is started again when this one is for every engine).
 bool RemapOptocore(bool OwnEngineOnly);
+// A remap is waiting for the devices.
+bool OptocoreRemapSettling();
+// A remap is waiting for the devices or resting after it.
+bool OptocoreRemapBusy();
+// The remap's timer; null before the first remap. Its caller is the message loop.
+TTimer* OptocoreRemapTimer();
 bool RemapOptocoreInputs();
 // The remap of every engine: the others are told it starts, the loops are remapped, and they
-// are told it is done. False when the loop limits are exceeded (nothing told or remapped).
+// are told it is done when it completes. False when the loop limits are exceeded (nothing told
+// or remapped).
 bool RemapOptocoreAllEngines();
 
 // Receivers of chat kinds 9, 10, 11 and 12.

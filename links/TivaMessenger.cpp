@@ -26,7 +26,9 @@ tCardMessenger::tCardMessenger() {
         FSocket = nullptr;
         AnnounceConnection();
     };
-    FServer.OnClientRefused = [this](const std::string& Peer) { MessengerError("connection from " + Peer + " refused"); };
+    FServer.OnClientRefused = [this](const std::string& Peer, int64_t Count) {
+        FoldedError("connection from " + Peer + " refused", Count);
+    };
 }
 
 tCardMessenger::~tCardMessenger() {
@@ -62,6 +64,7 @@ void tCardMessenger::Close() {
     const bool was = FSocket || FServer.Active();
     FSocket = nullptr;
     FServer.Close();
+    FErrorLines.Flush();
     if (was) AnnounceConnection();
 }
 
@@ -77,6 +80,10 @@ void tCardMessenger::MessengerError(const std::string& Text) {
     MessengerLog(("** " + LinkName).substr(0, 18) + " " + Text);
 }
 
+void tCardMessenger::FoldedError(const std::string& Text, int64_t Count) {
+    FErrorLines.Add(("** " + LinkName).substr(0, 18) + " " + Text, GetTickCountMs(), Count);
+}
+
 bool tCardMessenger::Send(std::span<const uint8_t> Message) {
     const int32_t l = static_cast<int32_t>(Message.size());
     // The wait for room only makes sense while a card takes what is sent.
@@ -86,7 +93,7 @@ bool tCardMessenger::Send(std::span<const uint8_t> Message) {
     }
     bool ok = false;
     if (TxQueue.SpaceFree() >= l) ok = TxQueue.StoreBuffer(Message.data(), l) == l;
-    else MessengerError("Tx queue overflow");
+    else FoldedError("Tx queue overflow");
     if (ok) {
         if (Logging) MessengerLog("out " + BytesToNumberList(std::string_view(reinterpret_cast<const char*>(Message.data()), Message.size())));
         ++TxCount;

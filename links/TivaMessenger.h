@@ -13,6 +13,7 @@
 
 #include "foundation/FiFo.h"
 #include "foundation/Listeners.h"
+#include "foundation/LogFile.h"
 #include "links/ClientThread.h"
 #include "links/KPXCards.h"
 
@@ -63,6 +64,9 @@ public:
 
     void MessengerLog(const std::string& Text);
     void MessengerError(const std::string& Text);
+    // An error line a peer can make come again and again (a refusal, a send that found the
+    // queue full): folded, its repeats counted once a second. Close writes the counts held.
+    void FoldedError(const std::string& Text, int64_t Count = 1);
     // Queues the message, waiting up to 2 s for room while a card is connected; without a
     // card a full queue refuses it at once.
     bool Send(std::span<const uint8_t> Message);
@@ -86,6 +90,7 @@ private:
     void AnnounceConnection() {
         if (!ConnectionChanged.Empty()) ConnectionChanged.Announce();
     }
+    tRepeatedLines FErrorLines{[this](const std::string& Line) { MessengerLog(Line); }};
     tServerSocket FServer;
     tServerThread* FSocket = nullptr;   // the card's connection, owned by FServer
     // The bytes being cut into frames: room for a damaged frame and the one behind it.

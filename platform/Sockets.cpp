@@ -132,11 +132,20 @@ void tTcpSocket::Close() {
     FHandle = -1;
 }
 
-bool tTcpSocket::Connect(const std::string& Address, uint16_t Port, int32_t TimeoutMs) {
+bool tTcpSocket::Connect(const std::string& Address, uint16_t Port, int32_t TimeoutMs, const std::string& LocalAddress) {
     Close();
     sockaddr_in a;
     FHandle = OpenSocket(Address, Port, SOCK_STREAM | SOCK_CLOEXEC, a, FLastError);
     if (FHandle < 0) return false;
+    if (!LocalAddress.empty()) {
+        sockaddr_in local;
+        const bool valid = MakeAddress(LocalAddress, 0, local);
+        if (!valid || ::bind(FHandle, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            FLastError = valid ? SocketErrorCode(errno) : 10049;
+            Close();
+            return false;
+        }
+    }
     SetNonBlocking(FHandle);
     int rc = ::connect(FHandle, reinterpret_cast<sockaddr*>(&a), sizeof a);
     if (rc != 0 && errno != EINPROGRESS) {

@@ -48,8 +48,9 @@ public:
         return *this;
     }
 
-    // Connects within TimeoutMs; false with LastError.
-    bool Connect(const std::string& Address, uint16_t Port, int32_t TimeoutMs);
+    // Connects within TimeoutMs, from LocalAddress when one is given (an address of this
+    // machine); false with LastError.
+    bool Connect(const std::string& Address, uint16_t Port, int32_t TimeoutMs, const std::string& LocalAddress = {});
     void Close();
     bool Active() const { return FHandle >= 0; }
     // TCP no-delay, address reuse, no lingering.

@@ -245,6 +245,7 @@ void tSurfaceMessenger::ReceiveMessage(tSurfaceMessage& aMessage) {
     }
     tSurfaceMessage m(InBuffer.begin() + 1, InBuffer.begin() + L);
     consume(L + 1);
+    FrameReceived();
     if (m[0] == 4 || m[0] == 7 || m[0] == 11 || m[0] == 61) ProcessReport(m);
     if (Logging) {
         std::string line = PortText() + "  in: " + MessageToText(m) + "- " + MessageName(m[0], true);

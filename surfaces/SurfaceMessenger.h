@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LogFile.h"
 #include "links/SurfaceLink.h"
 
 namespace zx {
 
 class tComPort;
 class tClientThread;
+class TTimer;
 class tServerSocket;
 class tServerThread;
 
@@ -100,6 +102,8 @@ public:
 protected:
     // The line prefix of the traffic log: "port n (Name)".
     std::string PortText() const;
+    // A whole, valid frame came from the unit (before it is handled).
+    virtual void FrameReceived() {}
 };
 
 // The identity asked of a messenger that may be absent: 0 or empty for none.
@@ -168,11 +172,17 @@ public:
     bool Listening() const;
     uint16_t LocalPort() const;
     tServerThread* ServerThread = nullptr;   // the connection served; null when none
+    // The socket's time-out of a connection that sent no valid frame (fired by tests).
+    TTimer& ShowTimer();
+
+protected:
+    void FrameReceived() override;
 
 private:
     void ServerSocketAccept(tServerThread& Client);
     void ServerSocketClientDisconnect(tServerThread& Client);
     std::unique_ptr<tServerSocket> ServerSocket;
+    tRepeatedLines FRefusals{[this](const std::string& Line) { LogMessage(Line); }};
 };
 
 // The program connects to a surface at an address; a connection thread that ends unexpectedly

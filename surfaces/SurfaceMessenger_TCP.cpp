@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "links/ClientThread.h"
+#include "platform/SysTime.h"
 #include "platform/UnitState.h"
 #include "surfaces/SurfaceMessenger.h"
 
@@ -35,6 +36,9 @@ void SendTo(tSocketBuffers* b, const uint8_t* Buffer, int32_t Count) {
     if (b) b->Send(Buffer, Count);
 }
 
+// A peer that sends no valid frame this long after it was taken in gives the port up.
+constexpr uint32_t SurfaceShowTimeMs = 3000;
+
 bool TimedOutCode(int32_t Code) { return Code == 10040 || Code == WSAECONNRESET || Code == WSAETIMEDOUT; }
 constexpr int32_t WSAENETUNREACH = 10051;
 
@@ -54,9 +58,12 @@ tSurfaceServerMessenger::tSurfaceServerMessenger(int32_t aSurfaceIndex, uint16_t
     Name = SurfaceName(aSurfaceIndex);
     ServerSocket->AllowedPeer = AllowedPeer;
     ServerSocket->OnePeer = true;
+    ServerSocket->ShowTimeMs = SurfaceShowTimeMs;
     ServerSocket->OnClientConnect = [this](tServerThread& c) { ServerSocketAccept(c); };
     ServerSocket->OnClientDisconnect = [this](tServerThread& c) { ServerSocketClientDisconnect(c); };
-    ServerSocket->OnClientRefused = [this](const std::string& Peer) { LogMessage("client " + Peer + " refused"); };
+    ServerSocket->OnClientRefused = [this](const std::string& Peer, int64_t Count) {
+        FRefusals.Add("client " + Peer + " refused", GetTickCountMs(), Count);
+    };
     if (!ServerSocket->Open(Interface, aPort))
         LogMessage("cannot listen on " + (Interface.empty() ? std::string("every interface") : Interface) + " port " +
                    std::to_string(aPort) + ": socket error " + std::to_string(ServerSocket->LastError()));
@@ -77,10 +84,16 @@ tSurfaceServerMessenger::~tSurfaceServerMessenger() {
     ServerSocket->OnClientDisconnect = nullptr;
     ServerSocket->OnClientRefused = nullptr;
     ServerSocket->Close();
+    FRefusals.Flush();
 }
 
 bool tSurfaceServerMessenger::Listening() const { return ServerSocket->Active(); }
 uint16_t tSurfaceServerMessenger::LocalPort() const { return ServerSocket->LocalPort(); }
+TTimer& tSurfaceServerMessenger::ShowTimer() { return ServerSocket->ShowTimer(); }
+
+void tSurfaceServerMessenger::FrameReceived() {
+    if (ServerThread) ServerSocket->Shown(*ServerThread);
+}
 
 void tSurfaceServerMessenger::ServerSocketAccept(tServerThread& Client) {
     // The socket has let the connection this one replaces go already.

@@ -202,4 +202,39 @@ TEST_F(LogFileTest, LogTimingFollowsTheSwitch) {
     EXPECT_FALSE(fs::exists(LogName()));   // the message procedure decides whether to log it
 }
 
+// A line repeated in a flood is written once, and then once a second with the count of its
+// repeats; another line in between is written at once and folds on its own.
+TEST(RepeatedLines, ARepeatedLineIsWrittenOnceASecondWithItsCount) {
+    std::vector<std::string> written;
+    tRepeatedLines lines([&](const std::string& l) { written.push_back(l); });
+    struct {
+        const char* Line;
+        uint32_t At;
+        int64_t Count;
+    } steps[] = {
+        {"refused", 100, 1},    {"refused", 150, 1},  {"refused", 1099, 500}, {"other", 1099, 1},
+        {"refused", 1100, 1},   // a second after the first: the 502 repeats go out as one line
+        {"refused", 1200, 3},   {"other", 2200, 2},   // the other line's own second
+        {"refused", 0xFFFFFFF0u, 1},                  // the tick count wrapped: long past
+    };
+    for (const auto& s : steps) lines.Add(s.Line, s.At, s.Count);
+    EXPECT_EQ(written, (std::vector<std::string>{"refused", "other", "refused (502 more times)",
+                                                 "other (2 more times)", "refused (4 more times)"}));
+    lines.Add("refused", 0xFFFFFFF1u);
+    lines.Add("refused", 5);   // 21 ms later, past the wrap
+    lines.Flush();
+    EXPECT_EQ(std::vector<std::string>(written.begin() + 5, written.end()), std::vector<std::string>{"refused (2 more times)"});
+    lines.Flush();
+    EXPECT_EQ(written.size(), 6u);
+    // A flood of distinct lines holds only a few: the oldest gives way with its count.
+    written.clear();
+    for (int i = 0; i < 100; ++i) {
+        lines.Add("line " + std::to_string(i), 10);
+        lines.Add("line " + std::to_string(i), 10);
+    }
+    EXPECT_EQ(written.size(), 100u + 100u - tRepeatedLines::MaxLines);
+    EXPECT_EQ(written[0], "line 0");
+    EXPECT_EQ(written[tRepeatedLines::MaxLines], "line 0 (1 more time)");
+}
+
 }  // namespace zx::test_LogFileTest

@@ -149,6 +149,36 @@ TEST_F(HostileCard, ACardConnectingAgainAndAgainIsServedEachTime) {
     EXPECT_EQ(Taken, std::vector<std::string>{kStatus});
 }
 
+// Sends that find the queue full while no card takes them: each one fails, and the log
+// holds the first failure and then a line a second with the count; closing writes the count
+// held back, so that every failure is counted.
+TEST_F(HostileCard, FailedSendsAreLoggedFolded) {
+    M.Close();
+    const std::vector<uint8_t> message = Hex(kStatus);
+    while (M.Send(message)) {
+    }
+    const int32_t failedBefore = M.TxFailCount;
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kSends = 20000;
+    tLongestCall sends;
+    sends([&] {
+        for (int i = 0; i < kSends; ++i) M.Send(message);
+    });
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(M.TxFailCount - failedBefore, kSends);
+    M.Close();
+    int64_t counted = 0;
+    size_t lines = 0;
+    for (const std::string& l : M.MessageList) {
+        if (l.rfind("** KPX1 Tx queue overflow", 0) != 0) continue;
+        ++lines;
+        const size_t open = l.find(" (");
+        counted += open == std::string::npos ? 1 : std::stoll(l.substr(open + 2));
+    }
+    EXPECT_EQ(counted, kSends + failedBefore);
+    EXPECT_LE(lines, static_cast<size_t>(3 + seconds));
+}
+
 } // namespace
 
 } // namespace zx::test_HostileCardPeerTest

@@ -5,7 +5,10 @@
 // hand).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,8 +18,10 @@
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
 #include "links/EngineReceive.h"
+#include "links/Optocore.h"
 #include "links/OptocoreCoordination.h"
 #include "links/OptocoreMaps.h"
+#include "platform/Timers.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/links/EngineLinkTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
@@ -287,6 +292,10 @@ TEST_F(OptocoreCoordination, ARemapStaysWithinTheLoopsCapacity) {
     Rack(10).Card(3) = tRackCardSlot{};   // a gap at slot 3
     Shown.clear();
     EXPECT_TRUE(RemapOptocore(false));
+    // The devices take up the new setup first; the timer's caller is the message loop.
+    EXPECT_EQ(Rack(10).Card(1).Flags, 0x80);
+    ASSERT_NE(OptocoreRemapTimer(), nullptr);
+    OptocoreRemapTimer()->Fire();
     EXPECT_EQ(Rack(10).Card(1).Flags, 0);
     EXPECT_EQ(Rack(10).Card(3).Flags, 0x80);
     EXPECT_EQ(Shown, std::vector<std::string>{"Incorrect order of Optocore rack cards\r\nPlease ensure the input cards "
@@ -306,6 +315,85 @@ TEST_F(OptocoreCoordination, TheRemapCommandTellsNoEngineOfARemapBeyondTheLoopsC
         ASSERT_EQ(Shown.size(), 1u);
         EXPECT_EQ(Shown[0].rfind("Optical capacity exceeded\r\n", 0), 0u);
         EXPECT_TRUE(NothingMore());
+    }
+}
+
+// Another engine's remap notice (chat kind 2, from engine 4) is taken in well under the
+// devices' settling time: the remap waits on its timer, 1000 ms, or 3000 ms when a loop's speed
+// is to change, and completes when it fires. Notices while it waits or rests after it are not
+// heeded, also when the pending flag was cleared meanwhile.
+TEST_F(OptocoreCoordination, AnotherEnginesRemapWaitsOnATimerAndRestsAfterIt) {
+    const char* const notice = "05 00 a5 ff 01 00 2f 0b 07 00 00 00 02 00 01 00 04 00 00 00 13 00 d5 0a";
+    const std::string heeded = "Remapping Optocore\r\nOptocore is being remapped by engine ID 5";
+    auto receive = [&] {
+        OptocoreState().OptocoreRemapPending = false;
+        Shown.clear();
+        const auto start = std::chrono::steady_clock::now();
+        DeliverFresh(notice);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (const bool speedChange : {false, true}) {
+        SCOPED_TRACE(speedChange);
+        OptocoreState().OptocoreLoopStatus[0][0] = speedChange ? 1 : 0;
+        Rack(1).Card(9).Flags = 0x80;
+        // Bounded generously for a loaded machine: the devices' wait alone is 1000 ms.
+        const double ms = receive();
+        EXPECT_LT(ms, 500.0);
+        std::printf("[ figures  ] remap notice of another engine taken in %.1f ms (speed change %d)\n", ms, speedChange ? 1 : 0);
+        EXPECT_EQ(Shown, std::vector<std::string>{heeded});
+        ASSERT_NE(OptocoreRemapTimer(), nullptr);
+        EXPECT_TRUE(OptocoreRemapTimer()->Enabled());
+        EXPECT_EQ(OptocoreRemapTimer()->Interval(), speedChange ? 3000u : 1000u);
+        EXPECT_EQ(Rack(1).Card(9).Flags, 0x80);   // not remapped yet
+        receive();
+        EXPECT_TRUE(Shown.empty());
+        OptocoreRemapTimer()->Fire();
+        EXPECT_EQ(Rack(1).Card(9).Flags, 0);
+        EXPECT_TRUE(OptocoreRemapBusy());
+        EXPECT_EQ(OptocoreRemapTimer()->Interval(), OptocoreRemapRestMs);
+        receive();
+        EXPECT_TRUE(Shown.empty());
+        OptocoreRemapTimer()->Fire();
+        EXPECT_FALSE(OptocoreRemapBusy());
+        EXPECT_FALSE(OptocoreRemapTimer()->Enabled());
+    }
+    receive();
+    EXPECT_EQ(Shown, std::vector<std::string>{heeded});
+}
+
+// The remap of every engine tells the others it is done when it completes, not before; asked
+// while another engine's remap of this one waits, it starts again for every engine.
+TEST_F(OptocoreCoordination, TheRemapOfEveryEngineTellsTheOthersItIsDoneWhenItCompletes) {
+    auto chats = [&] {
+        std::vector<std::string> all;
+        while (!NothingMore()) {
+            auto c = EngineChats(1);
+            if (c.empty()) break;
+            all.push_back(c[0]);
+        }
+        return all;
+    };
+    auto told = [](const std::vector<std::string>& Chats, const std::string& What) {
+        return std::count_if(Chats.begin(), Chats.end(), [&](const std::string& c) {
+            return c.size() >= What.size() && c.compare(c.size() - What.size(), What.size(), What) == 0;
+        });
+    };
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another);
+        if (another) {
+            DeliverFresh("05 00 a5 ff 01 00 2f 0b 07 00 00 00 02 00 01 00 04 00 00 00 13 00 d5 0a");
+            ASSERT_TRUE(OptocoreRemapSettling());
+            chats();
+        }
+        CommandList().Execute(2000, 24, 0, 0, true);
+        auto before = chats();
+        EXPECT_EQ(told(before, " 2: 02"), 1);
+        EXPECT_EQ(told(before, " 3: 02"), 0);
+        ASSERT_NE(OptocoreRemapTimer(), nullptr);
+        OptocoreRemapTimer()->Fire();
+        EXPECT_EQ(told(chats(), " 3: 02"), 1);
+        OptocoreRemapTimer()->Fire();   // the rest ends
+        EXPECT_FALSE(OptocoreRemapBusy());
     }
 }
 

@@ -134,19 +134,33 @@ TEST_F(tServerFixture, ALaterConnectionFromTheConfiguredPeerReplacesTheOneServed
 }
 
 // Refused connections cost no thread: a peer that is refused a hundred times while the
-// main thread is busy elsewhere leaves the process with the threads it had.
+// main thread is busy elsewhere leaves the process with the threads it had. Each refusal is
+// counted in the log, whose repeated line is folded.
 TEST_F(tServerFixture, ARefusedConnectionIsClosedBeforeAThreadIsMadeForIt) {
     Make(1, "", "127.0.0.2");
     const int before = testsupport::ThreadCount();
     int most = before;
+    tTcpSocket last;
     for (int i = 0; i < 100; ++i) {
         tTcpSocket stranger;
-        ASSERT_TRUE(stranger.Connect("127.0.0.1", M->LocalPort(), 2000));
+        ASSERT_TRUE((i == 99 ? last : stranger).Connect("127.0.0.1", M->LocalPort(), 2000));
         most = std::max(most, testsupport::ThreadCount());
     }
     EXPECT_LE(most, before + 1);
-    EXPECT_TRUE(WaitUntil([&] { return Log.Lines.size() == 100; }));
+    // Refused in order: once the last one is closed, every one was counted.
+    uint8_t b;
+    ASSERT_TRUE(WaitUntil([&] { return last.WaitReadable(5) && last.Receive(&b, 1, 0) == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return Log.Lines.size() >= 1; }));
+    EXPECT_EQ(Log.Lines.front(), "Surface 1 client 127.0.0.1 refused");
     EXPECT_EQ(M->ServerThread, nullptr);
+    M.reset();   // writes the count held back
+    int64_t counted = 0;
+    for (const std::string& l : Log.Lines) {
+        ASSERT_EQ(l.rfind("Surface 1 client 127.0.0.1 refused", 0), 0u) << l;
+        const size_t open = l.find(" (");
+        counted += open == std::string::npos ? 1 : std::stoll(l.substr(open + 2));
+    }
+    EXPECT_EQ(counted, 100);
 }
 
 TEST_F(tServerFixture, APeerThatGoesMidFrameLeavesNoHalfFrameForTheNextOne) {
