@@ -597,7 +597,7 @@ std::vector<uint8_t> SessionDescription() {
     for (size_t i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(hash >> (8 * i)));
     std::string racks;
     RackLayoutText(racks);
-    for (const std::string& text : {LowerCase(ExtractFileName(Session().SessionFileName)), Session().SessionTitle, racks}) {
+    for (const std::string& text : {LowerCase(ExtractConsoleFileName(Session().SessionFileName)), Session().SessionTitle, racks}) {
         const size_t n = std::min<size_t>(text.size(), 255);
         d.push_back(static_cast<uint8_t>(n));
         d.insert(d.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
@@ -674,8 +674,7 @@ void ReceiveFileTransfer(int32_t Index, tNetPeer& Peer, const tNetMessage& m) {
         size_t at = 16 + tsName;
         if (m.Bytes[at] > 127 || !ShortStringAt(m, at, name)) return Refused(Index, m, "file name");
         // The sender's path is its own: only the bare name is taken, into our folder.
-        const size_t slash = name.find_last_of("/\\");
-        const std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
+        const std::string bare = ExtractConsoleFileName(name);
         const std::string& folder = NetState().ProjectsFolder;
         if (folder.empty() || !NetBareFileName(bare, kind))
             return Refused(Index, m, "file name \"" + name + "\" not written");

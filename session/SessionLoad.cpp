@@ -29,11 +29,6 @@ namespace zx {
 
 namespace {
 
-std::string FolderPart(const std::string& Path) {
-    const size_t at = Path.find_last_of("\\/");
-    return at == std::string::npos ? std::string() : Path.substr(0, at + 1);
-}
-
 // The file's header with the kind prescribed (fkDetect: a console file or session); 2 when
 // the name is refused.
 int32_t ReadHeader(const std::string& File, uint8_t Kind, tFileHeader& Header) {
@@ -157,7 +152,7 @@ void LoadSessionCommand(int32_t anIndex, const std::string& aValue, bool ToNetwo
         // 11.
         const char drive = DriveLetterOf(g.LoadPath);
         if (drive != 0 && IsRemovableDrive(drive)) {
-            const std::string previous = FolderPart(previousMixPasses.empty() ? g.LoadPath : previousMixPasses);
+            const std::string previous = ExtractConsoleFilePath(previousMixPasses.empty() ? g.LoadPath : previousMixPasses);
             const std::string internal = ResolveSessionPath(previous + BareFileName(file));
             Session().SessionFileName = internal.empty() ? file : internal;
             if (!Shared().NoAutomation) CopyMixPassFiles(file, Session().SessionFileName);
