@@ -127,6 +127,11 @@ TRemoteDLLHubForm::TRemoteDLLHubForm(TComponent* AOwner) : TTouchForm(AOwner) {
 TRemoteDLLHubForm::~TRemoteDLLHubForm() {
     if (RemoteHubView() == this) SetRemoteHubView(nullptr);
     if (RemoteDLLHubForm() == this) RemoteDLLHubForm() = nullptr;
+    // Marks held for the timer go now: without the window nothing would send them.
+    if (ControllerReleaseTimer && ControllerReleaseTimer->Enabled()) {
+        ControllerReleaseTimer->SetEnabled(false);
+        SendRemoteMarkedChanges();
+    }
 }
 
 void TRemoteDLLHubForm::CallCreateRemoteInterface() { zx::CallCreateRemoteInterface(); }
