@@ -128,10 +128,7 @@ TRemoteDLLHubForm::~TRemoteDLLHubForm() {
     if (RemoteHubView() == this) SetRemoteHubView(nullptr);
     if (RemoteDLLHubForm() == this) RemoteDLLHubForm() = nullptr;
     // Marks held for the timer go now: without the window nothing would send them.
-    if (ControllerReleaseTimer && ControllerReleaseTimer->Enabled()) {
-        ControllerReleaseTimer->SetEnabled(false);
-        SendRemoteMarkedChanges();
-    }
+    if (fMarksHeld) SendRemoteMarkedChanges();
 }
 
 void TRemoteDLLHubForm::CallCreateRemoteInterface() { zx::CallCreateRemoteInterface(); }
@@ -208,11 +205,13 @@ bool TRemoteDLLHubForm::HubVisible() const { return Visible(); }
 
 bool TRemoteDLLHubForm::HoldMarks() {
     ControllerReleaseTimer->SetEnabled(true);
+    fMarksHeld = true;
     return true;
 }
 
 void TRemoteDLLHubForm::ControllerReleaseTimerTimer(TObject*) {
     ControllerReleaseTimer->SetEnabled(false);
+    fMarksHeld = false;
     SendRemoteMarkedChanges();
 }
 
