@@ -20,6 +20,7 @@
 #include "session/SessionBrowserCalls.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionNetCalls.h"
+#include "session/SessionSettingsCalls.h"
 #include "snapshots/BridgeCalls.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/PresetCommands.h"
@@ -227,7 +228,9 @@ bool ConfirmDiscardChanges() {
     std::string question = DiscardChangesQuestion;
     const tMixPassList* passes = MixPassList();
     if (passes && BareFileName(Session().SessionFileName).empty() && passes->Count() > 0) question += MixPassesLostNote;
-    return FormCalls().Confirm(question);
+    if (FormCalls().Confirm(question)) return true;
+    SessionSettingsCalls().CancelExitRequest();
+    return false;
 }
 
 void RegisterSessionLoadCommands() {
