@@ -43,6 +43,8 @@ public:
     void MatrixOutputFrameKillButtonChange(TObject* Sender);
     void MatrixOutputFrameOutputRouteLabelValueChange(TObject* Sender);
     void MatrixOutputFrameGangButtonChange(TObject* Sender);
+    // A touch on the link key of a member picks its link when the unfold strip asks for one.
+    void MatrixOutputFrameMultiLinkButtonChange(TObject* Sender);
     void MatrixOutputFrameMultiLinkButtonValueChange(TObject* Sender);
     // The FX output key opens the effect the output feeds, else the effect presets list; a strip
     // not assigned is assigned first.
