@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "ui/EQInteractive.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_EQExpandedFormTest {
@@ -139,6 +141,29 @@ TEST_F(EQExpandedWired, AStripOpensTheScreensOneFormWhichCloseHidesAndKeeps) {
     Strip->DisplayEQForm();
     EXPECT_EQ(ChannelFormGlobals().Screens[1].EQForm, EQ);
     EXPECT_TRUE(EQ->Visible());
+}
+
+// A touched knob gives the form the touch-turn encoder; the form hidden by its CLOSE key (kept,
+// not freed) and hidden by a close of its own give it back.
+TEST_F(EQExpandedWired, ClosingTheHiddenFormGivesBackTheTouchTurnEncoder) {
+    EQ->UsesTouchTurn = true;
+    EQ->SetBounds(0, 0, EQ->Width(), EQ->Height());
+    const std::pair<const char*, std::function<void()>> closes[] = {
+        {"CLOSE key", [this] { Tap(*EQ, *EQ->CloseButton); }},
+        {"closed", [this] { EQ->Close(); }},
+    };
+    for (const auto& [name, close] : closes) {
+        SCOPED_TRACE(name);
+        EQ->Show();
+        Tap(*EQ, *EQ->EQGain[0]);
+        paneltest::Settle();
+        ASSERT_NE(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+        close();
+        MainThreadQueue().Drain();
+        EXPECT_FALSE(EQ->Visible());
+        EXPECT_EQ(ChannelFormGlobals().Screens[1].EQForm, EQ);
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+    }
 }
 
 TEST_F(EQExpandedWired, TheUnitsEQEncodersAndKeysDriveTheBands) {
