@@ -16,6 +16,7 @@
 #include "expanded_forms/forms/EQExpanded.h"
 #include "expanded_forms/forms/EQGraphForms.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
+#include "foundation/Utils.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
@@ -497,6 +498,13 @@ TEST_F(EQExpandedWired, TheFormAndItsGraphWindowLookAsDesigned) {
     K(0, 2).SetFromSurfaceNow(false, 1);
     paneltest::Settle();
     MainThreadQueue().Drain();
+    // A band's frequency reads as a number over its unit, never as a bare count of hertz.
+    EXPECT_EQ(EQ->FreqReadout[0]->Caption(), "1.00");
+    EXPECT_EQ(EQ->FreqReadoutLabel[0]->Caption(), "kHz");
+    EXPECT_EQ(EQ->FreqReadout[1]->Caption(), "100");
+    EXPECT_EQ(EQ->FreqReadoutLabel[1]->Caption(), "Hz");
+    // Whichever order label is dark stands on a pale face.
+    EXPECT_GE(GreyLevel(EQ->DynamicsEQReadout->Color()), 128);
     EQ->SetParent(nullptr);
     EQ->Invalidate();
     const TBitmap32 form = EQ->Snapshot();
