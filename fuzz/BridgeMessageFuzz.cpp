@@ -12,6 +12,7 @@
 #include "foundation/FormCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/Upward.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/MainThread.h"
 #include "platform/MessageProc.h"
 #include "tests/TestConsole.h"
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    const tFuzzInput input;
     ConsoleCommandFromBridge(Data, static_cast<int32_t>(Size > 8192 ? 8192 : Size));
     MainThreadQueue().Drain();
     return 0;

@@ -18,6 +18,7 @@
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "foundation/Upward.h"
+#include "fuzz/FuzzInput.h"
 #include "links/EngineDispatch.h"
 #include "links/EngineMessages.h"
 #include "links/EngineMessenger.h"
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    const tFuzzInput input;
     ResetEngineReceive();
     ResetEngineDispatch();
     std::vector<uint32_t> words((Size + 3) / 4, 0);
