@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WireProgram();
     tUpward<tFormCalls>::Register(&NoForms());
     SetMessageProc([](const std::string&) {});
-    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}, .SoftChannels = 2}));
+    testsupport::tRecCounts counts;
+    counts.Inputs = {2};
+    counts.SoftChannels = 2;
+    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf(counts));
     std::atexit([] { Session().Console.reset(); });
     return 0;
 }

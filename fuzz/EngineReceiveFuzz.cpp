@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     AddRack(5, 4, 5, 2, 4);
     Rack(5).StreamCode = AVBStreamCode;
     Rack(5).State |= rsDualPort;
-    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}}));
+    testsupport::tRecCounts counts;
+    counts.Inputs = {2};
+    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf(counts));
     // As the program does on its way out: the console goes before the module definitions that
     // its controllers refer to.
     std::atexit([] { Session().Console.reset(); });

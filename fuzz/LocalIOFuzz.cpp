@@ -49,7 +49,9 @@ public:
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WireProgram();
     SetMessageProc([](const std::string&) {});
-    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}}));
+    testsupport::tRecCounts counts;
+    counts.Inputs = {2};
+    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf(counts));
     std::atexit([] { Session().Console.reset(); });
     // "MIDI fires Snapshots": the previous and next pairs fire.
     SnapshotList().MIDIcontrol = true;

@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WireProgram();
     tUpward<tFormCalls>::Register(&NoForms());
     SetMessageProc([](const std::string&) {});
-    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}}));
+    testsupport::tRecCounts counts;
+    counts.Inputs = {2};
+    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf(counts));
     std::atexit([] { Session().Console.reset(); });
     NetAddPeer("127.0.0.1", 0, "Peer");
     // Connected without a socket: what is sent to it waits in its queue.
