@@ -238,7 +238,7 @@ TEST_F(KlangForms, TheSurfaceStripsDriveTheSendAndNameIt) {
     for (const auto& t : texts) {
         std::array<std::string, 3> lines;
         uint32_t colour = 0;
-        f->GetControllerLCDText(f->AzimuthKnob->MessageHeader & 0xFFFFFF00u | t.Parameter, lines, colour);
+        f->GetControllerLCDText((f->AzimuthKnob->MessageHeader & 0xFFFFFF00u) | t.Parameter, lines, colour);
         EXPECT_EQ(lines, (std::array<std::string, 3>{t.Line1, t.Line2, t.Line3})) << int(t.Parameter);
     }
     EXPECT_EQ(f->GetAssociatedButton(f->KlangLevelKnob->MessageHeader), f->KlangOnButton);

@@ -30,12 +30,6 @@ using namespace zx::testing;
 
 namespace {
 
-void Settle() {
-    ProcessInputQueue();
-    while (ProcessControllerChanges()) {
-    }
-}
-
 class SurfaceAssigner : public TouchFixture {
 protected:
     void SetUp() override {

@@ -38,12 +38,6 @@ namespace zx::test_SurfaceBankSwitchTest {
 
 namespace {
 
-void Settle() {
-    ProcessInputQueue();
-    while (ProcessControllerChanges()) {
-    }
-}
-
 tControllerLibrary& Def() {
     static tControllerLibrary lib;
     return lib;

@@ -34,13 +34,6 @@ using namespace zx::testing;
 
 namespace {
 
-// Every queued input and tally handled, as the main window's loop does.
-void Settle() {
-    ProcessInputQueue();
-    while (ProcessControllerChanges()) {
-    }
-}
-
 class SurfaceKeys : public TouchFixture {
 protected:
     void SetUp() override {
