@@ -803,7 +803,7 @@ void TChannelForm::CloseFXForms(const std::function<bool(TTouchForm&)>& Which) {
     const auto open = FXForms;
     for (const auto& [form, alive] : open)
         if (!alive.expired() && Which(*form)) {
-            std::erase_if(FXForms, [form](const auto& e) { return e.first == form; });
+            std::erase_if(FXForms, [form = form](const auto& e) { return e.first == form; });
             form->Close();
         }
 }

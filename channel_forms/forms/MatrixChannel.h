@@ -22,7 +22,7 @@ public:
     // The surface form forgets this strip's unfold key as its active one.
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void SetChannel(tChannel* aChannel) override;
-    void SetSectionLabel();
+    void SetSectionLabel() override;
     void SetOnTopMeterLabel() override;
     // The strip's mute key of the channel section drives the fader frame's mute, except for the
     // master group when the console mutes it from its master section.

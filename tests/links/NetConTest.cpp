@@ -209,7 +209,7 @@ TEST_F(NetConRaw, MessagesThatDoNotMatchTheirBytesAreRefusedAndLogged) {
     };
     for (const auto& [wire, logged] : rows) {
         Send(wire);
-        EXPECT_TRUE(tNetConsoles::Wait([&] { return !log.LinesEndingWith(logged).empty(); })) << wire;
+        EXPECT_TRUE(tNetConsoles::Wait([&, &logged = logged] { return !log.LinesEndingWith(logged).empty(); })) << wire;
     }
     EXPECT_TRUE(Net.ReceivedB.empty());
     // A size out of range puts the stream out of step: the connection is closed.
