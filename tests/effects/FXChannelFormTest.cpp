@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -192,6 +193,44 @@ TEST_F(FXPanels, TheCloseKeyClosesThePanelWhichLeavesItsStrip) {
     MainThreadQueue().Drain();
     EXPECT_TRUE(alive.expired());
     EXPECT_TRUE(Strip1->FXForms.empty());
+}
+
+// However the panel goes, by its CLOSE key or closed by its strip, row 1 goes back: the input
+// strips bind their first send row again, a strip without a channel lets go.
+TEST_F(FXPanels, ThePanelClosedByItsCloseKeyOrByItsStripGivesRow1Back) {
+    TOwned<TTouchForm> other = MakeOwned<TTouchForm>(nullptr);
+    auto* stray = Make<tRotary32>(other.get());
+    const std::pair<const char*, std::function<void(TFXChannelForm&)>> closes[] = {
+        {"CLOSE key",
+         [](TFXChannelForm& f) {
+             f.SetParent(nullptr);
+             f.Show();
+             const TControl& close = *f.CloseButton;
+             const int32_t x = close.Left() + close.Width() / 2, y = close.Top() + close.Height() / 2;
+             SimulateTouch(f, TTouchAction::Down, x, y);
+             SimulateTouch(f, TTouchAction::Up, x, y);
+         }},
+        {"closed", [](TFXChannelForm& f) { f.Close(); }},
+    };
+    for (const auto& [name, close] : closes) {
+        SCOPED_TRACE(name);
+        Strip1->DisplayEffect(0x0800, uint32_t{kFX} << 16, 1);
+        TFXChannelForm* panel = OpenPanel();
+        ASSERT_NE(panel, nullptr);
+        for (int32_t strip : {1, 3, 7}) tSurfaceAssigner::AssignRotary(Section().GetChannelRotary(1, strip), stray);
+        const std::weak_ptr<bool> alive = panel->AliveToken();
+        close(*panel);
+        Settle();
+        MainThreadQueue().Drain();
+        EXPECT_TRUE(alive.expired());
+        for (int32_t strip : {1, 3}) {
+            const TChannelForm* form = BankStripForm(BankA, strip);
+            ASSERT_NE(form, nullptr);
+            ASSERT_FALSE(form->Sends.empty());
+            EXPECT_EQ(Row1(strip), form->Sends[0].SendGain()) << strip;
+        }
+        EXPECT_EQ(Row1(7), nullptr);
+    }
 }
 
 // The panel's picture: the effect's number, preset name, feeding channel and keys.

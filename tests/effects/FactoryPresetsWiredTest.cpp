@@ -280,6 +280,7 @@ TEST_F(FactoryPresetsWiredTest, RackTypeOfARealPreset) {
 
 #include "effects/CargoRackPresets.h"
 #include "foundation/EffectCalls.h"
+#include "foundation/Globals_Names.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_FactoryPresetsWiredTest {
@@ -415,6 +416,32 @@ TEST_F(RackFactoryMergeTest, ARackPresetOfTheOtherTypeChangesTheRackFirst) {
     EXPECT_EQ(two.CargoRackType(), 1);
     EXPECT_EQ(two.nAudioChannel, 18);
     ASSERT_EQ(two.Count(), 1);
+}
+
+// A rack preset recalled marks the session modified, up to the last preset of the list; a
+// preset one past it, or a channel the console lacks, is refused and leaves it unmarked.
+TEST_F(RackFactoryMergeTest, ARackPresetRecallMarksTheSessionAndARefusedOneDoesNot) {
+    tPreset& last = RackPreset("Last", 0);
+    const int32_t n = PresetsList().Count();
+    ASSERT_EQ(PresetsList().Last(), &last);
+    const int32_t two = RackChannel(2).DataRec.ID;
+    const struct {
+        const char* Name;
+        int32_t Index, Value;
+        bool Marks;
+    } cases[] = {
+        {"the last preset", n - 1, two, true},
+        {"one past the last", n, two, false},
+        {"before the first", -1, two, false},
+        {"a channel not there", n - 1, ctCargoRack * 256 + 40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetSessionModified(false);
+        CommandList().Execute(438, 212, c.Index, c.Value, false);
+        EXPECT_EQ(GlobalTables().SessionModified, c.Marks);
+    }
+    EXPECT_EQ(RackChannel(2).DataRec.Preset.Item, &last);
 }
 
 } // namespace

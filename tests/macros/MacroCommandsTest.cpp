@@ -107,6 +107,18 @@ TEST_F(MacroCommands, RenameCutsTheNameAndRefusesAMacroOutsideTheList) {
     EXPECT_EQ(Heard, std::vector<std::string>{"1"});
 }
 
+// A name of 31 characters is kept whole; the 32nd is the first one cut.
+TEST_F(MacroCommands, ANameKeepsItsThirtyFirstCharacterAndLosesTheThirtySecond) {
+    Fill(1);
+    for (const size_t length : {size_t{31}, size_t{32}}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 1, 'x') + "y";
+        CommandList().ExecuteText(MacroCommandSection, mcRenameMacro, 0, name, false);
+        EXPECT_EQ(List().Macro(0)->Name.str(), name.substr(0, 31));
+    }
+    EXPECT_EQ(List().Macro(0)->Name.str(), std::string(31, 'x'));
+}
+
 TEST_F(MacroCommands, AKeyBelongsToOneMacroAtATimeAndSharedTriggersStayShared) {
     Fill(5);
     const int32_t fKey2 = MacroTriggerValue(5, 1), gpi3 = MacroTriggerValue(matGPIOn, 2);
@@ -206,6 +218,84 @@ TEST_F(MacroCommands, CommandRowsAreInsertedEditedAndRemovedByRecord) {
     CommandList().Execute(MacroEditorCommandSection, mcRemoveCommand, 1 << 16, 0, true);
     EXPECT_EQ(rows.Count(), 0);
     EXPECT_EQ(Sent.back(), "511/204 65536 0");
+}
+
+// A macro's rows: every change marks the session modified, up to the last row there; a row
+// past the last, or a macro outside the list, is refused and leaves it unmarked.
+TEST_F(MacroCommands, EveryRowChangeMarksTheSessionAndARefusedOneDoesNot) {
+    Fill(2);
+    tMacroCommandRec rec(20);
+    rec.SetCommandGroup(202);
+    const int32_t m1 = 1 << 16;
+    const struct {
+        const char* Name;
+        uint16_t SubID;
+        int32_t Index;
+        bool WithRecord, Marks;
+        int32_t Rows;   // the macro's command rows afterwards
+    } cases[] = {
+        {"insert", mcInsertCommand, m1, true, true, 1},
+        {"capture", mcCaptureCommand, m1 + 1, true, true, 2},
+        {"edit the last row", mcEditCommand, m1 + 1, true, true, 2},
+        {"edit one past the last", mcEditCommand, m1 + 2, true, false, 2},
+        {"remove one past the last", mcRemoveCommand, m1 + 2, false, false, 2},
+        {"insert into a macro outside", mcInsertCommand, 2 << 16, true, false, 2},
+        {"remove from a macro outside", mcRemoveCommand, 2 << 16, false, false, 2},
+        {"remove the last row", mcRemoveCommand, m1 + 1, false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetSessionModified(false);
+        MacroCommandListCommand(c.SubID, c.Index, c.WithRecord ? &rec : nullptr, true);
+        EXPECT_EQ(GlobalTables().SessionModified, c.Marks);
+        EXPECT_EQ(List().Macro(1)->CommandList->Count(), c.Rows);
+    }
+    // The condition rows alike: an insert marks, a removal of a row not there does not.
+    const struct {
+        const char* Name;
+        uint16_t SubID;
+        int32_t Index;
+        bool Marks;
+    } conditions[] = {
+        {"insert a condition", mcInsertCondition, m1, true},
+        {"insert into a macro outside", mcInsertCondition, 2 << 16, false},
+        {"remove one past the last", mcRemoveCondition, m1 + 1, false},
+        {"remove the last", mcRemoveCondition, m1, true},
+        {"remove from a macro outside", mcRemoveCondition, 2 << 16, false},
+    };
+    for (const auto& c : conditions) {
+        SCOPED_TRACE(c.Name);
+        SetSessionModified(false);
+        Run511(c.SubID, c.Index, true);
+        EXPECT_EQ(GlobalTables().SessionModified, c.Marks);
+    }
+    EXPECT_EQ(List().Macro(1)->TriggerList->Count(), 0);
+}
+
+// A record arriving as a command's data is taken when its stated size lies between its fixed
+// fields (14 bytes) and the bytes that came; one byte outside either end is refused.
+TEST_F(MacroCommands, AReceivedRowIsTakenUpToTheBytesThatCameAndNotPast) {
+    Fill(2);
+    const struct {
+        const char* Name;
+        uint16_t Stated;
+        size_t Came;
+        bool Taken;
+    } cases[] = {
+        {"the whole record", 20, 20, true},   {"one past the bytes", 21, 20, false},
+        {"the fixed fields only", 14, 14, true}, {"one short of them", 13, 20, false},
+        {"fewer than the bytes", 20, 24, true},
+    };
+    int32_t rows = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string data(c.Came, '\0');
+        data[0] = static_cast<char>(c.Stated & 0xFF);
+        data[1] = static_cast<char>(c.Stated >> 8);
+        CommandList().ExecuteText(MacroEditorCommandSection, mcInsertCommand, 1 << 16, data, false);
+        if (c.Taken) ++rows;
+        EXPECT_EQ(List().Macro(1)->CommandList->Count(), rows);
+    }
 }
 
 // A recall fires the macro through the macro engine and changes nothing stored; every list

@@ -336,6 +336,51 @@ TEST_F(MacroEditorFormTest, TheNameLabelRenamesTheMacro) {
     ASSERT_EQ(Sent.size(), 0u) << "the rename is a text command";
 }
 
+// The trigger pages' tabs and keys read exactly as written here.
+TEST_F(MacroEditorFormTest, ThePagesTabsAndKeysAreCaptionedExactly) {
+    MakeMacro("Intro");
+    TMacroEditorForm& e = OpenByCommand(0);
+    const struct {
+        std::string Got;
+        const char* Want;
+    } cases[] = {
+        {e.TabSheet1->Hint, "smart keys"},
+        {e.TabSheet2->Hint, "external"},
+        {e.TabSheet3->Hint, "snapshots"},
+        {e.TabSheet4->Hint, "other"},
+        {e.TabSheet5->Hint, "advanced"},
+        {e.SmartKeysCaption->Caption(), "   smart keys   "},
+        {e.BanksCaption->Caption(), "banks"},
+        {e.ActionCaption->Caption(), "action"},
+        {e.ColourCaption->Caption(), "colour"},
+        {e.ActionOnButton->Caption(), "ON"},
+        {e.ActionOffButton->Caption(), "OFF"},
+        {e.GPIMacroButton->Caption(), "GPI"},
+        {e.OSCMacroButton->Caption(), "OSC"},
+        {e.MIDIMacroButton->Caption(), "MIDI PC"},
+        {e.SoundDevicesMacroButton->Caption(), "      Zurozu"},
+        {e.ActionOnExternalButton->Caption(), "ON"},
+        {e.ActionOffExternalButton->Caption(), "OFF"},
+        {e.EditSnapshotsList->Caption(), "edit"},
+        {e.FunctionKeyButtons[0]->Caption(), "F1"},
+        {e.FunctionKeyButtons[7]->Caption(), "F8"},
+        {e.MacroAudioMasterAButton->Caption(), "A audio_master"},
+        {e.MacroAudioMasterBButton->Caption(), "B audio_master"},
+        {e.MacroPrevButton->Caption(), "     prev  "},
+        {e.MacroNextButton->Caption(), "    next  "},
+        {e.AnyFaderStartButton->Caption(), "ANY"},
+        {e.AllFaderStartButton->Caption(), "ALL"},
+        {e.AddChannel->Caption(), "ADD"},
+        {e.RemoveChannel->Caption(), "REMOVE"},
+        {e.ConditionEqualToButton->Caption(), "equal to"},
+        {e.ConditionalFaderButton->Caption(), "fader"},
+        {e.ConditionalMuteButton->Caption(), "mute"},
+        {e.ConditionalSoloButton->Caption(), "solo"},
+        {e.ConditionalMeterButton->Caption(), "meter"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.Got, c.Want);
+}
+
 TEST_F(MacroEditorFormTest, TabsSwitchPagesByTouchAndTheAssignedPageCarriesTheTick) {
     MakeMacro("Intro");
     TMacroEditorForm& e = OpenByCommand(0);
