@@ -258,6 +258,33 @@ TEST_F(StripSurface, TheStripLCDShowsItsChannelForEachLCDFunction) {
     }
 }
 
+// The LCD functions that name the strip's key spell it exactly: the key's text frame (length,
+// 80, strip, 0c, 00, the text's bytes, sum) for an input on strip 1.
+TEST_F(StripSurface, TheKeyCaptionsOfTheFaderFunctionsAreSpelledExactly) {
+    Show();
+    Drain();
+    const struct {
+        uint8_t Function;
+        const char* Caption;
+    } cases[] = {
+        {ffSolo, "PFL1"},        {ffGang, "GANG"},          {ffAssignFaders, "ASSIGN"}, {ffUnassignFaders, "UNASSIGN"},
+        {ffAssignTarget, "TO BANK"}, {ffSwapFaders, "SWAP"}, {ffMoveFaders, "MOVE >>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        FaderFunctionState().FaderFunction[1] = c.Function;
+        Strip(1).AssignChannelLCD(1, 1);
+        const std::string text = c.Caption;
+        std::vector<uint8_t> frame = {static_cast<uint8_t>(text.size() + 5), 0x80, 0x00, 0x0c, 0x00};
+        frame.insert(frame.end(), text.begin(), text.end());
+        uint32_t sum = 0;
+        for (uint8_t x : frame) sum += x;
+        frame.push_back(static_cast<uint8_t>(sum));
+        const std::string wire = ToHex(Hex(Unit.ReadAll()));
+        EXPECT_NE(wire.find(ToHex(frame)), std::string::npos) << wire;
+    }
+}
+
 // The copy-bank and clear-bank functions spell a message over strips 4..9 and 7..11 of the LCDs:
 // each strip's caption goes to the unit as its text frame (length, 80, strip, 11, 07, the text's
 // bytes, sum), exactly as written here; a strip without a caption sends no text frame.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,34 @@ TEST_F(AuxNodesEncoder, TheEncoderComesBackWhenAnotherHolderLetsGo) {
     TouchTurner().Assign(knob, nullptr, knob, TouchTurnYellow);
     TouchTurner().Release(nullptr);
     EXPECT_EQ(TouchTurner().ValueControl(), nullptr);
+}
+
+// Closed with the encoder on its nodes, by the CLOSE key or by the command, the form gives the
+// encoder back; a later holder letting go leaves it free, not with the closed form.
+TEST_F(AuxNodesEncoder, ClosingTheFormGivesBackTheEncoderForGood) {
+    const std::pair<const char*, std::function<void(TAuxNodesForm&)>> closes[] = {
+        {"CLOSE key", [](TAuxNodesForm& f) { Tap(f, *f.CloseButton); }},
+        {"command", [this](TAuxNodesForm&) { Command(0, 0); }},
+    };
+    for (const auto& [name, close] : closes) {
+        SCOPED_TRACE(name);
+        TAuxNodesForm* f = OpenOnInput();
+        ASSERT_NE(f, nullptr);
+        AssignNodes(*f, {1});
+        f->AssignTouchTurn();
+        ASSERT_EQ(TouchTurner().ValueControl(), f->TouchTurnRotary);
+        TOwned<TTouchForm> other = MakeOwned<TTouchForm>(nullptr);
+        close(*f);
+        MainThreadQueue().Drain();
+        ASSERT_EQ(AuxNodesForm(), nullptr);
+        EXPECT_EQ(TouchTurner().ValueControl(), nullptr);
+        EXPECT_FALSE(AuxNodesTouchTurnActive());
+        auto* knob = Make<tRotary32>(other.get());
+        knob->SetParent(other.get());
+        TouchTurner().Assign(knob, nullptr, knob, TouchTurnYellow);
+        TouchTurner().Release(other.get());
+        EXPECT_EQ(TouchTurner().ValueControl(), nullptr);
+    }
 }
 
 // Turns and presses of the encoder on two assigned sends (auxes 1 and 3).
