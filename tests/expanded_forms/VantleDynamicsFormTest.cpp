@@ -636,6 +636,33 @@ TEST_F(VantleDynamicsForm, ATouchedKnobTakesTheEncoderWithItsTexts) {
     }
 }
 
+// A knob holding the encoder: the view closed by its CLOSE key or closed outright gives the
+// encoder back and leaves the screen's slot empty.
+TEST_F(VantleDynamicsForm, ClosingTheViewGivesBackTheTouchTurnEncoder) {
+    const char* closes[] = {"CLOSE key", "closed"};
+    for (const std::string name : closes) {
+        SCOPED_TRACE(name);
+        TVantleDynamicsForm* f = Open();
+        ASSERT_NE(f, nullptr);
+        f->UsesTouchTurn = true;
+        f->SetParent(nullptr);
+        f->SetBounds(0, 0, f->Width(), f->Height());
+        f->Show();
+        auto* classic = dynamic_cast<TVantleExpCompRMSFrame*>(f->CompFrame);
+        ASSERT_NE(classic, nullptr);
+        TapAt(*f, *classic->CompAttack);
+        ASSERT_EQ(TouchTurner().ValueControl(), classic->CompAttack);
+        if (name == "CLOSE key")
+            TapAt(*f, *f->CloseButton);
+        else
+            f->Close();
+        Settle();
+        MainThreadQueue().Drain();
+        EXPECT_EQ(Slot(), nullptr);
+        EXPECT_EQ(TouchTurner().ValueControl(), nullptr);
+    }
+}
+
 // Touching the view stops the strip's auto-close countdown; a key on the surface while the
 // strip's pop-up timer runs starts it again at the auto-expand time x 2 + 1 ticks, and the strip
 // closes the view when it runs out.
