@@ -99,7 +99,7 @@ int32_t AFMMappingArea(float Value) { return RoundEven(Value * 4.0); }
 std::string AFMMappingText(float Value) {
     const int32_t a = AFMMappingArea(Value);
     if (a == 0) return "DEF";
-    if (a >= 1 && a <= 4) return "s" + std::to_string(a);
+    if (a >= 1 && a <= 4) return {'s', char('0' + a)};
     return "EXT";
 }
 

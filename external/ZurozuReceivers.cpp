@@ -120,7 +120,7 @@ void tZurozuDevice::UnregisterIndicator(tZurozuIndicator* aFrame) {
 void tZurozuDevice::ResetProperties() {
     fName.clear();
     fPower = fMute = fRec = zurozuStateOff;
-    fBatteryStr = "?";
+    fBatteryStr.assign(1, '?');   // not = "?": GCC 12 warns falsely on that copy once inlined
     fBatteryState = fNexLinkLevel = fNexLinkState = fQMeter = 0;
     UpdateAll();
 }

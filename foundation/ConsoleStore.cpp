@@ -45,6 +45,10 @@ constexpr std::size_t kPrepared = std::size_t(64) << 10;
 
 std::atomic<std::size_t> gBlocks{0};
 
+} // namespace
+
+// Outside the anonymous namespace: tConsoleStoreArena, which has external linkage, holds one.
+
 // A store's lock. Only the main thread makes and frees nodes, so it is never waited for:
 // taking it is one locked exchange and letting it go a plain store, where a mutex took a call
 // and a locked instruction each way, once per node. A stray use from another thread still
@@ -77,6 +81,8 @@ private:
 
     std::atomic<bool> FTaken{false};
 };
+
+namespace {
 
 // Starts a store's worker; false when no thread is to be had (the caller then does the work
 // itself). A test can make every start fail.

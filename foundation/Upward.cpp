@@ -34,6 +34,10 @@ void ResetUnregisteredCallNotes() {
     n.Noted.clear();
 }
 
+bool RegisterUpwardReset(const char* TypeName, int Slot, tUnitReset Reset) {
+    return RegisterUnitReset((std::string(TypeName) + "#" + std::to_string(Slot)).c_str(), Reset);
+}
+
 [[maybe_unused]] const bool UpwardResetRegistered = RegisterUnitReset("UpwardCalls", &ResetUnregisteredCallNotes);
 
 } // namespace zx

@@ -15,6 +15,10 @@ namespace zx {
 void NoteUnregisteredCall(const std::string& Name);
 // Every name may be logged once again (used by tests).
 void ResetUnregisteredCallNotes();
+// Registers the reset of one interface's registration as the unit "<TypeName>#<Slot>". Out of
+// line: the name built here, inlined into every caller of every interface, cost code and drew
+// false bounds warnings from GCC.
+bool RegisterUpwardReset(const char* TypeName, int Slot, tUnitReset Reset);
 
 // The registered implementation of interface I, or the interface's own unregistered
 // stand-in (its base bodies). Slot tells apart several registrations of one interface
@@ -38,9 +42,8 @@ private:
     static I*& Registered() {
         static I* p = nullptr;
         // Tests start with nothing registered.
-        static const std::string unit = std::string(typeid(I).name()) + "#" + std::to_string(static_cast<int>(Slot));
-        [[maybe_unused]] static const bool resets =
-            RegisterUnitReset(unit.c_str(), [] { tUpward<I, Slot>::Registered() = nullptr; });
+        [[maybe_unused]] static const bool resets = RegisterUpwardReset(
+            typeid(I).name(), static_cast<int>(Slot), [] { tUpward<I, Slot>::Registered() = nullptr; });
         return p;
     }
     static I& Fallback() {

@@ -315,6 +315,11 @@ constexpr size_t DirectPiece = size_t(64) << 10;
 constexpr size_t DirectPieces = 16;
 constexpr size_t DirectWrite = DirectPiece * DirectPieces;
 
+} // namespace
+
+// Outside the anonymous namespace: TFileWrittenAhead::tWent, which has external linkage,
+// holds these.
+
 class tDirectBuffer {
 public:
     tDirectBuffer() {
@@ -345,6 +350,8 @@ private:
     std::array<uint8_t*, DirectPieces> FPieces{};
     bool FWhole = true;
 };
+
+namespace {
 
 // Writes the file's bytes through direct I/O from one small aligned buffer, step by step:
 // the disk reads them from there, where a buffered write first copies every byte into fresh

@@ -126,11 +126,11 @@ void ReportEngineEnvironment(tReportWriter& W) {
 void ReportEngineCode(tReportWriter& W) {
     const int32_t columns = EngineState().EngineType == 5 ? 3 : DiagFPGACount();
     std::string heading = "Engine Code";
-    for (int32_t c = 1; c <= columns; ++c) heading += "\t" + std::to_string(c);
+    for (int32_t c = 1; c <= columns; ++c) heading.append("\t").append(std::to_string(c));
     W.Heading(heading + "\t", fsUnderline);
     for (int32_t which : {0, 1}) {
         std::string line = which == 0 ? "SHARC \t" : "FPGA  \t";
-        for (int32_t c = 0; c < columns; ++c) line += "\t" + EngineFPGADateText(c, which);
+        for (int32_t c = 0; c < columns; ++c) line.append("\t").append(EngineFPGADateText(c, which));
         W.AddLine(line);
     }
     W.AddLine("");

@@ -482,14 +482,15 @@ std::atomic<unsigned> gLastSyncParts{1};
 
 enum : uint8_t { Kept, DroppedGone, DroppedRepeated };
 
+} // namespace
+
 // A route clearing asked for: the member's routes to the channels of Gone below Limit become 0.
+// Outside the anonymous namespace: tChannelSyncPart, which has external linkage, holds these.
 struct tRouteClearing {
     tModuleSnapshot* Member;
     const std::bitset<65536>* Gone;
     uint32_t Limit;
 };
-
-} // namespace
 
 // One thread's share of a list's synchronisation: it plans runs of snapshots with a walk of its
 // own. It only reads the snapshots and their module snapshots, and writes only here and into

@@ -631,7 +631,9 @@ void TChannelOutputsForm::SetSRButton(uint32_t Route) {
         const uint8_t kind = Rack(port - CoFirstRackPort).Kind;
         fast = std::find(std::begin(CoRack96kKinds), std::end(CoRack96kKinds), kind) != std::end(CoRack96kKinds);
     }
-    caption.replace(10, 2, fast ? "96" : "32");
+    // Two characters written in place: GCC 12 sees no bound on replace() once inlined and warns.
+    caption[10] = fast ? '9' : '3';
+    caption[11] = fast ? '6' : '2';
     sr.SetCaption(caption);
 }
 

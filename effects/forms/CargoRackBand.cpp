@@ -172,7 +172,7 @@ void TCargoRackBandFrame::SetBandNumber(int32_t aBand) {
     BandThresholdReadout->MessageHeader = BandThresholdFader->MessageHeader;
     BandBypassLabel->MessageHeader = BandBypassButton->MessageHeader;
     BandSoloLabel->MessageHeader = BandSoloButton->MessageHeader;
-    BandNumberLabel->SetCaption(aBand < 4 ? std::to_string(aBand + 1) : "P" + std::to_string(aBand - 3));
+    BandNumberLabel->SetCaption(aBand < 4 ? std::to_string(aBand + 1) : std::string("P").append(std::to_string(aBand - 3)));
 }
 
 } // namespace zx

@@ -58,7 +58,7 @@ std::string Lower(std::string s) {
 }
 bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
-std::string TwoDigits(int32_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+std::string TwoDigits(int32_t n) { return n < 10 ? std::string("0").append(std::to_string(n)) : std::to_string(n); }
 
 TBitmap32 LockImage(TColor32 Colour) {
     TBitmap32 b(12, 14);

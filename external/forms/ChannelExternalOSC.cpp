@@ -67,7 +67,7 @@ TChannelExternalOSCForm::TChannelExternalOSCForm(TComponent* AOwner)
     }
     const char* heads[] = {"", "  Label", "  OSC", "  Min", "  Max", "Default"};
     for (int32_t c = 0; c < columns; ++c) Grid->SetCells(c, 0, heads[c]);
-    for (int32_t r = 1; r <= Rows; ++r) Grid->SetCells(0, r, " " + std::to_string(r));
+    for (int32_t r = 1; r <= Rows; ++r) Grid->SetCells(0, r, std::string(" ").append(std::to_string(r)));
     const int32_t gridHeight = (Rows + 1) * OlRowHeight + 4;
     SetBounds(0, 0, OlGridLeft + total + 4 + Scroller->Width() + 12, OlGridTop + gridHeight + 12);
     Grid->SetBounds(OlGridLeft, OlGridTop, total + 4, gridHeight);

@@ -434,7 +434,7 @@ std::array<std::string, 12> SourceReadoutTexts() {
         const uint8_t b = s->AssignedButton;
         if (b < 1 || b > 12) continue;
         std::string& t = texts[b - 1u];
-        const std::string name = s->Name.str().empty() ? "(" + StereoModeShortName(s->StereoMode) + ")" : s->Name.str();
+        const std::string name = s->Name.str().empty() ? std::string("(").append(StereoModeShortName(s->StereoMode)).append(")") : s->Name.str();
         // gcc 12 at -O3 loses the length of the short texts std::string's inlined copy joins and warns of a copy
         // beyond any object; the texts are a few characters.
 #include "platform/GccFalseCopyWarningsBegin.h"
@@ -448,7 +448,7 @@ std::array<std::string, 3> SpeakerLabelTexts() {
     std::array<std::string, 3> texts;
     for (int32_t i = 0; i < 3; ++i)
         if (const tSpeakers* s = SpeakerSets().FindAssignedSpeakers(i + 1))
-            texts[static_cast<size_t>(i)] = s->Name.str().empty() ? "(" + StereoModeShortName(s->StereoMode) + ")" : s->Name.str();
+            texts[static_cast<size_t>(i)] = s->Name.str().empty() ? std::string("(").append(StereoModeShortName(s->StereoMode)).append(")") : s->Name.str();
     return texts;
 }
 

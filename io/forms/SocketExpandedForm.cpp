@@ -107,7 +107,9 @@ TSocketExpandedForm::TSocketExpandedForm(TComponent* AOwner) : TChannelForm(AOwn
     SampleRateTally->OnValueChange = [this](TObject*) { ShowSelections(); };
     const char* rates[] = {"system", "32 kHz", "44.1 kHz", "48 kHz", "in 1,2", "in 3,4", "in 5,6", "in 7,8"};
     for (size_t i = 0; i < SampleRateButtons.size(); ++i) {
-        auto* b = MakeControl<tPXButton32>(this, "SampleRateButton" + std::to_string(i), rates[i], 4 + 64 * int32_t(i), 60, 60, 22);
+        // Appended: "..." + std::to_string(i) draws a false bounds warning from GCC 12 once inlined.
+        const std::string name = std::string("SampleRateButton").append(std::to_string(i));
+        auto* b = MakeControl<tPXButton32>(this, name, rates[i], 4 + 64 * int32_t(i), 60, 60, 22);
         b->Tag = int32_t(i);
         b->SetAlignment(taCenter);
         b->OnChange = [this](TObject* S) { SampleRateButtonChange(S); };

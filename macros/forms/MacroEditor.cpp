@@ -1984,7 +1984,7 @@ void TMacroEditorForm::SetSnapshotGrid() {
         const tConsoleSnapshot& snapshot = *sorted[k];
         const int32_t row = int32_t(k) + 1;
         const bool grouped = snapshot.IsGrouped();
-        SnapshotGrid->SetCells(0, row, (grouped ? "+" : "") + snapshots.SnapshotNumber(snapshots.IndexOf(&snapshot)));
+        SnapshotGrid->SetCells(0, row, std::string(grouped ? "+" : "").append(snapshots.SnapshotNumber(snapshots.IndexOf(&snapshot))));
         SnapshotGrid->SetCells(1, row, snapshot.Name.str());
         if (grouped && snapshots.Groups)
             SnapshotGrid->SetCells(3, row, std::to_string(snapshot.GroupNumber) + " " +

@@ -238,7 +238,7 @@ void TSystemStatusForm::CreateLocalIndicators() {
     const bool psuPanel = s.PSUPanel;
     const int32_t firstItem = s.StatusShown[0];
     StatusIndicator->Tag = firstItem;
-    StatusLabel->SetCaption(" " + SystemStatusItemName(firstItem));
+    StatusLabel->SetCaption(std::string(" ").append(SystemStatusItemName(firstItem)));
     StatusLabels.push_back(StatusLabel);
     if (psuPanel) {
         StatusIndicator->SetVisible(false);
@@ -250,7 +250,7 @@ void TSystemStatusForm::CreateLocalIndicators() {
     for (int32_t r = 1; r <= LastStatusShown; ++r) {
         const int32_t item = s.StatusShown[size_t(r)];
         const int32_t y = top0 + RowSpacing * r;
-        tPXLabel32* caption = CopyLabel(*StatusLabel, " " + SystemStatusItemName(item), StatusLabel->Left(), y + 1);
+        tPXLabel32* caption = CopyLabel(*StatusLabel, std::string(" ").append(SystemStatusItemName(item)), StatusLabel->Left(), y + 1);
         caption->SetTextTop(-1);
         StatusLabels.push_back(caption);
         if (psuPanel && item == siPowerSupplies) StatusIndicators.push_back(nullptr);

@@ -141,8 +141,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(StructureFormWired, ThePanelCommandOpensOnePanelCentredWithTheRunningStructure) {
     Load();
     CommandList().Execute(StructurePanelCommand, 0, 0, 2, false);   // nothing without a panel
@@ -722,5 +720,7 @@ TEST_F(StructureFormWired, TheRackDefaultChoiceMovesTheRestructureToTheNewerIOHa
     Globals().OptocoreVersion = code;
     IOServices().OfflineMode = offline;
 }
+
+}  // namespace
 
 } // namespace zx::test_StructureFormWiredTest

@@ -51,8 +51,6 @@ std::string Bounds(const TControl& C) {
            std::to_string(C.Height());
 }
 
-} // namespace
-
 class AuxStrip : public sectionframes::SectionFrameFixture {
 protected:
     void SetUp() override {
@@ -494,5 +492,7 @@ TEST_F(AuxStripOnTheSurface, ClosingForgetsTheStripsUnfoldKeyOnTheSurfaceForm) {
     }
     Surface->ChannelButton = nullptr;
 }
+
+}  // namespace
 
 } // namespace zx::test_AuxChannelTest

@@ -42,10 +42,10 @@
 
 namespace zx::test_BrandedOutputStripsTest {
 
+namespace {
+
 using namespace zx::stripformstest;
 using testsupport::TalkingAux;
-
-namespace {
 
 std::string Bounds(const TControl& C) {
     return std::to_string(C.Left()) + "," + std::to_string(C.Top()) + " " + std::to_string(C.Width()) + "x" +
@@ -79,8 +79,6 @@ tChannel* QuietOutput(uint8_t Kind, uint8_t StereoMode) {
     }
     return nullptr;
 }
-
-} // namespace
 
 // ---- The frames ----
 
@@ -682,5 +680,7 @@ TEST_F(BrandedOutputStrips, TheMatrixStripsFXOutputKeyAsksForTheEffectPresets) {
     EXPECT_EQ(presets.Asked[0].Calling, nullptr);
     Drain();
 }
+
+}  // namespace
 
 } // namespace zx::test_BrandedOutputStripsTest

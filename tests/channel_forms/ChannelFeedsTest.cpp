@@ -32,10 +32,10 @@
 
 namespace zx::test_ChannelFeedsTest {
 
+namespace {
+
 using namespace zx::mainunittest;
 using paneltest::Settle;
-
-namespace {
 
 constexpr uint16_t MonoInput = 0x0100, StereoInput = 0x0102, MonoAux = 0x0500, FirstGroup = 0x0600;
 
@@ -105,8 +105,6 @@ protected:
     TChannelForm* Strip = nullptr;
     std::vector<TComponent*> Made;
 };
-
-} // namespace
 
 TEST_F(ChannelFeeds, AnInputsStripOpensTheFeedsPanelWithATypeKeyPerWidthAndAPageOfTwelveGroups) {
     TChannelFeedsForm* p = OpenFromStrip(MonoInput);
@@ -365,5 +363,7 @@ TEST_F(ChannelFeeds, ThePanelsMatchTheirPictures) {
         p.Hide();
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_ChannelFeedsTest

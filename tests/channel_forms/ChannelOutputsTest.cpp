@@ -37,10 +37,10 @@
 
 namespace zx::test_ChannelOutputsTest {
 
+namespace {
+
 using namespace zx::mainunittest;
 using paneltest::Settle;
-
-namespace {
 
 constexpr uint16_t MonoAux = 0x0500, SurroundAux = 0x0503, Input1 = 0x0100, MonoGroup = 0x0600,
                    StereoGroup = 0x0602, TalkInput = 0x0C00, SoloBuss = 0x0B00, Matrix1 = 0x1000;
@@ -119,8 +119,6 @@ protected:
     TChannelForm* Strip = nullptr;
     std::vector<TComponent*> Made;
 };
-
-} // namespace
 
 TEST_F(ChannelOutputs, AnAuxStripOpensThePanelInTheViewItAsksAndASecondRequestClosesIt) {
     for (int32_t view : {0, 1, 2}) {
@@ -550,5 +548,7 @@ TEST_F(ChannelOutputsOnSurface, TabKeepsTheNameAndSelectsTheNextStrip) {
     p->Free();
     MainThreadQueue().Drain();
 }
+
+}  // namespace
 
 } // namespace zx::test_ChannelOutputsTest

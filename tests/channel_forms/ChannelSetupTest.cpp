@@ -47,10 +47,10 @@
 
 namespace zx::test_ChannelSetupTest {
 
+namespace {
+
 using namespace zx::mainunittest;
 using paneltest::Settle;
-
-namespace {
 
 constexpr uint16_t MonoInput = 0x0100, SecondInput = 0x0101, StereoInput = 0x0102, FirstAux = 0x0500,
                    FirstGroup = 0x0600, MatrixOut = 0x1000, GraphicEQ = 0x1100;
@@ -126,8 +126,6 @@ protected:
 };
 
 std::string Title(const TTouchForm& P) { return P.TitleLabel1 ? P.TitleLabel1->Caption() : std::string(); }
-
-} // namespace
 
 TEST_F(ChannelSetup, TheStripAndTheChannelListOpenThePanelOfTheChannelsKind) {
     enum class tKind { Input, Aux, Group, MatrixOut, Plain };
@@ -600,5 +598,7 @@ TEST_F(ChannelSetupNet, Command405FromASecondConsoleChangesTheWidthAndTheOpenPan
     // ... and a received one is not sent on.
     EXPECT_FALSE(testsupport::tNetConsoles::Wait([&] { return !Net.ReceivedA.empty(); }, 100));
 }
+
+}  // namespace
 
 } // namespace zx::test_ChannelSetupTest

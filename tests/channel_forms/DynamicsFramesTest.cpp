@@ -19,9 +19,9 @@
 
 namespace zx::test_DynamicsFramesTest {
 
-using namespace zx::sectionframes;
-
 namespace {
+
+using namespace zx::sectionframes;
 
 bool Shows(const TComponent& Frame, const std::string& Name) {
     const auto v = VisibleControls(Frame);
@@ -37,8 +37,6 @@ void ExpectShown(const TComponent& Frame, const std::vector<std::string>& Shown,
 TPoint At(const TControl& C) { return {C.Left(), C.Top()}; }
 
 class DynamicsFrames : public SectionFrameFixture {};
-
-} // namespace
 
 TEST_F(DynamicsFrames, TheFramesBindToTheStripsChannelAndKeepTheirTalliesOutOfSight) {
     LoadConsole();
@@ -467,5 +465,7 @@ TEST_F(DynamicsFrames, PicturesOfTheSectionsMatchTheirReferences) {
         ExpectFramePicture(*eq, std::string("eq_") + c.Name);
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_DynamicsFramesTest

@@ -22,13 +22,11 @@
 
 namespace zx::test_InputFramesTest {
 
-using namespace zx::sectionframes;
-
 namespace {
 
-class InputFrames : public SectionFrameFixture {};
+using namespace zx::sectionframes;
 
-} // namespace
+class InputFrames : public SectionFrameFixture {};
 
 TEST_F(InputFrames, TheFramesBindToTheirChannels) {
     LoadConsole();
@@ -355,5 +353,7 @@ TEST_F(InputFrames, PicturesOfTheFramesMatchTheirReferences) {
     GiveBackground(*sends, *sends->BackgroundBevel, 15);
     ExpectFramePicture(*sends, "matrix_in_send");
 }
+
+}  // namespace
 
 } // namespace zx::test_InputFramesTest

@@ -42,9 +42,9 @@
 
 namespace zx::test_InputStripHandlersTest {
 
-using namespace zx::stripformstest;
-
 namespace {
+
+using namespace zx::stripformstest;
 
 // The feeds panel the strip asks for, a plain form, with the route view it was opened on.
 struct tFeedsPanels : tExpandedFormCalls {
@@ -109,8 +109,6 @@ protected:
 };
 
 constexpr uint16_t AnalogLocalSocket = LocalInputPort << 8 | 1, DigitalLocalSocket = LocalInputPort << 8 | 5;
-
-} // namespace
 
 // Every key, knob and slider of the strip, driven as a finger or the mouse drives it: the
 // controller it changes and what it becomes; an insert or the direct output without a route stays
@@ -522,5 +520,7 @@ TEST_F(InputStripHandlers, TheAssignedStripsDynamicsReachTheSurface) {
     in.SetValue(220);
     EXPECT_TRUE(Unit.Quiet());
 }
+
+}  // namespace
 
 } // namespace zx::test_InputStripHandlersTest

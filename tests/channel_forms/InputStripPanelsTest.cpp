@@ -27,9 +27,9 @@
 
 namespace zx::test_InputStripPanelsTest {
 
-using namespace zx::stripformstest;
-
 namespace {
+
+using namespace zx::stripformstest;
 
 constexpr uint16_t KlangOn = 0x0008;
 constexpr uint8_t FollowedBand = 1;
@@ -88,8 +88,6 @@ protected:
     TInputChannelForm* Form3 = nullptr;
     tChannelBankRec* Bank = nullptr;
 };
-
-} // namespace
 
 // The open EQ panel takes the newly selected strip's channel and opens the dynamic-EQ pop-ups it
 // had open again over it; while an aux node panel is open the EQ panel stays where it is.
@@ -260,5 +258,7 @@ TEST_F(InputStripPanels, TheSetupFeedsAndPresetsPanelsStayForTheSameGroup) {
         CloseSlot(slot);
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_InputStripPanelsTest

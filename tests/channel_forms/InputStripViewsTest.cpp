@@ -53,9 +53,9 @@
 
 namespace zx::test_InputStripViewsTest {
 
-using namespace zx::stripformstest;
-
 namespace {
+
+using namespace zx::stripformstest;
 
 constexpr uint16_t KlangOn = 0x0008, KlangBypass = 0x1000;
 
@@ -75,8 +75,6 @@ const TBitmap32& PanPicture(const char* Name) {
 }
 
 uint8_t ParameterOf(const tIndicator32* C) { return C && C->TagController ? C->TagController->ID.Parameter : 0; }
-
-} // namespace
 
 // The strips of bank A (input 0100 on strip 1) on a console with branded processing.
 class InputStripView : public StripForms {
@@ -826,5 +824,7 @@ TEST_F(InputStripKlang, TheSurfacesAuxRowFollowsTheSendIntoKlang) {
     }
     Drain();
 }
+
+}  // namespace
 
 } // namespace zx::test_InputStripViewsTest

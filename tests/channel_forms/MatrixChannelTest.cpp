@@ -39,8 +39,6 @@ constexpr TColor Blue = 0xFF0000, Black = 0x000000;
 // Mono, stereo and 5.1 auxes and groups.
 tConsoleRec MatrixRec() { return treetest::SmallRec({2, 1}, {2, 1, 0, 0, 0, 1}, {2, 1, 0, 0, 0, 1}); }
 
-} // namespace
-
 class MatrixStrip : public sectionframes::SectionFrameFixture {
 protected:
     void SetUp() override {
@@ -66,14 +64,10 @@ protected:
     std::vector<TChannelForm*> Strips;
 };
 
-namespace {
-
 std::string Bounds(const TControl& C) {
     return std::to_string(C.Left()) + "," + std::to_string(C.Top()) + " " + std::to_string(C.Width()) + "x" +
            std::to_string(C.Height());
 }
-
-} // namespace
 
 TEST_F(MatrixStrip, TheOutputFrameSitsBelowTheColumnAndTheStripStartsWithItsRows) {
     tChannel* group = ChannelOf(ctGroupOutputs, 1);
@@ -479,5 +473,7 @@ TEST_F(MatrixStripOnTheSurface, ATouchOnAnUnfoldedLegPicksItsLinkInsteadOfAKey) 
     EXPECT_NE(link->OutputValue, 0);
     legStrip->Free();
 }
+
+}  // namespace
 
 } // namespace zx::test_MatrixChannelTest

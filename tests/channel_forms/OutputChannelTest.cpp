@@ -32,9 +32,9 @@
 
 namespace zx::test_OutputChannelTest {
 
-using namespace zx::sectionframes;
-
 namespace {
+
+using namespace zx::sectionframes;
 
 // Mono and stereo inputs; mono, stereo and 5.1 auxes and groups.
 tConsoleRec OutputsRec() { return treetest::SmallRec({2, 1}, {2, 1, 0, 0, 0, 1}, {2, 1, 0, 0, 0, 1}); }
@@ -79,8 +79,6 @@ int32_t MetersOwnedBy(const TComponent& Owner) {
     for (int32_t i = 0; i < Owner.ComponentCount(); ++i) n += dynamic_cast<const tVMeter32*>(Owner.Components(i)) != nullptr;
     return n;
 }
-
-} // namespace
 
 TEST_F(OutputChannel, TheColumnStacksItsFramesAndTakesTheOutputsBindings) {
     tChannel* aux = ChannelOf(ctAuxOutputs, 1);
@@ -622,5 +620,7 @@ TEST_F(OutputChannel, TheStripLooksAsDesignedForEachKindOfBuss) {
         f.Hide();
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_OutputChannelTest

@@ -26,9 +26,9 @@
 
 namespace zx::test_OutputSideFramesTest {
 
-using namespace zx::sectionframes;
-
 namespace {
+
+using namespace zx::sectionframes;
 
 // Mono and stereo inputs; mono, stereo and 5.1 auxes; mono, stereo and LCRS groups.
 tConsoleRec OutputsRec() { return treetest::SmallRec({2, 1}, {2, 1, 0, 0, 0, 1}, {2, 1, 0, 1}); }
@@ -76,8 +76,6 @@ class OutputSideFrames : public SectionFrameFixture {
 protected:
     void Load() { LoadConsole(14, OutputsRec()); }
 };
-
-} // namespace
 
 TEST_F(OutputSideFrames, TheBussTrimFrameBindsToAnOutputAndHighlightsTheDelayOnTheSurface) {
     Load();
@@ -544,5 +542,7 @@ TEST_F(OutputSideFrames, TheBlankStripKeepsItsDesignOnTheBlankBackground) {
     ExpectFramePicture(*blank, "blank_strip");
     blank->Free();
 }
+
+}  // namespace
 
 } // namespace zx::test_OutputSideFramesTest

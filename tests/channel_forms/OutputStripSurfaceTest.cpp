@@ -34,9 +34,9 @@
 
 namespace zx::test_OutputStripSurfaceTest {
 
-using namespace zx::stripformstest;
-
 namespace {
+
+using namespace zx::stripformstest;
 
 constexpr int32_t OnStrip = 4;
 
@@ -94,8 +94,6 @@ protected:
         return rest;
     }
 };
-
-} // namespace
 
 // The strip is the assigned strip only while its surface shows it in the bank's selected slot.
 TEST_F(OutputStripSurface, TheStripIsAssignedInTheSelectedSlotOnly) {
@@ -485,5 +483,7 @@ TEST_F(OutputStripSurface, TheSetupPanelFollowsTheAssignedStrip) {
         EXPECT_EQ(ChannelBanks()->Bank(BankA)->AssignedStrip, f.nStrip);
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_OutputStripSurfaceTest

@@ -33,9 +33,9 @@
 
 namespace zx::test_OutputVantleViewTest {
 
-using namespace zx::stripformstest;
-
 namespace {
+
+using namespace zx::stripformstest;
 
 void Touch(TControl& Form, const TControl& Control) {
     TPoint p{Control.Width() / 2, Control.Height() / 2};
@@ -47,8 +47,6 @@ void Touch(TControl& Form, const TControl& Control) {
     SimulateTouch(Form, TTouchAction::Up, p.X, p.Y);
     Settle();
 }
-
-} // namespace
 
 class VantleView : public StripForms {
 protected:
@@ -365,5 +363,7 @@ TEST(VantleCompressorFrame, EachModelShowsItsKnobs) {
     EXPECT_EQ(f->DesserThreshold, nullptr);
     EXPECT_EQ(f->DynamicsMultiTallyButton, nullptr);
 }
+
+}  // namespace
 
 } // namespace zx::test_OutputVantleViewTest

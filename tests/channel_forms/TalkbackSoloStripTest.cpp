@@ -34,9 +34,9 @@
 
 namespace zx::test_TalkbackSoloStripTest {
 
-using namespace zx::stripformstest;
-
 namespace {
+
+using namespace zx::stripformstest;
 
 constexpr uint16_t TalkbackID = 0x0C00, Solo1ID = 0x0B00;
 // The talk mic socket has a remotely set analog gain; socket 1B04 has none.
@@ -61,8 +61,6 @@ void Touch(TControl& Form, const TControl& Control) {
     SimulateTouch(Form, TTouchAction::Up, p.X, p.Y);
     Settle();
 }
-
-} // namespace
 
 class TalkbackAndSoloStrips : public StripForms {
 protected:
@@ -512,5 +510,7 @@ TEST_F(TalkbackAndSoloStrips, TheSoloStripsMuteStaysOffAndItsRowsLetGo) {
     }
     Drain();
 }
+
+}  // namespace
 
 } // namespace zx::test_TalkbackSoloStripTest

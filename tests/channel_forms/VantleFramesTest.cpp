@@ -18,9 +18,9 @@
 
 namespace zx::test_VantleFramesTest {
 
-using namespace zx::sectionframes;
-
 namespace {
+
+using namespace zx::sectionframes;
 
 // The console type with the branded processing.
 constexpr uint8_t BrandedConsole = 23;
@@ -56,8 +56,6 @@ public:
     void MoveMeterLabels(int32_t) override {}
     void MoveReadoutLabels(int32_t) override {}
 };
-
-} // namespace
 
 TEST_F(VantleFrames, TheFramesBindToTheBrandedModulesOfTheStripsChannel) {
     LoadConsole(BrandedConsole);
@@ -260,5 +258,7 @@ TEST_F(VantleFrames, PicturesOfTheFramesMatchTheirReferences) {
         ExpectFramePicture(*eq, std::string("vantle_eq_") + c.Name);
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_VantleFramesTest

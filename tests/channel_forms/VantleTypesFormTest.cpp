@@ -20,9 +20,9 @@
 
 namespace zx::test_VantleTypesFormTest {
 
-using namespace zx::sectionframes;
-
 namespace {
+
+using namespace zx::sectionframes;
 
 constexpr uint8_t BrandedConsole = 23;
 
@@ -69,8 +69,6 @@ protected:
     TVantleTypesForm* List = nullptr;
     std::vector<int32_t> Picked;
 };
-
-} // namespace
 
 TEST_F(VantleTypesForm, EachModuleShowsItsTableInTableOrder) {
     LoadConsole(BrandedConsole);
@@ -217,5 +215,7 @@ TEST_F(VantleTypesForm, PicturesOfTheListMatchTheirReferences) {
         FreeList();
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_VantleTypesFormTest

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -26,8 +27,9 @@ namespace {
 #define A(name) Lib->Bind<decltype(name)>(#name)
 
 std::vector<uint8_t> Text(const std::string& s) {
-    std::vector<uint8_t> t{static_cast<uint8_t>(s.size())};
-    t.insert(t.end(), s.begin(), s.end());
+    std::vector<uint8_t> t(s.size() + 1);
+    t[0] = static_cast<uint8_t>(s.size());
+    std::copy(s.begin(), s.end(), t.begin() + 1);
     return t;
 }
 

@@ -16,9 +16,9 @@
 
 namespace zx::test_DynamicsFormTest {
 
-using namespace zx::dynamicsformstest;
-
 namespace {
+
+using namespace zx::dynamicsformstest;
 
 class DynamicsForm : public DynamicsForms {
 protected:
@@ -32,8 +32,6 @@ protected:
         return f;
     }
 };
-
-} // namespace
 
 // The rows follow the sections' modes: compressor or de-esser above, gate or side-chain
 // compressor below; the surface rows follow the rows in use.
@@ -122,5 +120,7 @@ TEST_F(DynamicsForm, ATouchedGateKnobNamesTheSecondSectionOnTheTouchTurnLCD) {
     ProcessInputQueue();
     master.Disconnect();
 }
+
+}  // namespace
 
 } // namespace zx::test_DynamicsFormTest

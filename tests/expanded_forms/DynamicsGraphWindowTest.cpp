@@ -23,9 +23,9 @@
 
 namespace zx::test_DynamicsGraphWindowTest {
 
-using namespace zx::dynamicsformstest;
-
 namespace {
+
+using namespace zx::dynamicsformstest;
 
 class DynamicsGraphWindow : public DynamicsForms {
 protected:
@@ -75,8 +75,6 @@ protected:
     tPXButton32* Key = nullptr;
     TDynamicsGraphForm* Window = nullptr;
 };
-
-} // namespace
 
 TEST_F(DynamicsGraphWindow, EachModePairGetsItsFormsPlacedAboveTheDynamicsForm) {
     const struct {
@@ -210,5 +208,7 @@ TEST_F(DynamicsGraphWindow, WindowsMatchTheirPictures) {
     TDynamicsGraphForm& w = Open(1, 2);
     ExpectDynamicsPicture(w, "GraphWindowMultibandSideChain");
 }
+
+}  // namespace
 
 } // namespace zx::test_DynamicsGraphWindowTest

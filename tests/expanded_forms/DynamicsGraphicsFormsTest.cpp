@@ -30,9 +30,9 @@
 
 namespace zx::test_DynamicsGraphicsFormsTest {
 
-using namespace zx::dynamicsformstest;
-
 namespace {
+
+using namespace zx::dynamicsformstest;
 
 class GraphicsForms : public DynamicsForms {
 protected:
@@ -112,8 +112,6 @@ void ExpectBindings(TChannelForm& F, tChannel& Ch, const std::vector<tBinding>& 
         EXPECT_NE(c->TagController, nullptr);
     }
 }
-
-} // namespace
 
 TEST_F(GraphicsForms, EachFormBindsItsControlsToTheTabledControllers) {
     auto& comp = Open<TCompressorGraphicsForm>();
@@ -483,5 +481,7 @@ TEST_F(GraphicsForms, FormsMatchTheirPictures) {
         ExpectDynamicsPicture(f, "GraphicsMultiband");
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_DynamicsGraphicsFormsTest

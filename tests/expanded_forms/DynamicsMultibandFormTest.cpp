@@ -20,9 +20,9 @@
 
 namespace zx::test_DynamicsMultibandFormTest {
 
-using namespace zx::dynamicsformstest;
-
 namespace {
+
+using namespace zx::dynamicsformstest;
 
 class DynamicsMultiband : public DynamicsForms {
 protected:
@@ -63,8 +63,6 @@ protected:
         }
     }
 };
-
-} // namespace
 
 // The strip's request opens the multiband view through the program's opener, bound to the
 // strip's channel: the three bands, the crossovers and the second section's gate row.
@@ -346,5 +344,7 @@ TEST_F(DynamicsMultiband, TheViewMatchesItsPictures) {
         ProcessInputQueue();
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_DynamicsMultibandFormTest

@@ -18,9 +18,9 @@
 
 namespace zx::test_DynamicsRowFramesTest {
 
-using namespace zx::dynamicsformstest;
-
 namespace {
+
+using namespace zx::dynamicsformstest;
 
 class DynamicsRowFrames : public DynamicsForms {
 protected:
@@ -39,8 +39,6 @@ protected:
 };
 
 TPoint Middle(const TControl& C) { return {C.Left() + C.Width() / 2, C.Top() + C.Height() / 2}; }
-
-} // namespace
 
 TEST(DynamicsRowLamps, TheYellowLampLosesAStepForEachHalvingBelowFull) {
     const struct {
@@ -253,5 +251,7 @@ TEST_F(DynamicsRowFrames, TheRowsMatchTheirPictures) {
     ExpectDynamicsPicture(*gate, "gate_row");
     ExpectDynamicsPicture(*sc, "sc_compressor_row_no_source");
 }
+
+}  // namespace
 
 } // namespace zx::test_DynamicsRowFramesTest

@@ -31,9 +31,9 @@
 
 namespace zx::test_DynamicsViewTest {
 
-using namespace zx::dynamicsformstest;
-
 namespace {
+
+using namespace zx::dynamicsformstest;
 
 constexpr uint32_t InputMeterHeader = 0x530;
 
@@ -109,8 +109,6 @@ protected:
     }
     TOwned<TForm> Host;
 };
-
-} // namespace
 
 // The strip's request opens the view through the program's opener: bound to the strip's
 // channel, with the top bar's safe key on the channel's safe and the modes' readouts; the
@@ -685,5 +683,7 @@ TEST_F(NodalDynamicsForms, ANodalChannelHidesTheLinkAndTheKeySource) {
     EXPECT_EQ(f.SafeExpButton->MessageHeader, 245u | 12u << 8);
     CloseNodal(f);
 }
+
+}  // namespace
 
 } // namespace zx::test_DynamicsViewTest

@@ -137,8 +137,6 @@ protected:
     std::vector<std::pair<TTouchForm*, std::weak_ptr<bool>>> Panels;
 };
 
-} // namespace
-
 TEST_F(MatrixInSetup, TheChannelListAndTheMatrixInputStripsOpenThePanel) {
     Load(4);
     TMatrixInSetupForm& listed = FromList(1);
@@ -478,5 +476,7 @@ TEST_F(MatrixInSetup, ThePanelsPicture) {
     testsupport::ExpectMatchesReference(picture, testsupport::ExpandedFormsPicturesFolder() + "matrix_in_setup.png",
                                         picture.Width() * picture.Height() / 100, "ZX_WRITE_EXPANDED_FORMS_PICTURES");
 }
+
+}  // namespace
 
 } // namespace zx::test_MatrixInSetupTest

@@ -52,8 +52,6 @@ protected:
 
 TPoint Middle(const TControl& C) { return {C.Left() + C.Width() / 2, C.Top() + C.Height() / 2}; }
 
-} // namespace
-
 TEST_F(VantleCompressorFrames, TheClassicFrameBindsItsControlsToTheCompressor) {
     auto* h = Host<TVantleExpCompRMSFrame>();
     TVantleExpCompRMSFrame& f = *h->Row;
@@ -313,10 +311,6 @@ TEST_F(VantleCompressorFrames, TheFETLimiterFramesRowAndSwitches) {
             << int(parameter);
 }
 
-} // namespace zx::test_VantleCompressorFramesTest
-
-namespace zx::test_VantleCompressorFramesTest {
-
 // The frames bound to the input with a few recalled values, against their reviewed pictures.
 TEST_F(VantleCompressorFrames, TheFramesMatchTheirPictures) {
     RecallDyn1(3, 1);
@@ -559,5 +553,7 @@ TEST_F(VantleCompressorFrames, TheOtherModelsMoveTheirUnitLabels) {
         for (size_t i = 0; i < c.Kept.size(); ++i) EXPECT_EQ(c.Kept[i]->Left(), kept[i]) << c.Kept[i]->Name();
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_VantleCompressorFramesTest

@@ -19,9 +19,9 @@
 
 namespace zx::test_VantleDyn2FramesTest {
 
-using namespace zx::dynamicsformstest;
-
 namespace {
+
+using namespace zx::dynamicsformstest;
 
 class VantleDyn2Frames : public DynamicsForms {
 protected:
@@ -49,8 +49,6 @@ protected:
 };
 
 TPoint Middle(const TControl& C) { return {C.Left() + C.Width() / 2, C.Top() + C.Height() / 2}; }
-
-} // namespace
 
 TEST_F(VantleDyn2Frames, BothFramesBindTheirControlsAndNameTheKeyControls) {
     TVantleExpGateFrame& g = *Host<TVantleExpGateFrame>()->Row;
@@ -236,5 +234,7 @@ TEST_F(VantleDyn2Frames, TheFramesMatchTheirPictures) {
     ExpectDynamicsPicture(*gate, "vantle_dyn2_gate");
     ExpectDynamicsPicture(*mse, "vantle_dyn2_mse");
 }
+
+}  // namespace
 
 } // namespace zx::test_VantleDyn2FramesTest

@@ -41,9 +41,9 @@
 
 namespace zx::test_VantleDynamicsFormTest {
 
-using namespace zx::dynamicsformstest;
-
 namespace {
+
+using namespace zx::dynamicsformstest;
 
 constexpr uint8_t ParModel = 11;
 
@@ -128,8 +128,6 @@ bool OwnedBy(const TComponent* C, const TComponent* Form) {
         if (C == Form) return true;
     return false;
 }
-
-} // namespace
 
 // The strip opens the view at the screen's foot, right-aligned, bound to the channel with the
 // Classic and gate frames; a second press closes it.
@@ -754,5 +752,7 @@ TEST_F(VantleDynamicsForm, TheViewMatchesItsPictures) {
         MainThreadQueue().Drain();
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_VantleDynamicsFormTest

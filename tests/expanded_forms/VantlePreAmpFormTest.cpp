@@ -30,9 +30,9 @@
 
 namespace zx::test_VantlePreAmpFormTest {
 
-using namespace zx::dynamicsformstest;
-
 namespace {
+
+using namespace zx::dynamicsformstest;
 
 constexpr uint8_t ParOn = 2, ParPreAmpType = 59, ParTubeMode = 69, ParBiasType = 57;
 
@@ -89,8 +89,6 @@ protected:
 uint32_t PreAmpHeader(uint8_t Parameter, uint16_t Channel = 0) {
     return uint32_t{Channel} << 16 | uint32_t{mtTamblorPreAmp} << 8 | Parameter;
 }
-
-} // namespace
 
 // The strip opens the view of its channel's pre-amp model at the screen's foot, right-aligned,
 // bound to the channel; a second press closes it.
@@ -664,5 +662,7 @@ TEST_F(VantlePreAmpForm, TheViewsMatchTheirPictures) {
         MainThreadQueue().Drain();
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_VantlePreAmpFormTest

@@ -73,8 +73,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(LISAPanel, TheJoystickAndKnobsMoveTheExternalModule) {
     TChannelExternalLISAForm* f = OpenPanel();
     ASSERT_NE(f, nullptr);
@@ -368,5 +366,7 @@ TEST_F(LISAPanel, TheStereoPanelMovesTheRightChannelUntilLinked) {
                                         picture.Width() * picture.Height() / 200, "ZX_WRITE_EXTERNAL_PICTURES");
     Input->DataRec.StereoMode = 0;
 }
+
+}  // namespace
 
 } // namespace zx::test_ChannelExternalLISATest

@@ -112,8 +112,6 @@ protected:
     tChannel* Input = nullptr;
 };
 
-} // namespace
-
 // Opened for generic OSC, the panel binds knobs and buttons A-H to the external module and
 // gives them row 1 of strips 5 to 12; the LCD names them by letter, each rotary's button is the
 // button of its letter.
@@ -311,5 +309,7 @@ TEST_F(ChannelExternalPanel, ThePicture) {
     testsupport::ExpectMatchesReference(picture, testsupport::ExternalPicturesFolder() + "ChannelExternalPanel.png",
                                         picture.Width() * picture.Height() / 200, "ZX_WRITE_EXTERNAL_PICTURES");
 }
+
+}  // namespace
 
 } // namespace zx::test_ChannelExternalPanelTest

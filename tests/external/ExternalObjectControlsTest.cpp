@@ -15,9 +15,9 @@
 
 namespace zx::test_ExternalObjectControlsTest {
 
-using namespace zx::testing;
-
 namespace {
+
+using namespace zx::testing;
 
 // A disc of Colour with a darker rim, as the knob pictures are.
 TBitmap32 KnobPicture(int32_t Size, TColor Colour) {
@@ -127,8 +127,6 @@ protected:
 
     ObjectForm* F = nullptr;
 };
-
-} // namespace
 
 TEST_F(ObjectControls, DragsMoveTheKnobTheyTake) {
     enum Taken { None, LeftTaken, RightTaken };
@@ -359,5 +357,7 @@ TEST_F(ObjectControls, TheControlsAsTheirPicture) {
     testsupport::ExpectMatchesReference(picture, testsupport::ExternalPicturesFolder() + "ObjectControls.png",
                                         picture.Width() * picture.Height() / 200, "ZX_WRITE_EXTERNAL_PICTURES");
 }
+
+}  // namespace
 
 } // namespace zx::test_ExternalObjectControlsTest

@@ -22,10 +22,10 @@
 
 namespace zx::test_LISAExternalFrameTest {
 
+namespace {
+
 using namespace zx::mainunittest;
 using Host = testsupport::TFrameHostForm<TLISAExternalFrame, TInputChannelForm>;
-
-namespace {
 
 // The frame drawn on its own window against its reference picture.
 void ExpectFramePicture(TWinControl& Frame, const std::string& Name) {
@@ -124,8 +124,6 @@ protected:
     tChannel* Ch = nullptr;
     TInputChannelForm* Strip = nullptr;
 };
-
-} // namespace
 
 // Only a channel under outside control with its L-ISA bit set gets the frame, stereo for a
 // stereo channel, and only while the console names L-ISA before the other parties.
@@ -264,5 +262,7 @@ TEST_F(LISAFrame, StereoLaysOutTheRightBarsAndTheLinkTakesTheRightKnobAway) {
     EXPECT_EQ(f.WidthSlider->Value(), 150);
     EXPECT_EQ(j.Mark2Pos, 10);
 }
+
+}  // namespace
 
 } // namespace zx::test_LISAExternalFrameTest

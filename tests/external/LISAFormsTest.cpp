@@ -20,9 +20,9 @@
 
 namespace zx::test_LISAFormsTest {
 
-using namespace zx::testing;
-
 namespace {
+
+using namespace zx::testing;
 
 class LISAForms : public TouchFixture {
 protected:
@@ -41,8 +41,6 @@ protected:
         CommandList().ExecuteText(LISASection, lisaGroupName, Index, Text, true);
     }
 };
-
-} // namespace
 
 TEST_F(LISAForms, TheGroupsListFollowsTheStoreAndAFingerChoosesAGroup) {
     auto* f = CreateForm<TLISAGroupsForm>(Main);
@@ -150,5 +148,7 @@ TEST_F(LISAForms, TheGroupViewShowsTheRangesTheProcessorSends) {
     EXPECT_EQ(f->MaxWidthSlider->Value(), 0);
     f->Free();
 }
+
+}  // namespace
 
 } // namespace zx::test_LISAFormsTest

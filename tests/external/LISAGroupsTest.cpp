@@ -111,8 +111,6 @@ protected:
     uint16_t Listen = 0;
 };
 
-} // namespace
-
 // Presence, names, selection and ranges from the processor land in the store; an index past the
 // 32 groups changes nothing but clearing the selection.
 TEST_F(LISAGroups_, TheProcessorFillsTheGroupStoreThroughTheBridge) {
@@ -255,5 +253,7 @@ TEST_F(LISAGroups_, WithoutTheBridgeTheCommandsActLocally) {
     CommandList().Execute(1070, 36, 1, std::bit_cast<int32_t>(0.7f), false);
     EXPECT_FLOAT_EQ(Store().Range(lisaElevationRange, 1), 0.7f);
 }
+
+}  // namespace
 
 } // namespace zx::test_LISAGroupsTest

@@ -45,8 +45,6 @@ protected:
     tChannelSection& Section() { return *S->GetChannelSection(1); }
 };
 
-} // namespace
-
 // Rows 1 and 2 of the strip drive rotary and button 1 and 2 of the soft channel; the row LCD
 // says "SOFT".
 TEST_F(SoftChannelStrip, TheSurfaceRowsTakeTheRotariesAndButtons) {
@@ -93,5 +91,7 @@ TEST_F(SoftChannelStrip, ThePicture) {
     testsupport::ExpectMatchesReference(picture, testsupport::ExternalPicturesFolder() + "SoftChannelStrip.png",
                                         picture.Width() * picture.Height() / 200, "ZX_WRITE_EXTERNAL_PICTURES");
 }
+
+}  // namespace
 
 } // namespace zx::test_SoftChannelStripTest

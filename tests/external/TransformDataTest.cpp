@@ -172,10 +172,6 @@ TEST(TransformData, ClearingEmptiesAllFour) {
     EXPECT_FALSE(TransformData().FourierShowUuid.IsSet());
 }
 
-} // namespace
-
-namespace {
-
 int32_t FakeCreateUuid(int32_t, TUuid* Fresh) {
     *Fresh = {1, 2};
     return 0;
@@ -195,6 +191,6 @@ TEST(FourierRemoteLib, IdleUntilABindingLoadsItWithAHandle) {
     EXPECT_FALSE(lib.Usable(lib.Connect));
 }
 
-} // namespace
+}  // namespace
 
 }  // namespace zx::test_TransformDataTest

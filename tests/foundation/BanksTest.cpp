@@ -12,10 +12,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_BanksTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::treetest;
-
-namespace {
 
 class BanksTest : public TreeFixture {
 protected:
@@ -31,8 +31,6 @@ protected:
 std::vector<uint8_t> Slice(const tChannelBankRec::tBytes& b, size_t at, size_t n) {
     return std::vector<uint8_t>(b.begin() + at, b.begin() + at + n);
 }
-
-} // namespace
 
 TEST_F(BanksTest, RecordLayoutIs361BytesAtTheStatedOffsets) {
     tChannelBankRec r;
@@ -284,8 +282,6 @@ TEST_F(BanksTest, ConsoleOverExistingBanksChecksThemInsteadOfRebuilding) {
 
 // ---- Stored records and the banks' section ----
 
-namespace {
-
 // One bank item written out by hand: key 5, "Aux 1-6" with auxes 1 and 2 (strips 1, 2),
 // not placed, "Aux Outputs" in the colour of palette index 19 (RGB 122, 0, 200), in use.
 std::vector<uint8_t> HandBankItem() {
@@ -326,8 +322,6 @@ std::vector<uint8_t> StoredItemOfLength(uint16_t Length) {
     b[1] = static_cast<uint8_t>(Length >> 8);
     return b;
 }
-
-} // namespace
 
 TEST_F(BanksTest, SectionOfHandWrittenBytesLoadsAndStoresByteForByte) {
     ASSERT_EQ(HandBankItem().size(), 361u);
@@ -590,8 +584,6 @@ TEST_F(BanksTest, NamesAbove88DropTheBlankAndOverviewViewsWrapBeforeTheEdge) {
 
 // ---- Placement on every console type ----
 
-namespace {
-
 struct tPlace {
     int32_t L, r, p;
     bool operator==(const tPlace&) const = default;
@@ -606,8 +598,6 @@ std::vector<tPlace> PlacesOf(int32_t Bank) {
                 if (Session().ConsoleLayout.Layout(L).Slots[r][p - 1] == Bank) out.push_back({L, r, p});
     return out;
 }
-
-} // namespace
 
 class BankPlacementTest : public BanksTest {
 protected:
@@ -734,5 +724,7 @@ TEST_F(BankPlacementTest, InputBanksBeyondTheirWalkStayOffTheOutputLayout) {
     EXPECT_EQ(PlacesOf(25), (std::vector<tPlace>{{3, 0, 1}}));
     EXPECT_EQ(Banks().Bank(25)->ChannelIDs[0], 1280);
 }
+
+}  // namespace
 
 }  // namespace zx::test_BanksTest

@@ -27,9 +27,9 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ChannelTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 using tFakeFactory = ::testsupport::tTypesFactory<>;
 
@@ -141,8 +141,6 @@ const char* const kRecordHex =
     "00 00 00 00 01 00 00 00 ff ff ff ff 03 00 00 00"              // encoders
     "ff ff ff ff ff ff ff ff ff ff ff ff 04 00 00 00"              // buttons
     "01";                                                          // group aux send enabled
-
-} // namespace
 
 TEST_F(ChannelTest, RecordWritesAndReadsEveryFieldAtItsOffset) {
     tChannelRec R;
@@ -703,7 +701,6 @@ TEST_F(ChannelTest, ASearchFindsTheControllersAWalkFinds) {
 // controllers: each row is such a run of questions with a fresh search, and every answer must be
 // the channel's own look-up's, whatever the order, repeats, duplicate keys, keys no controller
 // has, or bands held by another band's module.
-namespace {
 
 struct tSearchRun {
     const char* Name;
@@ -762,8 +759,6 @@ const tSearchRun SearchRuns[] = {
      {{8, 0, 1}, {8, 1, 1}, {8, 2, 1}, {8, 3, 1}, {8, 4, 1}, {8, 0, 2}, {8, 2, 2}, {8, 3, 2}, {8, 1, 2}, {8, 1, 1},
       {3, 0, 1}, {3, 1, 5}, {3, 2, 5}, {6, 0, 1}, {8, 1, 2}, {8, 2, 1}}},
 };
-
-} // namespace
 
 TEST_F(ChannelTest, ASearchAnswersEveryRunOfQuestionsAsTheChannelsOwnLookUp) {
     Factory.Types[ctInputs] = std::string("\x01\x0c", 2);
@@ -1182,8 +1177,6 @@ TEST_F(ChannelTest, AudioSourceLegsTakeTheChannelsSignalsAndCopiedGains) {
 
 // ---- Lists the record refers to
 
-namespace {
-
 class tFakeLists : public tListServices {
 public:
     std::map<tRefList, std::vector<std::unique_ptr<tListItem>>> Lists;
@@ -1202,8 +1195,6 @@ public:
         for (int i = 0; i < n; ++i) l.push_back(std::make_unique<tListItem>());
     }
 };
-
-} // namespace
 
 TEST_F(ChannelTest, ReferencesAreStoredAsListIndexesWhereTheListsExist) {
     tFakeLists lists;
@@ -1237,8 +1228,6 @@ TEST_F(ChannelTest, ReferencesAreStoredAsListIndexesWhereTheListsExist) {
 
 // ---- Forms
 
-namespace {
-
 class tFakeForm : public tChannelView {
 public:
     tFakeForm(tChannel& Channel, bool RemovesItself, int& Closed)
@@ -1254,8 +1243,6 @@ private:
     int& FClosed;
 };
 
-} // namespace
-
 TEST_F(ChannelTest, DestroyClosesEveryFormShowingTheChannel) {
     int closed = 0;
     auto ch = std::make_unique<tChannel>(nullptr, 1, 0, 256);
@@ -1268,8 +1255,6 @@ TEST_F(ChannelTest, DestroyClosesEveryFormShowingTheChannel) {
 }
 
 // ---- Copying a multi-leg output's settings
-
-namespace {
 
 class tFakePreset : public tChannelPreset {
 public:
@@ -1296,8 +1281,6 @@ public:
         return std::make_unique<tFakePreset>(Log);
     }
 };
-
-} // namespace
 
 TEST_F(ChannelTest, CopyBussSettingsRecallsAPresetOntoEveryLegAndNamesIt) {
     Factory.Types[ctGroupOutputs] = std::string("\x0c", 1);
@@ -1341,8 +1324,6 @@ TEST_F(ChannelTest, CopyBussSettingsRecallsAPresetOntoEveryLegAndNamesIt) {
 
 // ---- Insert racks and branded processing
 
-namespace {
-
 class tFakeRacks : public tCargoRackServices {
 public:
     std::vector<std::string> Log;
@@ -1370,8 +1351,6 @@ public:
     }
     void SetChannelsAvailable(int32_t) override {}
 };
-
-} // namespace
 
 TEST_F(ChannelTest, InsertRackChannelsUseTheRackAllocator) {
     tFakeRacks racks;
@@ -1424,5 +1403,7 @@ TEST_F(ChannelTest, RecoveryLoadGivesBackTheBrandedProcessingChannel) {
     EXPECT_EQ(vantle.Log, (std::vector<std::string>{"256:7x2", "1280:7x1"}));
     tUpward<tVantleServices>::Register(before);
 }
+
+}  // namespace
 
 }  // namespace zx::test_ChannelTest

@@ -8,9 +8,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_CommandManagerTest {
 
+namespace {
+
 using namespace zx;
 
-namespace {
 class CommandManager : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -20,7 +21,6 @@ protected:
         ResetAllUnits();
     }
 };
-} // namespace
 
 TEST_F(CommandManager, RegistryIsOrderedByIDThenSubID) {
     auto& list = CommandList();
@@ -196,5 +196,7 @@ TEST_F(CommandManager, CommandsAHandlerRunsKeepTheSourceAndTheSourceEndsWithItsS
     EXPECT_EQ(seen, (std::vector<tCommandSource>{tCommandSource::OSC, tCommandSource::OSC, tCommandSource::Peer,
                                                  tCommandSource::Local}));
 }
+
+}  // namespace
 
 }  // namespace zx::test_CommandManagerTest

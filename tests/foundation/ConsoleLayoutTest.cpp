@@ -14,9 +14,9 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleLayoutTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 void PutU16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);
@@ -83,8 +83,6 @@ protected:
     }
     tConsoleLayoutRec& Rec() { return Session().ConsoleLayout; }
 };
-
-} // namespace
 
 // ---- byte layout ----
 
@@ -349,5 +347,7 @@ TEST(ConsoleLayoutRecord, ValuesNoLayoutHoldsAreRefused) {
         }
     }
 }
+
+}  // namespace
 
 }  // namespace zx::test_ConsoleLayoutTest

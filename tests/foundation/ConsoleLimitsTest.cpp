@@ -13,10 +13,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleLimitsTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::moduletest;
-
-namespace {
 
 class ConsoleLimitsTest : public ModuleFixture {
 protected:
@@ -29,8 +29,6 @@ protected:
         ConsoleMapGlobals().TheatreFlag = Theatre;
     }
 };
-
-} // namespace
 
 // ---- Per-model limits ----
 
@@ -317,5 +315,7 @@ TEST_F(AuxSwitchTest, ResendSoloSwitchSetsTheSolodAuxesAndTheCurrentSwitch) {
     EXPECT_EQ(Switch[1]->NextValue, 3.0f);
     ModuleRefs().SoloModules = {};
 }
+
+}  // namespace
 
 }  // namespace zx::test_ConsoleLimitsTest

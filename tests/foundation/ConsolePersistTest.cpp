@@ -7,10 +7,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsolePersistTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::treetest;
-
-namespace {
 
 class ConsolePersistTest : public TreeFixture {
 protected:
@@ -52,8 +52,6 @@ protected:
 bool Contains(const std::vector<uint8_t>& b, const std::vector<uint8_t>& part) {
     return std::search(b.begin(), b.end(), part.begin(), part.end()) != b.end();
 }
-
-} // namespace
 
 TEST_F(ConsolePersistTest, StoreThenLoadGivesTheSameConsole) {
     tConsoleRec rec = SmallRec({8, 4}, {4, 2}, {4, 2});
@@ -284,5 +282,7 @@ TEST_F(ConsolePersistTest, LoadTakesSharedStageRacksByTheAudioMaster) {
     EXPECT_EQ(Rack(1).ConnectMode, 1);
     EXPECT_EQ(Rack(2).ConnectMode, 1);
 }
+
+}  // namespace
 
 }  // namespace zx::test_ConsolePersistTest

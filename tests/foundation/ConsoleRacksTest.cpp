@@ -10,10 +10,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleRacksTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::rackstest;
-
-namespace {
 
 class ConsoleRacksTest : public RacksFixture {
 protected:
@@ -69,8 +69,6 @@ bool Marked(const tChannel& Socket, uint8_t Module, uint8_t Parameter) {
     const tController* c = m ? m->FindController(0, Parameter) : nullptr;
     return c && (c->States & rsRackTallying);
 }
-
-} // namespace
 
 // ---- Socket ports ----
 
@@ -582,5 +580,7 @@ TEST_F(ConsoleRacksTest, AutomaticMicMixerOnline) {
     NotifyKPXAMMOnline(C, 9);
     EXPECT_EQ(shown.size(), 1u);
 }
+
+}  // namespace
 
 }  // namespace zx::test_ConsoleRacksTest

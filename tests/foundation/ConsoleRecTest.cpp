@@ -10,9 +10,9 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleRecTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 // One field after the other, at the offsets of the record.
 const std::string ConsoleRecHex =
@@ -95,8 +95,6 @@ tConsoleRec SampleConsoleRec() {
     return r;
 }
 
-} // namespace
-
 TEST(ConsoleRec, WritesTheStoredLayout) {
     const std::vector<uint8_t> expected = Hex(ConsoleRecHex);
     ASSERT_EQ(expected.size(), 123u);
@@ -171,5 +169,7 @@ TEST(ConsoleOptionsRec, GlobalsStartWithTheStartupOptions) {
     EXPECT_EQ(ConsoleMapGlobals().ConsoleOptions.LEDBarBrightness, 255);
     EXPECT_EQ(ConsoleMapGlobals().ConsoleRec, tConsoleRec{});
 }
+
+}  // namespace
 
 }  // namespace zx::test_ConsoleRecTest

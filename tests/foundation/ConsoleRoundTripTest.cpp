@@ -17,10 +17,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleRoundTripTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::treetest;
-
-namespace {
 
 constexpr uint16_t kVersion = 2211;
 constexpr uint16_t kConsoleSectionID = 201;
@@ -226,8 +226,6 @@ protected:
     std::unique_ptr<tSessionState> Previous;
 };
 
-} // namespace
-
 TEST_F(ConsoleRoundTripTest, EveryModelAndExtensionRoundTripsByteForByte) {
     for (const tModelCase& m : kModels) {
         SCOPED_TRACE(::testing::Message() << "console type " << int(m.Type) << " extension " << int(m.Extension));
@@ -250,8 +248,6 @@ TEST_F(ConsoleRoundTripTest, EveryModelAndExtensionRoundTripsByteForByte) {
 }
 
 // ---- three models against the tables by hand ----
-
-namespace {
 
 struct tExpectedGroup {
     int Type;
@@ -301,8 +297,6 @@ void ExpectDefaultSocketGroups() {
             EXPECT_EQ(OutputSocketGroups().Objects(k - 5) & 0xFFFF, static_cast<uint32_t>((r + 78) * 256 + 8 * j - 8));
         }
 }
-
-} // namespace
 
 TEST_F(ConsoleRoundTripTest, ZX7StandardByTheTables) {
     ChooseModel(14, 0);
@@ -375,5 +369,7 @@ TEST_F(ConsoleRoundTripTest, ZX11iByTheTables) {
     EXPECT_EQ(TitleOf(c, 1536 + 23), "Master");
     ExpectDefaultSocketGroups();
 }
+
+}  // namespace
 
 }  // namespace zx::test_ConsoleRoundTripTest

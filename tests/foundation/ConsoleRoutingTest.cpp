@@ -10,10 +10,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleRoutingTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::rackstest;
-
-namespace {
 
 class ConsoleRoutingTest : public RacksFixture {
 protected:
@@ -47,8 +47,6 @@ bool OnPorts(int32_t r, std::initializer_list<int> ports) {
     const int port = static_cast<int>(static_cast<uint32_t>(r) >> 24);
     return std::find(ports.begin(), ports.end(), port) != ports.end();
 }
-
-} // namespace
 
 // ---- Removing a rack ----
 
@@ -568,5 +566,7 @@ TEST_F(ConsoleRoutingTest, RemovePresetAndControllerDefaults) {
     EXPECT_EQ(Ctl(256, 12, 0, 33).OutputValue, -10);
     EXPECT_EQ(Ctl(256, 12, 0, 5).NextValue, 0);
 }
+
+}  // namespace
 
 }  // namespace zx::test_ConsoleRoutingTest

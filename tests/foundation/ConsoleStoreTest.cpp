@@ -30,10 +30,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleStoreTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::moduletest;
-
-namespace {
 
 std::uintptr_t Address(const void* P) { return reinterpret_cast<std::uintptr_t>(P); }
 std::uintptr_t BlockOf(const void* P) { return Address(P) & ~(ConsoleStoreBlockSize() - 1); }
@@ -79,8 +79,6 @@ protected:
         return MakeGroup(1, Channels);
     }
 };
-
-} // namespace
 
 TEST_F(ConsoleStoreTest, ATreeLiesInAFewBlocksAndGivesThemBackWhenFreed) {
     const tConsoleStoreFigures before = ConsoleStoreFigures();
@@ -663,8 +661,6 @@ TEST_F(ConsoleStoreTest, InAReuseScopeFreePagesOfLiveBlocksStillGoAndOnlyEmptyBl
 
 // ---- Pages made ahead ----
 
-namespace {
-
 // Whether the worker has N blocks made ahead within a few seconds.
 bool AheadWithin(std::size_t N) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -707,8 +703,6 @@ private:
     tSetHook FSet;
     std::function<void()> FBefore;
 };
-
-} // namespace
 
 // With two cores a worker makes the next blocks ahead, two and no more, and the tree a load
 // builds takes them; made blocks nobody takes go back after a while, and when the scope ends
@@ -898,14 +892,10 @@ TEST_F(ConsoleStoreTest, TwoThreadsUsingOneStoreAtOnceGetSlotsOfTheirOwn) {
 
 // ---- Blocks given back beside ----
 
-namespace {
-
 // A group whose controllers fill at least Blocks store blocks.
 int32_t ChannelsFilling(std::size_t Blocks, int Controllers) {
     return static_cast<int32_t>(Blocks * ConsoleStoreBlockSize() / (Controllers * sizeof(tController)) + 1);
 }
-
-} // namespace
 
 // The blocks a freed tree empties go back on the worker, only a few waiting at a time: with the
 // worker held on its first block, the main thread gives back the rest itself instead of
@@ -1223,5 +1213,7 @@ TEST_F(ConsoleStoreTest, APooledBlockIsPoisonedWhole) {
         "use-after-poison");
 }
 #endif
+
+}  // namespace
 
 } // namespace zx::test_ConsoleStoreTest

@@ -13,10 +13,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::treetest;
-
-namespace {
 
 class ConsoleTest : public TreeFixture {};
 
@@ -25,8 +25,6 @@ std::vector<int> ModesOf(const tGroup* g) {
     for (const tChannel* ch : *g) m.push_back(ch->DataRec.StereoMode);
     return m;
 }
-
-} // namespace
 
 TEST_F(ConsoleTest, GroupsComeInTheFixedOrder) {
     tConsoleRec rec = SmallRec();
@@ -348,7 +346,6 @@ TEST_F(ConsoleTest, QueriesFindGroupsAndChannels) {
     EXPECT_EQ(c.MaxSurroundMode(), 2);
 }
 
-namespace {
 // A form that takes itself out of its channel's list when closed.
 class tFakeForm : public tChannelView {
 public:
@@ -362,7 +359,6 @@ private:
     tChannel& FChannel;
     int& FClosed;
 };
-} // namespace
 
 TEST_F(ConsoleTest, CloseChannelFormsEmptiesEveryFormListAndTheBankStrips) {
     tConsole& c = Create(14, SmallRec());
@@ -426,12 +422,7 @@ TEST_F(ConsoleTest, BussAllocationFailureLeavesTheOutputWithoutBusses) {
 
 // ---- freeing a large console ----
 
-
-namespace {
-
 class ConsoleFreeTest : public zx::moduletest::ModuleFixture {};
-
-} // namespace
 
 TEST_F(ConsoleFreeTest, FreeingTheLargestConsoleWithEveryControlQueuedIsLinear) {
     // The largest model: type 26, variant 1, every channel with 32 controllers, and every
@@ -475,5 +466,7 @@ TEST_F(ConsoleFreeTest, FreeingTheLargestConsoleWithEveryControlQueuedIsLinear) 
     EXPECT_FALSE(RTControls().InputQueue.Retrieve(left));
     EXPECT_LT(ms.count(), 3000);
 }
+
+}  // namespace
 
 }  // namespace zx::test_ConsoleTest

@@ -14,6 +14,8 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_FiFoTest {
 
+namespace {
+
 using namespace zx;
 
 TEST(FiFo, SixteenBytesOfFourByteElementsHoldThree) {
@@ -203,8 +205,6 @@ TEST(PointerFiFo, FilterOutTakesOutEveryCopyAndKeepsTheOrder) {
     EXPECT_EQ(fifo.Count(), 0);
 }
 
-namespace {
-
 constexpr int kWriters = 8;
 constexpr uint32_t kPerWriter = 20000;
 
@@ -266,8 +266,6 @@ struct tRecord {
     uint32_t Check;
 };
 static_assert(sizeof(tRecord) == 16);
-
-} // namespace
 
 TEST(FiFoThreads, LongFiFoLosesAndReordersNothing) {
     tLongFiFo fifo(64);
@@ -369,5 +367,7 @@ TEST_F(PostMessageOnceTest, RacingThreadsPostOneMessage) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(failedRound, -1) << "a round posted other than one message";
 }
+
+}  // namespace
 
 }  // namespace zx::test_FiFoTest

@@ -20,9 +20,9 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_GlobalsIdentifiersTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 template <size_t N>
 std::vector<uint8_t> Vec(const std::array<uint8_t, N>& a) {
@@ -39,8 +39,6 @@ protected:
         MainThreadQueue().Clear();
     }
 };
-
-} // namespace
 
 // ---- Control IDs and engine headers: byte layouts ----
 
@@ -579,5 +577,7 @@ TEST_F(GlobalsIdentifiers, SnapshotWordAndPendingMessages) {
     MainThreadQueue().Drain();
     EXPECT_FALSE(MessagesPending());
 }
+
+}  // namespace
 
 }  // namespace zx::test_GlobalsIdentifiersTest

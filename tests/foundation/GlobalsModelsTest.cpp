@@ -15,9 +15,9 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_GlobalsModelsTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 std::vector<uint8_t> Bytes(const tHeaderTemplate& h) { return {h.begin(), h.end()}; }
 
@@ -29,8 +29,6 @@ protected:
     }
     std::vector<std::string> Messages;
 };
-
-} // namespace
 
 // ---- channel limits ----
 
@@ -288,5 +286,7 @@ TEST_F(GlobalsModels, AutoSaveCountdownInTenths) {
     SetAutoSaveCountdown(true);
     EXPECT_EQ(g.AutoSaveCountdown, 30u);
 }
+
+}  // namespace
 
 }  // namespace zx::test_GlobalsModelsTest

@@ -11,10 +11,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_GroupTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::treetest;
-
-namespace {
 
 std::string Repeat(const std::string& byte, int n) {
     std::string s;
@@ -29,8 +29,6 @@ std::string AuxGroupHex(const std::string& scope = "b0 5b 40 7c") {
 }
 
 class GroupTest : public TreeFixture {};
-
-} // namespace
 
 TEST_F(GroupTest, StoredRecordReadsFieldByFieldAndWritesTheSameBytes) {
     tPXStream in(Hex(AuxGroupHex()));
@@ -263,7 +261,6 @@ TEST_F(GroupTest, AddedBaseModulesGoToChannelsThatLackThem) {
     EXPECT_EQ(g.Items(1)->Count(), 6);
 }
 
-namespace {
 // Definitions of the controllers the group's building steps set.
 struct tStepDefinitions {
     std::vector<std::unique_ptr<tControllerLibrary>> Controllers;
@@ -294,7 +291,6 @@ uint32_t Bits(float f) {
     std::memcpy(&u, &f, 4);
     return u;
 }
-} // namespace
 
 TEST_F(GroupTest, BuildingStepsSetTheirControllers) {
     tStepDefinitions defs;
@@ -335,5 +331,7 @@ TEST_F(GroupTest, BuildingStepsSetTheirControllers) {
     Session().Console.reset();
     tUpward<tModuleFactory>::Register(factoryBefore);
 }
+
+}  // namespace
 
 }  // namespace zx::test_GroupTest

@@ -21,10 +21,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_LogFileTest {
 
+namespace {
+
 using namespace zx;
 namespace fs = std::filesystem;
-
-namespace {
 
 class LogFileTest : public ::testing::Test {
 protected:
@@ -53,8 +53,6 @@ protected:
 };
 
 const std::string kDateTime = R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)";
-
-} // namespace
 
 TEST_F(LogFileTest, NewLogStartsWithTitleAndTextLineHasTwoBlanksAfterApp) {
     Shared().ConsoleTickCounter = 1234;
@@ -236,5 +234,7 @@ TEST(RepeatedLines, ARepeatedLineIsWrittenOnceASecondWithItsCount) {
     EXPECT_EQ(written[0], "line 0");
     EXPECT_EQ(written[tRepeatedLines::MaxLines], "line 0 (1 more time)");
 }
+
+}  // namespace
 
 }  // namespace zx::test_LogFileTest

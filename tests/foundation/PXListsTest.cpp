@@ -9,9 +9,9 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_PXListsTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 tPXStream Reader(const std::string& hex) { return tPXStream(Hex(hex)); }
 
@@ -48,8 +48,6 @@ public:
     tKeyedList() : tSortedList(0, "keyed", CompareWordKeys) {}
     uint16_t KeyOf(const tKeyed& k) const override { return k.Key; }
 };
-
-} // namespace
 
 TEST(PXStream, PrimitivesWriteTheseBytes) {
     tPXStream S;
@@ -388,5 +386,7 @@ TEST(FileCopies, ReportSuccessAndFailure) {
     EXPECT_FALSE(CopyFileViaStreams(src, (dir / "sub").string()));   // a folder is in the way
     fs::remove_all(dir);
 }
+
+}  // namespace
 
 }  // namespace zx::test_PXListsTest

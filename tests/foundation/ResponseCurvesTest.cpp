@@ -9,9 +9,9 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ResponseCurvesTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 tResponseSeed MakeSeed(tCurveType type, const std::vector<tResponsePoint>& points, const char* unit = "") {
     tResponseSeed seed;
@@ -27,8 +27,6 @@ tResponseLUT Calculate(tCurveType type, const std::vector<tResponsePoint>& point
     CalculateResponseLUT(MakeSeed(type, points), table);
     return table;
 }
-
-} // namespace
 
 // Every curve type at both ends and at a point inside, values worked out by hand.
 TEST(ResponseCurves, FormulaOfEveryCurveType) {
@@ -271,5 +269,7 @@ TEST(ResponseCurves, TheBackstopCurveMovesThreeBreakpointsAboveTheBackstop) {
     EXPECT_EQ(FaderCurveBackstop(), 0);
     EXPECT_EQ(BackstopFaderSeed().ResponsePoints[3].Posn, 7);
 }
+
+}  // namespace
 
 }  // namespace zx::test_ResponseCurvesTest

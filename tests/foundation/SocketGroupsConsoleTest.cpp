@@ -5,10 +5,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SocketGroupsConsoleTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::treetest;
-
-namespace {
 
 class SocketGroupsConsoleTest : public TreeFixture {};
 
@@ -17,8 +17,6 @@ std::vector<int32_t> GroupIndexes(const tConsole& C, uint8_t Type) {
     for (const tChannel* ch : *C.FindGroup(Type)) v.push_back(ch->DataRec.SocketGroupIndex);
     return v;
 }
-
-} // namespace
 
 TEST_F(SocketGroupsConsoleTest, EveryChannelIsFiledAgainAfterTheListChanges) {
     tConsole& C = Create(21, SmallRec());
@@ -70,8 +68,6 @@ TEST_F(SocketGroupsConsoleTest, MissingGroupsGoBehindThePortsOwnGroups) {
     }
 }
 
-namespace {
-
 // Leaves one channel in the group, renumbered to Number.
 void KeepOneChannel(tConsole& C, uint8_t Type, uint16_t Number) {
     tGroup* g = C.FindGroup(Type);
@@ -79,8 +75,6 @@ void KeepOneChannel(tConsole& C, uint8_t Type, uint16_t Number) {
     while (g->Count() > 1) g->Delete(g->Count() - 1);
     g->Items(0)->DataRec.ID = static_cast<uint16_t>(Type * 256 + Number);
 }
-
-} // namespace
 
 TEST_F(SocketGroupsConsoleTest, InterleavedPortsOfALoadedSectionSettle) {
     // A damaged section: the socket groups of racks 1 and 2 interleave, rack 1 holds only
@@ -114,5 +108,7 @@ TEST_F(SocketGroupsConsoleTest, InterleavedPortsOfALoadedSectionSettle) {
     for (int32_t i = e; i < e + 3; ++i) EXPECT_EQ((L.Objects(i) >> 8) & 0xFF, 29u) << i;
     EXPECT_NE((L.Objects(e + 3) >> 8) & 0xFF, 29u);
 }
+
+}  // namespace
 
 }  // namespace zx::test_SocketGroupsConsoleTest

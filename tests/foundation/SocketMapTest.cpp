@@ -17,9 +17,9 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SocketMapTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 class SocketMapTest : public ::testing::Test {
 protected:
@@ -54,8 +54,6 @@ std::vector<uint8_t> RecordBytes(const tRackRec& r) {
 }
 
 uint16_t ID(int port, int card, int index) { return static_cast<uint16_t>(port * 256 + card * 8 + index); }
-
-} // namespace
 
 // ---- Ports ----
 
@@ -1245,5 +1243,7 @@ TEST_F(SocketMapTest, HDSDIRecordLayout) {
     EXPECT_EQ(back.AudioDelayMS[15], 0x0102);
     EXPECT_EQ(back.EmbedRoutes[15], 1);
 }
+
+}  // namespace
 
 }  // namespace zx::test_SocketMapTest

@@ -18,10 +18,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_UtilsTest {
 
+namespace {
+
 using namespace zx;
 namespace fs = std::filesystem;
-
-namespace {
 
 // A fresh folder under /tmp, removed afterwards.
 class TempFolder {
@@ -36,8 +36,6 @@ public:
     }
     std::string Path;
 };
-
-} // namespace
 
 TEST(Utils, IntegerHelpers) {
     struct Case { int32_t Value, Min, Max, Clamped, Wrapped; bool In; };
@@ -279,5 +277,7 @@ TEST(Utils, MessageProcPassesTextsOfUpTo255Characters) {
     EXPECT_EQ(shown[1], std::string(255, 'x'));
     EXPECT_EQ(GetPlatformID(), 2);
 }
+
+}  // namespace
 
 }  // namespace zx::test_UtilsTest

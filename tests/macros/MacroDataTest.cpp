@@ -286,10 +286,6 @@ TEST_F(MacroFixture, CommandValuesAreTypedValues) {
     EXPECT_EQ(r->StringValue(), "ABCDE");
 }
 
-} // namespace
-
-namespace {
-
 using macrotest::MacroFixture;
 using macrotest::tReading;
 
@@ -443,6 +439,6 @@ TEST_F(MacroFixture, TheWiredGPIMacroModeCommandSetsTheMode) {
     }
 }
 
-} // namespace
+}  // namespace
 
 }  // namespace zx::test_MacroDataTest

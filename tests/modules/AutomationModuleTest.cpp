@@ -16,10 +16,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_AutomationModuleTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::factorytest;
-
-namespace {
 
 // Every mode a module of the channel was given: "channel module mode".
 std::vector<std::string>& ModesGiven() {
@@ -87,8 +87,6 @@ protected:
 
     tModeFactory Factory;
 };
-
-} // namespace
 
 // Every module of channel 0x0100 but the automation module, given mode m.
 std::vector<std::string> InputModesOf(const tChannel& Ch, int Mode) {
@@ -222,5 +220,7 @@ TEST_F(AutomationModuleTest, GangedModulesActAsIfPressedDirectly) {
     EXPECT_TRUE(TakeModes().empty());
     EXPECT_TRUE(Engine.Messages.empty());
 }
+
+}  // namespace
 
 }  // namespace zx::test_AutomationModuleTest

@@ -18,11 +18,11 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_CRModuleTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::crtest;
 using Msgs = std::vector<std::string>;
-
-namespace {
 
 // Gains as single-precision bytes.
 constexpr const char* Half = "a5 4e 00 3f";      // 0.5012, a stereo leg to mono
@@ -760,10 +760,6 @@ TEST_F(CRModuleTest, SwitchingSpeakersGivesTheMetersTheLegsOfTheNewWidth) {
     EXPECT_EQ(Rec.MetersAdded, (std::vector<tController*>{cr.FindController(0, 112)}));
 }
 
-} // namespace
-
-namespace {
-
 // Consoles of every model: the control room is made with the console, every controller of
 // it is processed at its default, and the console goes again, without fault.
 class CRModuleModels : public factorytest::ProcessingModulesFixture, public ::testing::WithParamInterface<int> {};
@@ -810,6 +806,6 @@ TEST_P(CRModuleModels, EveryControllerProcessesItsDefault) {
 INSTANTIATE_TEST_SUITE_P(Models, CRModuleModels, ::testing::ValuesIn(testsupport::ModelTypesUnderTest<int>()),
                          [](const ::testing::TestParamInfo<int>& Info) { return "Type" + std::to_string(Info.param); });
 
-} // namespace
+}  // namespace
 
 }  // namespace zx::test_CRModuleTest

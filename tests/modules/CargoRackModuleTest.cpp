@@ -24,14 +24,14 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_CargoRackModuleTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::fadertest;
 using cargoracktest::tTestRackAllocator;
 using routingtest::tByteRecordingEngine;
 using routingtest::tTestSocketModule;
 using Msgs = std::vector<std::string>;
-
-namespace {
 
 // Parameters of the rack's controllers.
 constexpr uint8_t pSource = 0, pAllBypass = 2, pBandIn = 3, pFilterType = 4, pCrossover = 5, pGain = 7,
@@ -626,8 +626,6 @@ protected:
     tTestRackAllocator Allocator;
 };
 
-} // namespace
-
 TEST_P(CargoRackEveryModel, EveryControllerFiresItsDefault) {
     tConsole& console = BuildModelConsole(GetParam(), false);
     if (!console.FindGroup(ctCargoRack)) console.AddCargoRack(4);
@@ -663,5 +661,7 @@ TEST_P(CargoRackEveryModel, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CargoRack, CargoRackEveryModel, ::testing::ValuesIn(testsupport::ModelTypesUnderTest()));
+
+}  // namespace
 
 }  // namespace zx::test_CargoRackModuleTest

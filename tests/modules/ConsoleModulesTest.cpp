@@ -17,10 +17,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleModulesTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::factorytest;
-
-namespace {
 
 enum class tExtension { None, Theatre, Broadcast };
 
@@ -197,8 +197,6 @@ std::vector<tConsoleCase> ConsoleCases() {
 
 class EveryConsoleModel : public ConsoleModulesTest, public ::testing::WithParamInterface<tConsoleCase> {};
 
-} // namespace
-
 TEST_P(EveryConsoleModel, HasTheModulesAndControllersOfItsDefinitions) {
     const tConsoleCase& c = GetParam();
     Switch(c.Extension);
@@ -209,5 +207,7 @@ TEST_P(EveryConsoleModel, HasTheModulesAndControllersOfItsDefinitions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ConsoleModules, EveryConsoleModel, ::testing::ValuesIn(ConsoleCases()), CaseName);
+
+}  // namespace
 
 }  // namespace zx::test_ConsoleModulesTest

@@ -16,10 +16,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ControlGroupsConsoleTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::factorytest;
-
-namespace {
 
 struct tModelCase {
     uint8_t Type;
@@ -50,8 +50,6 @@ protected:
         ProcessingModulesFixture::TearDown();
     }
 };
-
-} // namespace
 
 TEST_P(ControlGroupsEveryModel, EveryControllerFiresItsDefault) {
     const tModelCase& c = GetParam();
@@ -112,5 +110,7 @@ TEST_P(ControlGroupsEveryModel, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ControlGroups, ControlGroupsEveryModel, ::testing::ValuesIn(ModelCases()), CaseName);
+
+}  // namespace
 
 }  // namespace zx::test_ControlGroupsConsoleTest

@@ -10,10 +10,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_DynamicsModulesTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::dyntest;
-
-namespace {
 
 class CompressorTest : public DynamicsFixture {};
 
@@ -25,8 +25,6 @@ public:
     bool ConsoleMirroring() override { return Mirroring; }
     void NetSendControllerChange(tRTControl& Control, int32_t) override { Sent.push_back(&Control); }
 };
-
-} // namespace
 
 TEST_F(CompressorTest, FactoryMakesTheCompressorOnBandZeroAndBindsItsControllers) {
     tCompressorModule& c = Comp(Input0);
@@ -421,5 +419,7 @@ TEST_F(CompressorTest, StereoInputLinksItsTwoSignalsOnResend) {
     EXPECT_EQ(Msgs(sent.end() - 2, sent.end()),
               (Msgs{"00 00 14 03 00 00 04 00 05 00 00 00", "00 00 14 03 00 00 05 00 04 00 00 00"}));
 }
+
+}  // namespace
 
 }  // namespace zx::test_DynamicsModulesTest

@@ -10,10 +10,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_DynamicsModulesTest_Gate {
 
+namespace {
+
 using namespace zx;
 using namespace zx::dyntest;
-
-namespace {
 
 class GateTest : public DynamicsFixture {};
 
@@ -21,8 +21,6 @@ std::string HeaderHex(const tEngineHeader& H) {
     const auto b = H.IDbytes();
     return ToHex(std::vector<uint8_t>(b.begin(), b.end()));
 }
-
-} // namespace
 
 TEST_F(GateTest, ControllersSendTheirEngineValues) {
     struct tCase {
@@ -271,11 +269,7 @@ TEST_F(GateTest, AutomaticGainMakesUpForALoweredThreshold) {
 
 // ---- Every console model ----
 
-namespace {
-
 class EveryModelDynamics : public DynamicsFixture, public ::testing::WithParamInterface<uint8_t> {};
-
-} // namespace
 
 TEST_P(EveryModelDynamics, EveryControllerFiresItsDefault) {
     FreeConsole();
@@ -311,5 +305,7 @@ TEST_P(EveryModelDynamics, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dynamics, EveryModelDynamics, ::testing::ValuesIn(testsupport::ModelTypesUnderTest()));
+
+}  // namespace
 
 }  // namespace zx::test_DynamicsModulesTest_Gate

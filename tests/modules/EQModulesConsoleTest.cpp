@@ -15,10 +15,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_EQModulesConsoleTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::factorytest;
-
-namespace {
 
 struct tModelCase {
     uint8_t Type;
@@ -47,8 +47,6 @@ std::vector<tModelCase> ModelCases() {
     }
     return cases;
 }
-
-} // namespace
 
 TEST_P(EQModulesEveryModel, EveryControllerFiresItsDefault) {
     const tModelCase& c = GetParam();
@@ -83,5 +81,7 @@ TEST_P(EQModulesEveryModel, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EQModules, EQModulesEveryModel, ::testing::ValuesIn(ModelCases()), CaseName);
+
+}  // namespace
 
 }  // namespace zx::test_EQModulesConsoleTest

@@ -29,10 +29,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_InputModulesTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::factorytest;
-
-namespace {
 
 float Bits(int32_t Route) { return BitsSingle(Route); }
 
@@ -80,8 +80,6 @@ protected:
     tByteRecordingEngine Rec;
     tTestFactory TestFactory;
 };
-
-} // namespace
 
 TEST(InputModuleTables, StemOrderAndMeterSlots) {
     struct tCase {
@@ -596,5 +594,7 @@ TEST_F(InputModulesTest, NoEngineChannelSendsNothing) {
     EXPECT_TRUE(Rec.Sent.empty()) << Rec.Sent.front();
     ch.nAudioChannel = engineChannel;
 }
+
+}  // namespace
 
 }  // namespace zx::test_InputModulesTest

@@ -15,9 +15,9 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ModuleDefinitionsTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 std::string Bytes(const std::string& hex) {
     const std::vector<uint8_t> b = Hex(hex);
@@ -166,8 +166,6 @@ std::string Describe(const tRowExpect& e) {
     return "type " + std::to_string(e.Type) + " variant " + std::to_string(e.Variant) + " pos " +
            std::to_string(e.Pos) + " \"" + e.Name + "\"";
 }
-
-} // namespace
 
 // Every definition block: its name, type and the controller count of its heading.
 TEST(ModuleDefinitions, EveryBlockHasItsHeadingCount) {
@@ -450,5 +448,7 @@ TEST(ResponseSeeds, FaderLawHitsItsPoints) {
     EXPECT_NEAR(table[195], 0.005f, 1e-5);
     EXPECT_NEAR(table[255], 10.0f, 1e-3);
 }
+
+}  // namespace
 
 }  // namespace zx::test_ModuleDefinitionsTest

@@ -11,10 +11,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ModuleFactoryTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::factorytest;
-
-namespace {
 
 class ModuleFactoryTest : public ProcessingModulesFixture {
 protected:
@@ -77,8 +77,6 @@ const tClassCase kClasses[] = {
     {253, 0, "tModule"},
     {255, 0, "tModule"},
 };
-
-} // namespace
 
 TEST_F(ModuleFactoryTest, ModuleByteSelectsTheClass) {
     auto ch = MakeChannel(0x0103);   // input channel 3
@@ -235,5 +233,7 @@ TEST_F(ModuleFactoryTest, ConsoleReferencesPointIntoTheTree) {
     EXPECT_EQ(ModuleRefs().ControlRoomModule, nullptr);
     for (const tModule* v : ModuleRefs().VideoLinkModules) EXPECT_EQ(v, nullptr);
 }
+
+}  // namespace
 
 }  // namespace zx::test_ModuleFactoryTest

@@ -13,10 +13,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ModuleMachineryTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::factorytest;
-
-namespace {
 
 class ModuleMachineryTest : public ProcessingModulesFixture {};
 
@@ -51,8 +51,6 @@ const tMixCase kMixCases[] = {
     {8, 3, 6, 1, 0.7079f},    // row 19 col 11: -3
     {8, 3, 6, 0, 0.0f},       // row 19 col 10: -
 };
-
-} // namespace
 
 TEST_F(ModuleMachineryTest, DefaultMixMatrixHoldsTheDocumentedGains) {
     for (const tMixCase& c : kMixCases) {
@@ -121,8 +119,6 @@ TEST_F(ModuleMachineryTest, PanLawLinearAndSine) {
 
 // ---- Held-back fader and mute messages ----
 
-namespace {
-
 // A fader module as far as the held-back messages see it: sends its fader and mute values
 // under fixed headers.
 class tTestFader : public tModule, public tDeferredMessageSender {
@@ -180,8 +176,6 @@ protected:
     tController* MuteControl = nullptr;
     tController* Other = nullptr;
 };
-
-} // namespace
 
 TEST_F(DeferredMessagesTest, EmptyListSendsAndShowsNothing) {
     EngineState().EngineTraceEnabled = true;
@@ -244,8 +238,6 @@ TEST_F(DeferredMessagesTest, AFreedFaderModuleLeavesTheLists) {
 
 // ---- The module service clock ----
 
-namespace {
-
 // Waits in both timed lists; leaves the backstop list after one tick, the gate-mode list
 // after two.
 class tTimedModule : public tModule, public tBackstopTimed, public tModeChangeTimed {
@@ -262,8 +254,6 @@ public:
         if (++ModeTicks == 2) ModuleMachinery().GateModesChanged.Extract(this);
     }
 };
-
-} // namespace
 
 TEST_F(ModuleMachineryTest, ServiceClockStepsBothTimedListsAndStopsWhenTheyAreEmpty) {
     EXPECT_EQ(ModuleServiceClock(), nullptr);
@@ -291,15 +281,11 @@ TEST_F(ModuleMachineryTest, ServiceClockStepsBothTimedListsAndStopsWhenTheyAreEm
 
 // ---- Mix-minus allocation ----
 
-namespace {
-
 void UseEntries(int From, int To) {
     tModuleMachinery& M = ModuleMachinery();
     for (int i = From; i <= To; ++i) M.MixMinusMap.set(static_cast<size_t>(i));
     M.MixMinusCount += To - From + 1;
 }
-
-} // namespace
 
 TEST_F(ModuleMachineryTest, MixMinusRunsAvoidUsedAndReservedEntries) {
     ResetMixMinusAllocation();
@@ -403,5 +389,7 @@ TEST_F(ModuleMachineryTest, DelayAdmissionByKindWithoutMaximumAdmitsEverything) 
     }
     EXPECT_EQ(ModuleMachinery().DelayInUse, (std::array<int32_t, 3>{0, 0, 0}));
 }
+
+}  // namespace
 
 }  // namespace zx::test_ModuleMachineryTest

@@ -26,10 +26,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ModuleTypesJsonTest {
 
+namespace {
+
 using namespace zx;
 using json = nlohmann::ordered_json;
-
-namespace {
 
 // Runs each test in a fresh temporary folder as the current folder.
 class ModuleTypesJsonTest : public ::testing::Test {
@@ -67,8 +67,6 @@ std::vector<std::string> NamesOf(const json& Array) {
     for (const json& m : Array) names.push_back(m["name"]);
     return names;
 }
-
-} // namespace
 
 // The whole text of a small definition, written out from its table rows.
 TEST_F(ModuleTypesJsonTest, InputFiltersAsCompactText) {
@@ -219,5 +217,7 @@ TEST_F(ModuleTypesJsonTest, FailingFileStopsTheExportAndKeepsEarlierFiles) {
     EXPECT_FALSE(std::filesystem::exists(Folder / "Group Outputs.json"));
     EXPECT_TRUE(Messages.empty());
 }
+
+}  // namespace
 
 }  // namespace zx::test_ModuleTypesJsonTest

@@ -25,9 +25,9 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ModuleTypesTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 class ModuleTypesTest : public ::testing::Test {
 protected:
@@ -71,8 +71,6 @@ void ExpectControllers(const tModuleLibrary* d, const std::vector<tControllerVie
         EXPECT_EQ(got[i].Name, expected[i].Name);
     }
 }
-
-} // namespace
 
 // ---- Module types of the channel types ----
 
@@ -397,5 +395,7 @@ TEST_F(ModuleTypesTest, DefinitionTablesOutliveTheTableCache) {
     EXPECT_EQ(*fader->ResponseLUT, copy);
     EXPECT_NEAR((*table)[194], 0.0f, 1e-4);
 }
+
+}  // namespace
 
 }  // namespace zx::test_ModuleTypesTest

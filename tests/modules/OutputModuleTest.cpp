@@ -30,10 +30,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_OutputModuleTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::outputtest;
-
-namespace {
 
 using Msgs = std::vector<std::string>;
 
@@ -92,8 +92,6 @@ protected:
     tUpwardOverride<tLinkCalls> Links{&Up};
     tUpwardOverride<tExternalCalls> External{&Up};
 };
-
-} // namespace
 
 TEST_F(OutputModuleTest, FactoryMakesTheOutputModuleAndBindsItsControllers) {
     tOutputModule& out = Out(MonoInput);
@@ -666,5 +664,7 @@ TEST_P(EveryModelOutputModules, EveryControllerFiresItsDefaultOnce) {
 
 INSTANTIATE_TEST_SUITE_P(OutputModules, EveryModelOutputModules,
                          ::testing::Combine(::testing::ValuesIn(testsupport::ModelTypesUnderTest<int>()), ::testing::Bool()));
+
+}  // namespace
 
 }  // namespace zx::test_OutputModuleTest

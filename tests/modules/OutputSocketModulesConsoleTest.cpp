@@ -14,10 +14,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_OutputSocketModulesConsoleTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::factorytest;
-
-namespace {
 
 class OutputSocketsEveryModel : public ProcessingModulesFixture, public ::testing::WithParamInterface<uint8_t> {
 protected:
@@ -31,8 +31,6 @@ protected:
     }
     routingtest::tByteRecordingEngine Rec;
 };
-
-} // namespace
 
 TEST_P(OutputSocketsEveryModel, EveryControllerFiresItsDefault) {
     tConsole& console = BuildModelConsole(GetParam(), false);
@@ -59,5 +57,7 @@ TEST_P(OutputSocketsEveryModel, EveryControllerFiresItsDefault) {
 
 INSTANTIATE_TEST_SUITE_P(OutputSockets, OutputSocketsEveryModel, ::testing::ValuesIn(testsupport::ModelTypesUnderTest()),
                          [](const ::testing::TestParamInfo<uint8_t>& I) { return "Type" + std::to_string(I.param); });
+
+}  // namespace
 
 }  // namespace zx::test_OutputSocketModulesConsoleTest

@@ -27,10 +27,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SendModulesConsoleTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::factorytest;
-
-namespace {
 
 struct tModelCase {
     uint8_t Type;
@@ -71,8 +71,6 @@ bool IsSendOrPanner(const tModule& m) {
         default: return false;
     }
 }
-
-} // namespace
 
 TEST_P(SendModulesEveryModel, EveryControllerFiresItsDefault) {
     const tModelCase& c = GetParam();
@@ -504,5 +502,7 @@ TEST_F(AuxSendsOfANewChannel, FindTheAuxesTheConsoleFinds) {
     }
     EXPECT_EQ(k, sends);
 }
+
+}  // namespace
 
 }  // namespace zx::test_SendModulesConsoleTest

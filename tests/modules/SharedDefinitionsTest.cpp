@@ -19,10 +19,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SharedDefinitionsTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::factorytest;
-
-namespace {
 
 std::string Float(float v) {
     char buf[16];
@@ -96,8 +96,6 @@ const tController* FirstController(const tConsole& C, uint8_t ChannelType, uint8
     if (!g || g->Count() == 0) return nullptr;
     return g->Items(0)->FindController(Module, Band, Parameter);
 }
-
-} // namespace
 
 TEST_F(SharedDefinitionsTest, BuildingConsolesLeavesEveryDefinitionAsItWas) {
     // Some tables are finished once for the whole run by the first module that uses them
@@ -174,5 +172,7 @@ TEST_F(SharedDefinitionsTest, BuildingConsolesLeavesEveryDefinitionAsItWas) {
     }
     EXPECT_EQ(changed, 0);
 }
+
+}  // namespace
 
 }  // namespace zx::test_SharedDefinitionsTest

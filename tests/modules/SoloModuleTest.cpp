@@ -17,10 +17,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SoloModuleTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::solotest;
-
-namespace {
 
 // Solo coefficients into solo 1 after the fader (AFL): per source signal and solo signal the
 // source point (Parameter 38: pan points 1 and 2 of a stereo buss) and the gain (Parameter
@@ -98,8 +98,6 @@ Msgs Disconnected(std::initializer_list<int> Inputs) {
 const Msgs Solo1In = StereoConnected(1, Solo1Left, Solo1Right, {0, 14});
 
 class SoloModuleTest : public SoloFixture {};
-
-} // namespace
 
 TEST_F(SoloModuleTest, SoloPressesWalkThroughBothBusses) {
     struct tStep {
@@ -706,8 +704,6 @@ TEST_F(SoloModuleTest, PFLChoiceForInputsOnlyLeavesOutputsAfterTheFader) {
 
 // ==== Ovra solo ====
 
-namespace {
-
 struct tRecordingPreset : tChannelPreset {
     Msgs& Log;
     uint16_t From;
@@ -727,8 +723,6 @@ struct tRecordingPresets : tPresetServices {
         return std::make_unique<tRecordingPreset>(Log, Channel.DataRec.ID);
     }
 };
-
-} // namespace
 
 TEST_F(SoloModuleTest, AnOvraSoloRecallsTheBussProcessingOntoTheSoloChannel) {
     BuildConsole([](tConsoleRec& r) { r.nGroups[1] = 1; });
@@ -774,8 +768,6 @@ TEST_F(SoloModuleTest, AChannelThatGoesLeavesNoSoloBehind) {
 
 // ==== Every console model ====
 
-namespace {
-
 struct tModelCase {
     uint8_t Type;
     bool Broadcast;
@@ -796,8 +788,6 @@ std::vector<tModelCase> ModelCases() {
     for (uint8_t t : {14, 26}) cases.push_back({t, true});
     return cases;
 }
-
-} // namespace
 
 TEST_P(SoloModulesEveryModel, EveryControllerFiresItsDefault) {
     const tModelCase& c = GetParam();
@@ -829,5 +819,7 @@ INSTANTIATE_TEST_SUITE_P(SoloModules, SoloModulesEveryModel, ::testing::ValuesIn
                              const char* mode = Info.param.Broadcast ? "Broadcast" : "";
                              return "Type" + std::to_string(Info.param.Type) + mode;
                          });
+
+}  // namespace
 
 }  // namespace zx::test_SoloModuleTest

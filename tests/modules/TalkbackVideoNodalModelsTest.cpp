@@ -18,16 +18,14 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_TalkbackVideoNodalModelsTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::factorytest;
-
-namespace {
 
 class TalkbackVideoEveryModel : public ProcessingModulesFixture, public ::testing::WithParamInterface<uint8_t> {};
 
 std::string CaseName(const ::testing::TestParamInfo<uint8_t>& Info) { return "Type" + std::to_string(Info.param); }
-
-} // namespace
 
 TEST_P(TalkbackVideoEveryModel, EveryControllerFiresItsDefault) {
     tConsole& console = BuildModelConsole(GetParam(), false);
@@ -64,5 +62,7 @@ TEST_P(TalkbackVideoEveryModel, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TalkbackVideo, TalkbackVideoEveryModel, ::testing::ValuesIn(testsupport::ModelTypesUnderTest()), CaseName);
+
+}  // namespace
 
 }  // namespace zx::test_TalkbackVideoNodalModelsTest

@@ -12,10 +12,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_VantleModulesTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::vantletest;
-
-namespace {
 
 class VantlePoolTest : public ::testing::Test {
 protected:
@@ -28,8 +28,6 @@ std::string HeaderHex(const tEngineHeader& H) {
     const auto b = H.IDbytes();
     return ToHex(std::vector<uint8_t>(b.begin(), b.end()));
 }
-
-} // namespace
 
 // ==== The pool ====
 
@@ -125,8 +123,6 @@ TEST_F(VantlePoolTest, ALoadedSessionsStoredRunsAreAssigned) {
 
 // ==== Every model with Tamblor processing ====
 
-namespace {
-
 struct tPoolModel {
     uint8_t Type;
     bool Extended;
@@ -143,8 +139,6 @@ const tPoolModel kPoolModels[] = {
     {21, false, 80}, {23, false, 36}, {23, true, 48}, {24, false, 64},
     {25, false, 24}, {25, true, 36},  {26, false, 128}, {27, false, 20},
 };
-
-} // namespace
 
 TEST_P(VantleEveryModelPool, HandsOutAndTakesBackItsChannelsAndRefusesTheNext) {
     const tPoolModel& p = GetParam();
@@ -488,8 +482,6 @@ TEST_F(VantleTest, WithoutARunOrAnEngineChannelNothingIsAddressed) {
 
 // ==== Legs of a wider output ====
 
-namespace {
-
 class VantleSurroundTest : public VantleFixture {
 protected:
     void SetUp() override {
@@ -502,8 +494,6 @@ protected:
         Rec.Clear();
     }
 };
-
-} // namespace
 
 TEST_F(VantleSurroundTest, ALegTakesOneChannelWhenTheLinkedLegsCouldHaveTheirs) {
     tChannel& aux = Ch(0x0500);
@@ -542,5 +532,7 @@ TEST_F(VantleSurroundTest, ALegResendsItsOwnChain) {
     EXPECT_TRUE(Contains(sent, {"00 00 00 0a 03 00 00 01 00 00 cb 0a 03 10 " + ToHex(std::vector<uint8_t>{
                                                                                   uint8_t(leg->nAudioChannel), 0})}));
 }
+
+}  // namespace
 
 }  // namespace zx::test_VantleModulesTest

@@ -9,10 +9,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_VantleModulesTest_Controllers {
 
+namespace {
+
 using namespace zx;
 using namespace zx::vantletest;
-
-namespace {
 
 struct tRow {
     uint8_t Band, Parameter;
@@ -49,8 +49,6 @@ std::string HeaderHex(const tEngineHeader& H) {
     const auto b = H.IDbytes();
     return ToHex(std::vector<uint8_t>(b.begin(), b.end()));
 }
-
-} // namespace
 
 TEST_F(VantleControllersTest, PreAmp) {
     Run(PreAmp(Input0),
@@ -277,11 +275,7 @@ TEST_F(VantleControllersTest, MetersTakeTheirAddressesAtTheTamblorChannel) {
 
 // ==== Every console model ====
 
-namespace {
-
 class VantleEveryModel : public VantleFixture, public ::testing::WithParamInterface<uint8_t> {};
-
-} // namespace
 
 TEST_P(VantleEveryModel, EveryControllerFiresItsDefault) {
     FreeConsole();
@@ -321,5 +315,7 @@ TEST_P(VantleEveryModel, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Vantle, VantleEveryModel, ::testing::ValuesIn(testsupport::ModelTypesUnderTest()));
+
+}  // namespace
 
 }  // namespace zx::test_VantleModulesTest_Controllers

@@ -8,10 +8,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_VantleModulesTest_Rules {
 
+namespace {
+
 using namespace zx;
 using namespace zx::vantletest;
-
-namespace {
 
 class VantleRulesTest : public VantleFixture {
 protected:
@@ -27,8 +27,6 @@ protected:
         c->DirectInput(0, v);
     }
 };
-
-} // namespace
 
 // ==== Pre-amp ====
 
@@ -359,5 +357,7 @@ TEST_F(VantleRulesTest, AKeyFromALegOfAStereoAuxComesFromThatLegsBuss) {
     static_cast<tModule&>(g).SendKeyRoute(RouteOf(StereoAux, 1));
     EXPECT_EQ(ChainSent(), Msgs{"00 00 00 1a 00 00 00 01 00 00 cb 0a 03 10 05 00"});
 }
+
+}  // namespace
 
 }  // namespace zx::test_VantleModulesTest_Rules

@@ -21,10 +21,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_AtomicWriteTest {
 
+namespace {
+
 using namespace zx;
 namespace fs = std::filesystem;
-
-namespace {
 
 constexpr size_t Step = size_t(4) << 20;    // the writer's step, and the smallest file it writes directly
 constexpr size_t Direct = size_t(1) << 20;  // one direct write, from 64 KiB pieces
@@ -100,8 +100,6 @@ private:
     struct rlimit FOld {};
     void (*FSignal)(int) = nullptr;
 };
-
-} // namespace
 
 TEST_F(AtomicWrite, EveryWayWritesTheExactBytesAroundTheBlockAndStepEdges) {
     const bool direct = TakesDirectIO(Dir);
@@ -438,5 +436,7 @@ TEST_F(AtomicWrite, AFileWrittenAheadLetsGoOfWhatItReplacedAndKeepsNoHandle) {
         }
     }
 }
+
+}  // namespace
 
 }  // namespace zx::test_AtomicWriteTest

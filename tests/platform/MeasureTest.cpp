@@ -15,10 +15,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_MeasureTest {
 
+namespace {
+
 using namespace zx;
 namespace fs = std::filesystem;
-
-namespace {
 
 std::vector<uint8_t> Read(const fs::path& Name) {
     std::ifstream in(Name, std::ios::binary);
@@ -29,8 +29,6 @@ void Write(const fs::path& Name, const std::vector<uint8_t>& Bytes) {
     std::ofstream out(Name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
 }
-
-} // namespace
 
 // Every byte arrives, across the buffer's edges too, over a longer file that was there; a
 // source that cannot be read leaves the target alone.
@@ -53,5 +51,7 @@ TEST(Measure, ThePlainCopyWritesTheSourceBytesExactly) {
     EXPECT_EQ(Read(target), (std::vector<uint8_t>{0x12, 0x34}));
     fs::remove_all(base);
 }
+
+}  // namespace
 
 } // namespace zx::test_MeasureTest

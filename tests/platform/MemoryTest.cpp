@@ -24,9 +24,9 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_MemoryTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 // The bytes the C library holds from the system, over all its heaps.
 int64_t HeapBytes() { return static_cast<int64_t>(mallinfo2().arena); }
@@ -45,8 +45,6 @@ std::uintptr_t WritableEnd(const void* At) {
     }
     return 0;
 }
-
-} // namespace
 
 // A thread fills a heap of its own with small blocks and frees them: the heap shrinks again,
 // even after a large block with pages of its own went back (which would have raised the
@@ -130,8 +128,6 @@ TEST(ThreadHeap, OpensTheRoomAskedForInTheThreadsHeap) {
 
 // ---- Blocks carved from runs ----
 
-namespace {
-
 // Resident pages of a range; -1 when part of it is not mapped.
 long ResidentPages(const std::byte* At, std::size_t Size) {
     const std::size_t page = MemoryPageSize();
@@ -139,8 +135,6 @@ long ResidentPages(const std::byte* At, std::size_t Size) {
     if (mincore(const_cast<std::byte*>(At), Size, in.data()) != 0) return errno == ENOMEM ? -1 : -2;
     return std::count_if(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; });
 }
-
-} // namespace
 
 // Blocks of each size come aligned to it and distinct, carved from runs mapped whole: the
 // next run is mapped only when one is full.
@@ -342,8 +336,6 @@ TEST(BlockRuns, ThreadsAtOnceGetBlocksOfTheirOwn) {
 
 // ---- The pool of a list's small objects ----
 
-namespace {
-
 // The pool is the process's: each test starts from no emptied block with its pages.
 void ReleaseEmptiedBlocks() {
     ReleaseKeptPooledPages();
@@ -354,8 +346,6 @@ std::byte* BlockOf(const void* P) {
     const std::size_t block = PoolFigures().BlockSize;
     return reinterpret_cast<std::byte*>(reinterpret_cast<std::uintptr_t>(P) & ~(std::uintptr_t(block) - 1));
 }
-
-} // namespace
 
 // Inside a fill scope small objects are taken one after another from the thread's block, each
 // aligned to 8 (an odd size takes its rounded room); large ones and those outside a scope come
@@ -591,5 +581,7 @@ TEST(PooledMemory, ThreadsFillingAtOnceGetRoomOfTheirOwn) {
     EXPECT_EQ(PoolFigures().BlocksInUse, inUse);
     ReleaseKeptPooledPages();
 }
+
+}  // namespace
 
 } // namespace zx::test_MemoryTest

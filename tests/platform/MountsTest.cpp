@@ -30,8 +30,6 @@ struct tFakeBlocks : testsupport::tMountListFiles {
     }
 };
 
-} // namespace
-
 TEST(MountsTest, TheListGivesEachMountAndItsRemovableFlag) {
     tFakeBlocks blocks;
     const std::vector<tMountPoint> list = MountList();
@@ -68,5 +66,7 @@ TEST(MountsTest, AMissingListHasNoMounts) {
     for (const tMountPoint& m : MountList()) root = root || m.Folder == "/";
     EXPECT_TRUE(root);
 }
+
+}  // namespace
 
 } // namespace zx::test_MountsTest

@@ -16,10 +16,11 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_NonBufFileStreamTest {
 
+namespace {
+
 using namespace zx;
 namespace fs = std::filesystem;
 
-namespace {
 class NonBufFileStream : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,7 +35,6 @@ protected:
     std::string Name(const char* n) { return (Dir / n).string(); }
     fs::path Dir;
 };
-} // namespace
 
 TEST_F(NonBufFileStream, CreateModeCollectsInMemoryAndWritesOnCommit) {
     std::string f = Name("a.ses");
@@ -301,8 +301,6 @@ TEST_F(NonBufFileStream, CopyUnbuffered) {
     EXPECT_FALSE(CopyFileUnbuffered(Name("nothing"), copy, false));
 }
 
-namespace {
-
 void CommitBytes(const std::string& f, const std::string& text) {
     TNonBufferedFileStreamViaMem S(f, fmCreate);
     S.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
@@ -319,8 +317,6 @@ mode_t ModeOf(const std::string& f) {
     EXPECT_EQ(::lstat(f.c_str(), &st), 0) << f;
     return st.st_mode & 07777;
 }
-
-} // namespace
 
 TEST_F(NonBufFileStream, CommitOverAFileKeepsItsPermissions) {
     for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0444), mode_t(0755)}) {
@@ -422,5 +418,7 @@ TEST_F(NonBufFileStream, FailedCommitCarriesTheErrorNumber) {
     EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(Text(f), "old");
 }
+
+}  // namespace
 
 }  // namespace zx::test_NonBufFileStreamTest

@@ -57,7 +57,7 @@ TEST_F(FileBytesRead, GivesEveryByteOfFilesOfAnySize) {
     const size_t sizes[] = {0, 1, 4095, 4096, 65537, MiB - 1, MiB, MiB + 1, 3 * MiB + 123, 8 * MiB + 4097};
     for (const size_t size : sizes) {
         const std::vector<uint8_t> bytes = Pattern(size);
-        const std::vector<uint8_t> read = ReadFileBytes(Write("f" + std::to_string(size), bytes));
+        const std::vector<uint8_t> read = ReadFileBytes(Write(std::string("f").append(std::to_string(size)), bytes));
         ASSERT_EQ(read.size(), size);
         EXPECT_TRUE(read == bytes) << size;
     }

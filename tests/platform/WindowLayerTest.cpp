@@ -18,10 +18,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_WindowLayerTest {
 
+namespace {
+
 using namespace zx;
 namespace fs = std::filesystem;
-
-namespace {
 
 class WindowLayer : public ::testing::Test {
 protected:
@@ -78,8 +78,6 @@ protected:
         Canvas().FillRect(BoundsRect());
     }
 };
-
-} // namespace
 
 TEST_F(WindowLayer, OwnersFreeWhatTheyOwnWhileStillWhole) {
     TForm* f = NewForm();
@@ -692,5 +690,7 @@ TEST_F(WindowLayer, AMemoAddsLinesAtItsEnd) {
     EXPECT_EQ(memo->LineCount(), 5001);
     EXPECT_EQ(memo->Lines().back(), "4999");
 }
+
+}  // namespace
 
 }  // namespace zx::test_WindowLayerTest

@@ -30,9 +30,9 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ChannelGridTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 // Inputs 8 mono + 4 stereo (16 paths), auxes and groups 4 mono + 2 stereo (8 paths each,
 // the master group buss the first stereo one), four matrix inputs and outputs.
@@ -670,10 +670,6 @@ TEST_F(ChannelGridTamblorTest, ALoadedSessionGetsItsTamblorBackWhenAChannelIsKep
     std::filesystem::remove_all(folder);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(ChannelGridTamblorTest, ALoadedSessionCountsItsTamblorPathsAsSaved) {
     const std::string folder = sessiontest::TempFolder("grid-recall");
     TMainForm* main = LoadTamblorSession(folder);
@@ -686,6 +682,6 @@ TEST_F(ChannelGridTamblorTest, ALoadedSessionCountsItsTamblorPathsAsSaved) {
     std::filesystem::remove_all(folder);
 }
 
-} // namespace
+}  // namespace
 
 }  // namespace zx::test_ChannelGridTest

@@ -22,10 +22,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_CueSectionsTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::mainunittest;
-
-namespace {
 
 std::string B(const std::string& HexText) {
     const std::vector<uint8_t> b = Hex(HexText);
@@ -274,10 +274,6 @@ TEST_F(SessionNotesPanel, ClearEmptiesAndStoresTheNotesAtOnce) {
     CommandList().Execute(114, 0, 0, 0, false);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(SessionNotesPanel, TheKeyboardButtonOpensTheKeypadForTheNotesOrTheTitle) {
     CommandList().Execute(114, 0, 0, 1, false);
     TSessionNotesForm* form = SessionNotesForm();
@@ -363,6 +359,6 @@ TEST_F(SessionNotesPanel, OnAType26ConsoleTheKeyboardButtonSitsInTheCorner) {
     CommandList().Execute(114, 0, 0, 0, false);
 }
 
-} // namespace
+}  // namespace
 
 }  // namespace zx::test_CueSectionsTest

@@ -18,10 +18,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_FilingHeaderTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::sessiontest;
-
-namespace {
 
 std::string Zeros(size_t n) {
     std::string s;
@@ -84,8 +84,6 @@ protected:
 
     std::string Folder;
 };
-
-} // namespace
 
 TEST_F(FilingHeaderTest, HeaderBytesByHand) {
     const std::vector<uint8_t> file = HandMadeSession();
@@ -469,5 +467,7 @@ TEST_F(FilingHeaderTest, SectionCatalogue) {
     EXPECT_EQ(handled.size() + pending.size(), cat.size());
     for (const tSectionInfo& s : cat) EXPECT_NE(handled.count(s.ID), pending.count(s.ID)) << int(s.ID);
 }
+
+}  // namespace
 
 }  // namespace zx::test_FilingHeaderTest

@@ -33,10 +33,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_FilingLoadTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::sessiontest;
-
-namespace {
 
 using tRecordingProgress = testsupport::tLoadProgressDouble;
 
@@ -79,8 +79,6 @@ protected:
 
     std::string Folder;
 };
-
-} // namespace
 
 TEST_F(FilingLoadTest, LoadsTheWrittenSessionIntoAFreshState) {
     tSessionBuilder b;
@@ -365,8 +363,6 @@ TEST_F(FilingLoadTest, SkippedSectionsAndUnknownIDs) {
 
 // ---- Repairs of older files ----
 
-namespace {
-
 std::string Zeros(size_t n) {
     std::string s;
     for (size_t i = 0; i < n; ++i) s += "00 ";
@@ -392,8 +388,6 @@ struct tRepairCase {
     void (*Prepare)(tConsoleRec& Rec);
     void (*Expect)(const tConsoleRec& Rec);
 };
-
-} // namespace
 
 TEST_F(FilingLoadTest, TinyConsoleSectionByHand) {
     tSessionBuilder b;
@@ -575,5 +569,7 @@ TEST_F(FilingLoadTest, TheSectionLoopStopsAtTheLastDirectoryEntry) {
     h.ObjectAddresses[39] = 65;
     EXPECT_THROW(LoadSessionSections(S, h, snapshot), EInOutError);
 }
+
+}  // namespace
 
 }  // namespace zx::test_FilingLoadTest

@@ -77,8 +77,6 @@ protected:
     tLinkCalls* before = nullptr;
 };
 
-} // namespace
-
 TEST_F(MacroEditorSnapshotList, ShowsEachSnapshotsMacroInAColumnOfItsOwn) {
     TImportSnapshotsForm& list = OpenForEditor();
     ASSERT_EQ(list.Grid->ColCount(), 3);
@@ -157,5 +155,7 @@ TEST_F(MacroEditorSnapshotList, SelectAllTouchedChoosesEverySnapshotAndTellsTheM
     EXPECT_TRUE(Selected.empty());
     EXPECT_EQ(list.AllSnapshotsButton->Value(), 0);
 }
+
+}  // namespace
 
 } // namespace zx::test_ImportSnapshotsCommandsTest

@@ -39,10 +39,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_MainUnitSaveTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::mainunittest;
-
-namespace {
 
 // Records what a save shows on the progress form.
 class tRecordingProgress : public tLoadProgress {
@@ -515,10 +515,6 @@ TEST_F(MainUnitMeters, AMeterOverTheMenuIsAFloatingMasterMeterLeftOf96) {
     }
 }
 
-} // namespace
-
-namespace {
-
 // ---- Every destination, from each family ----
 
 // What a session saved for a destination button shows when it is loaded back: its model as
@@ -914,6 +910,6 @@ TEST_F(MainUnitSave, AClickOnSaveSessionAsksForTheFileAndSavesIt) {
     EXPECT_EQ(f.FilenameLabel->Caption(), target);
 }
 
-} // namespace
+}  // namespace
 
 }  // namespace zx::test_MainUnitSaveTest

@@ -35,9 +35,9 @@
 
 namespace zx::test_RestructureIOTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 // A rack record's head (kind, port code, stream code, connection mode, state flags) and its
 // port class and index (bytes 208, 209), as "kk pp ss mm ff / cc ii".
@@ -80,8 +80,6 @@ protected:
 
     tSessionStructure S;
 };
-
-} // namespace
 
 TEST(RestructureIORacks, PortsArePairedForTheHigherRate) {
     const struct {
@@ -360,5 +358,7 @@ TEST_F(RestructureIO, TheBussLegsOfClearedAuxesStartAfreshWithThem) {
     EXPECT_FLOAT_EQ(setting(*auxLeg)->NextValue, setting(*auxLeg)->DefaultValue);
     EXPECT_FLOAT_EQ(setting(*groupLeg)->NextValue, 0.25f);
 }
+
+}  // namespace
 
 } // namespace zx::test_RestructureIOTest

@@ -41,11 +41,11 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_RestructureShowTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::mainunittest;
 using namespace zx::showtest;
-
-namespace {
 
 class RestructureShow : public MainFormFixture {
 protected:
@@ -78,8 +78,6 @@ struct tChange {
     // The input, aux and group IDs of the new console.
     std::vector<uint16_t> Inputs, Auxes, Groups;
 };
-
-} // namespace
 
 TEST_F(RestructureShow, EveryChangeKeepsWhatIsKeptByName) {
     // Type 14 processes 253 channels, the stereo input taking two.
@@ -742,5 +740,7 @@ TEST_F(RestructureShow, ATheatreShowLosesItsPlayersWithItsInputsOrSnapshots) {
         for (const auto& [name, k] : KeptChannels(*Console())) EXPECT_EQ(k.Player, "-") << name;
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_RestructureShowTest

@@ -28,9 +28,9 @@
 
 namespace zx::test_RestructureTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 // A running console of type 14: 8 mono inputs, 3 mono and 3 stereo auxes and groups, with
 // names and a changed value on channels that every change below keeps.
@@ -83,8 +83,6 @@ protected:
     tController* Value = nullptr;
     tControlID ValueID{};
 };
-
-} // namespace
 
 TEST_F(RestructureTest, StructureChangesKeepTheKeptChannels) {
     struct tCase {
@@ -374,5 +372,7 @@ TEST_F(RestructureTest, AMultiClosesUpWhereAMemberWent) {
     EXPECT_EQ(Console()->FindChannelID(0x107), nullptr);
     EXPECT_EQ(members(), (std::vector<std::string>{"261:4608", "262:70144"}));
 }
+
+}  // namespace
 
 } // namespace zx::test_RestructureTest

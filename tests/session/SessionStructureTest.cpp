@@ -80,8 +80,6 @@ protected:
     tSessionStructure S;
 };
 
-} // namespace
-
 TEST_F(SessionStructureTest, OpeningCopiesTheRunningStructureWithEmptySets) {
     tRunning r;
     r.InputIDs = {0x100, 0x105, 0x102};
@@ -500,10 +498,6 @@ TEST_F(SessionStructureTest, BussesOfOutputsThatGoAreGivenUpOnlyWithoutRoom) {
     }
 }
 
-} // namespace zx::test_SessionStructureTest
-
-namespace zx::test_SessionStructureTest {
-
 // The order editor's insert, move and delete on each list: the row the entry lands on, the
 // new ID (never a running channel's number), the counts that follow, and the refusals.
 TEST_F(SessionStructureTest, OrderEditsPlaceEntriesAndKeepTheCountsInLine) {
@@ -612,5 +606,7 @@ TEST_F(SessionStructureTest, AWiderGroupThanTheMasterMakesTheMasterThatWide) {
     EXPECT_EQ(S.NewConsoleRec.nGroups[1], 2);
     EXPECT_EQ(S.NewConsoleRec.nGroups[5], 1);
 }
+
+}  // namespace
 
 } // namespace zx::test_SessionStructureTest

@@ -11,9 +11,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotListConvertLoadTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 enum tEffect : uint32_t {
     eTheatre = 1,         // Fader module snapshots made from the Fader-Mute ones
@@ -150,7 +151,8 @@ TEST_F(SnapshotListConvertLoadTest, AnEmptyListOnlyHasTheGroupsTakeTheFaderModul
     EXPECT_EQ(SnapshotList().Pool->Count(), 0);
 }
 
-} // namespace
 } // namespace zx::snaptest
+
+}  // namespace
 
 }  // namespace zx::test_SnapshotListConvertLoadTest

@@ -16,10 +16,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotSectionsLoadTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::sessiontest;
-
-namespace {
 
 class SnapshotSectionsLoadTest : public treetest::TreeFixture {
 protected:
@@ -74,8 +74,6 @@ protected:
         return LoadSessionStream(S, "snapshots.ses", fkDetect, false);
     }
 };
-
-} // namespace
 
 TEST_F(SnapshotSectionsLoadTest, ASessionWithSharedSnapshotsLoadsAsItWasStored) {
     const tSessionBuilder b = TwoSnapshotSession();
@@ -170,5 +168,7 @@ TEST_F(SnapshotSectionsLoadTest, EveryCutOfTheSnapshotSectionsIsRefused) {
     }
     EXPECT_EQ(Load(good), 0);
 }
+
+}  // namespace
 
 }  // namespace zx::test_SnapshotSectionsLoadTest

@@ -144,8 +144,6 @@ std::vector<std::string> FolderByFolder(std::vector<std::string> Names) {
     return Names;
 }
 
-} // namespace
-
 TEST(DiagnosticCollectorTest, TheArchiveHoldsItsEntriesInOrderForEachChoice) {
     const std::vector<std::string> head = {"report.json", "network.txt", "System.evtx", "Application.evtx"};
     const struct {
@@ -284,5 +282,7 @@ TEST(DiagnosticCollectorTest, AFailedDumpLeavesNoWorkFileAndTheOldArchiveAsItWas
         EXPECT_FALSE(DiagnosticCollectorState().LastDumpSaved);
     }
 }
+
+}  // namespace
 
 } // namespace zx::test_DiagnosticCollectorTest

@@ -261,7 +261,6 @@ TEST_F(DiagnosticsPanelPages, TheRacksGridPagesByTouchAndTheLoopGridsShowTheirDe
     EXPECT_EQ(unit.Optocore->OptoBGrid->Cells(6, 1), "err");
 }
 
-
 // The tick steps the hardware wheel and the quarter-frame readout while the Console page
 // shows, and the audio wheel while the Engine page shows; a stopped engine rests the wheel.
 TEST_F(DiagnosticsPanelPages, TheRunningWheelsAndTheQuarterFrameReadoutFollowTheTickOnTheirPages) {
@@ -314,8 +313,6 @@ TEST_F(DiagnosticsPanelPages, TheRunningWheelsAndTheQuarterFrameReadoutFollowThe
     EXPECT_EQ(f.Label("TimecodeQFLabel")->Caption(), std::to_string(QuarterFrameCounter()));
 }
 
-namespace {
-
 void PutRacks() {
     for (int32_t r = 1; r <= 12; ++r) {
         Rack(r).Kind = 10;
@@ -336,8 +333,6 @@ TRect ShownOn(const TStringGrid& G, int32_t From, int32_t To) {
     shown.Right = std::min(shown.Right, G.ClientWidth());
     return {G.Left() + frame + shown.Left, G.Top() - 22, G.Left() + frame + shown.Right, G.Top() - 2};
 }
-
-} // namespace
 
 // Over the racks' grid the card and supply headers stand over the part of their columns the
 // grid shows, darkened button face with white text and frame; moving sideways through the
@@ -459,7 +454,6 @@ TEST_F(DiagnosticsPanelPages, APressOnTheCommandsMemoGivesItTheKeyboard) {
     Application().ProcessMessages();
 }
 
-
 // A double click on an FPGA's temperature readout stores 254 as its temperature, with the
 // extended diagnostics only.
 TEST_F(DiagnosticsPanelPages, ADoubleClickOnAnFPGATemperatureStores254WithTheExtendedDiagnostics) {
@@ -524,7 +518,6 @@ TEST_F(DiagnosticsPanelPages, TheMorseSwitchSendsItsStateAndTheStartMessage) {
     EXPECT_EQ(sent, (std::vector<std::pair<uint16_t, uint32_t>>{{32, 1}, {31, 0}, {32, 0}}));
 }
 
-
 // Turned by touch, "Send 0..255" sends its value under the two header words typed "with
 // header" and shows it; with both words 0 (empty, or not hexadecimal) nothing goes.
 TEST_F(DiagnosticsPanelPages, TheSendRotarySendsItsValueUnderTheTypedHeaderWords) {
@@ -558,6 +551,6 @@ TEST_F(DiagnosticsPanelPages, TheSendRotarySendsItsValueUnderTheTypedHeaderWords
     EXPECT_EQ(page.SendValueLabel->Caption(), std::to_string(value));
 }
 
-} // namespace
+}  // namespace
 
 } // namespace zx::test_DiagnosticsPanelPagesTest

@@ -540,8 +540,6 @@ struct tSlotFile {
     }
 };
 
-} // namespace
-
 TEST(DiagnosticsReportTest, TheTextForEachLinkStateIsTheOneWrittenOutByHand) {
     const struct {
         const char* Name;
@@ -590,5 +588,7 @@ TEST(DiagnosticsReportTest, OptocoreRatesBecomeSampleRates) {
     EXPECT_THROW(OptocoreSampleRate("4x8kHz"), EConvertError);
     EXPECT_THROW(OptocoreSampleRate("kHz"), EConvertError);
 }
+
+}  // namespace
 
 } // namespace zx::test_DiagnosticsReportTest

@@ -63,8 +63,6 @@ std::vector<std::pair<std::string, std::string>> Entries(const std::string& File
     return out;
 }
 
-} // namespace
-
 class DiagnosticsSaveForm : public MainFormFixture {
 protected:
     void SetUp() override {
@@ -291,5 +289,7 @@ TEST_F(DiagnosticsSaveForm, AStickOfTheMountListIsBrowsedAndTheArchiveSavedOnIt)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]->MessageMemo->Text(), "Diagnostics saved as " + stick + "Diag.vdr\r\n");
 }
+
+}  // namespace
 
 } // namespace zx::test_DiagnosticsSaveFormTest

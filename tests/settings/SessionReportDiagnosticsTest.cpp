@@ -102,8 +102,6 @@ std::vector<std::string> Block(const std::vector<std::string>& Lines, const std:
     return std::vector<std::string>(at, end == Lines.end() ? end : end + 1);
 }
 
-} // namespace
-
 TEST(SessionReportDiagnosticsTest, TheSectionReadsAsWrittenOutByHand) {
     tLinks links;
     EXPECT_TRUE(DiagnosticsLines(false).empty());
@@ -328,5 +326,7 @@ TEST(SessionReportDiagnosticsTest, TwoNetworkedConsolesShowTheirAddressesAndTheR
     ASSERT_TRUE(testsupport::tNetConsoles::Wait([&] { return consoles.A.PeerList->Peers[0]->AudioMaster == 1; }));
     EXPECT_EQ(networkOfA()[6], "\tConsole B ()  [127.0.0.1], Connected, Master");
 }
+
+}  // namespace
 
 } // namespace zx::test_SessionReportDiagnosticsTest

@@ -79,8 +79,6 @@ struct tLinks {
     }
 };
 
-} // namespace
-
 TEST(SystemStatusTest, TheLinksReportTheSurfacesAndTheLocalIOBoard) {
     // Per surface port: -1 no link, 0 down, 1 up; the board likewise.
     const struct {
@@ -376,5 +374,7 @@ TEST_F(SystemStatusWiredTest, TheInfoBarLightShowsTheWorstLocalLevel) {
     InfoBarManager().UpdateConsoleStatus();
     EXPECT_FALSE(Bar->StatusIndicator0->Visible());
 }
+
+}  // namespace
 
 } // namespace zx::test_SystemStatusTest

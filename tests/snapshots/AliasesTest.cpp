@@ -16,9 +16,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_AliasesTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 constexpr uint16_t In1 = 0x0101;
 constexpr uint16_t In2 = 0x0102;
@@ -256,7 +257,8 @@ TEST_F(AliasesTest, AssigningRecallsTheAliasAndWithAutoUpdateMovesItIntoTheCurre
     EXPECT_EQ(L().Aliases->Count(), 0);
 }
 
-} // namespace
 } // namespace snaptest
+
+}  // namespace
 
 } // namespace zx::test_AliasesTest

@@ -13,9 +13,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_AutoChannelsTest {
 
+namespace {
+
 namespace autotest {
 using namespace ::zx::autotest;
-namespace {
 
 class AutoRows : public AutomationFixture {
 protected:
@@ -390,7 +391,8 @@ TEST_F(AutoRows, RowsStartInTheirModeAndHeadingsFoldTheirChannels) {
     EXPECT_NE(ch->AutoChannel, -1);
 }
 
-} // namespace
 } // namespace zx::autotest
+
+}  // namespace
 
 }  // namespace zx::test_AutoChannelsTest

@@ -5,9 +5,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_AutomationEventsTest {
 
+namespace {
+
 namespace autotest {
 using namespace ::zx::autotest;
-namespace {
 
 using Store = AutomationFixture;
 
@@ -246,7 +247,8 @@ TEST_F(Store, ClearEventsGivesEveryControllerItsIndexBack) {
     EXPECT_FALSE(L().Changed);
 }
 
-} // namespace
 } // namespace zx::autotest
+
+}  // namespace
 
 }  // namespace zx::test_AutomationEventsTest

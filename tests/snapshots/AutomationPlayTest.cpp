@@ -10,9 +10,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_AutomationPlayTest {
 
+namespace {
+
 namespace autotest {
 using namespace ::zx::autotest;
-namespace {
 
 class Play : public AutomationFixture {
 protected:
@@ -334,7 +335,8 @@ TEST_F(Play, TheAutomationInputBecomesPendingEventsAndModeChanges) {
     EXPECT_FALSE(L().StaticEventsChanged);
 }
 
-} // namespace
 } // namespace zx::autotest
+
+}  // namespace
 
 }  // namespace zx::test_AutomationPlayTest

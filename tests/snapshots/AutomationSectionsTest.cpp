@@ -5,9 +5,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_AutomationSectionsTest {
 
+namespace {
+
 namespace autotest {
 using namespace ::zx::autotest;
-namespace {
 
 using Sections = AutomationFixture;
 
@@ -153,7 +154,8 @@ TEST_F(Sections, TheModeListHoldsTheControllersAboveOff) {
     EXPECT_EQ(InputController(2).AutoMode, amOff);
 }
 
-} // namespace
 } // namespace zx::autotest
+
+}  // namespace
 
 }  // namespace zx::test_AutomationSectionsTest

@@ -14,9 +14,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_MIDIMessagesTest {
 
+namespace {
+
 namespace cuetest {
 using namespace ::zx::cuetest;
-namespace {
 
 std::string B(const std::string& HexText) {
     const std::vector<uint8_t> b = Hex(HexText);
@@ -291,7 +292,8 @@ TEST_F(MIDIMessagesTest, ClearingTheProgramChangesLetsTheSameProgramGoOutAgain) 
     EXPECT_EQ(lamps.size(), 2u);
 }
 
-} // namespace
 } // namespace zx::cuetest
+
+}  // namespace
 
 }  // namespace zx::test_MIDIMessagesTest

@@ -10,9 +10,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_MixEditorTest {
 
+namespace {
+
 namespace autotest {
 using namespace ::zx::autotest;
-namespace {
 
 using MixEditorTest = AutomationFixture;
 
@@ -179,7 +180,8 @@ TEST_F(MixEditorTest, RecordedEventsMoveTheirRowOnlyWhileTheEditorIsOpen) {
     EXPECT_EQ(MixEditor().EventsText, "1 events");
 }
 
-} // namespace
 } // namespace zx::autotest
+
+}  // namespace
 
 }  // namespace zx::test_MixEditorTest

@@ -15,9 +15,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_MixPassesTest {
 
+namespace {
+
 namespace autotest {
 using namespace ::zx::autotest;
-namespace {
 
 // Records the mix files asked for and answers with Result.
 class tRecordingMixFiles : public tMixFileCalls {
@@ -267,7 +268,8 @@ TEST_F(MixPassFiles, ANamedSessionsPassesAreCopiedAndMissingOnesFound) {
     EXPECT_EQ(MixPassList()->Count(), 1);
 }
 
-} // namespace
 } // namespace zx::autotest
+
+}  // namespace
 
 }  // namespace zx::test_MixPassesTest

@@ -21,9 +21,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_PresetCommandsTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 std::string HexOf(const std::string& s) { return ToHex(std::vector<uint8_t>(s.begin(), s.end())); }
 std::string Zeros(int n) {
@@ -301,7 +302,8 @@ TEST_F(PresetCommandsTest, PathsNameTheChannelTypeOrTheAuxMixAndTheLogicalNumber
     EXPECT_EQ(PresetScopeFromBytes(b), s);
 }
 
-} // namespace
 } // namespace zx::snaptest
+
+}  // namespace
 
 }  // namespace zx::test_PresetCommandsTest

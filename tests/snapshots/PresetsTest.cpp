@@ -12,9 +12,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_PresetsTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 // ---- Hand-written bytes ----
 
@@ -333,7 +334,6 @@ TEST_F(PresetsConsoleTest, TheRecallScopeChoosesTheModules) {
     EXPECT_NE(Input(2).FindController(mtFader, 0, 33)->NextValue, 5.0f);
 }
 
-
 // ---- Multi-leg outputs and mix presets ----
 
 // A mono, a stereo and an LCR aux (the stereo one's second leg is buss 0708, the LCR one's
@@ -566,7 +566,8 @@ TEST_F(PresetsTest, ThePresetOfTheFirstMatrixInputHoldsEveryMatrixInput) {
     EXPECT_EQ(one->Items(0)->ChannelID, 0x0F01);
 }
 
-} // namespace
 } // namespace zx::snaptest
+
+}  // namespace
 
 }  // namespace zx::test_PresetsTest

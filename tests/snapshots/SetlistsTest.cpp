@@ -18,9 +18,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SetlistsTest {
 
+namespace {
+
 namespace cuetest {
 using namespace ::zx::cuetest;
-namespace {
 
 // 31 name bytes after the length byte: the text, then zeros.
 std::string Name31(const std::string& HexText, int Length) {
@@ -476,7 +477,8 @@ TEST_F(SetlistsTest, ATheatreConsoleDropsTheLoadedCurrentSetlist) {
     EXPECT_EQ(L().CurrentSetlistIndex, -1);
 }
 
-} // namespace
 } // namespace zx::cuetest
+
+}  // namespace
 
 }  // namespace zx::test_SetlistsTest

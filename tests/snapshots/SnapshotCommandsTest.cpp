@@ -28,9 +28,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotCommandsTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 class SnapshotCommandsTest : public SnapshotListFixture {
 protected:
@@ -526,7 +527,8 @@ TEST_F(SnapshotCommandsTest, ASetlistSelectionSendsTheBridgeTheWholeNewList) {
     EXPECT_EQ(SnapshotSetList().GetSnapshotEntryFromSetlist(1), L().Items(3));
 }
 
-} // namespace
 } // namespace snaptest
+
+}  // namespace
 
 } // namespace zx::test_SnapshotCommandsTest

@@ -18,9 +18,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotConvertTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 float Bits(uint32_t b) { return std::bit_cast<float>(b); }
 
@@ -1116,7 +1117,8 @@ TEST_F(SnapshotConvertTest, ThePlugInRackSocketsTakeTheirTitlesFromTheConsole) {
     EXPECT_EQ(ChannelOf(s, static_cast<uint16_t>(in << 8))->ChannelTitle.str(), "Mine");
 }
 
-} // namespace
 } // namespace zx::snaptest
+
+}  // namespace
 
 }  // namespace zx::test_SnapshotConvertTest

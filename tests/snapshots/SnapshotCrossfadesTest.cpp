@@ -15,9 +15,10 @@
 
 namespace zx::test_SnapshotCrossfadesTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 class SnapshotCrossfadesTest : public SnapshotFixture {
 protected:
@@ -182,7 +183,8 @@ TEST_F(SnapshotCrossfadesTest, RowsAreAHeaderPerTypeThenItsChannelsUnlessFolded)
                      }));
 }
 
-} // namespace
 } // namespace snaptest
+
+}  // namespace
 
 } // namespace zx::test_SnapshotCrossfadesTest

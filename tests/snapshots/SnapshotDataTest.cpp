@@ -11,9 +11,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotDataTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 class SnapshotDataTest : public SnapshotListFixture {
 protected:
@@ -368,7 +369,8 @@ TEST_F(SnapshotDataTest, ASnapshotOfManyChannelsTakenWhileTheyAreMadeHoldsEachCh
     SetLocalTimeNowProc(clock);
 }
 
-} // namespace
 } // namespace zx::snaptest
+
+}  // namespace
 
 }  // namespace zx::test_SnapshotDataTest

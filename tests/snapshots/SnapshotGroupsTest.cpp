@@ -9,9 +9,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotGroupsTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 std::string Bytes(std::initializer_list<uint8_t> b) { return std::string(b.begin(), b.end()); }
 
@@ -238,7 +239,8 @@ TEST_F(SnapshotGroupsTest, EnabledMessagesAreSentToTheirPortAndTheHashLeavesTheL
     EXPECT_EQ(tMIDIlist(Bytes({200})).GetHashTotal(), 0);
 }
 
-} // namespace
 } // namespace zx::snaptest
+
+}  // namespace
 
 }  // namespace zx::test_SnapshotGroupsTest

@@ -9,9 +9,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotLookupsTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 class SnapshotLookupsTest : public SnapshotFixture {
 protected:
@@ -274,7 +275,8 @@ TEST_F(SnapshotLookupsTest, ASnapshotsHashTotalAddsEveryFieldTheConsolesCompare)
     EXPECT_EQ(s->GetHashTotal(), static_cast<int32_t>(expected + 0x0101u));
 }
 
-} // namespace
 } // namespace zx::snaptest
+
+}  // namespace
 
 }  // namespace zx::test_SnapshotLookupsTest

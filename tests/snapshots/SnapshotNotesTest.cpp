@@ -18,9 +18,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotNotesTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 class SnapshotNotesTest : public SnapshotListFixture {
 protected:
@@ -124,7 +125,8 @@ TEST_F(SnapshotNotesTest, IndexesThatNameNoSnapshotOrColourChangeNothing) {
     EXPECT_EQ(Sent, std::vector<std::string>{"1760/5 12 1193046"});
 }
 
-} // namespace
 } // namespace snaptest
+
+}  // namespace
 
 } // namespace zx::test_SnapshotNotesTest

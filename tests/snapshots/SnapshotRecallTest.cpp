@@ -31,9 +31,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotRecallTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 constexpr uint16_t In1 = 0x0101;
 constexpr uint16_t In2 = 0x0102;
@@ -1139,7 +1140,8 @@ TEST_F(GainTrackingTest, TheTrimMakesUpForASocketGainTheRecallLeavesAlone) {
     }
 }
 
-} // namespace
 } // namespace zx::snaptest
+
+}  // namespace
 
 }  // namespace zx::test_SnapshotRecallTest

@@ -16,9 +16,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotRelaysTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 class SnapshotRelaysTest : public SnapshotListFixture {
 protected:
@@ -163,7 +164,8 @@ TEST_F(SnapshotRelaysTest, TheRecallFlagFollowsWhatTheSnapshotBeforeLeavesBehind
     EXPECT_EQ(Sent, (std::vector<std::string>{"1800/101 0 1"}));
 }
 
-} // namespace
 } // namespace snaptest
+
+}  // namespace
 
 } // namespace zx::test_SnapshotRelaysTest

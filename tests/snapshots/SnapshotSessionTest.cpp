@@ -19,9 +19,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotSessionTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 // The version and console type the test's data is written and read as.
 tLoadContext& TestContext() {
@@ -1246,7 +1247,8 @@ TEST_F(SnapshotSessionTest, ANodalBlockThatIsNoWholeNumberOfEntriesKeepsItsWhole
     EXPECT_EQ(r->NodalProcessorAllocation, std::vector<int32_t>{1});
 }
 
-} // namespace
 } // namespace zx::snaptest
+
+}  // namespace
 
 }  // namespace zx::test_SnapshotSessionTest

@@ -16,9 +16,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotStoreTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 class SnapshotStoreTest : public SnapshotListFixture {
 protected:
@@ -253,12 +254,10 @@ TEST_F(SnapshotStoreTest, AutoUpdateExclusionsByModuleParameterAndRoute) {
     EXPECT_TRUE(L().AutoUpdateExcluded(MakeControlID(1, 1, 0, 12, 33), 0, 1));
 }
 
-} // namespace
 } // namespace zx::snaptest
 
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 class GroupUpdateTest : public SnapshotStoreTest {
 protected:
@@ -321,12 +320,10 @@ TEST_F(GroupUpdateTest, AModuleOutOfAutoUpdateIsLeftAloneByTheGroupUpdateButNotB
     EXPECT_EQ(L().Items(0)->GetControllerValue(EQGain()), gain);
 }
 
-} // namespace
 } // namespace zx::snaptest
 
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 class SnapshotEditTest : public SnapshotStoreTest {};
 
@@ -444,7 +441,8 @@ TEST_F(SnapshotEditTest, GroupsAreRemovedAndMergedWithTheHigherGroupsRenumbered)
     EXPECT_TRUE(L().Items(1)->IsInGroup(1));
 }
 
-} // namespace
 } // namespace zx::snaptest
+
+}  // namespace
 
 }  // namespace zx::test_SnapshotStoreTest

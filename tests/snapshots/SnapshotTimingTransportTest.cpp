@@ -18,9 +18,10 @@
 
 namespace zx::test_SnapshotTimingTransportTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 class SnapshotTimingTransportTest : public SnapshotListFixture {
 protected:
@@ -217,7 +218,8 @@ TEST_F(SnapshotTimingTransportTest, ARecallOffsetIsCheckedAgainstTheDayAsAWhole)
     }
 }
 
-} // namespace
 } // namespace snaptest
+
+}  // namespace
 
 } // namespace zx::test_SnapshotTimingTransportTest

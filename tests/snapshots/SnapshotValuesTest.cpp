@@ -8,9 +8,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotValuesTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 tControlID CID(uint8_t Module, uint8_t Band, uint8_t Parameter, uint16_t Channel = 0x0101) {
     tControlID id;
@@ -419,7 +420,8 @@ TEST_F(SnapshotValuesTest, AControllerIsInTheUpdateScopeUnlessAModuleRecordOrGlo
     EXPECT_FALSE(socket.ControllerInUpdateScope(CID(18, 0, 1), nullptr));
 }
 
-} // namespace
 } // namespace zx::snaptest
+
+}  // namespace
 
 }  // namespace zx::test_SnapshotValuesTest

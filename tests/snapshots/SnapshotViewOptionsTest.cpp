@@ -16,9 +16,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotViewOptionsTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 class SnapshotViewOptionsTest : public SnapshotListFixture {
 protected:
@@ -126,7 +127,8 @@ TEST_F(SnapshotViewOptionsTest, TheListsHearWhichOptionChangedAndCommandsFromPee
     EXPECT_EQ(r->MaxValue, 255);
 }
 
-} // namespace
 } // namespace snaptest
+
+}  // namespace
 
 } // namespace zx::test_SnapshotViewOptionsTest

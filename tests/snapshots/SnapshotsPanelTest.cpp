@@ -23,9 +23,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotsPanelTest {
 
+namespace {
+
 namespace snaptest {
 using namespace ::zx::snaptest;
-namespace {
 
 class SnapshotsPanelTest : public SnapshotListFixture {
 protected:
@@ -275,7 +276,6 @@ TEST_F(SnapshotsPanelTest, TitleAndGroupMemberSelection) {
     EXPECT_EQ(SnapshotsPanel().Action, paRangeEdit);
 }
 
-
 TEST_F(SnapshotsPanelTest, AnOutputRouteChangeIsAutoUpdatedOnlyWhenBothRoutesAreInScope) {
     SnapshotGlobals().SnapshotAutoUpdate = true;
     tController& c = Fader();
@@ -421,7 +421,8 @@ TEST_F(SnapshotsPanelTest, ReinitialisingAfterALoadStartsTheUndoAndTheSelectionA
     EXPECT_EQ(surfaces.LCDs[1], "B|C|D");
 }
 
-} // namespace
 } // namespace snaptest
+
+}  // namespace
 
 } // namespace zx::test_SnapshotsPanelTest

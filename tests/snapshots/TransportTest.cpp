@@ -20,9 +20,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_TransportTest {
 
+namespace {
+
 namespace cuetest {
 using namespace ::zx::cuetest;
-namespace {
 
 class TransportTest : public ::testing::Test {
 protected:
@@ -414,7 +415,8 @@ TEST_F(TimecodeTransportTest, SessionStartAndCloseApplyTheSettings) {
     EXPECT_EQ(Lines, (std::vector<std::string>{"B 3 off", "B 4 off"}));
 }
 
-} // namespace
 } // namespace zx::cuetest
+
+}  // namespace
 
 }  // namespace zx::test_TransportTest

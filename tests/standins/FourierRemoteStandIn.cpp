@@ -155,7 +155,7 @@ extern "C" int32_t SelectChannel(int32_t Handle, int32_t SendIndex, int32_t Retu
 }
 extern "C" int32_t SelectPluginInstance(int32_t Handle, const void* Instances, int32_t Count, uint8_t Flag) {
     std::string s = "SelectPluginInstance " + Num(Handle) + " " + Num(Count);
-    for (int32_t i = 0; i < Count && Instances; ++i) s += " " + Uuid(static_cast<const uint8_t*>(Instances) + 16 * i);
+    for (int32_t i = 0; i < Count && Instances; ++i) s.append(" ").append(Uuid(static_cast<const uint8_t*>(Instances) + 16 * i));
     return Note(s + " " + Num(Flag));
 }
 extern "C" int32_t SendMouse(int32_t Handle, uint16_t Stream, int32_t Kind, const void* Record) {
@@ -181,7 +181,7 @@ extern "C" int32_t DeleteCues(int32_t Handle, const void* Cues, int32_t Count, u
     std::string s = "DeleteCues " + Num(Handle) + " " + Num(Count);
     for (int32_t i = 0; i < Count && Cues; ++i) {
         const void* cue = static_cast<const uint8_t*>(Cues) + 16 * i;
-        s += " " + Uuid(cue);
+        s.append(" ").append(Uuid(cue));
         const int32_t at = FindCue(cue);
         if (at >= 0) Engine().Cues.erase(Engine().Cues.begin() + at);
     }
@@ -248,7 +248,7 @@ extern "C" int32_t SetCueNumbers(int32_t Handle, const void* Numbers, int32_t Co
     constexpr size_t RecordBytes = 16 + sizeof(void*);
     for (int32_t i = 0; i < Count && Numbers; ++i) {
         const auto* r = static_cast<const uint8_t*>(Numbers) + RecordBytes * static_cast<size_t>(i);
-        s += " " + Uuid(r) + "=" + Text(TextAt(r, 16));
+        s.append(" ").append(Uuid(r)).append("=").append(Text(TextAt(r, 16)));
     }
     return Note(s);
 }
@@ -343,7 +343,7 @@ extern "C" void StandInResetUuids(int64_t Next) { Engine().NextUuid = static_cas
 extern "C" const char* StandInEngineCues() {
     static std::string s;
     s.clear();
-    for (const auto& c : Engine().Cues) s += (s.empty() ? "" : " ") + Uuid(c.data());
+    for (const auto& c : Engine().Cues) s.append(s.empty() ? "" : " ").append(Uuid(c.data()));
     return s.c_str();
 }
 

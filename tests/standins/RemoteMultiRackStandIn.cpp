@@ -15,7 +15,8 @@ std::string Record(const uint8_t* r) {
         return static_cast<int32_t>(static_cast<uint32_t>(r[at]) | static_cast<uint32_t>(r[at + 1]) << 8 |
                                     static_cast<uint32_t>(r[at + 2]) << 16 | static_cast<uint32_t>(r[at + 3]) << 24);
     };
-    return "{" + Num(word(0)) + ", " + Num(word(4)) + ", " + Text(reinterpret_cast<const char*>(r + 8)) + "}";
+    return std::string("{").append(Num(word(0))).append(", ").append(Num(word(4))).append(", ")
+        .append(Text(reinterpret_cast<const char*>(r + 8))).append("}");
 }
 
 } // namespace
@@ -36,7 +37,7 @@ extern "C" int32_t RMRInsertSnapshot(int32_t H, int32_t I, const char* Name) {
 extern "C" int32_t RMRDuplicateSnapshot(int32_t H, int32_t I) { return Note("RMRDuplicateSnapshot " + Num(H) + " " + Num(I)); }
 extern "C" int32_t RMRDeleteSnapshot(int32_t H, int32_t N, const int32_t* Indexes) {
     std::string list;
-    for (int32_t i = 0; i < N; ++i) list += (i ? "," : "") + Num(Indexes[i]);
+    for (int32_t i = 0; i < N; ++i) list.append(i ? "," : "").append(Num(Indexes[i]));
     return Note("RMRDeleteSnapshot " + Num(H) + " " + Num(N) + " [" + list + "]");
 }
 extern "C" int32_t RMRMoveSnapshot(int32_t H, int32_t F, int32_t T) {

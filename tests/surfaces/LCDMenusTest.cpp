@@ -136,8 +136,6 @@ protected:
     std::vector<int32_t> StripPresses;
 };
 
-} // namespace
-
 TEST_F(LCDMenuWire, MenuLabelsOfATableOfOptionsAndLayers) {
     // Entering the menu clears each LCD (border black, context 18), then shows its caption:
     // context 2, text colour 17 black, the label in slot 17 style 7 ('_' a blank, "BNK" "BANK"),
@@ -458,5 +456,7 @@ TEST_F(LCDMenuWire, TheLiveSecurityLockRefusesLockedFunctionsAndResetsOnlyInItsS
     EXPECT_EQ(Function(3), ffGang);
     Flush();
 }
+
+}  // namespace
 
 } // namespace zx::test_LCDMenusTest

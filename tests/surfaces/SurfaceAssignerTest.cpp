@@ -26,9 +26,9 @@
 
 namespace zx::test_SurfaceAssignerTest {
 
-using namespace zx::testing;
-
 namespace {
+
+using namespace zx::testing;
 
 class SurfaceAssigner : public TouchFixture {
 protected:
@@ -353,9 +353,6 @@ TEST(SurfaceFaderLockOut, FaderInputStaysOffForTwentyTicksAfterTheLastRequest) {
     Surfaces().clear();
 }
 
-} // namespace
-
-
 // A controller's change shows on the LCD line bound to it: the value with its unit and the
 // controller's type on the value line; an idle strip fader is not echoed; a name line bound to a
 // control of no strip form is left alone.
@@ -450,5 +447,7 @@ TEST_F(SurfaceAssigner, MacroAssignAndBankKeysReachTheMacros) {
     UnitSends("04 35 8c 01 c6");
     EXPECT_EQ(calls, (std::vector<std::string>{"assign down", "assign up", "bank 3 down"}));
 }
+
+}  // namespace
 
 } // namespace zx::test_SurfaceAssignerTest

@@ -50,8 +50,6 @@ void Place(int32_t Surface, int32_t Layer, int32_t Bank, int16_t BankIndex) {
     Session().ConsoleLayout.Layout(Surface).Slots[static_cast<size_t>(Layer)][static_cast<size_t>(Bank - 1)] = BankIndex;
 }
 
-} // namespace
-
 TEST(BankSlotAddress, SurfaceLayerAndBankOfATableOfSurfaces) {
     testsupport::tSurfaceFormCallsDouble forms;
     Session().ConsoleLayout.Layout(2).CurrentLayer = 1;
@@ -453,5 +451,7 @@ TEST_F(OnScreenBankKeys, ChannelSurfacesDrawTheirBanksOnTheFormsKeys) {
     // Without a form nothing is drawn and nothing fails.
     DisplayLayerAndBankLCDs(2);
 }
+
+}  // namespace
 
 } // namespace zx::test_SurfaceBankLCDsTest

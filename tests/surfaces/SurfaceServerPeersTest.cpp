@@ -195,7 +195,9 @@ TEST_F(SurfaceServerPeers, RefusalsOfAFloodReachTheMainThreadAndTheLogFolded) {
     for (int i = 0; i < kFlood; ++i) {
         tTcpSocket s;
         ASSERT_TRUE(Connect(i + 1 == kFlood ? last : s, kStranger)) << i;
-        if (i % 100 == 0) EXPECT_LE(MainThreadQueue().Pending(), queued + 1) << i;
+        if (i % 100 == 0) {
+            EXPECT_LE(MainThreadQueue().Pending(), queued + 1) << i;
+        }
     }
     // The accepting thread refuses in order: the last one closed, every one is counted.
     ASSERT_TRUE(ClosedByServer(last));

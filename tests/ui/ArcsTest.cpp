@@ -8,9 +8,9 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ArcsTest {
 
-using namespace zx;
-
 namespace {
+
+using namespace zx;
 
 class TrackArcsTest : public ::testing::Test {
 protected:
@@ -22,8 +22,6 @@ std::vector<TPoint> Offsets(const std::vector<TPoint>& Points, TPoint Centre) {
     for (TPoint p : Points) out.push_back({p.X - Centre.X, p.Y - Centre.Y});
     return out;
 }
-
-} // namespace
 
 TEST(Arcs, EllipseOutlineRunsClockwiseFromTheBottom) {
     struct Case {
@@ -177,5 +175,7 @@ TEST_F(TrackArcsTest, RingPolygonsLightTheRingUpToEachPoint) {
         }
     }
 }
+
+}  // namespace
 
 }  // namespace zx::test_ArcsTest

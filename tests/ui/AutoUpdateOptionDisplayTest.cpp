@@ -8,9 +8,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_AutoUpdateOptionDisplayTest {
 
+namespace {
+
 namespace testing {
 using namespace ::zx::testing;
-namespace {
 
 using AutoUpdateOverlay = TouchFixture;
 
@@ -45,7 +46,8 @@ TEST_F(AutoUpdateOverlay, SitsAtTheBottomLeftOfItsScreenAndKeepsAboveTheScreensE
     screen->Free();
 }
 
-} // namespace
 } // namespace zx::testing
+
+}  // namespace
 
 }  // namespace zx::test_AutoUpdateOptionDisplayTest

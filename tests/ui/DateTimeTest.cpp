@@ -19,9 +19,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_DateTimeTest {
 
+namespace {
+
 namespace testing {
 using namespace ::zx::testing;
-namespace {
 
 using tMirrored = std::tuple<uint16_t, uint16_t, int32_t, bool, int32_t>;
 
@@ -262,7 +263,8 @@ TEST_F(DateTimePanel, ThePanelCommandOpensTogglesAndCloses) {
     Flush();
 }
 
-} // namespace
 } // namespace zx::testing
+
+}  // namespace
 
 }  // namespace zx::test_DateTimeTest

@@ -15,10 +15,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_Indicators32Test {
 
+namespace {
+
 using namespace zx;
 namespace fs = std::filesystem;
-
-namespace {
 
 // A form that hands its pointer input to the drawn control under the touch, as touch forms do.
 class RoutingForm : public TForm {
@@ -122,8 +122,6 @@ protected:
     }
     RoutingForm* Form = nullptr;
 };
-
-} // namespace
 
 TEST_F(DrawnControls, ButtonsStepTheirValueOnPressesThroughThePointerInput) {
     auto* toggle = Add<tPXButton32>(10, 10, 60, 30);
@@ -646,5 +644,7 @@ TEST_F(DrawnControls, AFormRenderedToPngHasItsColours) {
     EXPECT_GT(white, 15);   // the caption is there
     EXPECT_EQ(whiteOutside, 0);
 }
+
+}  // namespace
 
 }  // namespace zx::test_Indicators32Test

@@ -13,9 +13,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_KeyPadTest {
 
+namespace {
+
 namespace testing {
 using namespace ::zx::testing;
-namespace {
 
 class KeyPads : public TouchFixture {
 protected:
@@ -513,7 +514,8 @@ TEST_F(KeyPads, ShiftAndTheUnitColumnAreReportedToTheEditsCaller) {
     EXPECT_EQ(unitChanges, 1);
 }
 
-} // namespace
 } // namespace zx::testing
+
+}  // namespace
 
 }  // namespace zx::test_KeyPadTest

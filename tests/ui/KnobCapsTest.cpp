@@ -8,17 +8,15 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_KnobCapsTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::testing;
-
-namespace {
 
 class KnobCaps : public TouchFixture {
 protected:
     static TColor32 Grey(uint8_t v) { return Color32(v, v, v); }
 };
-
-} // namespace
 
 TEST_F(KnobCaps, AStripIsLaidFromTheMasks) {
     // Masks of size 2 made by hand; a plain component of a mask's name is stepped over.
@@ -94,5 +92,7 @@ TEST_F(KnobCaps, KnobsTakeTheSharedStripOnce) {
     EXPECT_FALSE(s->KnobGlyphShared);
     EXPECT_EQ(s->Glyphs(), own);
 }
+
+}  // namespace
 
 }  // namespace zx::test_KnobCapsTest

@@ -22,10 +22,10 @@
 
 namespace zx::test_RescalerTest {
 
+namespace {
+
 using namespace zx;
 using namespace zx::testing;
-
-namespace {
 
 // A form with one frame and three controls, as the strips' forms hold them.
 class HostForm : public TTouchForm {
@@ -66,8 +66,6 @@ class Rescaler : public ::testing::Test {
 protected:
     void SetUp() override { Application().Initialize(); }
 };
-
-} // namespace
 
 // With the factor 1.0 no routine moves or widens anything.
 TEST_F(Rescaler, TheFactorOneLeavesEveryLeftAndWidth) {
@@ -297,5 +295,7 @@ TEST_F(Rescaler, ImagesWidenAndTheirPicturesStretchUnderTheControlsOnThem) {
     EXPECT_EQ(image->Width(), 60);
     EXPECT_EQ(picture->Width(), 120);
 }
+
+}  // namespace
 
 } // namespace zx::test_RescalerTest

@@ -8,10 +8,10 @@
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_Sliders32Test {
 
+namespace {
+
 using namespace zx;
 using namespace zx::testing;
-
-namespace {
 
 // A touch form with one knob of each kind.
 class KnobForm : public TTouchForm {
@@ -72,8 +72,6 @@ struct ValueCounts {
         c.OnValueChange = [this](TObject*) { ++ValueChange; };
     }
 };
-
-} // namespace
 
 // ==== Geometry ====
 
@@ -499,5 +497,7 @@ TEST_F(Knobs, ARotaryDrawsItsPointerAndAJoystickItsCrossHair) {
     j->SetPosition(0, 0);
     EXPECT_EQ(At(100 + 5 + 18, 10 + 2), clBlack);
 }
+
+}  // namespace
 
 }  // namespace zx::test_Sliders32Test
