@@ -13,6 +13,7 @@
 #include "foundation/Group.h"
 #include "foundation/Upward.h"
 #include "io/forms/ChannelNamesForm.h"
+#include "io/forms/ConformOptocoreForm.h"
 #include "modules/ControlGroup.h"
 #include "session/forms/MainUnit.h"
 #include "session/forms/SessionNotesForm.h"
@@ -33,7 +34,7 @@ namespace {
 constexpr uint32_t Bit(int32_t n) { return 1u << n; }
 
 // Restriction bits whose edits end when the console goes Live.
-constexpr int32_t BanksBit = 2, GangsBit = 3, ControlGroupsBit = 4, SnapshotsBit = 5, FXBit = 7;
+constexpr int32_t BanksBit = 2, GangsBit = 3, ControlGroupsBit = 4, SnapshotsBit = 5, FXBit = 7, AudioIOBit = 9;
 
 void EndControlGroupJoins() {
     const tConsole* console = Console();
@@ -83,6 +84,9 @@ public:
             if (TSnapshotOverviewForm* s = SnapshotOverviewForm()) s->SetAction(0);
             if (TMIDIListForm* midi = MIDIListForm(); midi && midi->CaptureButton) midi->CaptureButton->SetValue(0);
         }
+        // The output ownership actions change the Audio I/O of every console.
+        if (Restrictions & Bit(AudioIOBit))
+            if (TConformOptocoreForm* optocore = ConformOptocoreForm()) optocore->Close();
         if (TDefaultsForm* defaults = DefaultsForm()) defaults->Close();
     }
 

@@ -10,6 +10,7 @@
 #include "external/ExternalModules.h"
 #include "external/forms/AFMExternalFram.h"
 #include "external/forms/LISAExternalFrame.h"
+#include "external/forms/SoftCommandForm.h"
 #include "external/forms/ZurozuFrames.h"
 #include "surfaces/forms/BridgeIndicatorCalls.h"
 
@@ -28,6 +29,11 @@ public:
     }
     TStripExternalFrame* MakeAFMExternalFrame(TComponent* Owner) override { return Make<TAFMExternalFrame>(Owner); }
     TStripExternalFrame* MakeLISAExternalFrame(TComponent* Owner) override { return Make<TLISAExternalFrame>(Owner); }
+    // The editor is kept once made: closing hides it.
+    void CloseSoftCommandForm(int32_t Screen, const TControl* Except) override {
+        TSoftCommandForm* editor = SoftCommandEditor(Screen);
+        if (editor && editor != Except && editor->Visible()) editor->Close();
+    }
 };
 
 class tExternalControlLink : public tExternalControlCalls {

@@ -75,6 +75,7 @@
 #include "modules/ModuleFactory.h"
 #include "platform/widgets/Display.h"
 #include "platform/widgets/Forms.h"
+#include "platform/Memory.h"
 #include "session/Filing.h"
 #include "session/MixFiles.h"
 #include "session/SessionLoad.h"
@@ -872,6 +873,8 @@ int RunProgram(int argc, char** argv) {
     // Without a display the window would only be drawn off screen: the program says so and
     // ends, unless the offscreen platform was asked for.
     if (!PrepareDisplay(arguments)) return NoDisplayExitStatus;
+    // Room for reporting the first allocation that fails, and for the session it leaves.
+    HoldMemoryReserve();
     tProgram program(arguments);
     return program.Run();
 }

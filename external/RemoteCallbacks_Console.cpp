@@ -322,7 +322,7 @@ bool RemoteAuxSendTarget(const tRemoteChannelRef& First, const tRemoteChannelRef
     auto* send = dynamic_cast<tAuxSendModule*>(source->FindModule(mtAuxSend, static_cast<uint8_t>(aux->DataRec.ID & 0xFF)));
     tChannel* target = send && Console() ? Console()->FindChannelID(static_cast<uint16_t>(ctAuxOutputs * 256 + send->ID.Band)) : nullptr;
     if (!target) return false;
-    Target = {target->DataRec.ID >> 8 == ctAuxOutputs ? ctAuxOutputs : static_cast<uint16_t>(target->DataRec.ID >> 8),
+    Target = {static_cast<uint16_t>(target->DataRec.ID >> 8 == ctAuxOutputs ? ctAuxOutputs : target->DataRec.ID >> 8),
               target->DataRec.nLogicalChannel};
     return true;
 }

@@ -453,7 +453,7 @@ void UpdateTransformEngineSnapshotControl() {
 // ---- Show ----
 
 std::string FourierShowName(const std::string& Path) {
-    std::string name = ExtractFileName(Path);
+    std::string name = ExtractConsoleFileName(Path);
     if (name.size() > 4 && name.ends_with(".ses")) name.resize(name.size() - 4);
     return name;
 }

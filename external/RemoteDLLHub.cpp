@@ -286,7 +286,6 @@ void RemoteSendBandChange(const tController& Controller, int32_t Screen) {
     else if ((m == 7 || m == 27) && (p == 3 || p == 5)) SendRemoteCommand(2800, 4, Screen, band + 6);
 }
 
-void RemoteSendProcessingView(int32_t Index, int32_t Value) { SendRemoteCommand(1700, 17, Index, Value); }
 
 // ---- Controllers ----
 

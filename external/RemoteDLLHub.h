@@ -126,7 +126,6 @@ void SendRemoteCommand(int32_t ID, int32_t SubID, int32_t Index, int32_t Value);
 void SendRemoteStringCommand(int32_t ID, int32_t SubID, int32_t Index, const std::string& Text);
 // Command 2800 / 4: the band of a changed EQ or dynamics controller on a channel form's screen.
 void RemoteSendBandChange(const tController& Controller, int32_t Screen);
-void RemoteSendProcessingView(int32_t Index, int32_t Value);
 // A changed controller of a channel, unless the hub holds it back.
 bool IsRemoteUnblockedController(const tController& Controller);
 void SendRemoteControllerChange(const tController& Controller);

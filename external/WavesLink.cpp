@@ -146,7 +146,7 @@ void ShowWavesProgress(const std::string& Text) { tUpward<tWavesProgressCalls>::
 std::string LoadName(const std::string& FileName) {
     const tWavesLinkState& st = LinkState();
     std::string name = st.UseCorvexWavesDLL ? WavesSessionBaseName(FileName) : WavesSessionName(FileName);
-    if (!st.HostIsRemote && st.WavesSessionExt == ".mrdb" && !FileExists(name)) name = ChangeFileExt(name, ".mrxs");
+    if (!st.HostIsRemote && st.WavesSessionExt == ".mrdb" && !FileExists(name)) name = ChangeConsoleFileExt(name, ".mrxs");
     return name;
 }
 
@@ -241,7 +241,7 @@ void Waves_SaveSession(const std::string& FileName) {
                                          : CallSecond<second::tName>("RMRSaveSession", name.c_str());
     if (!r) return;
     st.Ready = *r != 0;
-    const bool startup = ExtractFileName(FileName) == "startup.ses";
+    const bool startup = ExtractConsoleFileName(FileName) == "startup.ses";
     if (*r == 0 && !startup) ShowWavesProgress("Saving Waves session " + name);
     WavesLog("Waves_SaveSession (" + name + ") = " + Num(*r));
 }
@@ -483,14 +483,14 @@ void SwitchWavesAudioOff() {
 
 std::string WavesSessionName(const std::string& FileName) {
     const tWavesLinkState& st = LinkState();
-    std::string name = ChangeFileExt(FileName, st.WavesSessionExt);
-    if (st.HostIsRemote) name = ExtractFileName(name);
+    std::string name = ChangeConsoleFileExt(FileName, st.WavesSessionExt);
+    if (st.HostIsRemote) name = ExtractConsoleFileName(name);
     return name.substr(0, 255);
 }
 
 std::string WavesSessionBaseName(const std::string& FileName) {
-    std::string name = ChangeFileExt(FileName, "");
-    if (LinkState().HostIsRemote) name = ExtractFileName(name);
+    std::string name = ChangeConsoleFileExt(FileName, "");
+    if (LinkState().HostIsRemote) name = ExtractConsoleFileName(name);
     return name.substr(0, 255);
 }
 

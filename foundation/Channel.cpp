@@ -655,6 +655,27 @@ void tChannel::CreateModules() {
     }
 }
 
+void tChannel::AddMatrixSendModules() {
+    const std::string types = ModuleTypesOf(DataRec.ID, DataRec.BussID);
+    const size_t sendsAt = types.find(static_cast<char>(mtMatrixSend));
+    if (sendsAt == std::string::npos) return;
+    // After the last module that CreateModules makes ahead of the sends, or among them.
+    int at = 0;
+    uint8_t sends = 0;
+    for (int i = 0; i < Count(); ++i) {
+        const uint8_t m = static_cast<uint8_t>(Items(i)->ID.Module);
+        if (m == mtMatrixSend) ++sends;
+        const size_t place = types.find(static_cast<char>(m));
+        if (place != std::string::npos && place <= sendsAt) at = i + 1;
+    }
+    const uint8_t t = TypeOf(DataRec.ID);
+    for (int32_t band = sends; band < ConsoleMapGlobals().ConsoleRec.nMatrixOutputs; ++band) {
+        const tControlID id =
+            MakeControlID(t, static_cast<uint8_t>(DataRec.ID & 0xFF), static_cast<uint8_t>(band), mtMatrixSend, 0);
+        if (std::unique_ptr<tModule> module = zx::CreateModule(*this, id)) Insert(at++, std::move(module));
+    }
+}
+
 void tChannel::CreateBussChannels(bool CopySettings) {
     const uint8_t t = TypeOf(DataRec.ID);
     const int32_t s = DataRec.StereoMode;

@@ -231,6 +231,10 @@ public:
     // Files the channel only; true when it had to insert a new entry.
     bool FileSocketGroup();
     void CreateModules();
+    // Adds a matrix send for every matrix output of the console record beyond the ones the
+    // channel has, where CreateModules puts them: a channel whose console gained matrix outputs
+    // then holds the modules a load of the console makes.
+    void AddMatrixSendModules();
     void CreateBussChannels(bool CopySettings);
     std::string GetDefaultChannelName() const;
     void ChildModeChanged(uint8_t OldMode, uint8_t NewMode) override;

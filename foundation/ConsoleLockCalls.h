@@ -9,7 +9,7 @@ namespace zx {
 
 class tController;
 
-// The console lock (ui/ implements it).
+// The console lock (settings/forms implements it).
 class tConsoleLockCalls {
 public:
     virtual ~tConsoleLockCalls() = default;

@@ -99,6 +99,10 @@ private:
     std::unique_ptr<uint8_t[]> FBuffer;
 };
 
+#pragma GCC diagnostic push
+// The typed Store, Retrieve and Peek hide the untyped ones on purpose: a typed queue takes only its own
+// elements (an untyped overload beside them would make a call with 0 ambiguous).
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
 // 16-bit elements.
 class tWordFiFo : public tFiFo {
 public:
@@ -175,6 +179,7 @@ protected:
         return q;
     }
 };
+#pragma GCC diagnostic pop
 
 // Posts message 1297 (WParam = Code) to the main window unless a request with this code
 // is still pending; safe from any thread: only one caller posts.

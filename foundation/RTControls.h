@@ -346,6 +346,9 @@ struct tInputRecord {
 };
 static_assert(sizeof(tInputRecord) == 32, "input records fill a power-of-two slot");
 
+#pragma GCC diagnostic push
+// The typed Store hides the untyped one on purpose, as in the queues of FiFo.h.
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
 // Input records under the queue's lock; a freed control's records are skipped.
 class tInputRecordFiFo : public tFiFo {
 public:
@@ -356,6 +359,7 @@ public:
     void FilterOut(const tRTControl* P);
     void FilterOut(const tControlSet& Controls);
 };
+#pragma GCC diagnostic pop
 
 // A queue of controls; a whole set of them can be nulled in one pass.
 class tControlFiFo : public tPointerFiFo<tRTControl> {
@@ -383,6 +387,9 @@ struct tAutomationOutputRec {
 };
 static_assert(sizeof(tAutomationOutputRec) == 32, "automation records fill a power-of-two slot");
 
+#pragma GCC diagnostic push
+// The typed Store hides the untyped one on purpose, as in the queues of FiFo.h.
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
 class tAutomationOutputFiFo : public tFiFo {
 public:
     explicit tAutomationOutputFiFo(int32_t Entries);
@@ -393,6 +400,7 @@ public:
     void FilterOut(const tRTControl* P);
     void FilterOut(const tControlSet& Controls);
 };
+#pragma GCC diagnostic pop
 
 // ---- Unit state ----
 

@@ -12,6 +12,7 @@
 #include "foundation/FormCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/Upward.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/MainThread.h"
 #include "platform/MessageProc.h"
 #include "tests/TestConsole.h"
@@ -32,12 +33,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WireProgram();
     tUpward<tFormCalls>::Register(&NoForms());
     SetMessageProc([](const std::string&) {});
-    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}, .SoftChannels = 2}));
+    testsupport::tRecCounts counts;
+    counts.Inputs = {2};
+    counts.SoftChannels = 2;
+    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf(counts));
     std::atexit([] { Session().Console.reset(); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    const tFuzzInput input;
     ConsoleCommandFromBridge(Data, static_cast<int32_t>(Size > 8192 ? 8192 : Size));
     MainThreadQueue().Drain();
     return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "fuzz/FuzzInput.h"
 #include "links/KPXCards.h"
 #include "links/TivaMessenger.h"
 #include "platform/MessageProc.h"
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    const tFuzzInput input;
     if (Size == 0) return 0;
     KPXCards()[0] = std::make_unique<tKPXCard>();
     tCardMessenger m;

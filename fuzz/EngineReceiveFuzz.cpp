@@ -18,6 +18,7 @@
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "foundation/Upward.h"
+#include "fuzz/FuzzInput.h"
 #include "links/EngineDispatch.h"
 #include "links/EngineMessages.h"
 #include "links/EngineMessenger.h"
@@ -62,7 +63,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     AddRack(5, 4, 5, 2, 4);
     Rack(5).StreamCode = AVBStreamCode;
     Rack(5).State |= rsDualPort;
-    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}}));
+    testsupport::tRecCounts counts;
+    counts.Inputs = {2};
+    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf(counts));
     // As the program does on its way out: the console goes before the module definitions that
     // its controllers refer to.
     std::atexit([] { Session().Console.reset(); });
@@ -71,6 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    const tFuzzInput input;
     ResetEngineReceive();
     ResetEngineDispatch();
     std::vector<uint32_t> words((Size + 3) / 4, 0);

@@ -16,6 +16,7 @@
 #include "foundation/FormCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/Upward.h"
+#include "fuzz/FuzzInput.h"
 #include "links/NetCon.h"
 #include "links/NetMessages.h"
 #include "platform/MainThread.h"
@@ -44,7 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WireProgram();
     tUpward<tFormCalls>::Register(&NoForms());
     SetMessageProc([](const std::string&) {});
-    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}}));
+    testsupport::tRecCounts counts;
+    counts.Inputs = {2};
+    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf(counts));
     std::atexit([] { Session().Console.reset(); });
     NetAddPeer("127.0.0.1", 0, "Peer");
     // Connected without a socket: what is sent to it waits in its queue.
@@ -58,6 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    const tFuzzInput input;
     // As framed from the stream.
     for (size_t at = 0; Size - at >= 4;) {
         const uint32_t size = Data[at] | Data[at + 1] << 8 | Data[at + 2] << 16 | static_cast<uint32_t>(Data[at + 3]) << 24;

@@ -19,9 +19,10 @@
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/Utils.h"
+#include "fuzz/FuzzInput.h"
+#include "platform/Files.h"
 #include "platform/MessageProc.h"
 #include "platform/nonbuf_filestream.h"
-#include "platform/Files.h"
 #include "session/Filing.h"
 
 using namespace zx;
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    const tFuzzInput input;
     if (Size == 0) return 0;
     // As the program starts: the model's header code goes to the writer's templates.
     SetConsoleFolder(static_cast<uint8_t>(14 + Data[0] % 14), WorkFolder());

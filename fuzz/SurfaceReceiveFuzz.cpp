@@ -12,6 +12,7 @@
 #include <span>
 
 #include "app/WireProgram.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/MessageProc.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    const tFuzzInput input;
     if (Size == 0) return 0;
     auto link = std::make_unique<tMemoryMessenger>();
     tMemoryMessenger& m = *link;

@@ -160,6 +160,7 @@ public:
             Accept();
             Connect();
             Flush();
+            Watch();
             if (!Read()) Idle();
         }
     }
@@ -229,8 +230,11 @@ private:
             std::lock_guard lock(FList.Lock);
             FTried.resize(FList.Peers.size(), 0);
             FOffered.resize(FList.Peers.size());
+            FGone.resize(FList.Peers.size(), nullptr);
             for (size_t i = 0; i < FList.Peers.size(); ++i) {
                 const tNetPeer& p = *FList.Peers[i];
+                // Torn down: a connection made later may sit where the closed one was.
+                if (!p.Connected) FGone[i] = nullptr;
                 if (p.Connected || p.Port == 0 || (FTried[i] != 0 && now - FTried[i] < 1000) || !FOffered[i].expired())
                     continue;
                 FTried[i] = now | 1;
@@ -294,6 +298,34 @@ private:
                 p.PendingSent = 0;
             }
         }
+    }
+
+    // The connections this console opened carry nothing in, so a peer's close would show only
+    // when a later send fails: each pass looks at them, under the list's lock (the main thread
+    // tears a peer down under it). What a peer sends on them has no reader and is dropped.
+    void Watch() {
+        if (FLink.Suspended) return;
+        std::vector<int32_t> closed;
+        {
+            std::lock_guard lock(FList.Lock);
+            FGone.resize(FList.Peers.size(), nullptr);
+            for (size_t i = 0; i < FList.Peers.size(); ++i) {
+                const tNetPeer& p = *FList.Peers[i];
+                if (!p.Connected || !p.Connection || FGone[i] == p.Connection.get()) continue;
+                const int32_t n = p.Connection->Receive(FChunk.data(), static_cast<int32_t>(FChunk.size()), 0);
+                if (n > 0 || (n < 0 && p.Connection->LastError() == WSAEWOULDBLOCK)) continue;
+                // Told once: the main thread may take a while to tear it down.
+                FGone[i] = p.Connection.get();
+                closed.push_back(static_cast<int32_t>(i));
+            }
+        }
+        for (int32_t index : closed)
+            Post([index] {
+                tNetPeer* peer = NetListItem(index);
+                if (!peer || !peer->Connected) return;
+                if (NetState().NetworkLog) CallMessageProc("Disconnected index " + std::to_string(index));
+                NetDisconnect(index);
+            });
     }
 
     // True when any connection gave bytes.
@@ -397,6 +429,8 @@ private:
     std::vector<tIncoming> FIncoming;
     std::vector<uint32_t> FTried;
     std::vector<std::weak_ptr<tTcpSocket>> FOffered;
+    // Per peer, the connection whose close was posted (only compared, never used).
+    std::vector<const tTcpSocket*> FGone;
     std::deque<tNetReceived> FHeld;
     bool FHeldFull = false;
     uint32_t FSerial = 0;
@@ -597,7 +631,7 @@ std::vector<uint8_t> SessionDescription() {
     for (size_t i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(hash >> (8 * i)));
     std::string racks;
     RackLayoutText(racks);
-    for (const std::string& text : {LowerCase(ExtractFileName(Session().SessionFileName)), Session().SessionTitle, racks}) {
+    for (const std::string& text : {LowerCase(ExtractConsoleFileName(Session().SessionFileName)), Session().SessionTitle, racks}) {
         const size_t n = std::min<size_t>(text.size(), 255);
         d.push_back(static_cast<uint8_t>(n));
         d.insert(d.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
@@ -674,8 +708,7 @@ void ReceiveFileTransfer(int32_t Index, tNetPeer& Peer, const tNetMessage& m) {
         size_t at = 16 + tsName;
         if (m.Bytes[at] > 127 || !ShortStringAt(m, at, name)) return Refused(Index, m, "file name");
         // The sender's path is its own: only the bare name is taken, into our folder.
-        const size_t slash = name.find_last_of("/\\");
-        const std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
+        const std::string bare = ExtractConsoleFileName(name);
         const std::string& folder = NetState().ProjectsFolder;
         if (folder.empty() || !NetBareFileName(bare, kind))
             return Refused(Index, m, "file name \"" + name + "\" not written");

@@ -66,7 +66,7 @@ public:
     void ReconnectPort();
     // The partner sockets (24 and above) of a kind-11 rack start disabled.
     void SetDefaultMQSocketDisabled();
-    void SwitchActive(bool IsActive);
+    void SwitchActive(bool IsActive) override;
 
     // ---- Steps ----
     // The feeding channel's routing-module controller of the same ID takes the value.

@@ -75,6 +75,7 @@ public:
 
     // ---- Operations used by the nodal processor pool, the solo modules and the forms ----
     void SetNodalProcessor(uint16_t ProcessorID);
+    using tModule::SetSoloCoefficients;
     void SetSoloCoefficients(int32_t nSolo);
     void ClearSoloCoefficients(int32_t nSolo);
     void RefreshSoloCoefficients();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cerrno>
@@ -181,6 +182,33 @@ std::string IncludeTrailingPathDelimiter(const std::string& path) {
 std::string ExcludeTrailingPathDelimiter(const std::string& path) {
     if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);
     return path;
+}
+
+namespace {
+
+// Where a console path's name begins: after its last "\\" or "/", else after a leading drive.
+size_t ConsoleNameStart(const std::string& name) {
+    const size_t p = name.find_last_of("\\/");
+    if (p != std::string::npos) return p + 1;
+    const bool drive = name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+    return drive ? 2 : 0;
+}
+
+} // namespace
+
+std::string ExtractConsoleFilePath(const std::string& name) { return name.substr(0, ConsoleNameStart(name)); }
+
+std::string ExtractConsoleFileName(const std::string& name) { return name.substr(ConsoleNameStart(name)); }
+
+std::string ExtractConsoleFileExt(const std::string& name) {
+    const std::string n = ExtractConsoleFileName(name);
+    const size_t p = n.rfind('.');
+    return p == std::string::npos ? std::string() : n.substr(p);
+}
+
+std::string ChangeConsoleFileExt(const std::string& name, const std::string& ext) {
+    const size_t start = ConsoleNameStart(name), p = name.rfind('.');
+    return (p == std::string::npos || p < start ? name : name.substr(0, p)) + ext;
 }
 
 std::string MountPointOf(const std::string& path) {

@@ -1,5 +1,5 @@
 #pragma once
-// Files, folders and paths. Paths use "/"; names are kept as given (no case folding).
+// Files, folders and paths. Local paths use "/"; names are kept as given (no case folding).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,6 +40,13 @@ std::string ExtractFileExt(const std::string& name);    // from the last "." of 
 std::string ChangeFileExt(const std::string& name, const std::string& ext);
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 std::string ExcludeTrailingPathDelimiter(const std::string& path);
+// The same for a path from the console side (kept in a session or settings file, sent by a
+// peer or a library: "D:\\Projects\\a.ses"), where "\\" and "/" both separate folders and a
+// leading drive ("D:") counts as a folder.
+std::string ExtractConsoleFilePath(const std::string& name);
+std::string ExtractConsoleFileName(const std::string& name);
+std::string ExtractConsoleFileExt(const std::string& name);
+std::string ChangeConsoleFileExt(const std::string& name, const std::string& ext);
 // The mount point that holds the path: what a "drive root" is on Linux.
 std::string MountPointOf(const std::string& path);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -29,6 +30,40 @@ void ReturnFreedMemory() {
     malloc_trim(0);
     ReleasePooledPages();
 }
+
+namespace {
+
+// Enough for a message box, a file dialog and their drawing surfaces, and a thread's stack.
+constexpr std::size_t MemoryReserveSize = std::size_t(32) << 20;
+std::atomic<void*> gMemoryReserve{nullptr};
+
+// Called by operator new when the heap has nothing left: with the reserve given back it tries
+// again, else the allocation throws std::bad_alloc as it would without the handler.
+void OutOfMemoryHandler() {
+    if (!ReleaseMemoryReserve()) throw std::bad_alloc();
+}
+
+} // namespace
+
+bool HoldMemoryReserve() noexcept {
+    if (gMemoryReserve.load()) return true;
+    // Reserved, never touched: no pages, only room in the address space.
+    void* m = mmap(nullptr, MemoryReserveSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m == MAP_FAILED) return false;
+    void* expected = nullptr;
+    if (!gMemoryReserve.compare_exchange_strong(expected, m)) munmap(m, MemoryReserveSize);
+    std::set_new_handler(&OutOfMemoryHandler);
+    return true;
+}
+
+bool ReleaseMemoryReserve() noexcept {
+    void* m = gMemoryReserve.exchange(nullptr);
+    if (!m) return false;
+    munmap(m, MemoryReserveSize);
+    return true;
+}
+
+bool MemoryReserveHeld() noexcept { return gMemoryReserve.load() != nullptr; }
 
 namespace {
 

@@ -14,6 +14,16 @@ namespace zx {
 // the process until reused; handing them back keeps the next large allocations (a save's
 // buffer, the next load) from stacking on top of them.
 void ReturnFreedMemory();
+// A block of address space held back for the moment memory runs out: the first allocation
+// that fails (on any thread) gives it back and is tried again, and so does
+// ReleaseMemoryReserve, so that what reports the failure (its message, the window it leaves,
+// the session brought back) can finish. HoldMemoryReserve takes it (again) when it is not held
+// and the system has it; true when it is held then. The block costs address space only.
+bool HoldMemoryReserve() noexcept;
+// Gives the block back; true when it was held.
+bool ReleaseMemoryReserve() noexcept;
+bool MemoryReserveHeld() noexcept;
+
 // True when the heaps' trimming threshold was fixed at the program's start (see Memory.cpp).
 bool HeapTrimThresholdFixed() noexcept;
 

@@ -137,10 +137,7 @@ std::string ConsoleFormOf(const std::string& Path) {
     return console.empty() ? Path : console;
 }
 
-std::string BareFileName(const std::string& Path) {
-    const size_t at = Path.find_last_of("\\/");
-    return at == std::string::npos ? Path : Path.substr(at + 1);
-}
+std::string BareFileName(const std::string& Path) { return ExtractConsoleFileName(Path); }
 
 std::string ResolveSessionPath(const std::string& Path, bool CreateFolders) {
     const std::string console = ConsoleForm(Path) ? Path : ConsolePathOf(Path);

@@ -621,6 +621,10 @@ int32_t ReadIntoFreshState(tPXStream& S, const std::string& FileName, uint8_t Fi
 
         std::unique_ptr<tConsoleSnapshot> sessionSnapshot;
         LoadBody(S, header, fileRec, sessionSnapshot);
+        // Without a layout record the fresh one stays, every slot on bank 0: the reader's check
+        // makes it the layout a read of it gives, so that the file a save of it writes reads
+        // back the same.
+        if (FindSection(LayoutObjectID, header) == 0) CheckLayoutDuplicates(fresh.ConsoleLayout);
         AfterSections(sessionSnapshot, KeptSnapshot == nullptr);
         if (KeptSnapshot) *KeptSnapshot = std::move(sessionSnapshot);
     } catch (const std::exception& e) {

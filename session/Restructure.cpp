@@ -564,7 +564,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     NewClearedMacroLists(S);
     // The new session is named by the editor and saved into the old one's folder.
     Session().SessionTitle = S.Title.substr(0, 255);
-    Session().SessionFileName = ExtractFilePath(Session().SessionFileName);
+    Session().SessionFileName = ExtractConsoleFilePath(Session().SessionFileName);
     CreateMissingRackGroups(S);
     // Left behind, a macro trigger or a player of a channel that went would belong to
     // whichever channel takes its number next.

@@ -20,6 +20,7 @@
 #include "session/SessionBrowserCalls.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionNetCalls.h"
+#include "session/SessionSettingsCalls.h"
 #include "snapshots/BridgeCalls.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/PresetCommands.h"
@@ -28,11 +29,6 @@
 namespace zx {
 
 namespace {
-
-std::string FolderPart(const std::string& Path) {
-    const size_t at = Path.find_last_of("\\/");
-    return at == std::string::npos ? std::string() : Path.substr(0, at + 1);
-}
 
 // The file's header with the kind prescribed (fkDetect: a console file or session); 2 when
 // the name is refused.
@@ -157,7 +153,7 @@ void LoadSessionCommand(int32_t anIndex, const std::string& aValue, bool ToNetwo
         // 11.
         const char drive = DriveLetterOf(g.LoadPath);
         if (drive != 0 && IsRemovableDrive(drive)) {
-            const std::string previous = FolderPart(previousMixPasses.empty() ? g.LoadPath : previousMixPasses);
+            const std::string previous = ExtractConsoleFilePath(previousMixPasses.empty() ? g.LoadPath : previousMixPasses);
             const std::string internal = ResolveSessionPath(previous + BareFileName(file));
             Session().SessionFileName = internal.empty() ? file : internal;
             if (!Shared().NoAutomation) CopyMixPassFiles(file, Session().SessionFileName);
@@ -232,7 +228,9 @@ bool ConfirmDiscardChanges() {
     std::string question = DiscardChangesQuestion;
     const tMixPassList* passes = MixPassList();
     if (passes && BareFileName(Session().SessionFileName).empty() && passes->Count() > 0) question += MixPassesLostNote;
-    return FormCalls().Confirm(question);
+    if (FormCalls().Confirm(question)) return true;
+    SessionSettingsCalls().CancelExitRequest();
+    return false;
 }
 
 void RegisterSessionLoadCommands() {

@@ -6,14 +6,17 @@
 
 namespace zx {
 
-// The console settings file and the options that a session start applies. The converter keeps
-// no console settings: unregistered, nothing is written or applied.
+// The console settings file, the options that a session start applies and the console's pending
+// exit request. The converter keeps no console settings: unregistered, nothing is written,
+// applied or cancelled.
 class tSessionSettingsCalls {
 public:
     virtual ~tSessionSettingsCalls() = default;
 
     // Writes the console settings file.
     virtual void SaveConsoleSettings() { NoteUnregisteredCall("Settings.SaveConsoleSettings"); }
+    // The operator kept the unsaved session: a quit, restart or shut-down asked for is dropped.
+    virtual void CancelExitRequest() { NoteUnregisteredCall("Settings.CancelExitRequest"); }
 };
 inline tSessionSettingsCalls& SessionSettingsCalls() { return tUpward<tSessionSettingsCalls>::Get(); }
 

@@ -17,11 +17,6 @@ namespace zx {
 
 namespace {
 
-std::string TemplatesFolderPart(const std::string& Path) {
-    const size_t at = Path.find_last_of("\\/");
-    return at == std::string::npos ? std::string() : Path.substr(0, at + 1);
-}
-
 void TemplatesCancelMirroringWhenConnected() {
     if (SessionNetCalls().MirroredConsoleConnected()) SessionNetCalls().CancelMirroring();
 }
@@ -71,7 +66,7 @@ void LoadTemplateCommand(int32_t anIndex, const std::string& aValue, bool ToNetw
         BridgeCalls().WriteCommandFromConsole(BridgeControlRecord(cmLoadSessionFile, 0), FileMacroGroup, 0, 0,
                                               BareFileName(g.LoadPath));
     // 6. The new session is not named after the template: it keeps the previous session's folder.
-    const std::string folder = TemplatesFolderPart(Session().SessionFileName);
+    const std::string folder = ExtractConsoleFilePath(Session().SessionFileName);
     g.PartialLoad = false;
     CloseConsoleSession();
     g.LastLoadResult = LoadConsoleSession(file, &header);

@@ -270,6 +270,7 @@ namespace {
 class tSettingsFileCalls : public tSessionSettingsCalls {
 public:
     void SaveConsoleSettings() override { zx::SaveConsoleSettings(); }
+    void CancelExitRequest() override { SystemCommandState().ShutdownRequest = 0; }
 };
 } // namespace
 

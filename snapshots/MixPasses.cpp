@@ -58,9 +58,9 @@ double DosDateTimeToDateTime(uint32_t DosTime) {
 std::string CurrentMixSessionName() { return Session().SessionFileName; }
 
 std::string MixPassFileName(const std::string& SessionFileName, uint16_t Number) {
-    std::string name = ExtractFileName(SessionFileName).empty() ? Globals().SessionFile : SessionFileName;
+    std::string name = ExtractConsoleFileName(SessionFileName).empty() ? Globals().SessionFile : SessionFileName;
     // Cut at the first "." of the file name; dots in folder names stay.
-    const size_t start = name.size() - ExtractFileName(name).size();
+    const size_t start = name.size() - ExtractConsoleFileName(name).size();
     if (const size_t dot = name.find('.', start); dot != std::string::npos) name.resize(dot);
     char suffix[16];
     if (Number < 1000) std::snprintf(suffix, sizeof suffix, ".%.3u", unsigned(Number));
@@ -219,10 +219,10 @@ void CopyMixPassFiles(const std::string& OldSessionName, const std::string& NewS
     tMixPassList* list = MixPassList();
     if (!list) return;
     std::string oldName = OldSessionName;
-    if (ExtractFileName(oldName).empty()) oldName = Globals().SessionFile;
-    const bool temp = ExtractFileName(oldName) == ExtractFileName(Globals().SessionFile);
-    const bool sameFolder = ExtractFilePath(oldName) == ExtractFilePath(NewSessionName);
-    const bool sameName = ExtractFileName(oldName) == ExtractFileName(NewSessionName);
+    if (ExtractConsoleFileName(oldName).empty()) oldName = Globals().SessionFile;
+    const bool temp = ExtractConsoleFileName(oldName) == ExtractFileName(Globals().SessionFile);
+    const bool sameFolder = ExtractConsoleFilePath(oldName) == ExtractConsoleFilePath(NewSessionName);
+    const bool sameName = ExtractConsoleFileName(oldName) == ExtractConsoleFileName(NewSessionName);
     if (!sameFolder || (!sameName && !temp)) {
         auto copy = [&](uint16_t Number) {
             const std::string from = MixPassFileName(oldName, Number), to = MixPassFileName(NewSessionName, Number);

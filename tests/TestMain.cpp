@@ -48,12 +48,13 @@ bool RegisterChildMain(const char* Flag, int (*Main)(int argc, char** argv)) {
 
 int main(int argc, char** argv) {
     using namespace testsupport;
+    // Made first, so that a child's windows too are freed before the statics they use.
+    zx::TApplication application;
     if (argc > 1)
         for (const tChildMain& c : ChildMains())
             if (std::strcmp(argv[1], c.Flag) == 0) return c.Main(argc, argv);
 
     ::testing::InitGoogleTest(&argc, argv);
-    zx::TApplication application;
     // GoogleTest owns both registrations; the listener is released from the list before the
     // environment frees it.
     auto* environment = new tUnitStateEnvironment;

@@ -1,4 +1,5 @@
 #include "ui/Indicators32.h"
+#include "ui/Image32.h"
 
 #include <algorithm>
 #include <bit>
@@ -341,9 +342,20 @@ void tIndicator32::Change() {
 
 void tIndicator32::SetParent(TWinControl* AParent) {
     TControl::SetParent(AParent);
+    SetCanvas();
+}
+
+void tIndicator32::SetCanvas() {
+    TWinControl* parent = Parent();
+    if (!parent) return;
     // Every container window has a surface of its own, so the control always draws on its
     // parent's canvas (also inside frames).
-    if (AParent) Canvas = &AParent->Canvas();
+    Canvas = &parent->Canvas();
+    if (auto* image = dynamic_cast<TImage32*>(parent)) {
+        fBackground = image->Bitmap();
+        fBackgroundModified = true;
+        Invalidate();
+    }
 }
 
 void tIndicator32::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {

@@ -155,6 +155,9 @@ public:
 
     void Loaded() override;
     void SetParent(TWinControl* AParent) override;
+    // Finds the drawing surface again: the parent's; on an image control also its picture as
+    // the background.
+    void SetCanvas();
     void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
     void PaintControl(TCanvas& ContainerCanvas) override;
 

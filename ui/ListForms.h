@@ -32,7 +32,12 @@ public:
     tShownList(std::nullptr_t) {}
     template <class T, class H>
     tShownList(tPXList<T, H>* L) : FList(L) {
-        if (L) FItemAt = [L](int32_t i) { return reinterpret_cast<const tListItem*>(L->Items(i)); };
+        // The item's own address, also where it is a tListItem at an offset (a preset): the forms
+        // and their selection lists know items by that address.
+        if (L)
+            FItemAt = [L](int32_t i) {
+                return reinterpret_cast<const tListItem*>(reinterpret_cast<const std::byte*>(L->Items(i)));
+            };
     }
 
     tPXListBase* operator->() const { return FList; }

@@ -14,6 +14,7 @@
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/StdCtrls.h"
 #include "ui/ButtonList.h"
+#include "ui/Image32.h"
 #include "ui/Indicators32.h"
 
 namespace zx {
@@ -163,9 +164,35 @@ void ShiftFormControls(TWinControl& Form, bool WidenBackgrounds, float x) {
 
 void RescaleFormBackgrounds(TComponent& Owner, float x) {
     ForEachOwnedControl(Owner, [&](TControl& c) {
+        if (auto* image = dynamic_cast<TImage32*>(&c)) {
+            if (image->Bitmap()) RescaleImageBitmap(*image, x);
+            return;
+        }
         auto* bevel = dynamic_cast<tPXBevel32*>(&c);
         if (bevel && !dynamic_cast<tPXButton32*>(bevel) && HasGlyph(*bevel)) RescaleBevelBackground(*bevel, x);
     });
+}
+
+void RescaleImageWidth(TImage32* Image, float x) {
+    if (Image) Image->SetWidth(CeilOf(tReal(Image->Width()) * x));
+}
+
+void RescaleImages(TComponent& Owner, float x) {
+    ForEachOwnedControl(Owner, [&](TControl& c) {
+        auto* image = dynamic_cast<TImage32*>(&c);
+        if (!image) return;
+        RescaleImageWidth(image, x);
+        if (image->Bitmap()) RescaleImageBitmap(*image, x);
+    });
+}
+
+void RescaleImageBitmap(TImage32& Image, float x) {
+    const std::shared_ptr<TBitmap32> stretched = StretchBitmap(Image.Bitmap().get(), x);
+    if (!stretched) return;
+    Image.Bitmap()->Assign(*stretched);
+    for (int32_t i = 0; i < Image.ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<tIndicator32*>(Image.Components(i))) c->SetCanvas();
+    Image.Invalidate();
 }
 
 std::shared_ptr<TBitmap32> StretchBitmap(const TBitmap32* Source, float x) {

@@ -11,6 +11,7 @@ namespace zx {
 class TBitmap32;
 class TComponent;
 class TControl;
+class TImage32;
 class TCustomForm;
 class TWinControl;
 class tPXBevel32;
@@ -42,8 +43,15 @@ void RescaleChildFrames(TComponent& Owner, bool Recentre, float x);
 void ShiftFrameControls(TWinControl& Frame, bool WidenBackgrounds, float x);
 // The form's controls move right by a quarter of what it gained; backgrounds as above.
 void ShiftFormControls(TWinControl& Form, bool WidenBackgrounds, float x);
-// The owned bevels (not buttons) with a picture get it stretched.
+// The owned images with a picture and bevels (not buttons) with a picture get it stretched.
 void RescaleFormBackgrounds(TComponent& Owner, float x);
+// The image widened to Ceil(W * x); a missing image is skipped.
+void RescaleImageWidth(TImage32* Image, float x);
+// Every owned image widened, and its picture (when it has one) stretched.
+void RescaleImages(TComponent& Owner, float x);
+// The image's picture stretched in place (the same bitmap, so whoever shares it sees the new
+// one); the drawn controls the image owns take it again as their background.
+void RescaleImageBitmap(TImage32& Image, float x);
 
 // A new bitmap Ceil(W * x) wide and as high as Source, its last row the stretched top row;
 // none for no source.

@@ -198,9 +198,25 @@ void tRotary32::DrawGlyph() {
 }
 
 void tRotary32::MarkKnob() {
-    if (fCurvedTrack || !Canvas || !TrackArc) return;
+    if (!Canvas || !TrackArc) return;
     const int32_t half = int8_t(uint8_t(fKnobWidth / 2));
     const TPoint c{Left() + rKnob.Left + half, Top() + rKnob.Top + half};
+    if (fCurvedTrack && !fRelative) {
+        // The ring glyphs of a curved track are never supplied: light the ring from its start
+        // (or from the top, for a centre-filled one) to the value, and point at the value.
+        const auto& scale = TrackArc->TrackScale;
+        const int32_t v = std::clamp(fValue, 0, 255), from = fGradFirst ? 128 : 0;
+        const TColor mark = CurrentMarkColour();
+        for (int32_t i = std::min(from, v); i <= std::max(from, v); ++i) {
+            const int32_t p = scale[size_t(i)];
+            Canvas->SetPixel(c.X + TrackPointX(p), c.Y + TrackPointY(p), mark);
+        }
+        Canvas->Pen.Color = mark;
+        Canvas->Pen.Style = psSolid;
+        Canvas->MoveTo(c.X + TrackPointX(TrackPos), c.Y + TrackPointY(TrackPos));
+        Canvas->LineTo(c.X, c.Y);
+        return;
+    }
     if (!fRelative) {
         Canvas->Pen.Color = CurrentMarkColour();
         Canvas->Pen.Style = psSolid;

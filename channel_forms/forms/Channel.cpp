@@ -29,6 +29,7 @@
 #include "foundation/RTControls.h"
 #include "foundation/ResponseCurves.h"
 #include "foundation/SocketTypeTable.h"
+#include "foundation/Utils.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
 #include "links/MeterMacroCalls.h"
@@ -802,7 +803,7 @@ void TChannelForm::CloseFXForms(const std::function<bool(TTouchForm&)>& Which) {
     const auto open = FXForms;
     for (const auto& [form, alive] : open)
         if (!alive.expired() && Which(*form)) {
-            std::erase_if(FXForms, [form](const auto& e) { return e.first == form; });
+            std::erase_if(FXForms, [form = form](const auto& e) { return e.first == form; });
             form->Close();
         }
 }
@@ -836,7 +837,10 @@ void TChannelForm::ChannelLabelValueChange(TObject*) {
         const std::string caption = ChannelLabel->Caption();
         if (caption.size() < 2 || caption.compare(caption.size() - 2, 2, " L") != 0) ChannelLabel->SetCaption(caption + " L");
     }
-    ChannelLabel->SetColor(ChannelLabelColour(ChannelLabel->Value()));
+    const TColor face = ChannelLabelColour(ChannelLabel->Value());
+    ChannelLabel->SetColor(face);
+    // The faces are mostly pale: the name is written in whichever of black and white stands out.
+    ChannelLabel->Font().SetColor(GreyLevel(face) >= 128 ? clBlack : clWhite);
 }
 
 void EnlargeReadout(tPXLabel32& Readout) {

@@ -158,7 +158,7 @@ public:
     virtual void LCDButtonPressed(int32_t Value);
     // The processing modules shown are active (standard, branded); strips with both views light
     // their switches.
-    virtual void UpdateProcessingActiveSwitches(bool ZXActive, bool VantleActive) { (void)ZXActive, (void)VantleActive; }
+    void UpdateProcessingActiveSwitches(bool ZXActive, bool VantleActive) override { (void)ZXActive, (void)VantleActive; }
 
     // ---- Readouts and the channel label ----
     // The readout shows its controller's output in the controller's units (frequency, channel
@@ -222,8 +222,8 @@ public:
     // An open routing pop-up patches as many signals as the strip shows.
     virtual void SetStereoMode();
     // The strip follows its channel's multi-channel membership and section.
-    virtual void SwitchMulti() {}
-    virtual void SetSectionLabel() {}
+    void SwitchMulti() override {}
+    void SetSectionLabel() override {}
     // Every meter scale of the form and its frames shows the standard.
     virtual void SetMeterStandard(int32_t aStandard);
     // The fader of an input, output or multi-channel strip takes the backstop curve or the

@@ -139,17 +139,19 @@ TGateFrame::TGateFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     HelpContext = mtDynamics;
     BackgroundBevel = PlaceBackground(*this, SectionFrameWidth, 47);
     // The knobs first: every control placed later is found before them by a touch.
-    GateThreshold = PlaceRotary(*this, "GateThreshold", 56, 11, 27, SectionHeader(14, mtDynamics, 3), -60, 0);
+    // The knob sits between the title and its caption without touching either.
+    GateThreshold = PlaceRotary(*this, "GateThreshold", 57, 12, 25, SectionHeader(14, mtDynamics, 3), -60, 0);
     SCCompThreshold =
-        PlaceRotary(*this, "SCCompThreshold", 56, 11, 27, SectionHeader(14, mtDynamics, 3), -60, 0, false);
-    GateLabel = PlaceTitle(*this, "GateLabel", 55, 0, 28, 12, "gate");
+        PlaceRotary(*this, "SCCompThreshold", 57, 12, 25, SectionHeader(14, mtDynamics, 3), -60, 0, false);
+    GateLabel = PlaceTitle(*this, "GateLabel", 55, 0, 28, 11, "gate");
     GateOnButton = PlaceKey(*this, "GateOnButton", 5, 3, 13, 13, SectionHeader(2, mtDynamics, 3), "", 0x00D0FF);
     ExtKeyLabel = PlaceLabel(*this, "ExtKeyLabel", 22, 0, 13, 11, "|key", SectionHeader(55, mtDynamics, 0));
     ExtKeyLabel->Font().SetSize(6);
     GateThreshReadout = PlaceLabel(*this, "GateThreshReadout", 1, 32, 21, 12, "", SectionHeader(14, mtDynamics, 3));
     GateThreshReadout->SetAlignment(taRightJustify);
     GateThreshdBLabel = PlaceLabel(*this, "GateThreshdBLabel", 23, 33, 12, 10, "dB");
-    GateThreshLabel = PlaceLabel(*this, "GateThreshLabel", 56, 37, 27, 10, "thresh");
+    GateThreshLabel = PlaceLabel(*this, "GateThreshLabel", 56, 38, 27, 9, "thresh");
+    GateThreshLabel->Font().SetSize(6);
     GateThreshLabel->SetAlignment(taCenter);
     GateRedInd = PlaceLamp(*this, "GateRedInd", 6, {0x000040, 0x0000FF}, SectionHeader(13, mtDynamics, 3));
     GateYellowInd = PlaceLamp(*this, "GateYellowInd", 16, YellowSteps());
@@ -282,17 +284,20 @@ TCompressorFrame::TCompressorFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     SetBounds(0, 0, SectionFrameWidth, 71);
     HelpContext = mtDynamics;
     BackgroundBevel = PlaceBackground(*this, SectionFrameWidth, 71);
-    CompThreshold = PlaceRotary(*this, "CompThreshold", 31, 15, 27, SectionHeader(57, mtDynamics), -60, 0);
-    DesserThreshold = PlaceRotary(*this, "DesserThreshold", 31, 15, 27, SectionHeader(57, mtDynamics), -60, 0, false);
-    CompGain = PlaceRotary(*this, "CompGain", 33, 44, 23, SectionHeader(56, mtDynamics), 0, 40);
+    CompThreshold = PlaceRotary(*this, "CompThreshold", 32, 15, 27, SectionHeader(57, mtDynamics), -60, 0);
+    DesserThreshold = PlaceRotary(*this, "DesserThreshold", 32, 15, 27, SectionHeader(57, mtDynamics), -60, 0, false);
+    CompGain = PlaceRotary(*this, "CompGain", 36, 44, 23, SectionHeader(56, mtDynamics), 0, 40);
     CompLabel = PlaceTitle(*this, "CompLabel", 40, 0, 41, 12, "comp");
     CompOnButton = PlaceKey(*this, "CompOnButton", 5, 3, 13, 13, SectionHeader(2, mtDynamics), "", 0x00D0FF);
     MultibandLabel = PlaceLabel(*this, "MultibandLabel", 32, -1, 17, 11, "mb", 0, false);
-    CompThreshReadout = PlaceLabel(*this, "CompThreshReadout", 59, 23, 21, 12, "", SectionHeader(57, mtDynamics));
+    CompThreshReadout = PlaceLabel(*this, "CompThreshReadout", 61, 23, 21, 12, "", SectionHeader(57, mtDynamics));
     CompThreshdBLabel = PlaceLabel(*this, "CompThreshdBLabel", 62, 14, 18, 9, "dB");
-    CompThreshLabel = PlaceLabel(*this, "CompThreshLabel", 57, 35, 26, 9, "thresh");
-    CompGainReadout = PlaceLabel(*this, "CompGainReadout", 59, 47, 21, 12, "", SectionHeader(56, mtDynamics));
-    CompGainLabel = PlaceLabel(*this, "CompGainLabel", 59, 59, 21, 9, "gain");
+    // Right of the knob and above the gain knob, clear of both.
+    CompThreshLabel = PlaceLabel(*this, "CompThreshLabel", 59, 35, 25, 9, "thresh");
+    CompThreshLabel->Font().SetSize(6);
+    CompThreshLabel->SetAlignment(taRightJustify);
+    CompGainReadout = PlaceLabel(*this, "CompGainReadout", 61, 47, 21, 12, "", SectionHeader(56, mtDynamics));
+    CompGainLabel = PlaceLabel(*this, "CompGainLabel", 61, 59, 21, 9, "gain");
     CompGainReadoutLabel = PlaceLabel(*this, "CompGainReadoutLabel", 62, 38, 18, 9, "dB");
     CompGainReadoutLabel->SetVisible(false);
     for (tPXLabel32* l : {CompThreshReadout, CompGainReadout}) l->SetAlignment(taRightJustify);
@@ -316,10 +321,10 @@ TCompressorFrame::TCompressorFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
                          SurroundRDynamicsInMeter, SurroundCDynamicsInMeter, DynamicsGR1Meter, SurroundLGRMeter,
                          SurroundRGRMeter, SurroundCGRMeter})
         m->HelpContext = 1;
-    MeterdBLabel1 = PlaceLabel(*this, "MeterdBLabel1", 25, 18, 6, 7, "0");
-    MeterdBLabel2 = PlaceLabel(*this, "MeterdBLabel2", 25, 30, 6, 7, "6");
-    MeterdBLabel3 = PlaceLabel(*this, "MeterdBLabel3", 24, 42, 8, 7, "12");
-    MeterdBLabel4 = PlaceLabel(*this, "MeterdBLabel4", 24, 54, 8, 7, "18");
+    MeterdBLabel1 = PlaceLabel(*this, "MeterdBLabel1", 26, 18, 6, 7, "0");
+    MeterdBLabel2 = PlaceLabel(*this, "MeterdBLabel2", 26, 30, 6, 7, "6");
+    MeterdBLabel3 = PlaceLabel(*this, "MeterdBLabel3", 26, 42, 8, 7, "12");
+    MeterdBLabel4 = PlaceLabel(*this, "MeterdBLabel4", 26, 54, 8, 7, "18");
     for (tPXLabel32* l : {MeterdBLabel1, MeterdBLabel2, MeterdBLabel3, MeterdBLabel4}) l->Font().SetSize(5);
     InLabel = PlaceLabel(*this, "InLabel", 7, 61, 10, 8, "In");
     GRLabel = PlaceLabel(*this, "GRLabel", 17, 61, 12, 8, "GR");

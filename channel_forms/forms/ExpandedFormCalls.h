@@ -193,9 +193,6 @@ public:
     virtual void UpdateMeyerControls(TTouchForm& /*Panel*/, int32_t /*Index*/) {
         NoteUnregisteredCall("ExpandedForms.UpdateMeyerControls");
     }
-    // The input setup panel's routing list follows its new channel: a main or alternative
-    // routing key that is on runs its change again and stays on.
-    virtual void RefreshSetupRouting(TTouchForm& /*Panel*/) { NoteUnregisteredCall("ExpandedForms.RefreshSetupRouting"); }
     // The strip a processing panel (EQ, dynamics, branded views, aux sends) now works for.
     virtual void SetPanelMainChannelForm(TTouchForm& /*Panel*/, TChannelForm* /*Strip*/) {
         NoteUnregisteredCall("ExpandedForms.SetPanelMainChannelForm");

@@ -185,11 +185,11 @@ public:
     void AssignRowControllers(int32_t Surface, int32_t Row) override;
     // The surface's processing section while the strip is the assigned one.
     void AssignModuleControllers(int32_t Surface) override;
-    void AssignInputModuleControllers(int32_t Surface);
+    void AssignInputModuleControllers(int32_t Surface) override;
     void AssignDynamicsModuleControllers(int32_t Surface);
     void AssignChannelJoystick(int32_t Surface);
     // The dynamics rows and section follow a changed dynamics mode.
-    void RefreshDynamicsAssignment();
+    void RefreshDynamicsAssignment() override;
     void ChangeTopRow(int32_t Row, int32_t Direction) override;
     void SwitchShiftIndicators(bool ShiftPressed) override;
     void SwitchAssignHighlight(bool Assigned) override;

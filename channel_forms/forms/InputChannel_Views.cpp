@@ -12,6 +12,7 @@
 #include "channel_forms/forms/ExternalFrame.h"
 #include "channel_forms/forms/InputChannel.h"
 #include "channel_forms/forms/InputFrames.h"
+#include "channel_forms/forms/InputSetup.h"
 #include "channel_forms/forms/ProcessingView.h"
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "channel_forms/forms/StripForms.h"
@@ -192,8 +193,8 @@ void TInputChannelForm::UpdateMeyerControls(int32_t Index) {
 void TInputChannelForm::AssignSetupForm() {
     TChannelForm::AssignSetupForm();
     // The open setup panel's routing list follows the new channel.
-    if (TTouchForm* setup = ChannelFormGlobals().Screens[nWS % ChannelFormScreens].SetupForm)
-        ExpandedFormCalls().RefreshSetupRouting(*setup);
+    if (auto* setup = dynamic_cast<TInputSetupForm*>(ChannelFormGlobals().Screens[nWS % ChannelFormScreens].SetupForm))
+        setup->RefreshRouting();
 }
 
 // ---- The branded processing view ----

@@ -92,11 +92,13 @@ TInputFrame::TInputFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     Phantom48Button = PlaceKey(*this, "Phantom48Button", 71, 1, 13, 13, SectionHeader(131, mtInput), "48", 0x0000D8, false);
     PhaseButton = PlaceKey(*this, "PhaseButton", 10, 14, 13, 13, 0, "\xF8", 0x00D0FF);
     RightPhaseButton = PlaceKey(*this, "RightPhaseButton", 18, 14, 13, 13, 0, "\xF8", 0x00D0FF, false);
-    InputGainReadout = PlaceLabel(*this, "InputGainReadout", 5, 29, 21, 12, "", SectionHeader(1, mtInput));
+    InputGainReadout = PlaceLabel(*this, "InputGainReadout", 1, 29, 21, 12, "", SectionHeader(1, mtInput));
     InputGainReadout->SetAlignment(taRightJustify);
-    InputGaindBLabel = PlaceLabel(*this, "InputGaindBLabel", 26, 30, 10, 10, "dB");
-    InputGainLabel = PlaceLabel(*this, "InputGainLabel", 26, 41, 10, 8, "trim");
-    InputGainLabel->Font().SetSize(5);
+    InputGaindBLabel = PlaceLabel(*this, "InputGaindBLabel", 23, 30, 12, 10, "dB");
+    // The caption takes the pad key's place under the knob: a strip shows one or the other.
+    InputGainLabel = PlaceLabel(*this, "InputGainLabel", 36, 41, 27, 9, "trim");
+    InputGainLabel->Font().SetSize(6);
+    InputGainLabel->SetAlignment(taCenter);
     InputPadChButton = PlaceKey(*this, "InputPadChButton", 36, 42, 26, 8, SectionHeader(137, mtInput), "pad", 0x00D0FF);
     InputPadChButton->Font().SetSize(5);
     AltInputButton = PlaceKey(*this, "AltInputButton", 5, 44, 24, 12, SectionHeader(14, mtInput), "Main|Alt", 0x0000FF);
@@ -187,7 +189,7 @@ TBussRoutingFrame::TBussRoutingFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     HelpContext = mtOutputRouting;
     BackgroundBevel = PlaceBackground(*this, SectionFrameWidth, 132);
     LCRBlend = PlaceRotary(*this, "LCRBlend", 2, 0, 23, SectionHeader(7, mtPanner), 0, 1);
-    LCRBlendLabel = PlaceLabel(*this, "LCRBlendLabel", 26, 0, 14, 9, "lcr");
+    LCRBlendLabel = PlaceLabel(*this, "LCRBlendLabel", 28, 0, 13, 9, "lcr");
     PanReadout = PlaceLabel(*this, "PanReadout", 41, 8, 21, 12, "", SectionHeader(35, mtPanner));
     PanReadout->SetAlignment(taRightJustify);
     PanLabel = PlaceLabel(*this, "PanLabel", 64, 8, 18, 12, "pan");
@@ -196,9 +198,9 @@ TBussRoutingFrame::TBussRoutingFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     HardMuteBevel = PlaceControl<tPXBevel32>(*this, "HardMuteBevel", 44, 37, 35, 14, 0, false);
     HardMuteBevel->SetNumGlyphs(4);
     KillButton = PlaceKey(*this, "KillButton", 45, 38, 33, 12, SectionHeader(2, mtFader), "HARD", HardMuteActive);
-    CGMuteButton = PlaceKey(*this, "CGMuteButton", 6, 55, 33, 12, SectionHeader(28, mtFader), "CG mute", CGMuteActive);
+    CGMuteButton = PlaceKey(*this, "CGMuteButton", 6, 55, 38, 12, SectionHeader(28, mtFader), "CG mute", CGMuteActive);
     CGMuteButton->Font().SetSize(6);
-    FaderTotReadout = PlaceLabel(*this, "FaderTotReadout", 50, 56, 21, 12, "", SectionHeader(8, mtFader));
+    FaderTotReadout = PlaceLabel(*this, "FaderTotReadout", 48, 56, 21, 12, "", SectionHeader(8, mtFader));
     FaderTotReadout->SetAlignment(taRightJustify);
     FaderTotdBLabel = PlaceLabel(*this, "FaderTotdBLabel", 72, 57, 12, 10, "dB");
     MultiMemberBevel = PlaceControl<tPXBevel32>(*this, "MultiMemberBevel", 3, 71, 78, 22, 0, false);
@@ -210,10 +212,12 @@ TBussRoutingFrame::TBussRoutingFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     ChannelLabel->Font().SetSize(9);
     ChannelLabel->SetBorderColour1(clBlack);
     ChannelLabel->SetBorderColour2(clBlack);
-    BussLabel = PlaceLabel(*this, "BussLabel", 1, 94, 16, 9, "Grp:");
-    BussRouteLabel = PlaceLabel(*this, "BussRouteLabel", 17, 94, 27, 9, "");
-    OutputLabel = PlaceLabel(*this, "OutputLabel", 44, 94, 14, 9, "Dir:");
-    DirectRouteLabel = PlaceLabel(*this, "DirectRouteLabel", 58, 94, 26, 9, "", SectionHeader(254, mtOutputRouting));
+    // Four captions share the row: a smaller font keeps a group name such as "Master" clear of "Dir:".
+    BussLabel = PlaceLabel(*this, "BussLabel", 1, 94, 15, 9, "Grp:");
+    BussRouteLabel = PlaceLabel(*this, "BussRouteLabel", 18, 94, 27, 9, "");
+    OutputLabel = PlaceLabel(*this, "OutputLabel", 46, 94, 13, 9, "Dir:");
+    DirectRouteLabel = PlaceLabel(*this, "DirectRouteLabel", 60, 94, 24, 9, "", SectionHeader(254, mtOutputRouting));
+    for (tPXLabel32* l : {BussLabel, BussRouteLabel, OutputLabel, DirectRouteLabel}) l->Font().SetSize(6);
     DirectButton = PlaceKey(*this, "DirectButton", 57, 100, 24, 12, SectionHeader(61, mtOutputRouting), "OFF|ON",
                             0x00D0FF, false);
     CGLabel = PlaceLabel(*this, "CGLabel", 3, 104, 16, 9, "CG:");

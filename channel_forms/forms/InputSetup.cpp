@@ -308,11 +308,7 @@ void TInputSetupForm::SetChannel(tChannel* aChannel) {
     if (!stereo) InputRouteLabelValueChange(AltInputRouteLabel);
     if (!InputRouteLabel->TagController) ListenSafeButton->SetVisible(false);
     AltInputButtonValueChange(AltInputButton1);
-    if (RoutingForm) {
-        tPXButton32* caller = AltRoutingButton->Value() != 0 && !stereo ? AltRoutingButton : MainRoutingButton;
-        ExpandedFormCalls().RefreshSetupRouting(*this);
-        (void)caller;
-    }
+    if (RoutingForm) RefreshRouting(AltRoutingButton->Value() != 0 && !stereo ? AltRoutingButton : MainRoutingButton);
     SwitchMulti();
     Invalidate();
     if (AliasesForm)
@@ -582,6 +578,13 @@ void TInputSetupForm::AliasesButtonChange(TObject*) {
     AliasesForm = aliases;
     aliases->SetVarPointer(&AliasesForm);
     AssignAliasesForm();
+}
+
+void TInputSetupForm::RefreshRouting(tPXButton32* Caller) {
+    if (!Caller) Caller = MainRoutingButton->Value() != 0 ? MainRoutingButton : AltRoutingButton;
+    if (Caller->Value() == 0) return;
+    RoutingButtonChange(Caller);
+    Caller->SetValue(1);
 }
 
 void TInputSetupForm::AssignAliasesForm() {

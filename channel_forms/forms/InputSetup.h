@@ -102,6 +102,9 @@ public:
     void AliasesButtonChange(TObject* Sender);
     void MultiButtonChange(TObject* Sender);
     void AssignAliasesForm();
+    // The open routing list follows the channel: the lit routing key (Caller, or the first lit
+    // one) runs its change again and stays lit.
+    void RefreshRouting(tPXButton32* Caller = nullptr);
 
 private:
     // The controls from Top down move by Shift.

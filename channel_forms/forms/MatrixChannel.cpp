@@ -89,6 +89,7 @@ TMatrixChannelForm::TMatrixChannelForm(TComponent* AOwner, bool Branded) : TOutp
     out.FXOutputButton->OnChange = [this](TObject* S) { MatrixOutputFrameFXOutputButtonChange(S); };
     out.UnfoldButton->OnChange = [this](TObject* S) { UnfoldButtonChange(S); };
     out.AuxSendsButton->OnChange = [this](TObject* S) { MatrixOutputFrameAuxSendsButtonChange(S); };
+    out.MultiLinkButton->OnChange = [this](TObject* S) { MatrixOutputFrameMultiLinkButtonChange(S); };
     out.MultiLinkButton->OnValueChange = [this](TObject* S) { MatrixOutputFrameMultiLinkButtonValueChange(S); };
     out.ExternalButton->OnChange = [this](TObject* S) { ExternalButtonChange(S); };
 }
@@ -284,6 +285,11 @@ void TMatrixChannelForm::MatrixOutputFrameGangButtonChange(TObject* /*Sender*/) 
     // With fewer than two glyphs there is no gang glyph to show: the key stays off.
     const int32_t divisions = gang.NumGlyphs() - 1;
     gang.SetValue(member == 0 || divisions < 1 ? 0 : (member - 1) % divisions + 1);
+}
+
+void TMatrixChannelForm::MatrixOutputFrameMultiLinkButtonChange(TObject* /*Sender*/) {
+    MultiLinkSelected();
+    SetMultiLinkButton(*MatrixOutputFrame->MultiLinkButton);
 }
 
 void TMatrixChannelForm::MatrixOutputFrameMultiLinkButtonValueChange(TObject* /*Sender*/) {

@@ -22,7 +22,7 @@ public:
     // The surface form forgets this strip's unfold key as its active one.
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void SetChannel(tChannel* aChannel) override;
-    void SetSectionLabel();
+    void SetSectionLabel() override;
     void SetOnTopMeterLabel() override;
     // The strip's mute key of the channel section drives the fader frame's mute, except for the
     // master group when the console mutes it from its master section.
@@ -43,6 +43,8 @@ public:
     void MatrixOutputFrameKillButtonChange(TObject* Sender);
     void MatrixOutputFrameOutputRouteLabelValueChange(TObject* Sender);
     void MatrixOutputFrameGangButtonChange(TObject* Sender);
+    // A touch on the link key of a member picks its link when the unfold strip asks for one.
+    void MatrixOutputFrameMultiLinkButtonChange(TObject* Sender);
     void MatrixOutputFrameMultiLinkButtonValueChange(TObject* Sender);
     // The FX output key opens the effect the output feeds, else the effect presets list; a strip
     // not assigned is assigned first.

@@ -19,6 +19,7 @@
 #include "foundation/ControllerTexts.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Names.h"
+#include "surfaces/FaderBanks.h"
 #include "ui/ButtonList.h"
 #include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"
@@ -110,6 +111,7 @@ TOutputChannelForm::TOutputChannelForm(TComponent* AOwner) : TChannelForm(AOwner
         if (c) c->SetVisible(false);
     SetBounds(Left(), Top(), OutputStripWidth, OutStripHeight);
     SetColor(clBlack);
+    SetMessageHandler(zx::umTouchScreen, [this](TMessage& M) { umTouchScreen(M); });
 
     FaderMuteFrame = OutPlaceFrame<TFaderMuteFrame>(*this, "FaderMuteFrame", 769, 338);
     InsertAFrame = OutPlaceFrame<TInsertFrame>(*this, "InsertAFrame", 137, 27);
@@ -575,6 +577,28 @@ void TOutputChannelForm::BussTrimFrameDelayTotalReadoutValueChange(TObject* Send
     const double ms = k ? std::nearbyint(static_cast<double>(k->OutputValue) * 1000.0) : 0.0;
     UpdateReadout(*readout, std::to_string(static_cast<int64_t>(ms)));
     BussTrimFrame->DelayTotalReadoutLabel->SetCaption("mS");
+}
+
+// ---- Member links ----
+
+bool TOutputChannelForm::MultiLinkSelected() {
+    const tFaderBanksState& banks = FaderBanksState();
+    if (!Channel || nWS < banks.FirstSurface || nWS > banks.LastSurface) return false;
+    if (OutTypeOf(*Channel) != ctBusses && (Channel->DataRec.StereoMode <= 1 || CopyToFolded)) return false;
+    // The nearest unfold strip to the left, when it picks links, takes this member.
+    for (int32_t b = nStrip - 1; b >= 1; --b) {
+        auto* unfold = dynamic_cast<tUnfoldStrip*>(StripFormOn(nWS, b));
+        if (!unfold) continue;
+        if (!unfold->SelectingLinks()) return false;
+        unfold->SetLink(nStrip - b - 1);
+        return true;
+    }
+    return false;
+}
+
+void TOutputChannelForm::umTouchScreen(TMessage& Message) {
+    if (Message.WParam == 1 && MultiLinkSelected()) return;
+    TChannelForm::umTouchScreen(Message);
 }
 
 } // namespace zx

@@ -88,6 +88,11 @@ public:
     void SwitchDelayWholeMilliseconds();
     // The FX output key shares its place with the external key while that one shows.
     void SwitchExternalVisible(bool Visible);
+    // A touch on this unfolded member (or buss leg) strip while the unfold strip to its left
+    // picks links: that strip takes this member's link; true when it did.
+    bool MultiLinkSelected();
+    // A touch-down that picked a member link reaches no control of the strip.
+    void umTouchScreen(TMessage& Message);
 
     // ---- Handlers ----
     void FiltersFrameHiFilterReadoutValueChange(TObject* Sender);

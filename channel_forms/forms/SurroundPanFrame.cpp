@@ -61,7 +61,7 @@ TSurroundPanFrame::TSurroundPanFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     SubLevel->SetCurveMax(18);
     SubLevel->SetValue(127);
     SubLevelReadout = PanText(this, "SubLevelReadout", 60, 56, 24, PanHeader(23), "");
-    SubLevelLabel = PanText(this, "SubLevelLabel", 32, 66, 30, 0, "-18  +18");
+    SubLevelLabel = PanText(this, "SubLevelLabel", 32, 66, 34, 0, "-18  +18");   // the scale's ends clear of its box
     SubRouteButton = AddPan<tPXButton32>(this, "SubRouteButton", 59, 42, 24, 13, PanHeader(24));
     SubRouteButton->SetCaption("LFE");
     SubRouteButton->ValueAltersText = false;

@@ -76,6 +76,7 @@ public:
     void ClearOtherAssignment();
     void FlatConfirm(tConfirmForm* Sender, bool Confirmed);
     void SetExpandButtons();
+    using TChannelForm::AssignTouchTurn;
     void AssignTouchTurn();
 
     void FaderChange(TObject* Sender);

@@ -304,7 +304,6 @@ void TAuxNodesForm::StyleAuxSendsPanel() {
 // ---- Pages and modes ----
 
 void TAuxNodesForm::UpdateRangeButtons() {
-    const tAuxNodesGlobals& g = AnState();
     if (SendDisplayMode() == TSendDisplayMode::DisplayPerChannel) {
         const int32_t n = AnCount(ctAuxOutputs);
         SelectChannelPromptLabel->SetCaption("Please select an input or group channel");
@@ -447,7 +446,6 @@ void TAuxNodesForm::SetChannel(tChannel* aChannel) {
 }
 
 bool TAuxNodesForm::IsRangeRefreshRequired(int32_t ChannelNum, uint8_t ChannelGroup) const {
-    const tAuxNodesGlobals& g = AnState();
     const bool perAux = SendDisplayMode() == TSendDisplayMode::DisplayPerAuxBuss;
     const int32_t page = ChannelNum / AnPageSize + 1;
     switch (ChannelGroup) {

@@ -106,7 +106,7 @@ public:
     // auxes need from two to five; the form and the frame take the rows' height.
     virtual void SetRowsAndHeight();
     // One cell per aux shown: the template's cell is cell 0, the others are its clones.
-    virtual void CreateSends();
+    void CreateSends() override;
     void CreateInitialSend();
     // Clones cell nFrom as cell nTo for aChannel (the aux it shows; none: band 0).
     virtual void DupComps(tChannel* aChannel, int32_t nFrom, int32_t nTo);

@@ -197,6 +197,9 @@ void ShowNodalInputMeter(TDynamicsForm& Form, TObject* Sender) {
     const int32_t leg = parameter == DnParInputLeft ? 0 : 1;
     lcd->SetMeterLevel(leg, DnLCDMeterLevel(meter->Value()));
     lcd->SetMeterPeak(leg, DnLCDMeterLevel(meter->PeakValue()));
+    // As the strips' dynamics meters: sent at once, no service picks them up later.
+    lcd->SendMeterLevels();
+    lcd->SendMeterPeaks();
 }
 
 // ---- TDynamicsNodalForm ----

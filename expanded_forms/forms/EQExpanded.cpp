@@ -50,6 +50,7 @@ constexpr int32_t ExpBandTop = 200, ExpBandPitch = 94;
 bool ExpShiftModel(uint8_t Type) { return Type == 14 || (Type >= 19 && Type <= 21) || (Type >= 23 && Type <= 27); }
 constexpr uint8_t ExpKindMaster = 12;
 constexpr TColor ExpGrey = 0x808080, ExpRed = clRed;
+constexpr TColor OrderFaceColour = 0xC8C8C8;
 constexpr int32_t ExpGainRingSurface = 3;
 const std::array<const char*, 7> ExpScaleCaptions{"18", "12", "6", "0", "6", "12", "18"};
 
@@ -180,13 +181,16 @@ TEQExpandedForm::TEQExpandedForm(TComponent* AOwner) : TChannelForm(AOwner) {
         EQQ[b] = ExpKnob(this, "EQQ" + n, 120, top, ExpHeader(ExpParQ, mtEQ, b), 0.1f, 20, cv_RevLog10);
         GainReadout[b] =
             ExpText(this, "Gain" + n + "Readout", "", 30, top + 30, 40, 14, ExpHeader(ExpParGain, mtEQ, b));
+        // The frequency reads as a number over its unit ("6.30" over "kHz"), so it is never a bare 6300.
         FreqReadout[b] =
-            ExpText(this, "Freq" + n + "Readout", "", 72, top + 30, 40, 14, ExpHeader(ExpParFreq, mtEQ, b));
+            ExpText(this, "Freq" + n + "Readout", "", 72, top + 28, 40, 12, ExpHeader(ExpParFreq, mtEQ, b));
+        FreqReadoutLabel[b] = ExpText(this, "Freq" + n + "ReadoutLabel", "kHz", 72, top + 39, 40, 10);
+        FreqReadoutLabel[b]->Font().SetSize(6);
         QReadout[b] = ExpText(this, "Q" + n + "Readout", "", 114, top + 30, 40, 14, ExpHeader(ExpParQ, mtEQ, b));
-        for (tPXLabel32* r : {GainReadout[b], FreqReadout[b], QReadout[b]}) {
-            r->SetAlignment(taCenter);
+        for (tPXLabel32* r : {GainReadout[b], FreqReadout[b], FreqReadoutLabel[b], QReadout[b]}) r->SetAlignment(taCenter);
+        for (tPXLabel32* r : {GainReadout[b], QReadout[b]})
             r->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
-        }
+        FreqReadout[b]->OnValueChange = [this, b](TObject*) { SetReadout(*FreqReadout[b], FreqReadoutLabel[b]); };
         EQCurveButton[b] =
             ExpKey(this, "EQCurve" + n + "Button", "", 6, top + 50, 22, 20, ExpHeader(ExpParCurve, mtEQ, b));
         EQCurveButton[b]->SetCurveMax(4);
@@ -231,6 +235,11 @@ TEQExpandedForm::TEQExpandedForm(TComponent* AOwner) : TChannelForm(AOwner) {
     EQDynamicsReadout = ExpText(this, "EQDynamicsReadout", "eq-dyn", 32, 582, 40, 12, ExpHeader(ExpParOrder, mtEQ, 0));
     DynamicsEQReadout = ExpText(this, "DynamicsEQReadout", "dyn-eq", 32, 594, 40, 12, ExpHeader(ExpParOrder, mtEQ, 0));
     DynamicsEQReadout->OnValueChange = [this](TObject* S) { DynamicsEQReadoutValueChange(S); };
+    // The order is written black and red: on a pale face, so that the black one reads on this dark form.
+    for (tPXLabel32* l : {EQDynamicsReadout, DynamicsEQReadout}) {
+        l->SetColor(OrderFaceColour);
+        l->SetAlignment(taCenter);
+    }
     EQPrecisionButton = ExpKey(this, "EQPrecisionButton", "precision", 6, 608, 74, 20, 0);
     EQClassicButton = ExpKey(this, "EQClassicButton", "classic", 87, 608, 74, 20, ExpHeader(ExpParClassic, mtEQ, 0));
     for (tPXButton32* b : {EQPrecisionButton, EQClassicButton})

@@ -42,6 +42,7 @@ public:
     std::array<tRotary32*, 4> EQQ{};
     std::array<tPXLabel32*, 4> GainReadout{};
     std::array<tPXLabel32*, 4> FreqReadout{};
+    std::array<tPXLabel32*, 4> FreqReadoutLabel{};   // "kHz", rewritten with the readout's unit
     std::array<tPXLabel32*, 4> QReadout{};
     std::array<tPXButton32*, 4> EQCurveButton{};
     std::array<tPXLabel32*, 4> GainLabel{};          // "gain": white while the band is on

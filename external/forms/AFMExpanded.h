@@ -60,6 +60,7 @@ public:
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void SetChannel(tChannel* aChannel) override;
+    using TChannelForm::SetStereoMode;
     void SetStereoMode(bool Stereo);
     bool AreaListShown() const;
 

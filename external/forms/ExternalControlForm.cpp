@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <string>
 
 #include "channel_forms/forms/ChannelOutputs.h"
+#include "channel_forms/forms/InputChannel.h"
 #include "external/BridgeCommandSets.h"
 #include "external/CueRelayCalls.h"
 #include "external/ExternalControlCommand.h"
@@ -1258,6 +1260,20 @@ public:
                     if (auto* f = dynamic_cast<TChannelOutputsForm*>(ch->ChannelForms->Items(i))) outputs.push_back(f);
                 for (tChannelView* f : outputs) f->CloseForm();
             }
+    }
+    // Per screen, the bank strip of lowest number that shows the input.
+    void RedrawSpacemapField(uint16_t ChannelID, uint16_t Field) override {
+        const tConsole* console = Console();
+        tChannel* ch = console ? console->FindChannelID(ChannelID) : nullptr;
+        if (!ch || !ch->ChannelForms) return;
+        std::map<uint8_t, TInputChannelForm*> first;
+        for (int32_t i = 0; i < ch->ChannelForms->Count(); ++i) {
+            auto* f = dynamic_cast<TInputChannelForm*>(ch->ChannelForms->Items(i));
+            if (!f || f->nStrip < 1 || f->nStrip > 12) continue;
+            TInputChannelForm*& shown = first[f->nWS];
+            if (!shown || f->nStrip < shown->nStrip) shown = f;
+        }
+        for (const auto& [screen, f] : first) f->UpdateMeyerControls(Field);
     }
     void RefreshSoftCommandViews(uint8_t ChannelType, uint8_t Channel) override {
         if (ChannelType == ctSoftChannels) {

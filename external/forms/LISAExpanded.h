@@ -38,6 +38,7 @@ public:
     void FormCreate(TObject* Sender) override;
     void SetChannel(tChannel* aChannel) override;
     // Stereo when StereoMode > 1: bars 11 high and wide, the right ones shown.
+    using TChannelForm::SetStereoMode;
     void SetStereoMode(uint8_t StereoMode);
     void JoystickChange(TObject* Sender);
     void ValueSliderChange(TObject* Sender);

@@ -127,6 +127,8 @@ TRemoteDLLHubForm::TRemoteDLLHubForm(TComponent* AOwner) : TTouchForm(AOwner) {
 TRemoteDLLHubForm::~TRemoteDLLHubForm() {
     if (RemoteHubView() == this) SetRemoteHubView(nullptr);
     if (RemoteDLLHubForm() == this) RemoteDLLHubForm() = nullptr;
+    // Marks held for the timer go now: without the window nothing would send them.
+    if (fMarksHeld) SendRemoteMarkedChanges();
 }
 
 void TRemoteDLLHubForm::CallCreateRemoteInterface() { zx::CallCreateRemoteInterface(); }
@@ -203,11 +205,13 @@ bool TRemoteDLLHubForm::HubVisible() const { return Visible(); }
 
 bool TRemoteDLLHubForm::HoldMarks() {
     ControllerReleaseTimer->SetEnabled(true);
+    fMarksHeld = true;
     return true;
 }
 
 void TRemoteDLLHubForm::ControllerReleaseTimerTimer(TObject*) {
     ControllerReleaseTimer->SetEnabled(false);
+    fMarksHeld = false;
     SendRemoteMarkedChanges();
 }
 

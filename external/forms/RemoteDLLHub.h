@@ -79,6 +79,8 @@ public:
 
 private:
     int32_t fLogLines = 0;
+    // Marks wait for the release timer (which may go before this window's destructor runs).
+    bool fMarksHeld = false;
 };
 
 // The open hub (null when there is none).

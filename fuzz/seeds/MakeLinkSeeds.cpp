@@ -1,6 +1,8 @@
 // Writes seeds for the link fuzz targets into the folder given, one subfolder per target:
 // NetMessageFuzz gets console-network messages of every type, HostLinkFuzz engine host
-// frames of every report, each laid out field by field; the sums are worked out here.
+// frames of every report, BridgeMessageFuzz command records of the kinds the bridge hands
+// over, LocalIOFuzz the local I/O board's reports, each laid out field by field; the sizes
+// and sums are worked out here.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +40,26 @@ std::vector<uint8_t> Net(const std::string& Fields) {
 
 // A host frame from its command and data: length in front, 8-bit sum behind.
 std::vector<uint8_t> Host(const std::string& Fields) {
+    std::vector<uint8_t> m = Hex(Fields);
+    m.insert(m.begin(), static_cast<uint8_t>(m.size() + 1));
+    uint8_t sum = 0;
+    for (uint8_t b : m) sum = static_cast<uint8_t>(sum + b);
+    m.push_back(sum);
+    return m;
+}
+
+// A bridge command record from its fields after the size: command group, the five bytes of the
+// control (parameter, module, band, channel, channel type), index, data type and value.
+std::vector<uint8_t> Bridge(const std::string& Fields) {
+    std::vector<uint8_t> m = Hex(Fields);
+    const size_t size = m.size() + 2;
+    m.insert(m.begin(), {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8)});
+    return m;
+}
+
+// A surface-protocol frame from its report and data: length in front (what follows it), 8-bit
+// sum of everything before it behind.
+std::vector<uint8_t> Surface(const std::string& Fields) {
     std::vector<uint8_t> m = Hex(Fields);
     m.insert(m.begin(), static_cast<uint8_t>(m.size() + 1));
     uint8_t sum = 0;
@@ -109,5 +131,35 @@ int main(int argc, char** argv) {
     Write(host, "update-reply", Host("27 01 02 03"));
     // A frame cut short, then two reports.
     Write(host, "cut-then-reports", Join({Hex("0a 3c 01"), Host("41 28"), Host("00")}));
+
+    const std::filesystem::path bridge = std::filesystem::path(argv[1]) / "BridgeMessageFuzz";
+    // Input 2's fader to 0.25.
+    Write(bridge, "fader", Bridge("01 00 21 0c 00 02 01 00 00 00 00 01 00 00 80 3e 00 00"));
+    // Console commands (group 206): section and command in the control, then index, type, value.
+    Write(bridge, "snapshots-panel", Bridge("ce 00 00 00 00 08 07 00 00 00 00 00 01 00 00 00 00 00"));
+    Write(bridge, "fire-next-snapshot", Bridge("ce 00 e9 00 00 08 07 00 00 00 00 00 00 00 00 00 00 00"));
+    Write(bridge, "macros-panel", Bridge("ce 00 00 00 00 fe 01 00 00 00 00 00 01 00 00 00 00 00"));
+    Write(bridge, "recall-macro", Bridge("ce 00 c8 00 00 fe 01 01 00 00 00 00 00 00 00 00 00 00"));
+    Write(bridge, "rename-macro-text", Bridge("ce 00 cd 00 00 fe 01 00 00 00 00 04 61 62 63 00 00 00"));
+    Write(bridge, "transport-panel", Bridge("ce 00 00 00 00 ff 00 00 00 00 00 00 01 00 00 00 00 00"));
+    Write(bridge, "setlists", Bridge("ce 00 00 00 00 45 07 00 00 00 00 00 01 00 00 00 00 00"));
+    Write(bridge, "automation", Bridge("ce 00 00 00 00 4c 04 00 00 00 00 00 01 00 00 00 00 00"));
+    Write(bridge, "snapshot-midi", Bridge("ce 00 00 00 00 48 0d 00 00 00 00 00 01 00 00 00 00 00"));
+    // External control of input 1 (module 19).
+    Write(bridge, "external-channel", Bridge("01 00 01 13 00 01 01 00 00 00 00 01 00 00 80 3f 00 00"));
+
+    const std::filesystem::path lio = std::filesystem::path(argv[1]) / "LocalIOFuzz";
+    // The first byte picks the pieces the bytes arrive in (its value modulo 64, plus 1).
+    const std::vector<uint8_t> whole = {63}, single = {0};
+    Write(lio, "program-change", Join({whole, Surface("22 c0 05")}));
+    Write(lio, "snapshot-pair", Join({whole, Surface("22 bf 10 02")}));
+    Write(lio, "fire-next-previous", Join({whole, Surface("25 bf 13 7f"), Surface("22 bf 13 7e")}));
+    Write(lio, "sysex", Join({whole, Surface("25 f0 7e 7f 06 01 f7")}));
+    Write(lio, "voltages", Join({whole, Surface("53 78 78 32 0c 0c 78 78 32 1f")}));
+    Write(lio, "gpi-map", Join({whole, Surface("1b 01 00 01")}));
+    Write(lio, "relays-and-links", Join({whole, Surface("1a 18"), Surface("52 60")}));
+    Write(lio, "byte-by-byte", Join({single, Surface("22 bf 10 01"), Surface("1a 10")}));
+    // A bad sum, then a good report.
+    Write(lio, "damaged-then-good", Join({whole, Hex("04 22 bf 10 00"), Surface("22 bf 10 03")}));
     return 0;
 }

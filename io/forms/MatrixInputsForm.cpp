@@ -7,6 +7,7 @@
 #include "surfaces/forms/TouchTurner.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "foundation/Channel.h"
@@ -26,6 +27,8 @@
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/PanelCommands.h"
 #include "snapshots/PresetCommands.h"
+#include "snapshots/Presets.h"
+#include "ui/KeyPad.h"
 #include "ui/Scrollers32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
@@ -40,6 +43,12 @@ constexpr int32_t StripPitch = 60, StripSendsTop = 40, MatrixInputsFormStripsLef
 constexpr uint8_t ParamLevel = 36;
 constexpr uint8_t SingleAssignBit = 0x80;
 constexpr TColor SafeOnCaption = 0x0000FF;
+// The alias assignment display of the strips is asked for by this command.
+constexpr uint16_t AliasAssignSection = 1870, AliasAssignSubID = 0;
+// The option commands of the keypad's unit keys: the matrix inputs' delay unit, the beats per bar.
+constexpr uint16_t OptionsCommandSection = 600, RepeatsPerBarSubID = 89, MatrixInputDelayUnitsSubID = 93;
+constexpr int32_t LessRepeatsKey = 10, MoreRepeatsKey = 11;
+constexpr uint16_t WholeMillisecondsOption = 0x20;
 
 TMatrixInputsForm*& ScreenForm() {
     static TMatrixInputsForm* f = nullptr;
@@ -75,7 +84,7 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
         Channels[static_cast<size_t>(s)] = strip;
     }
     const int32_t right = MatrixInputsFormStripsLeft + std::max(StripCount, 1) * StripPitch;
-    SetBounds(0, 0, std::max(right + 30, 700), MatrixInputsFormStripsTop + stripHeight + 110);
+    SetBounds(0, 0, std::max(right + 30, 700), MatrixInputsFormStripsTop + stripHeight + 124);
     const int32_t bottom = MatrixInputsFormStripsTop + stripHeight;
     InputScroller = MakeControl<tHScroller32>(this, "InputScroller", "", MatrixInputsFormStripsLeft, bottom + 4, right - MatrixInputsFormStripsLeft, 16);
     SendScroller = MakeControl<tVScroller32>(this, "SendScroller", "", right + 4, MatrixInputsFormStripsTop + StripSendsTop, 16,
@@ -107,6 +116,22 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     AbsoluteButton = MakeControl<tPXButton32>(this, "AbsoluteButton", "abs", 474, y + 32, 40, 26);
     RelativeButton = MakeControl<tPXButton32>(this, "RelativeButton", "rel", 518, y + 32, 40, 26);
     DelaysPageButton = MakeControl<tPXButton32>(this, "DelaysPageButton", "delays", 10, y + 32, 70, 26);
+    ScrollBothButton = MakeControl<tPXButton32>(this, "ScrollBothButton", "", right + 4, bottom + 4, 16, 16);
+    ScrollBothButton->OnChange = [this](TObject* S) { ScrollBothButtonChange(S); };
+    PresetsButton = MakeControl<tPXButton32>(this, "PresetsButton", "presets", 10, y + 64, 70, 26);
+    PresetsButton->OnChange = [this](TObject* S) { PresetsButtonChange(S); };
+    CurrentPresetLabel = MakeControl<tPXLabel32>(this, "CurrentPresetLabel", "", 90, y + 70, 160, 16);
+    EditAliasesButton = MakeControl<tPXButton32>(this, "EditAliasesButton", "assign_aliases", 256, y + 64, 70, 26);
+    EditAliasesButton->CRchar = '_';
+    EditAliasesButton->SetLatching(true);
+    EditAliasesButton->SetVisible(theatre);
+    EditAliasesButton->OnChange = [this](TObject* S) { EditAliasesButtonChange(S); };
+    NumKeyboardButton->SetLatching(true);
+    NumKeyboardButton->OnChange = [this](TObject* S) { NumKeyboardButtonChange(S); };
+    NodeEditReadout->SetNumeric(true);
+    NodeEditReadout->Decimal = true;
+    NodeEditReadout->OnRelease = [this](TObject* S) { NodeEditReadoutRelease(S); };
+    SetMessageHandler(WM_MOUSEWHEEL, [this](TMessage& M) { MouseWheelHandler(M); });
     const char* screens[] = {"MASTER", "LEFT", "RIGHT", "FLOAT"};
     for (int32_t i = 0; i < 4; ++i) {
         auto* b = MakeControl<tPXButton32>(this, std::string(screens[i]) + "ScreenButton", screens[i], 90 + i * 44, y + 32, 42, 26);
@@ -179,6 +204,9 @@ void TMatrixInputsForm::GetValues() {
     AllSafeButton->SetValue(AllMatrixInputsSafe() ? 1 : 0);
     AllSafeButton->Font().SetColor(AllMatrixInputsSafe() ? SafeOnCaption : clWhite);
     for (tPXButton32* b : ScreenButtons) b->SetValue(b->Tag == MatrixInputsGlobals().Placement ? 1 : 0);
+    const tChannel* first = Channels[0] ? Channels[0]->Channel : nullptr;
+    const auto* preset = first ? dynamic_cast<const tPreset*>(first->DataRec.Preset.Item) : nullptr;
+    CurrentPresetLabel->SetCaption(preset ? preset->Name.str() : std::string());
     FSettingValues = false;
     CheckAssignClear();
     SetChannels();
@@ -211,7 +239,7 @@ void TMatrixInputsForm::SetNodeEditVisible() {
     for (TControl* c : std::initializer_list<TControl*>{NumKeyboardButton, NodeEditReadout, NodeEditReadoutLabel,
                                                        EnterValueLabel, AbsoluteButton, RelativeButton})
         c->SetVisible(show);
-    if (!show) NodeEditReadout->SetCaption("");
+    if (!show) CancelNodeEdit();
     EnterValueLabel->SetCaption(DelaysPage ? "enter delay value" : "enter gain value");
     if (!DelaysPage) {
         NodeEditReadoutLabel->SetCaption("dB");
@@ -226,7 +254,7 @@ void TMatrixInputsForm::SetNodeEditVisible() {
 }
 
 void TMatrixInputsForm::SwitchPage(bool ToDelays) {
-    NodeEditReadout->SetCaption("");
+    CancelNodeEdit();
     for (TChannelForm* strip : Channels)
         if (strip) ExpandedFormCalls().SwitchMatrixInputStripPage(*strip, ToDelays);
     DelaysPage = ToDelays;
@@ -250,6 +278,140 @@ bool TMatrixInputsForm::EnterNodeValue(const std::string& Text) {
     if (!v) return false;
     ApplyNodeEntry(*v, DelaysPage, !absolute);
     return true;
+}
+
+void TMatrixInputsForm::CancelNodeEdit() {
+    if (tPXEdit32* e = NodeEditReadout->Editor) {
+        e->SetModified(false);
+        NodeEditReadout->EditorExit(e);
+    }
+    NodeEditReadout->SetCaption("");
+    if (NumKeyboardButton->Value() != 0) {
+        FSettingValues = true;
+        NumKeyboardButton->SetValue(0);
+        FSettingValues = false;
+    }
+}
+
+void TMatrixInputsForm::Flash(bool Toggle) {
+    if (AssignClearButton->Enabled()) AssignClearButton->SetValue(Toggle ? 1 : 0);
+}
+
+void TMatrixInputsForm::NumKeyboardButtonChange(TObject*) {
+    if (FSettingValues) return;
+    const bool wanted = NumKeyboardButton->Value() != 0;
+    CancelNodeEdit();
+    bool refused = !wanted;
+    if (!refused) {
+        // The console lock decides on the first matrix input's first send.
+        tChannel* ch = MatrixInputChannel(0);
+        tModule* m = ch ? ch->FindModule(mtMatrixSend, 0) : nullptr;
+        tController* k = m ? m->FindController(0, ParamLevel) : nullptr;
+        if (k && !k->SecurityCheck(0)) refused = true;
+    }
+    if (refused) return;
+    FSettingValues = true;
+    NumKeyboardButton->SetValue(1);
+    FSettingValues = false;
+    const tConsoleMapGlobals& cm = ConsoleMapGlobals();
+    const bool millisecondsForced = cm.TheatreFlag && (cm.ConsoleRec.LCDoptions & WholeMillisecondsOption);
+    NodeEditReadout->SetCaption(DelaysPage ? "" : "-");
+    uint8_t& mode = KeyPadGlobals().KeyPadMode;
+    const uint8_t was = mode;
+    mode = DelaysPage && !millisecondsForced ? 3 : 2;
+    NodeEditReadout->Edit();
+    mode = was;
+    tPXEdit32* e = NodeEditReadout->Editor;
+    if (!e) return;
+    e->SetSelStart(std::min<int32_t>(1, static_cast<int32_t>(e->Text().size())));
+    e->OnKeyPress = [this](TObject* S, char& K) { NodeEditReadoutEditorKeyPress(S, K); };
+    KeyPadSetEnterButton(NumKeyboardButton);
+    KeyPadAllowNegative(e);
+    if (DelaysPage && !millisecondsForced) ShowUnitKeys();
+}
+
+void TMatrixInputsForm::ShowUnitKeys() {
+    tPXEdit32* e = NodeEditReadout->Editor;
+    tConsole* c = Console();
+    const tGroup* g = c ? c->FindGroup(ctMatrixInputs) : nullptr;
+    if (!e || !g) return;
+    KeyPadShowUnitButtons(e, g->DelayUnits, g->RepeatsPerBar, [this](TObject* S) { DelayUnitsButtonChange(S); });
+}
+
+void TMatrixInputsForm::NodeEditReadoutRelease(TObject*) {
+    if (NumKeyboardButton->Value() != 0) return;
+    FSettingValues = true;
+    NumKeyboardButton->SetValue(1);
+    FSettingValues = false;
+    NumKeyboardButtonChange(NumKeyboardButton);
+}
+
+void TMatrixInputsForm::NodeEditReadoutEditorKeyPress(TObject*, char& Key) {
+    if (Key != char(VK_RETURN) && Key != char(VK_ESCAPE)) return;
+    tPXEdit32* e = NodeEditReadout->Editor;
+    const std::string text = e ? e->Text() : std::string();
+    const bool enter = e && Key == char(VK_RETURN) && e->Modified();
+    Key = 0;
+    CancelNodeEdit();
+    if (enter) EnterNodeValue(text);
+}
+
+void TMatrixInputsForm::DelayUnitsButtonChange(TObject* Sender) {
+    auto* b = dynamic_cast<tPXButton32*>(Sender);
+    auto* pad = b ? dynamic_cast<TKeyPadForm*>(b->Owner()) : nullptr;
+    tConsole* c = Console();
+    const tGroup* g = c ? c->FindGroup(ctMatrixInputs) : nullptr;
+    if (!pad || !g) return;
+    const tPXButton32* keys[] = {pad->SecondsButton, pad->FeetButton, pad->MetresButton, pad->BPMButton,
+                                 pad->FramesButton,  nullptr,         nullptr,           nullptr,
+                                 nullptr,            nullptr,         pad->DecBPBButton, pad->IncBPBButton};
+    const auto index = static_cast<int32_t>(std::find(std::begin(keys), std::end(keys), b) - std::begin(keys));
+    if (index >= 0 && index <= 5) {
+        CommandList().Execute(OptionsCommandSection, MatrixInputDelayUnitsSubID, 0, index, true);
+    } else if (index == LessRepeatsKey && g->RepeatsPerBar >= 3) {
+        CommandList().Execute(OptionsCommandSection, RepeatsPerBarSubID, 0, g->RepeatsPerBar - 1, true);
+    } else if (index == MoreRepeatsKey && g->RepeatsPerBar <= 31) {
+        CommandList().Execute(OptionsCommandSection, RepeatsPerBarSubID, 0, g->RepeatsPerBar + 1, true);
+    } else {
+        return;
+    }
+    // The readout's unit follows the group's.
+    SetNodeEditVisible();
+    ShowUnitKeys();
+}
+
+void TMatrixInputsForm::ScrollBothButtonChange(TObject*) {
+    const int32_t inputs = std::max(MatrixInputCount() - MatrixStrips, 0);
+    const int32_t sends = std::max(MatrixOutputCount() - MatrixSendRows, 0);
+    const bool atEnds = InputScroller->Value() == inputs && SendScroller->Value() == sends;
+    ScrollBothButton->SetValue(0);
+    InputScroller->SetValue(atEnds ? 0 : inputs);
+    InputScrollerChange(InputScroller);
+    SendScroller->SetValue(atEnds ? 0 : sends);
+    SendScrollerChange(SendScroller);
+}
+
+void TMatrixInputsForm::PresetsButtonChange(TObject*) {
+    TChannelForm* first = Channels[0];
+    if (!first || !first->Channel) {
+        PresetsButton->SetValue(0);
+        return;
+    }
+    // The list stands above the input scroller.
+    first->DisplayPresetsForm(Top() + InputScroller->Top(), 0, PresetsButton);
+}
+
+void TMatrixInputsForm::EditAliasesButtonChange(TObject*) {
+    if (FSettingValues) return;
+    CommandList().Execute(AliasAssignSection, AliasAssignSubID, 0, EditAliasesButton->Value(), true);
+}
+
+void TMatrixInputsForm::MouseWheelHandler(TMessage& Message) {
+    if (!SurfaceCommandState().MouseWheelTouchTurn) return;
+    const auto turn = static_cast<int16_t>(static_cast<uint16_t>(Message.WParam >> 16));
+    if (turn == 0) return;
+    TouchTurnRotary->SetValue(TouchTurnRotary->Value() + (turn > 0 ? 1 : -1));
+    TouchTurnRotaryChange(TouchTurnRotary);
 }
 
 void TMatrixInputsForm::NodeControllerChange(TObject* Sender) {

@@ -33,6 +33,10 @@ public:
 
     tHScroller32* InputScroller = nullptr;
     tVScroller32* SendScroller = nullptr;
+    tPXButton32* ScrollBothButton = nullptr;
+    tPXButton32* PresetsButton = nullptr;
+    tPXLabel32* CurrentPresetLabel = nullptr;
+    tPXButton32* EditAliasesButton = nullptr;   // theatre consoles only
     tPXButton32* AllSafeButton = nullptr;
     tPXButton32* AssignAllButton = nullptr;
     tPXButton32* AssignClearButton = nullptr;
@@ -62,6 +66,25 @@ public:
     void AssignTouchTurn(bool On);
     // The numeric entry's Enter: false when the text is no number (the entry is dropped).
     bool EnterNodeValue(const std::string& Text);
+    // The readout's editor closes unused and its caption clears.
+    void CancelNodeEdit();
+    // While "clear" can be pressed it blinks: its value follows Toggle.
+    void Flash(bool Toggle);
+    // The numeric entry opens on the readout with the keypad (its unit keys on the delays page),
+    // or closes; the console lock may refuse it.
+    void NumKeyboardButtonChange(TObject* Sender);
+    void NodeEditReadoutRelease(TObject* Sender);
+    // Only Enter and Escape act: Enter puts a changed text on every assigned node.
+    void NodeEditReadoutEditorKeyPress(TObject* Sender, char& Key);
+    // The keypad's unit keys: the matrix inputs' delay unit, or the beats per bar.
+    void DelayUnitsButtonChange(TObject* Sender);
+    // Both scrollers to their ends, or back to the start when they are there.
+    void ScrollBothButtonChange(TObject* Sender);
+    // The presets list of the first strip's channel.
+    void PresetsButtonChange(TObject* Sender);
+    void EditAliasesButtonChange(TObject* Sender);
+    // A wheel notch turns the touch-turn rotary one step, when the mouse wheel is the encoder.
+    void MouseWheelHandler(TMessage& Message);
     // A send control of a strip changed by hand: an assigned send takes every assigned send
     // with it, another one only itself.
     void NodeControllerChange(TObject* Sender);
@@ -91,6 +114,7 @@ private:
     void HookSendControls(TChannelForm& Strip);
     void StepSetupStrip(int32_t Direction);
     TChannelForm* StripOf(const TObject* SendControl) const;
+    void ShowUnitKeys();
     bool FSettingValues = false;
     int32_t FSendScroll = 0;   // how far the strips' sends are scrolled
     tSubscription FChanged;

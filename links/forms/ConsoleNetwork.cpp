@@ -29,7 +29,7 @@ TConsoleNetworkForm*& PanelVar() {
 void ResetConsoleNetworkForm() { PanelVar() = nullptr; }
 
 std::string BareLowerName(const std::string& Name) {
-    std::string s = ExtractFileName(Name);
+    std::string s = ExtractConsoleFileName(Name);
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
@@ -210,7 +210,7 @@ void TConsoleNetworkForm::ShowOwnRow(int32_t Row) {
     const auto& s = NetState();
     ConsoleLabels[Row]->SetCaption(s.Remote ? "this console remote" : "this console");
     SessionLabels[Row]->SetCaption(Session().SessionTitle);
-    FilenameLabels[Row]->SetCaption(ExtractFileName(Session().SessionFileName));
+    FilenameLabels[Row]->SetCaption(ExtractConsoleFileName(Session().SessionFileName));
     StatusLabels[Row]->SetCaption(std::string(s.Remote ? "" : IOServices().AudioMaster ? "MASTER " : "STANDBY ") +
                                   (s.NetworkEnabled ? (s.NetMirrored ? "MIRRORED" : s.NetConnected ? "CONNECTED" : "") : ""));
     SelectButtons[Row]->SetEnabled(false);

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QTextEdit>
 #include <QTouchEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cctype>
@@ -439,6 +440,9 @@ protected:
         case QEvent::TouchEnd:
         case QEvent::TouchCancel:
             if (TWidgetBridge::Touch(*Control, this, static_cast<QTouchEvent*>(e))) return true;
+            break;
+        case QEvent::Wheel:
+            if (TWidgetBridge::Wheel(*Control, static_cast<QWheelEvent*>(e))) return true;
             break;
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
@@ -1197,6 +1201,21 @@ void TWidgetBridge::Geometry(TWinControl& C, QWidget* W) {
         // A size the constraints refused: the window goes back to the form's.
         C.UpdateWindowBounds();
     }
+}
+
+bool TWidgetBridge::Wheel(TWinControl& C, QWheelEvent* E) {
+    const int32_t delta = E->angleDelta().y();
+    if (delta == 0) return false;
+    TWinControl* target = &C;
+    while (target && !target->HasMessageHandler(WM_MOUSEWHEEL)) target = target->Parent();
+    if (!target) return false;
+    // The turn in the high word, the point on the screen packed as y * 65536 + x.
+    const QPoint g = E->globalPosition().toPoint();
+    const auto wparam = static_cast<uintptr_t>(static_cast<uint16_t>(static_cast<int16_t>(delta))) << 16;
+    const auto lparam = static_cast<intptr_t>((uint32_t(uint16_t(g.y())) << 16) | uint16_t(g.x()));
+    target->Perform(WM_MOUSEWHEEL, wparam, lparam);
+    E->accept();
+    return true;
 }
 
 bool TWidgetBridge::ContextMenu(TWinControl& C) {

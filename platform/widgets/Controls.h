@@ -102,12 +102,15 @@ using TWindowMessageHandler = std::function<void(TMessage& Message)>;
 constexpr uint32_t WM_COMMAND = 0x0111;
 constexpr uint32_t WM_CONTEXTMENU = 0x007B;
 constexpr uint32_t WM_GETDLGCODE = 0x0087;
+constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 constexpr uint32_t WM_POINTERUPDATE = 0x0245;
 constexpr uint32_t WM_POINTERDOWN = 0x0246;
 constexpr uint32_t WM_POINTERUP = 0x0247;
 constexpr uint32_t WM_POINTERACTIVATE = 0x024B;
 constexpr uint32_t WM_USER = 0x0400;
 constexpr intptr_t PA_NOACTIVATE = 3;
+// One notch of a mouse wheel (the turn in the high word of WM_MOUSEWHEEL's WParam).
+constexpr int32_t WHEEL_DELTA = 120;
 constexpr intptr_t DLGC_WANTARROWS = 1;
 constexpr intptr_t DLGC_WANTTAB = 2;
 constexpr intptr_t DLGC_WANTALLKEYS = 4;

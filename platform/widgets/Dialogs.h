@@ -78,4 +78,9 @@ public:
 using TFileDialogHook = std::function<bool(TOpenDialog& Dialog)>;
 TFileDialogHook SetFileDialogHook(TFileDialogHook Hook);
 
+// For tests: types Name into the name box of the file dialog on screen and presses Enter, with
+// key events, as a person would. Called before the dialog is up, it waits for it on the main
+// thread's queue. False when no dialog came.
+bool AnswerShownFileDialog(const std::string& Name);
+
 } // namespace zx

@@ -408,6 +408,7 @@ bool TStringGrid::FocusCell(int32_t ACol, int32_t ARow, bool MoveAnchor) {
     if (!SelectCell(ACol, ARow) || !alive.lock()) return false;
     bool moved = ACol != FCol || ARow != FRow;
     if (moved && EditorShown()) HideEditor();
+    FBlockOff = false;
     FCol = ACol;
     FRow = ARow;
     if (MoveAnchor || !(FOptions & goRangeSelect)) {
@@ -443,12 +444,13 @@ TGridRect TStringGrid::Selection() const {
 
 bool TStringGrid::SelectedRow(int32_t ARow) const {
     const TGridRect sel = Selection();
-    return (ARow >= sel.Top && ARow <= sel.Bottom) ||
+    return (!FBlockOff && ARow >= sel.Top && ARow <= sel.Bottom) ||
            std::binary_search(FAddedRows.begin(), FAddedRows.end(), ARow);
 }
 
 void TStringGrid::SetSelection(const TGridRect& Value) {
     FAddedRows.clear();
+    FBlockOff = false;
     auto clampCol = [this](int32_t c) { return std::max(FFixedCols, std::min(c, FColCount - 1)); };
     auto clampRow = [this](int32_t r) { return std::max(FFixedRows, std::min(r, FRowCount - 1)); };
     FAnchorCol = clampCol(Value.Left);
@@ -479,7 +481,7 @@ void TStringGrid::Paint() {
             state |= gdFixed;
         } else {
             bool current = col == FCol && row == FRow;
-            bool inSel = (col >= sel.Left && col <= sel.Right && row >= sel.Top && row <= sel.Bottom) ||
+            bool inSel = (!FBlockOff && col >= sel.Left && col <= sel.Right && row >= sel.Top && row <= sel.Bottom) ||
                          std::binary_search(FAddedRows.begin(), FAddedRows.end(), row);
             if (inSel && (!current || (FOptions & (goDrawFocusSelected | goRowSelect)))) state |= gdSelected;
             if (current && focused) state |= gdFocused;
@@ -554,16 +556,21 @@ void TStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, i
                 // Ctrl+click keeps what was selected and starts a new block at the cell.
                 const bool add = (Shift & ssCtrl) && !extend && (FOptions & goRangeSelect);
                 std::vector<int32_t> added;
+                // On a selected row it takes that row out, as on the desktop.
+                const bool takeOut = add && SelectedRow(row);
                 if (add) {
                     added = FAddedRows;
                     const TGridRect sel = Selection();
-                    for (int32_t r = sel.Top; r <= sel.Bottom; ++r) added.push_back(r);
+                    if (!FBlockOff)
+                        for (int32_t r = sel.Top; r <= sel.Bottom; ++r) added.push_back(r);
                     std::sort(added.begin(), added.end());
                     added.erase(std::unique(added.begin(), added.end()), added.end());
+                    if (takeOut) added.erase(std::remove(added.begin(), added.end(), row), added.end());
                 }
                 TControl* pressHolder = GetCaptureControl();
                 if (FocusCell(col, row, !extend) && alive.lock()) {
                     if (!extend) FAddedRows = std::move(added);
+                    FBlockOff = takeOut;
                     // A box opened by the move has ended the press (it takes the release):
                     // no drag follows, or the moves after it would still select.
                     const bool pressEnded = pressHolder == this && GetCaptureControl() != this;

@@ -110,7 +110,8 @@ public:
     bool FocusCell(int32_t ACol, int32_t ARow, bool MoveAnchor = true);
     // The block between the anchor and the current cell. With range selection, Shift+click and
     // dragging extend it, and Ctrl+click starts a new block while the rows selected before stay
-    // selected (SelectedRow).
+    // selected (SelectedRow); Ctrl+click on a selected row takes that row out of the selection
+    // instead, the block then selecting nothing (SelectedRow) until the current cell moves.
     TGridRect Selection() const;
     // Sets the block; rows added by Ctrl+click are no longer selected.
     void SetSelection(const TGridRect& Value);
@@ -207,6 +208,7 @@ private:
     int32_t FLeftCol = 1;
     bool FSelecting = false;           // a left-button drag extends the selection
     std::vector<int32_t> FAddedRows;   // selected by Ctrl+click besides the block, in order
+    bool FBlockOff = false;            // Ctrl+click took the block's row out: it selects nothing
     int32_t FSizingCol = -1;
     int32_t FSizingStartX = 0;
     int32_t FSizingStartWidth = 0;

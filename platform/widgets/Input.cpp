@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTouchEvent>
+#include <QWheelEvent>
 
 #include "platform/MainThread.h"
 #include "platform/widgets/WidgetBridge_p.h"
@@ -136,6 +137,18 @@ void SimulateMouse(TControl& Target, TMouseAction Action, TMouseButton Button, i
                             ? WidgetAt(*window, global)
                             : Mouse().Grab.data();
     if (receiver) SendMouse(receiver, Action, QtButton(Button), global, ModifiersOf(Shift));
+}
+
+void SimulateWheel(TControl& Target, int32_t X, int32_t Y, int32_t Delta) {
+    TWinControl* window = WindowOf(Target, X, Y);
+    if (!window) return;
+    TPoint s = window->ClientToScreen({X, Y});
+    QPoint global(s.X, s.Y);
+    QWidget* receiver = WidgetAt(*window, global);
+    if (!receiver) return;
+    QWheelEvent ev(receiver->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), QPoint(0, Delta), Mouse().Buttons,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(receiver, &ev);
 }
 
 void SimulateKey(TWinControl& Target, uint16_t Key, char Char, TShiftState Shift) {

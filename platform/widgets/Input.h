@@ -18,6 +18,9 @@ void SimulateTouch(TControl& Target, TTouchAction Action, int32_t X, int32_t Y, 
 // The mouse at (X, Y) of Target's client area; moves and ups go to the window that took the press.
 void SimulateMouse(TControl& Target, TMouseAction Action, TMouseButton Button, int32_t X, int32_t Y,
                    TShiftState Shift = 0);
+// A mouse wheel turned by Delta (120 a notch; up is positive) with the pointer at (X, Y) of
+// Target's client area, to the window there.
+void SimulateWheel(TControl& Target, int32_t X, int32_t Y, int32_t Delta);
 // A key pressed in a window (Key is a key code, Char the 8-bit character it types, if any).
 void SimulateKey(TWinControl& Target, uint16_t Key, char Char = 0, TShiftState Shift = 0);
 // A typed character for a window, as the keyboard's character message brings it (8 is a

@@ -14,6 +14,7 @@ class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QTouchEvent;
+class QWheelEvent;
 
 namespace zx {
 
@@ -50,6 +51,9 @@ struct TWidgetBridge {
     // The window system asks to close a top-level window; true when it may close.
     static bool CloseRequest(TWinControl& C);
     static bool ContextMenu(TWinControl& C);
+    // A wheel turn goes as WM_MOUSEWHEEL to the nearest window, from this one outwards, that
+    // handles that message; false when none does.
+    static bool Wheel(TWinControl& C, QWheelEvent* E);
     static void TextEdited(TWinControl& C);
 };
 

@@ -886,8 +886,9 @@ void TChannelGridForm::SelectRow(int32_t aCol, int32_t aRow) {
 
 void TChannelGridForm::MarkSelectedRange() {
     const TGridRect sel = Grid->Selection();
+    // A row that Ctrl+click took out of the block is not marked again.
     for (int32_t r = std::max(sel.Top, 2); r <= std::min(sel.Bottom, GridSelectionRows); ++r)
-        ChannelGridGlobals().RowSelection[size_t(r)] = 1;
+        if (Grid->SelectedRow(r)) ChannelGridGlobals().RowSelection[size_t(r)] = 1;
 }
 
 void TChannelGridForm::GridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {

@@ -440,7 +440,7 @@ void TLoadSessionForm::FolderEditExit(bool Accept) {
 void TLoadSessionForm::DeleteFolderChosen(const std::string& Folder) {
     const std::string path = IncludeTrailingPathDelimiter(Folder);
     // The folder of the running session is in use too, wherever the browser opened.
-    const bool inUse = InsideFolder(OriginalPath, path) || InsideFolder(ExtractFilePath(Session().SessionFileName), path);
+    const bool inUse = InsideFolder(OriginalPath, path) || InsideFolder(ExtractConsoleFilePath(Session().SessionFileName), path);
     const bool root = std::any_of(FolderRows.begin(), FolderRows.end(), [&](const tFolderRow& r) {
         return r.Depth == 0 && LowerFileName(r.Path) == LowerFileName(path);
     });
@@ -465,7 +465,7 @@ void TLoadSessionForm::DeleteFolderConfirm(bool Confirmed) {
     DeleteFolderPath.clear();
     // Asked again: the session may have changed while the question was open.
     if (Confirmed && !path.empty() && !InsideFolder(OriginalPath, path) &&
-        !InsideFolder(ExtractFilePath(Session().SessionFileName), path)) {
+        !InsideFolder(ExtractConsoleFilePath(Session().SessionFileName), path)) {
         if (InsideFolder(CurrentFolder(), path)) ChangePath(ParentFolder(path));
         if (!DeleteFolderTree(ExcludeTrailingPathDelimiter(path)))
             ShowMessage("Cannot delete folder " + ExcludeTrailingPathDelimiter(path));

@@ -474,7 +474,16 @@ namespace {
 // user had changed on it when it was rebuilt (its display clears them).
 void ShowRunningSessionAgain(TMainForm& Form, const tUserChanges* Changes = nullptr) {
     if (!Console()) {
+        // No session: nothing of the one before stays shown, no destination is lit, and there
+        // is nothing to save, as at the program's start.
+        for (tPXLabel32* l : {Form.FilenameLabel, Form.DescriptionLabel, Form.SourceConsoleLabel, Form.SoftwareBuildLabel})
+            l->SetCaption("");
         Form.NoSessionLoadedLabel->SetVisible(true);
+        DestinationChoice() = tDestinationChoice{};
+        Form.ClearConsoleButtons(nullptr);
+        Form.SetBussingModeButtons();
+        Form.SaveValid = false;
+        Form.SaveSessionButton->SetEnabled(false);
         if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->Hide();
         return;
     }
@@ -599,6 +608,8 @@ private:
 // from its file with the user's changes. False when its file no longer loads: then no session
 // is left, as the state without its tree is no session's.
 bool BringBackRunningSession(TMainForm& Form, tUserChanges& Changes) {
+    // It fitted before the load: the room held back for this moment is its to use.
+    ReleaseMemoryReserve();
     try {
         if (RebuildLoadedSession(Changes)) return true;
     } catch (const std::bad_alloc&) {
@@ -716,6 +727,8 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         if (runningGone) ShowRunningSessionAgain(*this);
         MessageProc("Cannot load file " + FileNameToText(aFilename));
         if (runningGone) MessageProc("Cannot load file " + FileNameToText(running->SessionFileName));
+        // Held back again for the next time memory runs out.
+        HoldMemoryReserve();
         return;
     }
 
@@ -743,6 +756,7 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         // The loaded session goes first, which gives back its memory; the running one is put
         // back and shown as it was.
         SwapSession(std::move(replaced)).reset();
+        ReleaseMemoryReserve();
         ReturnFreedMemory();
         const std::string title = FileNameToText(aFilename);
         MessageProc("Out of memory");
@@ -751,6 +765,7 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         ShowRunningSessionAgain(*this, running && !runningGone ? &*running : nullptr);
         MessageProc("Cannot load file " + title);
         if (runningGone) MessageProc("Cannot load file " + FileNameToText(running->SessionFileName));
+        HoldMemoryReserve();
         return;
     }
     // The replaced state goes now; its tree and snapshots went before the read, so there is

@@ -239,6 +239,12 @@ void TMainForm::AddChannels() {
         fill(ctMatrixInputs, rec.nMatrixInputs);
         fill(ctMatrixOutputs, rec.nMatrixOutputs);
         fill(ctControlGroups, rec.nControlGroups);
+        // The channels with a send per matrix output (the matrix inputs just added too) get
+        // the sends of the added outputs, as a load of the saved console makes them; the
+        // snapshots' matrix sends are brought up to them afterwards.
+        for (uint8_t t : {ctTalkbackInput, ctMatrixInputs})
+            if (tGroup* g = console->FindGroup(t))
+                for (tChannel* ch : *g) ch->AddMatrixSendModules();
     }
     fill(ctGraphicEQs, rec.nGraphicEQs);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -293,6 +294,21 @@ void TMainForm::SaveSession(const std::string& aFilename) {
         written.reset();
         rollBack();
         MessageProc(SaveErrorMessage + std::string(e.what()));
+        return;
+    } catch (const std::bad_alloc&) {
+        // Thrown on out of a button's handler it would end the program: the loaded session
+        // comes back, with the room held back for this moment, and the save is reported.
+        written.reset();
+        std::vector<uint8_t>().swap(writtenBytes);
+        ReleaseMemoryReserve();
+        ReturnFreedMemory();
+        try {
+            rollBack();
+        } catch (const std::bad_alloc&) {
+            MessageProc("Cannot load file " + FileNameToText(changes.SessionFileName));
+        }
+        MessageProc(SaveErrorMessage + std::string("Out of memory"));
+        HoldMemoryReserve();
         return;
     } catch (...) {
         written.reset();

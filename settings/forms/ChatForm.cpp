@@ -168,6 +168,8 @@ TChatForm::TChatForm(TComponent* AOwner) : TTouchForm(AOwner) {
 }
 
 TChatForm::~TChatForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (ChatFormPointer() == this) ChatFormPointer() = nullptr;
     // A keypad that outlives the panel must not clear a field of it.
     if (KeyPadExists(KeyPad)) KeyPad->SetVarPointer<TKeyPadForm>(nullptr);
 }

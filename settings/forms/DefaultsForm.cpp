@@ -249,7 +249,10 @@ TDefaultsForm::TDefaultsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     FUndoChanged = DefaultsUndoChanged().Subscribe([this](bool Enable) { DefaultsUndoButton->SetEnabled(Enable); });
 }
 
-TDefaultsForm::~TDefaultsForm() = default;
+TDefaultsForm::~TDefaultsForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (FormPointer() == this) FormPointer() = nullptr;
+}
 
 std::array<tPXButton32*, 7> TDefaultsForm::ChannelTypeButtons() const {
     return {InputsDefaultButton,     AuxesDefaultButton,      GroupsDefaultButton, MatrixInsDefaultButton,

@@ -208,8 +208,8 @@ void TOptionsForm::Radio(TWinControl* Page, const std::string& Prefix, int32_t X
     int32_t x = X;
     for (const auto& [caption, tag] : Buttons) {
         const std::string name = Prefix + std::to_string(tag);
-        Custom(Page, name, x, Y, 84, caption, tag, [Stored, tag] { return Stored() == tag ? 1 : 0; },
-               [this, Stored, Choose, tag](tPXButton32& b) {
+        Custom(Page, name, x, Y, 84, caption, tag, [Stored, tag = tag] { return Stored() == tag ? 1 : 0; },
+               [this, Stored, Choose, tag = tag](tPXButton32& b) {
                    if (Stored() != tag) Choose(tag);
                    else b.SetValue(1);
                    GetValues();

@@ -499,6 +499,7 @@ public:
         if (Control) Control->SetOutputValue(true, true, 0.0f);
         return false;
     }
+    uint8_t SecurityMode() override { return zx::SecurityMode(); }
 };
 
 } // namespace

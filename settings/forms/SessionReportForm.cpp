@@ -260,7 +260,7 @@ void TSessionReportForm::SaveButtonChange(TObject* Sender) {
             ShowInformation("Save Session Report\r\nNo removable drive found", 0);
             return;
         }
-        const std::string name = ExtractFileName(beside);
+        const std::string name = ExtractConsoleFileName(beside);
         file = DriveFolder(drive) + name;
         shown = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))) + ":\\" + name;
     }

@@ -92,7 +92,7 @@ public:
             for (const auto& [key, index] : prevNext) {
                 if (!key || !macros[index]) continue;
                 tSurfaceAssigner::UnassignSwitch(*key);
-                key->OnChange = [index](tSurfaceSwitch& Key) {
+                key->OnChange = [index = index](tSurfaceSwitch& Key) {
                     if (Key.Down) MacroCalls().FireButton(matPrevNext, index);
                 };
             }

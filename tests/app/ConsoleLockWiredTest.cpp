@@ -1,11 +1,12 @@
 // What going Live ends, wired as the program is: the channel names keyboards and the "Add
-// snapshot to setlist" panel always, a control group's join only when its restriction is set;
-// and the screens that Unattended disables.
+// snapshot to setlist" panel always, a control group's join and the Optocore output ownership
+// panel only when their restrictions are set; and the screens that Unattended disables.
 #include <gtest/gtest.h>
 
 #include "channel_forms/forms/ChannelNamesCalls.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
+#include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals.h"
@@ -13,6 +14,7 @@
 #include "foundation/Group.h"
 #include "foundation/LiveSecurity.h"
 #include "io/forms/ChannelNamesForm.h"
+#include "io/forms/ConformOptocoreForm.h"
 #include "modules/ControlGroup.h"
 #include "settings/ChannelDefaults.h"
 #include "settings/ConsoleLock.h"
@@ -50,8 +52,9 @@ TEST_F(ConsoleLockWired, GoingLiveEndsTheEditsItsRestrictionsForbid) {
     struct tCase {
         uint32_t Sections;
         bool JoinEnds;
+        bool OptocoreCloses;
     };
-    for (const tCase& c : {tCase{0, false}, tCase{1u << 4, true}}) {
+    for (const tCase& c : {tCase{0, false, false}, tCase{1u << 4, true, false}, tCase{1u << 9, false, true}}) {
         SetSecurityMode(nullptr, scSecurityMode, 0, smSetup, false);
         LiveSecurityState().Sections = c.Sections;
         tChannel& input = *Console()->FindGroup(ctInputs)->Items(0);
@@ -64,6 +67,7 @@ TEST_F(ConsoleLockWired, GoingLiveEndsTheEditsItsRestrictionsForbid) {
         cg.JoinControl->NextValue = cg.JoinControl->OutputValue = 1;
         CommandList().Execute(DefaultsCommandSection, dcDefaultsForm, 0, 1, false);
         ASSERT_NE(DefaultsForm(), nullptr);
+        ShowConformOptocoreForm();
 
         SetSecurityMode(nullptr, scSecurityMode, 0, smLive, false);
         Application().ProcessMessages();
@@ -71,6 +75,8 @@ TEST_F(ConsoleLockWired, GoingLiveEndsTheEditsItsRestrictionsForbid) {
         EXPECT_TRUE(ChannelNamesForms().Forms.empty()) << c.Sections;
         EXPECT_TRUE(SnapshotSetlistAddEntryForm() == nullptr || !SnapshotSetlistAddEntryForm()->Visible()) << c.Sections;
         EXPECT_EQ(cg.JoinControl->NextValue == 0, c.JoinEnds) << c.Sections;
+        EXPECT_EQ(ConformOptocoreForm() == nullptr, c.OptocoreCloses) << c.Sections;
+        if (ConformOptocoreForm()) ConformOptocoreForm()->Free();
         cg.JoinControl->NextValue = cg.JoinControl->OutputValue = 0;
     }
 }
@@ -88,6 +94,14 @@ TEST_F(ConsoleLockWired, UnattendedDisablesTheScreensAndThePromptStaysUsable) {
     EXPECT_TRUE(MainUnit().MainForm->Enabled());
     EXPECT_TRUE(surface.Enabled());
     TouchServices().SurfaceScreenForms[1] = nullptr;
+}
+
+// The models below the lock (the remote library's bank keys) read the mode through its call.
+TEST_F(ConsoleLockWired, TheModelsReadTheModeThroughTheLocksCall) {
+    for (int32_t mode : {smLive, smUnattended, smSetup}) {
+        SetSecurityMode(nullptr, scSecurityMode, 0, mode, false);
+        EXPECT_EQ(ConsoleLockCalls().SecurityMode(), mode);
+    }
 }
 
 TEST_F(ConsoleLockWired, TheConsoleFormsCloseWithTheConsoleButThePromptStays) {

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "app/WireProgram.h"
+#include "channel_forms/forms/ChannelFormCalls.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "effects/EffectPresets.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
@@ -128,6 +130,13 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // Nor the view selectors.
         {"SurfaceForms.SelectViewSelectorAssignButton",
          [] { SurfaceFormCalls().SelectViewSelectorAssignButton(1, tRowFunctionButton{}); }},
+        // The automation editor's window is a layout only: what it does with a touched fader's
+        // channel is not settled, and the time-block editor that lists such channels is not
+        // built.
+        {"ChannelForms.AddTouchedChannel", [] { ChannelFormCalls().AddTouchedChannel(0x0101); }},
+        // Nothing defines what the transform.engine window does with a strip's plug-in route.
+        {"ExpandedForms.PostTransformEngineRoute",
+         [] { ExpandedFormCalls().PostTransformEngineRoute(0x0101, 0x4001, 1); }},
     };
     for (const tCase& k : cases) {
         k.Call();

@@ -701,12 +701,13 @@ TEST_F(WiredMainForm, AModelWarningShowsItsPopUpUntilTheOperatorClosesIt) {
 }
 
 // A question of the model waits for the operator's answer on the confirm form; information
-// shows without waiting.
+// shows without waiting. Keeping the unsaved session drops a pending restart.
 TEST_F(WiredMainForm, AModelQuestionWaitsForTheAnswerTouchedOnTheConfirmForm) {
     MakeForm();
     GlobalTables().SessionModified = true;
     for (bool yes : {true, false}) {
         SCOPED_TRACE(yes);
+        SystemCommandState().ShutdownRequest = srRestart;
         std::string asked;
         // Runs inside the wait for the answer.
         MainThreadQueue().Post([&] {
@@ -718,7 +719,9 @@ TEST_F(WiredMainForm, AModelQuestionWaitsForTheAnswerTouchedOnTheConfirmForm) {
         EXPECT_EQ(ConfirmDiscardChanges(), yes);
         EXPECT_EQ(asked, std::string(DiscardChangesQuestion) + "\r\n");
         EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);
+        EXPECT_EQ(SystemCommandState().ShutdownRequest, yes ? srRestart : 0);
     }
+    SystemCommandState().ShutdownRequest = 0;
     GlobalTables().SessionModified = false;
 
     FormCalls().ShowInformation("Bank switched", 0);

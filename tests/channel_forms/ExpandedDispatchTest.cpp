@@ -166,7 +166,7 @@ TEST_F(ExpandedDispatch, RoutesToProcessingRunTheirCommands) {
     std::vector<tRun> runs;
     for (const auto& [id, sub] : {std::pair<uint16_t, uint16_t>{710, 1}, {2500, 1}, {445, 1}, {3500, 0}, {2030, 1}})
         CommandList().CreateHiddenItem(id, sub, "recorded", 0,
-                                       [&runs, id](tCommandList*, uint16_t Sub, int32_t Index, int32_t Value, bool) {
+                                       [&runs, id = id](tCommandList*, uint16_t Sub, int32_t Index, int32_t Value, bool) {
                                            runs.push_back({id, Sub, Index, Value});
                                        },
                                        -0x7FFFFFFF, 0x7FFFFFFF);

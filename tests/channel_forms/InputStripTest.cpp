@@ -31,6 +31,7 @@
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
 #include "platform/widgets/Input.h"
+#include "tests/LayoutSupport.h"
 #include "tests/PictureSupport.h"
 #include "tests/TestFoldersSupport.h"
 #include "tests/channel_forms/SectionFrameSupport.h"
@@ -400,6 +401,12 @@ TEST_P(InputStripPictures, TheStripMatchesItsPicture) {
     stripformstest::Settle();
     form->Invalidate();
     const TBitmap32 picture = form->Snapshot();
+    // The name is written in a colour its face does not have, and every caption fits its control
+    // and keeps clear of its neighbours.
+    ASSERT_NE(form->ChannelLabel, nullptr);
+    EXPECT_FALSE(form->ChannelLabel->Caption().empty());
+    EXPECT_NE(form->ChannelLabel->Font().Color(), form->ChannelLabel->Color());
+    for (const std::string& f : testsupport::TextFaults(*form)) ADD_FAILURE() << f;
     testsupport::ExpectMatchesReference(picture, testsupport::InputStripPicturesFolder() + c.Name + ".png",
                                         picture.Width() * picture.Height() / 200, "ZX_WRITE_INPUT_STRIP_PICTURES");
 }

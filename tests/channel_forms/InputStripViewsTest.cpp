@@ -19,6 +19,7 @@
 #include "channel_forms/forms/ExternalFrame.h"
 #include "channel_forms/forms/InputChannel.h"
 #include "channel_forms/forms/InputFrames.h"
+#include "channel_forms/forms/InputSetup.h"
 #include "channel_forms/forms/MeyerExternalFrame.h"
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "channel_forms/forms/SurroundPanFrame.h"
@@ -540,8 +541,6 @@ struct tOutsidePanels : tExpandedFormCalls {
     }
     void PanelOpened(TTouchForm&, tExpandedPanel, TChannelForm&, int32_t) override {}
     void UpdateMeyerControls(TTouchForm&, int32_t Index) override { MeyerItems.push_back(Index); }
-    std::vector<TTouchForm*> SetupRefreshes;
-    void RefreshSetupRouting(TTouchForm& Panel) override { SetupRefreshes.push_back(&Panel); }
 };
 
 // On a channel with outside control and the stereo panner shown, a touch on the panner's area
@@ -647,24 +646,36 @@ TEST_F(InputStripOutside, TheFirstPartyDecidesTheFrameAndItsPanelClosesWithIt) {
     EXPECT_EQ(slot, nullptr);
 }
 
-// The screen's setup panel takes the strip's channel and its routing list follows it.
+// The screen's setup panel takes the strip's channel, and its open routing list follows it with
+// the routing key still lit.
 TEST_F(InputStripOutside, TheSetupPanelTakesTheChannelAndItsRoutingFollows) {
     SwitchTo(0, 1);
     Drain();
     auto* f = dynamic_cast<TInputChannelForm*>(BankStripForm(BankA, 1));
     ASSERT_NE(f, nullptr);
-    tOutsidePanels panels;
-    auto* setup = CreateForm<TChannelForm>(Surface.get());
-    setup->SetBounds(0, 0, 300, 200);
+    tChannel* other = nullptr;
+    for (tChannel* c : *Console()->FindGroup(ctInputs))
+        if (c != f->Channel && !other) other = c;
+    ASSERT_NE(other, nullptr);
+    auto* setup = dynamic_cast<TInputSetupForm*>(CreateSetupForm(Surface.get(), ctInputs));
+    ASSERT_NE(setup, nullptr);
+    setup->SetChannel(other);
+    setup->MainRoutingButton->SetValue(1);
+    setup->RoutingButtonChange(setup->MainRoutingButton);
+    ASSERT_NE(setup->RoutingForm, nullptr);
+    ASSERT_NE(setup->RoutingController, nullptr);
+    EXPECT_EQ(setup->RoutingController->GetChannel(), other);
     TTouchForm*& slot = ChannelFormGlobals().Screens[1].SetupForm;
     slot = setup;
     f->AssignSetupForm();
     EXPECT_EQ(setup->Channel, f->Channel);
-    EXPECT_EQ(panels.SetupRefreshes, std::vector<TTouchForm*>{setup});
+    ASSERT_NE(setup->RoutingController, nullptr);
+    EXPECT_EQ(setup->RoutingController->GetChannel(), f->Channel);
+    EXPECT_EQ(setup->MainRoutingButton->Value(), 1);
+    EXPECT_NE(setup->RoutingForm, nullptr);
     slot = nullptr;
-    f->AssignSetupForm();
-    EXPECT_EQ(panels.SetupRefreshes.size(), 1u);
     setup->Free();
+    Settle();
 }
 
 // A newly selected strip's channel takes the open outside panel while its kind suits, gets a new

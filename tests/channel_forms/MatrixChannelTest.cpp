@@ -19,6 +19,9 @@
 #include "modules/FaderModule.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/forms/SurfaceAssigner.h"
+#include "surfaces/forms/SurfaceForm.h"
+#include "channel_forms/forms/StripForms.h"
+#include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "tests/channel_forms/SectionFrameSupport.h"
 #include "tests/channel_forms/StripFormsSupport.h"
@@ -390,6 +393,91 @@ TEST_F(MatrixStripOnTheSurface, TheMuteKeyGoesToTheFaderFrameExceptForAMasterMut
     }
     tSurfaceAssigner::AssignSwitch(*mute, nullptr);
     rec = kept;
+}
+
+// A stereo group unfolded on the surface: while its unfold strip picks links, a touch on a leg's
+// strip takes that leg's link and reaches no key of the strip, even on its mute key; without
+// link picking the same touch mutes.
+TEST_F(MatrixStripOnTheSurface, ATouchOnAnUnfoldedLegPicksItsLinkInsteadOfAKey) {
+    tChannel* group = nullptr;
+    for (uint16_t n = 0; n < 256 && !group; ++n)
+        if (tChannel* c = Console()->FindChannelID(static_cast<uint16_t>(ctGroupOutputs << 8 | n)); c && c->DataRec.StereoMode == 2)
+            group = c;
+    ASSERT_NE(group, nullptr);
+    tChannelBankRec* bank = ChannelBanks()->Bank(BankB);
+    bank->ChannelIDs.fill(0);
+    bank->ChannelIDs[0] = group->DataRec.ID;
+    SwitchTo(0, 2);
+    Drain();
+    auto* folded = dynamic_cast<TMatrixChannelForm*>(BankStripForm(BankB, 1));
+    ASSERT_NE(folded, nullptr);
+    folded->AllowButtonTouch = true;
+    const tPXButton32& unfoldKey = *folded->MatrixOutputFrame->UnfoldButton;
+    SimulateTouch(*folded, TTouchAction::Down, unfoldKey.Left() + 5, OutputFrameTop + unfoldKey.Top() + 5);
+    SimulateTouch(*folded, TTouchAction::Up, unfoldKey.Left() + 5, OutputFrameTop + unfoldKey.Top() + 5);
+    testsupport::SettleChanges();
+    ASSERT_TRUE(Surface->Unfolded());
+    const int32_t first = UnfoldStrip(2);
+    auto* unfold = dynamic_cast<tUnfoldStrip*>(StripFormOn(1, first));
+    ASSERT_NE(unfold, nullptr);
+    auto* setLinks = dynamic_cast<tPXButton32*>(StripFormOn(1, first)->FindComponent("SetLinksButton"));
+    ASSERT_NE(setLinks, nullptr);
+    // The second leg's strip in its slot right of the unfold strip, as a matrix strip one leg wide.
+    tChannel* leg = Console()->FindChannelID(group->DataRec.BussID);
+    ASSERT_NE(leg, nullptr);
+    auto* legStrip = CreateForm<TMatrixChannelForm>(Surface.get());
+    legStrip->nWS = 1;
+    legStrip->nStrip = static_cast<uint8_t>(first + 2);
+    legStrip->SetParent(Surface.get());
+    legStrip->SetBounds(0, 0, 85, 1105);
+    legStrip->DisplayStereoMode = 1;
+    legStrip->SetChannel(leg);
+    legStrip->Show();
+    tController* link = leg->FindController(mtFader, 0, 12);
+    ASSERT_NE(link, nullptr);
+    TMatrixOutputFrame& out = *legStrip->MatrixOutputFrame;
+    tController* mute = out.MuteButton->TagController;
+    ASSERT_NE(mute, nullptr);
+    const float unmuted = mute->OutputValue;
+    legStrip->AllowButtonTouch = true;
+    const TPoint key{out.MuteButton->Left() + out.MuteButton->Width() / 2,
+                     OutputFrameTop + out.MuteButton->Top() + out.MuteButton->Height() / 2};
+    auto touch = [&](TControl& Strip, TPoint P) {
+        SimulateTouch(Strip, TTouchAction::Down, P.X, P.Y);
+        SimulateTouch(Strip, TTouchAction::Up, P.X, P.Y);
+        MainThreadQueue().Drain();
+        testsupport::SettleChanges();
+    };
+    // The legs start unlinked.
+    for (tChannel* c : {group, leg}) c->FindController(mtFader, 0, 12)->SetFromSurfaceNow(false, 0);
+    testsupport::SettleChanges();
+    setLinks->SetValue(1);
+    setLinks->Change();
+    ASSERT_TRUE(unfold->SelectingLinks());
+    touch(*legStrip, key);
+    EXPECT_NE(link->OutputValue, 0);
+    EXPECT_EQ(mute->OutputValue, unmuted);
+    // A second touch takes the link away again.
+    touch(*legStrip, key);
+    EXPECT_EQ(link->OutputValue, 0);
+    EXPECT_EQ(mute->OutputValue, unmuted);
+    // Not picking links: the touch is the mute key's.
+    setLinks->SetValue(0);
+    setLinks->Change();
+    touch(*legStrip, key);
+    EXPECT_EQ(link->OutputValue, 0);
+    EXPECT_NE(mute->OutputValue, unmuted);
+    touch(*legStrip, key);
+    EXPECT_EQ(mute->OutputValue, unmuted);
+    // The leg's own link key picks the link the same way.
+    setLinks->SetValue(1);
+    setLinks->Change();
+    out.MultiLinkButton->SetValue(1);
+    out.MultiLinkButton->Change();
+    MainThreadQueue().Drain();
+    testsupport::SettleChanges();
+    EXPECT_NE(link->OutputValue, 0);
+    legStrip->Free();
 }
 
 } // namespace zx::test_MatrixChannelTest

@@ -258,6 +258,46 @@ TEST_F(StripSurface, TheStripLCDShowsItsChannelForEachLCDFunction) {
     }
 }
 
+// The copy-bank and clear-bank functions spell a message over strips 4..9 and 7..11 of the LCDs:
+// each strip's caption goes to the unit as its text frame (length, 80, strip, 11, 07, the text's
+// bytes, sum), exactly as written here; a strip without a caption sends no text frame.
+TEST_F(StripSurface, TheCopyAndClearBankCaptionsAreSpelledExactlyOverTheStrips) {
+    Show();
+    Drain();
+    struct tCase {
+        uint8_t Function;
+        const char* Captions[12];
+    } const cases[] = {
+        {ffCopyBankFrom, {"", "", "", "PRESS", "A  BANK", "BUTTON", "FOR", "COPYING", "FROM", "", "", ""}},
+        {ffCopyBankTo, {"", "", "", "PRESS", "A  BANK", "BUTTON", "FOR", "COPYING", "TO", "", "", ""}},
+        {ffClearBank, {"", "", "", "", "", "", "CONFIRM", "CLEAR", "BANK:", "YES", "NO", ""}},
+    };
+    const auto frame = [](int32_t Strip, const std::string& Text) {
+        std::vector<uint8_t> b = {static_cast<uint8_t>(Text.size() + 5), 0x80, static_cast<uint8_t>(Strip - 1), 0x11,
+                                  0x07};
+        b.insert(b.end(), Text.begin(), Text.end());
+        uint32_t sum = 0;
+        for (uint8_t x : b) sum += x;
+        b.push_back(static_cast<uint8_t>(sum));
+        return ToHex(b);
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "function " << int{c.Function});
+        FaderFunctionState().FaderFunction[1] = c.Function;
+        for (int32_t j = 1; j <= 12; ++j) Strip(j).AssignChannelLCD(1, j);
+        const std::string wire = ToHex(Hex(Unit.ReadAll()));
+        for (int32_t j = 1; j <= 12; ++j) {
+            SCOPED_TRACE(testing::Message() << "strip " << j);
+            const std::string caption = c.Captions[j - 1];
+            if (caption.empty())
+                EXPECT_EQ(wire.find(ToHex(std::vector<uint8_t>{0x80, static_cast<uint8_t>(j - 1), 0x11, 0x07})),
+                          std::string::npos);
+            else
+                EXPECT_NE(wire.find(frame(j, caption)), std::string::npos) << wire;
+        }
+    }
+}
+
 // The surface's LCD key under strip 1 (switch 0) reaches the strip: in solo it solos the
 // channel, in the assign function it picks the strip (colour 24) and lets it go again (23).
 TEST_F(StripSurface, TheLCDKeyOnTheSurfaceActsOnItsStripForTheLCDFunction) {

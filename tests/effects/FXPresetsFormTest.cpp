@@ -482,7 +482,7 @@ TEST_F(FXPresetsList, LockedPresetsStayOutOfEditsAndDeletions) {
     TouchCentre(*f, *f->SelectAllButton);
     ASSERT_NE(f->SelectList, nullptr);
     ASSERT_EQ(f->SelectList->Count(), 1);
-    EXPECT_EQ(f->SelectList->Items(0), reinterpret_cast<const tListItem*>(PresetsList().Preset(PresetNamed("mine 2"))));
+    EXPECT_EQ(f->SelectList->Items(0), reinterpret_cast<const tListItem*>(reinterpret_cast<const std::byte*>(PresetsList().Preset(PresetNamed("mine 2")))));
 }
 
 // "new group" names the group "group " + the group count + 1, or the next number not in use.

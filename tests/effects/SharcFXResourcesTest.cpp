@@ -180,6 +180,36 @@ TEST_F(FXResourceLines, TheTotalsFollowTheEngineTypeAndTheUsedLineAddsWhatIsPlac
     }
 }
 
+// The budgets fill to their last unit: a type that takes a quarter of the DSP's processing or
+// of its DMA places four times, and the fifth is refused without being charged.
+TEST_F(FXResourceLines, ProcessingAndDMAFillExactlyToTheirTotals) {
+    const struct {
+        const char* Name;
+        int32_t Processing, DMA;
+    } cases[] = {{"processing", 14000 / 4, 0}, {"DMA", 1, 140 / 4}};
+    EngineState().EngineType = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tSharcFXResourceManager m(0, 3);
+        ASSERT_EQ(m.Resources[0].Processing, 14000);
+        ASSERT_EQ(m.Resources[0].DMA, 140);
+        tSharcFXResourcesRec* enhancer = nullptr;
+        for (tSharcFXResourcesRec& r : m.Resources)
+            if (r.EffectType == etEnhancer) enhancer = &r;
+        ASSERT_NE(enhancer, nullptr);
+        enhancer->Processing = c.Processing;
+        enhancer->DMA = c.DMA;
+        enhancer->MemoryBlocks = {};
+        for (uint16_t ch = 1; ch <= 4; ++ch) EXPECT_TRUE(m.AllocateResources(etEnhancer, ch)) << ch;
+        EXPECT_FALSE(m.CanAllocateResources(etEnhancer));
+        EXPECT_FALSE(m.AllocateResources(etEnhancer, 5));
+        EXPECT_EQ(m.ProcessingUsed, 4 * c.Processing);
+        EXPECT_EQ(m.DMAUsed, 4 * c.DMA);
+        m.DeallocateResources(etEnhancer, 4);
+        EXPECT_TRUE(m.CanAllocateResources(etEnhancer));
+    }
+}
+
 // DSP 1 of an engine of type 5 has nothing: every type says N and the totals are zero.
 TEST_F(FXResourceLines, TheSecondDSPOfAType5EngineHasNothing) {
     EngineState().EngineType = 5;

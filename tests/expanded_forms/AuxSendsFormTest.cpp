@@ -332,7 +332,7 @@ TEST_F(EightAuxes, TheSurfaceRowsDriveTheSendsAndShiftMakesThemPansAndPickOffPoi
 TEST_F(EightAuxes, TheLCDTextsNameTheAuxAndWhatTheRowDoes) {
     TAuxSendsForm* f = Open();
     ASSERT_NE(f, nullptr);
-    auto band = [this](int32_t Aux) { return uint32_t{static_cast<uint8_t>(Console()->FindChannel(ctAuxOutputs, static_cast<uint16_t>(Aux))->DataRec.ID)} << 16; };
+    auto band = [](int32_t Aux) { return uint32_t{static_cast<uint8_t>(Console()->FindChannel(ctAuxOutputs, static_cast<uint16_t>(Aux))->DataRec.ID)} << 16; };
     const struct {
         uint32_t ID;
         bool Shift;

@@ -357,6 +357,28 @@ TEST_F(DnBForms, ThePadOpensAndClosesTheViewAboveThePanel) {
     EXPECT_EQ(RotaryControl(1, 5), f->xPosKnob);
 }
 
+// The texts the panel and its view show, byte for byte: the delay modes, the labels, the keys.
+TEST_F(DnBForms, ThePanelAndViewCaptionsAreExact) {
+    TChannelExternalDnBForm* f = OpenPanel();
+    ASSERT_NE(f, nullptr);
+    OnItsOwn(*f);
+    Tap(*f, *f->DnBJoystick);
+    TDnBExpandedForm* v = f->DnBExpandedForm;
+    ASSERT_NE(v, nullptr);
+    const std::pair<std::string, const char*> cases[] = {
+        {f->DelayModeButton1->Caption(), "FULL"},   {f->DelayModeButton2->Caption(), "TIGHT"},
+        {f->DelayModeButton3->Caption(), "NONE"},   {f->CloseButton->Caption(), "CLOSE"},
+        {v->DelayModeFullLabel->Caption(), "FULL"}, {v->DelayModeTightLabel->Caption(), "TIGHT"},
+        {v->DelayModeOffLabel->Caption(), "NONE"},  {v->SpreadLabel->Caption(), "Spread"},
+        {v->EnSpaceLabel1->Caption(), "Dm"},        {v->EnSpaceLabel2->Caption(), "E-S"},
+        {v->AbsButton->Caption(), "ABS"},           {v->RelButton->Caption(), "REL"},
+        {v->ObjectNumberLabel->Caption(), "Object Number"},
+        {v->MappingLabel->Caption(), "Mapping"},    {v->CloseButton->Caption(), "CLOSE"},
+    };
+    for (const auto& [got, expected] : cases) EXPECT_EQ(got, expected);
+    Tap(*f, *f->DnBJoystick);
+}
+
 // With the view open, the strip's panel switched to another d&b channel keeps the view open for
 // that channel; a new panel of the screen opens it again; the view's own close key ends that.
 TEST_F(DnBForms, TheViewFollowsTheScreensPanel) {

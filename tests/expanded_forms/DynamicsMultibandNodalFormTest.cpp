@@ -104,9 +104,10 @@ TEST_F(DynamicsMultibandNodal, TheDynamicsSectionWorksAllBandsAtOnce) {
     f.DynamicsGRMeter38->SetValue(230);
     f.DynamicsGR1Meter38->SetValue(230);
     EXPECT_EQ(Received(), "");
-    // The input meter feeds the LCD's one leg: (200 - 135) x 2.125 = 138.
+    // The input meter feeds the LCD's one leg at once: (200 - 135) x 2.125 = 138 (8a).
     f.DynamicsMultiInMeter51->SetValue(200);
     EXPECT_EQ(s.GetDynamicsLCD()->GetMeterLevel(0), 138);
+    EXPECT_EQ(Received().substr(0, 14), "04 8c 24 8a 3e");
     CloseNodal(f);
 }
 

@@ -259,23 +259,26 @@ TEST_F(DynamicsNodal, TheDynamicsLCDShowsTheNodesNameMetersAndLamps) {
     EXPECT_EQ(lcd.BoundText<TControl>(1), f.EQChannelLabel);
     EXPECT_EQ(lcd.Context, lcdContextDynamics);
     EXPECT_EQ(lcd.MeterCount(), 1);
-    // Input meter values at or below 135 show as 0, 255 as 255; the peak likewise.
+    // Input meter values at or below 135 show as 0, 255 as 255; the peak likewise. The level
+    // and then the peak go to the unit as the meter moves.
     const struct {
         int32_t Value, Peak;
         uint8_t Level, PeakLevel;
         const char* Bytes;
-    } meters[] = {{100, 135, 0, 0, "04 8c 24 00 b4"},
-                  {200, 210, 138, 159, "04 8c 24 8a 3e"},
-                  {255, 255, 255, 255, "04 8c 24 ff b3"}};
+    } meters[] = {{100, 135, 0, 0, "04 8c 24 00 b4 04 8d 24 00 b5"},
+                  {200, 210, 138, 159, "04 8c 24 8a 3e 04 8d 24 9f 54"},
+                  {255, 255, 255, 255, "04 8c 24 ff b3 04 8d 24 ff b4"}};
     for (const auto& m : meters) {
         SCOPED_TRACE(m.Value);
+        Drain();
         f.DynamicsInMeter51->SetPeakValue(m.Peak);
         f.DynamicsInMeter51->SetValue(m.Value);
         EXPECT_EQ(lcd.GetMeterLevel(0), m.Level);
         EXPECT_EQ(lcd.GetMeterPeak(0), m.PeakLevel);
-        Drain();
-        lcd.SendMeterLevels();
-        EXPECT_EQ(Received(), m.Bytes);
+        // The peak's own move may have sent first; the value's move sends last.
+        const std::string sent = Received();
+        const std::string last = m.Bytes;
+        EXPECT_EQ(sent.substr(sent.size() >= last.size() ? sent.size() - last.size() : 0), last) << sent;
     }
     // The compressor's gain reduction goes raw to the dynamics meter (237: the meter's half).
     f.CompFrame->DynamicsGRMeter38->SetValue(237);

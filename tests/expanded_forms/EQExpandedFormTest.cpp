@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "expanded_forms/forms/EQExpanded.h"
 #include "expanded_forms/forms/EQGraphForms.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
+#include "foundation/Utils.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
@@ -34,6 +36,7 @@
 #include "ui/EQInteractive.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_EQExpandedFormTest {
@@ -139,6 +142,29 @@ TEST_F(EQExpandedWired, AStripOpensTheScreensOneFormWhichCloseHidesAndKeeps) {
     Strip->DisplayEQForm();
     EXPECT_EQ(ChannelFormGlobals().Screens[1].EQForm, EQ);
     EXPECT_TRUE(EQ->Visible());
+}
+
+// A touched knob gives the form the touch-turn encoder; the form hidden by its CLOSE key (kept,
+// not freed) and hidden by a close of its own give it back.
+TEST_F(EQExpandedWired, ClosingTheHiddenFormGivesBackTheTouchTurnEncoder) {
+    EQ->UsesTouchTurn = true;
+    EQ->SetBounds(0, 0, EQ->Width(), EQ->Height());
+    const std::pair<const char*, std::function<void()>> closes[] = {
+        {"CLOSE key", [this] { Tap(*EQ, *EQ->CloseButton); }},
+        {"closed", [this] { EQ->Close(); }},
+    };
+    for (const auto& [name, close] : closes) {
+        SCOPED_TRACE(name);
+        EQ->Show();
+        Tap(*EQ, *EQ->EQGain[0]);
+        paneltest::Settle();
+        ASSERT_NE(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+        close();
+        MainThreadQueue().Drain();
+        EXPECT_FALSE(EQ->Visible());
+        EXPECT_EQ(ChannelFormGlobals().Screens[1].EQForm, EQ);
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+    }
 }
 
 TEST_F(EQExpandedWired, TheUnitsEQEncodersAndKeysDriveTheBands) {
@@ -472,6 +498,13 @@ TEST_F(EQExpandedWired, TheFormAndItsGraphWindowLookAsDesigned) {
     K(0, 2).SetFromSurfaceNow(false, 1);
     paneltest::Settle();
     MainThreadQueue().Drain();
+    // A band's frequency reads as a number over its unit, never as a bare count of hertz.
+    EXPECT_EQ(EQ->FreqReadout[0]->Caption(), "1.00");
+    EXPECT_EQ(EQ->FreqReadoutLabel[0]->Caption(), "kHz");
+    EXPECT_EQ(EQ->FreqReadout[1]->Caption(), "100");
+    EXPECT_EQ(EQ->FreqReadoutLabel[1]->Caption(), "Hz");
+    // Whichever order label is dark stands on a pale face.
+    EXPECT_GE(GreyLevel(EQ->DynamicsEQReadout->Color()), 128);
     EQ->SetParent(nullptr);
     EQ->Invalidate();
     const TBitmap32 form = EQ->Snapshot();

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "channel_forms/forms/ExternalFrame.h"
+#include "channel_forms/forms/InputChannel.h"
+#include "channel_forms/forms/MeyerExternalFrame.h"
 #include "external/SoftCommands.h"
 #include "external/forms/ChannelExternal.h"
 #include "external/forms/ExternalObjectControls.h"
@@ -19,6 +21,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/FormCalls.h"
 #include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "surfaces/SurfaceObjects.h"
@@ -275,6 +278,25 @@ TEST_F(ChannelExternalPanel, TheJoystickOpensTheLargeView) {
     Flush();
     EXPECT_FALSE(OSCViewOpenFlags()[1]);
     OSCAbsolutePositioning() = true;
+}
+
+// A Spacemap report about the strip's input reaches the strip's Meyer frame.
+TEST_F(ChannelExternalPanel, ASpacemapReportReachesTheStripsMeyerFrame) {
+    ConsoleMapGlobals().ConsoleRec.ExternalOptions = 1 << 6;
+    Input->DataRec.ExternalControllers = 1 | (1 << 6);
+    FormCalls().ShowExternalFrames(*Input, true);
+    Flush();
+    auto* strip = dynamic_cast<TInputChannelForm*>(Strip1);
+    ASSERT_NE(strip, nullptr);
+    auto* meyer = dynamic_cast<TMeyerExternalFrame*>(strip->ExternalFrame);
+    ASSERT_NE(meyer, nullptr);
+    CommandList().ExecuteText(1080, 25, Input->DataRec.nLogicalChannel, "orbit", false);
+    CommandList().ExecuteText(1080, 21, Input->DataRec.nLogicalChannel, "Play", false);
+    EXPECT_EQ(meyer->TrajectoryStatus->Caption(), "Play");
+    Input->DataRec.ExternalControllers = 1;
+    FormCalls().ShowExternalFrames(*Input, false);
+    ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0;
+    Flush();
 }
 
 TEST_F(ChannelExternalPanel, ThePicture) {

@@ -256,6 +256,8 @@ TEST(FourierShowName, IsTheFileNameLessAFinalLowerCaseSes) {
     const std::pair<const char*, const char*> cases[] = {
         {"/shows/Show.SES", "Show.SES"}, {"/shows/A.ses", "A"},          {"/shows/.ses", ".ses"},
         {"x.ses.ses", "x.ses"},          {"/shows/plain", "plain"},      {"/shows/", ""},
+        // Console paths: the folders go whichever separator they use.
+        {"D:\\Projects\\Tour\\Show.ses", "Show"}, {"D:\\Projects/Tour\\B.SES", "B.SES"}, {"E:x.ses", "x"},
     };
     for (const auto& [path, name] : cases) EXPECT_EQ(FourierShowName(path), name) << path;
 }

@@ -331,6 +331,22 @@ TEST_F(RemoteHubSend, ALayoutChangeAnnouncesTheSurfacesAgainAndTheIOMarkLastsUnt
     MainThreadQueue().Drain();
 }
 
+// A layout change held for the hub window's timer goes to the library when the window goes
+// before the timer fires.
+TEST_F(RemoteHubSend, AHeldLayoutChangeIsSentWhenTheHubWindowGoes) {
+    Load();
+    TRemoteDLLHubForm* hub = ShowRemoteDLLHubForm();
+    ASSERT_NE(hub, nullptr);
+    ExternalCalls().MarkRemoteLayoutChanged("LayoutBanks");
+    ASSERT_TRUE(hub->ControllerReleaseTimer->Enabled());
+    StandIn->Clear();
+    hub->Free();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(RemoteHubState().LayoutChangedSurface, -1);
+    EXPECT_NE(StandIn->Calls().find("SwitchActiveBank 7001 " + std::to_string(Globals().FirstSurfaceNumber) + "\n"),
+              std::string::npos);
+}
+
 // Disabling the touch screens is a layout change for the library, but only while the hub window
 // exists.
 TEST_F(RemoteHubSend, TheTouchLockIsALayoutChangeWhileTheHubWindowExists) {

@@ -10,6 +10,7 @@
 
 #include "external/CueRelayCalls.h"
 #include "external/SoftCommands.h"
+#include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/StripForms.h"
 #include "external/forms/SoftChannel.h"
 #include "external/forms/SoftCommandForm.h"
@@ -205,6 +206,22 @@ TEST_F(SoftCommandFormTest, AFaderIsProgrammedAndCopiedToTheFollowingChannels) {
     EXPECT_EQ(f->CommandTypeLabel->Caption(), "OSC");
     EXPECT_EQ(f->TypeButtons[0]->Value(), 1);
     EXPECT_FALSE(f->TypeButtons[0]->Visible());
+}
+
+// Closing a screen's expanded forms hides that screen's editor, kept for the next use, unless
+// it is the form spared.
+TEST_F(SoftCommandFormTest, ClosingTheScreensExpandedFormsHidesItsEditor) {
+    TSoftCommandForm* f = ShowSoftCommandEditor(0, SoftControl(5, 33), nullptr);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Visible());
+    CloseExpandedForms(0, f);
+    CloseExpandedForms(1, nullptr);
+    MainThreadQueue().Drain();
+    EXPECT_TRUE(f->Visible());
+    CloseExpandedForms(0, nullptr);
+    MainThreadQueue().Drain();
+    EXPECT_FALSE(f->Visible());
+    EXPECT_EQ(SoftCommandEditor(0), f);
 }
 
 // A mute programmed for HUI takes the HUI defaults with an integer range to 127 for a

@@ -255,6 +255,9 @@ TEST(WavesLinkNames, SessionNamesAndMirrorIDs) {
     EXPECT_EQ(WavesSessionBaseName("/a/show.ses"), "/a/show");
     WavesLink().HostIsRemote = true;
     EXPECT_EQ(WavesSessionName("/a/show.ses"), "show.mrdb");
+    // A console path: the folder goes and a dotted folder keeps its dot.
+    EXPECT_EQ(WavesSessionName("D:\\Projects\\v1.2\\show.ses"), "show.mrdb");
+    EXPECT_EQ(WavesSessionBaseName("D:\\Projects\\v1.2\\show"), "show");
     const struct {
         std::string Text;
         bool Accepted;

@@ -130,8 +130,9 @@ protected:
         CreateZurozuReceivers();
         ConsoleMapGlobals().ConsoleOptions.ZurozuIntegrationEnabled = true;
         IOServices().AudioMaster = true;
-        // Zurozu ID 1 on both sides, then ID 6 (side A only).
-        for (auto [side, id] : {std::pair{&A, 1}, std::pair{&B, 2}, std::pair{&Six, 11}}) {
+        // Zurozu ID 1 on both sides, then ID 6 (side A only), then ID 5 (the last with a side B).
+        for (auto [side, id] : {std::pair{&A, 1}, std::pair{&B, 2}, std::pair{&Six, 11}, std::pair{&FiveA, 9},
+                                std::pair{&FiveB, 10}}) {
             tConnectionRec* r = AddConnection(OSCConnectionsList());
             r->Name = "Zurozu";
             r->IPAddress = "127.0.0.1";
@@ -150,11 +151,29 @@ protected:
         ConsoleMapGlobals().ConsoleOptions.ZurozuIntegrationEnabled = false;
         IOServices().AudioMaster = false;
     }
-    tReceiverSide A, B, Six;
+    tReceiverSide A, B, Six, FiveA, FiveB;
     externaltest::tStandIns StandIns;
 };
 
 using Msgs = std::vector<std::string>;
+
+// Side B exists for Zurozu IDs 1 to 5: a receiver coming up on side A asks both sides for
+// its channels, up to the last ID with a side B.
+TEST_F(ZurozuReceiverEmulator, TheLastIDWithASideBSendsToIt) {
+    const struct {
+        int32_t DeviceID;
+        tReceiverSide* SideA;
+        tReceiverSide* SideB;
+    } cases[] = {{1, &A, &B}, {9, &FiveA, &FiveB}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.DeviceID);
+        tZurozuReceiver* r = AddReceiverForDeviceID(c.DeviceID);
+        ASSERT_NE(r, nullptr);
+        c.SideA->Say(IntMessage("/zurozu/heartbeat", 1));
+        EXPECT_EQ(c.SideA->Drain(), (Msgs{Heartbeat, ChannelsGet}));
+        EXPECT_EQ(c.SideB->Drain(), Msgs{ChannelsGet});
+    }
+}
 
 // A receiver followed while it is down, then coming up on side A, reporting its channels and
 // their status, dropping, coming back with a channel added meanwhile, and its side B joining.

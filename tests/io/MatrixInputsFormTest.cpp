@@ -1,9 +1,11 @@
 // The matrix inputs screen in a session loaded by the wired program (4 matrix inputs, 4
 // outputs), driven by touches: command 1650/0 and the strips it makes, sends assigned by
-// touching them on the strips, "all" and "clear", a value typed for every assigned send, "all
-// safe" and the placement command 1650/2.
+// touching them on the strips, "all" and "clear", a value typed on the keypad for every assigned
+// send, the mouse wheel as the encoder, "all safe", the presets and aliases keys, the scroll-both
+// key and the placement command 1650/2.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@
 #include "ui/WarningForms.h"
 #include "surfaces/SurfaceCommands.h"
 #include "ui/Scrollers32.h"
+#include "ui/KeyPad.h"
+#include "channel_forms/forms/ExpandedFormCalls.h"
+#include "snapshots/Presets.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_MatrixInputsFormTest {
@@ -74,6 +79,25 @@ protected:
         paneltest::TapAt(F, s.Left() + frame.Left() + c.Left() + c.Width() / 2,
                          s.Top() + frame.Top() + c.Top() + c.Height() / 2);
         Settle();
+    }
+
+    // A finger on a control of another window (a keypad's key), wherever it lies in it.
+    static void TapIn(TControl& Window, const TControl& Control) {
+        const TPoint w = Window.ScreenToClient(Control.ClientToScreen({Control.Width() / 2, Control.Height() / 2}));
+        paneltest::TapAt(Window, w.X, w.Y);
+        MainThreadQueue().Drain();
+        Settle();
+    }
+    // The keypad's keys for Text, then its OK key.
+    static void TypeOnPad(TKeyPadForm& Pad, const std::string& Text) {
+        for (char c : Text) {
+            tPXButton32* key = nullptr;
+            for (tPXButton32* k : Pad.CharacterKeys)
+                if (k->Visible() && uint8_t(k->Tag & 0xFF) == uint8_t(c)) key = k;
+            ASSERT_NE(key, nullptr) << c;
+            TapIn(Pad, *key);
+        }
+        TapIn(Pad, *Pad.NumReturnButton);
     }
 
     testsupport::tLinkCallsDouble Links;
@@ -261,6 +285,140 @@ TEST_F(MatrixInputsFormTest, AllSafeAndThePlacementCommand) {
     EXPECT_TRUE(f.FloatOnDesktop);
 }
 
+// The numeric entry through its key and the keypad: prefilled with "-" on the gains page, the
+// digits touched on the keypad and its OK key set every assigned level; Escape drops an entry.
+TEST_F(MatrixInputsFormTest, TheNumericEntryKeyTakesAValueTouchedOnTheKeypad) {
+    TMatrixInputsForm& f = Open();
+    TapSend(f, 0, 1);
+    TapSend(f, 3, 2);
+    Send(1, 1, 36).SetFromSurfaceNow(false, -20);
+    Settle();
+    Tap(f, *f.NumKeyboardButton);
+    tPXEdit32* e = f.NodeEditReadout->Editor;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(f.NumKeyboardButton->Value(), 1);
+    EXPECT_EQ(e->Text(), "-");
+    EXPECT_EQ(e->SelStart(), 1);
+    TKeyPadForm* pad = KeyPadForEdit(e);
+    ASSERT_NE(pad, nullptr);
+    TypeOnPad(*pad, "12");
+    EXPECT_EQ(f.NodeEditReadout->Editor, nullptr);
+    EXPECT_EQ(f.NodeEditReadout->Caption(), "");
+    EXPECT_EQ(f.NumKeyboardButton->Value(), 0);
+    Settle();
+    EXPECT_EQ(Send(0, 1, 36).OutputValue, -12);
+    EXPECT_EQ(Send(3, 2, 36).OutputValue, -12);
+    EXPECT_EQ(Send(1, 1, 36).OutputValue, -20);
+    // A touch on the readout opens the entry too; Escape drops it.
+    Tap(f, *f.NodeEditReadout);
+    ASSERT_NE(f.NodeEditReadout->Editor, nullptr);
+    SimulateKey(*f.NodeEditReadout->Editor, 0, '3');
+    SimulateKey(*f.NodeEditReadout->Editor, VK_ESCAPE, char(27));
+    Settle();
+    EXPECT_EQ(f.NodeEditReadout->Editor, nullptr);
+    EXPECT_EQ(Send(0, 1, 36).OutputValue, -12);
+    // The key pressed again closes the entry unused; clearing the nodes closes an open one.
+    Tap(f, *f.NumKeyboardButton);
+    ASSERT_NE(f.NodeEditReadout->Editor, nullptr);
+    Tap(f, *f.NumKeyboardButton);
+    EXPECT_EQ(f.NodeEditReadout->Editor, nullptr);
+    Tap(f, *f.NumKeyboardButton);
+    ASSERT_NE(f.NodeEditReadout->Editor, nullptr);
+    Tap(f, *f.AssignClearButton);
+    EXPECT_EQ(f.NodeEditReadout->Editor, nullptr);
+    EXPECT_EQ(f.NumKeyboardButton->Value(), 0);
+    EXPECT_FALSE(f.NumKeyboardButton->Visible());
+}
+
+// While nodes are assigned "clear" blinks with the toggle it is given; disabled it stays off.
+TEST_F(MatrixInputsFormTest, TheClearKeyBlinksOnlyWhileNodesAreAssigned) {
+    TMatrixInputsForm& f = Open();
+    f.Flash(true);
+    EXPECT_EQ(f.AssignClearButton->Value(), 0);
+    TapSend(f, 1, 1);
+    for (bool on : {true, false, true}) {
+        f.Flash(on);
+        EXPECT_EQ(f.AssignClearButton->Value(), on ? 1 : 0);
+    }
+    Tap(f, *f.AssignClearButton);
+    EXPECT_FALSE(AnyNodeAssigned());
+    f.Flash(true);
+    EXPECT_EQ(f.AssignClearButton->Value(), 0);
+}
+
+// With the mouse wheel as the encoder, each notch over the screen turns the assigned levels one
+// step; with the option off the wheel does nothing.
+TEST_F(MatrixInputsFormTest, AWheelNotchTurnsTheAssignedNodesWhenTheWheelIsTheEncoder) {
+    TMatrixInputsForm& f = Open();
+    for (int32_t in : {0, 1, 2}) Send(in, 1, 36).SetFromSurfaceNow(false, -20);
+    Settle();
+    TapSend(f, 0, 1);
+    TapSend(f, 2, 1);
+    tController& level = Send(2, 1, 36);
+    const int32_t at = level.ResponseLUTIndex(true, level.NextValue);
+    const auto table = [&](int32_t Index) { return (*level.CurrentResponseLUT)[static_cast<size_t>(Index)]; };
+    TChannelForm& strip = *f.Channels[1];
+    const int32_t x = strip.Left() + strip.Width() / 2, y = strip.Top() + strip.Height() / 2;
+    bool& wheel = SurfaceCommandState().MouseWheelTouchTurn;
+    const bool kept = wheel;
+    wheel = false;
+    SimulateWheel(f, x, y, WHEEL_DELTA);
+    Settle();
+    EXPECT_EQ(level.OutputValue, -20);
+    wheel = true;
+    struct tNotch {
+        int32_t Delta, Steps;
+    } const notches[] = {{WHEEL_DELTA, 1}, {WHEEL_DELTA, 2}, {-WHEEL_DELTA, 1}, {3 * WHEEL_DELTA, 2}};
+    for (const tNotch& n : notches) {
+        SCOPED_TRACE(n.Delta);
+        SimulateWheel(f, x, y, n.Delta);
+        Settle();
+        EXPECT_EQ(level.OutputValue, table(at + n.Steps));
+        EXPECT_EQ(Send(0, 1, 36).OutputValue, table(at + n.Steps));
+    }
+    EXPECT_EQ(Send(1, 1, 36).OutputValue, -20);
+    wheel = kept;
+}
+
+// "presets" opens the presets list of the first strip's channel, whose preset the label names.
+TEST_F(MatrixInputsFormTest, ThePresetsKeyOpensTheFirstInputsPresetsAndTheLabelNamesItsPreset) {
+    TMatrixInputsForm& f = Open();
+    tChannel& first = *Console()->FindGroup(ctMatrixInputs)->Items(0);
+    std::unique_ptr<tPreset> preset = tPreset::Create(first, 1, false);
+    ASSERT_NE(preset, nullptr);
+    preset->Name = "Cue 12 matrix";
+    first.DataRec.Preset.Item = preset.get();
+    f.GetValues();
+    EXPECT_EQ(f.CurrentPresetLabel->Caption(), "Cue 12 matrix");
+    first.DataRec.Preset.Item = nullptr;
+    f.GetValues();
+    EXPECT_EQ(f.CurrentPresetLabel->Caption(), "");
+    EXPECT_FALSE(ExpandedFormCalls().PresetsFormOpen(0));
+    Tap(f, *f.PresetsButton);
+    EXPECT_TRUE(ExpandedFormCalls().PresetsFormOpen(0));
+    Tap(f, *f.PresetsButton);
+    EXPECT_FALSE(ExpandedFormCalls().PresetsFormOpen(0));
+    MainThreadQueue().Drain();
+}
+
+// Theatre consoles: the aliases key asks for the alias assignment display by command 1870/0
+// with its value.
+TEST_F(MatrixInputsFormTest, TheAliasesKeySendsTheAliasDisplayCommand) {
+    EXPECT_FALSE(Open().EditAliasesButton->Visible());
+    Run(MatrixInputsPanelSubID, 0);
+    MainThreadQueue().Drain();
+    ConsoleMapGlobals().TheatreFlag = true;
+    std::vector<int32_t> sent;
+    CommandList().CreateItem(1870, 0, "Alias assignment display", 0,
+                             [&](tCommandList*, uint16_t, int32_t, int32_t Value, bool) { sent.push_back(Value); }, 0, 1);
+    TMatrixInputsForm& f = Open();
+    EXPECT_TRUE(f.EditAliasesButton->Visible());
+    Tap(f, *f.EditAliasesButton);
+    Tap(f, *f.EditAliasesButton);
+    EXPECT_EQ(sent, (std::vector<int32_t>{1, 0}));
+    ConsoleMapGlobals().TheatreFlag = false;
+}
+
 TEST_F(MatrixInputsFormTest, TheDelaysPageOfTheatreConsolesEditsTheSendDelays) {
     ConsoleMapGlobals().TheatreFlag = true;
     TMatrixInputsForm& f = Open();
@@ -289,6 +447,28 @@ TEST_F(MatrixInputsFormTest, TheDelaysPageOfTheatreConsolesEditsTheSendDelays) {
     f.SetNodeEditVisible();
     EXPECT_EQ(f.NodeEditReadoutLabel->Caption(), "mS");
     ConsoleMapGlobals().ConsoleRec.LCDoptions &= static_cast<uint8_t>(~0x20);
+    // On the delays page the entry starts empty with the keypad's unit keys: a unit key asks for
+    // the matrix inputs' delay unit by the option command 600/93 (here a stand-in that sets it),
+    // which the readout then names.
+    std::vector<int32_t> units;
+    CommandList().CreateItem(600, 93, "Matrix input delay units", 0,
+                             [&](tCommandList*, uint16_t, int32_t, int32_t Value, bool) {
+                                 units.push_back(Value);
+                                 Console()->FindGroup(ctMatrixInputs)->DelayUnits = static_cast<uint8_t>(Value);
+                             },
+                             0, 4);
+    Console()->FindGroup(ctMatrixInputs)->DelayUnits = 0;
+    f.SetNodeEditVisible();
+    Tap(f, *f.NumKeyboardButton);
+    ASSERT_NE(f.NodeEditReadout->Editor, nullptr);
+    EXPECT_EQ(f.NodeEditReadout->Editor->Text(), "");
+    TKeyPadForm* pad = KeyPadForEdit(f.NodeEditReadout->Editor);
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(pad->FeetButton->Visible());
+    TapIn(*pad, *pad->FeetButton);
+    EXPECT_EQ(units, std::vector<int32_t>{1});
+    EXPECT_EQ(f.NodeEditReadoutLabel->Caption(), "ft");
+    Console()->FindGroup(ctMatrixInputs)->DelayUnits = 0;
     ConsoleMapGlobals().TheatreFlag = false;
 }
 
@@ -332,6 +512,24 @@ TEST_F(MatrixInputsScrollTest, TheStripsSendsScrollAndATouchTakesTheSendShown) {
     TMatrixInputsForm& again = Open();
     EXPECT_EQ(again.SendScroller->Value(), 4);
     EXPECT_EQ(again.Channels[0]->Sends[4].SendGain()->Top(), firstTop);
+}
+
+// The scroll-both key takes the sends (and inputs, of which there are few) to their ends, and
+// pressed there back to the start.
+TEST_F(MatrixInputsScrollTest, TheScrollBothKeyGoesToTheEndsAndBack) {
+    TMatrixInputsForm& f = Open();
+    TChannelForm& strip = *f.Channels[0];
+    const int32_t firstTop = strip.Sends[0].SendGain()->Top();
+    const int32_t ends[] = {4, 0, 4};
+    for (int32_t end : ends) {
+        SCOPED_TRACE(end);
+        Tap(f, *f.ScrollBothButton);
+        EXPECT_EQ(f.SendScroller->Value(), end);
+        EXPECT_EQ(f.InputScroller->Value(), 0);
+        EXPECT_EQ(MatrixInputsGlobals().SendScroll, end);
+        EXPECT_EQ(strip.Sends[static_cast<size_t>(end)].SendGain()->Top(), firstTop);
+        EXPECT_EQ(f.ScrollBothButton->Value(), 0);
+    }
 }
 
 TEST_F(MatrixInputsScrollTest, TheSurfacesUpAndDownKeysScrollTheSendsWithinTheirRange) {

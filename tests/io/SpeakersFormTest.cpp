@@ -200,7 +200,7 @@ TEST_F(SpeakersFormTest, TrimDelayAndCalibrationKnobsRunTheirCommandsAndFollowCh
     TapOn(f, *f.SpeakerTrimLevel);
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.SpeakerTrimLevel);
     Passed.clear();
-    const auto turn = [&f](tRotary32& Knob, float Value) {
+    const auto turn = [](tRotary32& Knob, float Value) {
         Knob.SetCurveValue(Value);
         Knob.OnChange(&Knob);
         return std::to_string(std::bit_cast<int32_t>(Knob.CurveValue()));

@@ -209,7 +209,7 @@ TEST_F(NetConRaw, MessagesThatDoNotMatchTheirBytesAreRefusedAndLogged) {
     };
     for (const auto& [wire, logged] : rows) {
         Send(wire);
-        EXPECT_TRUE(tNetConsoles::Wait([&] { return !log.LinesEndingWith(logged).empty(); })) << wire;
+        EXPECT_TRUE(tNetConsoles::Wait([&, &logged = logged] { return !log.LinesEndingWith(logged).empty(); })) << wire;
     }
     EXPECT_TRUE(Net.ReceivedB.empty());
     // A size out of range puts the stream out of step: the connection is closed.
@@ -483,6 +483,34 @@ TEST(NetConPeers, AConnectionFromAnAddressThatIsNoConfiguredPeerIsRefused) {
     uint8_t byte = 0;
     EXPECT_TRUE(testsupport::WaitUntil([&] { return raw.WaitReadable(5) && raw.Receive(&byte, 1, 0) <= 0; }));
     EXPECT_TRUE(received.empty());
+    testsupport::OnNet(c, [] { NetStop(); });
+}
+
+// A peer that closes the connection this console opened is taken as gone at once, with nothing
+// queued for it that a failed send would have shown.
+TEST(NetConPeers, APeerThatClosesTheConnectionThisConsoleOpenedIsDisconnected) {
+    tTcpListener peer;
+    ASSERT_TRUE(peer.Listen("127.0.0.1", 0));
+    tNetState c;
+    testsupport::OnNet(c, [&] {
+        NetStart("127.0.0.1", 0);
+        NetAddPeer("127.0.0.1", peer.LocalPort(), "closing");
+    });
+    const auto connected = [&] {
+        return testsupport::OnNet(c, [] {
+            const tNetPeer* p = NetListItem(0);
+            return p && p->Connected;
+        });
+    };
+    tTcpSocket taken;
+    ASSERT_TRUE(tNetConsoles::Wait([&] {
+        if (!taken.Active()) taken = peer.Accept(0);
+        return taken.Active() && connected();
+    }));
+    // Nobody answers the console's next attempts.
+    peer.Close();
+    taken.Close();
+    EXPECT_TRUE(tNetConsoles::Wait([&] { return !connected(); }));
     testsupport::OnNet(c, [] { NetStop(); });
 }
 

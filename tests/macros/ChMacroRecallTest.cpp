@@ -91,7 +91,7 @@ protected:
         for (auto [id, sub] : {std::pair<uint16_t, uint16_t>{3990, 1}, {1800, 200}, {1800, 204}, {1800, 232},
                                {296, 3105}})
             list.CreateItem(id, sub, "test", 0,
-                            [this, id](tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+                            [this, id = id](tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
                                 Heard.push_back(std::to_string(id) + "/" + std::to_string(SubID) + ":" +
                                                 std::to_string(Index) + "=" + std::to_string(Value) +
                                                 (ToNetwork ? " sent" : ""));

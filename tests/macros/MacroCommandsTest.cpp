@@ -142,6 +142,40 @@ TEST_F(MacroCommands, ColourIsStoredAndPassedOn) {
     EXPECT_EQ(Sent, std::vector<std::string>{"510/207 1 13132800"});
 }
 
+// Every command that changes a stored macro marks the session modified; one refused (a macro
+// outside the list, a bank past the last) leaves it unmarked.
+TEST_F(MacroCommands, EveryStoringCommandMarksTheSessionAndARefusedOneDoesNot) {
+    const struct {
+        const char* Name;
+        uint16_t SubID;
+        int32_t Index, Value;
+        bool Marks;
+    } cases[] = {
+        {"move", mcMoveMacro, 1, 2, true},          {"new", mcNewMacro, 1, 0, true},
+        {"duplicate", mcDuplicateMacro, 1, 0, true}, {"delete", mcDeleteMacro, 1, 0, true},
+        {"assign", mcAssignMacro, 1, 0x0102, true}, {"colour", mcMacroColour, 1, 0x00C86400, true},
+        {"transport", mcTransportMacros, 1, 1, true},  {"transport at bank 15", mcTransportMacros, 15, 1, true},
+        {"move outside", mcMoveMacro, 40, 2, false}, {"delete outside", mcDeleteMacro, 40, 0, false},
+        {"assign outside", mcAssignMacro, 40, 0x0102, false}, {"colour outside", mcMacroColour, 40, 5, false},
+        {"colour at -1", mcMacroColour, -1, 5, false}, {"transport past bank 15", mcTransportMacros, 16, 1, false},
+    };
+    Fill(4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetSessionModified(false);
+        Run(c.SubID, c.Index, c.Value);
+        EXPECT_EQ(GlobalTables().SessionModified, c.Marks);
+    }
+    // The last bank stays the one reserved: the refused bank 16 took nothing.
+    EXPECT_EQ(List().ReservedForTransport, 1u << 15);
+    SetSessionModified(false);
+    CommandList().ExecuteText(MacroCommandSection, mcRenameMacro, 1, "AB", true);
+    EXPECT_TRUE(GlobalTables().SessionModified);
+    SetSessionModified(false);
+    CommandList().ExecuteText(MacroCommandSection, mcRenameMacro, 40, "AB", true);
+    EXPECT_FALSE(GlobalTables().SessionModified);
+}
+
 // A macro's command rows: a record inserted at a row goes in as its bytes and goes to the
 // network with them; a plain command without a record changes nothing but a removal.
 TEST_F(MacroCommands, CommandRowsAreInsertedEditedAndRemovedByRecord) {

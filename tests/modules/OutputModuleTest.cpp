@@ -648,7 +648,7 @@ TEST_P(EveryModelOutputModules, EveryControllerFiresItsDefaultOnce) {
     tConsole& C = BuildModelConsole(static_cast<uint8_t>(model), false);
     ConsoleMapGlobals().BroadcastFlag = broadcast;
     int32_t outputs = 0, automations = 0;
-    C.ForEachModule([&](tModule& m) {
+    C.ForEachModule([&, broadcast = broadcast](tModule& m) {
         if (m.ID.Module != mtOutputRouting && m.ID.Module != mtAutomation) return;
         (m.ID.Module == mtOutputRouting ? outputs : automations) += 1;
         EXPECT_EQ(m.ClassName(), m.ID.Module == mtOutputRouting ? "tOutputModule" : "tAutomationModule");

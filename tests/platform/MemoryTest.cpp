@@ -261,7 +261,7 @@ TEST(ReleaseMappedPageRuns, GivesBackEveryRangeAndKeepsThePagesBetween) {
     };
     auto everyOther = [](std::size_t Count, std::size_t BadAt) {
         std::vector<tRun> runs;
-        for (std::size_t i = 0; i < Count; ++i) runs.push_back({2 * i + 1, i == BadAt ? 0u : 1u});
+        for (std::size_t i = 0; i < Count; ++i) runs.push_back({2 * i + 1, std::size_t{i == BadAt ? 0u : 1u}});
         return runs;
     };
     const tCase cases[] = {

@@ -133,6 +133,43 @@ TEST(Files, PathHelpers) {
     EXPECT_FALSE(FileVersionOf("/etc/hostname").has_value());
 }
 
+// Console paths split on both separators and after a leading drive; local names split on "/"
+// only, so a "\" in a local name is part of it.
+TEST(Files, ConsolePathHelpersTakeBothSeparators) {
+    struct tCase {
+        const char* Path;
+        const char* Folder;
+        const char* Name;
+        const char* Ext;
+        const char* Changed;   // with ".bak"
+    };
+    const tCase cases[] = {
+        {"D:\\Projects\\Show\\a.ses", "D:\\Projects\\Show\\", "a.ses", ".ses", "D:\\Projects\\Show\\a.bak"},
+        {"d:/Projects/a.b/show", "d:/Projects/a.b/", "show", "", "d:/Projects/a.b/show.bak"},
+        {"D:\\Projects/mixed\\x.tar.ses", "D:\\Projects/mixed\\", "x.tar.ses", ".ses", "D:\\Projects/mixed\\x.tar.bak"},
+        {"E:\\a.b\\c", "E:\\a.b\\", "c", "", "E:\\a.b\\c.bak"},
+        {"C:show.ses", "C:", "show.ses", ".ses", "C:show.bak"},
+        {"C:", "C:", "", "", "C:.bak"},
+        {"D:\\", "D:\\", "", "", "D:\\.bak"},
+        {"D:\\Projects\\", "D:\\Projects\\", "", "", "D:\\Projects\\.bak"},
+        {"show.ses", "", "show.ses", ".ses", "show.bak"},
+        {".ses", "", ".ses", ".ses", ".bak"},
+        {"D:\\Projects\\.ses", "D:\\Projects\\", ".ses", ".ses", "D:\\Projects\\.bak"},
+        {"/local/dir/a.ses", "/local/dir/", "a.ses", ".ses", "/local/dir/a.bak"},
+        {"1:x", "", "1:x", "", "1:x.bak"},
+        {"", "", "", "", ".bak"},
+    };
+    for (const tCase& c : cases) {
+        EXPECT_EQ(ExtractConsoleFilePath(c.Path), c.Folder) << c.Path;
+        EXPECT_EQ(ExtractConsoleFileName(c.Path), c.Name) << c.Path;
+        EXPECT_EQ(ExtractConsoleFileExt(c.Path), c.Ext) << c.Path;
+        EXPECT_EQ(ChangeConsoleFileExt(c.Path, ".bak"), c.Changed) << c.Path;
+    }
+    EXPECT_EQ(ExtractFileName("/local/a\\b.ses"), "a\\b.ses");
+    EXPECT_EQ(ExtractFilePath("D:\\Projects\\a.ses"), "");
+    EXPECT_EQ(ChangeFileExt("/local/a.b\\c", ".bak"), "/local/a.bak");
+}
+
 TEST(Files, FolderLookUps) {
     const fs::path base = fs::temp_directory_path() / ("zx-lookup-" + std::to_string(::getpid()));
     fs::remove_all(base);

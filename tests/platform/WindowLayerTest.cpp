@@ -649,6 +649,33 @@ TEST_F(WindowLayer, ACheckBoxTicksOnTheMouseAndTellsOnlyThen) {
     EXPECT_EQ(clicks, 2);
 }
 
+// A wheel turn over a child window goes as WM_MOUSEWHEEL, turn in the high word and screen
+// point packed, to the nearest window outwards that handles it; with none, nobody hears it.
+TEST_F(WindowLayer, AWheelTurnReachesTheNearestWindowThatHandlesIt) {
+    TForm* f = NewForm();
+    TPanel* panel = DarkFormWithPanel(f);
+    f->Show();
+    Application().ProcessMessages();
+    struct tTurn {
+        int32_t Delta;
+        TPoint Screen;
+    };
+    std::vector<tTurn> heard;
+    SimulateWheel(*panel, 10, 10, 120);
+    f->SetMessageHandler(WM_MOUSEWHEEL, [&](TMessage& M) {
+        const auto lparam = static_cast<uint32_t>(M.LParam);
+        heard.push_back({static_cast<int16_t>(static_cast<uint16_t>(M.WParam >> 16)),
+                         {int16_t(lparam & 0xFFFF), int16_t(lparam >> 16)}});
+    });
+    SimulateWheel(*panel, 10, 10, 120);
+    SimulateWheel(*f, 5, 5, -240);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].Delta, 120);
+    EXPECT_EQ(heard[0].Screen, panel->ClientToScreen({10, 10}));
+    EXPECT_EQ(heard[1].Delta, -240);
+    EXPECT_EQ(heard[1].Screen, f->ClientToScreen({5, 5}));
+}
+
 TEST_F(WindowLayer, AMemoAddsLinesAtItsEnd) {
     TForm* f = NewForm();
     auto* memo = Make<TMemo>(f);

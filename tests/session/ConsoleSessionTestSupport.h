@@ -37,7 +37,7 @@ inline void RecordCommands(tJournal& J, std::initializer_list<std::pair<uint16_t
     zx::EnsureCommandList();
     for (const auto& [id, sub] : Commands)
         zx::CommandList().CreateHiddenItem(id, sub, "recorded", 0,
-                                           [&J, id, sub](zx::tCommandList*, uint16_t, int32_t, int32_t v, bool) {
+                                           [&J, id = id, sub = sub](zx::tCommandList*, uint16_t, int32_t, int32_t v, bool) {
                                                J.push_back("command " + std::to_string(id) + "/" +
                                                            std::to_string(sub) + " " + std::to_string(v));
                                            },

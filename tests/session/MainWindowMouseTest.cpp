@@ -181,6 +181,23 @@ TEST_F(MainWindowMouse, RowsSelectedByDragShiftAndCtrlClickOrShiftArrowsAreMarke
              clickName(4, ssCtrl);
          },
          {true, false, true, false, true}},
+        // As on the desktop: Ctrl+click on a selected row takes it out; the click in its keep
+        // column then acts on it alone. A second Ctrl+click puts it back.
+        {"Ctrl+click on a selected row",
+         [&] {
+             clickName(1, 0);
+             clickName(3, ssShift);
+             clickName(2, ssCtrl);
+         },
+         {false, false, true, false, false}},
+        {"Ctrl+click twice on a selected row",
+         [&] {
+             clickName(1, 0);
+             clickName(3, ssShift);
+             clickName(2, ssCtrl);
+             clickName(2, ssCtrl);
+         },
+         {false, true, true, true, false}},
         {"Shift+Down from the keyboard",
          [&] {
              clickName(2, 0);
@@ -198,6 +215,14 @@ TEST_F(MainWindowMouse, RowsSelectedByDragShiftAndCtrlClickOrShiftArrowsAreMarke
         MouseClick(*Form->KeepAllButton);
         for (int32_t i = 0; i < 5; ++i) ASSERT_FALSE(Grid().DeletingChannel(aux(i)));
     }
+    // The rows left selected after Ctrl+click took one out act together, without it.
+    clickName(0, 0);
+    clickName(3, ssShift);
+    clickName(1, ssCtrl);
+    Application().ProcessMessages();
+    ClickCell(3, ChannelRow(aux(2)));
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(Grid().DeletingChannel(aux(i)), i == 0 || i == 2 || i == 3) << "aux " << i;
+    MouseClick(*Form->KeepAllButton);
     // A plain click after a range selection marks only its own channel.
     clickName(1, 0);
     clickName(3, ssShift);

@@ -205,6 +205,40 @@ TEST_F(SessionRoundTrip, LoadAndSaveReachAFixedPointForEveryModel) {
     SetLocalTimeNowProc(clock);
 }
 
+// A session of only the console sections (rack table and console), converted to its own model
+// and saved: the file loads back to the session it wrote, so saving that again writes the same
+// bytes. Conversions that add matrix outputs gave the talkback and matrix inputs no sends to
+// them, which a load of the file then made, and a session read without a layout record kept
+// spill rows that a read of the saved record clears: the second save's session snapshot and
+// layout differed from the first's.
+// CI runs a slice of the models, the "exhaustive" run all.
+TEST_F(SessionRoundTrip, AConvertedConsoleOnlySessionLoadsBackToWhatItSaved) {
+    // The times stored with the snapshots and presets taken at each save or load stand still.
+    const TLocalTimeNowProc clock = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 15, 5, 0, 0, 0}; });
+    for (uint8_t type = 14; type <= 27; ++type) {
+        if (!testsupport::CaseInSlice(type - 14u, 5, 1)) continue;
+        SCOPED_TRACE(int(type));
+        const tConsoleRec rec = RecFor(type, 0, 1);
+        ConsoleMapGlobals().ConsoleRec = rec;
+        sessiontest::BuildConsole(type, rec);
+        sessiontest::tSessionBuilder b;
+        b.ConsoleType = type;
+        b.ConsoleRec = rec;
+        b.AddRackTable().AddConsole();
+        const std::string file = b.Write(Folder + "/console.ses");
+        ResetSession();
+        ResetSnapshotGlobals();
+        Session().ConsoleType = 0;
+        const std::vector<uint8_t> first = LoadAndSave(file, "save1.ses");
+        const std::vector<uint8_t> second = LoadAndSave(Folder + "/save1.ses", "save2.ses");
+        // Section by section, so that a failure names the section that moved.
+        for (const tSectionInfo& info : SectionCatalogue())
+            EXPECT_EQ(SectionOf(first, info.ID), SectionOf(second, info.ID)) << "section " << int(info.ID);
+        EXPECT_EQ(first, second);
+    }
+    SetLocalTimeNowProc(clock);
+}
+
 // ---- Socket groups ----
 
 TEST_F(SessionRoundTrip, ABrandedDestinationHoldsTheCargoRackSocketGroupOnce) {

@@ -154,10 +154,13 @@ TEST_F(SnapshotListBeside, ADamagedListFailsTheLoadAsInPlaceAndKeepsTheRunningSe
     };
     const tCase cases[] = {
         // Read as a list with its marker once, the pool's count is then far beyond the data.
-        {"the pool's count", [&](std::vector<uint8_t>& B) { tPXStream::ToLE<int32_t>(0x7FFFFFF0, B.data() + listStart + 4); },
+        {"the pool's count",
+         [&, listStart = listStart](std::vector<uint8_t>& B) {
+             tPXStream::ToLE<int32_t>(0x7FFFFFF0, B.data() + listStart + 4);
+         },
          "Damaged file: unexpected end of data at position"},
         {"the list's own marker and its pool's count",
-         [&](std::vector<uint8_t>& B) {
+         [&, listStart = listStart](std::vector<uint8_t>& B) {
              for (int64_t i = listStart + 2; i < listStart + 8; ++i) B[size_t(i)] ^= 0xFF;
          },
          ""},
@@ -274,7 +277,9 @@ TEST_F(SnapshotListBeside, ThroughTheLoadButtonTheShowLoadsAsInPlaceAndADamagedO
         EXPECT_TRUE(Session().Part<tSessionSourcePart>().Bytes.empty());
         // Moved on inside the list.
         EXPECT_TRUE(std::any_of(progress.Positions.begin(), progress.Positions.end(),
-                                [&](int64_t p) { return p > listStart && p <= listEnd; }));
+                                [&, listStart = listStart, listEnd = listEnd](int64_t p) {
+                                    return p > listStart && p <= listEnd;
+                                }));
         EXPECT_TRUE(std::all_of(progress.Threads.begin(), progress.Threads.end(),
                                 [](std::thread::id t) { return t == std::this_thread::get_id(); }));
         stores[beside] = StoredSnapshotList();

@@ -66,6 +66,8 @@ TEST_F(MixPasses, PassFilesAreNamedAfterTheSession) {
         {"/Shows/Gala", 1, "/Shows/Gala.001"},
         {"", 1, "/w/_session.001"},
         {"/Shows/", 2, "/w/_session.002"},
+        {"D:\\My.Shows\\Gala.ses", 3, "D:\\My.Shows\\Gala.003"},
+        {"D:\\Shows\\", 2, "/w/_session.002"},
     };
     for (const auto& c : cases) EXPECT_EQ(MixPassFileName(c.Session, c.Number), c.File) << c.Session << " " << c.Number;
 }

@@ -254,7 +254,7 @@ TEST_F(FaderBanksCustomFormTest, ClearingAsksForConfirmation) {
 TEST_F(FaderBanksCustomFormTest, BankAndLayerNamesAreEditedInPlace) {
     TFaderBanksCustomForm& f = Open();
     TapControl(f, *f.EditNamesButton);
-    auto type = [this](tPXLabel32& Label, TLayerBanksFrame& Column, const std::string& Text) {
+    auto type = [](tPXLabel32& Label, TLayerBanksFrame& Column, const std::string& Text) {
         const TPoint c = Centre(Label);
         Tap(*FaderBanksCustomForm(), Column.Left() + c.X, Column.Top() + c.Y);
         ASSERT_NE(Label.Editor, nullptr) << Label.Name();

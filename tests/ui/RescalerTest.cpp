@@ -1,13 +1,17 @@
 // Wide-screen rescaling: each routine's width and left steps at the fixed factor 1.0 (nothing
 // moves but the frame shift's 2 pixels) and at 1.25 (values worked out by hand), the frames a
 // routine skips, the stretched bevel picture pixel by pixel, and one stretched picture shared by
-// every bevel of the same class and name.
+// every bevel of the same class and name; images widened with their pictures stretched under the
+// controls drawn on them.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/Bitmap32.h"
+#include "tests/PictureSupport.h"
+#include "tests/TestFoldersSupport.h"
+#include "ui/Image32.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/ButtonList.h"
 #include "ui/Indicators32.h"
@@ -230,6 +234,68 @@ TEST_F(Rescaler, BevelsOfOneClassAndNameShareOneStretchedPicture) {
     RescaleFormBackgrounds(*f, 2.0f);
     EXPECT_EQ(f->Panel->Glyphs()->Width(), 8);
     EXPECT_EQ(key->Glyphs()->Width(), 4);
+}
+
+// An image is widened and its picture stretched in place (its last row the stretched top row);
+// the label it owns and holds keeps drawing on the stretched picture. An image without a picture
+// is only widened; the form's backgrounds stretch an image's picture but leave its width.
+TEST_F(Rescaler, ImagesWidenAndTheirPicturesStretchUnderTheControlsOnThem) {
+    constexpr TColor32 Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, Grey = 0xFF808080;
+    TOwned<HostForm> f = MakeOwned<HostForm>(nullptr);
+    f->SetBounds(100, 0, 100, 300);
+    auto* image = Make<TImage32>(f.get());
+    image->SetName("BackgroundImage");
+    image->SetParent(f.get());
+    image->SetBounds(0, 200, 40, 20);
+    // Three stripes of 10, 20 and 10 columns over 19 rows, a grey last row.
+    auto picture = std::make_shared<TBitmap32>(40, 20);
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 40; ++x) picture->SetPixel(x, y, y == 19 ? Grey : x < 10 ? Red : x < 30 ? Green : Blue);
+    image->SetBitmap(picture);
+    // A half-white lamp drawn over whatever picture lies under it.
+    auto* label = Make<tIndicator32>(image);
+    label->SetName("OnImageLamp");
+    label->SetParent(image);
+    label->SetBounds(6, 4, 12, 10);
+    auto glass = std::make_shared<TBitmap32>(12, 10);
+    glass->Clear(0x80FFFFFF);
+    glass->DrawMode = dmBlend;
+    label->SetNumGlyphs(1);
+    label->SetGlyphs(glass);
+    EXPECT_EQ(label->Background(), picture);
+    auto* bare = Make<TImage32>(f.get());
+    bare->SetName("BareImage");
+    bare->SetParent(f.get());
+    bare->SetBounds(50, 200, 30, 20);
+
+    RescaleImages(*f, 1.5f);
+    EXPECT_EQ(Of(*image), (tGeometry{0, 60}));
+    EXPECT_EQ(Of(*bare), (tGeometry{50, 45}));
+    EXPECT_EQ(bare->Bitmap(), nullptr);
+    ASSERT_EQ(image->Bitmap(), picture);
+    ASSERT_EQ(picture->Width(), 60);
+    ASSERT_EQ(picture->Height(), 20);
+    for (int32_t y : {0, 18, 19}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(picture->Pixel(14, y), Red);
+        EXPECT_EQ(picture->Pixel(15, y), Green);
+        EXPECT_EQ(picture->Pixel(44, y), Green);
+        EXPECT_EQ(picture->Pixel(45, y), Blue);
+    }
+    EXPECT_EQ(label->Background(), picture);
+    f->Show();
+    const TBitmap32 drawn = image->Snapshot();
+    // Under the lamp the stretched picture: red up to column 14, where it was green from 10.
+    EXPECT_EQ(RedComponent(drawn.Pixel(6 + 8, 8)), 255);
+    EXPECT_LT(GreenComponent(drawn.Pixel(6 + 8, 8)), 200);
+    EXPECT_EQ(GreenComponent(drawn.Pixel(6 + 10, 8)), 255);
+    testsupport::ExpectMatchesReference(drawn, testsupport::GraphPicturesFolder() + "RescaledImage.png",
+                                        0, "ZX_WRITE_UI_PICTURES");
+
+    RescaleImageWidth(nullptr, 1.5f);
+    RescaleFormBackgrounds(*f, 2.0f);
+    EXPECT_EQ(image->Width(), 60);
+    EXPECT_EQ(picture->Width(), 120);
 }
 
 } // namespace zx::test_RescalerTest
