@@ -2,6 +2,7 @@
 // What incoming Spacemap commands tell of a channel's object, kept with the session so that the
 // strips' object panners below the external control subsystem can show it.
 #include <cstdint>
+#include <string>
 
 #include "platform/ShortString.h"
 
@@ -13,5 +14,10 @@ struct tMeyerExternalControlRec {
 };
 // The record of the channel (by its ID); made on first use; kept only while the session is open.
 tMeyerExternalControlRec& MeyerExternalControlRec(uint16_t ChannelID);
+// What the channel's trajectory does ("Play", "Pause", "Stop"), as its window's transport sets it.
+void SetMeyerTrajectoryStatus(uint16_t ChannelID, const std::string& Status);
+// Forgets the object's names (its own, its spacemaps', its trajectory's) until Spacemap tells
+// them again.
+void ClearMeyerObjectNames(uint16_t ChannelID);
 
 } // namespace zx

@@ -251,7 +251,7 @@ tRemoteGUISettings ReadRemoteGUISettings() {
 void StartConfiguredRemoteGUIServer() {
     const tRemoteGUISettings s = ReadRemoteGUISettings();
     if (s.Port == 0) return;
-    if (StartRemoteGUIServer(s.Interface, s.Port)) RemoteGUIServer()->Logging = s.Log;
+    if (StartRemoteGUIServer(s.Interface, s.Port)) RemoteGUIServer()->SetLogging(s.Log);
 }
 
 // ==== The sending side ====
@@ -377,7 +377,7 @@ void RemoteSendToClients(tRemoteGUIServer& Server, const tNetMessage& Message) {
         tRemoteGUIClient& c = *Server.Clients[i];
         if (type == ControllerMessage && c.FilterEnabled && !c.SendAll && !RemoteClientWantsID(c, id)) continue;
         RemoteClientSend(c, Message);
-        if (!Server.Logging) continue;
+        if (!Server.Logging()) continue;
         const uint8_t* b = Message.Bytes.data();
         const uint32_t word = Word32(b + 16);
         float value;

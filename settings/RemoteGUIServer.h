@@ -73,7 +73,8 @@ public:
     // The connected clients in the order they came.
     std::vector<std::unique_ptr<tRemoteGUIClient>> Clients;
     // Every sent message is logged while set.
-    bool Logging = false;
+    bool Logging() const { return FLogging; }
+    void SetLogging(bool On) { FLogging = On; }
     std::string LastLogLine;
     std::deque<std::string> Log;
     // Each line as it joins the log (the server's log window listens).
@@ -96,6 +97,7 @@ private:
     // Every changed controller the console network's filter lets through, while it exists.
     tSubscription FChanges;
     bool FLogPosted = false;
+    bool FLogging = false;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 

@@ -22,7 +22,6 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t SocketOutWidth = 42, SocketOutHeight = 45;
 constexpr TColor OutOlive = 0x008080, OutYellow = 0x00FFFF;
 constexpr uint8_t OutMetersKeptKind = 53;
 constexpr uint8_t CtlPad = 144, CtlSR = 147;
@@ -31,18 +30,6 @@ constexpr uint8_t SplitRackKind = 2;
 constexpr uint8_t CardSplitBit = 0x02, CardGainTrackBit = 0x04;
 // The racks whose second sample-rate choice is the double rate.
 constexpr uint8_t DoubleRateKinds[] = {2, 5, 6, 10};
-
-template <class T>
-T* OutPart(TForm* Form, const char* Name, const std::string& Caption, int32_t L, int32_t T_, int32_t W, int32_t H,
-        uint32_t Header = 0) {
-    T* c = MakeControl<T>(Form, Name, Caption, L, T_, W, H);
-    c->MessageHeader = Header;
-    c->SetBorderSize(0);
-    c->SetColor(clNone);
-    c->Font().SetName("Arial");
-    c->Font().SetSize(6);
-    return c;
-}
 
 // A lamp's two looks: off, then lit.
 TGlyphStrip SocketLampGlyphs(int32_t W, int32_t H, TColor Lit) {
@@ -58,49 +45,25 @@ TGlyphStrip SocketLampGlyphs(int32_t W, int32_t H, TColor Lit) {
 
 } // namespace
 
-TSocketOutChannelForm::TSocketOutChannelForm(TComponent* AOwner) : TChannelForm(AOwner) {
-    SetName("SocketOutChannelForm");
-    // A small strip without a title bar.
-    Constraints.MinWidth = 0;
-    Constraints.MinHeight = 0;
-    SetBorderWidth(0);
-    for (TControl* c : {static_cast<TControl*>(TitleLabel1), static_cast<TControl*>(TitleLabel2),
-                        static_cast<TControl*>(CloseButton), static_cast<TControl*>(Separator_Bevel)})
-        if (c) c->SetVisible(false);
-    SetBounds(0, 0, SocketOutWidth, SocketOutHeight);
-
-    BackgroundBevel = MakeControl<tPXBevel32>(this, "BackgroundBevel", "", 0, 0, SocketOutWidth, SocketOutHeight);
-    BackgroundBevel->SetBorderSize(0);
-    BackgroundBevel->SetColor(0x3A3A3A);
-    BackgroundBevel->SetGlyphShared(false);
-    BackgroundBevel->SetNumGlyphs(1);
-    NumberLabel = OutPart<tPXLabel32>(this, "NumberLabel", "", 2, 1, 9, 10);
+TSocketOutChannelForm::TSocketOutChannelForm(TComponent* AOwner) : TSocketChannelForm(AOwner, "SocketOutChannelForm") {
     NumberLabel->Font().SetColor(CopyStatusColours[0]);
-    SRCLabel = OutPart<tPXLabel32>(this, "SRCLabel",
+    SRCLabel = SocketPart<tPXLabel32>("SRCLabel",
                                 "SR sys|SR 32k|SR 44.1k|SR 48k|SR in1,2|SR in3,4|SR in5,6|SR in7,8|SR sys|SR 64k|SR 88.2 k|SR 96k",
                                 11, 0, 29, 9, SectionHeader(CtlSR, mtOutputSocket));
     SRCLabel->SetAlignment(taRightJustify);
     SRCLabel->OnValueChange = [this](TObject* S) { SRCLabelValueChange(S); };
-    Pad7Button = OutPart<tPXButton32>(this, "Pad7Button", "", 29, 2, 10, 7, SectionHeader(CtlPad, mtOutputSocket));
+    Pad7Button = SocketPart<tPXButton32>("Pad7Button", "", 29, 2, 10, 7, SectionHeader(CtlPad, mtOutputSocket));
     Pad7Button->SetColor(0x202020);
     Pad7Button->SetActiveColour(clYellow);
     Pad7Button->SetVisible(false);
     Pad7Button->OnChange = [this](TObject* S) { ControllerChange(S); };
-    SocketName = OutPart<tPXLabel32>(this, "SocketName", "", 2, 11, 37, 12, SectionHeader(255, mtOutputSocket));
-    SocketName->Font().SetSize(7);
-    SocketName->Font().SetColor(clWhite);
-    SocketName->SetAlignment(taCenter);
-    InMeter17 = MakeControl<tVMeter32>(this, "InMeter17", "", 2, 23, 5, 19);
-    InMeter17->MessageHeader = SectionHeader(64, mtOutputSocket);
-    InMeter17->SetGradPositions({});
-    InMeter17->SetCurveMin(0);
-    InMeter17->SetCurveMax(255);
-    SourceRouteLabel = OutPart<tPXLabel32>(this, "SourceRouteLabel", "", 9, 24, 31, 10, SectionHeader(0, mtOutputSocket));
+    MakeNameAndMeter(mtOutputSocket, 64);
+    SourceRouteLabel = SocketPart<tPXLabel32>("SourceRouteLabel", "", 9, 24, 31, 10, SectionHeader(0, mtOutputSocket));
     SourceRouteLabel->Font().SetColor(clSilver);
     SourceRouteLabel->OnValueChange = [this](TObject* S) { SourceRouteLabelValueChange(S); };
-    GainTrackLabel = OutPart<tPXLabel32>(this, "GainTrackLabel", "GT", 7, 35, 10, 9);
+    GainTrackLabel = SocketPart<tPXLabel32>("GainTrackLabel", "GT", 7, 35, 10, 9);
     GainTrackIndicator = MakeControl<tIndicator32>(this, "GainTrackIndicator", "", 17, 36, 7, 7);
-    SplitLabel = OutPart<tPXLabel32>(this, "SplitLabel", "SP", 30, 35, 10, 9);
+    SplitLabel = SocketPart<tPXLabel32>("SplitLabel", "SP", 30, 35, 10, 9);
     SplitIndicator = MakeControl<tIndicator32>(this, "SplitIndicator", "", 24, 36, 7, 7);
     for (tPXLabel32* l : {GainTrackLabel, SplitLabel}) {
         l->Font().SetColor(clSilver);
@@ -113,17 +76,13 @@ TSocketOutChannelForm::TSocketOutChannelForm(TComponent* AOwner) : TChannelForm(
         c->SetNumGlyphs(c == GainTrackIndicator || c == SplitIndicator ? 2 : c->NumGlyphs());
         c->SetVisible(false);
     }
-    CopiedToByTallyLabel = OutPart<tPXLabel32>(this, "CopiedToByTallyLabel", "", 0, 0, 10, 9, SectionHeader(226, mtOutputSocket));
+    CopiedToByTallyLabel = SocketPart<tPXLabel32>("CopiedToByTallyLabel", "", 0, 0, 10, 9, SectionHeader(226, mtOutputSocket));
     CopiedToByTallyLabel->SetVisible(false);
     CopiedToByTallyLabel->OnValueChange = [this](TObject* S) { CopiedToByTallyLabelValueChange(S); };
-    SetMessageHandler(zx::umTouchScreen, [this](TMessage& M) { umTouchScreen(M); });
 }
 
 void TSocketOutChannelForm::FormCreate(TObject* Sender) {
-    TChannelForm::FormCreate(Sender);
-    SetBounds(Left(), Top(), SocketOutWidth, SocketOutHeight);
-    ChannelLabel = SocketName;
-    LeftButtonTouch = true;
+    TSocketChannelForm::FormCreate(Sender);
     GainTrackIndicator->SetLeft(GainTrackIndicator->Left() + 1);
 }
 
@@ -141,18 +100,6 @@ void TSocketOutChannelForm::SetChannel(tChannel* aChannel) {
         if (tOutputSocketModule* m = SocketModule()) m->ActivateMeter(true);
     }
     RefreshSocket(false);
-}
-
-void TSocketOutChannelForm::SetMeterStandard(int32_t aStandard) { SetMeterColourPositions(InMeter17, aStandard); }
-
-void TSocketOutChannelForm::SwitchAssignHighlight(bool On) {
-    TChannelForm::SwitchAssignHighlight(On);
-    if (BackgroundBevel->Background()) BackgroundBevel->SetGlyphs(BackgroundBevel->Background());
-}
-
-void TSocketOutChannelForm::SwitchDisabled(bool Disabled, bool Assigned) {
-    TChannelForm::SwitchDisabled(Disabled, Assigned);
-    if (BackgroundBevel->Background()) BackgroundBevel->SetGlyphs(BackgroundBevel->Background());
 }
 
 bool TSocketOutChannelForm::SocketMeterActive() const {
@@ -209,10 +156,6 @@ void TSocketOutChannelForm::SetEnabled(bool Value) {
     NumberLabel->SetEnabled(Value);
     SocketName->SetEnabled(Value);
     TChannelForm::SetEnabled(Value);
-}
-
-void TSocketOutChannelForm::umTouchScreen(TMessage& Message) {
-    if (Message.WParam == tsTouch && OnChannelTouched) OnChannelTouched(*this);
 }
 
 void TSocketOutChannelForm::SRCLabelValueChange(TObject* Sender) {

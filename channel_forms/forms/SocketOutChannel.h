@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "channel_forms/forms/Channel.h"
+#include "channel_forms/forms/SocketChannel.h"
 
 namespace zx {
 
@@ -17,38 +17,27 @@ class tVMeter32;
 // goes both ways, one way only).
 inline constexpr TColor CopyStatusColours[3] = {0xE1C2B9, 0x3C3CEA, 0x379DE5};
 
-class TSocketOutChannelForm : public TChannelForm {
+class TSocketOutChannelForm : public TSocketChannelForm {
 public:
     explicit TSocketOutChannelForm(TComponent* AOwner);
 
-    tPXBevel32* BackgroundBevel = nullptr;
-    tPXLabel32* NumberLabel = nullptr;
     tPXLabel32* SRCLabel = nullptr;               // 147/18/0 "output SR"
     tPXButton32* Pad7Button = nullptr;            // 144/18/0 "output pad"
-    tPXLabel32* SocketName = nullptr;             // 255/18/0 "name"
-    tVMeter32* InMeter17 = nullptr;               // 64/18/0 "meter"
     tPXLabel32* SourceRouteLabel = nullptr;       // 0/18/0 "source route"
     tPXLabel32* GainTrackLabel = nullptr;         // "GT"
     tIndicator32* GainTrackIndicator = nullptr;
     tPXLabel32* SplitLabel = nullptr;             // "SP"
     tIndicator32* SplitIndicator = nullptr;
     tPXLabel32* CopiedToByTallyLabel = nullptr;   // 226/18/0 "copy source route", hidden
-    // Told of a touch-down on the strip; none: nobody listens.
-    std::function<void(TChannelForm&)> OnChannelTouched;
 
     void FormCreate(TObject* Sender) override;
     void SetChannel(tChannel* aChannel) override;
-    void SetMeterStandard(int32_t aStandard) override;
-    // The background of the socket's kind (assigned, bright) shows on the strip's bevel.
-    void SwitchAssignHighlight(bool On) override;
-    void SwitchDisabled(bool Disabled, bool Assigned) override;
     // Redraws the strip, in the assigned look when Assigned.
     void RefreshSocket(bool Assigned);
     // The second sample-rate choice names the double rate on the racks that run it.
     void SetSRLabel(uint32_t aRoute);
     bool SocketMeterActive() const;
     void SetEnabled(bool Value) override;
-    void umTouchScreen(TMessage& Message);
 
     void SRCLabelValueChange(TObject* Sender);
     void SourceRouteLabelValueChange(TObject* Sender);

@@ -494,18 +494,14 @@ void TChannelExternalMeyerForm::TrajectoryNameValueChange(TObject*) {
 }
 
 void TChannelExternalMeyerForm::PlayPauseButtonChange(TObject*) {
-    tMeyerExternalControlRec* rec = MeyerRecord(Channel);
-    if (!rec) return;
-    rec->TrajectoryStatus = PlayPauseButton->Value() != 0 ? "Play" : "Pause";
+    if (!SetMeyerTransport(Channel, PlayPauseButton->Value() != 0 ? "Play" : "Pause")) return;
     ShowPlayState();
     SendTrajectoryStatus();
     UpdateControllerOf(*PlayPauseButton, static_cast<float>(PlayPauseButton->Value()));
 }
 
 void TChannelExternalMeyerForm::StatusButtonChange(TObject*) {
-    tMeyerExternalControlRec* rec = MeyerRecord(Channel);
-    if (!rec) return;
-    rec->TrajectoryStatus = "Stop";
+    if (!SetMeyerTransport(Channel, "Stop")) return;
     ShowPlayState();
     SendTrajectoryStatus();
     UpdateControllerOf(*StatusButton, static_cast<float>(StatusButton->Value()));
@@ -640,12 +636,7 @@ void TChannelExternalMeyerForm::RefreshChannelInfo() {
 
 void TChannelExternalMeyerForm::ResetInformation() {
     for (tPXLabel32* l : {MeyerChannelLabel, MeyerSpaceMapNameA, MeyerSpaceMapNameB, TrajectoryName}) l->SetCaption("");
-    if (tMeyerExternalControlRec* rec = MeyerRecord(Channel)) {
-        rec->SpaceMapAName = MeyerSpaceMapNameA->Caption();
-        rec->SpaceMapBName = MeyerSpaceMapNameB->Caption();
-        rec->TrajectoryName = TrajectoryName->Caption();
-        rec->Name = "";
-    }
+    if (Channel) ClearMeyerObjectNames(Channel->DataRec.ID);
 }
 
 // ---- Touch and the large view ----

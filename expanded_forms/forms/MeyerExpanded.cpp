@@ -129,8 +129,14 @@ std::string Fixed2(double Value) {
 
 bool& MeyerAbsolutePositioning() { return MeyerViewGlobals().Absolute; }
 
-tMeyerExternalControlRec* MeyerRecord(const tChannel* Channel) {
+const tMeyerExternalControlRec* MeyerRecord(const tChannel* Channel) {
     return Channel ? &MeyerExternalControlRec(Channel->DataRec.ID) : nullptr;
+}
+
+bool SetMeyerTransport(const tChannel* Channel, const std::string& Status) {
+    if (!Channel) return false;
+    SetMeyerTrajectoryStatus(Channel->DataRec.ID, Status);
+    return true;
 }
 
 std::string MeyerControllerText(const tIndicator32& Label) {
@@ -404,18 +410,14 @@ void TMeyerExpandedForm::TrajectoryNameValueChange(TObject*) {
 }
 
 void TMeyerExpandedForm::PlayPauseButtonChange(TObject*) {
-    tMeyerExternalControlRec* rec = MeyerRecord(Channel);
-    if (!rec) return;
-    rec->TrajectoryStatus = PlayPauseButton->Value() != 0 ? "Play" : "Pause";
+    if (!SetMeyerTransport(Channel, PlayPauseButton->Value() != 0 ? "Play" : "Pause")) return;
     ShowPlayState();
     SendTrajectoryStatus();
     SetControllerOf(*PlayPauseButton, static_cast<float>(PlayPauseButton->Value()));
 }
 
 void TMeyerExpandedForm::StopButtonChange(TObject*) {
-    tMeyerExternalControlRec* rec = MeyerRecord(Channel);
-    if (!rec) return;
-    rec->TrajectoryStatus = "Stop";
+    if (!SetMeyerTransport(Channel, "Stop")) return;
     ShowPlayState();
     SendTrajectoryStatus();
     SetControllerOf(*StopButton, static_cast<float>(StopButton->Value()));

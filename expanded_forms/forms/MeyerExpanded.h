@@ -27,7 +27,9 @@ std::string MeyerControllerText(const tIndicator32& Label);
 // Value in the call; nothing without a number or without the bridge.
 void SendMeyerTrajectoryStatus(int32_t Number, const std::string& Status, int32_t Value);
 // The channel's Spacemap record.
-tMeyerExternalControlRec* MeyerRecord(const tChannel* Channel);
+const tMeyerExternalControlRec* MeyerRecord(const tChannel* Channel);
+// The transport's play/pause or stop, set on the channel's record; false without a channel.
+bool SetMeyerTransport(const tChannel* Channel, const std::string& Status);
 
 // The ABS/REL choice of every Meyer view, kept across views.
 bool& MeyerAbsolutePositioning();

@@ -26,8 +26,26 @@
 
 namespace zx {
 
-// The unit's own page control and sheets (another form's interposers carry the same names).
 namespace macroeditor {
+
+// What the editor's parts share.
+// A condition on a level (a meter point or the fader) has a value in dB.
+inline bool IsLevelParameter(uint8_t P) { return P == 32 || P == 33 || P == 48 || P == 64; }
+
+// The external page's number rows: the source number in the middle, the MIDI channel row at
+// the right (its home), moved into the ON/OFF buttons' place when a program change shows it.
+inline constexpr int32_t ExtSourceCaptionLeft = 283, ExtMIDICaptionLeft = 488, ExtMIDIButtonsLeft = 503,
+                  ExtMIDILabelLeft = 511, ExtMIDIIndicatorLeft = 505, ExtActionLeft = 400;
+
+inline bool IsControllerGroup(uint16_t Group) { return Group >= 1 && Group <= 24; }
+
+// A registry command's ID and SubID as a macro row stores them.
+inline uint16_t RowCommandID(const tMacroCommandRec& C) { return C.ControlID().IDhi(); }
+inline uint16_t RowCommandSubID(const tMacroCommandRec& C) { return C.ControlID().IDlo(); }
+// The catalogue's visible rows.
+inline constexpr int32_t CatalogueRows = 22;
+
+// The unit's own page control and sheets (another form's interposers carry the same names).
 
 // A sheet of the editor's page control: its own colour, the class library's face colour until
 // a new one is set, which then is always the dark sheet colour.
@@ -390,6 +408,18 @@ public:
     static void CentreIndicatorOnLabel(tIndicator32& Indicator, const TControl& Label);
 
 private:
+    // The constructor's parts: the controls of each page, their handlers, the subscriptions.
+    void BuildCommandRows();
+    void BuildPages();
+    void BuildSmartKeyPage();
+    void BuildExternalPage();
+    void BuildSnapshotPage();
+    void BuildOtherPage();
+    void BuildAdvancedPage();
+    void BuildHiddenControls();
+    void WirePageHandlers();
+    void WireValueHandlers();
+    void SubscribeChanges();
     void LayoutSmartKeyPage(uint8_t ConsoleType);
     // A step of the current cell, and what a rule asks for the row afterwards.
     void StepValue(int32_t Step);

@@ -53,7 +53,7 @@ TRemoteGUIServerForm::~TRemoteGUIServerForm() {
 void TRemoteGUIServerForm::GetValues() {
     tRemoteGUIServer* server = RemoteGUIServer();
     LoggingCheckBox->SetEnabled(server != nullptr);
-    LoggingCheckBox->SetChecked(server && server->Logging);
+    LoggingCheckBox->SetChecked(server && server->Logging());
     // A server started again since is followed from its own log.
     if (server != FServer || !FLogLines.Active()) {
         FServer = server;
@@ -65,7 +65,7 @@ void TRemoteGUIServerForm::GetValues() {
 }
 
 void TRemoteGUIServerForm::LoggingCheckBoxClick(TObject*) {
-    if (tRemoteGUIServer* server = RemoteGUIServer()) server->Logging = LoggingCheckBox->Checked();
+    if (tRemoteGUIServer* server = RemoteGUIServer()) server->SetLogging(LoggingCheckBox->Checked());
     else LoggingCheckBox->SetChecked(false);
 }
 

@@ -21,8 +21,7 @@ namespace zx {
 
 namespace {
 
-constexpr uint8_t RelativeChangesFormSnapshotEditingArea = 5;
-constexpr int32_t Columns = 6, RelativeChangesFormRowHeight = 26, RelativeChangesFormColumnExtra = 15, RelativeChangesFormGridLeft = 4, RelativeChangesFormGridTop = 64, PanelScreenHeight = 2048;
+constexpr int32_t RelativeChangesColumns = 6, RelativeChangesFormRowHeight = 26, RelativeChangesFormColumnExtra = 15, RelativeChangesFormGridLeft = 4, RelativeChangesFormGridTop = 64, PanelScreenHeight = 2048;
 
 struct tColumn {
     const char* Caption;
@@ -65,7 +64,7 @@ uint32_t RelativeChangesColumnTypes(int32_t ACol) {
 
 TRelativeChangesForm* RelativeChangesForm() { return RelativeChangesFormPanel(); }
 
-TRelativeChangesForm::TRelativeChangesForm(TComponent* AOwner) : TListForm(AOwner) {
+TRelativeChangesForm::TRelativeChangesForm(TComponent* AOwner) : TSectionPanelForm(AOwner, RelativeChangesColumns) {
     SetName("RelativeChangesForm");
     Grid->SetColCount(Columns);
     Grid->SetFixedRows(1);
@@ -92,12 +91,6 @@ TRelativeChangesForm::TRelativeChangesForm(TComponent* AOwner) : TListForm(AOwne
     CopyScopeButton->OnChange = [this](TObject* S) { CopyScopeButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { RelativeCloseButtonChange(S); };
     RelativeChangesFormPanel() = this;
-    SectionSubscription = SubscribeSession(SectionScopeChanges, [this](int32_t Group) {
-        if (!Sending && Group == SnapshotGroupNumber) GetValues();
-    });
-    DisplaySubscription = SubscribeSession(SnapshotDisplayChanges, [this](const tSnapshotDisplayChange& C) {
-        if (C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();
-    });
 }
 
 TRelativeChangesForm::~TRelativeChangesForm() {
@@ -121,16 +114,6 @@ void TRelativeChangesForm::SetRelativeChanges(int32_t aSnapshotGroupNumber) {
     GetValues();
     if (TSnapshotGroupsForm* groups = SnapshotGroupsForm())
         groups->RelativeChangesScopeButton->SetValue(groups->ActiveRow == aSnapshotGroupNumber);
-}
-
-void TRelativeChangesForm::GetValues() {
-    FillGrid();
-    Grid->Invalidate();
-}
-
-void TRelativeChangesForm::FillGrid() {
-    Grid->SetRowCount(5);
-    for (int32_t r = 1; r <= 4; ++r) FillRow(r);
 }
 
 void TRelativeChangesForm::FillRow(int32_t ARow) {
@@ -157,28 +140,6 @@ void TRelativeChangesForm::SwitchCell(int32_t ACol, int32_t ARow, uint8_t ForceS
     Sending = false;
     FillRow(ARow);
     Grid->Invalidate();
-}
-
-void TRelativeChangesForm::GridTouched(int32_t X, int32_t Y) {
-    int32_t col = 0, row = 0;
-    if (!Grid->MouseToCell(X, Y, col, row) || col < 0 || col >= Columns) return;
-    if (!CheckLiveSecurity(nullptr, RelativeChangesFormSnapshotEditingArea, nScreen)) return;
-    const int32_t header = Grid->RowHeights(0);
-    row = Y < header ? 0 : (Y - header) / std::max(1, Grid->DefaultRowHeight()) + 1;
-    if (row == 0 && col == 0) {
-        const uint8_t reference = CellState(1, 2);
-        for (int32_t r = 1; r <= 4; ++r)
-            for (int32_t c = 1; c < Columns; ++c) SwitchCell(c, r, reference);
-    } else if (row == 0) {
-        const uint8_t reference = CellState(col, 2);
-        for (int32_t r = 1; r <= 4; ++r) SwitchCell(col, r, reference);
-    } else if (row <= 4 && col >= 1) {
-        SwitchCell(col, row, 0);
-    } else if (row <= 4) {
-        const uint8_t reference = CellState(1, row);
-        for (int32_t c = 1; c < Columns; ++c) SwitchCell(c, row, reference);
-    }
-    FillGrid();
 }
 
 void TRelativeChangesForm::CopyScopeButtonChange(TObject*) {
@@ -213,27 +174,12 @@ void TRelativeChangesForm::FormClose(TObject* Sender, TCloseAction& Action) {
 
 void RelativeChangesPanelCommand(int32_t GroupNumber, int32_t Value, bool Notify) {
     TRelativeChangesForm* form = RelativeChangesFormPanel();
-    const int32_t asked = Value;
-    if (Value < 0) Value = form ? 0 : 1;
-    if (Value == 2) Value = form && form->IsOnTop() ? 0 : 3;
-    if (Value == 0) {
-        if (form) form->Close();
-    } else if (Value == 3) {
-        if (form) form->BringToFront();
-    } else {
-        if (!Notify)
-            if (TSnapshotGroupsForm* groups = SnapshotGroupsForm(); groups && GroupNumber > 0)
-                groups->SetActiveRow(GroupNumber);
-        if (!form) {
-            form = CreateForm<TRelativeChangesForm>(MainUnit().MainForm);
-            form->SnapshotGroupNumber = GroupNumber;
-            form->Show();
-        }
-        form->SetRelativeChanges(GroupNumber);
-    }
+    SectionPanelCommand(
+        form, GroupNumber, Value, Notify, [] { return CreateForm<TRelativeChangesForm>(MainUnit().MainForm); },
+        [GroupNumber](TSectionPanelForm& F) { static_cast<TRelativeChangesForm&>(F).SetRelativeChanges(GroupNumber); });
     if (Notify)
         LinkCalls().NetBroadcastMirrorCommand(RelativeChangesCommandSection, rcRelativeChangesPanel, GroupNumber, false,
-                                              asked);
+                                              Value);
 }
 
 } // namespace zx

@@ -4,41 +4,31 @@
 // differences when a value changes.
 #include <cstdint>
 
-#include "foundation/Listeners.h"
-#include "ui/ListForms.h"
+#include "snapshots/forms/SectionPanelForm.h"
 
 namespace zx {
 
 inline constexpr uint16_t rcRelativeChangesPanel = 0;
 
-class TRelativeChangesForm : public TListForm {
+class TRelativeChangesForm : public TSectionPanelForm {
 public:
     explicit TRelativeChangesForm(TComponent* AOwner);
     ~TRelativeChangesForm() override;
-
-    int32_t SnapshotGroupNumber = 0;
 
     tPXButton32* CopyScopeButton = nullptr;
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void SetRelativeChanges(int32_t aSnapshotGroupNumber);
-    void GetValues() override;
-    void FillGrid() override;
     void FillRow(int32_t ARow) override;
-    void GridTouched(int32_t X, int32_t Y) override;
 
     // Columns 1..5, rows 1..4 (sections A..D): 1 tick, 2 cross, 0 outside.
-    uint8_t CellState(int32_t ACol, int32_t ARow) const;
-    void SwitchCell(int32_t ACol, int32_t ARow, uint8_t ForceState);
+    uint8_t CellState(int32_t ACol, int32_t ARow) const override;
+    void SwitchCell(int32_t ACol, int32_t ARow, uint8_t ForceState) override;
     // The snapshot groups panel picked the group to copy from.
     void CopySourceSelected(int32_t FromGroupNumber);
     void CopyScopeButtonChange(TObject* Sender);
     void RelativeCloseButtonChange(TObject* Sender);
-
-private:
-    bool Sending = false;
-    tSubscription SectionSubscription, DisplaySubscription;
 };
 
 // The module types a column switches together; 0 outside 1..5.

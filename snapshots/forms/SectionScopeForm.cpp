@@ -26,7 +26,6 @@ namespace zx {
 
 namespace {
 
-constexpr uint8_t SectionScopeFormSnapshotEditingArea = 5;
 constexpr int32_t SectionScopeFormRowHeight = 26, CaptionHeight = 32, SectionScopeFormNameWidth = 100, SectionScopeFormPairWidth = 34;
 constexpr int32_t SectionScopeFormGridLeft = 4, SectionScopeFormGridTop = 64, PanelScreenWidth = 1536, SectionScopeFormPanelScreenHeight = 2048;
 
@@ -56,7 +55,7 @@ std::string SectionName(int32_t Row) { return "Section " + std::string(1, static
 
 TSectionScopeForm* SectionScopeForm() { return SectionScopeFormPanel(); }
 
-TSectionScopeForm::TSectionScopeForm(TComponent* AOwner) : TListForm(AOwner) {
+TSectionScopeForm::TSectionScopeForm(TComponent* AOwner) : TSectionPanelForm(AOwner, ScopePairColumns) {
     SetName("SectionScopeForm");
     const int32_t gridWidth = SectionScopeFormNameWidth + (ScopePairColumns - 1) * SectionScopeFormPairWidth + 4;
     Grid->SetRowCount(5);
@@ -79,14 +78,6 @@ TSectionScopeForm::TSectionScopeForm(TComponent* AOwner) : TListForm(AOwner) {
     CopyUngroupedScopeButton->OnChange = [this](TObject* S) { CopyUngroupedScopeButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { SectionCloseButtonChange(S); };
     SectionScopeFormPanel() = this;
-    SectionSubscription = SubscribeSession(SectionScopeChanges, [this](int32_t Group) {
-        if (!Sending && Group == SnapshotGroupNumber) GetValues();
-    });
-    DisplaySubscription = SubscribeSession(SnapshotDisplayChanges, [this](const tSnapshotDisplayChange& C) {
-        // After a load, or a group gone: the records are read again, and a group gone shows
-        // nothing.
-        if (C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();
-    });
 }
 
 TSectionScopeForm::~TSectionScopeForm() {
@@ -124,16 +115,6 @@ const tSectionScopeRec* TSectionScopeForm::Record(int32_t ARow) const {
     const tSectionScope* scope = ScopeOfGroup(SnapshotGroupNumber);
     if (!scope || ARow < 1 || ARow > 4) return nullptr;
     return &(*scope)[static_cast<size_t>(ARow - 1)];
-}
-
-void TSectionScopeForm::GetValues() {
-    FillGrid();
-    Grid->Invalidate();
-}
-
-void TSectionScopeForm::FillGrid() {
-    Grid->SetRowCount(5);
-    for (int32_t r = 1; r <= 4; ++r) FillRow(r);
 }
 
 void TSectionScopeForm::FillRow(int32_t ARow) {
@@ -178,29 +159,6 @@ void TSectionScopeForm::SwitchCell(int32_t c, int32_t ARow, uint8_t ForceState) 
     Sending = false;
     FillRow(ARow);
     Grid->Invalidate();
-}
-
-void TSectionScopeForm::GridTouched(int32_t X, int32_t Y) {
-    int32_t col = 0, row = 0;
-    if (!Grid->MouseToCell(X, Y, col, row) || col < 0 || col >= ScopePairColumns) return;
-    if (!CheckLiveSecurity(nullptr, SectionScopeFormSnapshotEditingArea, nScreen)) return;
-    const int32_t header = Grid->RowHeights(0);
-    row = Y < header ? 0 : (Y - header) / std::max(1, Grid->DefaultRowHeight()) + 1;
-    if (row == 0 && col == 0) {
-        const uint8_t reference = CellState(1, 2);
-        for (int32_t r = 1; r <= 4; ++r)
-            for (int32_t c = 1; c < ScopePairColumns; ++c) SwitchCell(c, r, reference);
-    } else if (row == 0) {
-        const uint8_t reference = CellState(col, 2);
-        for (int32_t r = 1; r <= 4; ++r) SwitchCell(col, r, reference);
-    } else if (row <= 4 && col >= 1) {
-        SwitchCell(col, row, 0);
-    } else if (row <= 4) {
-        const uint8_t reference = CellState(1, row);
-        for (int32_t c = 1; c < ScopePairColumns; ++c) SwitchCell(c, row, reference);
-    }
-    FillGrid();
-    SetCellMessage(col, row);
 }
 
 void TSectionScopeForm::SetCellMessage(int32_t c, int32_t ARow) {
@@ -260,27 +218,12 @@ void TSectionScopeForm::FormClose(TObject* Sender, TCloseAction& Action) {
 
 void SectionScopePanelCommand(int32_t GroupNumber, int32_t Value, bool Notify) {
     TSectionScopeForm* form = SectionScopeFormPanel();
-    const int32_t asked = Value;
-    if (Value < 0) Value = form ? 0 : 1;
-    if (Value == 2) Value = form && form->IsOnTop() ? 0 : 3;
-    if (Value == 0) {
-        if (form) form->Close();
-    } else if (Value == 3) {
-        if (form) form->BringToFront();
-    } else {
-        if (!Notify)
-            if (TSnapshotGroupsForm* groups = SnapshotGroupsForm(); groups && GroupNumber > 0)
-                groups->SetActiveRow(GroupNumber);
-        if (!form) {
-            form = CreateForm<TSectionScopeForm>(MainUnit().MainForm);
-            form->SnapshotGroupNumber = GroupNumber;
-            form->Show();
-        }
-        form->SetSectionScope(GroupNumber);
-    }
+    SectionPanelCommand(
+        form, GroupNumber, Value, Notify, [] { return CreateForm<TSectionScopeForm>(MainUnit().MainForm); },
+        [GroupNumber](TSectionPanelForm& F) { static_cast<TSectionScopeForm&>(F).SetSectionScope(GroupNumber); });
     if (Notify)
         LinkCalls().NetBroadcastMirrorCommand(SectionScopeCommandSection, ssSectionScopePanel, GroupNumber, false,
-                                              asked);
+                                              Value);
 }
 
 } // namespace zx

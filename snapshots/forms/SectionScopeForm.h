@@ -4,8 +4,7 @@
 // the global scope panel. A touch sends the section scope operations.
 #include <cstdint>
 
-#include "foundation/Listeners.h"
-#include "ui/ListForms.h"
+#include "snapshots/forms/SectionPanelForm.h"
 
 namespace zx {
 
@@ -13,13 +12,12 @@ struct tSectionScopeRec;
 
 inline constexpr uint16_t ssSectionScopePanel = 0;
 
-class TSectionScopeForm : public TListForm {
+class TSectionScopeForm : public TSectionPanelForm {
 public:
     explicit TSectionScopeForm(TComponent* AOwner);
     ~TSectionScopeForm() override;
 
-    int32_t SnapshotGroupNumber = 0;   // 0: the snapshots of no group
-
+    // SnapshotGroupNumber 0: the snapshots of no group.
     tPXLabel32* MessageLabel = nullptr;
     tPXButton32* CopyScopeButton = nullptr;
     tPXButton32* CopyUngroupedScopeButton = nullptr;
@@ -28,14 +26,11 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     // Points the panel at a group's four records (0: the list's own).
     void SetSectionScope(int32_t aSnapshotGroupNumber);
-    void GetValues() override;
-    void FillGrid() override;
     void FillRow(int32_t ARow) override;
-    void GridTouched(int32_t X, int32_t Y) override;
 
     // Rows 1..4 are sections A..D. 1 in scope, 2 out, 0 outside the grid.
-    uint8_t CellState(int32_t ACol, int32_t ARow) const;
-    void SwitchCell(int32_t ACol, int32_t ARow, uint8_t ForceState);
+    uint8_t CellState(int32_t ACol, int32_t ARow) const override;
+    void SwitchCell(int32_t ACol, int32_t ARow, uint8_t ForceState) override;
     void SetCellMessage(int32_t ACol, int32_t ARow);
     // The snapshot groups panel picked the group to copy from (-1 none).
     void CopySourceSelected(int32_t FromGroupNumber);
@@ -43,12 +38,12 @@ public:
     void CopyUngroupedScopeButtonChange(TObject* Sender);
     void SectionCloseButtonChange(TObject* Sender);
 
+protected:
+    void CellTouched(int32_t ACol, int32_t ARow) override { SetCellMessage(ACol, ARow); }
+
 private:
     // The shown section's record, read when used: a load or a group deletion replaces it.
     const tSectionScopeRec* Record(int32_t ARow) const;
-
-    bool Sending = false;
-    tSubscription SectionSubscription, DisplaySubscription;
 };
 
 // The open panel, null when closed.

@@ -38,43 +38,15 @@ constexpr uint8_t Fader = 33, Mute = 34;
 
 tChMacroCommandRec ControllerCommand(uint8_t T, uint8_t C, int32_t Index, float Value, uint8_t P = Fader,
                                      uint8_t M = mtFader, uint8_t B = 0) {
-    tChMacroCommandRec r;
-    r.SetCommandGroup(1);
-    tControlID id;
-    id.Parameter = P;
-    id.Module = M;
-    id.Band = B;
-    id.Channel = C;
-    id.ChannelType = T;
-    r.SetControlID(id);
-    r.SetIndex(Index);
-    r.SetDataType(mdtFloat);
-    r.SetFloatValue(Value);
-    return r;
+    return macrotest::ControllerRow<tChMacroCommandRec>(T, C, Index, Value, P, M, B);
 }
 
+// A console command; a text command is one with a text value.
 tChMacroCommandRec ConsoleCommand(uint16_t ID, uint16_t Sub, int32_t Index, int32_t Value) {
-    tChMacroCommandRec r;
-    r.SetCommandGroup(201);
-    tControlID id;
-    id.SetIDhi(ID);
-    id.SetIDlo(Sub);
-    r.SetControlID(id);
-    r.SetIndex(Index);
-    r.SetDataType(mdtInteger);
-    r.SetIntValue(Value);
-    return r;
+    return macrotest::ConsoleRow<tChMacroCommandRec>(ID, Sub, Index, Value);
 }
 
-struct tLockDouble : tConsoleLockCalls {
-    tUpwardOverride<tConsoleLockCalls> Registered{this};
-    bool Allow = true;
-    std::vector<int32_t> Sections;
-    bool CheckLiveSecurity(tController*, int32_t Section, int32_t) override {
-        Sections.push_back(Section);
-        return Allow;
-    }
-};
+using macrotest::tLockDouble;
 
 class ChMacroRecall : public macrotest::MacroFixture {
 protected:

@@ -38,36 +38,14 @@ using testsupport::tUpwardOverride;
 
 constexpr uint8_t Fader = 33, Mute = 34;
 
-// A controller command of group 1 on the fader module.
 tMacroCommandRec ControllerCommand(uint8_t T, uint8_t C, int32_t Index, float Value, uint8_t P = Fader,
                                    uint8_t M = mtFader, uint8_t B = 0) {
-    tMacroCommandRec r;
-    r.SetCommandGroup(1);
-    tControlID id;
-    id.Parameter = P;
-    id.Module = M;
-    id.Band = B;
-    id.Channel = C;
-    id.ChannelType = T;
-    r.SetControlID(id);
-    r.SetIndex(Index);
-    r.SetDataType(mdtFloat);
-    r.SetFloatValue(Value);
-    return r;
+    return macrotest::ControllerRow<tMacroCommandRec>(T, C, Index, Value, P, M, B);
 }
 
-// A console command: group 201, command ID and sub-ID, an integer or a text value.
+// A console command; a text command is one with a text value.
 tMacroCommandRec ConsoleCommand(uint16_t ID, uint16_t Sub, int32_t Index, int32_t Value) {
-    tMacroCommandRec r;
-    r.SetCommandGroup(201);
-    tControlID id;
-    id.SetIDhi(ID);
-    id.SetIDlo(Sub);
-    r.SetControlID(id);
-    r.SetIndex(Index);
-    r.SetDataType(mdtInteger);
-    r.SetIntValue(Value);
-    return r;
+    return macrotest::ConsoleRow<tMacroCommandRec>(ID, Sub, Index, Value);
 }
 tMacroCommandRec TextCommand(uint16_t ID, uint16_t Sub, const std::string& Text) {
     tMacroCommandRec r = ConsoleCommand(ID, Sub, 0, 0);
@@ -75,15 +53,7 @@ tMacroCommandRec TextCommand(uint16_t ID, uint16_t Sub, const std::string& Text)
     return r;
 }
 
-struct tLockDouble : tConsoleLockCalls {
-    tUpwardOverride<tConsoleLockCalls> Registered{this};
-    bool Allow = true;
-    std::vector<int32_t> Sections;
-    bool CheckLiveSecurity(tController*, int32_t Section, int32_t) override {
-        Sections.push_back(Section);
-        return Allow;
-    }
-};
+using macrotest::tLockDouble;
 
 struct tLoadDouble : tMacroLoadCalls {
     tUpwardOverride<tMacroLoadCalls> Registered{this};

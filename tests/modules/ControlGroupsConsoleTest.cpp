@@ -21,35 +21,7 @@ namespace {
 using namespace zx;
 using namespace zx::factorytest;
 
-struct tModelCase {
-    uint8_t Type;
-    bool Theatre, Broadcast;
-};
-
-std::string CaseName(const ::testing::TestParamInfo<tModelCase>& Info) {
-    return "Type" + std::to_string(Info.param.Type) + (Info.param.Theatre ? "Theatre" : "") +
-           (Info.param.Broadcast ? "Broadcast" : "");
-}
-
-std::vector<tModelCase> ModelCases() {
-    std::vector<tModelCase> cases;
-    for (uint8_t t : testsupport::ModelTypesUnderTest()) cases.push_back({t, false, false});
-    for (uint8_t t : {14, 26}) {
-        cases.push_back({t, true, false});
-        cases.push_back({t, false, true});
-    }
-    return cases;
-}
-
-class ControlGroupsEveryModel : public ProcessingModulesFixture, public ::testing::WithParamInterface<tModelCase> {
-protected:
-    void TearDown() override {
-        Session().ConsoleVariantFlags = {false, false, false};
-        ConsoleMapGlobals().TheatreFlag = false;
-        ConsoleMapGlobals().BroadcastFlag = false;
-        ProcessingModulesFixture::TearDown();
-    }
-};
+class ControlGroupsEveryModel : public EveryModelVariantFixture {};
 
 TEST_P(ControlGroupsEveryModel, EveryControllerFiresItsDefault) {
     const tModelCase& c = GetParam();
@@ -109,7 +81,8 @@ TEST_P(ControlGroupsEveryModel, EveryControllerFiresItsDefault) {
     EXPECT_TRUE(Shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(ControlGroups, ControlGroupsEveryModel, ::testing::ValuesIn(ModelCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(ControlGroups, ControlGroupsEveryModel, ::testing::ValuesIn(ModelVariantCases()),
+                         ModelCaseName);
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "modules/ModuleTypes.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/modules/RoutingTestSupport.h"
+#include "tests/ModelSliceSupport.h"
 #include "tests/TestConsole.h"
 #include "tests/TestHex.h"
 
@@ -111,6 +112,39 @@ protected:
         if (Adjust) Adjust(r);
         Session().Console = ::testsupport::NewConsole(r);
         return *Session().Console;
+    }
+};
+
+// A console model for the tables over every model: its type and, on the two types that have
+// them, the theatre and broadcast variants.
+struct tModelCase {
+    uint8_t Type;
+    bool Theatre, Broadcast;
+};
+
+inline std::string ModelCaseName(const ::testing::TestParamInfo<tModelCase>& Info) {
+    return "Type" + std::to_string(Info.param.Type) + (Info.param.Theatre ? "Theatre" : "") +
+           (Info.param.Broadcast ? "Broadcast" : "");
+}
+
+inline std::vector<tModelCase> ModelVariantCases() {
+    std::vector<tModelCase> cases;
+    for (uint8_t t : testsupport::ModelTypesUnderTest()) cases.push_back({t, false, false});
+    for (uint8_t t : {14, 26}) {
+        cases.push_back({t, true, false});
+        cases.push_back({t, false, true});
+    }
+    return cases;
+}
+
+// A table over every model and variant: the variant is set by the test, cleared afterwards.
+class EveryModelVariantFixture : public ProcessingModulesFixture, public ::testing::WithParamInterface<tModelCase> {
+protected:
+    void TearDown() override {
+        Session().ConsoleVariantFlags = {false, false, false};
+        ConsoleMapGlobals().TheatreFlag = false;
+        ConsoleMapGlobals().BroadcastFlag = false;
+        ProcessingModulesFixture::TearDown();
     }
 };
 

@@ -32,35 +32,7 @@ namespace {
 using namespace zx;
 using namespace zx::factorytest;
 
-struct tModelCase {
-    uint8_t Type;
-    bool Theatre, Broadcast;
-};
-
-std::string CaseName(const ::testing::TestParamInfo<tModelCase>& Info) {
-    return "Type" + std::to_string(Info.param.Type) + (Info.param.Theatre ? "Theatre" : "") +
-           (Info.param.Broadcast ? "Broadcast" : "");
-}
-
-std::vector<tModelCase> ModelCases() {
-    std::vector<tModelCase> cases;
-    for (uint8_t t : testsupport::ModelTypesUnderTest()) cases.push_back({t, false, false});
-    for (uint8_t t : {14, 26}) {
-        cases.push_back({t, true, false});
-        cases.push_back({t, false, true});
-    }
-    return cases;
-}
-
-class SendModulesEveryModel : public ProcessingModulesFixture, public ::testing::WithParamInterface<tModelCase> {
-protected:
-    void TearDown() override {
-        Session().ConsoleVariantFlags = {false, false, false};
-        ConsoleMapGlobals().TheatreFlag = false;
-        ConsoleMapGlobals().BroadcastFlag = false;
-        ProcessingModulesFixture::TearDown();
-    }
-};
+class SendModulesEveryModel : public EveryModelVariantFixture {};
 
 bool IsSendOrPanner(const tModule& m) {
     switch (m.ID.Module) {
@@ -104,7 +76,8 @@ TEST_P(SendModulesEveryModel, EveryControllerFiresItsDefault) {
     EXPECT_TRUE(Shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(SendModules, SendModulesEveryModel, ::testing::ValuesIn(ModelCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(SendModules, SendModulesEveryModel, ::testing::ValuesIn(ModelVariantCases()),
+                         ModelCaseName);
 
 // ==== A channel with many sends leaving its gang ====
 

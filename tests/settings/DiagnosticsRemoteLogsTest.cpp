@@ -246,11 +246,11 @@ TEST_F(DiagnosticsRemoteLogs, TheServerWindowsSwitchAndLogFollowTheServer) {
     EXPECT_EQ(w->LogMemo->LineCount(), 0);
 
     Click(*w->LoggingCheckBox);
-    EXPECT_TRUE(RemoteGUIServer()->Logging);
+    EXPECT_TRUE(RemoteGUIServer()->Logging());
     SendCommand();
     EXPECT_EQ(w->LogMemo->Lines(), (std::vector<std::string>{CommandLine}));
     Click(*w->LoggingCheckBox);
-    EXPECT_FALSE(RemoteGUIServer()->Logging);
+    EXPECT_FALSE(RemoteGUIServer()->Logging());
     SendCommand();
     EXPECT_EQ(w->LogMemo->LineCount(), 1);
 
@@ -265,7 +265,7 @@ TEST_F(DiagnosticsRemoteLogs, TheServerWindowsSwitchAndLogFollowTheServer) {
     client.Close();
     StopRemoteGUIServer();
     StartServer();
-    RemoteGUIServer()->Logging = true;
+    RemoteGUIServer()->SetLogging(true);
     tTcpSocket second;
     Connect(second);
     Tap(f, *Unit(f).RemoteGUIButton);

@@ -299,7 +299,7 @@ TEST_F(RemoteGUI, BadRequestFramesAreSkippedAndTheLogTakesEverySend) {
     EXPECT_TRUE(Server().Clients[0]->Filters.empty());
 
     // Filtered with nothing named: a controller message is not sent, a command is, and logged.
-    Server().Logging = true;
+    Server().SetLogging(true);
     tController& eqIn = Control(256, 4, 2);
     eqIn.Value = 1.0f;
     eqIn.Changes = 0x0001;
@@ -340,7 +340,7 @@ TEST_F(RemoteGUI, TheServerIsOffUnlessTheSettingsNameAPort) {
     StartConfiguredRemoteGUIServer();
     ASSERT_NE(RemoteGUIServer(), nullptr);
     EXPECT_EQ(RemoteGUIServer()->LocalPort(), port);
-    EXPECT_TRUE(RemoteGUIServer()->Logging);
+    EXPECT_TRUE(RemoteGUIServer()->Logging());
     tClient c;
     Connect(c);
     EXPECT_TRUE(RemoteClientCalls().RemoteClientsExist());
