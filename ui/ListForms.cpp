@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/IniFiles.h"
 #include "platform/Version.h"
+#include "ui/FormControls.h"
 #include "ui/TouchServices.h"
 #include "platform/UnitState.h"
 
@@ -152,6 +153,7 @@ TListForm::TListForm(TComponent* AOwner, tShownList AList) : TTouchForm(AOwner),
     ResetWidthsButton->SetParent(this);
     ResetWidthsButton->SetBounds(2, 2, 48, 20);
     ResetWidthsButton->SetCaption("RESET_WIDTHS");
+    FitCaption(*ResetWidthsButton, 2);   // "RESET" over "WIDTHS" in a 48 × 20 key
     ResetWidthsButton->OnChange = [this](TObject* S) { ResetWidthsButtonChange(S); };
 
     SelectPanel = Make<TPanel>(this);

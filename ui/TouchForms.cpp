@@ -260,6 +260,8 @@ TTouchForm::TTouchForm(TComponent* AOwner) : TForm(AOwner) {
     CloseButton->SetGlyphLeft((67 - 24) / 2);
     CloseButton->SetGlyphTop((40 - 24) / 2);
     CloseButton->SetLatching(false);
+    // A form that writes "CLOSE" on it in place of the cross keeps the word off the border.
+    CloseButton->SetAlignment(taCenter);
     CloseButton->Anchors = akTop | akRight;
     CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
 

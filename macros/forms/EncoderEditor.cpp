@@ -219,6 +219,9 @@ TEncoderEditorForm::TEncoderEditorForm(TComponent* AOwner) : TListForm(AOwner, &
     Scroller->Anchors = akLeft | akTop;
     Scroller->SetBounds(263, EncGridsTop, 22, Grid->Height());
     ResetWidthsButton->SetBounds(EncListLeft, EncGridsTop + Grid->Height() + 6, 64, 30);
+    // The larger key here takes its caption at the plain size again, fitted anew.
+    ResetWidthsButton->Font().SetSize(TFont().Size());
+    FitCaption(*ResetWidthsButton, 2);
 
     // The encoder buttons; the select panel sits on "Delete".
     NewButton = MakeButton(this, "NewButton", "New", EncButtonsLeft, EncGridsTop, EncButtonWidth, EncButtonHeight, false);

@@ -719,7 +719,8 @@ void TChannelGridForm::DrawImageCentred(TCanvas& Canvas, const TRect& Rect, cons
 void TChannelGridForm::SetCellFont(TFont& aFont, int32_t aCol, int32_t aRow) {
     if (aRow == 0) {
         aFont.SetSize(8);
-        aFont.SetColor(clSilver);
+        // Silver reads on a dark header; the designed form colour under it may be as pale as silver.
+        aFont.SetColor(GreyLevel(HeadColour) >= 128 ? clBlack : clSilver);
         return;
     }
     aFont.SetColor(TextColour);

@@ -37,6 +37,7 @@
 #include "session/forms/MainUnit_p.h"
 #include "session/forms/MainUnit_UserChanges.h"
 #include "snapshots/SnapshotData.h"
+#include "ui/FormControls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -249,6 +250,8 @@ tPXButton32* TMainForm::AddButton(const std::string& Name, const std::string& Ca
     b->SetBorderSize(2);
     b->Font().SetColor(ButtonTextColour);
     b->SetCaption(Caption);
+    // The designed sizes hold: a long caption ("Solvane 7B") takes a smaller font instead.
+    FitCaption(*b, 2);
     return b;
 }
 
@@ -268,9 +271,11 @@ void TMainForm::BuildControls() {
     // Destination console buttons.
     AddLabel("DestinationConsoleLabel", "Destination Console", 8, 56, 198, 20);
     for (const tConsoleButtonRow& row : ConsoleButtonRows) {
+        std::vector<tPXButton32*> rowButtons;
         for (const auto& d : row.Buttons) {
             if (!d.Name) continue;
             tPXButton32* b = AddButton(d.Name, d.Caption, d.Left, row.Top, ConsoleButtonWidth, ConsoleButtonHeight, row.Colour);
+            rowButtons.push_back(b);
             b->SetLatching(true);
             b->SetActiveColour(ChosenColour);
             b->MessageHeader = d.ConsoleType | (uint32_t(d.Extension) << 16);
@@ -280,6 +285,10 @@ void TMainForm::BuildControls() {
             FConsoleButtons.push_back(b);
             if (IsLargeGroupBussButton(d.Caption)) FLargeGroupBussButtons.push_back(b);
         }
+        // A row reads as one: its keys share the font of the one whose caption had to shrink most.
+        int32_t size = 0;
+        for (const tPXButton32* b : rowButtons) size = size ? std::min(size, b->Font().Size()) : b->Font().Size();
+        for (tPXButton32* b : rowButtons) b->Font().SetSize(size);
     }
     auto byName = [this](const char* Name) { return static_cast<tPXButton32*>(FindComponent(Name)); };
     ZX5Button = byName("ZX5Button"), ZX5BButton = byName("ZX5BButton"), ZX5CSButton = byName("ZX5CSButton");

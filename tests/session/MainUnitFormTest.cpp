@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/Group.h"
 #include "foundation/SharedState.h"
 #include "platform/widgets/Forms.h"
 #include "platform/Version.h"
+#include "tests/LayoutSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -433,13 +436,13 @@ TEST_F(MainUnitForm, RendersTheMainControls) {
     const TRect tamblor = inForm(grid->Grid->CellRect(4, 0));
     EXPECT_EQ(grid->Grid->Cells(4, 0), "Tamblor");
     EXPECT_EQ(shot.Pixel(tamblor.Right - 4, tamblor.Top + 8) & 0xFFFFFF, rgb(grid->HeadColour));
-    // The silver caption is brighter than the header colour.
-    auto brightness = [](uint32_t p) { return (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF); };
+    // The caption stands well apart from the header colour: silver on a pale face would not read.
+    auto brightness = [](uint32_t p) { return int32_t((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)); };
     int32_t captionPixels = 0;
     for (int32_t y = tamblor.Top + 2; y < tamblor.Bottom - 2; ++y)
         for (int32_t x = tamblor.Left + 4; x < tamblor.Right - 4; ++x)
-            captionPixels += brightness(shot.Pixel(x, y)) > brightness(rgb(grid->HeadColour)) + 60;
-    EXPECT_GT(captionPixels, 20) << "no \"Tamblor\" caption";
+            captionPixels += std::abs(brightness(shot.Pixel(x, y)) - brightness(rgb(grid->HeadColour))) > 240;
+    EXPECT_GT(captionPixels, 20) << "no legible \"Tamblor\" caption";
     const TRect kept = inForm(grid->Grid->CellRect(3, 1)), paths = inForm(grid->Grid->CellRect(4, 1));
     EXPECT_EQ(shot.Pixel(paths.Right - 4, paths.Top + 11), shot.Pixel(kept.Right - 4, kept.Top + 11));
     // "RESET_WIDTHS" lies over the title bar, in the title buttons' colour.
@@ -449,6 +452,32 @@ TEST_F(MainUnitForm, RendersTheMainControls) {
               rgb(grid->ResetWidthsButton->Color()));
     if (const char* keep = std::getenv("ZX_KEEP_PNG"))
         std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+// Every caption on a key fits inside its border with room to spare, the console keys' long ones
+// ("Solvane 7B") and the grid's two-line "RESET_WIDTHS" among them, and a row of console keys
+// shares one font.
+TEST_F(MainUnitForm, CaptionsFitTheirKeys) {
+    TMainForm& f = MakeForm();
+    f.Show();
+    f.LoadSession(WriteSession("p.ses", 14, extBroadcast, 1));
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    std::vector<std::string> overruns;
+    for (const std::string& fault : testsupport::TextFaults(f, 2))
+        if (fault.find(" wide in ") != std::string::npos) overruns.push_back(fault);
+    for (const std::string& fault : testsupport::TextFaults(*MainUnit().ChannelGridForm, 2))
+        if (fault.find(" wide in ") != std::string::npos) overruns.push_back(fault);
+    EXPECT_TRUE(overruns.empty()) << overruns.front();
+    const tPXButton32& reset = *MainUnit().ChannelGridForm->ResetWidthsButton;
+    EXPECT_LE(TextHeightOf(reset.Font()) * 2 + 2 * reset.BorderSize(), reset.Height());
+    const std::vector<std::vector<const tPXButton32*>> rows{
+        {f.Sv5Button, f.Sv5BButton},
+        {f.tPXButton321, f.tPXButton322, f.tPXButton323},
+        {f.Sv2Button, f.Solvane2PButton, f.Solvane2TButton},
+        {f.Sv3Button, f.Solvane3P, f.Sv3TButton},
+        {f.Sv8Button, f.Sv8TButton}};
+    for (const auto& row : rows)
+        for (const tPXButton32* b : row) EXPECT_EQ(b->Font().Size(), row.front()->Font().Size()) << b->Name();
 }
 
 } // namespace
