@@ -450,10 +450,10 @@ const std::vector<std::string>& CoveredUnits() {
         // objects, which no load touches
         "IODevices", "IODeviceManagers", "KPXCards",
         // the links: serial ports, the engine host and word links, engine message numbering,
-        // the rack box queues, the Optocore loops' status, maps and polling, the local I/O board and
-        // the switchers, which no load touches
+        // the rack box queues, the Optocore loops' status, maps, polling and remap timing, the local
+        // I/O board and the switchers, which no load touches
         "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX", "Optocore", "OptocoreMaps",
-        "OptocoreLoop", "LocalIOInterface", "DualSwitchers",
+        "OptocoreLoop", "OptocoreCoordination", "LocalIOInterface", "DualSwitchers",
         // the meter lists, which only refer to the console's meters (a meter that goes with its
         // console leaves them), and the console network's peers and meter buffer
         "Metering", "NetMessages",
