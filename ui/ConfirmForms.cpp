@@ -1,6 +1,7 @@
 #include "ui/ConfirmForms.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/TouchServices.h"
 #include "ui/WindowUtils.h"
@@ -135,6 +136,11 @@ tConfirmForm* ShowConfirmForm(TCustomForm* Owner, const TRect& Rect, const std::
                               tConfirmEvent ConfirmEvent) {
     auto* form = CreateForm<tConfirmForm>(Owner);
     ConfirmFormsGlobals().ConfirmForm = form;
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    form->OnDestroy = [form, then = std::move(form->OnDestroy)](TObject* S) {
+        if (ConfirmFormsGlobals().ConfirmForm == form) ConfirmFormsGlobals().ConfirmForm = nullptr;
+        if (then) then(S);
+    };
 
     // Sizing: wide enough for the longest line, taller for more than two lines.
     TMemo& memo = *form->MessageMemo;

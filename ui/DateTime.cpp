@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <string>
+#include <utility>
 
 #include "foundation/CommandManager.h"
 #include "foundation/LinkCalls.h"
@@ -238,6 +239,11 @@ void TDateTimeForm::FormCreate(TObject* Sender) {
     DontRescale = true;
     TTouchForm::FormCreate(Sender);
     SetVarPointer(&DateTimeGlobals().DateTimeForm);
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    OnDestroy = [this, then = std::move(OnDestroy)](TObject* S) {
+        if (DateTimeGlobals().DateTimeForm == this) DateTimeGlobals().DateTimeForm = nullptr;
+        if (then) then(S);
+    };
     for (tPXButton32* b : {OKButton, CancelButton}) {
         b->InvertOuterBorder = true;
         b->DownNotify = false;

@@ -177,6 +177,8 @@ void TWarningForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
 }
 
 TWarningForm::~TWarningForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (WarningFormsGlobals().LiveSecurityWarning == this) WarningFormsGlobals().LiveSecurityWarning = nullptr;
     const int32_t number = std::exchange(PopUpNumber, 0);
     if (number != 0 && !WarningPopUps().Closed.Empty()) WarningPopUps().Closed.Announce(number);
 }

@@ -1278,7 +1278,15 @@ void TChannelForm::TouchForm(uint8_t State, int32_t X, int32_t Y) { TTouchForm::
 
 void RegisterScreenForm(TTouchForm*& Slot, TTouchForm* Form) {
     Slot = Form;
-    if (Form) Form->SetVarPointer(&Slot);
+    if (!Form) return;
+    Form->SetVarPointer(&Slot);
+    // The slots outlive the panels: one freed by its owner without closing (the application at
+    // its end) must leave its slot empty too.
+    TTouchForm** slot = &Slot;
+    Form->OnDestroy = [slot, Form, then = std::move(Form->OnDestroy)](TObject* Sender) {
+        if (*slot == Form) *slot = nullptr;
+        if (then) then(Sender);
+    };
 }
 
 void CloseExpandedForms(int32_t aScreen, const TControl* Except) {

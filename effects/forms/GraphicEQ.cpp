@@ -154,6 +154,11 @@ bool ReleaseGraphicEQFaders(const TComponent* Except) {
 
 // ==== The graphic EQ form ====
 
+TGraphicEQForm::~TGraphicEQForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (TheGraphicEQForm() == this) TheGraphicEQForm() = nullptr;
+}
+
 TGraphicEQForm::TGraphicEQForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SetName("GraphicEQForm");
     KeepDesignedStyle = true;

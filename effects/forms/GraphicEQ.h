@@ -29,6 +29,7 @@ const std::string& GEQBandLCDText(int32_t Band);
 class TGraphicEQForm : public TChannelForm {
 public:
     explicit TGraphicEQForm(TComponent* AOwner);
+    ~TGraphicEQForm() override;
 
     static constexpr int32_t DesignedClientWidth = 1829, DesignedClientHeight = 246;
 

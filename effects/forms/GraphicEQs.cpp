@@ -58,6 +58,11 @@ TGraphicEQsForm*& GraphicEQsForm() { return State().Form; }
 int32_t& GraphicEQsExpandedPage() { return State().ExpandedPage; }
 int32_t& GraphicEQsScrollPosition() { return State().ScrollPosition; }
 
+TGraphicEQsForm::~TGraphicEQsForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (GraphicEQsForm() == this) GraphicEQsForm() = nullptr;
+}
+
 TGraphicEQsForm::TGraphicEQsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("GraphicEQsForm");
     SetBounds(Left(), Top(), DesignedClientWidth, DesignedClientHeight);

@@ -21,6 +21,7 @@ inline constexpr uint16_t geqView = 0, geqDisplay = 1, geqExpand = 2;
 class TGraphicEQsForm : public TTouchForm {
 public:
     explicit TGraphicEQsForm(TComponent* AOwner);
+    ~TGraphicEQsForm() override;
 
     static constexpr int32_t DesignedClientWidth = 1998, DesignedClientHeight = 885;
 

@@ -61,6 +61,13 @@ TAuxToMastersForm*& AuxToMastersForm() {
 [[maybe_unused]] const bool AuxToMastersResetRegistered =
     RegisterUnitReset("AuxToMasters", [] { AuxToMastersForm() = nullptr; });
 
+TAuxToMastersForm::~TAuxToMastersForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (AuxToMastersForm() == this) AuxToMastersForm() = nullptr;
+    for (tChannelFormScreen& screen : ChannelFormGlobals().Screens)
+        if (screen.AuxToMastersForm == this) screen.AuxToMastersForm = nullptr;
+}
+
 TAuxToMastersForm::TAuxToMastersForm(TComponent* AOwner, bool auxToMaster, int32_t surfaceIndex) : TChannelForm(AOwner) {
     nWS = static_cast<uint8_t>(surfaceIndex);
     AuxToMasterFunc = auxToMaster;

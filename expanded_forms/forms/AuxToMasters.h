@@ -20,6 +20,7 @@ class tVSlider32;
 class TAuxToMastersForm : public TChannelForm {
 public:
     TAuxToMastersForm(TComponent* AOwner, bool auxToMaster, int32_t surfaceIndex);
+    ~TAuxToMastersForm() override;
 
     static constexpr int32_t Strips = 12;
     static constexpr int32_t DesignedClientWidth = 253, DesignedClientHeight = 207;

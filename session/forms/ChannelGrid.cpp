@@ -172,7 +172,10 @@ TChannelGridForm::TChannelGridForm(TComponent* AOwner) : TListForm(AOwner) {
     BuildImages();
 }
 
-TChannelGridForm::~TChannelGridForm() = default;
+TChannelGridForm::~TChannelGridForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (MainUnit().ChannelGridForm == this) MainUnit().ChannelGridForm = nullptr;
+}
 
 uint8_t TChannelGridForm::EntryType(int32_t Index) const {
     if (!GridList || Index < 0 || Index >= GridList->Count()) return 0;

@@ -138,6 +138,8 @@ TSessionNotesForm::TSessionNotesForm(TComponent* AOwner) : TTouchForm(AOwner) {
 }
 
 TSessionNotesForm::~TSessionNotesForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (NotesForm() == this) NotesForm() = nullptr;
     // A keypad that outlives the panel must not clear a field of it.
     if (KeyPadExists(KeyPad)) KeyPad->SetVarPointer<TKeyPadForm>(nullptr);
 }

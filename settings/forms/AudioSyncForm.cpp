@@ -229,7 +229,10 @@ TAudioSyncForm::TAudioSyncForm(TComponent* AOwner) : TTouchForm(AOwner) {
     FChanged = AudioSyncChanged().Subscribe([this] { GetValues(); });
 }
 
-TAudioSyncForm::~TAudioSyncForm() = default;
+TAudioSyncForm::~TAudioSyncForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (SyncForm() == this) SyncForm() = nullptr;
+}
 
 std::array<tSyncSourceControls*, 16> TAudioSyncForm::Sources() {
     return {&Master, &WordClock, &AES,     &Video,   &Optocore1, &Waves,   &KPX1,    &KPX2,

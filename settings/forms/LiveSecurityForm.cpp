@@ -246,7 +246,11 @@ TLiveSecurityForm::TLiveSecurityForm(TComponent* AOwner) : TListForm(AOwner) {
     Place(FGridRows);
 }
 
-TLiveSecurityForm::~TLiveSecurityForm() { List = nullptr; }
+TLiveSecurityForm::~TLiveSecurityForm() {
+    List = nullptr;
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (LSTheForm() == this) LSTheForm() = nullptr;
+}
 
 void TLiveSecurityForm::Place(int32_t Rows) {
     int32_t gridWidth = 4;

@@ -118,6 +118,11 @@ void CloseSecurityForms() {
 
 // ==== Console Security form ====
 
+TSecurityForm::~TSecurityForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (SFTheSecurityForm() == this) SFTheSecurityForm() = nullptr;
+}
+
 TSecurityForm::TSecurityForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("SecurityForm");
     SetFormStyle(fsStayOnTop);
@@ -304,6 +309,11 @@ void TSecurityForm::CloseButtonChange(TObject* /*Sender*/) {
 
 // ==== Password prompt ====
 
+TSecurityPasswordForm::~TSecurityPasswordForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (SFThePasswordForm() == this) SFThePasswordForm() = nullptr;
+}
+
 TSecurityPasswordForm::TSecurityPasswordForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("SecurityPasswordForm");
     SetFormStyle(fsStayOnTop);
@@ -367,6 +377,11 @@ void TSecurityPasswordForm::RetryTimerTimer(TObject* /*Sender*/) {
 }
 
 // ==== Password editor ====
+
+TPasswordEditForm::~TPasswordEditForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (SFTheEditForm() == this) SFTheEditForm() = nullptr;
+}
 
 TPasswordEditForm::TPasswordEditForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("PasswordEditForm");

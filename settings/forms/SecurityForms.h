@@ -21,6 +21,7 @@ inline constexpr int32_t PasswordEditMaxLength = 30;
 class TSecurityForm : public TTouchForm {
 public:
     explicit TSecurityForm(TComponent* AOwner);
+    ~TSecurityForm() override;
 
     tPXBevel32* SetupBevel = nullptr;
     tPXBevel32* LiveBevel = nullptr;
@@ -71,6 +72,7 @@ private:
 class TSecurityPasswordForm : public TTouchForm {
 public:
     explicit TSecurityPasswordForm(TComponent* AOwner);
+    ~TSecurityPasswordForm() override;
 
     TEdit* PasswordEdit = nullptr;
     // Wrong passwords wait here before the next try (the box is disabled meanwhile).
@@ -86,6 +88,7 @@ public:
 class TPasswordEditForm : public TTouchForm {
 public:
     explicit TPasswordEditForm(TComponent* AOwner);
+    ~TPasswordEditForm() override;
 
     tPXLabel32* ExistingLabel = nullptr;
     tPXLabel32* NewLabel = nullptr;

@@ -112,6 +112,11 @@ void RegisterSessionReportCommand() {
 
 // ==== The panel ====
 
+TSessionReportForm::~TSessionReportForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (ReportForm() == this) ReportForm() = nullptr;
+}
+
 TSessionReportForm::TSessionReportForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("SessionReportForm");
     SetFormStyle(fsStayOnTop);

@@ -17,6 +17,7 @@ inline constexpr uint16_t srPanel = 0;
 class TSessionReportForm : public TTouchForm {
 public:
     explicit TSessionReportForm(TComponent* AOwner);
+    ~TSessionReportForm() override;
 
     tPXButton32* RefreshButton = nullptr;
     tPXLabel32* tPXLabel321 = nullptr;   // "include:"

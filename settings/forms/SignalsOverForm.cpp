@@ -189,7 +189,11 @@ TSignalsOverForm::TSignalsOverForm(TComponent* AOwner) : TListForm(AOwner) {
     List = FSockets.get();
 }
 
-TSignalsOverForm::~TSignalsOverForm() { List = nullptr; }
+TSignalsOverForm::~TSignalsOverForm() {
+    List = nullptr;
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (OverForm() == this) OverForm() = nullptr;
+}
 
 void TSignalsOverForm::FormCreate(TObject* Sender) {
     if (TouchServices().PixelsPerInch > 96) TListForm::Rescale();

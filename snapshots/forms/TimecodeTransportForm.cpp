@@ -53,6 +53,11 @@ std::string FrameRateName(uint8_t FrameRateIndex) {
     return FrameRateIndex >= 1 && FrameRateIndex <= 6 ? Names[FrameRateIndex - 1] : "";
 }
 
+TTimecodeTransportForm::~TTimecodeTransportForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (PanelForm() == this) PanelForm() = nullptr;
+}
+
 TTimecodeTransportForm::TTimecodeTransportForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("TimecodeTransportForm");
     SetBounds(Left(), Top(), PanelWidth, PanelHeight);

@@ -19,6 +19,7 @@ inline constexpr uint8_t TimecodeSecuritySection = 8;
 class TTimecodeTransportForm : public TTouchForm {
 public:
     explicit TTimecodeTransportForm(TComponent* AOwner);
+    ~TTimecodeTransportForm() override;
 
     tPXBevel32* FrameRateBevel = nullptr;
     tPXBevel32* SourceBevel = nullptr;

@@ -95,6 +95,11 @@ void RegisterKeyboardHelpCommand() {
                     0, 1);
 }
 
+THelpForm::~THelpForm() {
+    // Freed by its owner without closing (the application at its end): nothing may reach it.
+    if (HelpFormGlobals().Form == this) HelpFormGlobals().Form = nullptr;
+}
+
 THelpForm::THelpForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("HelpForm");
     SetClientWidth(481);

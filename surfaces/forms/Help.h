@@ -15,6 +15,7 @@ inline constexpr uint16_t KeyboardHelpMacroGroup = 203;
 class THelpForm : public TTouchForm {
 public:
     explicit THelpForm(TComponent* AOwner);
+    ~THelpForm() override;
 
     tPXBevel32* Box1Bevel = nullptr;   // behind the key names
     tPXBevel32* Box2Bevel = nullptr;   // behind the descriptions

@@ -397,6 +397,25 @@ TEST(ChannelLabelColours, EachValueHasItsColourAndOthersAreWhite) {
     for (const auto& [value, colour] : cases) EXPECT_EQ(ChannelLabelColour(value), colour) << value;
 }
 
+// A panel freed by its owner without closing (the application at its end) leaves its slot empty,
+// and a slot taken over by a newer panel keeps it.
+TEST_F(ChannelForm, AScreenPanelFreedWithoutClosingLeavesItsSlotEmpty) {
+    tChannelFormScreen& s1 = ChannelFormGlobals().Screens[1];
+    TChannelForm* older = CreateForm<TChannelForm>(Form);
+    RegisterScreenForm(s1.EQForm, older);
+    older->Free();
+    EXPECT_EQ(s1.EQForm, nullptr);
+
+    older = CreateForm<TChannelForm>(Form);
+    RegisterScreenForm(s1.FeedsForm, older);
+    TChannelForm* newer = CreateForm<TChannelForm>(Form);
+    RegisterScreenForm(s1.FeedsForm, newer);
+    older->Free();
+    EXPECT_EQ(s1.FeedsForm, newer);
+    newer->Free();
+    EXPECT_EQ(s1.FeedsForm, nullptr);
+}
+
 TEST_F(ChannelForm, CloseExpandedFormsClosesTheScreensPanelsButTheOneKept) {
     tChannelFormScreen& s1 = ChannelFormGlobals().Screens[1];
     tChannelFormScreen& s2 = ChannelFormGlobals().Screens[2];

@@ -2,6 +2,7 @@
 // pruned by its commands and buttons, and drawn with the rows that are over.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "modules/InputSocketModule.h"
 #include "platform/Bitmap32.h"
 #include "platform/widgets/Input.h"
+#include "settings/forms/AudioSyncForm.h"
+#include "settings/forms/LiveSecurityForm.h"
+#include "settings/forms/SessionReportForm.h"
 #include "settings/forms/SignalsOverForm.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -164,6 +168,35 @@ TEST_F(SignalsOver, RowsOverAreDrawnInTheOverColour) {
     EXPECT_EQ(at(1), Color32(SocketOverColour) & 0xFFFFFF);
     EXPECT_NE(at(2), Color32(SocketOverColour) & 0xFFFFFF);
     Over(a).NextValue = Over(a).OutputValue = 0;
+}
+
+// A panel freed by its owner without closing (the application at its end) is forgotten: its
+// command opens a new one rather than reach the freed one.
+TEST_F(SignalsOver, APanelFreedWithoutClosingIsForgottenByItsCommand) {
+    struct tCase {
+        const char* Name;
+        std::function<TForm*()> Open;
+        std::function<void(int32_t)> Command;
+    };
+    const std::vector<tCase> cases = {
+        {"signals over", [] { return SignalsOverForm(); }, [](int32_t V) { SignalsOverCommand(0, V, false); }},
+        {"audio sync", [] { return AudioSyncForm(); }, [](int32_t V) { AudioSyncPanelCommand(0, V, false); }},
+        {"session report", [] { return SessionReportForm(); }, [](int32_t V) { SessionReportCommand(0, V, false); }},
+        {"live security", [] { return LiveSecurityForm(); },
+         [](int32_t V) { LiveSecurityPanelCommand(nullptr, 0, 0, V, false); }},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Command(1);
+        TForm* first = c.Open();
+        ASSERT_NE(first, nullptr);
+        first->Free();
+        EXPECT_EQ(c.Open(), nullptr);
+        c.Command(-1);   // toggles: opens a new panel
+        ASSERT_NE(c.Open(), nullptr);
+        c.Command(0);
+        EXPECT_EQ(c.Open(), nullptr);
+    }
 }
 
 } // namespace

@@ -133,6 +133,17 @@ TEST_F(HelpFormTest, TheCloseButtonTouchedClosesThePanelAndTellsTheNetwork) {
 
 // The panel keeps its own reference: closed by any means it is forgotten, and the next command
 // makes a new one. Every command that ran marks the remote layout; a refused one does not.
+// Freed by its owner without closing (the application at its end): the command opens a new panel
+// rather than close the freed one.
+TEST_F(HelpFormTest, APanelFreedWithoutClosingIsForgotten) {
+    Execute(1, false);
+    ASSERT_NE(HelpForm(), nullptr);
+    HelpForm()->Free();
+    EXPECT_EQ(HelpForm(), nullptr);
+    Execute(-1, false);
+    EXPECT_NE(HelpForm(), nullptr);
+}
+
 TEST_F(HelpFormTest, AClosedPanelIsForgottenAndEveryCommandMarksTheRemoteLayout) {
     ::testsupport::tExternalCallsDouble external;
     std::vector<std::string> marks;

@@ -207,6 +207,20 @@ TEST_F(PopUps, LiveSecurityRefusesProtectedSectionsWithOnePopUp) {
 
 // ==== Confirmation ====
 
+// Freed by its owner without answer or closing (the application at its end), a confirmation is
+// no longer the one shown; a newer one stays shown when an older one goes.
+TEST_F(PopUps, AConfirmationFreedWithoutClosingIsForgotten) {
+    tConfirmForm* older = ShowConfirmForm(Main, Rect(400, 300, 900, 700), "Delete the session?", nullptr, nullptr);
+    older->Free();
+    EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);
+    older = ShowConfirmForm(Main, Rect(400, 300, 900, 700), "Delete the session?", nullptr, nullptr);
+    tConfirmForm* newer = ShowConfirmForm(Main, Rect(400, 300, 900, 700), "Save the session?", nullptr, nullptr);
+    older->Free();
+    EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, newer);
+    newer->Free();
+    EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);
+}
+
 TEST_F(PopUps, AConfirmationAnsweredByATouchReachesItsEvent) {
     int calls = 0;
     bool confirmed = false;
