@@ -32,7 +32,8 @@
 
 extern char** environ;
 
-namespace zx {
+namespace zx::test_OutOfMemoryDialogsTest {
+
 namespace {
 
 constexpr const char* DialogsFlag = "--dialogs-under-address-space-limit";
@@ -227,5 +228,6 @@ TEST_F(OutOfMemoryDialogs, DISABLED_ALoadOrSaveThroughTheDialogsThatRunsOutOfMem
     }
 }
 
-} // namespace
-} // namespace zx
+}  // namespace
+
+}  // namespace zx::test_OutOfMemoryDialogsTest
