@@ -1,4 +1,5 @@
 #include "foundation/AutomationServices.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -23,10 +24,13 @@ void tAutomationEvents::Clear() {
     FEvents.clear();
 }
 
-tAutomationServices& AutomationServices() {
-    static tAutomationServices services;
-    return services;
-}
+namespace {
+struct tAutomationPart : tSessionPart {
+    tAutomationServices Services;
+};
+} // namespace
+
+tAutomationServices& AutomationServices() { return Session().Part<tAutomationPart>().Services; }
 
 void ResetAutomationServices() {
     auto& t = TransportState();

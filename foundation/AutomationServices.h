@@ -71,10 +71,13 @@ private:
     std::vector<std::unique_ptr<tEvent>> FEvents;
 };
 
+// Held by the session state: the next event due points into the session's own events, so it
+// goes with them.
 struct tAutomationServices {
     tAutomationEvents Events;
 };
 
+// The running session's.
 tAutomationServices& AutomationServices();
 // Transport stopped at 0 and no events (used by tests).
 void ResetAutomationServices();

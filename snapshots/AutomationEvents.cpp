@@ -198,11 +198,8 @@ void tEventPool::Clear() {
 
 tEventsList::tEventsList() : tPXList<tEventIndex>(1024, "EventsList") { ClearEvents(); }
 
-tEventsList::~tEventsList() {
-    // The console may be gone already: nothing here touches a controller.
-    auto& shown = AutomationServices().Events.NextEvent;
-    if (shown && shown == PlayEvent) shown = nullptr;
-}
+// The next event due lives in the same session and goes with it.
+tEventsList::~tEventsList() = default;
 
 tEventIndex* tEventsList::EventIndex(int32_t Index) const {
     return Index >= 0 && Index < Count() ? Items(Index) : nullptr;

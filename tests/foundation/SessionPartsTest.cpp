@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AutomationServices.h"
 #include "foundation/Banks.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/SessionState.h"
@@ -111,6 +112,19 @@ TEST(SessionParts, AStateBeingFreedIsTheSessionItsTeardownSees) {
     Session().Part<tPool>().Taken = 7;
     old.reset();
     EXPECT_EQ(Session().Part<tPool>().Taken, 7);
+    ResetSession();
+}
+
+// The next event due points into the session's events: a load swaps in a fresh session and
+// both are gone, with nobody clearing them.
+TEST(SessionParts, TheAutomationEventsAndTheNextOneDueGoWithTheSession) {
+    ResetSession();
+    tAutomationEvents& events = AutomationServices().Events;
+    events.Append(10, {});
+    events.NextEvent = events.Append(20, {});
+    SwapSession(std::make_unique<tSessionState>()).reset();
+    EXPECT_EQ(AutomationServices().Events.NextEvent, nullptr);
+    EXPECT_EQ(AutomationServices().Events.Count(), 0u);
     ResetSession();
 }
 
