@@ -43,7 +43,7 @@ namespace zx {
 namespace {
 
 struct tListening {
-    tSubscription Closing, Building;
+    tSubscription Building;
 };
 
 tSystemCommandState& CommandState() {
@@ -307,6 +307,15 @@ tCommandProc Leave(uint16_t Code) {
 } // namespace
 
 tSystemCommandState& SystemCommandState() { return CommandState(); }
+
+namespace {
+struct tOSCMeterSlots : tSessionPart {
+    tOSCMeterSlots() { Slots.reserve(64); }
+    std::vector<tController*> Slots;
+};
+} // namespace
+
+std::vector<tController*>& OSCMetersList() { return Session().Part<tOSCMeterSlots>().Slots; }
 void ResetSystemCommandState() { CommandState() = tSystemCommandState{}; }
 
 std::string BridgeConsoleName() {
@@ -332,15 +341,15 @@ void SendCommandToBridge(int32_t Index, int32_t Value) {
 }
 
 void ClearOSCMetersList() {
-    for (tController* c : CommandState().OSCMetersList)
+    for (tController* c : OSCMetersList())
         if (c) c->States &= uint8_t(~rsOSCMeterRequested);
-    CommandState().OSCMetersList.clear();
+    OSCMetersList().clear();
 }
 
 void OSCMeterRequestCommand(int32_t Index, const std::string& Text) {
     // A client names the slot: a negative one or one far past any console's meters is refused.
     if (Index < 0 || Index >= MaxOSCMeterSlots) return;
-    std::vector<tController*>& list = CommandState().OSCMetersList;
+    std::vector<tController*>& list = OSCMetersList();
     if (list.size() <= size_t(Index)) list.resize(size_t(Index) + 1, nullptr);
     const std::optional<tOSCCommand> command = ConvertOSCtoCommand(Text);
     if (!command || command->Arguments.empty()) return;
@@ -360,7 +369,7 @@ void OSCMeterValuesCommand() {
     std::string tags;
     std::vector<uint8_t> block;
     size_t integers = 0;
-    const std::vector<tController*>& list = CommandState().OSCMetersList;
+    const std::vector<tController*>& list = OSCMetersList();
     for (size_t n = 0; n < list.size(); ++n) {
         tController* c = list[n];
         if (!c || !(c->Changes & chOSCMeterChanged)) continue;
@@ -392,8 +401,7 @@ void OSCMeterValuesCommand() {
 }
 
 void RegisterSystemCommands() {
-    // The meters list lets its controllers go with the session; a new session tells the bridge.
-    CommandListening().Closing = ConsoleSessionClosing().Subscribe([] { ClearOSCMetersList(); });
+    // A new session tells the bridge.
     CommandListening().Building = ConsoleSessionBuilding().Subscribe([] { SendCommandToBridge(0, 0); });
 
     EnsureCommandList();
@@ -500,8 +508,6 @@ void RegisterSystemCommands() {
                                   OSCMeterRequestCommand(Index, Text);
                               });
     list.CreateHiddenItem(OSCMetersValues, 0, "values", OSCMeterMacroGroup, Handler(&OSCMeterValuesCommand), 0, 0);
-
-    CommandState().OSCMetersList.reserve(64);
 }
 
 } // namespace zx

@@ -34,12 +34,14 @@ struct tSystemCommandState {
     bool EngineResetting = false;
     // The console's touch screens are disabled.
     bool TouchScreensDisabled = false;
-    // Slot n: the controller whose meter a client asked for, or null (not owned).
-    std::vector<tController*> OSCMetersList;
     // How long a surface or local I/O reset is given to settle; tests make it 0.
     uint32_t ResetSettleMs = 1000;
 };
 tSystemCommandState& SystemCommandState();
+
+// The running session's OSC meter slots: slot n is the controller whose meter a client asked
+// for, or null (not owned; the slots go with the session, its controllers with them).
+std::vector<tController*>& OSCMetersList();
 void ResetSystemCommandState();
 
 // What the commands need of the windows above the settings model.

@@ -333,7 +333,7 @@ TEST_F(SystemCommands, MeterRequestsFillTheirSlotsAndValuesGoInMessagesOf127Pair
     const std::string address = "/in/" + std::to_string(fader->ID.Channel) + "/fader";
 
     CommandList().ExecuteText(1051, 0, 10, address, false);
-    const std::vector<tController*>& slots = SystemCommandState().OSCMetersList;
+    const std::vector<tController*>& slots = OSCMetersList();
     ASSERT_EQ(slots.size(), 11u);
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(slots[i], nullptr);
     EXPECT_EQ(slots[10], fader);
@@ -364,7 +364,7 @@ TEST_F(SystemCommands, MeterRequestsFillTheirSlotsAndValuesGoInMessagesOf127Pair
             }
     ASSERT_EQ(many.size(), 200u);
     for (size_t n = 0; n < 200; ++n) CommandList().ExecuteText(1051, 0, int32_t(n), address, false);
-    SystemCommandState().OSCMetersList = many;
+    OSCMetersList() = many;
     for (tController* c : many) {
         c->Changes |= chOSCMeterChanged;
         c->PrevOutputValue = std::bit_cast<float>(uint32_t(0xFFFF));
@@ -384,11 +384,20 @@ TEST_F(SystemCommands, MeterRequestsFillTheirSlotsAndValuesGoInMessagesOf127Pair
     // Refused slots; clearing drops every request.
     CommandList().ExecuteText(1051, 0, -1, address, false);
     CommandList().ExecuteText(1051, 0, MaxOSCMeterSlots, address, false);
-    EXPECT_EQ(SystemCommandState().OSCMetersList.size(), 200u);
+    EXPECT_EQ(OSCMetersList().size(), 200u);
     for (tController* c : many) c->States |= rsOSCMeterRequested;
     Run(1050, 0, 0, 0);
-    EXPECT_TRUE(SystemCommandState().OSCMetersList.empty());
+    EXPECT_TRUE(OSCMetersList().empty());
     for (const tController* c : many) EXPECT_FALSE(c->States & rsOSCMeterRequested);
+}
+
+// The meter slots hold the session's controllers: a load swaps in a fresh session and the
+// slots go with the old one, with nobody clearing them.
+TEST_F(SystemCommands, TheMeterSlotsGoWithTheSession) {
+    tController* any = Console()->Items(0)->Items(0)->Items(0)->Items(0);
+    OSCMetersList().assign(3, any);
+    SwapSession(std::make_unique<tSessionState>()).reset();
+    EXPECT_TRUE(OSCMetersList().empty());
 }
 
 } // namespace
