@@ -13,6 +13,7 @@
 #include "foundation/Controller.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/Module.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "snapshots/BridgeCalls.h"
 
@@ -24,11 +25,13 @@ constexpr uint16_t MasterSection = 550;
 constexpr int32_t MasterGroup = 206;
 constexpr uint8_t FaderParameter = 33, MuteParameter = 34;
 
-std::unique_ptr<tExternalMasterControl>& MxInstance() {
-    static std::unique_ptr<tExternalMasterControl> m;
-    return m;
-}
-[[maybe_unused]] const bool MasterResetRegistered = RegisterUnitReset("ExternalMaster", [] { MxInstance().reset(); });
+// The master holds the session's controllers, so it goes with the session.
+struct tExternalMasterPart : tSessionPart {
+    std::unique_ptr<tExternalMasterControl> Master;
+};
+
+std::unique_ptr<tExternalMasterControl>& MxInstance() { return Session().Part<tExternalMasterPart>().Master; }
+[[maybe_unused]] const bool MasterResetRegistered = RegisterUnitReset("ExternalMaster", [] { ResetExternalMaster(); });
 
 bool MxKindOn(uint8_t Kind) { return (ConsoleMapGlobals().ConsoleRec.ExternalOptions >> Kind) & 1; }
 
@@ -196,7 +199,11 @@ void tExternalMasterControl::TallyMuteChange() {
 
 // ---- The instance and its commands ----
 
-tExternalMasterControl* ExternalMaster() { return MxInstance().get(); }
+tExternalMasterControl* ExternalMaster() {
+    // Asked while a session is freed too: a session without the part has no master.
+    const tExternalMasterPart* p = Session().FindPart<tExternalMasterPart>();
+    return p ? p->Master.get() : nullptr;
+}
 
 void EnsureExternalMaster() {
     if (MxInstance()) return;
@@ -205,7 +212,9 @@ void EnsureExternalMaster() {
         SetLISAMasterCommand(0, stored, false);
 }
 
-void ResetExternalMaster() { MxInstance().reset(); }
+void ResetExternalMaster() {
+    if (tExternalMasterPart* p = Session().FindPart<tExternalMasterPart>()) p->Master.reset();
+}
 
 void SetLISAMasterCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     tExternalMasterControl* m = ExternalMaster();

@@ -82,12 +82,12 @@ private:
     void SetController(tController& Controller, float Value);
 };
 
-// The one instance; none until the L-ISA or AFM console set is built while its kind is on.
+// The running session's one instance (it goes with the session); none until the L-ISA or AFM
+// console set is built while its kind is on.
 tExternalMasterControl* ExternalMaster();
 // Creates it when there is none yet and connects the master channel the console options keep.
 void EnsureExternalMaster();
-// Before a session closes: the master lets go of the old console's controllers; the next
-// set build connects the new session's master.
+// Frees the running session's master; the next set build connects a new one.
 void ResetExternalMaster();
 
 // 550/16: the master channel (value = channel ID; 0 none), kept in the console options.

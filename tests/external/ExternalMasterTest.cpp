@@ -18,6 +18,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Module.h"
+#include "foundation/SessionState.h"
 #include "platform/MainThread.h"
 #include "session/ConsoleSession.h"
 #include "tests/external/ExternalTestSupport.h"
@@ -167,8 +168,8 @@ TEST_F(ExternalMasterTest, MovesAndIncomingLevelsGiveTheValuesSentAndTheFaderPos
 }
 
 // The master is made with the L-ISA set and connects the channel the console options keep; a
-// channel that does not exist leaves it unconnected, and then incoming levels move no fader; a
-// session close lets go of it.
+// channel that does not exist leaves it unconnected, and then incoming levels move no fader; it
+// goes with its session.
 TEST_F(ExternalMasterTest, TheStoredMasterIsConnectedAndAMissingOneIsNot) {
     CommandList().Execute(550, 16, 0, In(3).DataRec.ID, false);
     EXPECT_EQ(ExternalMaster(), nullptr);   // none before the L-ISA set is built
@@ -197,7 +198,8 @@ TEST_F(ExternalMasterTest, TheStoredMasterIsConnectedAndAMissingOneIsNot) {
     paneltest::Settle();
     EXPECT_EQ(ExternalMaster()->TallyFader->Position(), 255);
     EXPECT_FLOAT_EQ(Fader(4).OutputValue, -20);
-    ConsoleSessionClosing().Announce();
+    // A load swaps in a fresh session: no master there, and nothing cleared by hand.
+    SwapSession(std::make_unique<tSessionState>()).reset();
     EXPECT_EQ(ExternalMaster(), nullptr);
 }
 
