@@ -315,12 +315,6 @@ void WireExternalControl() {
     RegisterExternalControlCommands();
     RegisterFourierSettingsCommands();
     RegisterFourierPluginCommands();
-    // The master lets go of the old console's controllers when its session closes.
-    static tSubscription closing;
-    closing = ConsoleSessionClosing().Subscribe([] { ResetExternalMaster(); });
-    // A new session starts with no Zurozu receivers; its bridge sets bring them back.
-    static tSubscription building;
-    building = ConsoleSessionBuilding().Subscribe([] { ClearReceivers(); });
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
     tUpward<tSessionExternalCalls>::Register(&ExternalSessionCalls());

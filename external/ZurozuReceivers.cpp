@@ -12,6 +12,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
+#include "foundation/SessionState.h"
 #include "platform/Exceptions.h"
 #include "macros/OSCMessageBuilder.h"
 
@@ -19,12 +20,26 @@ namespace zx {
 
 namespace {
 
-std::unique_ptr<tZurozuReceivers>& Registry() {
-    static std::unique_ptr<tZurozuReceivers> r;
-    return r;
+// Whether the integration is brought up is program-wide; the receivers are the session's and
+// go with it (a new session starts with none; its bridge sets bring them back).
+bool& RegistryPresent() {
+    static bool present = false;
+    return present;
 }
 
-void ResetZurozuReceivers() { Registry().reset(); }
+struct tZurozuPart : tSessionPart {
+    tZurozuReceivers Registry;
+};
+
+// Taken down, the receivers go without a goodbye (only a clearing says it).
+void ResetZurozuReceivers() {
+    RegistryPresent() = false;
+    if (tZurozuPart* p = Session().FindPart<tZurozuPart>()) {
+        std::map<uint16_t, std::unique_ptr<tZurozuReceiver>> gone;
+        gone.swap(p->Registry.Receivers);
+        gone.clear();
+    }
+}
 [[maybe_unused]] const bool ZurozuReceiversResetRegistered =
     RegisterUnitReset("ZurozuReceivers", &ResetZurozuReceivers, tResetPhase::Objects);
 
@@ -40,11 +55,11 @@ std::string ChannelAddress(const char* Pattern, uint16_t rxChannel) { return For
 
 } // namespace
 
-tZurozuReceivers* ZurozuReceivers() { return Registry().get(); }
-void CreateZurozuReceivers() {
-    if (!Registry()) Registry() = std::make_unique<tZurozuReceivers>();
+tZurozuReceivers* ZurozuReceivers() {
+    return RegistryPresent() ? &Session().Part<tZurozuPart>().Registry : nullptr;
 }
-void FreeZurozuReceivers() { Registry().reset(); }
+void CreateZurozuReceivers() { RegistryPresent() = true; }
+void FreeZurozuReceivers() { ResetZurozuReceivers(); }
 
 // ==== Devices ====
 
@@ -132,12 +147,12 @@ void tZurozuDevice::UpdateEnabled(bool Enabled) {
 
 // ==== Receivers ====
 
-tZurozuReceiver::tZurozuReceiver(uint16_t aDeviceID, bool isRedundant)
-    : fRedundant(isRedundant), fDeviceID(aDeviceID) {}
+tZurozuReceiver::tZurozuReceiver(uint16_t aDeviceID, bool isRedundant, const tZurozuReceivers* Registry)
+    : fRegistry(Registry), fRedundant(isRedundant), fDeviceID(aDeviceID) {}
 
 tZurozuReceiver::~tZurozuReceiver() {
     // While the registry clears, every device says goodbye to the receiver.
-    const tZurozuReceivers* r = ZurozuReceivers();
+    const tZurozuReceivers* r = fRegistry ? fRegistry : ZurozuReceivers();
     fDestroying = !(r && r->Clearing);
     // Devices go one by one: a device's unsubscribe reads the queue and the connection.
     while (!fZurozuDevices.empty()) {
@@ -271,7 +286,7 @@ tZurozuReceiver* FindOrAddReceiver(uint16_t ZurozuID, bool SideB) {
         if (SideB) found->SetRedundant();
         return found;
     }
-    auto made = std::make_unique<tZurozuReceiver>(ZurozuID, SideB);
+    auto made = std::make_unique<tZurozuReceiver>(ZurozuID, SideB, r);
     tZurozuReceiver* p = made.get();
     r->Receivers[ZurozuID] = std::move(made);
     return p;
@@ -286,15 +301,19 @@ tZurozuDevice* FindZurozuDevice(uint16_t ZurozuID, uint16_t rxChannel) {
     return r ? r->GetZurozuDevice(rxChannel) : nullptr;
 }
 
-void ClearReceivers() {
-    tZurozuReceivers* r = ZurozuReceivers();
-    if (!r) return;
-    r->Clearing = true;
-    while (!r->Receivers.empty()) {
-        auto node = r->Receivers.extract(r->Receivers.begin());
+tZurozuReceivers::~tZurozuReceivers() { Clear(); }
+
+void tZurozuReceivers::Clear() {
+    Clearing = true;
+    while (!Receivers.empty()) {
+        auto node = Receivers.extract(Receivers.begin());
         node.mapped().reset();
     }
-    r->Clearing = false;
+    Clearing = false;
+}
+
+void ClearReceivers() {
+    if (tZurozuReceivers* r = ZurozuReceivers()) r->Clear();
 }
 
 void ResetReceiverConnections() {

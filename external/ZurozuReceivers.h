@@ -45,6 +45,7 @@ inline constexpr int32_t ZurozuMaxChannels = 32;
 
 class tZurozuDevice;
 class tZurozuReceiver;
+struct tZurozuReceivers;
 
 // What a device's status indicator (a meter bridge frame) is told.
 class tZurozuIndicator {
@@ -121,7 +122,8 @@ private:
 // One receiver, by its Zurozu ID.
 class tZurozuReceiver {
 public:
-    tZurozuReceiver(uint16_t aDeviceID, bool isRedundant);
+    // Registry: the one that holds it (not owned), whose clearing its destructor follows.
+    tZurozuReceiver(uint16_t aDeviceID, bool isRedundant, const tZurozuReceivers* Registry = nullptr);
     ~tZurozuReceiver();
     tZurozuReceiver(const tZurozuReceiver&) = delete;
     tZurozuReceiver& operator=(const tZurozuReceiver&) = delete;
@@ -161,6 +163,7 @@ public:
 private:
     void ConnectSide(bool Redundant);
     void ResetDevices();
+    const tZurozuReceivers* fRegistry = nullptr;
     bool fRedundant = false;
     uint16_t fDeviceID = 0;
     int32_t fChannelCount = 0;
@@ -171,14 +174,20 @@ private:
     bool fAConnected = false, fBConnected = false;
 };
 
-// The registry of receivers by Zurozu ID.
+// The registry of receivers by Zurozu ID; freed, it clears (every device says goodbye).
 struct tZurozuReceivers {
+    tZurozuReceivers() = default;
+    ~tZurozuReceivers();
+    tZurozuReceivers(const tZurozuReceivers&) = delete;
+    tZurozuReceivers& operator=(const tZurozuReceivers&) = delete;
+    void Clear();
+
     std::map<uint16_t, std::unique_ptr<tZurozuReceiver>> Receivers;
     bool Clearing = false;
 };
 
-// The registry, null while absent. The program leaves it absent; Create and Free are for
-// whoever brings the integration up.
+// The running session's registry (its receivers go with the session), null while absent.
+// The program leaves it absent; Create and Free are for whoever brings the integration up.
 tZurozuReceivers* ZurozuReceivers();
 void CreateZurozuReceivers();
 void FreeZurozuReceivers();

@@ -16,6 +16,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/IOServices.h"
+#include "foundation/SessionState.h"
 #include "macros/MacroData.h"
 #include "platform/Exceptions.h"
 #include "platform/MainThread.h"
@@ -295,10 +296,12 @@ TEST_F(ZurozuReceiverEmulator, AReceiverIsFollowedThroughDropsAndReturns) {
     CommandList().Execute(ZurozuCommandSection, zcConnectionState, 1, 0, false);
     EXPECT_TRUE(r->Connected());
     EXPECT_EQ(five->Battery(), "70%");
-    // The session's start clears the registry: the devices say goodbye where they can.
-    ConsoleSessionBuilding().Announce();
+    // A load swaps in a fresh session: the old one's receivers go with it, the devices saying
+    // goodbye where they can; the integration stays up with no receivers.
+    SwapSession(std::make_unique<tSessionState>()).reset();
     EXPECT_EQ(B.Drain(), (Msgs{Unsubscribe(5), Hex(Z("/zurozu/channels/12/unsubscribe\0,i\0\0\0\0\0\x01", 40))}));
     EXPECT_EQ(FindReceiver(1), nullptr);
+    EXPECT_NE(ZurozuReceivers(), nullptr);
 }
 
 // Macros both ways: the console's "Fire Zurozu Macro" reaches both sides of ID 1 and only side
