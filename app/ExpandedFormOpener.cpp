@@ -168,15 +168,15 @@ class tAuxNodesFormSide : public tAuxNodesFormCalls {
 public:
     bool AuxNodesFormOpen() override { return AuxNodesForm() != nullptr; }
     bool NodeAssigned(int32_t Cell) override {
-        return Cell >= 0 && Cell < AuxNodesCells && AuxNodesGlobals().AssignedNodes.test(static_cast<size_t>(Cell));
+        return Cell >= 0 && Cell < AuxNodesCells && AuxNodesSession().AssignedNodes.test(static_cast<size_t>(Cell));
     }
     void SetNodeAssigned(int32_t Cell, bool Assigned) override {
-        if (Cell >= 0 && Cell < AuxNodesCells) AuxNodesGlobals().AssignedNodes.set(static_cast<size_t>(Cell), Assigned);
+        if (Cell >= 0 && Cell < AuxNodesCells) AuxNodesSession().AssignedNodes.set(static_cast<size_t>(Cell), Assigned);
     }
-    bool AnyNodeAssigned() override { return AuxNodesGlobals().AssignedNodes.any(); }
+    bool AnyNodeAssigned() override { return AuxNodesSession().AssignedNodes.any(); }
     void ClearNodeAssignments() override {
         if (TAuxNodesForm* f = AuxNodesForm()) f->ClearNodeAssignments();
-        else AuxNodesGlobals().AssignedNodes.reset();
+        else AuxNodesSession().AssignedNodes.reset();
     }
     void AssignTouchTurn() override {
         if (TAuxNodesForm* f = AuxNodesForm()) f->AssignTouchTurn();
@@ -191,9 +191,9 @@ public:
     void CheckAssignClear() override {
         if (TAuxNodesForm* f = AuxNodesForm()) f->CheckAssignClear();
     }
-    bool FollowSelection() override { return AuxNodesGlobals().AuxNodesFollowSelection; }
-    void SetLastSourceChannel(tChannel* Channel) override { AuxNodesGlobals().LastSourceChannel = Channel; }
-    void SetLastAuxBussChannel(tChannel* Channel) override { AuxNodesGlobals().LastAuxBussChannel = Channel; }
+    bool FollowSelection() override { return AuxNodesSession().AuxNodesFollowSelection; }
+    void SetLastSourceChannel(tChannel* Channel) override { AuxNodesSession().LastSourceChannel = Channel; }
+    void SetLastAuxBussChannel(tChannel* Channel) override { AuxNodesSession().LastAuxBussChannel = Channel; }
     void EnableBringToSurface(bool Enabled) override {
         if (TAuxNodesForm* f = AuxNodesForm()) f->BringToSurfaceButton->SetEnabled(Enabled);
     }

@@ -796,7 +796,6 @@ void WireProgram() {
     RegisterEQCopySourceSessionClose();
     RegisterDynamicsCopySourceSessionClose();
     RegisterKlangCopySourceSessionClose();
-    RegisterAuxNodesSessionClose();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);

@@ -16,6 +16,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/Module.h"
+#include "foundation/SessionState.h"
 #include "foundation/Utils.h"
 #include "modules/SendModules.h"
 #include "platform/MessageProc.h"
@@ -101,6 +102,14 @@ const float* AnLUT(const tController& C) { return C.CurrentResponseLUT ? C.Curre
 } // namespace
 
 tAuxNodesGlobals& AuxNodesGlobals() { return AnState(); }
+
+namespace {
+struct tAuxNodesPart : tSessionPart {
+    tAuxNodesSession State;
+};
+} // namespace
+
+tAuxNodesSession& AuxNodesSession() { return Session().Part<tAuxNodesPart>().State; }
 TAuxNodesForm* AuxNodesForm() { return AnState().AuxNodesForm; }
 
 // ==== The form ====
@@ -185,7 +194,7 @@ TAuxNodesForm::TAuxNodesForm(TComponent* AOwner) : TTouchForm(AOwner) {
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
     OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
         FormMouseDown(S, B, Sh, X, Y);
-        if (AuxNodesGlobals().AssignedNodes.any() && TouchTurner().ValueControl() != TouchTurnRotary) AssignTouchTurn();
+        if (AuxNodesSession().AssignedNodes.any() && TouchTurner().ValueControl() != TouchTurnRotary) AssignTouchTurn();
     };
 
     for (TControl* c : std::initializer_list<TControl*>{
@@ -236,9 +245,8 @@ void TAuxNodesForm::FormCreate(TObject* Sender) {
 }
 
 void TAuxNodesForm::CreateAuxSendsPanel(bool Restore) {
-    tAuxNodesGlobals& g = AnState();
-    tChannel* lastSource = g.LastSourceChannel;
-    tChannel* lastAux = g.LastAuxBussChannel;
+    tChannel* lastSource = AuxNodesSession().LastSourceChannel;
+    tChannel* lastAux = AuxNodesSession().LastAuxBussChannel;
     if (AuxSendsForm) {
         TAuxSendsForm* old = AuxSendsForm;
         AuxSendsForm = nullptr;
@@ -253,11 +261,11 @@ void TAuxNodesForm::CreateAuxSendsPanel(bool Restore) {
     p.nWS = 0;
     p.CopyToFolded = SendDisplayMode() == TSendDisplayMode::DisplayPerAuxBuss;
     if (Restore) {
-        g.LastSourceChannel = lastSource;
-        g.LastAuxBussChannel = lastAux;
+        AuxNodesSession().LastSourceChannel = lastSource;
+        AuxNodesSession().LastAuxBussChannel = lastAux;
     }
     StyleAuxSendsPanel();
-    FollowSelection->SetValue(g.AuxNodesFollowSelection ? 1 : 0);
+    FollowSelection->SetValue(AuxNodesSession().AuxNodesFollowSelection ? 1 : 0);
     // Every cell's gain, pan, on and pick-off point first reach the assigned nodes.
     for (int32_t i = 0; i < p.SendCount; ++i)
         for (auto slot : {TAuxSendsForm::csGain, TAuxSendsForm::csPan, TAuxSendsForm::csOn, TAuxSendsForm::csPrePost})
@@ -402,25 +410,23 @@ void TAuxNodesForm::SetRangeMode(TRangeDisplayMode NewRangeMode) {
 }
 
 void TAuxNodesForm::ShowLastChannel() {
-    const tAuxNodesGlobals& g = AnState();
     if (!AuxSendsForm) {
         CallMessageProc("Attempted to restore last channel when AuxSendsForm has not been created yet.");
         return;
     }
-    SetChannel(SendDisplayMode() == TSendDisplayMode::DisplayPerChannel ? g.LastSourceChannel : g.LastAuxBussChannel);
+    SetChannel(SendDisplayMode() == TSendDisplayMode::DisplayPerChannel ? AuxNodesSession().LastSourceChannel : AuxNodesSession().LastAuxBussChannel);
 }
 
 void TAuxNodesForm::SetChannel(tChannel* aChannel) {
     if (!AuxSendsForm || (aChannel && AuxSendsForm->Channel == aChannel)) return;
-    tAuxNodesGlobals& g = AnState();
     if (aChannel) {
         const bool aux = aChannel->ChannelGroup() == ctAuxOutputs;
         if (SendDisplayMode() == TSendDisplayMode::DisplayPerChannel) {
             if (aux) return;
-            g.LastSourceChannel = aChannel;
+            AuxNodesSession().LastSourceChannel = aChannel;
         } else {
             if (!aux) return;
-            g.LastAuxBussChannel = aChannel;
+            AuxNodesSession().LastAuxBussChannel = aChannel;
         }
     }
     AuxSendsForm->SetChannel(aChannel);
@@ -438,7 +444,7 @@ void TAuxNodesForm::SetChannel(tChannel* aChannel) {
         if (!name.empty()) title += " - " + name;
     }
     SetTitle(title);
-    if (g.AssignedNodes.any()) {
+    if (AuxNodesSession().AssignedNodes.any()) {
         if (TouchTurner().ValueControl() == TouchTurnRotary) DisplayTouchTurn();
         else AssignTouchTurn();
     }
@@ -487,11 +493,11 @@ void TAuxNodesForm::TouchForm(uint8_t TouchState, int32_t X, int32_t Y) {
     if (TouchState != tsTouch) return;
     for (TKeyPadForm* k : KeyPadGlobals().KeyPads)
         if (k && k->Visible()) k->BringToFront();
-    if (AnState().AssignedNodes.any() && TouchTurner().ValueControl() != TouchTurnRotary) AssignTouchTurn();
+    if (AuxNodesSession().AssignedNodes.any() && TouchTurner().ValueControl() != TouchTurnRotary) AssignTouchTurn();
 }
 
 void TAuxNodesForm::ClearNodeAssignments() {
-    AnState().AssignedNodes.reset();
+    AuxNodesSession().AssignedNodes.reset();
     TouchTurner().Release(this);
     if (AuxSendsForm) AuxNodesPanelCalls().RefreshSendHighlights(*AuxSendsForm);
     AssignClearButton->SetValue(0);
@@ -500,7 +506,7 @@ void TAuxNodesForm::ClearNodeAssignments() {
 }
 
 void TAuxNodesForm::CheckAssignClear() {
-    const bool any = AnState().AssignedNodes.any();
+    const bool any = AuxNodesSession().AssignedNodes.any();
     if (!any) AssignClearButton->SetValue(0);
     AssignClearButton->SetEnabled(any);
     SetNodeEditVisible();
@@ -530,7 +536,7 @@ void TAuxNodesForm::AssignSingleButtonChange(TObject*) {
 }
 
 void TAuxNodesForm::FollowSelectionButtonChange(TObject*) {
-    AnState().AuxNodesFollowSelection = FollowSelection->Value() != 0;
+    AuxNodesSession().AuxNodesFollowSelection = FollowSelection->Value() != 0;
 }
 
 void TAuxNodesForm::Flash(bool Toggle) {
@@ -555,7 +561,7 @@ void TAuxNodesForm::TouchTurnSwitchTouch(TObject*) {
 }
 
 void TAuxNodesForm::TouchTurnIndicatorValueChange(TObject*) {
-    if (TouchTurnIndicator->Value() == 0 && AnState().AssignedNodes.any() && AuxSendsForm)
+    if (TouchTurnIndicator->Value() == 0 && AuxNodesSession().AssignedNodes.any() && AuxSendsForm)
         AuxNodesPanelCalls().RefreshSendHighlights(*AuxSendsForm);
 }
 
@@ -564,7 +570,7 @@ void TAuxNodesForm::NodeControllerChange(TObject* Sender) {
     if (!control || !AuxSendsForm) return;
     tController* k = TChannelForm::BoundController(control);
     const int32_t cell = control->HelpContext;
-    if (cell >= 0 && cell < AuxNodesCells && AnState().AssignedNodes.test(static_cast<size_t>(cell))) {
+    if (cell >= 0 && cell < AuxNodesCells && AuxNodesSession().AssignedNodes.test(static_cast<size_t>(cell))) {
         if (!k) return;
         if (dynamic_cast<tVSlider32*>(control) || dynamic_cast<tRotary32*>(control)) {
             const int32_t d = k->ResponseLUTIndex(true, control->CurveValue()) - k->ResponseLUTIndex(true, k->OutputValue);
@@ -584,8 +590,7 @@ void TAuxNodesForm::NodeControllerChange(TObject* Sender) {
 }
 
 void TAuxNodesForm::NodeControl(tController* FromController, int32_t dPos) {
-    tAuxNodesGlobals& g = AnState();
-    if (!g.AssignedNodes.any() || !AuxSendsForm) return;
+    if (!AuxNodesSession().AssignedNodes.any() || !AuxSendsForm) return;
     TAuxSendsForm& p = *AuxSendsForm;
     const bool shift = AnAnyShiftHeld();
     int32_t a = -1;
@@ -595,7 +600,7 @@ void TAuxNodesForm::NodeControl(tController* FromController, int32_t dPos) {
     };
     const int32_t cells = std::min(AuxNodesCells, p.SendCount);
     for (int32_t i = 0; i < cells; ++i) {
-        if (!g.AssignedNodes.test(static_cast<size_t>(i))) continue;
+        if (!AuxNodesSession().AssignedNodes.test(static_cast<size_t>(i))) continue;
         if (FromController) {
             switch (FromController->ID.Parameter) {
                 case AnParLevel:
@@ -710,7 +715,7 @@ bool TAuxNodesForm::EnterNodeGain(const std::string& AnText) {
     if (!AuxSendsForm) return true;
     const int32_t cells = std::min(AuxNodesCells, AuxSendsForm->SendCount);
     for (int32_t i = 0; i < cells; ++i)
-        if (AnState().AssignedNodes.test(static_cast<size_t>(i)))
+        if (AuxNodesSession().AssignedNodes.test(static_cast<size_t>(i)))
             if (tController* c = AnCellController(*AuxSendsForm, i, TAuxSendsForm::csGain))
                 AuxSendsForm->UpdateController(*c, v);
     return true;
@@ -788,10 +793,10 @@ void AuxNodesPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         if (tChannel* ch = console && Index != 0 ? console->FindChannelID(static_cast<uint16_t>(Index)) : nullptr) {
             if (AnIsAuxOrAuxLeg(*ch)) {
                 mode = TSendDisplayMode::DisplayPerAuxBuss;
-                if (ch->ChannelGroup() == ctBusses) g.LastAuxBussChannel = GetMainChannel(*ch);
+                if (ch->ChannelGroup() == ctBusses) AuxNodesSession().LastAuxBussChannel = GetMainChannel(*ch);
             } else {
                 mode = TSendDisplayMode::DisplayPerChannel;
-                if (ch->ChannelGroup() == ctBusses) g.LastSourceChannel = ch;
+                if (ch->ChannelGroup() == ctBusses) AuxNodesSession().LastSourceChannel = ch;
             }
         }
         if (TAuxNodesForm* f = g.AuxNodesForm) {
@@ -834,7 +839,7 @@ void ShowChannelAuxNodes(tChannel& Channel) {
 
 bool AuxNodesTouchTurnActive() {
     TAuxNodesForm* f = AuxNodesForm();
-    if (!f || !AnState().AssignedNodes.any()) return false;
+    if (!f || !AuxNodesSession().AssignedNodes.any()) return false;
     // No other form holds the encoder.
     const TControl* held = TouchTurner().ValueControl();
     return !held || held->Owner() == f;
@@ -844,15 +849,5 @@ void AuxNodesAssignTouchTurn() {
     if (TAuxNodesForm* f = AuxNodesForm()) f->AssignTouchTurn();
 }
 
-void RegisterAuxNodesSessionClose() {
-    static tSubscription closing;
-    closing = ConsoleSessionClosing().Subscribe([] {
-        tAuxNodesGlobals& g = AnState();
-        g.AssignedNodes.reset();
-        g.AuxNodesFollowSelection = true;
-        g.LastSourceChannel = nullptr;
-        g.LastAuxBussChannel = nullptr;
-    });
-}
 
 } // namespace zx

@@ -28,16 +28,21 @@ class TAuxNodesForm;
 // (SendDisplayMode(), RangeDisplayMode()), which this form sets.
 struct tAuxNodesGlobals {
     TAuxNodesForm* AuxNodesForm = nullptr;   // the one instance; none while closed
-    tChannel* LastSourceChannel = nullptr;    // not owned
-    tChannel* LastAuxBussChannel = nullptr;   // not owned
-    bool AuxNodesFollowSelection = true;
-    std::bitset<AuxNodesCells> AssignedNodes;   // cells of the grid on the encoder
     // The form's hidden encoder controls; none while closed.
     tRotary32* AuxNodesTouchTurnRotary = nullptr;
     tPXButton32* AuxNodesTouchTurnSwitch = nullptr;
     tIndicator32* AuxNodesTouchTurnIndicator = nullptr;
 };
 tAuxNodesGlobals& AuxNodesGlobals();
+
+// What the form remembers of the running session; it goes with the session.
+struct tAuxNodesSession {
+    tChannel* LastSourceChannel = nullptr;    // not owned
+    tChannel* LastAuxBussChannel = nullptr;   // not owned
+    bool AuxNodesFollowSelection = true;
+    std::bitset<AuxNodesCells> AssignedNodes;   // cells of the grid on the encoder
+};
+tAuxNodesSession& AuxNodesSession();
 
 class TAuxNodesForm : public TTouchForm {
 public:
@@ -149,6 +154,5 @@ void ShowChannelAuxNodes(tChannel& Channel);
 bool AuxNodesTouchTurnActive();
 void AuxNodesAssignTouchTurn();
 // A console session's close empties the assignments and forgets the remembered channels.
-void RegisterAuxNodesSessionClose();
 
 } // namespace zx

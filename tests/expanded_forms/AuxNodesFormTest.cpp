@@ -90,7 +90,7 @@ protected:
     }
     // Nodes put on the encoder as the grid does when its cells are touched.
     static void AssignNodes(TAuxNodesForm& F, std::initializer_list<int32_t> Cells) {
-        for (int32_t c : Cells) AuxNodesGlobals().AssignedNodes.set(static_cast<size_t>(c));
+        for (int32_t c : Cells) AuxNodesSession().AssignedNodes.set(static_cast<size_t>(c));
         F.CheckAssignClear();
     }
 };
@@ -175,7 +175,7 @@ TEST_F(AuxNodes, TheChannelOfTheCommandChoosesTheDisplayMode) {
     Settle();
     EXPECT_EQ(f->AuxSendsForm->Channel, Input);
     EXPECT_TRUE(f->AuxSendsForm->Visible());
-    EXPECT_EQ(AuxNodesGlobals().LastSourceChannel, Input);
+    EXPECT_EQ(AuxNodesSession().LastSourceChannel, Input);
     EXPECT_EQ(f->TitleLabel1->Caption(),
               "Aux Send Nodes for Channel  " + std::to_string(Input->DataRec.nLogicalChannel) + " - " + Input->DataRec.Title.str());
     // An aux selected per channel is no source: the grid keeps the input.
@@ -207,17 +207,17 @@ TEST_F(AuxNodes, FingersOnTheModeAndOptionKeys) {
     EXPECT_EQ(f->Display128AuxButton->Value(), 1);
     EXPECT_FALSE(f->DisplayGroups128AuxButton->Visible());
 
-    EXPECT_TRUE(AuxNodesGlobals().AuxNodesFollowSelection);
+    EXPECT_TRUE(AuxNodesSession().AuxNodesFollowSelection);
     Tap(*f, *f->FollowSelection);
-    EXPECT_FALSE(AuxNodesGlobals().AuxNodesFollowSelection);
+    EXPECT_FALSE(AuxNodesSession().AuxNodesFollowSelection);
     Tap(*f, *f->FollowSelection);
-    EXPECT_TRUE(AuxNodesGlobals().AuxNodesFollowSelection);
+    EXPECT_TRUE(AuxNodesSession().AuxNodesFollowSelection);
 
     // "single" is bit 7 of the console's extra options; setting it clears the assignments.
     AssignNodes(*f, {0, 1});
     Tap(*f, *f->AssignSingleButton);
     EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.ExtraOptions & 0x80, 0x80);
-    EXPECT_TRUE(AuxNodesGlobals().AssignedNodes.none());
+    EXPECT_TRUE(AuxNodesSession().AssignedNodes.none());
     EXPECT_FALSE(f->AssignClearButton->Enabled());
     Tap(*f, *f->AssignSingleButton);
     EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.ExtraOptions & 0x80, 0);
@@ -398,7 +398,7 @@ TEST_F(AuxNodesEncoder, ATouchGivesTheAssignedNodesTheEncoderWithItsRingAndLCD) 
 
     // "clear" lets go of the nodes and the encoder; the LCD is cleared, the ring dark.
     Tap(*f, *f->AssignClearButton);
-    EXPECT_TRUE(AuxNodesGlobals().AssignedNodes.none());
+    EXPECT_TRUE(AuxNodesSession().AssignedNodes.none());
     EXPECT_EQ(TouchTurner().ValueControl(), nullptr);
     EXPECT_FALSE(f->AssignClearButton->Enabled());
     EXPECT_FALSE(f->NumKeyboardButton->Visible());
@@ -555,7 +555,7 @@ TEST_F(AuxNodesEncoder, FingersOnTheGridsCellsPutTheirNodesOnTheEncoder) {
         else TouchCells(*f, {s.Cell});
         std::vector<int32_t> assigned;
         for (int32_t c = 0; c < AuxNodesCells; ++c)
-            if (AuxNodesGlobals().AssignedNodes.test(static_cast<size_t>(c))) assigned.push_back(c);
+            if (AuxNodesSession().AssignedNodes.test(static_cast<size_t>(c))) assigned.push_back(c);
         EXPECT_EQ(assigned, s.Assigned);
         EXPECT_EQ(f->AssignClearButton->Enabled(), !s.Assigned.empty());
         EXPECT_EQ(TouchTurner().ValueControl(), s.Assigned.empty() ? nullptr : f->TouchTurnRotary);
@@ -565,7 +565,7 @@ TEST_F(AuxNodesEncoder, FingersOnTheGridsCellsPutTheirNodesOnTheEncoder) {
         }
         if (s.Cell >= 0) {
             EXPECT_EQ(f->AuxSendsForm->LastSelectedSendIndex, s.Cell);
-            EXPECT_EQ(AuxNodesGlobals().LastAuxBussChannel, Aux(s.Cell + 1));
+            EXPECT_EQ(AuxNodesSession().LastAuxBussChannel, Aux(s.Cell + 1));
             EXPECT_TRUE(f->BringToSurfaceButton->Enabled());
         }
     }
@@ -584,8 +584,8 @@ TEST_F(AuxNodesEncoder, ClicksOnTheGridsOnKeys) {
     EXPECT_EQ(On(1)->OutputValue, 1.0f);
     // Cell 0, touched last, is the selected node, whose frame lies over its keys.
     TouchCells(*f, {2, 0});
-    ASSERT_TRUE(AuxNodesGlobals().AssignedNodes.test(0) && AuxNodesGlobals().AssignedNodes.test(2));
-    ASSERT_EQ(AuxNodesGlobals().AssignedNodes.count(), 2u);
+    ASSERT_TRUE(AuxNodesSession().AssignedNodes.test(0) && AuxNodesSession().AssignedNodes.test(2));
+    ASSERT_EQ(AuxNodesSession().AssignedNodes.count(), 2u);
     ClickCell(*f->AuxSendsForm, *Cell(*f->AuxSendsForm, 2, tSlot::csOn));
     EXPECT_EQ(On(1)->OutputValue, 0.0f);
     EXPECT_EQ(On(3)->OutputValue, 0.0f);
@@ -600,7 +600,7 @@ TEST_F(AuxNodesEncoder, ADraggedKnobOfAnAssignedCellMovesEveryAssignedNode) {
     for (int32_t a : {1, 2, 3}) Level(a)->SetFromSnapshot(true, -20);
     Settle();
     TouchCells(*f, {0, 2});
-    ASSERT_EQ(AuxNodesGlobals().AssignedNodes.count(), 2u);
+    ASSERT_EQ(AuxNodesSession().AssignedNodes.count(), 2u);
     EXPECT_EQ(TouchTurner().ValueControl(), f->TouchTurnRotary);
     const pResponseLUT table = Level(1)->CurrentResponseLUT;
     ASSERT_NE(table, nullptr);
@@ -711,13 +711,15 @@ TEST_F(AuxNodesEncoder, TheSessionsCloseClosesTheFormAndForgetsItsState) {
     TAuxNodesForm* f = OpenOnInput();
     ASSERT_NE(f, nullptr);
     AssignNodes(*f, {3});
-    AuxNodesGlobals().AuxNodesFollowSelection = false;
-    AuxNodesGlobals().LastAuxBussChannel = Aux(1);
+    AuxNodesSession().AuxNodesFollowSelection = false;
+    AuxNodesSession().LastAuxBussChannel = Aux(1);
+    AuxNodesSession().LastSourceChannel = Aux(2);
     SessionFormCalls().CloseConsoleForms(false);
     Settle();
     EXPECT_EQ(AuxNodesForm(), nullptr);
-    ConsoleSessionClosing().Announce();
-    const tAuxNodesGlobals& g = AuxNodesGlobals();
+    // A load swaps in a fresh session: the old one's state goes with it.
+    SwapSession(std::make_unique<tSessionState>()).reset();
+    const tAuxNodesSession& g = AuxNodesSession();
     EXPECT_TRUE(g.AssignedNodes.none());
     EXPECT_TRUE(g.AuxNodesFollowSelection);
     EXPECT_EQ(g.LastSourceChannel, nullptr);
