@@ -32,6 +32,11 @@ struct tAutomationPart : tSessionPart {
 
 tAutomationServices& AutomationServices() { return Session().Part<tAutomationPart>().Services; }
 
+const tAutomationServices* FindAutomationServices() {
+    const tAutomationPart* part = Session().FindPart<tAutomationPart>();
+    return part ? &part->Services : nullptr;
+}
+
 void ResetAutomationServices() {
     auto& t = TransportState();
     t.Timecode = 0;

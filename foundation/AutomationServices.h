@@ -79,6 +79,8 @@ struct tAutomationServices {
 
 // The running session's.
 tAutomationServices& AutomationServices();
+// The running session's automation state when it has one, without making it.
+const tAutomationServices* FindAutomationServices();
 // Transport stopped at 0 and no events (used by tests).
 void ResetAutomationServices();
 

@@ -322,7 +322,8 @@ std::string ProgramStateDump() {
     Unit(d, "ConsoleSession", ConsoleSessionState());
     Unit(d, "FileSaveThread", SessionSaveThread());
     Unit(d, "IOServices", IOServices());
-    Unit(d, "AutomationServices", AutomationServices());
+    // Looked up, not made: the dump must not add the part it reads.
+    if (const tAutomationServices* automation = FindAutomationServices()) Unit(d, "AutomationServices", *automation);
     Unit(d, "TransportState", TransportState());
     Unit(d, "ChannelQuerySettings", ChannelQuerySettings());
     Unit(d, "ChannelWidthSettings", ChannelWidthSettings());
