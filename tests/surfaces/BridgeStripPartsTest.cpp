@@ -13,6 +13,7 @@
 #include "app/WireProgram.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -90,6 +91,16 @@ protected:
     static void SetFromConsole(tController& C, float V) {
         C.SetFromSurface(false, V);
         Settle();
+    }
+    // The console again with a multi-channel group: the multi joins Members inputs 0, 1, ...
+    tChannel& MultiOf(int32_t Members) {
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf(
+            {.Inputs = {6, 1}, .Auxes = {1, 1}, .Groups = {}, .ControlGroups = 2, .MultiGroups = 1}));
+        EmptyLayout();
+        tChannel& multi = Of(ctMultis, 0);
+        for (int32_t n = 0; n < Members; ++n) JoinMultiChannel(Of(ctInputs, n), multi.DataRec.ID, n);
+        EXPECT_EQ(GetMultiCount(multi), Members);
+        return multi;
     }
     std::vector<TBridgeChannelForm*> Forms;
 };
@@ -485,6 +496,121 @@ TEST_F(BridgeStripParts, TheSubMeterCarriesTheLFESymbol) {
     EXPECT_FALSE(f->LFESymbol->Visible()) << "no sub meter in stereo";
     in.DataRec.StereoMode = 1;
     EXPECT_EQ(Strip(tBridgeFormKind::Full1, &in)->LFESymbol, nullptr);
+}
+
+// The channel label takes its face from the label colour of its channel, as the strips do:
+// the console's change recolours the strip on the screen, a dark face gets a white name, and a
+// strip left without a channel keeps no colour.
+TEST_F(BridgeStripParts, TheChannelLabelTakesTheFaceOfTheChannelsLabelColour) {
+    tChannel& in = Of(ctInputs, 0);
+    ASSERT_NE(in.LabelColourControl, nullptr);
+    PlaceBank(1, 0, 1, {&in});
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    TBridgeChannelForm* f = screen->Cell(0, 1, 1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ChannelLabel->Color(), clWhite);
+    const struct {
+        int32_t Value;
+        TColor Face, Name;
+    } cases[] = {{1, 0x3A3ADE, clWhite}, {2, 0xFDB0C4, clBlack}, {3, 0xFFC0AD, clBlack},
+                 {4, 0xE1F8A6, clBlack}, {5, 0xF8E1A6, clBlack}, {6, clWhite, clBlack},
+                 {3, 0xFFC0AD, clBlack}, {0, clWhite, clBlack}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        SetFromConsole(*in.LabelColourControl, static_cast<float>(c.Value));
+        EXPECT_EQ(f->ChannelLabel->Color(), c.Face);
+        EXPECT_EQ(f->ChannelLabel->Font().Color(), c.Name);
+        EXPECT_EQ(f->ChannelLabel->Caption(), in.DataRec.Title.str()) << "the name stays";
+    }
+    // A strip made while the colour is set shows it at once; emptied, it goes white.
+    SetFromConsole(*in.LabelColourControl, 4);
+    TBridgeChannelForm* made = Strip(tBridgeFormKind::Full1, &in);
+    EXPECT_EQ(made->ChannelLabel->Color(), 0xE1F8A6);
+    made->SetChannel(nullptr);
+    EXPECT_EQ(made->ChannelLabel->Color(), clWhite);
+    EXPECT_EQ(made->ChannelLabel->Caption(), "");
+    SetFromConsole(*in.LabelColourControl, 1);
+    EXPECT_EQ(made->ChannelLabel->Color(), clWhite) << "an emptied strip hears no more of the channel";
+    SetFromConsole(*in.LabelColourControl, 0);
+}
+
+// A pair shown on one strip (a two-member multi-channel) takes the colour of its member on top.
+TEST_F(BridgeStripParts, APairsLabelTakesTheColourOfItsMemberOnTop) {
+    tChannel& multi = MultiOf(2);
+    tChannel& first = Of(ctInputs, 0);
+    tChannel& second = Of(ctInputs, 1);
+    multi.DataRec.OnTopIndex = 1;
+    SetFromConsole(*first.LabelColourControl, 2);
+    SetFromConsole(*second.LabelColourControl, 5);
+    PlaceBank(1, 0, 1, {&multi});
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    TBridgeChannelForm* f = screen->Cell(0, 1, 1);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->CopyToFolded);
+    EXPECT_EQ(f->ChannelLabel->Color(), 0xF8E1A6);
+    SetFromConsole(*first.LabelColourControl, 3);
+    EXPECT_EQ(f->ChannelLabel->Color(), 0xF8E1A6) << "the member below does not colour it";
+    SetFromConsole(*second.LabelColourControl, 1);
+    EXPECT_EQ(f->ChannelLabel->Color(), 0x3A3ADE);
+}
+
+// A multi-channel's small row lights each of its three mute keys while any member has that mute
+// set: members muted one by one, and all at once by the multi's own mute. The keys only show:
+// a tap on them changes no member.
+TEST_F(BridgeStripParts, AMultiChannelsSmallRowShowsTheMutesOfAllItsMembers) {
+    tChannel& multi = MultiOf(3);
+    PlaceBank(1, 0, 1, {&multi, &Of(ctInputs, 4)});
+    Session().ConsoleLayout.Layout(1).BridgeLayerMode[0] = 1;
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    TBridgeChannelForm* row = screen->Cell(0, 1, 1);
+    TBridgeChannelForm* other = screen->Cell(0, 1, 2);
+    ASSERT_TRUE(row && other);
+    ASSERT_EQ(row->Kind, tBridgeFormKind::Small);
+    ASSERT_EQ(row->Channel, &multi);
+    auto member = [&](int32_t n, uint8_t Parameter) -> tController& {
+        tController* c = Of(ctInputs, n).FindController(mtFader, 0, Parameter);
+        EXPECT_NE(c, nullptr) << n << " " << int(Parameter);
+        return *c;
+    };
+    auto keys = [&] {
+        return std::array<int32_t, 3>{row->MuteButton->Value(), row->HardMuteButton->Value(), row->CGMuteButton->Value()};
+    };
+    for (tPXButton32* k : {row->MuteButton, row->HardMuteButton, row->CGMuteButton})
+        EXPECT_EQ(row->BoundController(*k), nullptr) << k->Caption();
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{0, 0, 0}));
+
+    // One member after another: a key stays lit while any member has its mute.
+    SetFromConsole(member(1, 34), 1);
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{1, 0, 0}));
+    SetFromConsole(member(2, 2), 1);
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{1, 1, 0}));
+    SetFromConsole(member(0, 34), 1);
+    SetFromConsole(member(1, 34), 0);
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{1, 1, 0})) << "member 1 still mutes";
+    SetFromConsole(member(0, 34), 0);
+    SetFromConsole(member(2, 2), 0);
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(other->MuteButton->Value(), 0) << "another strip's key is its own channel's";
+
+    // The multi's own mute sets every member's at once; the row follows it both ways.
+    tController* all = multi.FindController(16, 0, 34);
+    ASSERT_NE(all, nullptr);
+    SetFromConsole(*all, 1);
+    for (int32_t n = 0; n < 3; ++n) EXPECT_EQ(member(n, 34).OutputValue, 1.0f) << n;
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{1, 0, 0}));
+    SetFromConsole(*all, 0);
+    for (int32_t n = 0; n < 3; ++n) EXPECT_EQ(member(n, 34).OutputValue, 0.0f) << n;
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{0, 0, 0}));
+
+    // The keys only show: a tap leaves every member as it was, and the key the members' state.
+    TapControl(*row, *row->MuteButton);
+    Settle();
+    for (int32_t n = 0; n < 3; ++n) EXPECT_EQ(member(n, 34).OutputValue, 0.0f) << n;
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(other->MuteButton->Value(), 0);
 }
 
 std::string BridgePicturesFolder() {
