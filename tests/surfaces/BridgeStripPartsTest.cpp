@@ -434,6 +434,81 @@ TEST_F(BridgeStripParts, AScreenWithoutMetersShowsChannelMacroForms) {
     EXPECT_EQ(screen->MacroCell(0, 1, 2), nullptr);
 }
 
+// On a screen scaled wider the channel macro forms are 86 × scale wide (rounded), and their
+// keys move right by a quarter of the width gained while the background widens; a touch finds
+// a key where it moved to.
+TEST_F(BridgeStripParts, AScaledScreenWidensItsMacroFormsAndMovesTheirKeys) {
+    ::testsupport::tMacroCallsDouble macros;
+    int32_t recalls = 0;
+    macros.OnRecallChMacro = [&](tChannel&, tListItem&, int32_t) { ++recalls; };
+    ChMacrosList().CreateItem(0, 0, false)->Name = "Vox";
+    tChannel& in = Of(ctInputs, 1);
+    in.DataRec.ButtonMacros[1] = tItemRef{ChMacrosList().ChMacro(0), {}};
+    PlaceBank(1, 0, 1, {&Of(ctInputs, 0), &in, &Of(ctInputs, 2), &Of(ctInputs, 3), &Of(ctInputs, 4)});
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    screen->ShowMeters = false;
+    const struct {
+        float Scale;
+        int32_t Width, Shift, Strip2Left, Strip5Left;
+    } cases[] = {{1.0f, 86, 0, 87, 343}, {1.2f, 103, 4, 104, 411}, {1.25f, 108, 6, 108, 428}, {1.5f, 129, 11, 130, 514}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Scale);
+        screen->Scale = c.Scale;
+        screen->RebuildMacroButtons();
+        Flush();
+        tChMacroButtonsForm* first = screen->MacroCell(0, 1, 1);
+        tChMacroButtonsForm* second = screen->MacroCell(0, 1, 2);
+        tChMacroButtonsForm* fifth = screen->MacroCell(0, 1, 5);
+        ASSERT_TRUE(first && second && fifth);
+        EXPECT_EQ(first->Left(), 1);
+        EXPECT_EQ(second->Left(), c.Strip2Left);
+        EXPECT_EQ(fifth->Left(), c.Strip5Left);
+        for (tChMacroButtonsForm* m : {first, second, fifth}) {
+            EXPECT_EQ(m->Width(), c.Width);
+            for (size_t k = 0; k < m->Buttons.size(); ++k) EXPECT_EQ(m->Buttons[k]->Left(), 1 + c.Shift) << k;
+            EXPECT_GE(m->BackgroundBevel->Width(), m->Width()) << "the background still fills the strip";
+        }
+        const tChMacroButton& key = *second->Buttons[1];
+        EXPECT_EQ(key.Caption(), "Vox");
+        const int32_t before = recalls;
+        Tap(*second, key.Left() + 2, key.Top() + key.Height() / 2);
+        EXPECT_EQ(recalls, before + 1);
+    }
+}
+
+// The meter strips of a scaled screen are widened the same way: their labels and keys move
+// right by a quarter of the width gained, the background widens, and the meters stand where
+// the rescaled table puts them.
+TEST_F(BridgeStripParts, AScaledScreenMovesTheBridgeStripsControlsAndWidensTheirBackground) {
+    tChannel& in = Of(ctInputs, 0);
+    in.DataRec.StereoMode = 3;
+    PlaceBank(1, 0, 1, {&in});
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    const struct {
+        float Scale;
+        int32_t Width, Shift, Meter1Left;
+    } cases[] = {{1.0f, 86, 0, 27}, {1.5f, 129, 11, 42}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Scale);
+        screen->Scale = c.Scale;
+        screen->RebuildBridgeScreen();
+        Flush();
+        TBridgeChannelForm* f = screen->Cell(0, 1, 1);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->Kind, tBridgeFormKind::Full1);
+        EXPECT_EQ(f->Width(), c.Width);
+        EXPECT_EQ(f->ChannelNumberLabel->Left(), 2 + c.Shift);
+        EXPECT_EQ(f->ChannelLabel->Left(), 2 + c.Shift);
+        EXPECT_EQ(f->ChMacroButton1->Left(), 2 + c.Shift);
+        EXPECT_GE(f->BackgroundBevel->Width(), f->Width());
+        // Slot 1 of a three-leg channel: 26 + 1, rescaled about the meter's middle.
+        EXPECT_EQ(f->Meters[0]->Left(), c.Meter1Left);
+    }
+    in.DataRec.StereoMode = 1;
+}
+
 // A strip whose channel changed its stereo mode is made again in its cell, of the kind the
 // new mode needs.
 TEST_F(BridgeStripParts, RefreshingAStripRemakesItsCell) {
