@@ -773,6 +773,16 @@ void TBridgeChannelForm::PositionMeters(tChannel* aChannel, int32_t Mode) {
                               MeterScale->Width(), MeterScale->Height());
         MeterScale->SetVisible(Mode >= 1 && Mode <= 8 && (Mode <= 2 || heightClass != 0) && left >= 0);
     }
+    // Plain bevels are a design's decoration, never meters: the slots above leave them alone,
+    // and they show only as the channel label, the number label or a macro key. The background
+    // bevel is the strip's own face and stays.
+    for (int32_t i = 0; i < ComponentCount(); ++i) {
+        auto* bevel = dynamic_cast<tPXBevel32*>(Components(i));
+        if (!bevel || bevel->ControlType != ctlBevel || bevel == BackgroundBevel) continue;
+        const bool named = bevel == ChannelLabel || bevel == ChannelNumberLabel || bevel == ChMacroButton1 ||
+                           bevel == ChMacroButton2;
+        if (!named) bevel->SetVisible(false);
+    }
 }
 
 void TBridgeChannelForm::ShowOverIndicators(tChannel* aChannel) {

@@ -688,6 +688,45 @@ TEST_F(BridgeStripParts, AMultiChannelsSmallRowShowsTheMutesOfAllItsMembers) {
     EXPECT_EQ(other->MuteButton->Value(), 0);
 }
 
+// A plain bevel on a strip (the decoration a design may carry) is no meter even with a slot
+// number: placing the meters leaves it where it is and hides it, with a channel or without; the
+// strip's background bevel, its labels and its macro keys stay as they are.
+TEST_F(BridgeStripParts, PlainBevelsAreNoMetersAndShowOnlyAsTheStripsLabelsOrKeys) {
+    tChannel& in = Of(ctInputs, 0);
+    const struct {
+        tBridgeFormKind Kind;
+        tChannel* Channel;
+        bool Keys;
+    } cases[] = {{tBridgeFormKind::Full1, &in, true},  {tBridgeFormKind::FullDyn, &in, true},
+                 {tBridgeFormKind::Small, &in, true},  {tBridgeFormKind::Blank, nullptr, false},
+                 {tBridgeFormKind::Full5, nullptr, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Kind));
+        TBridgeChannelForm* f = Strip(c.Kind, nullptr);
+        auto* decoration = Make<tPXBevel32>(f);
+        decoration->SetParent(f);
+        decoration->HelpContext = 1;
+        decoration->SetBounds(3, 100, 9, 9);
+        ASSERT_EQ(decoration->ControlType, ctlBevel);
+        decoration->SetVisible(true);
+        f->SetChannel(c.Channel);
+        EXPECT_FALSE(decoration->Visible());
+        EXPECT_EQ(decoration->Left(), 3) << "not placed as the slot's meter";
+        EXPECT_TRUE(f->BackgroundBevel->Visible());
+        EXPECT_TRUE(f->ChannelLabel->Visible());
+        EXPECT_TRUE(f->ChannelNumberLabel->Visible());
+        EXPECT_EQ(f->ChMacroButton1->Visible(), c.Keys);
+        EXPECT_EQ(f->ChMacroButton2->Visible(), c.Keys);
+        if (f->Separator_Bevel) {
+            EXPECT_FALSE(f->Separator_Bevel->Visible());
+        }
+        // Shown again by hand, the next placing hides it again.
+        decoration->SetVisible(true);
+        f->SetStereoMode();
+        EXPECT_FALSE(decoration->Visible());
+    }
+}
+
 std::string BridgePicturesFolder() {
     return ::testsupport::TestFolder("ZX_BRIDGE_PICTURES_DIR", "../tests/surfaces/bridge_pictures");
 }
