@@ -756,6 +756,36 @@ TEST_F(BridgeStripParts, TheStripsMatchTheReviewedPictures) {
     }
 }
 
+// As drawn: a strip whose label carries the dark label colour (white name), and the channel
+// macro keys of a screen scaled by 1.5 (moved right, the background widened to fill).
+TEST_F(BridgeStripParts, TheColouredLabelAndTheScaledMacroKeysMatchTheReviewedPictures) {
+    tChannel& in = Of(ctInputs, 1);
+    SetFromConsole(*in.LabelColourControl, 1);
+    TBridgeChannelForm* coloured = Strip(tBridgeFormKind::Full1, &in);
+    ChMacrosList().CreateItem(0, 0, false)->Name = "Lead,Vox";
+    in.DataRec.ButtonMacros[0] = tItemRef{ChMacrosList().ChMacro(0), {}};
+    PlaceBank(1, 0, 1, {&Of(ctInputs, 0), &in});
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    screen->ShowMeters = false;
+    screen->Scale = 1.5f;
+    screen->RebuildMacroButtons();
+    Flush();
+    tChMacroButtonsForm* keys = screen->MacroCell(0, 1, 2);
+    ASSERT_NE(keys, nullptr);
+    const struct {
+        TWinControl* Form;
+        const char* Name;
+    } cases[] = {{coloured, "coloured_label"}, {keys, "scaled_macro_keys"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TBitmap32 shot = c.Form->Snapshot();
+        ::testsupport::ExpectMatchesReference(shot, BridgePicturesFolder() + c.Name + ".png",
+                                              shot.Width() * shot.Height() / 100, "ZX_WRITE_BRIDGE_PICTURES");
+    }
+    SetFromConsole(*in.LabelColourControl, 0);
+}
+
 } // namespace
 
 } // namespace zx::test_BridgeStripPartsTest
