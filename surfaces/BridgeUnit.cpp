@@ -56,6 +56,8 @@ int32_t BridgeSmallFormLeft(int32_t Strip, float Scale) {
 
 int32_t BridgeFormWidth(float Scale) { return static_cast<int32_t>(std::ceil(86.0f * Scale)); }
 
+int32_t MacroButtonsFormWidth(float Scale) { return static_cast<int32_t>(std::lround(86.0f * Scale)); }
+
 int32_t BridgeSmallFormTop(int32_t Bank, int32_t SmallHeight, int32_t ScreenHeight) {
     const int32_t gap = (ScreenHeight - BridgeTop - FaderPanelBanks * SmallHeight) / FaderPanelBanks;
     return (gap + SmallHeight) * (Bank - 1) + BridgeTop + 1;

@@ -44,6 +44,8 @@ int32_t BridgeStripOffset(int32_t Strip);
 int32_t BridgeFullFormLeft(int32_t Strip, float Scale);
 int32_t BridgeSmallFormLeft(int32_t Strip, float Scale);
 int32_t BridgeFormWidth(float Scale);
+// The channel macro forms are 86 × scale wide, rounded rather than raised.
+int32_t MacroButtonsFormWidth(float Scale);
 // The top of bank row b (1..6) of small forms of height h on a screen of height H.
 int32_t BridgeSmallFormTop(int32_t Bank, int32_t SmallHeight, int32_t ScreenHeight);
 // The top of a full form on the master screen.

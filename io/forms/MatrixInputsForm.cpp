@@ -22,6 +22,7 @@
 #include "foundation/ViewsChanged.h"
 #include "io/MatrixInputs.h"
 #include "platform/Exceptions.h"
+#include "platform/Timers.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/SurfaceCommands.h"
@@ -49,6 +50,8 @@ constexpr uint16_t AliasAssignSection = 1870, AliasAssignSubID = 0;
 constexpr uint16_t OptionsCommandSection = 600, RepeatsPerBarSubID = 89, MatrixInputDelayUnitsSubID = 93;
 constexpr int32_t LessRepeatsKey = 10, MoreRepeatsKey = 11;
 constexpr uint16_t WholeMillisecondsOption = 0x20;
+// The blink of "clear" keeps the pace of the program's other blinking keys.
+constexpr uint32_t ClearFlashInterval = 250;
 
 TMatrixInputsForm*& ScreenForm() {
     static TMatrixInputsForm* f = nullptr;
@@ -153,6 +156,10 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     AllSafeButton->OnChange = [this](TObject* S) { AllSafeButtonChange(S); };
     AssignAllButton->OnChange = [this](TObject* S) { AssignAllButtonChange(S); };
     AssignClearButton->OnChange = [this](TObject* S) { AssignClearButtonChange(S); };
+    FlashTimer = Make<TTimer>(this);
+    FlashTimer->SetEnabled(false);
+    FlashTimer->SetInterval(ClearFlashInterval);
+    FlashTimer->OnTimer = [this](TObject* S) { FlashTimerTimer(S); };
     AssignSingleButton->OnChange = [this](TObject* S) { AssignSingleButtonChange(S); };
     for (tPXButton32* b : {AbsoluteButton, RelativeButton}) b->OnChange = [this](TObject* S) { AbsRelButtonChange(S); };
     DelaysPageButton->OnChange = [this](TObject*) { SwitchPage(DelaysPageButton->Value() != 0); };
@@ -228,10 +235,17 @@ void TMatrixInputsForm::RefreshSendHighlights() {
 }
 
 void TMatrixInputsForm::CheckAssignClear() {
-    const bool any = AnyNodeAssigned();
-    AssignClearButton->SetEnabled(any);
-    if (!any) AssignClearButton->SetValue(0);
+    EnableAssignClear(AnyNodeAssigned());
     SetNodeEditVisible();
+}
+
+void TMatrixInputsForm::EnableAssignClear(bool On) {
+    AssignClearButton->SetEnabled(On);
+    if (FlashTimer && FlashTimer->Enabled() != On) {
+        FlashTimer->SetEnabled(On);
+        FFlashOn = false;
+    }
+    if (!On) AssignClearButton->SetValue(0);
 }
 
 void TMatrixInputsForm::SetNodeEditVisible() {
@@ -295,6 +309,11 @@ void TMatrixInputsForm::CancelNodeEdit() {
 
 void TMatrixInputsForm::Flash(bool Toggle) {
     if (AssignClearButton->Enabled()) AssignClearButton->SetValue(Toggle ? 1 : 0);
+}
+
+void TMatrixInputsForm::FlashTimerTimer(TObject*) {
+    FFlashOn = !FFlashOn;
+    Flash(FFlashOn);
 }
 
 void TMatrixInputsForm::NumKeyboardButtonChange(TObject*) {
@@ -458,8 +477,7 @@ void TMatrixInputsForm::AssignAllButtonChange(TObject*) {
 }
 
 void TMatrixInputsForm::AssignClearButtonChange(TObject*) {
-    AssignClearButton->SetValue(0);
-    AssignClearButton->SetEnabled(false);
+    EnableAssignClear(false);
     SetAllNodeAssignments(false);
     TouchTurnerCalls().TouchTurnerRelease(this);
 }

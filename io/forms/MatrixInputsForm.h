@@ -18,6 +18,7 @@ class TChannelForm;
 class tRotary32;
 class tVScroller32;
 class tHScroller32;
+class TTimer;
 
 inline constexpr int32_t MatrixStrips = 16, MatrixSendRows = 8;
 
@@ -52,6 +53,8 @@ public:
     std::array<tPXButton32*, 4> ScreenButtons{};   // MASTER, LEFT, RIGHT, FLOAT
     tRotary32* TouchTurnRotary = nullptr;
     tPXButton32* TouchTurnSwitch = nullptr;
+    // Runs exactly while "clear" is enabled; each expiry turns the blink over (Flash).
+    TTimer* FlashTimer = nullptr;
 
     void GetValues() override;
     // The strips show the matrix inputs from the input scroll position; ReadAgain binds them
@@ -70,6 +73,7 @@ public:
     void CancelNodeEdit();
     // While "clear" can be pressed it blinks: its value follows Toggle.
     void Flash(bool Toggle);
+    void FlashTimerTimer(TObject* Sender);
     // The numeric entry opens on the readout with the keypad (its unit keys on the delays page),
     // or closes; the console lock may refuse it.
     void NumKeyboardButtonChange(TObject* Sender);
@@ -114,8 +118,11 @@ private:
     void HookSendControls(TChannelForm& Strip);
     void StepSetupStrip(int32_t Direction);
     TChannelForm* StripOf(const TObject* SendControl) const;
+    // "clear" enabled or not, with its blink started or stopped (off when stopped).
+    void EnableAssignClear(bool On);
     void ShowUnitKeys();
     bool FSettingValues = false;
+    bool FFlashOn = false;
     int32_t FSendScroll = 0;   // how far the strips' sends are scrolled
     tSubscription FChanged;
     tSubscription FPresetViews;

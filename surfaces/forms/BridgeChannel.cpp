@@ -11,6 +11,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/MacroCalls.h"
+#include "foundation/Utils.h"
 #include "links/MeterDisplayCalls.h"
 #include "macros/ChMacroData.h"
 #include "modules/ResponseSeeds.h"
@@ -24,6 +25,7 @@
 #include "ui/MeterScales.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchFram.h"
 
 namespace zx {
 
@@ -304,6 +306,7 @@ TBridgeChannelForm::TBridgeChannelForm(TComponent* AOwner, tBridgeFormKind AKind
     ChannelLabel = MakeLabel(this, "ChannelLabel", clWhite, clBlack);
     ChannelLabel->SetBounds(2, k.LabelsTop + k.LabelHeight + 2, labelWidth, k.LabelHeight);
     ChannelLabel->TouchRect = {};
+    ChannelLabel->OnValueChange = [this](TObject*) { ChannelLabelValueChange(); };
 
     // The route label and the socket integration of the channel's input socket.
     const int32_t routeTop = small ? 0 : master ? k.MetersTop - 13 : 54;
@@ -555,7 +558,8 @@ void TBridgeChannelForm::BindTo(tIndicator32& Control, uint32_t Header, tControl
     }
     // Meters and indicators show a position; keys, faders and labels the controller's value;
     // the route label only follows its route.
-    const tTally::tShow show = &Control == ChannelRouteLabel ? tTally::tShow::Follow
+    // The channel label's value is its colour (bound apart); its name controller only names it.
+    const tTally::tShow show = &Control == ChannelRouteLabel || &Control == ChannelLabel ? tTally::tShow::Follow
                                : dynamic_cast<tVMeter32*>(&Control) || Control.ControlType == ctlIndicator
                                    ? tTally::tShow::Position
                                    : tTally::tShow::Curve;
@@ -563,7 +567,7 @@ void TBridgeChannelForm::BindTo(tIndicator32& Control, uint32_t Header, tControl
     t = std::make_unique<tTally>(*this, Control, *C, show);
     if (&Control == ChannelRouteLabel) t->Shown = [this] { RouteLabelValueChange(); };
     else if (IsDynamicsKind() && show == tTally::tShow::Curve) t->Shown = [this] { RefreshDynamics(); };
-    if (&Control != ChannelRouteLabel) t->RefreshValue();
+    if (&Control != ChannelRouteLabel && &Control != ChannelLabel) t->RefreshValue();
 }
 
 void TBridgeChannelForm::Unbind(tIndicator32& Control) {
@@ -571,7 +575,10 @@ void TBridgeChannelForm::Unbind(tIndicator32& Control) {
     Control.MessageHeader = 0;
 }
 
-void TBridgeChannelForm::UnbindAll() { FTallies.clear(); }
+void TBridgeChannelForm::UnbindAll() {
+    FTallies.clear();
+    FLabelColourTally.reset();
+}
 
 tController* TBridgeChannelForm::BoundController(const TControl& Control) const {
     auto it = FTallies.find(dynamic_cast<const tIndicator32*>(&Control));
@@ -585,7 +592,12 @@ bool TBridgeChannelForm::IsDynamicsKind() const { return Kind == tBridgeFormKind
 void TBridgeChannelForm::ControllerChange(TObject* Sender) {
     auto* c = dynamic_cast<tIndicator32*>(Sender);
     tController* k = c ? BoundController(*c) : nullptr;
-    if (!k) return;
+    if (!k) {
+        // A multi-channel's small row shows its members' mutes: a tap changes no member, so the
+        // keys show the members again.
+        RefreshSmallMutes();
+        return;
+    }
     k->SetFromSurface(false, c->CurveValue());
 }
 
@@ -620,6 +632,7 @@ void TBridgeChannelForm::SetChannel(tChannel* aChannel) {
         ChannelNumberLabel->SetCaption("");
         ChannelNumberLabel->SetColor(BridgeBackground);
     }
+    ColourChannelLabel();
     RefreshSmallMutes();
     if (IsDynamicsKind()) SwitchProcessingView(ViewingVantle);
     Invalidate();
@@ -629,6 +642,15 @@ void TBridgeChannelForm::SetChannel(tChannel* aChannel) {
 void TBridgeChannelForm::BindStripControls() {
     tChannel* c = Channel;
     if (c && c->LabelControl) BindTo(*ChannelLabel, 0, c->LabelControl);
+    FLabelColourTally.reset();
+    const tChannel* top = OnTopChannel();
+    tController* colour = top && top->LabelColourControl ? top->LabelColourControl : c ? c->LabelColourControl : nullptr;
+    if (colour) {
+        FLabelColourTally = std::make_unique<tTally>(*this, *ChannelLabel, *colour, tTally::tShow::Curve);
+        FLabelColourTally->RefreshValue();
+    } else {
+        ChannelLabel->SetValue(0);
+    }
     const bool multiSmall = c && IsSmall(Kind) && TypeOf(*c) == ctMultis;
     if (MuteButton) {
         // A small multi-channel row lights its keys from its members instead.
@@ -751,6 +773,16 @@ void TBridgeChannelForm::PositionMeters(tChannel* aChannel, int32_t Mode) {
                               MeterScale->Width(), MeterScale->Height());
         MeterScale->SetVisible(Mode >= 1 && Mode <= 8 && (Mode <= 2 || heightClass != 0) && left >= 0);
     }
+    // Plain bevels are a design's decoration, never meters: the slots above leave them alone,
+    // and they show only as the channel label, the number label or a macro key. The background
+    // bevel is the strip's own face and stays.
+    for (int32_t i = 0; i < ComponentCount(); ++i) {
+        auto* bevel = dynamic_cast<tPXBevel32*>(Components(i));
+        if (!bevel || bevel->ControlType != ctlBevel || bevel == BackgroundBevel) continue;
+        const bool named = bevel == ChannelLabel || bevel == ChannelNumberLabel || bevel == ChMacroButton1 ||
+                           bevel == ChMacroButton2;
+        if (!named) bevel->SetVisible(false);
+    }
 }
 
 void TBridgeChannelForm::ShowOverIndicators(tChannel* aChannel) {
@@ -808,6 +840,23 @@ void TBridgeChannelForm::ChannelLabelValueChange() {
         !(name.size() >= 2 && name.compare(name.size() - 2, 2, " L") == 0))
         name += " L";
     ChannelLabel->SetCaption(name);
+    ColourChannelLabel();
+}
+
+void TBridgeChannelForm::ColourChannelLabel() {
+    // Without a channel the label keeps no colour of the last one.
+    const TColor face = Channel ? ChannelLabelColour(ChannelLabel->Value()) : clWhite;
+    ChannelLabel->SetColor(face);
+    // The faces are mostly pale: the name is written in whichever of black and white stands out.
+    ChannelLabel->Font().SetColor(GreyLevel(face) >= 128 ? clBlack : clWhite);
+}
+
+tChannel* TBridgeChannelForm::OnTopChannel() const {
+    if (!Channel) return nullptr;
+    // A form that copies a pair to its folded strip names the member on top.
+    if (CopyToFolded && TypeOf(*Channel) != ctControlGroups)
+        if (tChannel* m = GetMultiMember(*Channel, Channel->DataRec.OnTopIndex)) return m;
+    return Channel;
 }
 
 // ---- Routes and socket integration ----

@@ -166,8 +166,12 @@ private:
     void BindStripControls();
     void RefreshSmallMutes();
     bool IsDynamicsKind() const;
+    // The label's face follows the label colour of the channel on top.
+    void ColourChannelLabel();
+    tChannel* OnTopChannel() const;
     std::map<const tIndicator32*, std::unique_ptr<tTally>> FTallies;
     std::vector<std::unique_ptr<tTally>> FRouteTallies;
+    std::unique_ptr<tTally> FLabelColourTally;
     int32_t FSocketType = 0;
 };
 

@@ -17,6 +17,7 @@
 #include "surfaces/FaderBanks.h"
 #include "surfaces/forms/BridgeChannel.h"
 #include "surfaces/forms/ChMacroButtons.h"
+#include "ui/Rescaler.h"
 
 namespace zx {
 
@@ -120,6 +121,9 @@ TBridgeChannelForm* TBridgeForm::CreateBridgeForm(tChannel* Channel, int32_t Lay
     f->SetParent(this);
     const int32_t top = SurfaceIndex == 0 ? MasterBridgeFormTop(Layer, Bank) : BridgeTop;
     f->SetBounds(BridgeFullFormLeft(Strip, Scale), top, BridgeFormWidth(Scale), Height() - top);
+    // Wider strips: the controls move along, the background widens; the meters are placed
+    // again by the rescale.
+    ShiftFormControls(*f, true, Scale);
     if (Scale != 1.0f) f->MeterPositionRescale = Scale;
     // The strip's branded processing view, as the bank records it.
     const int32_t index = BridgeRowBankIndex(SurfaceIndex, Layer, Bank);
@@ -334,7 +338,8 @@ tChMacroButtonsForm* TBridgeForm::CreateMacroButtonsForm(tChannel* Channel, int3
     f->Unfolded = unfolded;
     f->CopyToFolded = BridgeDisplayCount(Channel, unfolded) == 2 && !unfolded;
     f->MeterViewType = tMeterViewType::channelMacros;
-    f->SetBounds(BridgeSmallFormLeft(Strip, Scale), BridgeTop, BridgeFormWidth(Scale), Height() - BridgeTop);
+    f->SetBounds(BridgeSmallFormLeft(Strip, Scale), BridgeTop, MacroButtonsFormWidth(Scale), Height() - BridgeTop);
+    ShiftFormControls(*f, true, Scale);
     f->SetChannel(Channel);
     f->ChMacroControlUpdate();
     return f;

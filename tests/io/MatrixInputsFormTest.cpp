@@ -19,6 +19,7 @@
 #include "foundation/Module.h"
 #include "io/MatrixInputs.h"
 #include "io/forms/MatrixInputsForm.h"
+#include "platform/Timers.h"
 #include "platform/widgets/Input.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -343,6 +344,43 @@ TEST_F(MatrixInputsFormTest, TheClearKeyBlinksOnlyWhileNodesAreAssigned) {
     Tap(f, *f.AssignClearButton);
     EXPECT_FALSE(AnyNodeAssigned());
     f.Flash(true);
+    EXPECT_EQ(f.AssignClearButton->Value(), 0);
+}
+
+// The form's own timer makes "clear" blink: it runs from the first assigned node (a touched
+// send or "all") until the last one goes ("clear"), and stopping leaves the key off.
+TEST_F(MatrixInputsFormTest, TheClearKeyBlinksOnItsTimerWhileNodesAreAssigned) {
+    TMatrixInputsForm& f = Open();
+    ASSERT_NE(f.FlashTimer, nullptr);
+    EXPECT_FALSE(f.FlashTimer->Enabled()) << "nothing assigned: no blink";
+    TapSend(f, 1, 1);
+    ASSERT_TRUE(f.AssignClearButton->Enabled());
+    EXPECT_TRUE(f.FlashTimer->Enabled());
+    EXPECT_GT(f.FlashTimer->Interval(), 0u);
+    for (int32_t expected : {1, 0, 1}) {
+        f.FlashTimer->Fire();
+        EXPECT_EQ(f.AssignClearButton->Value(), expected);
+    }
+    // Stopped on the lit phase: the key goes off, and a fire after the stop changes nothing.
+    Tap(f, *f.AssignClearButton);
+    EXPECT_FALSE(AnyNodeAssigned());
+    EXPECT_FALSE(f.FlashTimer->Enabled());
+    EXPECT_EQ(f.AssignClearButton->Value(), 0);
+    f.FlashTimer->Fire();
+    EXPECT_EQ(f.AssignClearButton->Value(), 0);
+
+    // "all" starts it again from the dark phase; touching the one assigned send off stops it.
+    Tap(f, *f.AssignAllButton);
+    ASSERT_TRUE(f.FlashTimer->Enabled());
+    f.FlashTimer->Fire();
+    EXPECT_EQ(f.AssignClearButton->Value(), 1) << "a new blink starts lit";
+    Tap(f, *f.AssignClearButton);
+    EXPECT_FALSE(f.FlashTimer->Enabled());
+    TapSend(f, 1, 1);
+    EXPECT_TRUE(f.FlashTimer->Enabled());
+    TapSend(f, 1, 1);
+    EXPECT_FALSE(AnyNodeAssigned());
+    EXPECT_FALSE(f.FlashTimer->Enabled());
     EXPECT_EQ(f.AssignClearButton->Value(), 0);
 }
 

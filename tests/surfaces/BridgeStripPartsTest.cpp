@@ -13,6 +13,7 @@
 #include "app/WireProgram.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -90,6 +91,16 @@ protected:
     static void SetFromConsole(tController& C, float V) {
         C.SetFromSurface(false, V);
         Settle();
+    }
+    // The console again with a multi-channel group: the multi joins Members inputs 0, 1, ...
+    tChannel& MultiOf(int32_t Members) {
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf(
+            {.Inputs = {6, 1}, .Auxes = {1, 1}, .Groups = {}, .ControlGroups = 2, .MultiGroups = 1}));
+        EmptyLayout();
+        tChannel& multi = Of(ctMultis, 0);
+        for (int32_t n = 0; n < Members; ++n) JoinMultiChannel(Of(ctInputs, n), multi.DataRec.ID, n);
+        EXPECT_EQ(GetMultiCount(multi), Members);
+        return multi;
     }
     std::vector<TBridgeChannelForm*> Forms;
 };
@@ -423,6 +434,81 @@ TEST_F(BridgeStripParts, AScreenWithoutMetersShowsChannelMacroForms) {
     EXPECT_EQ(screen->MacroCell(0, 1, 2), nullptr);
 }
 
+// On a screen scaled wider the channel macro forms are 86 × scale wide (rounded), and their
+// keys move right by a quarter of the width gained while the background widens; a touch finds
+// a key where it moved to.
+TEST_F(BridgeStripParts, AScaledScreenWidensItsMacroFormsAndMovesTheirKeys) {
+    ::testsupport::tMacroCallsDouble macros;
+    int32_t recalls = 0;
+    macros.OnRecallChMacro = [&](tChannel&, tListItem&, int32_t) { ++recalls; };
+    ChMacrosList().CreateItem(0, 0, false)->Name = "Vox";
+    tChannel& in = Of(ctInputs, 1);
+    in.DataRec.ButtonMacros[1] = tItemRef{ChMacrosList().ChMacro(0), {}};
+    PlaceBank(1, 0, 1, {&Of(ctInputs, 0), &in, &Of(ctInputs, 2), &Of(ctInputs, 3), &Of(ctInputs, 4)});
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    screen->ShowMeters = false;
+    const struct {
+        float Scale;
+        int32_t Width, Shift, Strip2Left, Strip5Left;
+    } cases[] = {{1.0f, 86, 0, 87, 343}, {1.2f, 103, 4, 104, 411}, {1.25f, 108, 6, 108, 428}, {1.5f, 129, 11, 130, 514}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Scale);
+        screen->Scale = c.Scale;
+        screen->RebuildMacroButtons();
+        Flush();
+        tChMacroButtonsForm* first = screen->MacroCell(0, 1, 1);
+        tChMacroButtonsForm* second = screen->MacroCell(0, 1, 2);
+        tChMacroButtonsForm* fifth = screen->MacroCell(0, 1, 5);
+        ASSERT_TRUE(first && second && fifth);
+        EXPECT_EQ(first->Left(), 1);
+        EXPECT_EQ(second->Left(), c.Strip2Left);
+        EXPECT_EQ(fifth->Left(), c.Strip5Left);
+        for (tChMacroButtonsForm* m : {first, second, fifth}) {
+            EXPECT_EQ(m->Width(), c.Width);
+            for (size_t k = 0; k < m->Buttons.size(); ++k) EXPECT_EQ(m->Buttons[k]->Left(), 1 + c.Shift) << k;
+            EXPECT_GE(m->BackgroundBevel->Width(), m->Width()) << "the background still fills the strip";
+        }
+        const tChMacroButton& key = *second->Buttons[1];
+        EXPECT_EQ(key.Caption(), "Vox");
+        const int32_t before = recalls;
+        Tap(*second, key.Left() + 2, key.Top() + key.Height() / 2);
+        EXPECT_EQ(recalls, before + 1);
+    }
+}
+
+// The meter strips of a scaled screen are widened the same way: their labels and keys move
+// right by a quarter of the width gained, the background widens, and the meters stand where
+// the rescaled table puts them.
+TEST_F(BridgeStripParts, AScaledScreenMovesTheBridgeStripsControlsAndWidensTheirBackground) {
+    tChannel& in = Of(ctInputs, 0);
+    in.DataRec.StereoMode = 3;
+    PlaceBank(1, 0, 1, {&in});
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    const struct {
+        float Scale;
+        int32_t Width, Shift, Meter1Left;
+    } cases[] = {{1.0f, 86, 0, 27}, {1.5f, 129, 11, 42}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Scale);
+        screen->Scale = c.Scale;
+        screen->RebuildBridgeScreen();
+        Flush();
+        TBridgeChannelForm* f = screen->Cell(0, 1, 1);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->Kind, tBridgeFormKind::Full1);
+        EXPECT_EQ(f->Width(), c.Width);
+        EXPECT_EQ(f->ChannelNumberLabel->Left(), 2 + c.Shift);
+        EXPECT_EQ(f->ChannelLabel->Left(), 2 + c.Shift);
+        EXPECT_EQ(f->ChMacroButton1->Left(), 2 + c.Shift);
+        EXPECT_GE(f->BackgroundBevel->Width(), f->Width());
+        // Slot 1 of a three-leg channel: 26 + 1, rescaled about the meter's middle.
+        EXPECT_EQ(f->Meters[0]->Left(), c.Meter1Left);
+    }
+    in.DataRec.StereoMode = 1;
+}
+
 // A strip whose channel changed its stereo mode is made again in its cell, of the kind the
 // new mode needs.
 TEST_F(BridgeStripParts, RefreshingAStripRemakesItsCell) {
@@ -487,6 +573,160 @@ TEST_F(BridgeStripParts, TheSubMeterCarriesTheLFESymbol) {
     EXPECT_EQ(Strip(tBridgeFormKind::Full1, &in)->LFESymbol, nullptr);
 }
 
+// The channel label takes its face from the label colour of its channel, as the strips do:
+// the console's change recolours the strip on the screen, a dark face gets a white name, and a
+// strip left without a channel keeps no colour.
+TEST_F(BridgeStripParts, TheChannelLabelTakesTheFaceOfTheChannelsLabelColour) {
+    tChannel& in = Of(ctInputs, 0);
+    ASSERT_NE(in.LabelColourControl, nullptr);
+    PlaceBank(1, 0, 1, {&in});
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    TBridgeChannelForm* f = screen->Cell(0, 1, 1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ChannelLabel->Color(), clWhite);
+    const struct {
+        int32_t Value;
+        TColor Face, Name;
+    } cases[] = {{1, 0x3A3ADE, clWhite}, {2, 0xFDB0C4, clBlack}, {3, 0xFFC0AD, clBlack},
+                 {4, 0xE1F8A6, clBlack}, {5, 0xF8E1A6, clBlack}, {6, clWhite, clBlack},
+                 {3, 0xFFC0AD, clBlack}, {0, clWhite, clBlack}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        SetFromConsole(*in.LabelColourControl, static_cast<float>(c.Value));
+        EXPECT_EQ(f->ChannelLabel->Color(), c.Face);
+        EXPECT_EQ(f->ChannelLabel->Font().Color(), c.Name);
+        EXPECT_EQ(f->ChannelLabel->Caption(), in.DataRec.Title.str()) << "the name stays";
+    }
+    // A strip made while the colour is set shows it at once; emptied, it goes white.
+    SetFromConsole(*in.LabelColourControl, 4);
+    TBridgeChannelForm* made = Strip(tBridgeFormKind::Full1, &in);
+    EXPECT_EQ(made->ChannelLabel->Color(), 0xE1F8A6);
+    made->SetChannel(nullptr);
+    EXPECT_EQ(made->ChannelLabel->Color(), clWhite);
+    EXPECT_EQ(made->ChannelLabel->Caption(), "");
+    SetFromConsole(*in.LabelColourControl, 1);
+    EXPECT_EQ(made->ChannelLabel->Color(), clWhite) << "an emptied strip hears no more of the channel";
+    SetFromConsole(*in.LabelColourControl, 0);
+}
+
+// A pair shown on one strip (a two-member multi-channel) takes the colour of its member on top.
+TEST_F(BridgeStripParts, APairsLabelTakesTheColourOfItsMemberOnTop) {
+    tChannel& multi = MultiOf(2);
+    tChannel& first = Of(ctInputs, 0);
+    tChannel& second = Of(ctInputs, 1);
+    multi.DataRec.OnTopIndex = 1;
+    SetFromConsole(*first.LabelColourControl, 2);
+    SetFromConsole(*second.LabelColourControl, 5);
+    PlaceBank(1, 0, 1, {&multi});
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    TBridgeChannelForm* f = screen->Cell(0, 1, 1);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->CopyToFolded);
+    EXPECT_EQ(f->ChannelLabel->Color(), 0xF8E1A6);
+    SetFromConsole(*first.LabelColourControl, 3);
+    EXPECT_EQ(f->ChannelLabel->Color(), 0xF8E1A6) << "the member below does not colour it";
+    SetFromConsole(*second.LabelColourControl, 1);
+    EXPECT_EQ(f->ChannelLabel->Color(), 0x3A3ADE);
+}
+
+// A multi-channel's small row lights each of its three mute keys while any member has that mute
+// set: members muted one by one, and all at once by the multi's own mute. The keys only show:
+// a tap on them changes no member.
+TEST_F(BridgeStripParts, AMultiChannelsSmallRowShowsTheMutesOfAllItsMembers) {
+    tChannel& multi = MultiOf(3);
+    PlaceBank(1, 0, 1, {&multi, &Of(ctInputs, 4)});
+    Session().ConsoleLayout.Layout(1).BridgeLayerMode[0] = 1;
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    TBridgeChannelForm* row = screen->Cell(0, 1, 1);
+    TBridgeChannelForm* other = screen->Cell(0, 1, 2);
+    ASSERT_TRUE(row && other);
+    ASSERT_EQ(row->Kind, tBridgeFormKind::Small);
+    ASSERT_EQ(row->Channel, &multi);
+    auto member = [&](int32_t n, uint8_t Parameter) -> tController& {
+        tController* c = Of(ctInputs, n).FindController(mtFader, 0, Parameter);
+        EXPECT_NE(c, nullptr) << n << " " << int(Parameter);
+        return *c;
+    };
+    auto keys = [&] {
+        return std::array<int32_t, 3>{row->MuteButton->Value(), row->HardMuteButton->Value(), row->CGMuteButton->Value()};
+    };
+    for (tPXButton32* k : {row->MuteButton, row->HardMuteButton, row->CGMuteButton})
+        EXPECT_EQ(row->BoundController(*k), nullptr) << k->Caption();
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{0, 0, 0}));
+
+    // One member after another: a key stays lit while any member has its mute.
+    SetFromConsole(member(1, 34), 1);
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{1, 0, 0}));
+    SetFromConsole(member(2, 2), 1);
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{1, 1, 0}));
+    SetFromConsole(member(0, 34), 1);
+    SetFromConsole(member(1, 34), 0);
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{1, 1, 0})) << "member 1 still mutes";
+    SetFromConsole(member(0, 34), 0);
+    SetFromConsole(member(2, 2), 0);
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(other->MuteButton->Value(), 0) << "another strip's key is its own channel's";
+
+    // The multi's own mute sets every member's at once; the row follows it both ways.
+    tController* all = multi.FindController(16, 0, 34);
+    ASSERT_NE(all, nullptr);
+    SetFromConsole(*all, 1);
+    for (int32_t n = 0; n < 3; ++n) EXPECT_EQ(member(n, 34).OutputValue, 1.0f) << n;
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{1, 0, 0}));
+    SetFromConsole(*all, 0);
+    for (int32_t n = 0; n < 3; ++n) EXPECT_EQ(member(n, 34).OutputValue, 0.0f) << n;
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{0, 0, 0}));
+
+    // The keys only show: a tap leaves every member as it was, and the key the members' state.
+    TapControl(*row, *row->MuteButton);
+    Settle();
+    for (int32_t n = 0; n < 3; ++n) EXPECT_EQ(member(n, 34).OutputValue, 0.0f) << n;
+    EXPECT_EQ(keys(), (std::array<int32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(other->MuteButton->Value(), 0);
+}
+
+// A plain bevel on a strip (the decoration a design may carry) is no meter even with a slot
+// number: placing the meters leaves it where it is and hides it, with a channel or without; the
+// strip's background bevel, its labels and its macro keys stay as they are.
+TEST_F(BridgeStripParts, PlainBevelsAreNoMetersAndShowOnlyAsTheStripsLabelsOrKeys) {
+    tChannel& in = Of(ctInputs, 0);
+    const struct {
+        tBridgeFormKind Kind;
+        tChannel* Channel;
+        bool Keys;
+    } cases[] = {{tBridgeFormKind::Full1, &in, true},  {tBridgeFormKind::FullDyn, &in, true},
+                 {tBridgeFormKind::Small, &in, true},  {tBridgeFormKind::Blank, nullptr, false},
+                 {tBridgeFormKind::Full5, nullptr, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Kind));
+        TBridgeChannelForm* f = Strip(c.Kind, nullptr);
+        auto* decoration = Make<tPXBevel32>(f);
+        decoration->SetParent(f);
+        decoration->HelpContext = 1;
+        decoration->SetBounds(3, 100, 9, 9);
+        ASSERT_EQ(decoration->ControlType, ctlBevel);
+        decoration->SetVisible(true);
+        f->SetChannel(c.Channel);
+        EXPECT_FALSE(decoration->Visible());
+        EXPECT_EQ(decoration->Left(), 3) << "not placed as the slot's meter";
+        EXPECT_TRUE(f->BackgroundBevel->Visible());
+        EXPECT_TRUE(f->ChannelLabel->Visible());
+        EXPECT_TRUE(f->ChannelNumberLabel->Visible());
+        EXPECT_EQ(f->ChMacroButton1->Visible(), c.Keys);
+        EXPECT_EQ(f->ChMacroButton2->Visible(), c.Keys);
+        if (f->Separator_Bevel) {
+            EXPECT_FALSE(f->Separator_Bevel->Visible());
+        }
+        // Shown again by hand, the next placing hides it again.
+        decoration->SetVisible(true);
+        f->SetStereoMode();
+        EXPECT_FALSE(decoration->Visible());
+    }
+}
+
 std::string BridgePicturesFolder() {
     return ::testsupport::TestFolder("ZX_BRIDGE_PICTURES_DIR", "../tests/surfaces/bridge_pictures");
 }
@@ -514,6 +754,36 @@ TEST_F(BridgeStripParts, TheStripsMatchTheReviewedPictures) {
         ::testsupport::ExpectMatchesReference(shot, BridgePicturesFolder() + c.Name + ".png",
                                               shot.Width() * shot.Height() / 100, "ZX_WRITE_BRIDGE_PICTURES");
     }
+}
+
+// As drawn: a strip whose label carries the dark label colour (white name), and the channel
+// macro keys of a screen scaled by 1.5 (moved right, the background widened to fill).
+TEST_F(BridgeStripParts, TheColouredLabelAndTheScaledMacroKeysMatchTheReviewedPictures) {
+    tChannel& in = Of(ctInputs, 1);
+    SetFromConsole(*in.LabelColourControl, 1);
+    TBridgeChannelForm* coloured = Strip(tBridgeFormKind::Full1, &in);
+    ChMacrosList().CreateItem(0, 0, false)->Name = "Lead,Vox";
+    in.DataRec.ButtonMacros[0] = tItemRef{ChMacrosList().ChMacro(0), {}};
+    PlaceBank(1, 0, 1, {&Of(ctInputs, 0), &in});
+    TBridgeForm* screen = OpenBridgeScreen(1);
+    ASSERT_NE(screen, nullptr);
+    screen->ShowMeters = false;
+    screen->Scale = 1.5f;
+    screen->RebuildMacroButtons();
+    Flush();
+    tChMacroButtonsForm* keys = screen->MacroCell(0, 1, 2);
+    ASSERT_NE(keys, nullptr);
+    const struct {
+        TWinControl* Form;
+        const char* Name;
+    } cases[] = {{coloured, "coloured_label"}, {keys, "scaled_macro_keys"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TBitmap32 shot = c.Form->Snapshot();
+        ::testsupport::ExpectMatchesReference(shot, BridgePicturesFolder() + c.Name + ".png",
+                                              shot.Width() * shot.Height() / 100, "ZX_WRITE_BRIDGE_PICTURES");
+    }
+    SetFromConsole(*in.LabelColourControl, 0);
 }
 
 } // namespace
