@@ -112,6 +112,23 @@ int DialogsUnderAddressSpaceLimit(int argc, char** argv) {
 
 class OutOfMemoryDialogs : public mainunittest::MainFormFixture {
 protected:
+    // A show whose load needs more than the memory reserve: many snapshots.
+    std::string WriteShow(const std::string& Name, uint8_t Type, int32_t Snapshots) {
+        const tConsoleRec rec = RecFor(Type, 0, 1);
+        ConsoleMapGlobals().ConsoleRec = rec;
+        sessiontest::BuildConsole(Type, rec);
+        AddSnapshotsMovingFaders(Snapshots, 3, 0.5f);
+        sessiontest::tSessionBuilder b;
+        b.ConsoleType = Type;
+        b.ConsoleRec = rec;
+        b.AddRunningSession();
+        const std::string file = b.Write(Folder + "/" + Name);
+        ReplaceSnapshotList(nullptr);
+        ResetSession();
+        ResetSnapshotGlobals();
+        Session().ConsoleType = 0;
+        return file;
+    }
     // Runs the child; its output, and false when it did not end by itself with status 0.
     std::string RunChild(const std::string& Mode, const std::string& Running, const std::string& Chosen) {
         std::vector<std::string> args = {ProgramFileName(), DialogsFlag, Mode, Running, Chosen};
@@ -180,14 +197,17 @@ std::vector<tTry> TriesOf(const std::string& Printed, int& Tries, int& Failed) {
     return result;
 }
 
-// Not yet passing: after a load through the dialog failed at 64 KiB of room, the next try
-// ends by SIGSEGV inside the toolkit (an allocation that failed inside its event handling).
+// Not yet passing: with the reserve held, the first try at 64 KiB of room ends with the
+// dialog's own "Out of memory", and the next try ends by std::terminate: an allocation that
+// fails inside the toolkit (built without exceptions; e.g. its accessibility cache, reached
+// from the dialog's destructor) cannot be unwound.
 TEST_F(OutOfMemoryDialogs, DISABLED_ALoadOrSaveThroughTheDialogsThatRunsOutOfMemoryKeepsTheRunningSessionShown) {
     // The sanitizer reserves far more address space than any limit would leave: the test runs
     // in the build without it.
     if (ZX_ADDRESS_SANITIZER) GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
     const std::string running = WriteSession("running.ses", 14);
-    const std::string other = WriteSession("other.ses", 21);
+    // Its load needs more than the reserve's room.
+    const std::string other = WriteShow("other.ses", 21, 400);
     const std::string target = Folder + "/saved.ses";
     const struct {
         const char* Mode;
@@ -226,6 +246,26 @@ TEST_F(OutOfMemoryDialogs, DISABLED_ALoadOrSaveThroughTheDialogsThatRunsOutOfMem
             EXPECT_TRUE(dialog || (std::string(c.Mode) == "load" ? load : save));
         }
     }
+}
+
+int ThreadsOfThisProcess() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// The toolkit splits a large fill among the threads of its shared pool; made then, where
+// memory has run out, a thread that cannot be made leaves the painter waiting for ever. The
+// program makes them at its start: painting a whole window makes none.
+TEST_F(OutOfMemoryDialogs, PaintingTheWholeMainWindowMakesNoThread) {
+    TMainForm& form = MakeForm();
+    form.Show();
+    const int before = ThreadsOfThisProcess();
+    for (int i = 0; i < 3; ++i) {
+        form.Invalidate();
+        form.Snapshot();
+    }
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
 }
 
 }  // namespace
