@@ -197,10 +197,9 @@ std::vector<tTry> TriesOf(const std::string& Printed, int& Tries, int& Failed) {
     return result;
 }
 
-// Not yet passing: with the reserve held, the first try at 64 KiB of room ends with the
-// dialog's own "Out of memory", and the next try ends by std::terminate: an allocation that
-// fails inside the toolkit (built without exceptions; e.g. its accessibility cache, reached
-// from the dialog's destructor) cannot be unwound.
+// Not yet passing: the load passes; the save's dialog runs out at 64 and 128 KiB of room
+// ("Out of memory", the session kept), and the third try ends by std::terminate: an
+// allocation that fails inside the toolkit (built without exceptions) cannot be unwound.
 TEST_F(OutOfMemoryDialogs, DISABLED_ALoadOrSaveThroughTheDialogsThatRunsOutOfMemoryKeepsTheRunningSessionShown) {
     // The sanitizer reserves far more address space than any limit would leave: the test runs
     // in the build without it.
