@@ -197,9 +197,9 @@ std::vector<tTry> TriesOf(const std::string& Printed, int& Tries, int& Failed) {
     return result;
 }
 
-// Not yet passing: the load passes; the save's dialog runs out at 64 and 128 KiB of room
-// ("Out of memory", the session kept), and the third try ends by std::terminate: an
-// allocation that fails inside the toolkit (built without exceptions) cannot be unwound.
+// Not yet passing every time (3 runs in 5): now and then a try, the load's or the save's,
+// ends by std::terminate: an allocation that fails inside the toolkit (built without
+// exceptions) cannot be unwound.
 TEST_F(OutOfMemoryDialogs, DISABLED_ALoadOrSaveThroughTheDialogsThatRunsOutOfMemoryKeepsTheRunningSessionShown) {
     // The sanitizer reserves far more address space than any limit would leave: the test runs
     // in the build without it.
