@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/MessageProc.h"
 #include "platform/QtBridge_p.h"
 #include "platform/Sanitizers.h"
 #include "platform/TextCodec.h"
@@ -48,6 +50,21 @@ void ReservePainterMemory() {
     void* volatile probe = ::operator new(PainterMemory);
     ::operator delete(probe);
 }
+
+void MemoryRanOutUnderToolkit(void (*Report)()) noexcept {
+    ReleaseMemoryReserve();
+    ReturnFreedMemory();
+    if (Report) {
+        try {
+            Report();
+        } catch (const std::bad_alloc&) {
+            // Nothing more can be said: the reserve is taken again below when there is room.
+        }
+    }
+    HoldMemoryReserve();
+}
+
+void ReportOutOfMemory() { CallMessageProc("Out of memory"); }
 
 QImage ImageView(TBitmap32& Bitmap) {
     EnsureQtApplication();

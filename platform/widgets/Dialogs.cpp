@@ -289,8 +289,15 @@ bool TOpenDialog::Execute() {
     CancelMousePress();
     if (gFileHook) return gFileHook(*this);
     Application().Initialize();
-    // Room for the dialog, and for the load or save it leads to, when memory runs out.
-    HoldMemoryReserve();
+    // Room for the dialog, and for the load or save it leads to, when memory runs out. Without
+    // it the dialog is not opened: a failure inside the toolkit's frames could not be unwound.
+    if (!HoldMemoryReserve()) {
+        ReturnFreedMemory();
+        if (!HoldMemoryReserve()) {
+            CallMessageProc(OutOfMemoryText);
+            return false;
+        }
+    }
     // Room for closing the dialog when memory ran out inside it: its destructor allocates
     // inside the toolkit, where a failure cannot be unwound.
     struct tClosingRoom {
