@@ -65,6 +65,75 @@ bool ReleaseMemoryReserve() noexcept {
 
 bool MemoryReserveHeld() noexcept { return gMemoryReserve.load() != nullptr; }
 
+} // namespace zx
+
+#if !ZX_ADDRESS_SANITIZER
+
+// The toolkit allocates its strings, arrays and images with malloc, not operator new: a failure
+// there never reached the new-handler, and the toolkit, built without exceptions, went on with a
+// null pointer while the reserve was still held. Every allocation of the C library's heap that
+// fails gives the reserve back and is tried again once, as operator new's does. (Under the
+// address sanitizer its own allocator stands in, and its operator new never throws.)
+extern "C" {
+void* __libc_malloc(std::size_t Size) noexcept;
+void* __libc_calloc(std::size_t Count, std::size_t Size) noexcept;
+void* __libc_realloc(void* P, std::size_t Size) noexcept;
+void* __libc_memalign(std::size_t Alignment, std::size_t Size) noexcept;
+}
+
+namespace {
+
+template <typename F> void* RetriedWithoutReserve(void* P, F&& Again) noexcept {
+    if (P || !zx::ReleaseMemoryReserve()) return P;
+    return Again();
+}
+
+} // namespace
+
+extern "C" {
+
+void* malloc(std::size_t Size) noexcept {
+    return RetriedWithoutReserve(__libc_malloc(Size), [Size] { return __libc_malloc(Size); });
+}
+
+void* calloc(std::size_t Count, std::size_t Size) noexcept {
+    return RetriedWithoutReserve(__libc_calloc(Count, Size), [Count, Size] { return __libc_calloc(Count, Size); });
+}
+
+void* realloc(void* P, std::size_t Size) noexcept {
+    // A size of zero frees the block: nothing to try again.
+    void* r = __libc_realloc(P, Size);
+    if (Size == 0) return r;
+    return RetriedWithoutReserve(r, [P, Size] { return __libc_realloc(P, Size); });
+}
+
+void* memalign(std::size_t Alignment, std::size_t Size) noexcept {
+    return RetriedWithoutReserve(__libc_memalign(Alignment, Size),
+                                 [Alignment, Size] { return __libc_memalign(Alignment, Size); });
+}
+
+void* aligned_alloc(std::size_t Alignment, std::size_t Size) noexcept {
+    if (Alignment == 0 || (Alignment & (Alignment - 1)) != 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return memalign(Alignment, Size);
+}
+
+int posix_memalign(void** At, std::size_t Alignment, std::size_t Size) noexcept {
+    if (Alignment < sizeof(void*) || (Alignment & (Alignment - 1)) != 0) return EINVAL;
+    void* p = memalign(Alignment, Size);
+    if (!p) return ENOMEM;
+    *At = p;
+    return 0;
+}
+
+} // extern "C"
+
+#endif
+
+namespace zx {
+
 namespace {
 
 // The C library's first threshold for giving the top of a heap back.

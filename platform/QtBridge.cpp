@@ -1,15 +1,20 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "platform/Files.h"
+#include "platform/Memory.h"
+#include "platform/MessageProc.h"
 #include "platform/QtBridge_p.h"
 #include "platform/Sanitizers.h"
 #include "platform/TextCodec.h"
@@ -46,6 +51,21 @@ void ReservePainterMemory() {
     ::operator delete(probe);
 }
 
+void MemoryRanOutUnderToolkit(void (*Report)()) noexcept {
+    ReleaseMemoryReserve();
+    ReturnFreedMemory();
+    if (Report) {
+        try {
+            Report();
+        } catch (const std::bad_alloc&) {
+            // Nothing more can be said: the reserve is taken again below when there is room.
+        }
+    }
+    HoldMemoryReserve();
+}
+
+void ReportOutOfMemory() { CallMessageProc("Out of memory"); }
+
 QImage ImageView(TBitmap32& Bitmap) {
     EnsureQtApplication();
     return QImage(reinterpret_cast<uchar*>(Bitmap.Bits()), Bitmap.Width(), Bitmap.Height(), Bitmap.Width() * 4,
@@ -66,6 +86,33 @@ void ImageToBitmap(const QImage& Image, TBitmap32& Bitmap) {
     }
 }
 
+namespace {
+
+// The toolkit splits a large fill or conversion among the threads of its shared pool, made
+// when first needed. Where memory has run out by then the thread cannot be made, and the
+// painter waits for ever for the share it gave it. So the threads are made at the start, with
+// small stacks, and kept.
+void HoldPaintingThreads() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setStackSize(512 * 1024);
+    pool->setExpiryTimeout(-1);
+    struct tGate {
+        QSemaphore Started, Go;
+    };
+    const auto gate = std::make_shared<tGate>();
+    const int threads = pool->maxThreadCount();
+    // Each waits until all are up, so that every one is a thread of its own.
+    for (int i = 0; i < threads; ++i)
+        pool->start([gate] {
+            gate->Started.release();
+            gate->Go.acquire();
+        });
+    gate->Started.acquire(threads);
+    gate->Go.release(threads);
+}
+
+} // namespace
+
 void EnsureQtApplication() {
     if (QCoreApplication::instance()) return;
     // Without a display the window layer still runs, drawing off screen.
@@ -82,6 +129,7 @@ void EnsureQtApplication() {
     // Lives until the process ends: windows held by static objects may outlive main.
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
+    HoldPaintingThreads();
     QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, true);
     std::string screenFont = ProgramFolder() + "PXSCREEN.FON";
     if (FileExists(screenFont)) QFontDatabase::addApplicationFont(QFile::decodeName(QByteArray::fromStdString(screenFont)));

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include <new>
 #include <string>
 
 #include "platform/Bitmap32.h"
@@ -31,6 +32,26 @@ void ImageToBitmap(const QImage& Image, TBitmap32& Bitmap);
 // made leaks): the memory a painter takes is asked for, and given back, before one is made, so
 // that a lack of memory is met in our code.
 void ReservePainterMemory();
+
+// What the toolkit calls back (an event handler, a slot, a timer): memory that runs out in our
+// code under it ends there, in our frames. The toolkit is built without exceptions: a failure
+// unwound through its frames skips their clean-up (a painter left open, an event loop's state
+// left behind) or ends the program. The reserve goes (the reporting takes memory), what was
+// freed goes back, Report runs when given, and the reserve is held again. False when memory ran
+// out.
+void MemoryRanOutUnderToolkit(void (*Report)()) noexcept;
+template <typename F> bool CalledByToolkit(F&& Call, void (*Report)() = nullptr) noexcept {
+    try {
+        Call();
+        return true;
+    } catch (const std::bad_alloc&) {
+        MemoryRanOutUnderToolkit(Report);
+        return false;
+    }
+}
+// The report of a person's action that ran out of memory: "Out of memory" through the message
+// procedure.
+void ReportOutOfMemory();
 
 // Makes sure the Qt application object exists (the window layer needs it for any window).
 void EnsureQtApplication();

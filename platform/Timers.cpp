@@ -13,7 +13,8 @@ struct TTimer::TImpl {
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
     EnsureQtApplication();
     FImpl = std::make_unique<TImpl>();
-    QObject::connect(&FImpl->Timer, &QTimer::timeout, &FImpl->Timer, [this] { Fire(); });
+    // A tick that runs out of memory is skipped, unsaid: the next one comes.
+    QObject::connect(&FImpl->Timer, &QTimer::timeout, &FImpl->Timer, [this] { CalledByToolkit([this] { Fire(); }); });
     Restart();
 }
 

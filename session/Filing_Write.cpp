@@ -737,6 +737,10 @@ int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind, std::uniq
         else CommitSessionFileBytes(FileName, bytes);
         if (Written) *Written = std::move(snapshot);
         if (WrittenBytes) *WrittenBytes = std::move(bytes);
+    } catch (const std::bad_alloc&) {
+        // Said plainly, not as the library names the exception.
+        CallMessageProc("Out of memory");
+        return frNotWritten;
     } catch (const std::exception& e) {
         const int32_t code = SaveErrorCode(e);
         if (code != SilentErrorCode) CallMessageProc(e.what());

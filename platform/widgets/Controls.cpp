@@ -439,14 +439,26 @@ protected:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
         case QEvent::TouchCancel:
-            if (TWidgetBridge::Touch(*Control, this, static_cast<QTouchEvent*>(e))) return true;
+        {
+            bool consumed = true;
+            CalledByToolkit([&] { consumed = TWidgetBridge::Touch(*Control, this, static_cast<QTouchEvent*>(e)); },
+                            ReportOutOfMemory);
+            if (consumed) return true;
             break;
-        case QEvent::Wheel:
-            if (TWidgetBridge::Wheel(*Control, static_cast<QWheelEvent*>(e))) return true;
+        }
+        case QEvent::Wheel: {
+            bool consumed = true;
+            CalledByToolkit([&] { consumed = TWidgetBridge::Wheel(*Control, static_cast<QWheelEvent*>(e)); },
+                            ReportOutOfMemory);
+            if (consumed) return true;
             break;
+        }
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
-            if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && TWidgetBridge::WantsKey(*Control, k)) {
+            bool wanted = false;
+            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+                CalledByToolkit([&] { wanted = TWidgetBridge::WantsKey(*Control, k); }, ReportOutOfMemory);
+            if (wanted) {
                 keyPressEvent(k);
                 return true;
             }
@@ -468,7 +480,8 @@ protected:
         if (!Control) return false;
         bool custom = Custom();
         QPointer<QWidget> self(this);
-        Call();
+        // A press that ran out of memory is done with: said so, it goes no further.
+        CalledByToolkit(Call, ReportOutOfMemory);
         if (!self) return true;
         if (custom) e->accept();
         return custom;
@@ -491,7 +504,8 @@ protected:
         if (Control) {
             bool custom = Custom();
             QPointer<QWidget> self(this);
-            bool consumed = TWidgetBridge::Key(*Control, e);
+            bool consumed = true;
+            CalledByToolkit([&] { consumed = TWidgetBridge::Key(*Control, e); }, ReportOutOfMemory);
             if (!self) return;
             if (consumed || custom) {
                 e->accept();
@@ -504,20 +518,20 @@ protected:
     void focusInEvent(QFocusEvent* e) override {
         Base::focusInEvent(e);
         if (Control && e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-            TWidgetBridge::FocusIn(*Control);
+            CalledByToolkit([&] { TWidgetBridge::FocusIn(*Control); }, ReportOutOfMemory);
     }
     void focusOutEvent(QFocusEvent* e) override {
         Base::focusOutEvent(e);
         if (Control && e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-            TWidgetBridge::FocusOut(*Control);
+            CalledByToolkit([&] { TWidgetBridge::FocusOut(*Control); }, ReportOutOfMemory);
     }
     void resizeEvent(QResizeEvent* e) override {
         Base::resizeEvent(e);
-        if (Control) TWidgetBridge::Geometry(*Control, this);
+        if (Control) CalledByToolkit([&] { TWidgetBridge::Geometry(*Control, this); }, ReportOutOfMemory);
     }
     void moveEvent(QMoveEvent* e) override {
         Base::moveEvent(e);
-        if (Control) TWidgetBridge::Geometry(*Control, this);
+        if (Control) CalledByToolkit([&] { TWidgetBridge::Geometry(*Control, this); }, ReportOutOfMemory);
     }
     void closeEvent(QCloseEvent* e) override {
         if (!Control) {
@@ -525,10 +539,12 @@ protected:
             return;
         }
         e->ignore();
-        TWidgetBridge::CloseRequest(*Control);
+        CalledByToolkit([&] { TWidgetBridge::CloseRequest(*Control); }, ReportOutOfMemory);
     }
     void contextMenuEvent(QContextMenuEvent* e) override {
-        if (Control && TWidgetBridge::ContextMenu(*Control)) {
+        bool shown = false;
+        if (Control) CalledByToolkit([&] { shown = TWidgetBridge::ContextMenu(*Control); }, ReportOutOfMemory);
+        if (shown) {
             e->accept();
             return;
         }
@@ -541,7 +557,7 @@ QWidget* CreateWidget(TWinControl* C, int Kind) {
     case 1: {
         auto* w = new ZxWidget<QLineEdit>(C);
         QObject::connect(w, &QLineEdit::textChanged, w, [w](const QString&) {
-            if (w->Control) TWidgetBridge::TextEdited(*w->Control);
+            if (w->Control) CalledByToolkit([w] { TWidgetBridge::TextEdited(*w->Control); }, ReportOutOfMemory);
         });
         return w;
     }
@@ -554,7 +570,7 @@ QWidget* CreateWidget(TWinControl* C, int Kind) {
         auto* w = new ZxWidget<QCheckBox>(C);
         // Only the person's clicks: a tick set by the program fires nothing.
         QObject::connect(w, &QCheckBox::clicked, w, [w](bool) {
-            if (w->Control) w->Control->Click();
+            if (w->Control) CalledByToolkit([w] { w->Control->Click(); }, ReportOutOfMemory);
         });
         return w;
     }
@@ -905,24 +921,36 @@ void TWinControl::PaintRegion(const TRect& SurfaceRect) {
     I.Painting = true;
     TCanvas& c = I.Canvas;
     c.Lock();
-    // The border ring belongs to the window and takes its colour.
-    c.SetOrigin({0, 0});
-    c.SetClipRect(r);
-    c.Brush.Color = Color() == clNone ? clBtnFace : Color();
-    c.Brush.Style = bsSolid;
-    if (FBorderWidth > 0) c.FillRect(r);
-    c.SetOrigin({FBorderWidth, FBorderWidth});
-    TRect clip = r;
-    OffsetRect(clip, -FBorderWidth, -FBorderWidth);
-    if (IntersectRect(clip, clip, ClientRect())) {
-        c.SetClipRect(clip);
-        PaintWindow(c);
-        for (TControl* g : std::vector<TControl*>(FControls)) {
-            TRect gr;
-            if (!g->VisibleFlag() || !IntersectRect(gr, clip, g->BoundsRect())) continue;
-            c.SetClipRect(gr);
-            g->PaintControl(c);
+    try {
+        // The border ring belongs to the window and takes its colour.
+        c.SetOrigin({0, 0});
+        c.SetClipRect(r);
+        c.Brush.Color = Color() == clNone ? clBtnFace : Color();
+        c.Brush.Style = bsSolid;
+        if (FBorderWidth > 0) c.FillRect(r);
+        c.SetOrigin({FBorderWidth, FBorderWidth});
+        TRect clip = r;
+        OffsetRect(clip, -FBorderWidth, -FBorderWidth);
+        if (IntersectRect(clip, clip, ClientRect())) {
+            c.SetClipRect(clip);
+            PaintWindow(c);
+            for (TControl* g : std::vector<TControl*>(FControls)) {
+                TRect gr;
+                if (!g->VisibleFlag() || !IntersectRect(gr, clip, g->BoundsRect())) continue;
+                c.SetClipRect(gr);
+                g->PaintControl(c);
+            }
         }
+    } catch (...) {
+        // Painted in part (memory ran out, say): the region is painted again at the next
+        // chance, and the window is not left marked as painting, which would keep it from ever
+        // painting again.
+        c.SetClipRect(ClientRect());
+        c.Unlock();
+        I.Painting = false;
+        I.Dirty = UnionRect(I.Dirty, r);
+        if (I.Widget) I.Widget->update();
+        throw;
     }
     c.SetClipRect(ClientRect());
     c.Unlock();
@@ -985,8 +1013,12 @@ void TWidgetBridge::Paint(TWinControl& C, QWidget* W, QPaintEvent* E) {
     if (!I.Painting && !I.Dirty.IsEmpty()) {
         TRect d = I.Dirty;
         I.Dirty = {};
-        C.PaintRegion(d);
+        // A region that ran out of memory stays dirty for the next paint; what the surface held
+        // is shown meanwhile.
+        CalledByToolkit([&] { C.PaintRegion(d); });
     }
+    // The painter's memory is found in our frames, else nothing is shown this time.
+    if (!CalledByToolkit([] { ReservePainterMemory(); })) return;
     QPainter p(W);
     QRect r = E->rect();
     p.drawImage(r, ImageViewOpaque(I.Surface), r);

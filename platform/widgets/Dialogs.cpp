@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <sys/mman.h>
+
 #include <memory>
 #include <new>
 
@@ -287,8 +289,26 @@ bool TOpenDialog::Execute() {
     CancelMousePress();
     if (gFileHook) return gFileHook(*this);
     Application().Initialize();
-    // Room for the dialog, and for the load or save it leads to, when memory runs out.
-    HoldMemoryReserve();
+    // Room for the dialog, and for the load or save it leads to, when memory runs out. Without
+    // it the dialog is not opened: a failure inside the toolkit's frames could not be unwound.
+    if (!HoldMemoryReserve()) {
+        ReturnFreedMemory();
+        if (!HoldMemoryReserve()) {
+            CallMessageProc(OutOfMemoryText);
+            return false;
+        }
+    }
+    // Room for closing the dialog when memory ran out inside it: its destructor allocates
+    // inside the toolkit, where a failure cannot be unwound.
+    struct tClosingRoom {
+        const std::size_t Size = std::size_t(4) << 20;
+        void* At = mmap(nullptr, Size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        ~tClosingRoom() { Give(); }
+        void Give() {
+            if (At != MAP_FAILED) munmap(At, Size);
+            At = MAP_FAILED;
+        }
+    } closingRoom;
     bool outOfMemory = false;
     std::unique_ptr<TFileDialogWindow> dialog;
     try {
@@ -304,8 +324,12 @@ bool TOpenDialog::Execute() {
         outOfMemory = true;
     }
     // Closing the dialog takes memory too: the reserve goes first.
-    if (outOfMemory) ReleaseMemoryReserve();
+    if (outOfMemory) {
+        ReleaseMemoryReserve();
+        closingRoom.Give();
+    }
     dialog.reset();
+    closingRoom.Give();
     if (outOfMemory) {
         // Taken again once the dialog's memory is back.
         ReturnFreedMemory();

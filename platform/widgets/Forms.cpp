@@ -379,7 +379,8 @@ void TApplication::Initialize() {
     std::signal(SIGXFSZ, SIG_IGN);
     EnsureQtApplication();
     MainThreadQueue().SetWakeup([] {
-        QMetaObject::invokeMethod(qApp, [] { MainThreadQueue().DrainTurn(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { CalledByToolkit([] { MainThreadQueue().DrainTurn(); }, ReportOutOfMemory); }, Qt::QueuedConnection);
     });
     MainThreadQueue().SetMessageHandler([](uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
         if (TCustomForm* f = Application().MainForm()) f->Perform(Msg, WParam, LParam);

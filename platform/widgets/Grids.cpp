@@ -48,13 +48,19 @@ protected:
             int32_t delta = w->angleDelta().y();
             if (delta == 0) return false;
             QPointF p = w->position();
-            return FGrid->DoMouseWheel(ShiftOfModifiers(w->modifiers()), delta, {int32_t(p.x()), int32_t(p.y())});
+            bool consumed = true;
+            CalledByToolkit(
+                [&] {
+                    consumed = FGrid->DoMouseWheel(ShiftOfModifiers(w->modifiers()), delta, {int32_t(p.x()), int32_t(p.y())});
+                },
+                ReportOutOfMemory);
+            return consumed;
         }
         if (E->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(E);
             uint16_t key = GridKeyOf(k->key());
             if (key == 0) return false;
-            FGrid->KeyDown(key, ShiftOfModifiers(k->modifiers()));
+            CalledByToolkit([&] { FGrid->KeyDown(key, ShiftOfModifiers(k->modifiers())); }, ReportOutOfMemory);
             return true;
         }
         return QObject::eventFilter(Watched, E);

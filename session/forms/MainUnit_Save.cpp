@@ -273,6 +273,21 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     auto rollBack = [&] {
         if (!RebuildLoadedSession(changes)) MessageProc("Cannot load file " + FileNameToText(changes.SessionFileName));
     };
+    // The same, with the room held back for it: memory that runs out again is reported.
+    auto rollBackInRoomHeldBack = [&] {
+        // The failed conversion's snapshots and tree go first: the rebuild's peak then holds
+        // one session, not two (what it takes over from the state stays).
+        Session().Parts.Reset<tSessionSnapshotPart>();
+        Session().Parts.Replace<tSnapshotList>(nullptr).reset();
+        Session().FreeConsole();
+        ReleaseMemoryReserve();
+        ReturnFreedMemory();
+        try {
+            rollBack();
+        } catch (const std::bad_alloc&) {
+            MessageProc("Cannot load file " + FileNameToText(changes.SessionFileName));
+        }
+    };
     // The session snapshot the file holds: the converted console's values, as saved.
     std::unique_ptr<tConsoleSnapshot> written;
     std::vector<uint8_t> writtenBytes;
@@ -292,21 +307,19 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     } catch (const Exception& e) {
         // It refers to the store that the rollback frees.
         written.reset();
-        rollBack();
+        std::vector<uint8_t>().swap(writtenBytes);
+        // A write that found no memory for its buffer ends here too: the rollback may run out
+        // as well, and must not leave the handler.
+        rollBackInRoomHeldBack();
         MessageProc(SaveErrorMessage + std::string(e.what()));
+        HoldMemoryReserve();
         return;
     } catch (const std::bad_alloc&) {
         // Thrown on out of a button's handler it would end the program: the loaded session
         // comes back, with the room held back for this moment, and the save is reported.
         written.reset();
         std::vector<uint8_t>().swap(writtenBytes);
-        ReleaseMemoryReserve();
-        ReturnFreedMemory();
-        try {
-            rollBack();
-        } catch (const std::bad_alloc&) {
-            MessageProc("Cannot load file " + FileNameToText(changes.SessionFileName));
-        }
+        rollBackInRoomHeldBack();
         MessageProc(SaveErrorMessage + std::string("Out of memory"));
         HoldMemoryReserve();
         return;

@@ -60,10 +60,18 @@ void* Allocate(std::size_t Size, std::size_t Alignment) {
         }
         if (n == 0) throw std::bad_alloc();
     }
-    void* p = Alignment > alignof(std::max_align_t)
-                  ? std::aligned_alloc(Alignment, (Size + Alignment - 1) / Alignment * Alignment)
-                  : std::malloc(Size ? Size : 1);
-    if (!p) throw std::bad_alloc();
+    // As the library's own: when the system has nothing left, the new-handler (the program's
+    // reserve) is asked before the allocation fails.
+    void* p = nullptr;
+    for (;;) {
+        p = Alignment > alignof(std::max_align_t)
+                ? std::aligned_alloc(Alignment, (Size + Alignment - 1) / Alignment * Alignment)
+                : std::malloc(Size ? Size : 1);
+        if (p) break;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
     gHeld.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
     return p;
 }
