@@ -1,15 +1,18 @@
 // The matrix strip on a loaded console session's busses: its output frame and the rows it starts
 // with, the leg labels and keys of folded and unfolded channels, the gang glyph, the section
-// letter and the members' route tallies; made by the surface layer's path, drawn against a
-// reviewed picture and touched on its keys.
+// letter and the members' route tallies, the section steps it shares with the aux strip; made
+// by the surface layer's path, drawn against a reviewed picture and touched on its keys.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/AuxChannel.h"
+#include "channel_forms/forms/AuxOutputFram.h"
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/MatrixChannel.h"
 #include "channel_forms/forms/MatrixOutputFram.h"
+#include "channel_forms/forms/OutputSectionFrame.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -268,6 +271,101 @@ TEST_F(MatrixStrip, TheAuxSendsKeyOpensOrClosesTheAuxSendsPanel) {
         EXPECT_EQ(key.Value(), 0) << c.Name;
     }
     open = nullptr;
+}
+
+class TNotingAuxForm : public TAuxChannelForm {
+public:
+    using TAuxChannelForm::TAuxChannelForm;
+    void AssignModules() override { Calls.push_back("assign"); }
+    void DisplayAuxSendsForm(int32_t Aux) override { Calls.push_back("aux sends " + std::to_string(Aux)); }
+    std::vector<std::string> Calls;
+};
+
+// The aux and the matrix strip run the same section steps: the section letter, the aux-sends
+// key touched open and closed; the on-top labels differ only in the surround leg's rule.
+TEST_F(MatrixStrip, TheAuxAndMatrixStripsShareTheirSectionSteps) {
+    tChannel* group = ChannelOf(ctGroupOutputs, 1);
+    tChannel* surround = ChannelOf(ctGroupOutputs, 6);
+    ASSERT_TRUE(group && surround);
+    // Each strip kind once for the mono group, once for the 5.1 group shown whole.
+    auto place = [&](TOutputChannelForm& F, tChannel* Channel) {
+        Strips.push_back(&F);
+        F.SetParent(Form);
+        F.SetBounds(0, 0, 85, 1105);
+        F.DisplayStereoMode = Channel->DataRec.StereoMode;
+        F.SetChannel(Channel);
+        F.Show();
+    };
+    auto* aux = CreateForm<TNotingAuxForm>(Form);
+    auto* matrix = CreateForm<TNotingMatrixForm>(Form);
+    struct tStrip {
+        const char* Name;
+        TOutputChannelForm* Strip;
+        TOutputSectionFrame* Out;
+        std::vector<std::string>* Calls;
+    } const strips[] = {{"aux", aux, aux->AuxOutputFrame, &aux->Calls},
+                        {"matrix", matrix, matrix->MatrixOutputFrame, &matrix->Calls}};
+    TTouchForm panel(nullptr);
+    for (const tStrip& st : strips) {
+        SCOPED_TRACE(st.Name);
+        TOutputChannelForm& f = *st.Strip;
+        TOutputSectionFrame& out = *st.Out;
+        group->DataRec.Section = 2;
+        place(f, group);
+        EXPECT_EQ(out.SectionLabel->Caption(), "B");
+        group->DataRec.Section = 0;
+
+        f.AllowButtonTouch = true;
+        tPXButton32& key = *out.AuxSendsButton;
+        ASSERT_TRUE(key.Visible());
+        TTouchForm*& open = ChannelFormGlobals().Screens[f.nWS % ChannelFormScreens].AuxSendsForm;
+        const struct {
+            TTouchForm* Open;
+            std::vector<std::string> Calls;
+        } touches[] = {{nullptr, {"assign", "aux sends 1"}}, {&panel, {"aux sends -1"}}};
+        for (const auto& t : touches) {
+            open = t.Open;
+            st.Calls->clear();
+            // Just below the key, inside its grown touch area.
+            const int32_t x = key.Left() + 3, y = OutputFrameTop + key.Top() + key.Height() + 5;
+            SimulateTouch(f, TTouchAction::Down, x, y);
+            SimulateTouch(f, TTouchAction::Up, x, y);
+            EXPECT_EQ(*st.Calls, t.Calls);
+            EXPECT_EQ(key.Value(), 0);
+        }
+        open = nullptr;
+    }
+
+    // The surround label by the channel's stereo mode and on-top index, the 5.1 group shown whole.
+    const struct {
+        uint8_t Mode, OnTop;
+        TColor Aux, Matrix;
+    } surrounds[] = {{3, 3, Black, Blue}, {3, 4, Blue, Black}, {4, 3, Blue, Blue}, {4, 4, Black, Black},
+                     {5, 4, Blue, Blue}, {6, 4, Blue, Blue},   {6, 3, Black, Black}};
+    const uint8_t mode = surround->DataRec.StereoMode;
+    auto* auxWhole = CreateForm<TAuxChannelForm>(Form);
+    auto* matrixWhole = CreateForm<TMatrixChannelForm>(Form);
+    place(*auxWhole, surround);
+    place(*matrixWhole, surround);
+    const struct {
+        const char* Name;
+        TOutputChannelForm* Strip;
+        TOutputSectionFrame* Out;
+        bool Aux;
+    } wholes[] = {{"aux", auxWhole, auxWhole->AuxOutputFrame, true},
+                  {"matrix", matrixWhole, matrixWhole->MatrixOutputFrame, false}};
+    for (const auto& w : wholes) ASSERT_NE(w.Out->MeterLabels[olSurround], nullptr) << w.Name;
+    for (const auto& c : surrounds) {
+        surround->DataRec.StereoMode = c.Mode;
+        surround->DataRec.OnTopIndex = c.OnTop;
+        for (const auto& w : wholes) {
+            w.Strip->SetOnTopMeterLabel();
+            EXPECT_EQ(w.Out->MeterLabels[olSurround]->Font().Color(), w.Aux ? c.Aux : c.Matrix)
+                << w.Name << " " << int(c.Mode) << "/" << int(c.OnTop);
+        }
+    }
+    surround->DataRec.StereoMode = mode;
+    surround->DataRec.OnTopIndex = 0;
 }
 
 // The route label listens to the output routes of every member while asked to.
