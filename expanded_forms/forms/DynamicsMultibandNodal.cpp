@@ -35,12 +35,14 @@ tRotary32* MnSurfaceOnlyKnob(TDynamicsMultibandNodalForm* Form, const std::strin
     return r;
 }
 
+using MnCopyPanel = tNodalCopyPanel<TDynamicsMultibandNodalForm>;
+
 } // namespace
 
 TDynamicsMultibandNodalForm::TDynamicsMultibandNodalForm(TComponent* AOwner) : TDynamicsMultibandForm(AOwner) {
     SetName("DynamicsMultibandNodalForm");
     CopyFrame = MakeNodalDynamicsDesign(*this);
-    BindNodalCopyKeys(*this);
+    MnCopyPanel::Bind(*this);
     DynamicsMultiInMeter51->OnValueChange = [this](TObject* S) { DynamicsMultiInMeter51ValueChange(S); };
     CompAllThresholds = MnSurfaceOnlyKnob(this, "CompAllThresholds", 697, 40, 27, 57, -60, 0);
     CompAllGains = MnSurfaceOnlyKnob(this, "CompAllGains", 730, 40, 23, 56, 0, 40);
@@ -48,7 +50,7 @@ TDynamicsMultibandNodalForm::TDynamicsMultibandNodalForm(TComponent* AOwner) : T
 
 void TDynamicsMultibandNodalForm::FormCreate(TObject* Sender) {
     TDynamicsMultibandForm::FormCreate(Sender);
-    PlaceNodalForm(*this);
+    MnCopyPanel::Place(*this);
     RowAssigned = MnNodalFirstWindow;
 }
 
@@ -85,7 +87,7 @@ void TDynamicsMultibandNodalForm::DisplayDynamicsForm(int32_t BandID) {
     ReassignNodalStrips(*this);
 }
 
-void TDynamicsMultibandNodalForm::SetCopyFromButton() { ShowNodalCopySource(*this); }
+void TDynamicsMultibandNodalForm::SetCopyFromButton() { MnCopyPanel::ShowSource(*this); }
 
 void TDynamicsMultibandNodalForm::CopyDynamicsFrom(uint32_t anID) { CopyNodalDynamics(Channel, anID); }
 
@@ -97,11 +99,11 @@ void TDynamicsMultibandNodalForm::HideCopyFrame() { HideNodalCopyFrame(*CopyFram
 
 void TDynamicsMultibandNodalForm::ExpCopyToButtonChange(TObject*) { ToggleNodalCopyFrame(*CopyFrame, *ExpCopyToButton); }
 
-void TDynamicsMultibandNodalForm::CopyToButtonChange(TObject*) { NodalCopyToChange(*this); }
+void TDynamicsMultibandNodalForm::CopyToButtonChange(TObject*) { MnCopyPanel::CopyToChange(*this); }
 
-void TDynamicsMultibandNodalForm::CopyFromNodeButtonChange(TObject*) { NodalCopyFromNodeChange(*this); }
+void TDynamicsMultibandNodalForm::CopyFromNodeButtonChange(TObject*) { MnCopyPanel::FromNodeChange(*this); }
 
-void TDynamicsMultibandNodalForm::CopyFromChannelButtonChange(TObject*) { NodalCopyFromChannelChange(*this); }
+void TDynamicsMultibandNodalForm::CopyFromChannelButtonChange(TObject*) { MnCopyPanel::FromChannelChange(*this); }
 
 void TDynamicsMultibandNodalForm::GateRedIndValueChange(TObject* Sender) { SendNodalGateLEDs(*this, Sender); }
 

@@ -208,14 +208,14 @@ void ReassignNodalStrips(TDynamicsForm& Form) {
     if (TTouchForm* node = ChannelFormGlobals().Screens[Form.nWS].AuxNodeForm) AuxPanelCalls().AssignModules(*node);
 }
 
-template <class TNodalForm> void BindNodalCopyKeys(TNodalForm& Form) {
+template <class TNodalForm> void tNodalCopyPanel<TNodalForm>::Bind(TNodalForm& Form) {
     Form.ExpCopyToButton->OnChange = [&Form](TObject* S) { Form.ExpCopyToButtonChange(S); };
     Form.CopyFrame->SelectButtons[0]->OnChange = [&Form](TObject* S) { Form.CopyToButtonChange(S); };
     Form.CopyFrame->SelectButtons[1]->OnChange = [&Form](TObject* S) { Form.CopyFromNodeButtonChange(S); };
     Form.CopyFrame->SelectButtons[2]->OnChange = [&Form](TObject* S) { Form.CopyFromChannelButtonChange(S); };
 }
 
-template <class TNodalForm> void PlaceNodalForm(TNodalForm& Form) {
+template <class TNodalForm> void tNodalCopyPanel<TNodalForm>::Place(TNodalForm& Form) {
     Form.nWS = 255;
     Form.SetLeft(DnNodalRight - Form.Width());
     Form.StartStrip = DnNodalStartStrip;
@@ -224,12 +224,12 @@ template <class TNodalForm> void PlaceNodalForm(TNodalForm& Form) {
     Form.CopyFromChannelButton = Form.CopyFrame->SelectButtons[2];
 }
 
-template <class TNodalForm> void ShowNodalCopySource(TNodalForm& Form) {
+template <class TNodalForm> void tNodalCopyPanel<TNodalForm>::ShowSource(TNodalForm& Form) {
     ShowNodeCopySource(*Form.CopyFromNodeButton, DynamicsCopySource(),
                        Form.Channel ? static_cast<uint32_t>(Form.Channel->DataRec.InputRoute) : 0);
 }
 
-template <class TNodalForm> void NodalCopyToChange(TNodalForm& Form) {
+template <class TNodalForm> void tNodalCopyPanel<TNodalForm>::CopyToChange(TNodalForm& Form) {
     if (Form.Channel) {
         DynamicsCopySource() = static_cast<uint32_t>(Form.Channel->DataRec.InputRoute);
         Form.SetCopyFromButton();
@@ -238,43 +238,37 @@ template <class TNodalForm> void NodalCopyToChange(TNodalForm& Form) {
     Form.HideCopyFrame();
 }
 
-template <class TNodalForm> void NodalCopyFromNodeChange(TNodalForm& Form) {
+template <class TNodalForm> void tNodalCopyPanel<TNodalForm>::FromNodeChange(TNodalForm& Form) {
     Form.CopyDynamicsFrom(DynamicsCopySource());
     Form.CopyFromNodeButton->SetValue(0);
     Form.HideCopyFrame();
 }
 
-template <class TNodalForm> void NodalCopyFromChannelChange(TNodalForm& Form) {
+template <class TNodalForm> void tNodalCopyPanel<TNodalForm>::FromChannelChange(TNodalForm& Form) {
     if (Form.Channel) Form.CopyDynamicsFrom(static_cast<uint32_t>(Form.Channel->DataRec.InputRoute) & 0xFFFF0000u);
     Form.CopyFromChannelButton->SetValue(0);
     Form.HideCopyFrame();
 }
 
-template void BindNodalCopyKeys(TDynamicsNodalForm&);
-template void BindNodalCopyKeys(TDynamicsMultibandNodalForm&);
-template void PlaceNodalForm(TDynamicsNodalForm&);
-template void PlaceNodalForm(TDynamicsMultibandNodalForm&);
-template void ShowNodalCopySource(TDynamicsNodalForm&);
-template void ShowNodalCopySource(TDynamicsMultibandNodalForm&);
-template void NodalCopyToChange(TDynamicsNodalForm&);
-template void NodalCopyToChange(TDynamicsMultibandNodalForm&);
-template void NodalCopyFromNodeChange(TDynamicsNodalForm&);
-template void NodalCopyFromNodeChange(TDynamicsMultibandNodalForm&);
-template void NodalCopyFromChannelChange(TDynamicsNodalForm&);
-template void NodalCopyFromChannelChange(TDynamicsMultibandNodalForm&);
+template struct tNodalCopyPanel<TDynamicsNodalForm>;
+template struct tNodalCopyPanel<TDynamicsMultibandNodalForm>;
 
 // ---- TDynamicsNodalForm ----
+
+namespace {
+using DnCopyPanel = tNodalCopyPanel<TDynamicsNodalForm>;
+} // namespace
 
 TDynamicsNodalForm::TDynamicsNodalForm(TComponent* AOwner) : TDynamicsForm(AOwner) {
     SetName("DynamicsNodalForm");
     CopyFrame = MakeNodalDynamicsDesign(*this);
-    BindNodalCopyKeys(*this);
+    DnCopyPanel::Bind(*this);
     DynamicsInMeter51->OnValueChange = [this](TObject* S) { DynamicsInMeter51ValueChange(S); };
 }
 
 void TDynamicsNodalForm::FormCreate(TObject* Sender) {
     TDynamicsForm::FormCreate(Sender);
-    PlaceNodalForm(*this);
+    DnCopyPanel::Place(*this);
 }
 
 void TDynamicsNodalForm::SetChannel(tChannel* aChannel) {
@@ -326,7 +320,7 @@ void TDynamicsNodalForm::DisplayDynamicsForm(int32_t BandID) {
     ReassignNodalStrips(*this);
 }
 
-void TDynamicsNodalForm::SetCopyFromButton() { ShowNodalCopySource(*this); }
+void TDynamicsNodalForm::SetCopyFromButton() { DnCopyPanel::ShowSource(*this); }
 
 void TDynamicsNodalForm::CopyDynamicsFrom(uint32_t anID) { CopyNodalDynamics(Channel, anID); }
 
@@ -338,11 +332,11 @@ void TDynamicsNodalForm::HideCopyFrame() { HideNodalCopyFrame(*CopyFrame, *ExpCo
 
 void TDynamicsNodalForm::ExpCopyToButtonChange(TObject*) { ToggleNodalCopyFrame(*CopyFrame, *ExpCopyToButton); }
 
-void TDynamicsNodalForm::CopyToButtonChange(TObject*) { NodalCopyToChange(*this); }
+void TDynamicsNodalForm::CopyToButtonChange(TObject*) { DnCopyPanel::CopyToChange(*this); }
 
-void TDynamicsNodalForm::CopyFromNodeButtonChange(TObject*) { NodalCopyFromNodeChange(*this); }
+void TDynamicsNodalForm::CopyFromNodeButtonChange(TObject*) { DnCopyPanel::FromNodeChange(*this); }
 
-void TDynamicsNodalForm::CopyFromChannelButtonChange(TObject*) { NodalCopyFromChannelChange(*this); }
+void TDynamicsNodalForm::CopyFromChannelButtonChange(TObject*) { DnCopyPanel::FromChannelChange(*this); }
 
 void TDynamicsNodalForm::GateRedIndValueChange(TObject* Sender) { SendNodalGateLEDs(*this, Sender); }
 

@@ -98,16 +98,18 @@ void ReassignNodalStrips(TDynamicsForm& Form);
 
 // The copy panel's steps of both nodal forms, over the fields they name alike (defined for
 // TDynamicsNodalForm and TDynamicsMultibandNodalForm).
-// "copy" and the panel's three keys run the form's handlers.
-template <class TNodalForm> void BindNodalCopyKeys(TNodalForm& Form);
-// No screen until the aux node form places it, at the right edge of its area; the panel's keys.
-template <class TNodalForm> void PlaceNodalForm(TNodalForm& Form);
-// "from node" shows the node remembered by "copy to".
-template <class TNodalForm> void ShowNodalCopySource(TNodalForm& Form);
-// "copy to" remembers this node; "from node" copies the remembered one's dynamics here, "from
-// channel" the feeding channel's. Each key then goes off and the panel hides.
-template <class TNodalForm> void NodalCopyToChange(TNodalForm& Form);
-template <class TNodalForm> void NodalCopyFromNodeChange(TNodalForm& Form);
-template <class TNodalForm> void NodalCopyFromChannelChange(TNodalForm& Form);
+template <class TNodalForm> struct tNodalCopyPanel {
+    // "copy" and the panel's three keys run the form's handlers.
+    static void Bind(TNodalForm& Form);
+    // No screen until the aux node form places it, at the right edge of its area; the panel's keys.
+    static void Place(TNodalForm& Form);
+    // "from node" shows the node remembered by "copy to".
+    static void ShowSource(TNodalForm& Form);
+    // "copy to" remembers this node; "from node" copies the remembered one's dynamics here, "from
+    // channel" the feeding channel's. Each key then goes off and the panel hides.
+    static void CopyToChange(TNodalForm& Form);
+    static void FromNodeChange(TNodalForm& Form);
+    static void FromChannelChange(TNodalForm& Form);
+};
 
 } // namespace zx

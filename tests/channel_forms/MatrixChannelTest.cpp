@@ -9,6 +9,7 @@
 
 #include "channel_forms/forms/AuxChannel.h"
 #include "channel_forms/forms/AuxOutputFram.h"
+#include "channel_forms/forms/InputChannel.h"
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/MatrixChannel.h"
 #include "channel_forms/forms/MatrixOutputFram.h"
@@ -224,13 +225,15 @@ TEST_F(MatrixStrip, AuxSendsAndTheSectionLetterFollowTheChannel) {
 }
 
 // A strip that notes which panels it asks for.
-class TNotingMatrixForm : public TMatrixChannelForm {
+template <class TStrip> class TNotingStrip : public TStrip {
 public:
-    using TMatrixChannelForm::TMatrixChannelForm;
+    using TStrip::TStrip;
     void AssignModules() override { Calls.push_back("assign"); }
     void DisplayAuxSendsForm(int32_t Aux) override { Calls.push_back("aux sends " + std::to_string(Aux)); }
     std::vector<std::string> Calls;
 };
+using TNotingMatrixForm = TNotingStrip<TMatrixChannelForm>;
+using TNotingAuxForm = TNotingStrip<TAuxChannelForm>;
 
 // Touched, the aux-sends key opens the aux sends panel for the strip, or closes the open one; it
 // goes back off either way.
@@ -272,14 +275,6 @@ TEST_F(MatrixStrip, TheAuxSendsKeyOpensOrClosesTheAuxSendsPanel) {
     }
     open = nullptr;
 }
-
-class TNotingAuxForm : public TAuxChannelForm {
-public:
-    using TAuxChannelForm::TAuxChannelForm;
-    void AssignModules() override { Calls.push_back("assign"); }
-    void DisplayAuxSendsForm(int32_t Aux) override { Calls.push_back("aux sends " + std::to_string(Aux)); }
-    std::vector<std::string> Calls;
-};
 
 // The aux and the matrix strip run the same section steps: the section letter, the aux-sends
 // key touched open and closed; the on-top labels differ only in the surround leg's rule.
@@ -387,7 +382,47 @@ TEST_F(MatrixStrip, TheRouteLabelListensToTheMembersRoutesWhileShown) {
 
 // ---- The surface layer's path ----
 
-class MatrixStripOnTheSurface : public stripformstest::StripForms {};
+class MatrixStripOnTheSurface : public stripformstest::StripForms {
+protected:
+    // A stereo group unfolded on surface 1 from its strip's unfold key: the group, the unfold
+    // strip's place and the unfold strip with its "set links" key.
+    struct tUnfolded {
+        tChannel* Group = nullptr;
+        int32_t First = 0;
+        tUnfoldStrip* Unfold = nullptr;
+        tPXButton32* SetLinks = nullptr;
+    };
+    void UnfoldStereoGroup(tUnfolded& U) {
+        for (uint16_t n = 0; n < 256 && !U.Group; ++n)
+            if (tChannel* c = Console()->FindChannelID(static_cast<uint16_t>(ctGroupOutputs << 8 | n));
+                c && c->DataRec.StereoMode == 2)
+                U.Group = c;
+        ASSERT_NE(U.Group, nullptr);
+        tChannelBankRec* bank = ChannelBanks()->Bank(BankB);
+        bank->ChannelIDs.fill(0);
+        bank->ChannelIDs[0] = U.Group->DataRec.ID;
+        SwitchTo(0, 2);
+        Drain();
+        auto* folded = dynamic_cast<TMatrixChannelForm*>(BankStripForm(BankB, 1));
+        ASSERT_NE(folded, nullptr);
+        folded->AllowButtonTouch = true;
+        const tPXButton32& unfoldKey = *folded->MatrixOutputFrame->UnfoldButton;
+        SimulateTouch(*folded, TTouchAction::Down, unfoldKey.Left() + 5, OutputFrameTop + unfoldKey.Top() + 5);
+        SimulateTouch(*folded, TTouchAction::Up, unfoldKey.Left() + 5, OutputFrameTop + unfoldKey.Top() + 5);
+        testsupport::SettleChanges();
+        ASSERT_TRUE(Surface->Unfolded());
+        U.First = UnfoldStrip(2);
+        U.Unfold = dynamic_cast<tUnfoldStrip*>(StripFormOn(1, U.First));
+        ASSERT_NE(U.Unfold, nullptr);
+        U.SetLinks = dynamic_cast<tPXButton32*>(StripFormOn(1, U.First)->FindComponent("SetLinksButton"));
+        ASSERT_NE(U.SetLinks, nullptr);
+    }
+    static void SetLinks(const tUnfolded& U, bool On) {
+        U.SetLinks->SetValue(On ? 1 : 0);
+        U.SetLinks->Change();
+        ASSERT_EQ(U.Unfold->SelectingLinks(), On);
+    }
+};
 
 TEST_F(MatrixStripOnTheSurface, TheSurfaceMakesAMatrixStripThatDrawsAndTakesTouches) {
     // The first output that cannot talk.
@@ -491,29 +526,12 @@ TEST_F(MatrixStripOnTheSurface, TheMuteKeyGoesToTheFaderFrameExceptForAMasterMut
 // strip takes that leg's link and reaches no key of the strip, even on its mute key; without
 // link picking the same touch mutes.
 TEST_F(MatrixStripOnTheSurface, ATouchOnAnUnfoldedLegPicksItsLinkInsteadOfAKey) {
-    tChannel* group = nullptr;
-    for (uint16_t n = 0; n < 256 && !group; ++n)
-        if (tChannel* c = Console()->FindChannelID(static_cast<uint16_t>(ctGroupOutputs << 8 | n)); c && c->DataRec.StereoMode == 2)
-            group = c;
-    ASSERT_NE(group, nullptr);
-    tChannelBankRec* bank = ChannelBanks()->Bank(BankB);
-    bank->ChannelIDs.fill(0);
-    bank->ChannelIDs[0] = group->DataRec.ID;
-    SwitchTo(0, 2);
-    Drain();
-    auto* folded = dynamic_cast<TMatrixChannelForm*>(BankStripForm(BankB, 1));
-    ASSERT_NE(folded, nullptr);
-    folded->AllowButtonTouch = true;
-    const tPXButton32& unfoldKey = *folded->MatrixOutputFrame->UnfoldButton;
-    SimulateTouch(*folded, TTouchAction::Down, unfoldKey.Left() + 5, OutputFrameTop + unfoldKey.Top() + 5);
-    SimulateTouch(*folded, TTouchAction::Up, unfoldKey.Left() + 5, OutputFrameTop + unfoldKey.Top() + 5);
-    testsupport::SettleChanges();
-    ASSERT_TRUE(Surface->Unfolded());
-    const int32_t first = UnfoldStrip(2);
-    auto* unfold = dynamic_cast<tUnfoldStrip*>(StripFormOn(1, first));
-    ASSERT_NE(unfold, nullptr);
-    auto* setLinks = dynamic_cast<tPXButton32*>(StripFormOn(1, first)->FindComponent("SetLinksButton"));
-    ASSERT_NE(setLinks, nullptr);
+    tUnfolded u;
+    ASSERT_NO_FATAL_FAILURE(UnfoldStereoGroup(u));
+    tChannel* group = u.Group;
+    const int32_t first = u.First;
+    tUnfoldStrip* unfold = u.Unfold;
+    tPXButton32* setLinks = u.SetLinks;
     // The second leg's strip in its slot right of the unfold strip, as a matrix strip one leg wide.
     tChannel* leg = Console()->FindChannelID(group->DataRec.BussID);
     ASSERT_NE(leg, nullptr);
@@ -570,6 +588,58 @@ TEST_F(MatrixStripOnTheSurface, ATouchOnAnUnfoldedLegPicksItsLinkInsteadOfAKey) 
     testsupport::SettleChanges();
     EXPECT_NE(link->OutputValue, 0);
     legStrip->Free();
+}
+
+// Input and output member strips pick the link the same way: a touch-down on the strip right of
+// the unfold strip takes the leg's link while links are picked (a second takes it away), and
+// leaves it otherwise.
+TEST_F(MatrixStripOnTheSurface, InputAndOutputMemberStripsPickTheirLinkOnATouch) {
+    tUnfolded u;
+    ASSERT_NO_FATAL_FAILURE(UnfoldStereoGroup(u));
+    tChannel* leg = Console()->FindChannelID(u.Group->DataRec.BussID);
+    tChannel* input = Console()->FindChannelID(static_cast<uint16_t>(ctInputs << 8));
+    ASSERT_TRUE(leg && input);
+    tController* link = leg->FindController(mtFader, 0, 12);
+    ASSERT_NE(link, nullptr);
+    auto* matrix = CreateForm<TMatrixChannelForm>(Surface.get());
+    auto* inputStrip = CreateForm<TInputChannelForm>(Surface.get());
+    inputStrip->UnfoldedMulti = true;
+    const struct {
+        const char* Name;
+        TChannelForm* Strip;
+        tChannel* Channel;
+    } strips[] = {{"matrix", matrix, leg}, {"input", inputStrip, input}};
+    for (const auto& st : strips) {
+        SCOPED_TRACE(st.Name);
+        TChannelForm& f = *st.Strip;
+        f.nWS = 1;
+        f.nStrip = static_cast<uint8_t>(u.First + 2);
+        f.SetParent(Surface.get());
+        f.SetBounds(0, 0, 85, 1105);
+        if (auto* out = dynamic_cast<TOutputChannelForm*>(&f)) out->DisplayStereoMode = 1;
+        f.SetChannel(st.Channel);
+        f.Show();
+        for (tChannel* c : {u.Group, leg}) c->FindController(mtFader, 0, 12)->SetFromSurfaceNow(false, 0);
+        testsupport::SettleChanges();
+        auto touch = [&] {
+            // The strip's blank top, away from its keys.
+            SimulateTouch(f, TTouchAction::Down, 2, 2);
+            SimulateTouch(f, TTouchAction::Up, 2, 2);
+            MainThreadQueue().Drain();
+            testsupport::SettleChanges();
+        };
+        // Not picking, picking (linked), picking again (unlinked).
+        const struct {
+            bool Picking, Linked;
+        } steps[] = {{false, false}, {true, true}, {true, false}};
+        for (const auto& step : steps) {
+            ASSERT_NO_FATAL_FAILURE(SetLinks(u, step.Picking));
+            touch();
+            EXPECT_EQ(link->OutputValue != 0, step.Linked) << step.Picking;
+        }
+        ASSERT_NO_FATAL_FAILURE(SetLinks(u, false));
+        f.Free();
+    }
 }
 
 }  // namespace
