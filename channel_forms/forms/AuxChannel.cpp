@@ -8,14 +8,12 @@
 #include "channel_forms/forms/BussChannelSetup.h"
 #include "channel_forms/forms/BussTrimFram.h"
 #include "channel_forms/forms/DynamicsFrames.h"
-#include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/OutputSectionLegs.h"
 #include "channel_forms/forms/SectionFrameParts.h"
 #include "channel_forms/forms/ValueTexts.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
-#include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -39,21 +37,12 @@ namespace zx {
 namespace {
 
 constexpr int32_t AuxStripWidth = 85;
-constexpr uint8_t AuxKindAux = 5, AuxKindGroup = 6, AuxKindBussLeg = 7;
-constexpr uint16_t AuxHardMuteDisabled = 1u << 3;
 constexpr uint8_t AuxParTalkLevel = 30, AuxParTalkDim = 32;
-// The output route of a member: module 14, parameter 254.
 // The surface rows an aux strip starts with: buss trim, all compressor thresholds, gate
 // threshold, talk level.
 constexpr uint32_t AuxInitialRows[] = {2817, 1337, 197902, 3102};
-// The console lock's section of the effect presets.
-constexpr uint8_t AuxFXPresetsSecuritySection = 7;
-// Effects hang on this port of the output routing module.
-constexpr uint8_t AuxFXRackPort = 14;
 // The aux-row LCD's separator row.
 constexpr int32_t AuxRowLCDSeparator = 16;
-
-uint8_t AuxKindOf(const tChannel& C) { return static_cast<uint8_t>(C.DataRec.ID >> 8); }
 
 tChannelSection* AuxSectionOf(int32_t Surface) {
     tSurface* s = GlobalSurface();
@@ -64,6 +53,9 @@ uint8_t AuxRotaryColourIndex(const tIndicator32* Rotary) {
     const TColor c = Rotary ? Rotary->ActiveColour() : clNone;
     return NearestLCDColourIndex(c == clNone ? 0 : c);
 }
+
+// The aux strips mark the surround leg on top at index 4, at 3 in the four-leg mode.
+bool AuxSurroundOnTop(uint8_t Mode, uint8_t OnTopIndex) { return Mode == 4 ? OnTopIndex == 3 : OnTopIndex == 4; }
 
 } // namespace
 
@@ -121,19 +113,7 @@ TAuxChannelForm::TAuxChannelForm(TComponent* AOwner, bool Branded) : TOutputChan
 
 void TAuxChannelForm::FormCreate(TObject* Sender) {
     TOutputChannelForm::FormCreate(Sender);
-    SetWidth(AuxStripWidth);
-    TAuxOutputFrame& out = *AuxOutputFrame;
-    EQGraphIndicator = EQFrame->EQGraphIndicator;
-    ChannelLabel = out.ChannelLabel;
-    MainFaderFrame = FaderMuteFrame;
-    SetFaderResponse(FaderCurveBackstop() != 0);
-    for (size_t i = 0; i < std::size(AuxInitialRows); ++i) AssignedRowIDs[i] = static_cast<int32_t>(AuxInitialRows[i]);
-    // The small unfold key takes touches well around it, the more below.
-    const TRect r = out.UnfoldButton->BoundsRect();
-    out.UnfoldButton->TouchRect = {r.Left - 6, r.Top - 4, r.Right + 6, r.Bottom + 4 + 6};
-    out.AuxSendsButton->TouchRect = out.UnfoldButton->TouchRect;
-    ExtButton = out.ExternalButton;
-    FXButton = out.FXOutputButton;
+    CreateSectionStrip(*this, *AuxOutputFrame, FaderCurveBackstop() != 0, AuxInitialRows);
 }
 
 void TAuxChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
@@ -142,18 +122,7 @@ void TAuxChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TOutputChannelForm::FormClose(Sender, Action);
 }
 
-tChannel* TAuxChannelForm::MainChannel(int32_t& Leg) const {
-    Leg = 0;
-    if (!Channel) return nullptr;
-    const uint8_t type = AuxKindOf(*Channel);
-    if (type == AuxKindAux || type == AuxKindGroup) return Channel;
-    if (type != AuxKindBussLeg) return nullptr;
-    tConsole* console = Console();
-    tChannel* buss = console ? console->FindChannelID(Channel->DataRec.BussID) : nullptr;
-    if (!buss) return nullptr;
-    Leg = static_cast<uint8_t>(Channel->DataRec.ID) - static_cast<uint8_t>(buss->DataRec.BussID) + 1;
-    return buss;
-}
+tChannel* TAuxChannelForm::MainChannel(int32_t& Leg) const { return SectionMainChannel(Channel, Leg); }
 
 tIndicator32* TAuxChannelForm::GetAssociatedButton(uint32_t aRotaryMessageHeader) {
     if (Channel && static_cast<uint8_t>(aRotaryMessageHeader >> 8) == mtFader) {
@@ -169,68 +138,17 @@ void TAuxChannelForm::SetChannel(tChannel* aChannel) {
     if (!aChannel) return;
     SetRouteTallies(true);
     TAuxOutputFrame& out = *AuxOutputFrame;
-    const uint8_t type = AuxKindOf(*aChannel);
     out.UnfoldButton->SetVisible(DisplayStereoMode > 1);
     out.PositionMeters(DisplayStereoMode);
     ProgramMeters();
     ProgramOvers();
-
-    bool auxSends = false;
-    if (type == AuxKindAux || type == AuxKindGroup) {
-        out.FXOutputButton->SetVisible(DisplayStereoMode < 3);
-        if (DisplayStereoMode == aChannel->DataRec.StereoMode) {
-            // Members 1, 2, 4, 5 and 6 of the external controllers.
-            constexpr uint32_t ExternalShown = (1u << 1) | (1u << 2) | (1u << 4) | (1u << 5) | (1u << 6);
-            SwitchExternalVisible((aChannel->DataRec.ExternalControllers & ExternalShown) != 0);
-        }
-        auxSends = type == AuxKindGroup && DisplayStereoMode == 1;
-    } else if (type == AuxKindBussLeg) {
-        tConsole* console = Console();
-        const tChannel* buss = console ? console->FindChannelID(aChannel->DataRec.BussID) : nullptr;
-        auxSends = buss && AuxKindOf(*buss) == AuxKindGroup;
-    }
-
-    int32_t leg = 0;
-    const tChannel* main = MainChannel(leg);
-    const bool member = type == AuxKindBussLeg || DisplayStereoMode != aChannel->DataRec.StereoMode;
-    if (member && main) {
-        const uint8_t mode = main->DataRec.StereoMode;
-        if (out.LeftMeterLabel) {
-            out.LeftMeterLabel->SetCaption(ShortLegName(mode, static_cast<uint8_t>(leg)));
-            out.LeftMeterLabel->Font().SetColor(OnTopLabelColour(OnTopLeg(mode, main->DataRec.OnTopIndex) == leg));
-        }
-        out.GangButton->SetVisible(false);
-        out.MultiLinkButton->SetVisible(true);
-    } else if (aChannel->DataRec.StereoMode > 1) {
-        SetOnTopMeterLabel();
-    }
-    out.AuxSendsButton->SetVisible(auxSends);
-    SetSectionLabel();
+    ShowSectionChannel(*this, out, *aChannel, false);
 }
 
-void TAuxChannelForm::SetSectionLabel() {
-    const uint8_t section = Channel ? Channel->DataRec.Section : 0;
-    AuxOutputFrame->SectionLabel->SetCaption(section == 0 ? std::string()
-                                                          : std::string(1, static_cast<char>('A' + section - 1)));
-}
+void TAuxChannelForm::SetSectionLabel() { ShowSectionLetter(*AuxOutputFrame, Channel); }
 
 void TAuxChannelForm::SetOnTopMeterLabel() {
-    if (!Channel) return;
-    TAuxOutputFrame& out = *AuxOutputFrame;
-    if (AuxKindOf(*Channel) == AuxKindBussLeg) {
-        int32_t leg = 0;
-        const tChannel* main = MainChannel(leg);
-        if (main && out.LeftMeterLabel)
-            out.LeftMeterLabel->Font().SetColor(
-                OnTopLabelColour(OnTopLeg(main->DataRec.StereoMode, main->DataRec.OnTopIndex) == leg));
-        return;
-    }
-    const uint8_t s = Channel->DataRec.StereoMode;
-    const uint8_t t = Channel->DataRec.OnTopIndex;
-    const bool onTop[] = {t == 0, s == 3 ? t == 1 : t == 2, s == 3 ? t == 2 : t == 1, s == 4 ? t == 3 : t == 4, t == 5};
-    for (size_t i = 0; i < std::size(onTop); ++i)
-        if (tPXLabel32* label = out.MeterLabels[i]) label->Font().SetColor(OnTopLabelColour(onTop[i]));
-    if (out.SubMeterSymbol) out.SubMeterSymbol->SetValue(t == 3 ? 1 : 0);
+    if (Channel) ColourSectionOnTopLabels(*AuxOutputFrame, *Channel, AuxSurroundOnTop);
 }
 
 void TAuxChannelForm::ProgramMeters() { ProgramSectionMeters(*this, *AuxOutputFrame, DisplayStereoMode); }
@@ -245,9 +163,7 @@ void TAuxChannelForm::SetRouteTallies(bool Active) {
     }
 }
 
-bool TAuxChannelForm::HardMuteEnabled() const {
-    return (ConsoleMapGlobals().ConsoleRec.DisableOptions & AuxHardMuteDisabled) == 0;
-}
+bool TAuxChannelForm::HardMuteEnabled() const { return SectionHardMuteEnabled(); }
 
 bool TAuxChannelForm::TalkRow(uint32_t RowID) const {
     const auto parameter = static_cast<uint8_t>(RowID);
@@ -274,17 +190,7 @@ void TAuxChannelForm::SwitchShiftIndicators(bool ShiftPressed) {
 
 void TAuxChannelForm::AssignModuleControllers(int32_t Surface) {
     TOutputChannelForm::AssignModuleControllers(Surface);
-    // The section of the surface asked for, whichever screen the strip stands on.
-    tChannelSection* section = AuxSectionOf(Surface);
-    if (!section) return;
-    TAuxOutputFrame& out = *AuxOutputFrame;
-    if (HardMuteEnabled()) tSurfaceAssigner::AssignSwitch(section->GetHardMuteSwitch(), out.KillButton);
-    else tSurfaceAssigner::UnassignSwitch(section->GetHardMuteSwitch());
-    tSurfaceAssigner::AssignSwitch(section->GetFullSafeSwitch(), out.SafeButton);
-    if (tSurfaceLCD* lcd = section->GetDynamicsLCD()) {
-        tSurfaceAssigner::AssignLCD(lcd, 2, out.ChannelLabel);
-        DisplaySelectedLCD(lcd);
-    }
+    AssignSectionControllers(*this, *AuxOutputFrame, Surface);
 }
 
 void TAuxChannelForm::AssignRowControllers(int32_t Surface, int32_t Row) {
@@ -353,18 +259,16 @@ void TAuxChannelForm::AssignSetupForm() {
 
 // ---- Handlers ----
 
-void TAuxChannelForm::MuteValueChange(TObject* /*Sender*/) {
-    if (ConsoleMapGlobals().TheatreFlag) CheckLCDColour();
-}
+void TAuxChannelForm::MuteValueChange(TObject* /*Sender*/) { CheckTheatreLCDColour(*this); }
 
 void TAuxChannelForm::AuxOutputFrameKillButtonChange(TObject* Sender) {
     ControllerChange(Sender);
-    if (ConsoleMapGlobals().TheatreFlag) CheckLCDColour();
+    CheckTheatreLCDColour(*this);
 }
 
 void TAuxChannelForm::AuxOutputFrameFaderTotReadoutValueChange(TObject* Sender) {
     ReadoutValueChange(Sender);
-    if (ConsoleMapGlobals().TheatreFlag) CheckLCDColour();
+    CheckTheatreLCDColour(*this);
 }
 
 void TAuxChannelForm::AuxOutputFrameOutputRouteLabelValueChange(TObject* Sender) {
@@ -373,11 +277,7 @@ void TAuxChannelForm::AuxOutputFrameOutputRouteLabelValueChange(TObject* Sender)
 }
 
 void TAuxChannelForm::AuxOutputFrameGangButtonChange(TObject* /*Sender*/) {
-    tPXButton32& gang = *AuxOutputFrame->GangButton;
-    const uint8_t member = Channel ? Channel->DataRec.GangMember : 0;
-    // With fewer than two glyphs there is no gang glyph to show: the key stays off.
-    const int32_t divisions = gang.NumGlyphs() - 1;
-    gang.SetValue(member == 0 || divisions < 1 ? 0 : (member - 1) % divisions + 1);
+    ShowGangMember(*AuxOutputFrame->GangButton, Channel);
 }
 
 void TAuxChannelForm::AuxOutputFrameMultiLinkButtonChange(TObject* /*Sender*/) {
@@ -385,33 +285,11 @@ void TAuxChannelForm::AuxOutputFrameMultiLinkButtonChange(TObject* /*Sender*/) {
 }
 
 void TAuxChannelForm::AuxOutputFrameFXOutputButtonChange(TObject* /*Sender*/) {
-    if (!Channel) return;
-    tPXButton32* key = AuxOutputFrame->FXOutputButton;
-    const bool assigned = !IsAssigned();
-    if (assigned) AssignModules();
-    if (!Channel) return;
-    tControlID module{};
-    module.Module = mtOutputRouting;
-    module.Channel = static_cast<uint8_t>(Channel->DataRec.ID);
-    module.ChannelType = static_cast<uint8_t>(Channel->DataRec.ID >> 8);
-    const uint32_t moduleID = module.ID32();
-    if (const int32_t route = FindSendRoute(*Channel, module, AuxFXRackPort); route != 0) {
-        if (CheckedSingleFXOutput(key)) DisplayEffect(moduleID, static_cast<uint32_t>(route), 3);
-        return;
-    }
-    if (!ConsoleLockCalls().CheckLiveSecurity(nullptr, AuxFXPresetsSecuritySection, nWS)) return;
-    if (assigned && ExpandedFormCalls().FXPresetsFormOwner(nWS)) ExpandedFormCalls().SetFXPresetsFormChannel(nWS, *Channel);
-    else ExpandedFormCalls().ToggleFXPresetsForm(this, moduleID, nullptr);
+    OpenSectionFXOutput(*this, *AuxOutputFrame, false);
 }
 
 void TAuxChannelForm::AuxOutputFrameAuxSendsButtonChange(TObject* /*Sender*/) {
-    if (ChannelFormGlobals().Screens[nWS % ChannelFormScreens].AuxSendsForm) {
-        DisplayAuxSendsForm(-1);
-    } else {
-        AssignModules();
-        DisplayAuxSendsForm(1);
-    }
-    AuxOutputFrame->AuxSendsButton->SetValue(0);
+    ToggleSectionAuxSends(*this, *AuxOutputFrame);
 }
 
 void TAuxChannelForm::AuxOutputFrameTalkToAuxButtonTouch(TObject* /*Sender*/) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include "channel_forms/forms/Backgrounds.h"
@@ -161,6 +162,15 @@ TChannelForm::TChannelForm(TComponent* AOwner) : TTouchForm(AOwner) {
 }
 
 TChannelForm::~TChannelForm() { ReleaseTallies(); }
+
+void TChannelForm::MakeTitlelessStrip() {
+    Constraints.MinWidth = 0;
+    Constraints.MinHeight = 0;
+    SetBorderWidth(0);
+    for (TControl* c : {static_cast<TControl*>(TitleLabel1), static_cast<TControl*>(TitleLabel2),
+                        static_cast<TControl*>(CloseButton), static_cast<TControl*>(Separator_Bevel)})
+        if (c) c->SetVisible(false);
+}
 
 void TChannelForm::BeforeDestruction() {
     // A form freed without closing still leaves its channel and its controllers' tallies while

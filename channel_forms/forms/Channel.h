@@ -430,6 +430,9 @@ protected:
     // The control follows the controller's output too (its tally list names it), or no longer.
     void JoinTallies(tIndicator32& Control, tController& Controller);
     void LeaveTallies(tIndicator32& Control, tController& Controller);
+    // A small strip without a title bar: no minimum size, no border, the title, close key and
+    // separator hidden.
+    void MakeTitlelessStrip();
 
 private:
     // The model side of a change: the controller takes Value and its gang and linked members

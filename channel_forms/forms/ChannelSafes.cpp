@@ -51,12 +51,7 @@ constexpr tSafeKey SafeKeys[] = {
 
 TChannelSafesForm::TChannelSafesForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SetName("ChannelSafesForm");
-    Constraints.MinWidth = 0;
-    Constraints.MinHeight = 0;
-    SetBorderWidth(0);
-    for (TControl* c : {static_cast<TControl*>(TitleLabel1), static_cast<TControl*>(TitleLabel2),
-                        static_cast<TControl*>(CloseButton), static_cast<TControl*>(Separator_Bevel)})
-        if (c) c->SetVisible(false);
+    MakeTitlelessStrip();
     SetBounds(0, 0, SafesPanelWidth, SafesPanelHeight);
     SetColor(0x303030);
 

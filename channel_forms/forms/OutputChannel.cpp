@@ -585,15 +585,7 @@ bool TOutputChannelForm::MultiLinkSelected() {
     const tFaderBanksState& banks = FaderBanksState();
     if (!Channel || nWS < banks.FirstSurface || nWS > banks.LastSurface) return false;
     if (OutTypeOf(*Channel) != ctBusses && (Channel->DataRec.StereoMode <= 1 || CopyToFolded)) return false;
-    // The nearest unfold strip to the left, when it picks links, takes this member.
-    for (int32_t b = nStrip - 1; b >= 1; --b) {
-        auto* unfold = dynamic_cast<tUnfoldStrip*>(StripFormOn(nWS, b));
-        if (!unfold) continue;
-        if (!unfold->SelectingLinks()) return false;
-        unfold->SetLink(nStrip - b - 1);
-        return true;
-    }
-    return false;
+    return PickUnfoldLink(nWS, nStrip);
 }
 
 void TOutputChannelForm::umTouchScreen(TMessage& Message) {

@@ -117,12 +117,7 @@ std::unique_ptr<TBitmap32> BuildBackgroundBitmap(const TBitmap32& From, int32_t 
 
 TOverviewChannelForm::TOverviewChannelForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SetName("OverviewChannelForm");
-    Constraints.MinWidth = 0;
-    Constraints.MinHeight = 0;
-    SetBorderWidth(0);
-    for (TControl* c : {static_cast<TControl*>(TitleLabel1), static_cast<TControl*>(TitleLabel2),
-                        static_cast<TControl*>(CloseButton), static_cast<TControl*>(Separator_Bevel)})
-        if (c) c->SetVisible(false);
+    MakeTitlelessStrip();
     SetBounds(0, 0, OvWidth, OvHeight);
 
     BackgroundBevel = OvPart<tPXBevel32>(this, "BackgroundBevel", 0, 0, OvWidth, OvHeight);

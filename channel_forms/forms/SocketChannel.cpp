@@ -14,13 +14,7 @@ constexpr int32_t SocketWidth = 42, SocketHeight = 45;
 
 TSocketChannelForm::TSocketChannelForm(TComponent* AOwner, const std::string& Name) : TChannelForm(AOwner) {
     SetName(Name);
-    // A small strip without a title bar.
-    Constraints.MinWidth = 0;
-    Constraints.MinHeight = 0;
-    SetBorderWidth(0);
-    for (TControl* c : {static_cast<TControl*>(TitleLabel1), static_cast<TControl*>(TitleLabel2),
-                        static_cast<TControl*>(CloseButton), static_cast<TControl*>(Separator_Bevel)})
-        if (c) c->SetVisible(false);
+    MakeTitlelessStrip();
     SetBounds(0, 0, SocketWidth, SocketHeight);
 
     BackgroundBevel = MakeControl<tPXBevel32>(this, "BackgroundBevel", "", 0, 0, SocketWidth, SocketHeight);

@@ -339,6 +339,17 @@ TChannelForm* StripFormOn(int32_t S, int32_t Strip) {
     return BankStripForm(BankLayoutCurrentChannel(S), Strip);
 }
 
+bool PickUnfoldLink(int32_t S, int32_t Strip) {
+    for (int32_t b = Strip - 1; b >= 1; --b) {
+        auto* unfold = dynamic_cast<tUnfoldStrip*>(StripFormOn(S, b));
+        if (!unfold) continue;
+        if (!unfold->SelectingLinks()) return false;
+        unfold->SetLink(Strip - b - 1);
+        return true;
+    }
+    return false;
+}
+
 // The channel the undo key of screen S acts on: the one its EQ panel shows, else the one of the
 // strip selected on its surface.
 void ScreenUndoButtonChange(int32_t S) {

@@ -69,6 +69,10 @@ void RefreshFaderAssignment();
 // The strip form now on strip 1..12 of surface S: the unfold's while a multi-channel is
 // unfolded, else the current bank's; none when there is none.
 TChannelForm* StripFormOn(int32_t S, int32_t Strip);
+// A touch on the link of the member on Strip of surface S: the nearest unfold strip to its left,
+// when it picks links, takes this member. False when that strip does not pick links or there is
+// none.
+bool PickUnfoldLink(int32_t S, int32_t Strip);
 // The undo key of screen S was pressed: the processing undo of the channel its EQ panel shows
 // (else of its surface's selected strip) toggles.
 void ScreenUndoButtonChange(int32_t S);

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "expanded_forms/forms/AuxPanelCalls.h"
 #include "expanded_forms/forms/DynamicsNodal.h"
-#include "expanded_forms/forms/EQNodalExpanded.h"
 #include "expanded_forms/forms/ExpDynamicsFrames.h"
 #include "foundation/Channel.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -21,7 +19,6 @@ namespace zx {
 namespace {
 
 constexpr uint32_t MnDyn(uint8_t Parameter) { return uint32_t{Parameter} | uint32_t{mtDynamics} << 8; }
-constexpr int32_t MnNodalRight = 1366, MnNodalStartStrip = 2;
 // The mid and low bands' window.
 constexpr int32_t MnNodalFirstWindow = 1;
 
@@ -38,15 +35,14 @@ tRotary32* MnSurfaceOnlyKnob(TDynamicsMultibandNodalForm* Form, const std::strin
     return r;
 }
 
+using MnCopyPanel = tNodalCopyPanel<TDynamicsMultibandNodalForm>;
+
 } // namespace
 
 TDynamicsMultibandNodalForm::TDynamicsMultibandNodalForm(TComponent* AOwner) : TDynamicsMultibandForm(AOwner) {
     SetName("DynamicsMultibandNodalForm");
     CopyFrame = MakeNodalDynamicsDesign(*this);
-    ExpCopyToButton->OnChange = [this](TObject* S) { ExpCopyToButtonChange(S); };
-    CopyFrame->SelectButtons[0]->OnChange = [this](TObject* S) { CopyToButtonChange(S); };
-    CopyFrame->SelectButtons[1]->OnChange = [this](TObject* S) { CopyFromNodeButtonChange(S); };
-    CopyFrame->SelectButtons[2]->OnChange = [this](TObject* S) { CopyFromChannelButtonChange(S); };
+    MnCopyPanel::Bind(*this);
     DynamicsMultiInMeter51->OnValueChange = [this](TObject* S) { DynamicsMultiInMeter51ValueChange(S); };
     CompAllThresholds = MnSurfaceOnlyKnob(this, "CompAllThresholds", 697, 40, 27, 57, -60, 0);
     CompAllGains = MnSurfaceOnlyKnob(this, "CompAllGains", 730, 40, 23, 56, 0, 40);
@@ -54,13 +50,8 @@ TDynamicsMultibandNodalForm::TDynamicsMultibandNodalForm(TComponent* AOwner) : T
 
 void TDynamicsMultibandNodalForm::FormCreate(TObject* Sender) {
     TDynamicsMultibandForm::FormCreate(Sender);
-    nWS = 255;
-    SetLeft(MnNodalRight - Width());
-    StartStrip = MnNodalStartStrip;
+    MnCopyPanel::Place(*this);
     RowAssigned = MnNodalFirstWindow;
-    CopyToButton = CopyFrame->SelectButtons[0];
-    CopyFromNodeButton = CopyFrame->SelectButtons[1];
-    CopyFromChannelButton = CopyFrame->SelectButtons[2];
 }
 
 void TDynamicsMultibandNodalForm::SetChannel(tChannel* aChannel) {
@@ -93,14 +84,10 @@ void TDynamicsMultibandNodalForm::AssignModuleControllers(int32_t aWS) {
 
 void TDynamicsMultibandNodalForm::DisplayDynamicsForm(int32_t BandID) {
     TDynamicsMultibandForm::DisplayDynamicsForm(BandID);
-    if (nWS >= ChannelFormScreens) return;
-    if (TTouchForm* node = ChannelFormGlobals().Screens[nWS].AuxNodeForm) AuxPanelCalls().AssignModules(*node);
+    ReassignNodalStrips(*this);
 }
 
-void TDynamicsMultibandNodalForm::SetCopyFromButton() {
-    ShowNodeCopySource(*CopyFromNodeButton, DynamicsCopySource(),
-                       Channel ? static_cast<uint32_t>(Channel->DataRec.InputRoute) : 0);
-}
+void TDynamicsMultibandNodalForm::SetCopyFromButton() { MnCopyPanel::ShowSource(*this); }
 
 void TDynamicsMultibandNodalForm::CopyDynamicsFrom(uint32_t anID) { CopyNodalDynamics(Channel, anID); }
 
@@ -112,26 +99,11 @@ void TDynamicsMultibandNodalForm::HideCopyFrame() { HideNodalCopyFrame(*CopyFram
 
 void TDynamicsMultibandNodalForm::ExpCopyToButtonChange(TObject*) { ToggleNodalCopyFrame(*CopyFrame, *ExpCopyToButton); }
 
-void TDynamicsMultibandNodalForm::CopyToButtonChange(TObject*) {
-    if (Channel) {
-        DynamicsCopySource() = static_cast<uint32_t>(Channel->DataRec.InputRoute);
-        SetCopyFromButton();
-    }
-    CopyToButton->SetValue(0);
-    HideCopyFrame();
-}
+void TDynamicsMultibandNodalForm::CopyToButtonChange(TObject*) { MnCopyPanel::CopyToChange(*this); }
 
-void TDynamicsMultibandNodalForm::CopyFromNodeButtonChange(TObject*) {
-    CopyDynamicsFrom(DynamicsCopySource());
-    CopyFromNodeButton->SetValue(0);
-    HideCopyFrame();
-}
+void TDynamicsMultibandNodalForm::CopyFromNodeButtonChange(TObject*) { MnCopyPanel::FromNodeChange(*this); }
 
-void TDynamicsMultibandNodalForm::CopyFromChannelButtonChange(TObject*) {
-    if (Channel) CopyDynamicsFrom(static_cast<uint32_t>(Channel->DataRec.InputRoute) & 0xFFFF0000u);
-    CopyFromChannelButton->SetValue(0);
-    HideCopyFrame();
-}
+void TDynamicsMultibandNodalForm::CopyFromChannelButtonChange(TObject*) { MnCopyPanel::FromChannelChange(*this); }
 
 void TDynamicsMultibandNodalForm::GateRedIndValueChange(TObject* Sender) { SendNodalGateLEDs(*this, Sender); }
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "expanded_forms/forms/AuxPanelCalls.h"
+#include "expanded_forms/forms/DynamicsMultibandNodal.h"
 #include "expanded_forms/forms/EQNodalExpanded.h"
 #include "expanded_forms/forms/ExpDynamicsFrames.h"
 #include "foundation/Channel.h"
@@ -202,27 +203,72 @@ void ShowNodalInputMeter(TDynamicsForm& Form, TObject* Sender) {
     lcd->SendMeterPeaks();
 }
 
+void ReassignNodalStrips(TDynamicsForm& Form) {
+    if (Form.nWS >= ChannelFormScreens) return;
+    if (TTouchForm* node = ChannelFormGlobals().Screens[Form.nWS].AuxNodeForm) AuxPanelCalls().AssignModules(*node);
+}
+
+template <class TNodalForm> void tNodalCopyPanel<TNodalForm>::Bind(TNodalForm& Form) {
+    Form.ExpCopyToButton->OnChange = [&Form](TObject* S) { Form.ExpCopyToButtonChange(S); };
+    Form.CopyFrame->SelectButtons[0]->OnChange = [&Form](TObject* S) { Form.CopyToButtonChange(S); };
+    Form.CopyFrame->SelectButtons[1]->OnChange = [&Form](TObject* S) { Form.CopyFromNodeButtonChange(S); };
+    Form.CopyFrame->SelectButtons[2]->OnChange = [&Form](TObject* S) { Form.CopyFromChannelButtonChange(S); };
+}
+
+template <class TNodalForm> void tNodalCopyPanel<TNodalForm>::Place(TNodalForm& Form) {
+    Form.nWS = 255;
+    Form.SetLeft(DnNodalRight - Form.Width());
+    Form.StartStrip = DnNodalStartStrip;
+    Form.CopyToButton = Form.CopyFrame->SelectButtons[0];
+    Form.CopyFromNodeButton = Form.CopyFrame->SelectButtons[1];
+    Form.CopyFromChannelButton = Form.CopyFrame->SelectButtons[2];
+}
+
+template <class TNodalForm> void tNodalCopyPanel<TNodalForm>::ShowSource(TNodalForm& Form) {
+    ShowNodeCopySource(*Form.CopyFromNodeButton, DynamicsCopySource(),
+                       Form.Channel ? static_cast<uint32_t>(Form.Channel->DataRec.InputRoute) : 0);
+}
+
+template <class TNodalForm> void tNodalCopyPanel<TNodalForm>::CopyToChange(TNodalForm& Form) {
+    if (Form.Channel) {
+        DynamicsCopySource() = static_cast<uint32_t>(Form.Channel->DataRec.InputRoute);
+        Form.SetCopyFromButton();
+    }
+    Form.CopyToButton->SetValue(0);
+    Form.HideCopyFrame();
+}
+
+template <class TNodalForm> void tNodalCopyPanel<TNodalForm>::FromNodeChange(TNodalForm& Form) {
+    Form.CopyDynamicsFrom(DynamicsCopySource());
+    Form.CopyFromNodeButton->SetValue(0);
+    Form.HideCopyFrame();
+}
+
+template <class TNodalForm> void tNodalCopyPanel<TNodalForm>::FromChannelChange(TNodalForm& Form) {
+    if (Form.Channel) Form.CopyDynamicsFrom(static_cast<uint32_t>(Form.Channel->DataRec.InputRoute) & 0xFFFF0000u);
+    Form.CopyFromChannelButton->SetValue(0);
+    Form.HideCopyFrame();
+}
+
+template struct tNodalCopyPanel<TDynamicsNodalForm>;
+template struct tNodalCopyPanel<TDynamicsMultibandNodalForm>;
+
 // ---- TDynamicsNodalForm ----
+
+namespace {
+using DnCopyPanel = tNodalCopyPanel<TDynamicsNodalForm>;
+} // namespace
 
 TDynamicsNodalForm::TDynamicsNodalForm(TComponent* AOwner) : TDynamicsForm(AOwner) {
     SetName("DynamicsNodalForm");
     CopyFrame = MakeNodalDynamicsDesign(*this);
-    ExpCopyToButton->OnChange = [this](TObject* S) { ExpCopyToButtonChange(S); };
-    CopyFrame->SelectButtons[0]->OnChange = [this](TObject* S) { CopyToButtonChange(S); };
-    CopyFrame->SelectButtons[1]->OnChange = [this](TObject* S) { CopyFromNodeButtonChange(S); };
-    CopyFrame->SelectButtons[2]->OnChange = [this](TObject* S) { CopyFromChannelButtonChange(S); };
+    DnCopyPanel::Bind(*this);
     DynamicsInMeter51->OnValueChange = [this](TObject* S) { DynamicsInMeter51ValueChange(S); };
 }
 
 void TDynamicsNodalForm::FormCreate(TObject* Sender) {
     TDynamicsForm::FormCreate(Sender);
-    // No screen until the aux node form places it.
-    nWS = 255;
-    SetLeft(DnNodalRight - Width());
-    StartStrip = DnNodalStartStrip;
-    CopyToButton = CopyFrame->SelectButtons[0];
-    CopyFromNodeButton = CopyFrame->SelectButtons[1];
-    CopyFromChannelButton = CopyFrame->SelectButtons[2];
+    DnCopyPanel::Place(*this);
 }
 
 void TDynamicsNodalForm::SetChannel(tChannel* aChannel) {
@@ -271,14 +317,10 @@ void TDynamicsNodalForm::UnassignModuleControllers(int32_t aWS) {
 
 void TDynamicsNodalForm::DisplayDynamicsForm(int32_t BandID) {
     TDynamicsForm::DisplayDynamicsForm(BandID);
-    if (nWS >= ChannelFormScreens) return;
-    if (TTouchForm* node = ChannelFormGlobals().Screens[nWS].AuxNodeForm) AuxPanelCalls().AssignModules(*node);
+    ReassignNodalStrips(*this);
 }
 
-void TDynamicsNodalForm::SetCopyFromButton() {
-    ShowNodeCopySource(*CopyFromNodeButton, DynamicsCopySource(),
-                       Channel ? static_cast<uint32_t>(Channel->DataRec.InputRoute) : 0);
-}
+void TDynamicsNodalForm::SetCopyFromButton() { DnCopyPanel::ShowSource(*this); }
 
 void TDynamicsNodalForm::CopyDynamicsFrom(uint32_t anID) { CopyNodalDynamics(Channel, anID); }
 
@@ -290,26 +332,11 @@ void TDynamicsNodalForm::HideCopyFrame() { HideNodalCopyFrame(*CopyFrame, *ExpCo
 
 void TDynamicsNodalForm::ExpCopyToButtonChange(TObject*) { ToggleNodalCopyFrame(*CopyFrame, *ExpCopyToButton); }
 
-void TDynamicsNodalForm::CopyToButtonChange(TObject*) {
-    if (Channel) {
-        DynamicsCopySource() = static_cast<uint32_t>(Channel->DataRec.InputRoute);
-        SetCopyFromButton();
-    }
-    CopyToButton->SetValue(0);
-    HideCopyFrame();
-}
+void TDynamicsNodalForm::CopyToButtonChange(TObject*) { DnCopyPanel::CopyToChange(*this); }
 
-void TDynamicsNodalForm::CopyFromNodeButtonChange(TObject*) {
-    CopyDynamicsFrom(DynamicsCopySource());
-    CopyFromNodeButton->SetValue(0);
-    HideCopyFrame();
-}
+void TDynamicsNodalForm::CopyFromNodeButtonChange(TObject*) { DnCopyPanel::FromNodeChange(*this); }
 
-void TDynamicsNodalForm::CopyFromChannelButtonChange(TObject*) {
-    if (Channel) CopyDynamicsFrom(static_cast<uint32_t>(Channel->DataRec.InputRoute) & 0xFFFF0000u);
-    CopyFromChannelButton->SetValue(0);
-    HideCopyFrame();
-}
+void TDynamicsNodalForm::CopyFromChannelButtonChange(TObject*) { DnCopyPanel::FromChannelChange(*this); }
 
 void TDynamicsNodalForm::GateRedIndValueChange(TObject* Sender) { SendNodalGateLEDs(*this, Sender); }
 

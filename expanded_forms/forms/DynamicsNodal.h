@@ -93,5 +93,23 @@ void HookNodalMeters(TDynamicsForm& Form, tVMeter32* GRMeter, const TNotifyEvent
 void SendNodalGateLEDs(TDynamicsForm& Form, TObject* Sender);
 // An input meter's level and peak to its leg of the screen's dynamics LCD.
 void ShowNodalInputMeter(TDynamicsForm& Form, TObject* Sender);
+// The aux node form of the form's screen takes its strips again (none off a strip screen).
+void ReassignNodalStrips(TDynamicsForm& Form);
+
+// The copy panel's steps of both nodal forms, over the fields they name alike (defined for
+// TDynamicsNodalForm and TDynamicsMultibandNodalForm).
+template <class TNodalForm> struct tNodalCopyPanel {
+    // "copy" and the panel's three keys run the form's handlers.
+    static void Bind(TNodalForm& Form);
+    // No screen until the aux node form places it, at the right edge of its area; the panel's keys.
+    static void Place(TNodalForm& Form);
+    // "from node" shows the node remembered by "copy to".
+    static void ShowSource(TNodalForm& Form);
+    // "copy to" remembers this node; "from node" copies the remembered one's dynamics here, "from
+    // channel" the feeding channel's. Each key then goes off and the panel hides.
+    static void CopyToChange(TNodalForm& Form);
+    static void FromNodeChange(TNodalForm& Form);
+    static void FromChannelChange(TNodalForm& Form);
+};
 
 } // namespace zx

@@ -101,12 +101,7 @@ void AssignMatrixTouchTurn(bool On) {
 
 TMatrixInputChannelForm::TMatrixInputChannelForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SetName("MatrixInputChannelForm");
-    Constraints.MinWidth = 0;
-    Constraints.MinHeight = 0;
-    SetBorderWidth(0);
-    for (TControl* c : {static_cast<TControl*>(TitleLabel1), static_cast<TControl*>(TitleLabel2),
-                        static_cast<TControl*>(CloseButton), static_cast<TControl*>(Separator_Bevel)})
-        if (c) c->SetVisible(false);
+    MakeTitlelessStrip();
     MatrixInSendsFrame = Make<TTouchFrame>(this);
     MatrixInSendsFrame->SetName("MatrixInSendsFrame");
     MatrixInSendsFrame->SetParent(this);

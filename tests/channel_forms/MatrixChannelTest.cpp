@@ -1,15 +1,19 @@
 // The matrix strip on a loaded console session's busses: its output frame and the rows it starts
 // with, the leg labels and keys of folded and unfolded channels, the gang glyph, the section
-// letter and the members' route tallies; made by the surface layer's path, drawn against a
-// reviewed picture and touched on its keys.
+// letter and the members' route tallies, the section steps it shares with the aux strip; made
+// by the surface layer's path, drawn against a reviewed picture and touched on its keys.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "channel_forms/forms/AuxChannel.h"
+#include "channel_forms/forms/AuxOutputFram.h"
+#include "channel_forms/forms/InputChannel.h"
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/MatrixChannel.h"
 #include "channel_forms/forms/MatrixOutputFram.h"
+#include "channel_forms/forms/OutputSectionFrame.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -221,13 +225,15 @@ TEST_F(MatrixStrip, AuxSendsAndTheSectionLetterFollowTheChannel) {
 }
 
 // A strip that notes which panels it asks for.
-class TNotingMatrixForm : public TMatrixChannelForm {
+template <class TStrip> class TNotingStrip : public TStrip {
 public:
-    using TMatrixChannelForm::TMatrixChannelForm;
+    using TStrip::TStrip;
     void AssignModules() override { Calls.push_back("assign"); }
     void DisplayAuxSendsForm(int32_t Aux) override { Calls.push_back("aux sends " + std::to_string(Aux)); }
     std::vector<std::string> Calls;
 };
+using TNotingMatrixForm = TNotingStrip<TMatrixChannelForm>;
+using TNotingAuxForm = TNotingStrip<TAuxChannelForm>;
 
 // Touched, the aux-sends key opens the aux sends panel for the strip, or closes the open one; it
 // goes back off either way.
@@ -270,6 +276,93 @@ TEST_F(MatrixStrip, TheAuxSendsKeyOpensOrClosesTheAuxSendsPanel) {
     open = nullptr;
 }
 
+// The aux and the matrix strip run the same section steps: the section letter, the aux-sends
+// key touched open and closed; the on-top labels differ only in the surround leg's rule.
+TEST_F(MatrixStrip, TheAuxAndMatrixStripsShareTheirSectionSteps) {
+    tChannel* group = ChannelOf(ctGroupOutputs, 1);
+    tChannel* surround = ChannelOf(ctGroupOutputs, 6);
+    ASSERT_TRUE(group && surround);
+    // Each strip kind once for the mono group, once for the 5.1 group shown whole.
+    auto place = [&](TOutputChannelForm& F, tChannel* Channel) {
+        Strips.push_back(&F);
+        F.SetParent(Form);
+        F.SetBounds(0, 0, 85, 1105);
+        F.DisplayStereoMode = Channel->DataRec.StereoMode;
+        F.SetChannel(Channel);
+        F.Show();
+    };
+    auto* aux = CreateForm<TNotingAuxForm>(Form);
+    auto* matrix = CreateForm<TNotingMatrixForm>(Form);
+    struct tStrip {
+        const char* Name;
+        TOutputChannelForm* Strip;
+        TOutputSectionFrame* Out;
+        std::vector<std::string>* Calls;
+    } const strips[] = {{"aux", aux, aux->AuxOutputFrame, &aux->Calls},
+                        {"matrix", matrix, matrix->MatrixOutputFrame, &matrix->Calls}};
+    TTouchForm panel(nullptr);
+    for (const tStrip& st : strips) {
+        SCOPED_TRACE(st.Name);
+        TOutputChannelForm& f = *st.Strip;
+        TOutputSectionFrame& out = *st.Out;
+        group->DataRec.Section = 2;
+        place(f, group);
+        EXPECT_EQ(out.SectionLabel->Caption(), "B");
+        group->DataRec.Section = 0;
+
+        f.AllowButtonTouch = true;
+        tPXButton32& key = *out.AuxSendsButton;
+        ASSERT_TRUE(key.Visible());
+        TTouchForm*& open = ChannelFormGlobals().Screens[f.nWS % ChannelFormScreens].AuxSendsForm;
+        const struct {
+            TTouchForm* Open;
+            std::vector<std::string> Calls;
+        } touches[] = {{nullptr, {"assign", "aux sends 1"}}, {&panel, {"aux sends -1"}}};
+        for (const auto& t : touches) {
+            open = t.Open;
+            st.Calls->clear();
+            // Just below the key, inside its grown touch area.
+            const int32_t x = key.Left() + 3, y = OutputFrameTop + key.Top() + key.Height() + 5;
+            SimulateTouch(f, TTouchAction::Down, x, y);
+            SimulateTouch(f, TTouchAction::Up, x, y);
+            EXPECT_EQ(*st.Calls, t.Calls);
+            EXPECT_EQ(key.Value(), 0);
+        }
+        open = nullptr;
+    }
+
+    // The surround label by the channel's stereo mode and on-top index, the 5.1 group shown whole.
+    const struct {
+        uint8_t Mode, OnTop;
+        TColor Aux, Matrix;
+    } surrounds[] = {{3, 3, Black, Blue}, {3, 4, Blue, Black}, {4, 3, Blue, Blue}, {4, 4, Black, Black},
+                     {5, 4, Blue, Blue}, {6, 4, Blue, Blue},   {6, 3, Black, Black}};
+    const uint8_t mode = surround->DataRec.StereoMode;
+    auto* auxWhole = CreateForm<TAuxChannelForm>(Form);
+    auto* matrixWhole = CreateForm<TMatrixChannelForm>(Form);
+    place(*auxWhole, surround);
+    place(*matrixWhole, surround);
+    const struct {
+        const char* Name;
+        TOutputChannelForm* Strip;
+        TOutputSectionFrame* Out;
+        bool Aux;
+    } wholes[] = {{"aux", auxWhole, auxWhole->AuxOutputFrame, true},
+                  {"matrix", matrixWhole, matrixWhole->MatrixOutputFrame, false}};
+    for (const auto& w : wholes) ASSERT_NE(w.Out->MeterLabels[olSurround], nullptr) << w.Name;
+    for (const auto& c : surrounds) {
+        surround->DataRec.StereoMode = c.Mode;
+        surround->DataRec.OnTopIndex = c.OnTop;
+        for (const auto& w : wholes) {
+            w.Strip->SetOnTopMeterLabel();
+            EXPECT_EQ(w.Out->MeterLabels[olSurround]->Font().Color(), w.Aux ? c.Aux : c.Matrix)
+                << w.Name << " " << int(c.Mode) << "/" << int(c.OnTop);
+        }
+    }
+    surround->DataRec.StereoMode = mode;
+    surround->DataRec.OnTopIndex = 0;
+}
+
 // The route label listens to the output routes of every member while asked to.
 TEST_F(MatrixStrip, TheRouteLabelListensToTheMembersRoutesWhileShown) {
     tChannel* stereo = ChannelOf(ctGroupOutputs, 2);
@@ -289,7 +382,47 @@ TEST_F(MatrixStrip, TheRouteLabelListensToTheMembersRoutesWhileShown) {
 
 // ---- The surface layer's path ----
 
-class MatrixStripOnTheSurface : public stripformstest::StripForms {};
+class MatrixStripOnTheSurface : public stripformstest::StripForms {
+protected:
+    // A stereo group unfolded on surface 1 from its strip's unfold key: the group, the unfold
+    // strip's place and the unfold strip with its "set links" key.
+    struct tUnfolded {
+        tChannel* Group = nullptr;
+        int32_t First = 0;
+        tUnfoldStrip* Unfold = nullptr;
+        tPXButton32* SetLinks = nullptr;
+    };
+    void UnfoldStereoGroup(tUnfolded& U) {
+        for (uint16_t n = 0; n < 256 && !U.Group; ++n)
+            if (tChannel* c = Console()->FindChannelID(static_cast<uint16_t>(ctGroupOutputs << 8 | n));
+                c && c->DataRec.StereoMode == 2)
+                U.Group = c;
+        ASSERT_NE(U.Group, nullptr);
+        tChannelBankRec* bank = ChannelBanks()->Bank(BankB);
+        bank->ChannelIDs.fill(0);
+        bank->ChannelIDs[0] = U.Group->DataRec.ID;
+        SwitchTo(0, 2);
+        Drain();
+        auto* folded = dynamic_cast<TMatrixChannelForm*>(BankStripForm(BankB, 1));
+        ASSERT_NE(folded, nullptr);
+        folded->AllowButtonTouch = true;
+        const tPXButton32& unfoldKey = *folded->MatrixOutputFrame->UnfoldButton;
+        SimulateTouch(*folded, TTouchAction::Down, unfoldKey.Left() + 5, OutputFrameTop + unfoldKey.Top() + 5);
+        SimulateTouch(*folded, TTouchAction::Up, unfoldKey.Left() + 5, OutputFrameTop + unfoldKey.Top() + 5);
+        testsupport::SettleChanges();
+        ASSERT_TRUE(Surface->Unfolded());
+        U.First = UnfoldStrip(2);
+        U.Unfold = dynamic_cast<tUnfoldStrip*>(StripFormOn(1, U.First));
+        ASSERT_NE(U.Unfold, nullptr);
+        U.SetLinks = dynamic_cast<tPXButton32*>(StripFormOn(1, U.First)->FindComponent("SetLinksButton"));
+        ASSERT_NE(U.SetLinks, nullptr);
+    }
+    static void SetLinks(const tUnfolded& U, bool On) {
+        U.SetLinks->SetValue(On ? 1 : 0);
+        U.SetLinks->Change();
+        ASSERT_EQ(U.Unfold->SelectingLinks(), On);
+    }
+};
 
 TEST_F(MatrixStripOnTheSurface, TheSurfaceMakesAMatrixStripThatDrawsAndTakesTouches) {
     // The first output that cannot talk.
@@ -393,29 +526,12 @@ TEST_F(MatrixStripOnTheSurface, TheMuteKeyGoesToTheFaderFrameExceptForAMasterMut
 // strip takes that leg's link and reaches no key of the strip, even on its mute key; without
 // link picking the same touch mutes.
 TEST_F(MatrixStripOnTheSurface, ATouchOnAnUnfoldedLegPicksItsLinkInsteadOfAKey) {
-    tChannel* group = nullptr;
-    for (uint16_t n = 0; n < 256 && !group; ++n)
-        if (tChannel* c = Console()->FindChannelID(static_cast<uint16_t>(ctGroupOutputs << 8 | n)); c && c->DataRec.StereoMode == 2)
-            group = c;
-    ASSERT_NE(group, nullptr);
-    tChannelBankRec* bank = ChannelBanks()->Bank(BankB);
-    bank->ChannelIDs.fill(0);
-    bank->ChannelIDs[0] = group->DataRec.ID;
-    SwitchTo(0, 2);
-    Drain();
-    auto* folded = dynamic_cast<TMatrixChannelForm*>(BankStripForm(BankB, 1));
-    ASSERT_NE(folded, nullptr);
-    folded->AllowButtonTouch = true;
-    const tPXButton32& unfoldKey = *folded->MatrixOutputFrame->UnfoldButton;
-    SimulateTouch(*folded, TTouchAction::Down, unfoldKey.Left() + 5, OutputFrameTop + unfoldKey.Top() + 5);
-    SimulateTouch(*folded, TTouchAction::Up, unfoldKey.Left() + 5, OutputFrameTop + unfoldKey.Top() + 5);
-    testsupport::SettleChanges();
-    ASSERT_TRUE(Surface->Unfolded());
-    const int32_t first = UnfoldStrip(2);
-    auto* unfold = dynamic_cast<tUnfoldStrip*>(StripFormOn(1, first));
-    ASSERT_NE(unfold, nullptr);
-    auto* setLinks = dynamic_cast<tPXButton32*>(StripFormOn(1, first)->FindComponent("SetLinksButton"));
-    ASSERT_NE(setLinks, nullptr);
+    tUnfolded u;
+    ASSERT_NO_FATAL_FAILURE(UnfoldStereoGroup(u));
+    tChannel* group = u.Group;
+    const int32_t first = u.First;
+    tUnfoldStrip* unfold = u.Unfold;
+    tPXButton32* setLinks = u.SetLinks;
     // The second leg's strip in its slot right of the unfold strip, as a matrix strip one leg wide.
     tChannel* leg = Console()->FindChannelID(group->DataRec.BussID);
     ASSERT_NE(leg, nullptr);
@@ -472,6 +588,58 @@ TEST_F(MatrixStripOnTheSurface, ATouchOnAnUnfoldedLegPicksItsLinkInsteadOfAKey) 
     testsupport::SettleChanges();
     EXPECT_NE(link->OutputValue, 0);
     legStrip->Free();
+}
+
+// Input and output member strips pick the link the same way: a touch-down on the strip right of
+// the unfold strip takes the leg's link while links are picked (a second takes it away), and
+// leaves it otherwise.
+TEST_F(MatrixStripOnTheSurface, InputAndOutputMemberStripsPickTheirLinkOnATouch) {
+    tUnfolded u;
+    ASSERT_NO_FATAL_FAILURE(UnfoldStereoGroup(u));
+    tChannel* leg = Console()->FindChannelID(u.Group->DataRec.BussID);
+    tChannel* input = Console()->FindChannelID(static_cast<uint16_t>(ctInputs << 8));
+    ASSERT_TRUE(leg && input);
+    tController* link = leg->FindController(mtFader, 0, 12);
+    ASSERT_NE(link, nullptr);
+    auto* matrix = CreateForm<TMatrixChannelForm>(Surface.get());
+    auto* inputStrip = CreateForm<TInputChannelForm>(Surface.get());
+    inputStrip->UnfoldedMulti = true;
+    const struct {
+        const char* Name;
+        TChannelForm* Strip;
+        tChannel* Channel;
+    } strips[] = {{"matrix", matrix, leg}, {"input", inputStrip, input}};
+    for (const auto& st : strips) {
+        SCOPED_TRACE(st.Name);
+        TChannelForm& f = *st.Strip;
+        f.nWS = 1;
+        f.nStrip = static_cast<uint8_t>(u.First + 2);
+        f.SetParent(Surface.get());
+        f.SetBounds(0, 0, 85, 1105);
+        if (auto* out = dynamic_cast<TOutputChannelForm*>(&f)) out->DisplayStereoMode = 1;
+        f.SetChannel(st.Channel);
+        f.Show();
+        for (tChannel* c : {u.Group, leg}) c->FindController(mtFader, 0, 12)->SetFromSurfaceNow(false, 0);
+        testsupport::SettleChanges();
+        auto touch = [&] {
+            // The strip's blank top, away from its keys.
+            SimulateTouch(f, TTouchAction::Down, 2, 2);
+            SimulateTouch(f, TTouchAction::Up, 2, 2);
+            MainThreadQueue().Drain();
+            testsupport::SettleChanges();
+        };
+        // Not picking, picking (linked), picking again (unlinked).
+        const struct {
+            bool Picking, Linked;
+        } steps[] = {{false, false}, {true, true}, {true, false}};
+        for (const auto& step : steps) {
+            ASSERT_NO_FATAL_FAILURE(SetLinks(u, step.Picking));
+            touch();
+            EXPECT_EQ(link->OutputValue != 0, step.Linked) << step.Picking;
+        }
+        ASSERT_NO_FATAL_FAILURE(SetLinks(u, false));
+        f.Free();
+    }
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 // is: made for a node on its mid and low window from strip 2, the surface's dynamics section
 // with the all-band threshold on the unit's rotary, the mid band's gain reduction byte for byte,
 // nothing with the surface option, the node remembered across the two
-// nodal forms, and its picture.
+// nodal forms, a copy from the feeding channel, and its picture.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
+#include <tuple>
 
 #include "expanded_forms/forms/DynamicsMultibandNodal.h"
 #include "expanded_forms/forms/DynamicsNodal.h"
@@ -167,6 +168,27 @@ TEST_F(DynamicsMultibandNodal, TheTwoNodalFormsShareTheRememberedNode) {
     EXPECT_EQ(NodeValue(NodeA, 0, 16), 6);
     EXPECT_EQ(NodeValue(NodeA, 0, 58), 0);
     CloseNodal(a);
+}
+
+// "copy from channel" in the multiband form: the node takes its feeding channel's sections,
+// nothing is remembered, and the key, "copy" and the panel go back.
+TEST_F(DynamicsMultibandNodal, CopyFromChannelTakesTheFeedingChannelsSections) {
+    for (const auto& [band, parameter, value] : {std::tuple{0, 58, 1.0f}, {0, 14, -21.0f}, {3, 19, 1.5f}})
+        Ch(0x0100).FindController(mtDynamics, static_cast<uint8_t>(band), static_cast<uint8_t>(parameter))
+            ->SetFromSurfaceNow(false, value);
+    TDynamicsMultibandNodalForm& f = Open();
+    paneltest::Tap(f, *f.ExpCopyToButton);
+    ASSERT_TRUE(f.CopyFrame->Visible());
+    tPXButton32& key = *f.CopyFromChannelButton;
+    paneltest::TapAt(f, f.CopyFrame->Left() + key.Left() + 10, f.CopyFrame->Top() + key.Top() + 10);
+    Settle();
+    EXPECT_EQ(NodeValue(NodeA, 0, 14), -21);
+    EXPECT_EQ(NodeValue(NodeA, 3, 19), 1.5f);
+    EXPECT_EQ(DynamicsCopySource(), 0u);
+    EXPECT_EQ(key.Value(), 0);
+    EXPECT_EQ(f.ExpCopyToButton->Value(), 0);
+    EXPECT_FALSE(f.CopyFrame->Visible());
+    CloseNodal(f);
 }
 
 // Moving the window hands the screen's aux node form its strips again.

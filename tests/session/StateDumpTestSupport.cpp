@@ -2,6 +2,7 @@
 #include "tests/session/StateDumpTestSupport.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "foundation/AutomationServices.h"
@@ -419,307 +420,315 @@ const std::vector<std::string>& CoveredResets() {
     return names;
 }
 
+namespace {
+
+// The units of CoveredUnits, by the names they register their reset under, with why each is
+// covered.
+const char* const CoveredUnitNames[] = {
+    // dumped above (their state, or the session state they reset)
+    "SessionState", "SharedState", "Globals", "GlobalTables", "SessionServices", "IOServices",
+    "NVRManager", "ConsoleSession", "FileSaveThread",
+    "AutomationServices", "Banks", "ChannelQueries", "ChannelWidth", "CommandManager",
+    "ConsoleLimits", "ConsoleMap", "ConsoleRacks", "ConsoleRouting", "Controller", "ControllerChanges",
+    "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",
+    "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall",
+    "AutomationPlay", "MixPasses", "MixEditor", "AutoChannels", "Presets", "ChannelNamesForm",
+    // the open routing forms and the "send+return" choice the next one starts with
+    "RoutingForm",
+    // the open HD-SDI panel: a window, not state
+    "HDSDIForm",
+    // the snapshot displays open now and their timer buttons and meters: windows, not state
+    "SnapshotForms",
+    "ChannelGrid", "MainUnit", "ConfirmForms",
+    "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms", "KeyPad", "DateTime",
+    // state private to its unit: registrations only (a provider, a progress display, drawing
+    // caches, the screen size read once)
+    "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "EQGraphs", "WindowUtils", "ModuleRelease",
+    "MeterScales",
+    // the strip background pictures built from the templates: a drawing cache that a session
+    // build drops and builds again
+    "Backgrounds",
+    // the marks of modules let go of together, held only until they are freed, and the
+    // count of gang list walks
+    "ChannelRelease",
+    // the devices the engine reports, the device manager's switches and the KPX card
+    // objects, which no load touches
+    "IODevices", "IODeviceManagers", "KPXCards",
+    // the links: serial ports, the engine host and word links, engine message numbering,
+    // the rack box queues, the Optocore loops' status, maps, polling and remap timing, the local
+    // I/O board and the switchers, which no load touches
+    "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX", "Optocore", "OptocoreMaps",
+    "OptocoreLoop", "OptocoreCoordination", "LocalIOInterface", "DualSwitchers",
+    // the meter lists, which only refer to the console's meters (a meter that goes with its
+    // console leaves them), and the console network's peers and meter buffer
+    "Metering", "NetMessages",
+    // the engine receive path's counters, waits and clock measurements and the dispatch's
+    // pending remap, which no load touches
+    "EngineReceive", "EngineDispatch",
+    // the links' open message windows and the console network panel, which no load touches
+    "LinkWindows", "ConsoleNetworkForm",
+    // the console-wide options, the end of start-up, the centre screen's view and the open
+    // options panel: console settings and windows, which no load touches
+    "Options", "MainScreen", "ScreenSwitching", "OptionsForm",
+    // the console's status items and the status panel's rows, kept for the whole run
+    "SystemStatus",
+    // the way the program is leaving, the once-per-run reset guard, the touch lock and the
+    // meter slots a bridge client asked for (emptied when a session closes)
+    "SystemCommands",
+    // the print target, the session report's include flags and its open panel: console
+    // settings and a window, which no load touches
+    "Printing", "SessionReport", "SessionReportForm",
+    // the console's identity texts and the VIDOD boards the diagnostics report reads
+    "DiagnosticsReport",
+    // the diagnostics archive's outside programs, its folders and the last dump's outcome
+    "DiagnosticCollector",
+    // the open diagnostics save form
+    "DiagnosticsSaveForm",
+    // the open signal overs list and the status panel, closed with the console's forms
+    "SignalsOverForm", "SystemStatusForm",
+    // the chat panel, kept for the run with its history
+    "ChatForm",
+    // the remote GUI server and its clients, kept for the run; the open audio sync panel and
+    // the rates the links measure beyond the rate table
+    "RemoteGUIServer", "AudioSyncForm",
+    // the remote GUI server's log window: a window, which no load touches
+    "RemoteGUIServerForm",
+    // the channel types chosen for defaults and their undo snapshot, kept for the run, and
+    // the open defaults form
+    "ChannelDefaults", "DefaultsForm",
+    // the console lock's previous mode, password hashes and wrong tries (the mode itself is
+    // the controller settings'), its open forms and the restriction grid's unfolded groups:
+    // console settings and windows, which no load touches
+    "ConsoleLock", "SecurityForms", "LiveSecurityForm",
+    // the open spill sets form and the channel types it lists unfolded, and the open session
+    // file browser, which no load touches
+    "SpillSetsForm", "LoadSessionForm",
+    // the open keyboard help and macro labels panels, and whether surface 1 shows the master
+    // screen: console settings, which no load touches
+    "Help", "MacroLabels",
+    // the info bars on the screens and the tessel encoder's caption, which the screens
+    // refresh after a load
+    "InfoBar",
+    // the load commands' bookkeeping and the drives' configuration (see the resets)
+    "SessionLoad", "ConsoleDrives",
+    "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
+    // the console's gang build, the open graphic EQ windows, their touch mode, page and
+    // scroll position: console state and windows, which no load touches
+    "GangBuildTable", "GraphicEQ", "GraphicEQs",
+    // the open insert-rack window: a window, which no load touches
+    "CargoRackHost",
+    // who listens to a deleted player, and to a closed warning pop-up: receivers, not state
+    "PlayerDeleted", "WarningPopUps",
+    // which unregistered calls were logged already
+    "UpwardCalls",
+    // the outside libraries, their links and the bridge's connections, which no load
+    // touches; the external channel map follows the external modules' values
+    "CueRelayCalls", "WavesLink", "ExternalModules", "FourierRemoteLib",
+    // the transform.engine link and the network adapters' source, which no load touches
+    "RemoteDLLFourierWrapper", "NetAdapters",
+    "FourierVideo", "CorvexH264", "FourierPluginForm",
+    // the AFM views' lists and the console-wide dragging and outside-circle state: windows and
+    // console settings, which no load touches
+    "AFMObjects", "ChannelExternalAFM",
+    // the open external control panel and soft command editors, which no load touches (the
+    // devices are the bridge's)
+    "ExternalControlForm", "SoftCommandForm",
+    // the open transform.engine settings form, which no load touches
+    "FourierSettingsForm",
+    // the open Zurozu microphones panel, which no load touches
+    "ZurozuIOForm",
+    // the remote-control library's binding and interface, the remote hub's switches, marks and
+    // video maps, and its open window: console-wide, which no load replaces
+    "CorvexRemoteLib", "RemoteDLLHub", "RemoteDLLHubForm",
+    // the KLANG link's connection and last enable value, the external master and whether the
+    // external units have started: console-wide, which no load touches
+    "ExternalKlang", "ExternalMaster", "ExternalStartUp",
+    // the cue units: program-change memory, timecode settings, the notes panel, the transport
+    "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
+    // the transport panel, the connected surfaces, their links and their objects' log and
+    // brightness settings, which no load touches
+    "TransportForm", "Surfaces", "SurfaceMessenger", "SurfaceObjects", "SurfacePCHost",
+    // the assigner's fader lock-out countdown and master-screen flag, and who owns the
+    // touch-turn encoder: surface state, which no load touches
+    "SurfaceAssigner", "TouchTurner",
+    // the LCD options of the console settings ("Dim LCD buttons", "Invert LCD image"), which
+    // no session section holds
+    "SurfaceLCDImages",
+    // the run-time bank layout state (excluded layers, the linked surface pair), which no
+    // load touches
+    "FaderBanks",
+    // the open surface forms, which no load touches
+    "SurfaceForm",
+    // the channel forms' panels open on each screen, their processing undo points and the
+    // centre screen: windows and what they show, which no load touches
+    "Channel",
+    // the bank strips' forms by the references their bank records hold: windows, which go
+    // with their surface forms
+    "StripForms",
+    // the strips' surface service clock, which a console session's build starts and its
+    // close stops
+    "StripService",
+    // the node the nodal EQ forms remember to copy from, forgotten when a session closes
+    "EQNodalExpanded",
+    // the node the nodal dynamics forms remember to copy from, forgotten when a session closes
+    "DynamicsNodal",
+    // the send the KLANG panels copy from (forgotten when a session closes) and which screens
+    // show the KLANG head: window settings, which no load touches
+    "KlangExpanded",
+    // whether the aux sends forms open in their expanded layout: a window setting, which no
+    // load touches
+    "AuxSends",
+    // the master strips a console session's build makes and its close frees: windows
+    "LowerMasterForms",
+    // the open aux-to-masters form: a window, which no load touches
+    "AuxToMasters",
+    // the open recorder settings form and macro list form: windows, which no load touches
+    // (a session change closes the list); the console's platform and engineering flags
+    "MurrenIntegrationForm", "MacrosForm", "ConsoleConfiguration",
+    // the open macro editor: a window, which a session change closes
+    "MacroEditor",
+    // the open encoder editor: a window, which a session change closes
+    "EncoderEditor",
+    // the open channel macro editor and its display list: a window, which a session change closes
+    "ChannelMacroEditor",
+    // the open effect presets lists, the wide-screen rescaling's picture cache and the
+    // open-views-changed flag: windows, which no load touches
+    "FXPresets", "rescaler", "ViewsChanged",
+    // the open aux nodes form, its pages and its nodes on the encoder: a window and what it
+    // shows, forgotten when a session closes
+    "AuxNodes",
+    // the aux nodes form's display mode and range, which its grid reads: a window setting,
+    // which no load touches
+    "AuxSendsMaster",
+    // the d&b and Meyer views' shared absolute or relative positioning and the screens whose
+    // d&b view was open: window settings, which no load touches
+    "DnBExpanded", "ChannelExternalDnB", "MeyerExpanded",
+    // the screens whose L-ISA expanded view was open: window settings, which no load touches
+    "ChannelExternalLISA",
+    // the generic OSC views' shared absolute or relative touch and the screens whose view was
+    // open: window settings, which no load touches
+    "OSCExpanded",
+    // the last copy's undo, which outlives the copy panel, and the aux setup panels' shared
+    // destination set: what the operator did in the windows, which no load touches
+    "ChannelCopy", "AuxSetup",
+    // the open master faders form and control groups form: windows, which go with the
+    // session's forms and which no load touches
+    "MasterFaders", "ControlGroupsForm",
+    // the pictures the on-screen LCD mirrors show: windows, which no load touches
+    "LCDScreenImages",
+    // the open meter bridge screens and floating meter forms, and the floating meters' snap
+    // and last-view settings: windows and program settings, which no load touches
+    "BridgeUnit", "FloatingMeterForms", "FloatingMeter",
+    // the surfaces' fader functions, LCD menus, highlighted bank keys and row function
+    // buttons: what the surfaces do now, which no load touches
+    "FaderFunctions", "LCDMenus", "SurfaceBankLCDs", "LayerSelectForm",
+    // the spill direction of the console settings, which no session section holds
+    "Spiller",
+    // the surfaces' 2nd function and Option/All states, which no load touches
+    "SurfaceCommands",
+    // the open fader banks editor, channel select form, bank overview forms and channel
+    // sets editor, and the channel kinds the channel select form shows unfolded: what the
+    // user looks at, which no load touches
+    "FaderBanksCustomForm", "ChannelSelectForm", "OverviewBankForm", "ChannelSetsForm",
+    // the aux-to-faders and join groups options of the console settings, which no session
+    // section holds, and the open aux-to-faders, groups selection and join groups forms
+    "AuxToFaders", "JoinGroups", "AuxToFadersForm", "AuxToFadersGroupsSelectionForm", "JoinGroupsForm",
+    // whether the embedded board's library is bound, which no load touches
+    "BoardInterface",
+    // the diagnostics switches and console flags, the open diagnostics panel and its
+    // remembered page, which no load touches
+    "Diagnostics", "DiagnosticsForm",
+    // the console's main panel with the network indicator: a window, which nothing makes
+    "NetworkIndicator",
+    // the temperature log switch and the quarter-frame count, and the VIDOD board list that
+    // nothing fills, which no load touches
+    "DiagnosticsLogging", "DiagnosticsBoards",
+    "MixEditorForm",
+    // the macro flags of the console settings, which no session section holds, and the
+    // meters' operating level the condition commands read (an option)
+    "MacroGlobals", "MacroCommandsGlobals",
+    // the channel macro editor's screen and channel, which no load touches
+    "ChMacroCommands",
+    // the board's live relays, GPI map and GPIO settings, which no load touches
+    "Relays",
+    // the bridge's recall scope mode and who shows the presets, which no load touches
+    "PresetCommands",
+    // the open GPIO relays panel and presets forms, which no load touches
+    "RelaysForm", "PresetsForm",
+    // the open Audio I/O panel and the handlers joined to it, and the open Optocore
+    // details: windows, not state
+    "AudioIOPanel", "ConformOptocoreForm",
+    // the oscillator's open screen, the matrix inputs' node assignments and
+    // view state, the solo and talkback panels and the mic mixer weights assigned to the touch-turn,
+    // which no load touches
+    "OscillatorForm", "MatrixInputs", "SoloChannelForm", "TalkbackForm", "AMMControl", "AMMControlForm", "MatrixInputsForm", "MultiSetup", "OvraSoloForm",
+    // the open monitoring windows, and the brief-dims option and floating controls' option
+    // bit, which no load touches
+    "MonitoringForm", "MonitoringLabelsForm", "SourcesForm", "SpeakersForm", "SpeakerCheckForm",
+    // the global tap tempo and its last tap, and the reverb graphs' view, spans and open
+    // windows, which no load touches
+    "Effects", "ReverbGraphics",
+    // the serial ports and console slot read from the file beside the program, which no
+    // load touches
+    "Sv8SerialPorts",
+    // the Zurozu receivers, whose registry the program never makes
+    "ZurozuReceivers",
+    // the remote library's video ports and the video link address, and the video link panel
+    // made once with the first console
+    "RemoteVideo", "VideoLinkForm",
+    // the L-ISA processor's groups and the expanded joystick's mode, which no load touches
+    "LISAGroups",
+    // the open up-mix presets form, which no load touches
+    "UpMixPresetsForm",
+    // the screens that want the dynamics graph window, which no load touches
+    "DynamicsGraphs",
+    // the open solo up/down-mix form, which no load touches
+    "SoloMatrixForm",
+    // the open recall scope panel and the folded channel types, which no load touches
+    "RecallScopeForm", "AutoUpdateScopeForm",
+    // the scope pick listeners, the open global scope, section scope, relative changes,
+    // snapshot groups and choose channels panels and the channel types the last lists
+    // unfolded, which no load touches
+    "SnapshotsPanelScopeListeners", "GlobalScopeForm", "SectionScopeForm",
+    "RelativeChangesForm", "SnapshotGroupsForm", "ChooseChannelsForm",
+    // the open snapshot GPO relays panel, overview, add-to-setlist and view options panels,
+    // which no load touches
+    "SnapshotRelaysForm", "SnapshotOverviewForm", "SnapshotSetlistAddEntryForm", "SnapshotViewOptionsForm",
+    // the open snapshot notes panel, which no load touches
+    "SnapshotNotesForm",
+    // the open AVB, KLANG and local Dante panels and the local Dante card's records as the
+    // device reported them, which no load touches
+    "AVBControlForm", "KlangControlForm", "LocalDanteInformationForm", "LocalDante",
+    // the conform-all run in progress and the snapshots panel window, which no load touches
+    "ConformAll", "SnapshotsForm",
+    // the open MIDI devices and MIDI list forms, which no load touches
+    "MIDIDevicesForm", "MIDIListForm",
+    // the open session structure and channel order panels, which no load touches
+    "StructureForm", "ChannelOrderForm",
+    // the open snapshot recall times, transport and crossfade forms, which no load touches
+    "SnapshotTimingForm", "SnapshotTransportForm", "SnapshotCrossfadesForm",
+    // the open setlists and cue modes panels, which no load touches (the setlists panel
+    // reads the loaded list again)
+    "SetlistsForm", "CueModesForm",
+    // the open MIDI program changes and control-by-MIDI forms, which no load touches
+    "MIDIProgramForm", "MIDIcontrolForm",
+    // platform hooks, the program folder and the application's main form, which no load
+    // touches
+    "Dialogs", "Files", "MessageProc", "SysTime", "Application",
+    // where the mount list is read from (tests point it at their own files)
+    "Mounts",
+    // the partial load choice (see the resets) and its open filters form (dumped above)
+    "PartialLoad", "PartialLoadForm",
+    // the open session templates panel, which no load touches
+    "TemplatesForm",
+    // the macro editor's open snapshot list, which no load touches
+    "ImportSnapshotsForm",
+};
+
+} // namespace
+
 const std::vector<std::string>& CoveredUnits() {
-    static const std::vector<std::string> names = {
-        // dumped above (their state, or the session state they reset)
-        "SessionState", "SharedState", "Globals", "GlobalTables", "SessionServices", "IOServices",
-        "NVRManager", "ConsoleSession", "FileSaveThread",
-        "AutomationServices", "Banks", "ChannelQueries", "ChannelWidth", "CommandManager",
-        "ConsoleLimits", "ConsoleMap", "ConsoleRacks", "ConsoleRouting", "Controller", "ControllerChanges",
-        "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",
-        "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall",
-        "AutomationPlay", "MixPasses", "MixEditor", "AutoChannels", "Presets", "ChannelNamesForm",
-        // the open routing forms and the "send+return" choice the next one starts with
-        "RoutingForm",
-        // the open HD-SDI panel: a window, not state
-        "HDSDIForm",
-        // the snapshot displays open now and their timer buttons and meters: windows, not state
-        "SnapshotForms",
-        "ChannelGrid", "MainUnit", "ConfirmForms",
-        "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms", "KeyPad", "DateTime",
-        // state private to its unit: registrations only (a provider, a progress display, drawing
-        // caches, the screen size read once)
-        "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "EQGraphs", "WindowUtils", "ModuleRelease",
-        "MeterScales",
-        // the strip background pictures built from the templates: a drawing cache that a session
-        // build drops and builds again
-        "Backgrounds",
-        // the marks of modules let go of together, held only until they are freed, and the
-        // count of gang list walks
-        "ChannelRelease",
-        // the devices the engine reports, the device manager's switches and the KPX card
-        // objects, which no load touches
-        "IODevices", "IODeviceManagers", "KPXCards",
-        // the links: serial ports, the engine host and word links, engine message numbering,
-        // the rack box queues, the Optocore loops' status, maps, polling and remap timing, the local
-        // I/O board and the switchers, which no load touches
-        "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX", "Optocore", "OptocoreMaps",
-        "OptocoreLoop", "OptocoreCoordination", "LocalIOInterface", "DualSwitchers",
-        // the meter lists, which only refer to the console's meters (a meter that goes with its
-        // console leaves them), and the console network's peers and meter buffer
-        "Metering", "NetMessages",
-        // the engine receive path's counters, waits and clock measurements and the dispatch's
-        // pending remap, which no load touches
-        "EngineReceive", "EngineDispatch",
-        // the links' open message windows and the console network panel, which no load touches
-        "LinkWindows", "ConsoleNetworkForm",
-        // the console-wide options, the end of start-up, the centre screen's view and the open
-        // options panel: console settings and windows, which no load touches
-        "Options", "MainScreen", "ScreenSwitching", "OptionsForm",
-        // the console's status items and the status panel's rows, kept for the whole run
-        "SystemStatus",
-        // the way the program is leaving, the once-per-run reset guard, the touch lock and the
-        // meter slots a bridge client asked for (emptied when a session closes)
-        "SystemCommands",
-        // the print target, the session report's include flags and its open panel: console
-        // settings and a window, which no load touches
-        "Printing", "SessionReport", "SessionReportForm",
-        // the console's identity texts and the VIDOD boards the diagnostics report reads
-        "DiagnosticsReport",
-        // the diagnostics archive's outside programs, its folders and the last dump's outcome
-        "DiagnosticCollector",
-        // the open diagnostics save form
-        "DiagnosticsSaveForm",
-        // the open signal overs list and the status panel, closed with the console's forms
-        "SignalsOverForm", "SystemStatusForm",
-        // the chat panel, kept for the run with its history
-        "ChatForm",
-        // the remote GUI server and its clients, kept for the run; the open audio sync panel and
-        // the rates the links measure beyond the rate table
-        "RemoteGUIServer", "AudioSyncForm",
-        // the remote GUI server's log window: a window, which no load touches
-        "RemoteGUIServerForm",
-        // the channel types chosen for defaults and their undo snapshot, kept for the run, and
-        // the open defaults form
-        "ChannelDefaults", "DefaultsForm",
-        // the console lock's previous mode, password hashes and wrong tries (the mode itself is
-        // the controller settings'), its open forms and the restriction grid's unfolded groups:
-        // console settings and windows, which no load touches
-        "ConsoleLock", "SecurityForms", "LiveSecurityForm",
-        // the open spill sets form and the channel types it lists unfolded, and the open session
-        // file browser, which no load touches
-        "SpillSetsForm", "LoadSessionForm",
-        // the open keyboard help and macro labels panels, and whether surface 1 shows the master
-        // screen: console settings, which no load touches
-        "Help", "MacroLabels",
-        // the info bars on the screens and the tessel encoder's caption, which the screens
-        // refresh after a load
-        "InfoBar",
-        // the load commands' bookkeeping and the drives' configuration (see the resets)
-        "SessionLoad", "ConsoleDrives",
-        "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
-        // the console's gang build, the open graphic EQ windows, their touch mode, page and
-        // scroll position: console state and windows, which no load touches
-        "GangBuildTable", "GraphicEQ", "GraphicEQs",
-        // the open insert-rack window: a window, which no load touches
-        "CargoRackHost",
-        // who listens to a deleted player, and to a closed warning pop-up: receivers, not state
-        "PlayerDeleted", "WarningPopUps",
-        // which unregistered calls were logged already
-        "UpwardCalls",
-        // the outside libraries, their links and the bridge's connections, which no load
-        // touches; the external channel map follows the external modules' values
-        "CueRelayCalls", "WavesLink", "ExternalModules", "FourierRemoteLib",
-        // the transform.engine link and the network adapters' source, which no load touches
-        "RemoteDLLFourierWrapper", "NetAdapters",
-        "FourierVideo", "CorvexH264", "FourierPluginForm",
-        // the AFM views' lists and the console-wide dragging and outside-circle state: windows and
-        // console settings, which no load touches
-        "AFMObjects", "ChannelExternalAFM",
-        // the open external control panel and soft command editors, which no load touches (the
-        // devices are the bridge's)
-        "ExternalControlForm", "SoftCommandForm",
-        // the open transform.engine settings form, which no load touches
-        "FourierSettingsForm",
-        // the open Zurozu microphones panel, which no load touches
-        "ZurozuIOForm",
-        // the remote-control library's binding and interface, the remote hub's switches, marks and
-        // video maps, and its open window: console-wide, which no load replaces
-        "CorvexRemoteLib", "RemoteDLLHub", "RemoteDLLHubForm",
-        // the KLANG link's connection and last enable value, the external master and whether the
-        // external units have started: console-wide, which no load touches
-        "ExternalKlang", "ExternalMaster", "ExternalStartUp",
-        // the cue units: program-change memory, timecode settings, the notes panel, the transport
-        "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
-        // the transport panel, the connected surfaces, their links and their objects' log and
-        // brightness settings, which no load touches
-        "TransportForm", "Surfaces", "SurfaceMessenger", "SurfaceObjects", "SurfacePCHost",
-        // the assigner's fader lock-out countdown and master-screen flag, and who owns the
-        // touch-turn encoder: surface state, which no load touches
-        "SurfaceAssigner", "TouchTurner",
-        // the LCD options of the console settings ("Dim LCD buttons", "Invert LCD image"), which
-        // no session section holds
-        "SurfaceLCDImages",
-        // the run-time bank layout state (excluded layers, the linked surface pair), which no
-        // load touches
-        "FaderBanks",
-        // the open surface forms, which no load touches
-        "SurfaceForm",
-        // the channel forms' panels open on each screen, their processing undo points and the
-        // centre screen: windows and what they show, which no load touches
-        "Channel",
-        // the bank strips' forms by the references their bank records hold: windows, which go
-        // with their surface forms
-        "StripForms",
-        // the strips' surface service clock, which a console session's build starts and its
-        // close stops
-        "StripService",
-        // the node the nodal EQ forms remember to copy from, forgotten when a session closes
-        "EQNodalExpanded",
-        // the node the nodal dynamics forms remember to copy from, forgotten when a session closes
-        "DynamicsNodal",
-        // the send the KLANG panels copy from (forgotten when a session closes) and which screens
-        // show the KLANG head: window settings, which no load touches
-        "KlangExpanded",
-        // whether the aux sends forms open in their expanded layout: a window setting, which no
-        // load touches
-        "AuxSends",
-        // the master strips a console session's build makes and its close frees: windows
-        "LowerMasterForms",
-        // the open aux-to-masters form: a window, which no load touches
-        "AuxToMasters",
-        // the open recorder settings form and macro list form: windows, which no load touches
-        // (a session change closes the list); the console's platform and engineering flags
-        "MurrenIntegrationForm", "MacrosForm", "ConsoleConfiguration",
-        // the open macro editor: a window, which a session change closes
-        "MacroEditor",
-        // the open encoder editor: a window, which a session change closes
-        "EncoderEditor",
-        // the open channel macro editor and its display list: a window, which a session change closes
-        "ChannelMacroEditor",
-        // the open effect presets lists, the wide-screen rescaling's picture cache and the
-        // open-views-changed flag: windows, which no load touches
-        "FXPresets", "rescaler", "ViewsChanged",
-        // the open aux nodes form, its pages and its nodes on the encoder: a window and what it
-        // shows, forgotten when a session closes
-        "AuxNodes",
-        // the aux nodes form's display mode and range, which its grid reads: a window setting,
-        // which no load touches
-        "AuxSendsMaster",
-        // the d&b and Meyer views' shared absolute or relative positioning and the screens whose
-        // d&b view was open: window settings, which no load touches
-        "DnBExpanded", "ChannelExternalDnB", "MeyerExpanded",
-        // the screens whose L-ISA expanded view was open: window settings, which no load touches
-        "ChannelExternalLISA",
-        // the generic OSC views' shared absolute or relative touch and the screens whose view was
-        // open: window settings, which no load touches
-        "OSCExpanded",
-        // the last copy's undo, which outlives the copy panel, and the aux setup panels' shared
-        // destination set: what the operator did in the windows, which no load touches
-        "ChannelCopy", "AuxSetup",
-        // the open master faders form and control groups form: windows, which go with the
-        // session's forms and which no load touches
-        "MasterFaders", "ControlGroupsForm",
-        // the pictures the on-screen LCD mirrors show: windows, which no load touches
-        "LCDScreenImages",
-        // the open meter bridge screens and floating meter forms, and the floating meters' snap
-        // and last-view settings: windows and program settings, which no load touches
-        "BridgeUnit", "FloatingMeterForms", "FloatingMeter",
-        // the surfaces' fader functions, LCD menus, highlighted bank keys and row function
-        // buttons: what the surfaces do now, which no load touches
-        "FaderFunctions", "LCDMenus", "SurfaceBankLCDs", "LayerSelectForm",
-        // the spill direction of the console settings, which no session section holds
-        "Spiller",
-        // the surfaces' 2nd function and Option/All states, which no load touches
-        "SurfaceCommands",
-        // the open fader banks editor, channel select form, bank overview forms and channel
-        // sets editor, and the channel kinds the channel select form shows unfolded: what the
-        // user looks at, which no load touches
-        "FaderBanksCustomForm", "ChannelSelectForm", "OverviewBankForm", "ChannelSetsForm",
-        // the aux-to-faders and join groups options of the console settings, which no session
-        // section holds, and the open aux-to-faders, groups selection and join groups forms
-        "AuxToFaders", "JoinGroups", "AuxToFadersForm", "AuxToFadersGroupsSelectionForm", "JoinGroupsForm",
-        // whether the embedded board's library is bound, which no load touches
-        "BoardInterface",
-        // the diagnostics switches and console flags, the open diagnostics panel and its
-        // remembered page, which no load touches
-        "Diagnostics", "DiagnosticsForm",
-        // the console's main panel with the network indicator: a window, which nothing makes
-        "NetworkIndicator",
-        // the temperature log switch and the quarter-frame count, and the VIDOD board list that
-        // nothing fills, which no load touches
-        "DiagnosticsLogging", "DiagnosticsBoards",
-        "MixEditorForm",
-        // the macro flags of the console settings, which no session section holds, and the
-        // meters' operating level the condition commands read (an option)
-        "MacroGlobals", "MacroCommandsGlobals",
-        // the channel macro editor's screen and channel, which no load touches
-        "ChMacroCommands",
-        // the board's live relays, GPI map and GPIO settings, which no load touches
-        "Relays",
-        // the bridge's recall scope mode and who shows the presets, which no load touches
-        "PresetCommands",
-        // the open GPIO relays panel and presets forms, which no load touches
-        "RelaysForm", "PresetsForm",
-        // the open Audio I/O panel and the handlers joined to it, and the open Optocore
-        // details: windows, not state
-        "AudioIOPanel", "ConformOptocoreForm",
-        // the oscillator's open screen, the matrix inputs' node assignments and
-        // view state, the solo and talkback panels and the mic mixer weights assigned to the touch-turn,
-        // which no load touches
-        "OscillatorForm", "MatrixInputs", "SoloChannelForm", "TalkbackForm", "AMMControl", "AMMControlForm", "MatrixInputsForm", "MultiSetup", "OvraSoloForm",
-        // the open monitoring windows, and the brief-dims option and floating controls' option
-        // bit, which no load touches
-        "MonitoringForm", "MonitoringLabelsForm", "SourcesForm", "SpeakersForm", "SpeakerCheckForm",
-        // the global tap tempo and its last tap, and the reverb graphs' view, spans and open
-        // windows, which no load touches
-        "Effects", "ReverbGraphics",
-        // the serial ports and console slot read from the file beside the program, which no
-        // load touches
-        "Sv8SerialPorts",
-        // the Zurozu receivers, whose registry the program never makes
-        "ZurozuReceivers",
-        // the remote library's video ports and the video link address, and the video link panel
-        // made once with the first console
-        "RemoteVideo", "VideoLinkForm",
-        // the L-ISA processor's groups and the expanded joystick's mode, which no load touches
-        "LISAGroups",
-        // the open up-mix presets form, which no load touches
-        "UpMixPresetsForm",
-        // the screens that want the dynamics graph window, which no load touches
-        "DynamicsGraphs",
-        // the open solo up/down-mix form, which no load touches
-        "SoloMatrixForm",
-        // the open recall scope panel and the folded channel types, which no load touches
-        "RecallScopeForm", "AutoUpdateScopeForm",
-        // the scope pick listeners, the open global scope, section scope, relative changes,
-        // snapshot groups and choose channels panels and the channel types the last lists
-        // unfolded, which no load touches
-        "SnapshotsPanelScopeListeners", "GlobalScopeForm", "SectionScopeForm",
-        "RelativeChangesForm", "SnapshotGroupsForm", "ChooseChannelsForm",
-        // the open snapshot GPO relays panel, overview, add-to-setlist and view options panels,
-        // which no load touches
-        "SnapshotRelaysForm", "SnapshotOverviewForm", "SnapshotSetlistAddEntryForm", "SnapshotViewOptionsForm",
-        // the open snapshot notes panel, which no load touches
-        "SnapshotNotesForm",
-        // the open AVB, KLANG and local Dante panels and the local Dante card's records as the
-        // device reported them, which no load touches
-        "AVBControlForm", "KlangControlForm", "LocalDanteInformationForm", "LocalDante",
-        // the conform-all run in progress and the snapshots panel window, which no load touches
-        "ConformAll", "SnapshotsForm",
-        // the open MIDI devices and MIDI list forms, which no load touches
-        "MIDIDevicesForm", "MIDIListForm",
-        // the open session structure and channel order panels, which no load touches
-        "StructureForm", "ChannelOrderForm",
-        // the open snapshot recall times, transport and crossfade forms, which no load touches
-        "SnapshotTimingForm", "SnapshotTransportForm", "SnapshotCrossfadesForm",
-        // the open setlists and cue modes panels, which no load touches (the setlists panel
-        // reads the loaded list again)
-        "SetlistsForm", "CueModesForm",
-        // the open MIDI program changes and control-by-MIDI forms, which no load touches
-        "MIDIProgramForm", "MIDIcontrolForm",
-        // platform hooks, the program folder and the application's main form, which no load
-        // touches
-        "Dialogs", "Files", "MessageProc", "SysTime", "Application",
-        // where the mount list is read from (tests point it at their own files)
-        "Mounts",
-        // the partial load choice (see the resets) and its open filters form (dumped above)
-        "PartialLoad", "PartialLoadForm",
-        // the open session templates panel, which no load touches
-        "TemplatesForm",
-        // the macro editor's open snapshot list, which no load touches
-        "ImportSnapshotsForm",
-    };
+    static const std::vector<std::string> names(std::begin(CoveredUnitNames), std::end(CoveredUnitNames));
     return names;
 }
 
