@@ -13,10 +13,10 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/SessionState.h"
 #include "modules/SendModules.h"
 #include "platform/Graphics.h"
 #include "platform/UnitState.h"
-#include "session/ConsoleSession.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceAssigner.h"
@@ -117,16 +117,16 @@ struct tKlangCopySourceRec {
     uint8_t Band = 0;
     bool Set = false;
 };
-tKlangCopySourceRec& KxCopySource() {
-    static tKlangCopySourceRec source;
-    return source;
-}
+// The source is one of the session's sends, so it goes with the session.
+struct tKlangCopySourcePart : tSessionPart {
+    tKlangCopySourceRec Source;
+};
+tKlangCopySourceRec& KxCopySource() { return Session().Part<tKlangCopySourcePart>().Source; }
 std::array<bool, ChannelFormScreens>& KxHeadShown() {
     static std::array<bool, ChannelFormScreens> shown{};
     return shown;
 }
 [[maybe_unused]] const bool KlangExpandedResetRegistered = RegisterUnitReset("KlangExpanded", [] {
-    KxCopySource() = {};
     KxHeadShown().fill(false);
 });
 
@@ -151,11 +151,6 @@ std::array<bool, ChannelFormScreens>& KlangHeadShown() { return KxHeadShown(); }
 void RefreshKlangCopyFromButtons() {
     for (tChannelFormScreen& screen : ChannelFormGlobals().Screens)
         if (auto* f = dynamic_cast<TKlangExpandedForm*>(screen.KlangForm)) f->SetCopyFromButton();
-}
-
-void RegisterKlangCopySourceSessionClose() {
-    static tSubscription closing;
-    closing = ConsoleSessionClosing().Subscribe([] { KxCopySource() = {}; });
 }
 
 // ==== The panel ====
