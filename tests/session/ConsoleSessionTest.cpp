@@ -257,6 +257,37 @@ TEST_F(ConsoleSession, CloseStopsAutoUpdateAndReleasesTheBackstopFaders) {
     EXPECT_EQ(Session().FindPart<tSnapshotGlobals>(), nullptr);
 }
 
+// What the modules of one session wait in and take goes with it: a load finds the held-back,
+// timed and gate lists empty, no mix-minus entry taken and no delay counted, and the old
+// session's modules that leave with it touch nothing of the new one.
+TEST_F(ConsoleSession, TheModulesListsAndMixMinusMapGoWithTheSession) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    tModule* fader = Console()->FindGroup(ctInputs)->Items(0)->FindModule(mtFader, 0);
+    ASSERT_NE(fader, nullptr);
+    tController* level = fader->FindController(0, DeferredFaderParameter);
+    ASSERT_NE(level, nullptr);
+    tModuleMachinery& old = ModuleMachinery();
+    old.DeferredList.Add(level);
+    old.TimedBackStopFaders.Add(fader);
+    old.GateModesChanged.Add(fader);
+    old.MixMinusMap.set(3);
+    old.MixMinusCount = 1;
+    old.DelayInUse = {1, 2, 3};
+    StartModuleServiceClock();
+    ASSERT_NE(ModuleServiceClock(), nullptr);
+
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    const tModuleMachinery& fresh = ModuleMachinery();
+    EXPECT_NE(&fresh, &old);
+    EXPECT_EQ(fresh.DeferredList.Count(), 0);
+    EXPECT_EQ(fresh.TimedBackStopFaders.Count(), 0);
+    EXPECT_EQ(fresh.GateModesChanged.Count(), 0);
+    EXPECT_EQ(fresh.MixMinusCount, 0);
+    EXPECT_FALSE(fresh.MixMinusMap.test(3));
+    EXPECT_EQ(fresh.DelayInUse, (std::array<int32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(ModuleServiceClock(), nullptr);
+}
+
 // The callers close the running session before they load; a load that fails then leaves the
 // state exactly as it was, and starts nothing.
 TEST_F(ConsoleSession, FailedLoadLeavesTheStateAsItWas) {
