@@ -8,6 +8,7 @@
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Globals_Limits.h"
 #include "foundation/Globals_Ports.h"
 #include "foundation/Group.h"
@@ -286,6 +287,17 @@ TEST_F(ConsoleSession, TheModulesListsAndMixMinusMapGoWithTheSession) {
     EXPECT_FALSE(fresh.MixMinusMap.test(3));
     EXPECT_EQ(fresh.DelayInUse, (std::array<int32_t, 3>{0, 0, 0}));
     EXPECT_EQ(ModuleServiceClock(), nullptr);
+}
+
+// The gang numbers the gang switches have pending are the session's gangs: the next session
+// loaded has none pending, so its first gang switch does not join the old session's gang.
+TEST_F(ConsoleSession, PendingGangNumbersGoWithTheSession) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    PendingGangs().Numbers = {5, 255, 0, 7, 0, 0, 0, 0};
+    PendingGangs().Saved = 5;
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    EXPECT_EQ(PendingGangs().Numbers, (std::array<uint8_t, 8>{}));
+    EXPECT_EQ(PendingGangs().Saved, 0);
 }
 
 // The callers close the running session before they load; a load that fails then leaves the
