@@ -793,9 +793,6 @@ void WireProgram() {
     RegisterSnapshotSurfaceCalls();
     RegisterProcessingUndoCalls();
     RegisterChannelFormsSessionClose();
-    RegisterEQCopySourceSessionClose();
-    RegisterDynamicsCopySourceSessionClose();
-    RegisterKlangCopySourceSessionClose();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);

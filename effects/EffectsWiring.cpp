@@ -14,24 +14,25 @@
 #include "foundation/Channel.h"
 #include "foundation/EffectCalls.h"
 #include "foundation/Module.h"
-#include "platform/UnitState.h"
+#include "foundation/SessionState.h"
 
 namespace zx {
 
 namespace {
 
 // Per surface, the gang that the graphic EQ form's "build gang" adds channels to (0 none); the
-// console's gang build is surface 0's entry.
-std::array<uint8_t, 8>& GangBuildTable() {
-    static std::array<uint8_t, 8> table{};
-    return table;
-}
-[[maybe_unused]] const bool GangBuildTableResetRegistered =
-    RegisterUnitReset("GangBuildTable", [] { GangBuildTable().fill(0); });
+// console's gang build is surface 0's entry. The gangs are the session's, so it goes with it.
+struct tGangBuildPart : tSessionPart {
+    std::array<uint8_t, 8> Table{};
+};
+std::array<uint8_t, 8>& GangBuildTable() { return Session().Part<tGangBuildPart>().Table; }
 
 class tEffects : public tEffectCalls {
 public:
-    uint8_t GEQGangBuilding() override { return GangBuildTable()[0]; }
+    uint8_t GEQGangBuilding() override {
+        const tGangBuildPart* p = Session().FindPart<tGangBuildPart>();
+        return p ? p->Table[0] : 0;
+    }
     void SetGEQGangBuilding(uint8_t Gang) override { GangBuildTable()[0] = Gang; }
     int32_t EffectDSP(uint16_t EffectType, int32_t Count) override { return EffectDSPOfProgram(EffectType, Count); }
     void ReprocessOtherInputs(tModule& FXModule) override {

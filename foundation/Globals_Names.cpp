@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -266,6 +267,14 @@ tGlobalTables& GlobalTables() {
 }
 
 void ResetGlobalTables() { GlobalTables() = StartTables(); }
+
+namespace {
+struct tPendingGangsPart : tSessionPart {
+    tPendingGangs Gangs;
+};
+} // namespace
+
+tPendingGangs& PendingGangs() { return Session().Part<tPendingGangsPart>().Gangs; }
 
 void InitSpillSets() { FillSpillSets(GlobalTables()); }
 

@@ -80,12 +80,18 @@ struct tGlobalTables {
     bool SessionModified = false;          // unsaved changes
     bool SessionChanged = false;           // a change made while no console network ran
     bool ConsoleNetworkActive = false;     // set by the console network services
+};
+
+// The gangs are the running session's, so the numbers pending for them go with it.
+struct tPendingGangs {
     // Per workstation, the gang the next gang switch joins: 0 none, 255 a new gang at the next
     // join. Kept by the channel forms' gang switches; the graphic EQs use entry 0.
-    std::array<uint8_t, 8> PendingGangNumbers{};
+    std::array<uint8_t, 8> Numbers{};
     // Workstation 0's pending gang number, put aside while an insert-rack pair forms its gang.
-    uint8_t SavedPendingGang = 0;
+    uint8_t Saved = 0;
 };
+// The running session's (made on first use).
+tPendingGangs& PendingGangs();
 
 tGlobalTables& GlobalTables();
 // Start-up state: spill sets and bank names filled, flags clear (used by tests).

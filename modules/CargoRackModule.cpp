@@ -22,8 +22,8 @@ namespace {
 // A pending gang number that forms a new gang at the next join.
 constexpr uint8_t NewGangPending = 255;
 
-uint8_t& PendingGang() { return GlobalTables().PendingGangNumbers[0]; }
-uint8_t& SavedPendingGang() { return GlobalTables().SavedPendingGang; }
+uint8_t& PendingGang() { return PendingGangs().Numbers[0]; }
+uint8_t& SavedPendingGang() { return PendingGangs().Saved; }
 
 } // namespace
 

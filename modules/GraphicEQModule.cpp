@@ -24,7 +24,7 @@ constexpr uint8_t ctlFullSafe = 240;
 // A pending gang number that forms a new gang at the next join.
 constexpr uint8_t NewGangPending = 255;
 
-uint8_t& PendingGang() { return GlobalTables().PendingGangNumbers[0]; }
+uint8_t& PendingGang() { return PendingGangs().Numbers[0]; }
 
 } // namespace
 

@@ -138,9 +138,9 @@ float StereoModeMixGain(int32_t SourceMode, int32_t SourceIndex, int32_t DestMod
 
 // ==== Pan law ====
 
-void SetupModuleResponseSeeds(int32_t Mode) { BuildPanLaw(ModuleMachinery().PanLaw, Mode); }
+void SetupModuleResponseSeeds(int32_t Mode) { BuildPanLaw(ModuleMachineryTables().PanLaw, Mode); }
 
-pResponseLUT PanLawTable() { return &ModuleMachinery().PanLaw; }
+pResponseLUT PanLawTable() { return &ModuleMachineryTables().PanLaw; }
 
 // ==== Held-back messages ====
 
@@ -261,10 +261,10 @@ int32_t DelayKind(uint8_t ChannelType) {
 }
 
 bool CheckDelayAvailable(const tController& Controller, int32_t Amount) {
-    const tModuleMachinery& M = ModuleMachinery();
     const int32_t kind = DelayKind(Controller.ID.ChannelType);
-    if (M.DelayMax[kind] == 0) return true;
-    return M.DelayInUse[kind] + Amount <= M.DelayMax[kind];
+    const int32_t most = ModuleMachineryTables().DelayMax[kind];
+    if (most == 0) return true;
+    return ModuleMachinery().DelayInUse[kind] + Amount <= most;
 }
 
 void RecallHook(bool Flag) { (void)Flag; }
@@ -272,27 +272,22 @@ void RecallHook(bool Flag) { (void)Flag; }
 // ==== Unit state ====
 
 tModuleMachinery::tModuleMachinery() {
-    BuildPanLaw(PanLaw, 1);
     for (uint32_t i = MixMinusCapacity; i <= 255; ++i) MixMinusMap.set(i);
 }
 
-tModuleMachinery& ModuleMachinery() {
-    static tModuleMachinery m;
-    return m;
+tModuleMachinery& ModuleMachinery() { return Session().Part<tModuleMachinery>(); }
+
+tModuleMachineryTables::tModuleMachineryTables() { BuildPanLaw(PanLaw, 1); }
+
+tModuleMachineryTables& ModuleMachineryTables() {
+    static tModuleMachineryTables t;
+    return t;
 }
 
 void ResetModuleMachinery() {
-    tModuleMachinery& M = ModuleMachinery();
-    M.DeferredList.Clear();
-    M.TimedBackStopFaders.Clear();
-    M.GateModesChanged.Clear();
-    M.DeferredCalls = 0;
-    M.MixMinusCapacity = MixMinusStartCapacity;
-    ResetMixMinusAllocation();
-    BuildPanLaw(M.PanLaw, 1);
-    M.DelayMax.fill(0);
-    M.DelayInUse.fill(0);
-    M.ServiceClock.reset();
+    tModuleMachineryTables& T = ModuleMachineryTables();
+    BuildPanLaw(T.PanLaw, 1);
+    T.DelayMax.fill(0);
 }
 
 [[maybe_unused]] const bool ModuleMachineryResetRegistered = RegisterUnitReset("ModuleMachinery", &ResetModuleMachinery);

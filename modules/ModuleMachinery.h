@@ -11,6 +11,7 @@
 #include "foundation/Module.h"
 #include "foundation/PXLists.h"
 #include "foundation/ResponseCurves.h"
+#include "foundation/SessionState.h"
 #include "platform/Timers.h"
 
 namespace zx {
@@ -120,7 +121,10 @@ void RecallHook(bool Flag);
 
 // ---- Unit state ----
 
-struct tModuleMachinery {
+// What one session's modules wait in and take: the held-back and timed lists refer to its
+// modules and controllers, the mix-minus map to its outputs. A session part, so it goes with
+// the session.
+struct tModuleMachinery : tSessionPart {
     tModuleMachinery();
 
     // Held-back fader and mute controllers; the fader and gate modules waiting for a timer.
@@ -136,18 +140,27 @@ struct tModuleMachinery {
     int32_t MixMinusCount = 0;
     uint32_t MixMinusCapacity = MixMinusStartCapacity;
 
-    tResponseLUT PanLaw{};
-
-    // Delay admission by delay kind; a maximum of 0 means no limit (nothing sets one).
-    std::array<int32_t, 3> DelayMax{};
+    // Delay signals in use by delay kind.
     std::array<int32_t, 3> DelayInUse{};
 
-    // Steps the timed lists while they hold modules.
+    // Steps the timed lists while they hold modules (it goes with them).
     TOwned<TTimer> ServiceClock;
 };
 
+// The running session's part (made on first use).
 tModuleMachinery& ModuleMachinery();
-// Start-up state: empty lists, no service clock, mix-minus reset, linear pan law.
+
+// Program-wide: the pan-law table the panners of every session read, and the delay limits.
+struct tModuleMachineryTables {
+    tModuleMachineryTables();
+
+    tResponseLUT PanLaw{};
+    // Delay admission by delay kind; a maximum of 0 means no limit (nothing sets one).
+    std::array<int32_t, 3> DelayMax{};
+};
+
+tModuleMachineryTables& ModuleMachineryTables();
+// Start-up state: linear pan law, no delay limits.
 void ResetModuleMachinery();
 
 } // namespace zx

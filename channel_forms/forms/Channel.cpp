@@ -438,7 +438,7 @@ void TChannelForm::ControllerChange(TObject* Sender) {
     tController* k = c ? c->TagController : nullptr;
     if (k) {
         if (k->ID.Module == ModFader && k->ID.Parameter == ParGang && c->CurveValue() != 0) {
-            auto& pending = GlobalTables().PendingGangNumbers;
+            auto& pending = PendingGangs().Numbers;
             const size_t own = nWS % pending.size();
             // A new gang for every screen still waiting for one, none of them sharing a number.
             if (pending[own] == 255)

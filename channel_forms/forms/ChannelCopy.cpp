@@ -13,6 +13,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationPlay.h"
@@ -44,23 +45,30 @@ constexpr uint8_t GroupSendMember = 3;
 
 constexpr int32_t RunLengths[CopyRunButtons] = {1, 2, 3, 4, 6, 8, 10, 12};
 
-// What a copy can be undone from: outlives the panel.
-struct tCopyUndo {
+// The panel's "include automation" switch: outlives the panel.
+struct tCopyChoices {
     bool IncludeAutomation = false;
+};
+tCopyChoices& CopyChoices() {
+    static tCopyChoices choices;
+    return choices;
+}
+
+// What the last copy can be undone from: outlives the panel. Its preset holds one session's
+// channel settings and points into that session's snapshot store, so it goes with the session.
+struct tCopyUndo : tSessionPart {
     std::unique_ptr<tPreset> Preset;
     uint16_t ChannelID = 0;
     std::bitset<256> Scope;
     bool WithAutomation = false;
 };
-tCopyUndo& CopyUndo() {
-    static tCopyUndo undo;
-    return undo;
-}
+// The running session's undo; null when none was stored in it.
+tCopyUndo* FindCopyUndo() { return Session().FindPart<tCopyUndo>(); }
 
 TChannelCopyForm* TheCopyForm = nullptr;
 
 [[maybe_unused]] const bool ChannelCopyResetRegistered = RegisterUnitReset("ChannelCopy", [] {
-    CopyUndo() = tCopyUndo();
+    CopyChoices() = tCopyChoices();
     TheCopyForm = nullptr;
 });
 
@@ -147,7 +155,10 @@ void CopyGroupToGroupMix(const tChannel& From, const tChannel& To) {
 
 TChannelCopyForm*& ChannelCopyForm() { return TheCopyForm; }
 
-bool CopyUndoStored() { return CopyUndo().Preset != nullptr; }
+bool CopyUndoStored() {
+    const tCopyUndo* u = FindCopyUndo();
+    return u && u->Preset;
+}
 
 TChannelCopyForm::TChannelCopyForm(TComponent* AOwner, tIndicator32* aCallingButton, bool aCopyTo)
     : TTouchForm(AOwner), CallingButton(aCallingButton), CopyTo(aCopyTo) {
@@ -318,7 +329,7 @@ void TChannelCopyForm::FormCreate(TObject* Sender) {
         SelectMessageLabel->SetCaption("select first source channel");
     }
     IncludeAutomationButton->SetVisible(true);
-    IncludeAutomationButton->SetValue(CopyUndo().IncludeAutomation ? 1 : 0);
+    IncludeAutomationButton->SetValue(CopyChoices().IncludeAutomation ? 1 : 0);
     if (VantleProcessingEnabled()) {
         VantleScopeLabel->SetVisible(true);
         for (tPXButton32* b : {VantlePreampScopeButton, VantleEQScopeButton, VantleCompScopeButton, VantleGateScopeButton}) {
@@ -438,7 +449,7 @@ void TChannelCopyForm::CountEditorOpened() {
 }
 
 void TChannelCopyForm::IncludeAutomationButtonChange(TObject*) {
-    CopyUndo().IncludeAutomation = IncludeAutomationButton->Value() != 0;
+    CopyChoices().IncludeAutomation = IncludeAutomationButton->Value() != 0;
 }
 
 void TChannelCopyForm::CopyUndoButtonChange(TObject*) {
@@ -472,19 +483,21 @@ void TChannelCopyForm::RecallPreset(tPreset& Preset, tChannel& Target) const {
 }
 
 void TChannelCopyForm::StoreCopyUndoPreset(tChannel& aChannel, int32_t Count) {
-    tCopyUndo& u = CopyUndo();
-    u.Preset = tPreset::Create(aChannel, static_cast<uint16_t>(std::max(1, Count)), false);
+    // The preset first: the session parts it takes come before the undo's, so they go after it.
+    std::unique_ptr<tPreset> preset = tPreset::Create(aChannel, static_cast<uint16_t>(std::max(1, Count)), false);
+    tCopyUndo& u = Session().Part<tCopyUndo>();
+    u.Preset = std::move(preset);
     u.ChannelID = aChannel.DataRec.ID;
     u.Scope = PresetsGlobals().PresetRecallScope;
-    u.WithAutomation = u.IncludeAutomation;
+    u.WithAutomation = CopyChoices().IncludeAutomation;
     CopyUndoButton->SetEnabled(true);
     if (aChannel.ChannelGroup() == ctGroupOutputs && Broadcast())
         GroupToGroupCalls().GroupToGroupCommand(GroupMixStoreUndo, aChannel.DataRec.ID, Count);
-    if (u.IncludeAutomation) CommandList().Execute(AutomationCommandSection, AutomationUndoItem, 0, 1, true);
+    if (u.WithAutomation) CommandList().Execute(AutomationCommandSection, AutomationUndoItem, 0, 1, true);
 }
 
 void TChannelCopyForm::AfterAutomationCopy() const {
-    if (!CopyUndo().IncludeAutomation) return;
+    if (!CopyChoices().IncludeAutomation) return;
     ChaseAutomation(TransportState().Timecode.load());
     if (MixEditor().Open) RepaintTimeline();
 }
@@ -496,7 +509,7 @@ void TChannelCopyForm::CopyFromChannel(tChannel& Source) {
     std::unique_ptr<tPreset> p = tPreset::Create(Source, static_cast<uint16_t>(ManyCount + 1), !CopyToFolded);
     RecallPreset(*p, *Channel);
     p.reset();
-    const bool automation = CopyUndo().IncludeAutomation;
+    const bool automation = CopyChoices().IncludeAutomation;
     const bool groupSends = PresetsGlobals().PresetRecallScope.test(GroupSendMember);
     const int32_t from = PositionIn(Source), to = PositionIn(*Channel);
     for (int32_t k = 0; k <= ManyCount; ++k) {
@@ -521,7 +534,7 @@ void TChannelCopyForm::CopyToChannel(tChannel& FirstDestination) {
     }
     StoreCopyUndoPreset(FirstDestination, ManyCount + 1);
     std::unique_ptr<tPreset> p = tPreset::Create(*Channel, 1, Channel->ChannelGroup() == ctBusses);
-    const bool automation = CopyUndo().IncludeAutomation;
+    const bool automation = CopyChoices().IncludeAutomation;
     const bool groupSends = PresetsGlobals().PresetRecallScope.test(GroupSendMember);
     tGroup* g = FirstDestination.Group();
     const int32_t first = PositionIn(FirstDestination);
@@ -538,7 +551,9 @@ void TChannelCopyForm::CopyToChannel(tChannel& FirstDestination) {
 }
 
 void TChannelCopyForm::RecallCopyUndoPreset() {
-    tCopyUndo& u = CopyUndo();
+    tCopyUndo* undo = FindCopyUndo();
+    if (!undo) return;
+    tCopyUndo& u = *undo;
     tChannel* ch = u.ChannelID != 0 ? FindChannel(u.ChannelID) : nullptr;
     if (!ch || !u.Preset) return;
     PresetsGlobals().PresetRecallScope = u.Scope;

@@ -13,8 +13,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Listeners.h"
 #include "foundation/Module.h"
-#include "platform/UnitState.h"
-#include "session/ConsoleSession.h"
+#include "foundation/SessionState.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
@@ -27,12 +26,11 @@ namespace zx {
 
 namespace {
 
-uint32_t& DnCopySource() {
-    static uint32_t source = 0;
-    return source;
-}
-[[maybe_unused]] const bool DynamicsCopySourceResetRegistered =
-    RegisterUnitReset("DynamicsNodal", [] { DnCopySource() = 0; });
+// The remembered node is one of the session's, so it goes with the session.
+struct tDynamicsCopySourcePart : tSessionPart {
+    uint32_t Source = 0;
+};
+uint32_t& DnCopySource() { return Session().Part<tDynamicsCopySourcePart>().Source; }
 
 // Settings a copy leaves alone: link, key route, key solo, listen, the all-band gain and
 // threshold, the safe.
@@ -69,11 +67,6 @@ uint8_t DnLCDMeterLevel(int32_t Value) {
 } // namespace
 
 uint32_t& DynamicsCopySource() { return DnCopySource(); }
-
-void RegisterDynamicsCopySourceSessionClose() {
-    static tSubscription closing;
-    closing = ConsoleSessionClosing().Subscribe([] { DnCopySource() = 0; });
-}
 
 // ---- Shared by both nodal forms ----
 

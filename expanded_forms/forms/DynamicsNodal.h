@@ -13,10 +13,8 @@ class TButtonListFrame;
 class tModule;
 
 // The input route of the node whose dynamics were last marked with "copy to" (0 none), shared
-// by both nodal dynamics forms; it outlives them until the console session closes.
+// by both nodal dynamics forms; it outlives them and goes with the running session.
 uint32_t& DynamicsCopySource();
-// A console session that closes forgets the remembered node.
-void RegisterDynamicsCopySourceSessionClose();
 
 class TDynamicsNodalForm : public TDynamicsForm {
 public:

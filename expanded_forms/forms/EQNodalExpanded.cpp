@@ -11,11 +11,10 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Listeners.h"
 #include "foundation/Module.h"
+#include "foundation/SessionState.h"
 #include "modules/NodalProcessors.h"
 #include "modules/SendModules.h"
 #include "platform/Graphics.h"
-#include "platform/UnitState.h"
-#include "session/ConsoleSession.h"
 #include "ui/ButtonList.h"
 #include "ui/FormControls.h"
 #include "ui/Scrollers32.h"
@@ -25,12 +24,11 @@ namespace zx {
 
 namespace {
 
-uint32_t& CopySource() {
-    static uint32_t source = 0;
-    return source;
-}
-[[maybe_unused]] const bool EQCopySourceResetRegistered =
-    RegisterUnitReset("EQNodalExpanded", [] { CopySource() = 0; });
+// The remembered node is one of the session's, so it goes with the session.
+struct tEQCopySourcePart : tSessionPart {
+    uint32_t Source = 0;
+};
+uint32_t& CopySource() { return Session().Part<tEQCopySourcePart>().Source; }
 
 // Settings the copy leaves alone: the pre-insert bands, the EQ and dynamics order, the safe.
 constexpr uint8_t NodalParPreInsert = 123, NodalParOrder = 129, NodalParSafe = 244;
@@ -50,11 +48,6 @@ const std::string CopyFromCaption = std::string("copy from") + CopyLineBreak;
 } // namespace
 
 uint32_t& EQCopySource() { return CopySource(); }
-
-void RegisterEQCopySourceSessionClose() {
-    static tSubscription closing;
-    closing = ConsoleSessionClosing().Subscribe([] { CopySource() = 0; });
-}
 
 TButtonListFrame* MakeNodeCopyFrame(TWinControl& Owner, int32_t Left, int32_t Top) {
     auto* frame = Make<TButtonListFrame>(&Owner);

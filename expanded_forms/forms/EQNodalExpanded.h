@@ -16,10 +16,8 @@ class tPXButton32;
 
 // The input route of the node whose EQ was last marked with "copy to" (0 none): the channel ID
 // owning the aux send in the high 16 bits, the send's band in byte 1, module type 2 in byte 0.
-// It outlives the forms until the console session closes.
+// It outlives the forms and goes with the running session.
 uint32_t& EQCopySource();
-// A console session that closes forgets the remembered node.
-void RegisterEQCopySourceSessionClose();
 
 // The copy panel of a nodal processing form, hidden, at Left, Top of Owner: "copy to", "copy
 // from" with a line break (disabled) and "copy from channel"; the other buttons and the

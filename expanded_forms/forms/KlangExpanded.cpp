@@ -13,10 +13,10 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/SessionState.h"
 #include "modules/SendModules.h"
 #include "platform/Graphics.h"
 #include "platform/UnitState.h"
-#include "session/ConsoleSession.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceAssigner.h"
@@ -29,7 +29,7 @@ namespace {
 
 constexpr TColor KxLogoColour = 0x00702080, KxReadoutFace = 0x00202020, KxKeyColour = 0x00404040;
 constexpr TColor KxModeActive = 0x00D82F9A, KxSoloActive = 0x0000FFFF, KxOnActive = 0x0000D0FF;
-constexpr TColor KxTrackColour = 0x00505050, KxLevelColour = 0x00FF0F4B, KxAngleColour = 0x00DC015F;
+constexpr TColor KxLevelColour = 0x00FF0F4B, KxAngleColour = 0x00DC015F;
 constexpr uint8_t KxParMode = 11, KxParLevel = 12, KxParOn = 13, KxParAzimuth = 14, KxParElevation = 15,
                   KxParWidth = 16, KxParSolo = 17, KxParName = 255, KxModName = 11;
 constexpr int32_t KxScreenWidth = 1536;
@@ -117,16 +117,16 @@ struct tKlangCopySourceRec {
     uint8_t Band = 0;
     bool Set = false;
 };
-tKlangCopySourceRec& KxCopySource() {
-    static tKlangCopySourceRec source;
-    return source;
-}
+// The source is one of the session's sends, so it goes with the session.
+struct tKlangCopySourcePart : tSessionPart {
+    tKlangCopySourceRec Source;
+};
+tKlangCopySourceRec& KxCopySource() { return Session().Part<tKlangCopySourcePart>().Source; }
 std::array<bool, ChannelFormScreens>& KxHeadShown() {
     static std::array<bool, ChannelFormScreens> shown{};
     return shown;
 }
 [[maybe_unused]] const bool KlangExpandedResetRegistered = RegisterUnitReset("KlangExpanded", [] {
-    KxCopySource() = {};
     KxHeadShown().fill(false);
 });
 
@@ -151,11 +151,6 @@ std::array<bool, ChannelFormScreens>& KlangHeadShown() { return KxHeadShown(); }
 void RefreshKlangCopyFromButtons() {
     for (tChannelFormScreen& screen : ChannelFormGlobals().Screens)
         if (auto* f = dynamic_cast<TKlangExpandedForm*>(screen.KlangForm)) f->SetCopyFromButton();
-}
-
-void RegisterKlangCopySourceSessionClose() {
-    static tSubscription closing;
-    closing = ConsoleSessionClosing().Subscribe([] { KxCopySource() = {}; });
 }
 
 // ==== The panel ====

@@ -138,14 +138,12 @@ public:
 };
 
 // The send whose KLANG settings "copy from" copies; none. Kept by channel and band, so a send
-// that went (its channel removed, the session closed) is never reached.
+// that went (its channel removed) is never reached; it goes with the running session.
 tAuxSendModule* KlangCopySource();
 void SetKlangCopySource(tAuxSendModule* Module);
 // Per screen: its KLANG form shows the head.
 std::array<bool, ChannelFormScreens>& KlangHeadShown();
 // Every screen's KLANG form shows the copy source again.
 void RefreshKlangCopyFromButtons();
-// A console session that closes drops the copy source.
-void RegisterKlangCopySourceSessionClose();
 
 } // namespace zx

@@ -327,7 +327,7 @@ TEST_F(ChangePath, RaisingASendFromOffSwitchesItOn) {
 
 TEST_F(ChangePath, AGangKeyGivesEveryWaitingScreenAGangOfItsOwn) {
     TSendStripForm& s = SendStrip(0x0100);
-    auto& pending = GlobalTables().PendingGangNumbers;
+    auto& pending = PendingGangs().Numbers;
     // Screens 0, 1 and 3 wait for a new gang; screen 2 waits to join gang 1 and screen 4 gang 3.
     pending = {255, 255, 1, 255, 3, 0, 0, 0};
     ModuleGangs().CreateGang(2);

@@ -307,6 +307,22 @@ TEST_F(GraphicEQs, AGangBuildTheLockRefusesClearsItsNumber) {
     ControllerSettings().ConsoleLockState = 0;
 }
 
+// The gang being built is one of the session's gangs: the next session loaded builds none.
+TEST_F(GraphicEQs, TheGangBeingBuiltGoesWithItsSession) {
+    TGraphicEQsForm* w = Open(0);
+    ASSERT_NE(w, nullptr);
+    TGraphicEQForm& f = *w->EQForm;
+    GEQ(1)->DataRec.GangMember = 3;
+    Tap(f, *f.BuildGangButton);
+    ASSERT_EQ(EffectCalls().GEQGangBuilding(), 3);
+    ViewGraphicEQsCommand(geqView, 0, false, 0);
+    Done();
+    MakeForm().LoadSession(WriteSession("show.ses", SessionType, SessionRecord));
+    Done();
+    ASSERT_NE(Console(), nullptr);
+    EXPECT_EQ(EffectCalls().GEQGangBuilding(), 0);
+}
+
 // "Display Graphic EQ" opens the window for an opener, and its 0 closes the window only for the
 // same opener.
 TEST_F(GraphicEQs, DisplayZeroClosesOnlyForTheOpenerThatOpened) {

@@ -180,6 +180,22 @@ TEST_F(ChannelCopy, UndoAfterReopeningRestoresTheCopiedChannelsWithTheCopysScope
     EXPECT_EQ(Gain(Ch(Input30))->NextValue, 3.0f);
 }
 
+// The undo goes with the session it was stored in: after the next load there is none to recall
+// onto the new session's channel of the same ID.
+TEST_F(ChannelCopy, TheUndoGoesWithItsSession) {
+    TChannelCopyForm& p = OpenPanel();
+    TapPanel(p, *p.EQScopeButton);
+    p.SelectChannel(Ch(Input30), false);
+    Settle();
+    ASSERT_TRUE(CopyUndoStored());
+    p.Close();
+    Drain();
+    MakeForm().LoadSession(WriteSession("show.ses", SessionType, SessionRecord));
+    Settle();
+    ASSERT_NE(Console(), nullptr);
+    EXPECT_FALSE(CopyUndoStored());
+}
+
 // Typed counts: not a number and 0 give one channel, more than the group the whole group.
 TEST_F(ChannelCopy, ATypedCountIsHeldWithinTheGroup) {
     TChannelCopyForm& p = OpenPanel();

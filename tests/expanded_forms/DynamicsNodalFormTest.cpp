@@ -15,6 +15,7 @@
 #include "expanded_forms/forms/EQNodalExpanded.h"
 #include "expanded_forms/forms/ExpDynamicsFrames.h"
 #include "foundation/Module.h"
+#include "foundation/SessionState.h"
 #include "modules/SendModules.h"
 #include "session/ConsoleSession.h"
 #include "surfaces/SurfaceObjects.h"
@@ -159,8 +160,8 @@ TEST_F(DynamicsNodal, TheCopyPanelRemembersANodeAndCopiesItsDynamics) {
     Ch(0x0100).Insert(sendIndex, std::move(removedSend));
 }
 
-// The remembered node is the nodal dynamics' own: the nodal EQ's stays, and a closing console
-// session forgets it.
+// The remembered node is the nodal dynamics' own: the nodal EQ's stays, and it goes with its
+// session (a load puts a fresh one in place).
 TEST_F(DynamicsNodal, TheRememberedNodeIsItsOwnAndEndsWithTheSession) {
     TDynamicsNodalForm& f = Open(NodeA);
     TapCopy(f, f.CopyToButton);
@@ -168,6 +169,7 @@ TEST_F(DynamicsNodal, TheRememberedNodeIsItsOwnAndEndsWithTheSession) {
     EXPECT_EQ(DynamicsCopySource(), RouteA);
     EXPECT_EQ(EQCopySource(), 0u);
     CloseConsoleSession();
+    SwapSession(nullptr).reset();
     EXPECT_EQ(DynamicsCopySource(), 0u);
 }
 

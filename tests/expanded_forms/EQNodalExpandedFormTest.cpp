@@ -40,7 +40,8 @@ class EQNodalExpandedFormTest : public mainunittest::MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
-        MakeForm().LoadSession(WriteSession("nodes.ses", 26));
+        File = WriteSession("nodes.ses", 26);
+        MakeForm().LoadSession(File);
         ASSERT_NE(Console(), nullptr);
         for (const auto& [aux, input] : {std::pair{0, 0x0100}, {0, 0x0101}, {2, 0x0104}})
             CommandList().Execute(NodalCommandSection, AddNodalProcessorCommand, aux, input, false);
@@ -48,6 +49,7 @@ protected:
         ASSERT_EQ(static_cast<uint32_t>(Node(kNodeA).DataRec.InputRoute), kRouteA);
         ASSERT_EQ(static_cast<uint32_t>(Node(kNodeC).DataRec.InputRoute), kRouteC);
     }
+    std::string File;
     static tChannel& Node(uint16_t ID) { return *FindProcessor(ID); }
     static tChannel& Ch(uint16_t ID) { return *Console()->FindChannelID(ID); }
     TEQNodalExpandedForm& Open(uint16_t NodeID) {
@@ -198,13 +200,19 @@ TEST_F(EQNodalExpandedFormTest, ARememberedNodeWhoseSendWentIsForgotten) {
     }
 }
 
-TEST_F(EQNodalExpandedFormTest, ClosingTheConsoleSessionForgetsTheRememberedNode) {
+// The remembered node goes with its session: the next one loaded, the same file again with the
+// same nodes, has none, and nothing forgot it by hand.
+TEST_F(EQNodalExpandedFormTest, ALoadedSessionHasNoRememberedNodeOfTheLastOne) {
     TEQNodalExpandedForm& a = Open(kNodeA);
     Tap(a, *a.EQCopyToButton);
     TapCopy(a, *a.CopyToButton);
     CloseForm(a);
     ASSERT_EQ(EQCopySource(), kRouteA);
     CloseConsoleSession();
+    EXPECT_EQ(EQCopySource(), kRouteA) << "a close alone leaves the session's memory in place";
+    MakeForm().LoadSession(File);
+    Settle();
+    ASSERT_NE(Console(), nullptr);
     EXPECT_EQ(EQCopySource(), 0u);
 }
 

@@ -17,6 +17,7 @@
 #include "expanded_forms/forms/KlangJoystick.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/SessionState.h"
 #include "foundation/SurfaceCalls.h"
 #include "modules/SendModules.h"
 #include "platform/Graphics.h"
@@ -483,10 +484,11 @@ TEST_F(KlangForms, CopyFromAnotherSendAndTheSourceDropped) {
     sends->Close();
     Flush();
 
-    // A closed session drops the source.
+    // The source goes with its session: a load puts a fresh one in place.
     SetKlangCopySource(&a);
     ASSERT_EQ(KlangCopySource(), &a);
     CloseConsoleSession();
+    SwapSession(nullptr).reset();
     EXPECT_EQ(KlangCopySource(), nullptr);
 }
 

@@ -75,7 +75,7 @@ protected:
         other.CreateModules();
         Allocator.Released.clear();
         tTestSocketModule::Refuse = false;
-        GlobalTables().PendingGangNumbers.fill(0);
+        PendingGangs().Numbers.fill(0);
         Bytes.Clear();
         TakeCalls();
     }
@@ -326,7 +326,7 @@ TEST_F(CargoRackTest, AStereoRackMixesBothSignalsFromTheEvenChannel) {
 // ---- Stereo pairing ----
 
 TEST_F(CargoRackTest, APairGetsOneNewGangAndTheEvenRacksSettings) {
-    GlobalTables().PendingGangNumbers[0] = 5;
+    PendingGangs().Numbers[0] = 5;
     Set(Control(Rack(0), pThreshold, 2), -40);
     Set(Control(Rack(0), pListenDest), 0);
     SetChannelName(Ch(Rack(0)), "Vox");
@@ -344,7 +344,7 @@ TEST_F(CargoRackTest, APairGetsOneNewGangAndTheEvenRacksSettings) {
     EXPECT_EQ(Ch(Rack(1)).DataRec.GangMember, gang);
     EXPECT_EQ(Control(Rack(0), pGang).OutputValue, gang);
     EXPECT_EQ(Control(Rack(1), pGang).OutputValue, gang);
-    EXPECT_EQ(GlobalTables().PendingGangNumbers[0], 5);
+    EXPECT_EQ(PendingGangs().Numbers[0], 5);
     EXPECT_EQ(Ch(Rack(0)).DataRec.ModuleSubType, 0x80);
     EXPECT_EQ(Ch(Rack(1)).DataRec.ModuleSubType, 0x80);
     // The settings of the even rack, its title, but not its listen destination.
@@ -424,7 +424,7 @@ TEST_F(CargoRackTest, ARecalledSourceLeavesTheLinkAlone) {
 // ---- Gang and safe ----
 
 TEST_F(CargoRackTest, GangPressesClaimJoinAndLeave) {
-    auto& pending = GlobalTables().PendingGangNumbers[0];
+    auto& pending = PendingGangs().Numbers[0];
     GlobalTables().SessionModified = false;
     Set(Control(Rack(0), pGang), 1);
     const uint8_t gang = Ch(Rack(0)).DataRec.GangMember;
@@ -620,7 +620,7 @@ protected:
     void TearDown() override {
         FreeConsole();
         tUpward<tCargoRackServices>::Register(nullptr);
-        GlobalTables().PendingGangNumbers.fill(0);
+        PendingGangs().Numbers.fill(0);
         ProcessingModulesFixture::TearDown();
     }
     tTestRackAllocator Allocator;

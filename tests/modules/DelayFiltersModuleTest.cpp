@@ -103,7 +103,7 @@ TEST_F(DelayModuleTest, SwitchedOutSendsNoDelayButTheReadoutKeepsTheTotal) {
 
 TEST_F(DelayModuleTest, SwitchRefusedByTheAdmissionStaysAtItsOldValue) {
     // One delay signal left for input channels: a stereo input needs two.
-    ModuleMachinery().DelayMax[0] = 1;
+    ModuleMachineryTables().DelayMax[0] = 1;
     tChannelDelayModule& stereo = Delay(StereoInput);
     Set(*stereo.DelayControl, 0.65f);
     Sent();
@@ -124,7 +124,7 @@ TEST_F(DelayModuleTest, SwitchRefusedByTheAdmissionStaysAtItsOldValue) {
     EXPECT_EQ(Sent(), (Msgs{"00 00 08 13 00 10 04 00 00 00 00 00"}));
 
     // Without a limit the stereo input switches in.
-    ModuleMachinery().DelayMax[0] = 0;
+    ModuleMachineryTables().DelayMax[0] = 0;
     Set(*stereo.DelaySwitchControl, 1);
     EXPECT_EQ(Sent(), DelayMsgs(F0_65));
 }

@@ -30,7 +30,7 @@ protected:
     void TearDown() override {
         Session().ConsoleVariantFlags = {false, false, false};
         ConsoleMapGlobals().TheatreFlag = false;
-        GlobalTables().PendingGangNumbers.fill(0);
+        PendingGangs().Numbers.fill(0);
         ProcessingModulesFixture::TearDown();
     }
 };

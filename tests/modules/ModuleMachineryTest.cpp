@@ -275,7 +275,8 @@ TEST_F(ModuleMachineryTest, ServiceClockStepsBothTimedListsAndStopsWhenTheyAreEm
     StartModuleServiceClock();
     EXPECT_EQ(ModuleServiceClock(), clock);
     EXPECT_TRUE(clock->Enabled());
-    ResetModuleMachinery();
+    // The clock goes with the session whose lists it steps: the next one starts without.
+    SwapSession(nullptr).reset();
     EXPECT_EQ(ModuleServiceClock(), nullptr);
 }
 

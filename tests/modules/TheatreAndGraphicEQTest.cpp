@@ -198,7 +198,7 @@ TEST_F(GraphicEQTest, FullSafeMakesTheChannelSafe) {
 }
 
 TEST_F(GraphicEQTest, GangPressesClaimJoinAndLeave) {
-    auto& pending = GlobalTables().PendingGangNumbers[0];
+    auto& pending = PendingGangs().Numbers[0];
     ASSERT_EQ(pending, 0);
     GlobalTables().SessionModified = false;
     tController& a = Control(GEQ(0), pGang);

@@ -8,6 +8,7 @@
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Globals_Limits.h"
 #include "foundation/Globals_Ports.h"
 #include "foundation/Group.h"
@@ -255,6 +256,48 @@ TEST_F(ConsoleSession, CloseStopsAutoUpdateAndReleasesTheBackstopFaders) {
     Session().Parts.Reset<tSnapshotGlobals>();
     CloseConsoleSession();
     EXPECT_EQ(Session().FindPart<tSnapshotGlobals>(), nullptr);
+}
+
+// What the modules of one session wait in and take goes with it: a load finds the held-back,
+// timed and gate lists empty, no mix-minus entry taken and no delay counted, and the old
+// session's modules that leave with it touch nothing of the new one.
+TEST_F(ConsoleSession, TheModulesListsAndMixMinusMapGoWithTheSession) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    tModule* fader = Console()->FindGroup(ctInputs)->Items(0)->FindModule(mtFader, 0);
+    ASSERT_NE(fader, nullptr);
+    tController* level = fader->FindController(0, DeferredFaderParameter);
+    ASSERT_NE(level, nullptr);
+    tModuleMachinery& old = ModuleMachinery();
+    old.DeferredList.Add(level);
+    old.TimedBackStopFaders.Add(fader);
+    old.GateModesChanged.Add(fader);
+    old.MixMinusMap.set(3);
+    old.MixMinusCount = 1;
+    old.DelayInUse = {1, 2, 3};
+    StartModuleServiceClock();
+    ASSERT_NE(ModuleServiceClock(), nullptr);
+
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    const tModuleMachinery& fresh = ModuleMachinery();
+    EXPECT_NE(&fresh, &old);
+    EXPECT_EQ(fresh.DeferredList.Count(), 0);
+    EXPECT_EQ(fresh.TimedBackStopFaders.Count(), 0);
+    EXPECT_EQ(fresh.GateModesChanged.Count(), 0);
+    EXPECT_EQ(fresh.MixMinusCount, 0);
+    EXPECT_FALSE(fresh.MixMinusMap.test(3));
+    EXPECT_EQ(fresh.DelayInUse, (std::array<int32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(ModuleServiceClock(), nullptr);
+}
+
+// The gang numbers the gang switches have pending are the session's gangs: the next session
+// loaded has none pending, so its first gang switch does not join the old session's gang.
+TEST_F(ConsoleSession, PendingGangNumbersGoWithTheSession) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    PendingGangs().Numbers = {5, 255, 0, 7, 0, 0, 0, 0};
+    PendingGangs().Saved = 5;
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    EXPECT_EQ(PendingGangs().Numbers, (std::array<uint8_t, 8>{}));
+    EXPECT_EQ(PendingGangs().Saved, 0);
 }
 
 // The callers close the running session before they load; a load that fails then leaves the

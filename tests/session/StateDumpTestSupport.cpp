@@ -94,13 +94,14 @@ template <> inline constexpr size_t MemberCount<tChannelAllocation> = 8;
 template <> inline constexpr size_t MemberCount<tResourcePools> = 1;
 template <> inline constexpr size_t MemberCount<tModuleGangs> = 4;
 template <> inline constexpr size_t MemberCount<tSocketMapState> = 4;
-template <> inline constexpr size_t MemberCount<tModuleMachinery> = 11;
+template <> inline constexpr size_t MemberCount<tModuleMachineryTables> = 2;
 template <> inline constexpr size_t MemberCount<tVantleChannelAllocator> = 5;
 // Session parts: all their members are their own.
 template <> inline constexpr size_t MemberCount<tSnapshotGlobals> = 4;
 template <> inline constexpr size_t MemberCount<tRecallState> = 6;
 template <> inline constexpr size_t MemberCount<tAutomationUndo> = 6;
 template <> inline constexpr size_t MemberCount<tChannelGridMarks> = 3;
+template <> inline constexpr size_t MemberCount<tModuleMachinery> = 9;
 
 // A subscription to a notice: whether it still listens.
 template <> struct tDumpOf<tSubscription> {
@@ -190,6 +191,7 @@ template <> struct tDumpOf<tSessionParts> {
             if (const auto* u = dynamic_cast<const tAutomationUndo*>(p)) d.Visit(*u);
             if (const auto* pool = dynamic_cast<const tVantleChannelAllocator*>(p)) d.Visit(*pool);
             if (const auto* marks = dynamic_cast<const tChannelGridMarks*>(p)) d.Visit(*marks);
+            if (const auto* machinery = dynamic_cast<const tModuleMachinery*>(p)) d.Visit(*machinery);
             if (const auto* file = dynamic_cast<const tLoadedSessionFile*>(p)) {
                 d.Visit(file->SessionFileDate);
                 d.Visit(file->MixPassSessionName);
@@ -345,7 +347,7 @@ std::string ProgramStateDump() {
     Unit(d, "FaderModuleSettings", FaderModuleSettings());
     Unit(d, "JoinGroupState", JoinGroupState());
     Unit(d, "ProcessingModuleFactory", ProcessingModuleFactory());
-    Unit(d, "ModuleMachinery", ModuleMachinery());
+    Unit(d, "ModuleMachineryTables", ModuleMachineryTables());
     Unit(d, "SnapshotSettings", SnapshotSettings());
     Unit(d, "AutomationPlayGlobals", AutomationPlayGlobals());
     Unit(d, "MixEditorState", MixEditor());
