@@ -29,7 +29,7 @@ namespace {
 
 constexpr TColor KxLogoColour = 0x00702080, KxReadoutFace = 0x00202020, KxKeyColour = 0x00404040;
 constexpr TColor KxModeActive = 0x00D82F9A, KxSoloActive = 0x0000FFFF, KxOnActive = 0x0000D0FF;
-constexpr TColor KxTrackColour = 0x00505050, KxLevelColour = 0x00FF0F4B, KxAngleColour = 0x00DC015F;
+constexpr TColor KxLevelColour = 0x00FF0F4B, KxAngleColour = 0x00DC015F;
 constexpr uint8_t KxParMode = 11, KxParLevel = 12, KxParOn = 13, KxParAzimuth = 14, KxParElevation = 15,
                   KxParWidth = 16, KxParSolo = 17, KxParName = 255, KxModName = 11;
 constexpr int32_t KxScreenWidth = 1536;
