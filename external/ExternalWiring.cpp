@@ -35,10 +35,6 @@ namespace zx {
 
 namespace {
 
-// Bridge command sections of the object-control peers, and the macro group they report in.
-constexpr uint16_t LISACommandSection = 1070;
-constexpr int32_t ObjectControlMacroGroup = 206;
-
 // The console model's calls into external control that these units answer.
 class tExternalControlCalls : public tExternalCalls {
 public:

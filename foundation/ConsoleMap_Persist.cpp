@@ -18,8 +18,6 @@ void ForgetFailedConsole(const tConsole* C);
 
 namespace {
 
-constexpr uint16_t ConsoleObjectID = 201;
-
 bool IsNodalType(uint8_t Type) { return Type >= 20 && Type <= 23; }
 
 // Renumbers the plug-in rack's channels and socket groups for the doubled channel count.

@@ -59,7 +59,6 @@ constexpr uint8_t IODeviceRackKind = 10;
 constexpr uint8_t KPXAESKind = 43;
 constexpr uint8_t KPXMicKind = 50;
 constexpr uint8_t KPXDanteKind = 51;
-constexpr uint8_t AMMRackKind = 53;
 constexpr uint8_t KPXDante64bKind = 79;
 
 constexpr uint8_t LastInputPort = 76;

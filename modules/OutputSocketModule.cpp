@@ -61,8 +61,6 @@ constexpr int32_t OutputSocketModuleOutputPortDistance = InternalOutputPort - In
 // Rack kinds.
 constexpr uint8_t OutputSocketModuleIODeviceRackKind = 10;
 constexpr uint8_t MQRackKind = 11;
-constexpr uint8_t OutputSocketModuleAMMRackKind = 53;
-constexpr uint8_t OutputSocketModuleKPXDante64bKind = 79;
 bool SRResetKind(uint8_t Kind) { return Kind == 2 || Kind == 5 || Kind == 6; }
 // The stage racks report their own settings.
 bool StageRackKind(uint8_t Kind) { return (Kind >= 1 && Kind <= 7) || Kind == 11; }

@@ -19,7 +19,7 @@ struct tClock {
     using rep = duration::rep;
     using period = duration::period;
     using time_point = std::chrono::time_point<tClock>;
-    static constexpr bool is_steady = true;
+    [[maybe_unused]] static constexpr bool is_steady = true;   // the clock requirements ask for it
     static time_point now() noexcept {
         timespec ts{};
         ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);

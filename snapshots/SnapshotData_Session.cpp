@@ -39,7 +39,6 @@ namespace {
 
 inline constexpr size_t ModuleBlockSize = 58;
 inline constexpr size_t ChannelBlockSize = 39;
-inline constexpr size_t LayoutBlockSize = ConsoleLayoutRecSize;
 inline constexpr size_t NotesMaxLength = 65535;
 inline constexpr size_t NodalMaxEntries = 65535 / 4;
 

@@ -39,8 +39,6 @@ namespace zx {
 
 namespace {
 
-// The clear-bank message a confirmed clear posts to the strip.
-constexpr uint32_t umClearBank = 1324;
 // The LCD palette's colours the strips use.
 constexpr uint8_t lcdSoloOff = 3, lcdNodalSolo = 5, lcdSoloChoice = 6, lcdAuxOn = 18, lcdCaption = 22,
                   lcdUnselected = 23, lcdSelected = 24, lcdGang = 25, lcdCopy = 16, lcdMultiSetup = 17,

@@ -71,10 +71,9 @@ constexpr uint16_t InStripJoystickDisabled = 1u << 2, InStripHardMuteDisabled = 
 // Console extra options: dual AFL/PFL keys on row 2; the aux-to-faders pan on the panner row.
 constexpr uint16_t InStripDualSolo = 1u << 3, InStripAuxToFaderPan = 1u << 5;
 constexpr uint8_t InParTrim = 1, InParGain = 134, InParFilterFreq = 5, InParCoarseDelay = 8, InParFineDelay = 23,
-                  InParTalk = 30, InParTalk2 = 32, InParLevel = 1, InParPan = 3, InParKlangMode = 11,
-                  InParKlangLevel = 12, InParFader = 33, InParAllGains = 56, InParAllThresholds = 57,
-                  InParGateThreshold = 14, InParLCRBlend = 7, InParPanFB = 22, InParLFE = 23, InParPanLR = 35,
-                  InParTube = 17, InParTubeDrive = 18;
+                  InParTalk = 30, InParTalk2 = 32, InParLevel = 1, InParPan = 3, InParFader = 33, InParAllGains = 56,
+                  InParAllThresholds = 57, InParGateThreshold = 14, InParLCRBlend = 7, InParPanFB = 22, InParLFE = 23,
+                  InParPanLR = 35, InParTube = 17, InParTubeDrive = 18;
 constexpr uint8_t InGateBand = 3;
 // Modules-on-top bits of a folded multi-channel.
 constexpr uint32_t InTopInput = 1u << 1, InTopSends = 1u << mtAuxSend, InTopEQ = 1u << 4, InTopDynamics = 1u << 5,

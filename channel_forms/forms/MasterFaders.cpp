@@ -43,7 +43,8 @@ TMasterFadersForm* FForm = nullptr;
 constexpr int32_t StripPitch = 85, MasterFadersStripHeight = 380, MasterFadersFaderFrameHeight = 338;
 constexpr int32_t KeysWidth = 96, KeyWidth = 80, MasterFadersKeyHeight = 48, KeyGap = 6;
 constexpr int32_t KeyGlyphWidth = 50, KeyGlyphHeight = 36;
-constexpr int32_t TitleHeight = 24;
+// Named apart from the touch form's style field TitleHeight, which would hide it.
+constexpr int32_t MasterFadersTitleHeight = 24;
 constexpr int32_t BankSeparator = 16;
 constexpr uint8_t CurrentKeyColour = LCDCaptionColourIndex;   // 21
 constexpr uint8_t AuxSendKeyColour = 17;
@@ -153,9 +154,9 @@ TMasterFadersForm::TMasterFadersForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("MasterFadersForm");
     SetTitle("Master Faders");
     SetCaption("Master Faders");
-    SetBounds(0, 0, KeysWidth + MasterStrips * StripPitch + 4, TitleHeight + 2 * MasterFadersStripHeight + 8);
+    SetBounds(0, 0, KeysWidth + MasterStrips * StripPitch + 4, MasterFadersTitleHeight + 2 * MasterFadersStripHeight + 8);
     for (int32_t half = -1; half <= 0; ++half) {
-        const int32_t top = TitleHeight + (half == 0 ? 0 : MasterFadersStripHeight + 4);
+        const int32_t top = MasterFadersTitleHeight + (half == 0 ? 0 : MasterFadersStripHeight + 4);
         auto& keys = half == 0 ? UpperBankButtons : LowerBankButtons;
         const std::string prefix = half == 0 ? "Upper" : "Lower";
         for (int32_t n = 1; n <= MasterBankKeys; ++n) {
@@ -186,7 +187,7 @@ TMasterFadersForm::TMasterFadersForm(TComponent* AOwner) : TTouchForm(AOwner) {
             SideStripForms[HalfSlot(half)][static_cast<size_t>(i - 1)] = strip;
         }
     }
-    FaderFlipButton = MakeKey(*this, "FaderFlipButton", "FLIP", TitleHeight + MasterFadersStripHeight - MasterFadersKeyHeight - KeyGap);
+    FaderFlipButton = MakeKey(*this, "FaderFlipButton", "FLIP", MasterFadersTitleHeight + MasterFadersStripHeight - MasterFadersKeyHeight - KeyGap);
     FaderFlipButton->SetLatching(true);
     FaderFlipButton->OnChange = [this](TObject* Sender) { FaderFlipButtonChange(Sender); };
     auto arrow = [this](const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top) {
@@ -200,8 +201,8 @@ TMasterFadersForm::TMasterFadersForm(TComponent* AOwner) : TTouchForm(AOwner) {
     };
     SurfaceLeftArrow = arrow("SurfaceLeftArrow", "<", 8, 4);
     SurfaceRightArrow = arrow("SurfaceRightArrow", ">", 72, 4);
-    SurfaceLeftArrow2 = arrow("SurfaceLeftArrow2", "<", 8, TitleHeight + MasterFadersStripHeight - 16);
-    SurfaceRightArrow2 = arrow("SurfaceRightArrow2", ">", 72, TitleHeight + MasterFadersStripHeight - 16);
+    SurfaceLeftArrow2 = arrow("SurfaceLeftArrow2", "<", 8, MasterFadersTitleHeight + MasterFadersStripHeight - 16);
+    SurfaceRightArrow2 = arrow("SurfaceRightArrow2", ">", 72, MasterFadersTitleHeight + MasterFadersStripHeight - 16);
     if (!FForm) FForm = this;
 }
 

@@ -35,8 +35,8 @@ constexpr int32_t TalkbackStripWidth = 85;
 constexpr int32_t MeterFrameWidth = 140, MeterFrameHeight = 384;
 constexpr int32_t InputFrameHeight = 85;
 constexpr int32_t HiddenTrimFrameTop = 488;
-constexpr uint8_t TbParRoute = 0, TbParTrim = 1, TbParPhase = 2, TbParMainAlt = 14, TbParGainTrack = 20, TbParPhantom = 131,
-                  TbParAnalogGain = 134, TbParInputPad = 137, TbParMeterLeft = 48, TbParName = 255;
+constexpr uint8_t TbParRoute = 0, TbParTrim = 1, TbParMainAlt = 14, TbParPhantom = 131, TbParAnalogGain = 134,
+                  TbParInputPad = 137, TbParMeterLeft = 48, TbParName = 255;
 // The surface rows the strip starts with: analog gain, compressor threshold and gain, gate
 // threshold.
 constexpr int32_t InitialRows[] = {390, 1337, 1336, 197902};

@@ -34,7 +34,7 @@ namespace zx {
 
 namespace {
 
-constexpr uint8_t RouteParameter = 254, InsertReturnParameter = 0, SendModeParameter = 232;
+constexpr uint8_t InsertReturnParameter = 0, SendModeParameter = 232;
 constexpr uint16_t RecallFXPresetSection = 439, DeleteFXSection = 440;
 // Programs from the studio delay on may run on one leg; every other effect runs on two.
 constexpr uint16_t FirstMonoProgram = 20254;

@@ -18,7 +18,7 @@ namespace fxreverb {
 
 constexpr uint8_t ParMix = 1, ParKickSize = 12, ParPreDelay = 15, ParTankSize = 16, ParDecay = 18, ParFilter = 20,
                   ParDiffuserSize = 27, ParSwirl = 38, ParERLevel = 46, ParHiDamp = 55;
-constexpr int32_t ReverbStrips = 7, KickStrips = 4;
+constexpr int32_t ReverbStrips = 7;
 
 uint8_t ParameterOf(uint32_t Header) { return static_cast<uint8_t>(Header); }
 uint8_t BandOf(uint32_t Header) { return static_cast<uint8_t>(Header >> 16); }

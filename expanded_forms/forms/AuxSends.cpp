@@ -47,7 +47,7 @@ constexpr uint32_t SendLevelHeader = 513, KlangLevelHeader = 524;
 constexpr uint8_t ParLevel = 1, ParOn = 2, ParPan = 3;
 constexpr uint8_t RowLCDContext = 5, AuxSendLCDColour = 19;
 constexpr int32_t ShiftScreens = 15;
-constexpr int32_t NodalBypassed = 1, NodalActive = 2, NodalShownAbove255 = 3;
+constexpr int32_t NodalActive = 2, NodalShownAbove255 = 3;
 
 constexpr uint32_t SendHeader(uint8_t Parameter) { return SectionHeader(Parameter, mtAuxSend); }
 // An absolute address of the first aux: type 5 in byte 3, the aux's number in byte 2 (0 here).

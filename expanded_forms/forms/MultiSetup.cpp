@@ -47,7 +47,7 @@ namespace zx {
 namespace {
 
 // Modules and parameters the building steps set.
-constexpr uint8_t ParGang = 5, ParLink = 12, ParMulti = 231, ParCopy = 238, ParName = 255;
+constexpr uint8_t ParGang = 5, ParLink = 12, ParCopy = 238, ParName = 255;
 constexpr uint8_t ParPan = 35, ParLCRBlend = 7, ParFrontBack = 22, ParLFE = 24, ParFaderPFL = 26;
 // The gang controller's change bit that takes a channel out of its gang.
 constexpr uint16_t chgLeaveGang = 0x200;

@@ -43,7 +43,7 @@ namespace zx {
 namespace {
 
 constexpr int32_t VdFormWidth = 765, VdFormHeight = 188, VdFrameTop = 34, VdMidHeight = 34;
-constexpr uint8_t VdParModel = 11, VdParSafe = 245, VdParSCListen = 23, VdParKeySolo = 23, VdParRoute = 22;
+constexpr uint8_t VdParModel = 11, VdParSafe = 245, VdParSCListen = 23, VdParKeySolo = 23;
 constexpr uint8_t VdParInLeft = 48, VdParInRight = 52, VdParCompGR = 12, VdParGateGR = 13;
 constexpr uint8_t VdKindMulti = 18, VdGroupAux = 5, VdGroupGroup = 6, VdGroupBussLeg = 7;
 constexpr uint16_t VdFirstBussID = 1280, VdLastBussID = 1791;

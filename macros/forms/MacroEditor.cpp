@@ -505,8 +505,8 @@ void TMacroEditorForm::BuildOtherPage() {
     OtherPanel = SheetPanel(TabSheet4, "OtherPanel");
     EdText(this, OtherPanel, "Keyboard F Keys:", 20, 16);
     for (int32_t i = 0; i < FKeyCount; ++i) {
-        tPXButton32* b = EdButton(this, OtherPanel, "FunctionKeyButton" + std::to_string(i + 1),
-                                  "F" + std::to_string(i + 1), 20 + i * 60, 36, 54, 34);
+        const std::string n = std::to_string(i + 1);
+        tPXButton32* b = EdButton(this, OtherPanel, "FunctionKeyButton" + n, "F" + n, 20 + i * 60, 36, 54, 34);
         b->MessageHeader = uint32_t(i);
         FunctionKeyButtons[size_t(i)] = b;
     }

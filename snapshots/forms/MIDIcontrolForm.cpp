@@ -29,8 +29,8 @@ constexpr uint16_t MIDIcontrolFormscChangeSurfaceSnapshot = 187, scMIDIfiresSnap
 constexpr uint8_t MIDIcontrolFormSnapshotEditingArea = 5;
 constexpr int32_t MIDIcontrolFormRowHeight = 26, MIDIcontrolFormGridLeft = 4, MIDIcontrolFormGridTop = 34, MIDIcontrolFormGridRows = 20, Wider = 20;
 constexpr int32_t MIDIcontrolFormColWidths[] = {60, 170, 70};
-constexpr TColor DefaultText = 15780518, CurrentText = 0x208000, NextText = 0x40FF00, NextBackground = 11960681,
-                 MIDIcontrolFormGroupedText = 192, MIDIcontrolFormOutsideSetlist = 0x808080;
+constexpr TColor DefaultText = 15780518, CurrentText = 0x208000, NextText = 0x40FF00, MIDIcontrolFormGroupedText = 192,
+                 MIDIcontrolFormOutsideSetlist = 0x808080;
 
 TMIDIcontrolForm*& MIDIcontrolFormForm() {
     static TMIDIcontrolForm* f = nullptr;

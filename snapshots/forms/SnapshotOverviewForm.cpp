@@ -28,7 +28,8 @@ constexpr uint16_t SurfaceSnapshotSubID = 187;
 constexpr int32_t SnapshotOverviewFormDesignedWidth = 343, SnapshotOverviewFormDesignedHeight = 504, SnapshotOverviewFormGridLeft = 4, SnapshotOverviewFormGridTop = 30;
 constexpr int32_t SnapshotOverviewFormNumberWidth = 46, SnapshotOverviewFormNameWidth = 112, SnapshotOverviewFormScopeWidth = 120, WideScopeWidth = 132;
 constexpr int32_t LargeRowHeight = 35, SmallRowHeight = 22, SnapshotOverviewFormHeaderHeight = 16;
-constexpr TColor GridColour = 0x8B7368, BrightnessBase = 0xC6A495, SelectedBase = 0xB68169;
+// Named apart from the touch form's style field GridColour, which would hide it.
+constexpr TColor OverviewGridColour = 0x8B7368, BrightnessBase = 0xC6A495, SelectedBase = 0xB68169;
 
 TSnapshotOverviewForm*& Overview() {
     static TSnapshotOverviewForm* p = nullptr;
@@ -181,8 +182,8 @@ void TSnapshotOverviewForm::FormCreate(TObject* Sender) {
         SetBounds(std::max(0, main->ClientWidth() - Width()), std::max(0, main->ClientHeight() - Height()), Width(),
                   Height());
     TListForm::FormCreate(Sender);
-    Grid->SetColor(GridColour);
-    CellColour = GridColour;
+    Grid->SetColor(OverviewGridColour);
+    CellColour = OverviewGridColour;
     SwitchLargeRows();
     Grid->SetCells(NumberColumn, 0, "num");
     Grid->SetCells(NameColumn, 0, "name");

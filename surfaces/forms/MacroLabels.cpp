@@ -29,7 +29,8 @@ void ResetMacroLabelsForm() { OpenForm() = nullptr; }
 [[maybe_unused]] const bool MacroLabelsResetRegistered = RegisterUnitReset("MacroLabels", &ResetMacroLabelsForm);
 
 // The designed colours: red, green, blue.
-constexpr TColor FormColour = 0x444444;        // 68, 68, 68
+// Named apart from the touch form's style field FormColour, which would hide it.
+constexpr TColor MacroLabelsColour = 0x444444;   // 68, 68, 68
 constexpr TColor KeyColour = 0x585447;         // 71, 84, 88
 constexpr TColor LabelColour = 0xE3E3D7;       // 215, 227, 227
 constexpr TColor TitleShadowColour = 0x645F33; // 51, 95, 100
@@ -88,7 +89,7 @@ TMacroLabelsForm::TMacroLabelsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetCaption("MacroLabelsForm");
     SetClientWidth(408);
     SetClientHeight(100);
-    SetColor(FormColour);
+    SetColor(MacroLabelsColour);
     SetTitle("Macro Buttons");
     if (TitleLabel1) TitleLabel1->SetBounds(TitleLabel1->Left(), TitleLabel1->Top(), 355, 19);
     if (TitleLabel2) {
@@ -105,7 +106,7 @@ TMacroLabelsForm::TMacroLabelsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     MacroLabelsImage->SetName("MacroLabelsImage");
     MacroLabelsImage->SetParent(this);
     MacroLabelsImage->SetBounds(ImageLeft, ImageTop, 400, 70);
-    MacroLabelsImage->SetColor(FormColour);
+    MacroLabelsImage->SetColor(MacroLabelsColour);
     MacroLabelsImage->TouchRect = {};
 
     for (int32_t i = 0; i < MacroLabelsSwitchCount; ++i) {

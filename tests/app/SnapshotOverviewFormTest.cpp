@@ -294,6 +294,13 @@ TEST_F(SnapshotOverviewFormTest, TheDurationOverlayFollowsTheRunningRowAndHidesW
     SnapshotForms().UpdateDurationMeters(0);
 }
 
+// The cells start from the grid's designed colour, not the touch forms' style field; the grid
+// itself then takes the stored background brightness.
+TEST_F(SnapshotOverviewFormTest, TheCellsStartFromTheGridsDesignedColour) {
+    TSnapshotOverviewForm& f = Open();
+    EXPECT_EQ(f.CellColour, 0x8B7368u);
+}
+
 // A title wider than the room beside the buttons keeps its longest beginning that fits, and a
 // wider form shows more of it again.
 TEST_F(SnapshotOverviewFormTest, ATitleTooWideForTheFormKeepsItsBeginning) {

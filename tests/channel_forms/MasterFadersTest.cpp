@@ -143,6 +143,12 @@ int32_t TextPixels(const tIndicator32& Key) {
     return n;
 }
 
+// Each half's keys start below the 24-pixel title, the lower half one strip and a gap further down.
+TEST_F(MasterFaders, TheBankKeysStartBelowTheTitle) {
+    EXPECT_EQ(Master->UpperBankButtons[0]->Top(), 24);
+    EXPECT_EQ(Master->LowerBankButtons[0]->Top(), 24 + 380 + 4);
+}
+
 TEST_F(MasterFaders, TouchedBankKeysPutTheirBanksOnTheMasterStripsAndAnEmptyKeyGetsABank) {
     ChannelBanks()->Bank(BankB)->Name = "Drums";
     ChannelBanks()->Bank(BankB)->LCDColour = LCDPalette[3];

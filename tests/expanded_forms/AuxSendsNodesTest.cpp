@@ -271,7 +271,9 @@ struct tBankKeys : tLCDScreenCalls {
     void PaintLCDComponentImage(TObject* Key, const TBitmap32* Image, int32_t, int32_t) override {
         Drawn[Key] = Image ? "image" : "none";
     }
-    void SetLCDComponentColour(TObject* Key, uint8_t Index) override { Drawn[Key] += " " + std::to_string(Index); }
+    void SetLCDComponentColour(TObject* Key, uint8_t Index) override {
+        Drawn[Key].append(" ").append(std::to_string(Index));
+    }
     std::vector<std::string> Keys(const TSurfaceForm& Form) {
         std::vector<std::string> shown;
         for (int32_t i = 0; i < 4; ++i) shown.push_back(Drawn[Form.BankButtons[static_cast<size_t>(i)]]);

@@ -88,7 +88,7 @@ protected:
         std::string s;
         for (int i = 0; i < FourierSnapshots().Count(); ++i) {
             const TUuid c = FourierSnapshots().GetEntry(i)->cueId;
-            s += (s.empty() ? "" : " ") + std::to_string(c.hi) + ":" + std::to_string(c.lo);
+            s.append(s.empty() ? "" : " ").append(std::to_string(c.hi)).append(":").append(std::to_string(c.lo));
         }
         return s;
     }

@@ -52,7 +52,7 @@ std::string Handles(const std::string& Calls) {
     std::map<std::string, std::string> names;
     const std::regex made("-> ([0-9]+)");
     for (auto it = std::sregex_iterator(Calls.begin(), Calls.end(), made); it != std::sregex_iterator(); ++it)
-        names.emplace((*it)[1].str(), "h" + std::to_string(names.size() + 1));
+        names.emplace((*it)[1].str(), std::string("h").append(std::to_string(names.size() + 1)));
     std::string out = Calls;
     for (const auto& [number, name] : names)
         out = std::regex_replace(out, std::regex("\\b" + number + "\\b"), name);

@@ -118,8 +118,11 @@ protected:
 
     // One stored channel item: 2-byte length and the record.
     static std::vector<uint8_t> Item(const std::vector<uint8_t>& Record) {
-        std::vector<uint8_t> b = {static_cast<uint8_t>(Record.size()), static_cast<uint8_t>(Record.size() >> 8)};
-        b.insert(b.end(), Record.begin(), Record.end());
+        // Sized first: GCC 12 at -O3 warns falsely on inserting behind a two-byte initializer list.
+        std::vector<uint8_t> b(2 + Record.size());
+        b[0] = static_cast<uint8_t>(Record.size());
+        b[1] = static_cast<uint8_t>(Record.size() >> 8);
+        std::copy(Record.begin(), Record.end(), b.begin() + 2);
         return b;
     }
 

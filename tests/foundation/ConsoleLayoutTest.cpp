@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,9 @@ void PutU16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 
 // A stored length-prefixed record around Block.
 std::vector<uint8_t> Stored(const std::vector<uint8_t>& block) {
-    std::vector<uint8_t> s(2);
+    std::vector<uint8_t> s(2 + block.size());
     PutU16(s, 0, static_cast<uint16_t>(block.size()));
-    s.insert(s.end(), block.begin(), block.end());
+    std::copy(block.begin(), block.end(), s.begin() + 2);
     return s;
 }
 

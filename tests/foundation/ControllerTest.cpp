@@ -24,7 +24,7 @@ protected:
         Fader = &Defs.Controller(33, 0, 1, 0.0f, "", 1, 3);
         Silent = &Defs.Controller(40, 0, 1, 0.0f, "", 0, 3);
         Defs.Module(12, 0, {Fader, Silent});
-        Factory.Types[1] = "\x0c";
+        Factory.Types = {{1, "\x0c"}};
         Snapshots.OnSnapshotControllerChanged = [this](tController& c, float v) {
             HookCalls.push_back({&c, v});
             return FormOpen;

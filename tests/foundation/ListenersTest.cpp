@@ -15,9 +15,9 @@ namespace {
 TEST(ListenersTest, EveryListenerHearsEachChangeInSubscriptionOrderWhileItsTokenLives) {
     tListenerList<int> list("Test.Changed");
     std::vector<std::string> heard;
-    tSubscription a = list.Subscribe([&](int v) { heard.push_back("a" + std::to_string(v)); });
+    tSubscription a = list.Subscribe([&](int v) { heard.push_back(std::string("a").append(std::to_string(v))); });
     {
-        tSubscription b = list.Subscribe([&](int v) { heard.push_back("b" + std::to_string(v)); });
+        tSubscription b = list.Subscribe([&](int v) { heard.push_back(std::string("b").append(std::to_string(v))); });
         list.Announce(1);
     }
     list.Announce(2);

@@ -139,7 +139,7 @@ TEST_F(LogFileTest, LinesFromManyThreadsArriveWhole) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {
             const std::string body(300, static_cast<char>('a' + t));
-            for (int i = 0; i < kLines; ++i) WriteLogLine(body, "T" + std::to_string(t));
+            for (int i = 0; i < kLines; ++i) WriteLogLine(body, std::string("T").append(std::to_string(t)));
         });
     for (auto& th : threads) th.join();
     std::vector<std::string> lines = Lines();
@@ -164,7 +164,8 @@ TEST_F(LogFileTest, ProcessesRacingForANewLogWriteOneTitleAndLoseNoLines) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            for (int i = 0; i < kLines; ++i) AppendToLogFile("P" + std::to_string(p) + " " + std::to_string(i));
+            for (int i = 0; i < kLines; ++i)
+                AppendToLogFile(std::string("P").append(std::to_string(p)).append(" ").append(std::to_string(i)));
             ::_exit(0);
         }
         children.push_back(pid);

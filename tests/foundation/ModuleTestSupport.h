@@ -125,32 +125,32 @@ public:
     void SendNodalProcessor(bool Clearing) override { Note(Clearing ? "SendNodalProcessor clear" : "SendNodalProcessor"); }
     void ProcessPrePost() override { Note("ProcessPrePost"); }
     void ReleaseVantleChannel() override { Note("ReleaseVantleChannel"); }
-    void CargoRackCopyControllers(tChannel& To) override { Note("CargoRackCopyControllers " + Hex4(To.DataRec.ID)); }
+    void CargoRackCopyControllers(tChannel& To) override { Note("CargoRackCopyControllers", Hex4(To.DataRec.ID)); }
     void SetSoloCoefficients(int32_t nSolo, bool IsPFL) override {
-        Note("SetSoloCoefficients " + std::to_string(nSolo) + (IsPFL ? " pfl" : " afl"));
+        Note("SetSoloCoefficients", std::to_string(nSolo) + (IsPFL ? " pfl" : " afl"));
     }
     void ResendPostFadeOutputs() override { Note("ResendPostFadeOutputs"); }
     std::vector<tChannel*> ActiveSoloChannels() const override { return ActiveSoloChannelsAnswer; }
     void ActivateSolo(tController& Solo) override {
-        Note("ActivateSolo " + Hex4(ChannelID()) + " " + std::to_string(Solo.ID.Parameter) + " " +
+        Note("ActivateSolo", Hex4(ChannelID()) + " " + std::to_string(Solo.ID.Parameter) + " " +
              std::to_string(static_cast<int>(Solo.OutputValue)));
     }
     bool SoloInPlaceActive() const override { return SoloInPlaceActiveAnswer; }
     int32_t InputsSoloed() const override { return InputsSoloedAnswer; }
-    void CheckSolos() override { Note("CheckSolos " + Hex4(ChannelID())); }
-    void CheckFlashingMute() override { Note("CheckFlashingMute " + Hex4(ChannelID())); }
-    void TallyMemberMutes() override { Note("TallyMemberMutes " + Hex4(ChannelID())); }
+    void CheckSolos() override { Note("CheckSolos", Hex4(ChannelID())); }
+    void CheckFlashingMute() override { Note("CheckFlashingMute", Hex4(ChannelID())); }
+    void TallyMemberMutes() override { Note("TallyMemberMutes", Hex4(ChannelID())); }
     void CheckMGMutes(tModule& Fader) override {
         (void)Fader;
-        Note("CheckMGMutes " + Hex4(ChannelID()));
+        Note("CheckMGMutes", Hex4(ChannelID()));
     }
     void AutoTally(uint8_t Record, uint8_t Play) override { AutoTallies.emplace_back(Record, Play); }
-    void SendOutputGains(bool IsActive) override { Note("SendOutputGains " + std::to_string(IsActive)); }
-    void SwitchAuxSend() override { Note("SwitchAuxSend " + Hex4(ChannelID())); }
+    void SendOutputGains(bool IsActive) override { Note("SendOutputGains", std::to_string(IsActive)); }
+    void SwitchAuxSend() override { Note("SwitchAuxSend", Hex4(ChannelID())); }
     std::string ExternalControllerString(const tController& C, float Value) const override {
         return ExternalControllerStringAnswer ? ExternalControllerStringAnswer(C, Value) : std::string();
     }
-    void SwitchMatrixUsage(bool ForSolo) override { Note(std::string("SwitchMatrixUsage ") + (ForSolo ? "1" : "0")); }
+    void SwitchMatrixUsage(bool ForSolo) override { Note(ForSolo ? "SwitchMatrixUsage 1" : "SwitchMatrixUsage 0"); }
     bool AnySourceSelected() const override { return AnySourceSelectedAnswer; }
 
     static std::string Hex4(uint32_t v) {
@@ -167,6 +167,8 @@ protected:
         if (TextLog) TextLog->push_back(Call);
         Received.push_back(std::move(Call));
     }
+    // "Name Arg", joined by appending: GCC 12 at -O3 warns falsely on a literal + a temporary string.
+    void Note(const char* Name, const std::string& Arg) { Note(std::string(Name).append(" ").append(Arg)); }
 };
 
 // Makes a recording module (of class T) that writes into Journal.

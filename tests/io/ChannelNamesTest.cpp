@@ -2,6 +2,8 @@
 // line count, the custom name command, capitalisation and the keyboard's naming rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/CommandManager.h"
 #include "foundation/SessionState.h"
 #include "io/ChannelNames.h"
@@ -36,8 +38,10 @@ protected:
         return s;
     }
     static std::vector<uint8_t> Section(const std::string& Text) {
-        std::vector<uint8_t> b = {static_cast<uint8_t>(Text.size() & 0xFF), static_cast<uint8_t>(Text.size() >> 8)};
-        b.insert(b.end(), Text.begin(), Text.end());
+        std::vector<uint8_t> b(2 + Text.size());
+        b[0] = static_cast<uint8_t>(Text.size() & 0xFF);
+        b[1] = static_cast<uint8_t>(Text.size() >> 8);
+        std::copy(Text.begin(), Text.end(), b.begin() + 2);
         return b;
     }
 };

@@ -84,7 +84,7 @@ protected:
     static std::string Lit(const std::array<tPXButton32*, N>& Buttons) {
         std::string s;
         for (size_t i = 0; i < N; ++i)
-            if (Buttons[i]->Value() != 0) s += (s.empty() ? "" : " ") + std::to_string(i + 1);
+            if (Buttons[i]->Value() != 0) s.append(s.empty() ? "" : " ").append(std::to_string(i + 1));
         return s;
     }
     static std::string Message(const char* Data) { return FormatText("2955 %d/%d: ", kPort, kSlot * 8) + Data; }

@@ -178,7 +178,7 @@ TEST_F(SocketNamingConsole, TheDetailControlsFollowTheRackKindAndCard) {
         const uint16_t id = Socket(con, 1, 0).DataRec.ID;
         std::string shown, inCheck, rates;
         for (int32_t code = 128; code < 256; ++code) {
-            const auto add = [code](std::string& s) { s += (s.empty() ? "" : " ") + std::to_string(code); };
+            const auto add = [code](std::string& s) { s.append(s.empty() ? "" : " ").append(std::to_string(code)); };
             if (SocketDetailControlShown(id, static_cast<uint8_t>(code), false)) add(shown);
             if (SocketDetailControlShown(id, static_cast<uint8_t>(code), true)) add(inCheck);
         }

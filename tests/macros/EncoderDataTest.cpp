@@ -76,7 +76,8 @@ TEST_F(MacroFixture, AnEmptyListAndDeletionsStoreTheirPositions) {
 TEST_F(MacroFixture, APositionOutsideTheListLoadsAsNone) {
     // Three encoders without commands; rotary [0][0] at 7, [1][2] at 2, infinity at 1.
     std::string in = "03 00 00 00";
-    for (int i = 1; i <= 3; ++i) in += "0" + std::to_string(i) + " 00" + NameHex("e") + "00 00 00 00 00 00 00 00";
+    for (int i = 1; i <= 3; ++i)
+        in.append("0").append(std::to_string(i)).append(" 00").append(NameHex("e")).append("00 00 00 00 00 00 00 00");
     in += "40 00 07 00 00 00";
     for (int i = 1; i < 16; ++i) in += i == 6 ? "02 00 00 00 " : "ff ff ff ff ";
     in += "04 00 01 00 00 00";

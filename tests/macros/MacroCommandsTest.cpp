@@ -41,7 +41,7 @@ protected:
     static tMacrosList& List() { return MacrosList(); }
     // Macros named "m0", "m1", ...
     static void Fill(int32_t N) {
-        for (int32_t i = 0; i < N; ++i) List().CreateItem(List().Count())->Name = "m" + std::to_string(i);
+        for (int32_t i = 0; i < N; ++i) List().CreateItem(List().Count())->Name = std::string("m").append(std::to_string(i));
     }
     static std::vector<std::string> Names() {
         std::vector<std::string> n;

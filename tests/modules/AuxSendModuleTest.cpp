@@ -166,7 +166,7 @@ TEST_F(AuxSendTest, ANodeSentToKlangStaysOffTheAuxMix) {
 
 class KlangTest : public AuxSendTest {
 protected:
-    static constexpr uint16_t Enabled = 0x0008, Bypassed = 0x1000, KlangToAux = 0x0800, AuxToKlang = 0x0400;
+    static constexpr uint16_t Enabled = 0x0008, KlangToAux = 0x0800, AuxToKlang = 0x0400;
     void TearDown() override {
         ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0;
         AuxSendTest::TearDown();

@@ -51,7 +51,7 @@ std::string Describe(const tControllerLibrary& C) {
     }
     s += " table " + Pointer(C.ResponseLUT);
     if (C.ResponseLUT)
-        for (float v : *C.ResponseLUT) s += " " + Float(v);
+        for (float v : *C.ResponseLUT) s.append(" ").append(Float(v));
     return s;
 }
 
@@ -65,7 +65,7 @@ std::vector<tRecord> SnapshotStaticDefinitions() {
     for (const tModuleLibrary* d : StaticModuleDefinitions()) {
         const std::string where = "type " + std::to_string(d->TypeID) + " '" + d->Name.str() + "'";
         std::string head = "count " + std::to_string(d->nControllers) + " list";
-        for (const tControllerLibrary* c : d->Controllers) head += " " + Pointer(c);
+        for (const tControllerLibrary* c : d->Controllers) head.append(" ").append(Pointer(c));
         out.push_back({where, head});
         for (size_t i = 0; i < d->Controllers.size(); ++i)
             out.push_back({where + " controller " + std::to_string(i), Describe(*d->Controllers[i])});

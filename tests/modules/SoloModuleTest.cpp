@@ -712,7 +712,7 @@ struct tRecordingPreset : tChannelPreset {
     void Recall(tChannel& Target, const std::bitset<256>& Scope) override {
         std::string types;
         for (size_t m = 0; m < Scope.size(); ++m)
-            if (Scope.test(m)) types += " " + std::to_string(m);
+            if (Scope.test(m)) types.append(" ").append(std::to_string(m));
         Log.push_back("recall " + Hex4(From) + " onto " + Hex4(Target.DataRec.ID) + ":" + types);
     }
 };

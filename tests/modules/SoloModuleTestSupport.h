@@ -132,7 +132,7 @@ protected:
     // "solo clear" is on.
     std::string Listed(int32_t k) {
         std::string s;
-        for (tController* c : Solo(k).ActiveSolos) s += (s.empty() ? "" : " ") + Hex4(c->ID.IDhi());
+        for (tController* c : Solo(k).ActiveSolos) s.append(s.empty() ? "" : " ").append(Hex4(c->ID.IDhi()));
         return s;
     }
     int32_t Cleared(int32_t k) { return static_cast<int32_t>(SoloControl(k, 3).OutputValue); }
@@ -171,7 +171,7 @@ protected:
             out += (out.empty() ? "" : ", ") + SourceName(*s);
             for (const tFeedMatrix* leg : *s) {
                 const int32_t n = leg->AssignedInput;
-                out += " " + std::to_string(n);
+                out.append(" ").append(std::to_string(n));
                 if (n < 1 || n > MonitorMatrixInputs || Matrix->InputFeeds[size_t(n)] != leg) out += "?";
                 else ++held;
             }

@@ -165,14 +165,16 @@ TEST_F(ChannelGridTest, HeaderCellsShowTheLimitsOfTheDestination) {
         Build(14, SourceRec());
         Destination(c.Type, c.Extension, c.Column, c.At96kHz, c.BusMode);
         Grid().GetValues();
-        auto max = [](int32_t n) { return " (max " + std::to_string(n) + ")"; };
-        EXPECT_EQ(HeaderCell(1), "16 paths" + max(c.Inputs));
-        EXPECT_EQ(HeaderCell(5), "8 paths" + max(c.Auxes));
-        EXPECT_EQ(HeaderCell(6), "8 paths" + max(c.Groups));
-        EXPECT_EQ(HeaderCell(15), "4" + max(c.MatrixIn));
-        EXPECT_EQ(HeaderCell(16), "4" + max(c.MatrixOut));
-        EXPECT_EQ(HeaderCell(10), "4" + max(c.ControlGroups));
-        EXPECT_EQ(HeaderCell(17), "2" + max(c.GraphicEQs));
+        auto cell = [](const char* Paths, int32_t n) {
+            return std::string(Paths).append(" (max ").append(std::to_string(n)).append(")");
+        };
+        EXPECT_EQ(HeaderCell(1), cell("16 paths", c.Inputs));
+        EXPECT_EQ(HeaderCell(5), cell("8 paths", c.Auxes));
+        EXPECT_EQ(HeaderCell(6), cell("8 paths", c.Groups));
+        EXPECT_EQ(HeaderCell(15), cell("4", c.MatrixIn));
+        EXPECT_EQ(HeaderCell(16), cell("4", c.MatrixOut));
+        EXPECT_EQ(HeaderCell(10), cell("4", c.ControlGroups));
+        EXPECT_EQ(HeaderCell(17), cell("2", c.GraphicEQs));
     }
 }
 

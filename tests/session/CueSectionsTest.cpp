@@ -43,7 +43,8 @@ std::vector<std::string> CueState() {
     const tSnapshotSetList& sl = SnapshotSetList();
     for (const tSetlistRec* r : sl) {
         std::string line = "setlist " + r->Name.str() + ":";
-        for (const tSetlistEntryRec* e : *r->snapshotIndexList) line += " " + std::to_string(L.IndexOf(e->snapshotData));
+        for (const tSetlistEntryRec* e : *r->snapshotIndexList)
+            line.append(" ").append(std::to_string(L.IndexOf(e->snapshotData)));
         out.push_back(line);
     }
     out.push_back("current setlist " + std::to_string(sl.CurrentSetlistIndex));

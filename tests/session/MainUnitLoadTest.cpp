@@ -170,7 +170,8 @@ TEST_F(MainUnitLoad, EveryModelAndExtensionLoadsAndShowsItsSourceText) {
             if (!testsupport::CaseInSlice(mi + ei, std::size(exts)) && !(m.Type == 15 && e.Bits == extBroadcast))
                 continue;
             SCOPED_TRACE(std::string(m.Name) + " bits " + std::to_string(e.Bits));
-            const std::string file = WriteSession("s" + std::to_string(n++) + ".ses", m.Type, e.Bits, e.BussingMode);
+            const std::string file =
+                WriteSession(std::string("s").append(std::to_string(n++)).append(".ses"), m.Type, e.Bits, e.BussingMode);
             Messages.clear();
             f.LoadSession(file);
             ASSERT_TRUE(Messages.empty()) << Messages.front();

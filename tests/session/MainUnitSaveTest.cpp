@@ -844,7 +844,7 @@ TEST_F(MainUnitSave, ALongPathIsWrittenExactlyAndANameTooLongIsRefusedWithItsRea
 
     // Over 255 characters in folders the file system takes.
     std::string deep = Folder;
-    for (char c : {'a', 'b', 'c', 'd', 'e'}) deep += "/" + std::string(60, c);
+    for (char c : {'a', 'b', 'c', 'd', 'e'}) deep.append("/").append(60, c);
     const std::string target = deep + "/long session.ses";
     ASSERT_GT(target.size(), 300u);
     f.SaveSession(target);

@@ -73,7 +73,7 @@ Lines Monitoring() {
     }
     std::string toggles = "toggles";
     for (const auto& t : MonitorToggleTable())
-        for (uint8_t a : t) toggles += " " + std::to_string(a);
+        for (uint8_t a : t) toggles.append(" ").append(std::to_string(a));
     l.push_back(toggles);
     for (const tAudioSource* p : UpMixPresets()) l.push_back("preset " + SourceLine(*p));
     for (const tAudioSource* s : SoloMixMatrix()) l.push_back("solo " + SourceLine(*s));

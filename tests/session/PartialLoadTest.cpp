@@ -146,7 +146,7 @@ protected:
             for (tChannel* ch : *g)
                 if (tController* c = Probe(*ch)) {
                     c->SetFromSnapshot(true, c->NextValue < 0.5f ? 1.0f : 0.0f);
-                    SetChannelName(*ch, "B" + std::to_string(ch->DataRec.ID & 0xFF));
+                    SetChannelName(*ch, std::string("B").append(std::to_string(ch->DataRec.ID & 0xFF)));
                 }
         snaptest::TakeSharedSnapshots(SnapshotList(), 3, 2);
         for (tConsoleSnapshot* s : SnapshotList()) s->MacroIndex = 0;

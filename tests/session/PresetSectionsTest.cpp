@@ -4,6 +4,8 @@
 // leave the previous session loaded, and the libraries' layout, loading and counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/SharedState.h"
@@ -60,8 +62,10 @@ std::string NamesText(const std::string& First) {
 
 std::vector<uint8_t> NamesSection(const std::string& First) {
     const std::string t = NamesText(First);
-    std::vector<uint8_t> b = {static_cast<uint8_t>(t.size() & 0xFF), static_cast<uint8_t>(t.size() >> 8)};
-    b.insert(b.end(), t.begin(), t.end());
+    std::vector<uint8_t> b(2 + t.size());
+    b[0] = static_cast<uint8_t>(t.size() & 0xFF);
+    b[1] = static_cast<uint8_t>(t.size() >> 8);
+    std::copy(t.begin(), t.end(), b.begin() + 2);
     return b;
 }
 

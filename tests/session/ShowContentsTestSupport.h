@@ -229,7 +229,7 @@ inline std::vector<std::string> Setlists() {
     for (const tSetlistRec* r : SnapshotSetList()) {
         std::string line = r->Name.str() + ":";
         for (const tSetlistEntryRec* e : *r->snapshotIndexList)
-            line += " " + (e->snapshotData ? e->snapshotData->Name.str() : "none");
+            line.append(" ").append(e->snapshotData ? e->snapshotData->Name.str() : "none");
         out.push_back(line);
     }
     return out;
@@ -253,7 +253,7 @@ inline std::vector<std::string> BankStrips(const tConsole& C, const tGoing& Goin
             for (uint16_t id : bank->ChannelIDs) {
                 const tChannel* ch = id != 0 ? C.FindChannelID(id) : nullptr;
                 const bool kept = ch && CustomName(Title(*ch)) && !Goes(Going, ch);
-                line += " " + (kept ? Title(*ch) : std::string("-"));
+                line.append(" ").append(kept ? Title(*ch) : std::string("-"));
                 any = any || kept;
             }
             if (any) out.push_back(line);

@@ -69,7 +69,7 @@ TEST_F(ConsoleSettingsTest, TheConsoleLockReadsTheLoadedLiveSecurityBlock) {
 
 TEST_F(ConsoleSettingsTest, TheGangScopeBlockHoldsOneWordPerChannelType) {
     std::string block = "30 00";
-    for (int t = 1; t <= 24; ++t) block += " " + ToHex(std::vector<uint8_t>{uint8_t(t), 0x80});
+    for (int t = 1; t <= 24; ++t) block.append(" ").append(ToHex(std::vector<uint8_t>{uint8_t(t), 0x80}));
     auto S = In(block, 900);
     LoadGangScopeSection(*S);
     EXPECT_EQ(ConsoleSettingsState().GangScope[0], 0x8001);
@@ -80,7 +80,7 @@ TEST_F(ConsoleSettingsTest, TheGangScopeBlockHoldsOneWordPerChannelType) {
 // Older files number the channel types the old way: each word moves to its type's new place.
 TEST_F(ConsoleSettingsTest, OlderGangScopeBlocksMoveToTheNewChannelTypes) {
     std::string block = "30 00";
-    for (int t = 1; t <= 24; ++t) block += " " + ToHex(std::vector<uint8_t>{uint8_t(t), 0});
+    for (int t = 1; t <= 24; ++t) block.append(" ").append(ToHex(std::vector<uint8_t>{uint8_t(t), 0}));
     auto S = In(block, 899);
     LoadGangScopeSection(*S);
     const std::array<uint16_t, 24> expected = {1, 0, 0, 0, 3, 4, 5, 6, 7, 8, 9, 2, 11, 12, 13, 14, 15, 16, 17, 0, 0, 0, 0, 0};

@@ -16,7 +16,7 @@ namespace zx::test_DiagnosticsTracesTest {
 namespace {
 
 constexpr TColor32 Grid = 0xFF606060, Black = 0xFF000000;
-constexpr TColor32 Blue = 0xFF1B7EBD, Orange = 0xFFFF9A00, Red = 0xFFD63F4A;
+constexpr TColor32 Blue = 0xFF1B7EBD;
 
 class DiagnosticsTrace : public ::testing::Test {
 protected:

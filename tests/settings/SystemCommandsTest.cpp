@@ -280,7 +280,7 @@ TEST_F(SystemCommands, TheChannelCountQueryGoesToTheRemoteClientsWithoutTheBridg
     char pair[8];
     for (int t = 1; t <= 24; ++t) {
         std::snprintf(pair, sizeof pair, "%02x %02x", t, Console()->ChannelCount(uint8_t(t)) & 0xFF);
-        block += (block.empty() ? "" : " ") + std::string(pair);
+        block.append(block.empty() ? "" : " ").append(pair);
     }
     EXPECT_EQ(remote.Texts[0], "280/1 48 " + block);
 }

@@ -25,7 +25,7 @@ class MIDIListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterMIDIMessageCommands();
-        for (int n = 1; n <= 3; ++n) AddSnapshot(n, "S" + std::to_string(n));
+        for (int n = 1; n <= 3; ++n) AddSnapshot(n, std::string("S").append(std::to_string(n)));
     }
     tBoardRecorder Board;
 };

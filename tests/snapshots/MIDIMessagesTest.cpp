@@ -203,7 +203,7 @@ TEST(MIDIDeviceTableTest, DefaultsAndTheSectionBytes) {
         const char port = static_cast<char>('A' + i / 16);
         const std::string name = port + std::to_string(i % 16 + 1);
         std::string nameHex = name.size() == 2 ? "02" : "03";
-        for (char ch : name) nameHex += " " + ToHex(std::vector<uint8_t>{static_cast<uint8_t>(ch)});
+        for (char ch : name) nameHex.append(" ").append(ToHex(std::vector<uint8_t>{static_cast<uint8_t>(ch)}));
         char tail[16];
         std::snprintf(tail, sizeof tail, "%02x %02x 01", i % 16, static_cast<unsigned>(port));
         expected += Slot(nameHex, static_cast<int>(name.size()), tail);

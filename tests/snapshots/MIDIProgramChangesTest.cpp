@@ -26,7 +26,7 @@ class MIDIProgramChangesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterMIDIMessageCommands();
-        for (int n = 1; n <= 6; ++n) AddSnapshot(n, "S" + std::to_string(n));
+        for (int n = 1; n <= 6; ++n) AddSnapshot(n, std::string("S").append(std::to_string(n)));
     }
     static void Put(int32_t Snapshot, const std::string& HexText) {
         const tConsoleSnapshot* s = SnapshotList().Snapshot(Snapshot);

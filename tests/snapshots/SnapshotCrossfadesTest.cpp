@@ -167,7 +167,7 @@ TEST_F(SnapshotCrossfadesTest, RowsAreAHeaderPerTypeThenItsChannelsUnlessFolded)
     std::vector<std::string> shown;
     for (const tCrossfadeRow& r : rows) {
         std::string line = std::to_string(r.ChannelType) + (r.Channel ? FormatText(" %.4x", r.Channel->ChannelID) : " head");
-        for (int32_t col = 2; col <= 9; ++col) line += " " + std::to_string(r.Times[size_t(col)]);
+        for (int32_t col = 2; col <= 9; ++col) line.append(" ").append(std::to_string(r.Times[size_t(col)]));
         shown.push_back(line);
     }
     // Inputs: trim, filters, EQ, fader; no sends module here (-1). The header takes the

@@ -33,7 +33,7 @@ protected:
     static std::string Layout() {
         std::string s;
         for (const tConsoleSnapshot* c : L()) s += std::to_string(c->GroupNumber) + " ";
-        for (const tSnapshotGroupRec* g : *L().Groups) s += "'" + g->Name.str() + "' ";
+        for (const tSnapshotGroupRec* g : *L().Groups) s.append("'").append(g->Name.str()).append("' ");
         return s;
     }
 };

@@ -47,7 +47,7 @@ protected:
         for (int32_t p = 0; p < kMembers; ++p) {
             auto m = std::make_unique<tModuleSnapshot>();
             m->TypeID = 4;
-            m->Name = "M" + std::to_string(p);
+            m->Name = std::string("M").append(std::to_string(p));
             m->AddController(0, 4, static_cast<float>(p), 1, 3);
             L.Pool->AddMember(std::move(m));
         }

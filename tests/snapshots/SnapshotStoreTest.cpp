@@ -402,7 +402,7 @@ TEST_F(SnapshotEditTest, MovesAndDeletesReachTheRecoveryStoreAndMovesThePluginHo
     external.OnMoveTransformEngineCue = [&](int32_t f, int32_t t) {
         calls.push_back("cue " + std::to_string(f) + ">" + std::to_string(t));
     };
-    for (int32_t n = 1; n <= 4; ++n) Add(n * 100)->Name = "S" + std::to_string(n);
+    for (int32_t n = 1; n <= 4; ++n) Add(n * 100)->Name = std::string("S").append(std::to_string(n));
     L().CurrentSnapshotIndex = 2;
     L().MoveSnapshot(0, 3);   // the integrations off
     EXPECT_EQ(NVRManager().CheckRecord.CurrentSnapshotIndex, 1);

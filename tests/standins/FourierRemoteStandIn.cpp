@@ -239,7 +239,8 @@ extern "C" int32_t RenumberCues(int32_t Handle, const void* Cues, int32_t Count,
     constexpr size_t RecordBytes = 16 + 4 + sizeof(void*);
     for (int32_t i = 0; i < Count && Cues; ++i) {
         const auto* r = static_cast<const uint8_t*>(Cues) + RecordBytes * static_cast<size_t>(i);
-        s += " " + Uuid(r) + "=" + Num(At<int32_t>(r, 16)) + (TextAt(r, 20) ? "." + std::string(TextAt(r, 20)) : "");
+        s.append(" ").append(Uuid(r)).append("=").append(Num(At<int32_t>(r, 16)));
+        if (const char* t = TextAt(r, 20)) s.append(".").append(t);
     }
     return Note(s);
 }

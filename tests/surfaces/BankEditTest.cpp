@@ -88,7 +88,7 @@ struct BankEditTest : ::testing::Test {
     // Everything a refused command must leave alone.
     static std::string Everything() {
         std::string s = ToHex(Session().ConsoleLayout.ToBytes());
-        for (int32_t i = 0; i < ChannelBanks()->Count(); ++i) s += "|" + ToHex(Bank(i).ToBytes());
+        for (int32_t i = 0; i < ChannelBanks()->Count(); ++i) s.append("|").append(ToHex(Bank(i).ToBytes()));
         return s;
     }
 };

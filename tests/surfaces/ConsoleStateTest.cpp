@@ -45,7 +45,8 @@ struct ConsoleStateTest : ::testing::Test {
         FaderBanksState().LastSurface = 1;
         int n = 0;
         for (int type : {1, 2, 5})
-            for (tChannel* c : *Console()->FindGroup(static_cast<uint8_t>(type))) c->DataRec.Title = "T" + std::to_string(++n);
+            for (tChannel* c : *Console()->FindGroup(static_cast<uint8_t>(type)))
+                c->DataRec.Title = std::string("T").append(std::to_string(++n));
     }
 };
 

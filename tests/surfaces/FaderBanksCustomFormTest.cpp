@@ -52,8 +52,8 @@ protected:
         } slots[] = {{1, 0, 1}, {1, 0, 2}, {1, 0, 3}, {2, 1, 2}, {0, 0, 1}, {3, 0, 1}};
         for (int32_t i = 0; i < 6; ++i) {
             tChannelBankRec* b = ChannelBanks()->CreateBank(nullptr);
-            b->Name = "B" + std::to_string(i);
-            b->SubName = "sub" + std::to_string(i);
+            b->Name = std::string("B").append(std::to_string(i));
+            b->SubName = std::string("sub").append(std::to_string(i));
             b->LCDColour = 0x102030u * uint32_t(i + 1);
             b->ChannelIDs[0] = uint16_t(0x0101 + i);
             *tFaderBanks::Slot(slots[i].S, slots[i].L, slots[i].B) = int16_t(i);

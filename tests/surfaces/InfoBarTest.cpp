@@ -237,7 +237,7 @@ TEST_F(InfoBarTest, TheSnapshotCaptionsShowThePreviousCurrentAndNextSnapshot) {
 }
 
 TEST_F(InfoBarTest, WithASetlistTheNeighboursAreTheSetlistsEntries) {
-    for (int32_t n = 1; n <= 4; ++n) AddSnapshot(n, "S" + std::to_string(n));
+    for (int32_t n = 1; n <= 4; ++n) AddSnapshot(n, std::string("S").append(std::to_string(n)));
     SnapshotList().CurrentSnapshotIndex = 1;
     tSnapshotSetList& setlists = SnapshotSetList();
     setlists.CreateItem(-1);

@@ -76,6 +76,12 @@ protected:
     std::vector<std::string> Calls;
 };
 
+// The form itself takes the style's colour; the picture under the keys keeps the designed one.
+TEST_F(MacroLabelsFormTest, ThePictureUnderTheKeysHasTheDesignedColour) {
+    TMacroLabelsForm& f = Open();
+    EXPECT_EQ(f.MacroLabelsImage->Color(), 0x444444u);
+}
+
 TEST_F(MacroLabelsFormTest, TheLabelsNameTheMacroMatchingEachSwitchsState) {
     TMacroLabelsForm& f = Open();
     EXPECT_EQ(f.TitleLabel1->Caption(), "Macro Buttons");

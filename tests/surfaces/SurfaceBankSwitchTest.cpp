@@ -79,13 +79,13 @@ protected:
         Strips.OnAssignChannelFader = [this](int32_t Bank, int32_t Surface, int32_t Strip) {
             tStrip* s = Find(Bank, Strip);
             if (s) tSurfaceAssigner::AssignFader(S->GetFaderSection(Surface)->GetFader(Strip - 1), false, s->Fader);
-            Calls.push_back("F" + std::to_string(Strip));
+            Calls.push_back(std::string("F").append(std::to_string(Strip)));
             return s != nullptr;
         };
         Strips.OnAssignChannelStrip = [this](int32_t Bank, int32_t Surface, int32_t Strip) {
             tStrip* s = Find(Bank, Strip);
             if (s) tSurfaceAssigner::AssignSwitch(S->GetFaderSection(Surface)->GetMuteSwitch(Strip - 1), s->Mute);
-            Calls.push_back("S" + std::to_string(Strip));
+            Calls.push_back(std::string("S").append(std::to_string(Strip)));
             return s != nullptr;
         };
         Strips.OnBankActivated = [this](int32_t Bank) { Activated.push_back(Bank); };

@@ -55,7 +55,7 @@ struct tSurfaceEmulator {
         while (!Quiet()) {
             const int32_t n = Emulator.Receive(buf, sizeof buf, 0);
             if (n <= 0) break;
-            all += (all.empty() ? "" : " ") + ToHex(std::vector<uint8_t>(buf, buf + n));
+            all.append(all.empty() ? "" : " ").append(ToHex(std::vector<uint8_t>(buf, buf + n)));
         }
         return all;
     }

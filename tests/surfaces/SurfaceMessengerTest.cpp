@@ -142,7 +142,7 @@ TEST_F(tMessengerFixture, AfterACutFrameOrStrayBytesTheFramesBehindAreTakenAgain
         for (size_t at = 0; at < frames.size(); at += frames[at] + 1u)
             sent.insert(ToHex(std::vector<uint8_t>(frames.begin() + static_cast<std::ptrdiff_t>(at) + 1,
                                                    frames.begin() + static_cast<std::ptrdiff_t>(at + frames[at]))));
-        for (int i = 0; i < c.Count; ++i) all += " " + std::string(c.Frames);
+        for (int i = 0; i < c.Count; ++i) all.append(" ").append(c.Frames);
         ASSERT_TRUE(UnitSends(all)) << c.What;
         int taken = 0;
         for (size_t call = 0; call < Hex(all).size(); ++call) {

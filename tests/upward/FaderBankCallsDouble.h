@@ -15,7 +15,7 @@ inline std::string CallText(const std::string& Name, std::initializer_list<int32
     std::string s = Name + "(";
     bool first = true;
     for (int32_t a : Args) {
-        s += (first ? "" : ",") + std::to_string(a);
+        s.append(first ? "" : ",").append(std::to_string(a));
         first = false;
     }
     return s + ")";

@@ -39,9 +39,9 @@ struct tSessionExternalCallsDouble : zx::tSessionExternalCalls {
     }
     void Waves_NewSession() override { J.push_back("plug-in rack new session"); }
     bool FourierPresent() override { return Active; }
-    void FourierNewSession(bool Clear) override { J.push_back(std::string("show new session ") + (Clear ? "1" : "0")); }
-    void FourierSetSyncState(bool On) override { J.push_back(std::string("show sync ") + (On ? "1" : "0")); }
-    void FourierResyncSnapshots(bool Clear) override { J.push_back(std::string("show resync ") + (Clear ? "1" : "0")); }
+    void FourierNewSession(bool Clear) override { J.push_back(Clear ? "show new session 1" : "show new session 0"); }
+    void FourierSetSyncState(bool On) override { J.push_back(On ? "show sync 1" : "show sync 0"); }
+    void FourierResyncSnapshots(bool Clear) override { J.push_back(Clear ? "show resync 1" : "show resync 0"); }
 };
 
 } // namespace testsupport
