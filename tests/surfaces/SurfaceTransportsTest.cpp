@@ -92,11 +92,15 @@ TEST_F(tServerFixture, AnswersAsASurfaceOfItsPortWould) {
     EXPECT_EQ(M->Name, "Surface 5");
 }
 
+// Asked by connecting, not by listening on the port elsewhere: a socket left waiting on that
+// address and port (by another test, another program) would refuse such a listener.
 TEST_F(tServerFixture, ListensOnTheConfiguredInterfaceOnly) {
     Make(1, "127.0.0.1");
-    tTcpListener probe;
-    // Another program may still take the port on another interface: this one holds only its own.
-    EXPECT_TRUE(probe.Listen("127.0.0.2", M->LocalPort()));
+    // A listener on every interface would take this one.
+    tTcpSocket elsewhere;
+    EXPECT_FALSE(elsewhere.Connect("127.0.0.2", M->LocalPort(), 500));
+    // The configured one is served.
+    tTcpSocket peer = Surface();
 }
 
 TEST_F(tServerFixture, APeerOtherThanTheConfiguredSurfaceIsRefusedAndLogged) {
