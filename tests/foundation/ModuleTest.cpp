@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "foundation/Banks.h"
 #include "foundation/ChannelRelease.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Formats.h"
