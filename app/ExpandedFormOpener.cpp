@@ -47,6 +47,7 @@
 #include "expanded_forms/forms/VantleTubesExpanded.h"
 #include "foundation/Channel.h"
 #include "foundation/Module.h"
+#include "foundation/SessionListeners.h"
 #include "modules/SendModules.h"
 #include "modules/FaderModule.h"
 #include "platform/widgets/Forms.h"
@@ -471,7 +472,7 @@ void RegisterExpandedFormCalls() {
     tUpward<tFaderHolderCalls>::Register(&holders);
     // A fader module's aux-to-masters switch shows its channel's sends on surface 0's faders.
     static tSubscription auxToMasters;
-    auxToMasters = AuxSendsToMastersChanged().Subscribe([](tController* Controller) { ShowAuxToMasters(Controller); });
+    auxToMasters = SubscribeSession(AuxSendsToMastersChanged, [](tController* Controller) { ShowAuxToMasters(Controller); });
 }
 
 } // namespace zx

@@ -25,6 +25,7 @@
 #include "expanded_forms/forms/KlangExpanded.h"
 #include "expanded_forms/forms/MatrixInputChannel.h"
 #include "expanded_forms/forms/MultiSetup.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SessionState.h"
 #include "io/IOCalls.h"
 #include "io/FeedNodeCommands.h"
@@ -223,6 +224,9 @@
 namespace zx {
 
 namespace {
+
+// The running session's.
+tListenerList<>& FXEffectChanged() { return FXListeners().EffectChanged; }
 
 // A load's progress on the progress form; the form clears FForm when it closes.
 class tProgressFormDisplay : public tLoadProgress {
@@ -835,7 +839,7 @@ void WireProgram() {
     midiControl = MIDIReceived().Subscribe([](int32_t Port, std::string Bytes) { ReceiveMIDIcontrol(Port, Bytes); });
     // An effect that changed reaches the macro editor's list of FX commands.
     static tSubscription fxCommands;
-    fxCommands = FXListeners().EffectChanged.Subscribe([] { MacroFormCalls().FXChanged(); });
+    fxCommands = SubscribeSession(FXEffectChanged, [] { MacroFormCalls().FXChanged(); });
     // Last: the I/O subsystem's own registration runs again from its section owners.
     static tProgramIOCalls ioCalls;
     tUpward<tIOCalls>::Register(&ioCalls);

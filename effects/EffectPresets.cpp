@@ -241,9 +241,6 @@ void RegisterFXPresetCommands() {
                             0, 0);
 }
 
-tFXListeners& FXListeners() {
-    static tFXListeners listeners;
-    return listeners;
-}
+tFXListeners& FXListeners() { return Session().Part<tFXListeners>(); }
 
 } // namespace zx

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/Listeners.h"
+#include "foundation/SessionState.h"
 #include "foundation/Upward.h"
 
 namespace zx {
@@ -68,8 +69,9 @@ void RecallFXPresetCommand(int32_t PresetIndex, int32_t Data, bool Send);
 void DeleteFXCommand(int32_t Data, bool Send);
 void RegisterFXPresetCommands();
 
-// Changes of the FX channels that several views follow.
-struct tFXListeners {
+// Changes of the running session's FX channels that several views follow: a session part, so
+// a replaced session drops their subscribers with it.
+struct tFXListeners : tSessionPart {
     // An FX channel came, went or changed its effect: the effects list shows its panels again.
     tListenerList<> ChannelsChanged{"Effects.ChannelsChanged"};
     // An FX channel changed its effect: the macro editor lists the FX commands again.

@@ -11,7 +11,6 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "platform/Exceptions.h"
-#include "platform/UnitState.h"
 #include "session/Filing.h"
 #include "session/PlayerCalls.h"
 #include "snapshots/SnapshotData.h"
@@ -48,6 +47,8 @@ int ComparePlayers(uint16_t ChannelA, uint16_t OrderA, uint16_t ChannelB, uint16
 
 struct tPlayersPart : tSessionPart {
     std::unique_ptr<tPlayersList> List;
+    // Kept apart from the list, which is replaced within the session.
+    tListenerList<> PlayerDeleted{"Players.PlayerDeleted"};
 };
 
 } // namespace
@@ -269,12 +270,7 @@ bool DeletePlayer(uint16_t SubID, int32_t Position, int32_t Refresh, bool Send) 
     return true;
 }
 
-tListenerList<>& PlayerDeleted() {
-    static tListenerList<> list("Players.PlayerDeleted");
-    return list;
-}
-
-[[maybe_unused]] const bool PlayerDeletedReset = RegisterUnitReset("PlayerDeleted", [] { PlayerDeleted().Clear(); });
+tListenerList<>& PlayerDeleted() { return Session().Part<tPlayersPart>().PlayerDeleted; }
 
 void DeleteAllPlayers(uint16_t SubID, int32_t Value, int32_t Data, bool Send) {
     if (tPlayersList* list = PlayersList()) {

@@ -86,7 +86,7 @@ tPlayersList* PlayersList();
 std::unique_ptr<tPlayersList> ReplacePlayersList(std::unique_ptr<tPlayersList> List);
 
 // A player was deleted (with Refresh): whatever shows whether there are players (the options
-// form) reads it again.
+// form) reads it again. The running session's list.
 tListenerList<>& PlayerDeleted();
 
 // Deletes the player at Position: it leaves its channel and the snapshots, with Refresh the

@@ -18,6 +18,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "foundation/Utils.h"
@@ -601,12 +602,12 @@ public:
 void RegisterRemoteHub() {
     static tRemoteHubMeterCalls meters;
     tUpward<tMeterRemoteCalls>::Register(&meters);
-    ControllerChangesHeard() = ControllerChangeListeners().Subscribe([](const tControllerChange& Change) {
+    ControllerChangesHeard() = SubscribeSession(ControllerChangeListeners, [](const tControllerChange& Change) {
         if (!Change.ForRemoteInterface || !RemoteInterfaceUsable()) return;
         if (const auto* c = dynamic_cast<const tController*>(&Change.Control)) SendRemoteControllerChange(*c);
     });
     // A socket going over (or clearing) changes what the meter bridges show.
-    SignalOversHeard() = SignalOverChanged().Subscribe([](tChannel&) { SendRemoteConsoleOvers(); });
+    SignalOversHeard() = SubscribeSession(SignalOverChanged, [](tChannel&) { SendRemoteConsoleOvers(); });
 }
 
 [[maybe_unused]] const bool RemoteHubResetRegistered = RegisterUnitReset("RemoteDLLHub", &ResetRemoteHub);

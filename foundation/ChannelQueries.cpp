@@ -16,6 +16,7 @@
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "foundation/SurfaceCalls.h"
 #include "platform/UnitState.h"
@@ -29,14 +30,10 @@ tChannelQuerySettings& ChannelQuerySettings() {
     return settings;
 }
 
-tListenerList<tChannel&>& ChannelRenamed() {
-    static tListenerList<tChannel&> list("Channels.ChannelRenamed");
-    return list;
-}
+tListenerList<tChannel&>& ChannelRenamed() { return Session().Notices.ChannelRenamed; }
 
 void ResetChannelQueryServices() {
     ChannelQuerySettings() = tChannelQuerySettings{};
-    ChannelRenamed().Clear();
 }
 
 int32_t RoundValue(float Value) {

@@ -71,7 +71,7 @@ void SetChannelName(tChannel& Channel, const std::string& Name, bool FromSnapsho
                     bool RemoteChange = false);
 // A channel took a new name (announced once per channel, its legs and the inputs that follow
 // it each on their own): the surfaces' aux-send rows, the alias and snapshot lists of a
-// Theatre console and the input channel list read it again.
+// Theatre console and the input channel list read it again. The running session's list.
 tListenerList<tChannel&>& ChannelRenamed();
 // Renames the channel and its linked plug-in channel.
 void ChangePlugInName(tChannel& Channel, const std::string& Name);

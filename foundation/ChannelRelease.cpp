@@ -27,6 +27,7 @@
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
 #include "platform/LongJob.h"
 #include "platform/Memory.h"
 #include "platform/Threads.h"
@@ -362,10 +363,7 @@ bool FreeingApart() noexcept { return tlFreeingApart; }
 
 bool ModuleReleased(const tModule& Module) { return Module.ReleasedTogether; }
 
-tListenerList<tReleasedModules>& ModulesReleased() {
-    static tListenerList<tReleasedModules> list("ModulesReleased");
-    return list;
-}
+tListenerList<tReleasedModules>& ModulesReleased() { return Session().Notices.ModulesReleased; }
 
 [[maybe_unused]] const bool ChannelReleaseResetRegistered = RegisterUnitReset("ChannelRelease", [] {
     GangWalks() = 0;

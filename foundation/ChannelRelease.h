@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/Listeners.h"
+#include "foundation/SessionNotices.h"
 
 namespace zx {
 
@@ -19,8 +20,6 @@ class tModule;
 class tRTControl;
 
 using tModuleSet = std::unordered_set<const tModule*>;
-// Modules let go of together; each answers ModuleReleased while it lives.
-using tReleasedModules = std::span<tModule* const>;
 
 // Takes the channels out of the real-time queues, the gangs and, through ModulesReleased,
 // the lists of the higher layers (solo modules, held-back messages, timed lists). Their
@@ -92,6 +91,7 @@ bool FreeingApart() noexcept;
 bool ModuleReleased(const tModule& Module);
 
 // Announced with the modules that go, before they go; each of them is ModuleReleased already.
+// The list of the session being changed or freed.
 tListenerList<tReleasedModules>& ModulesReleased();
 
 } // namespace zx

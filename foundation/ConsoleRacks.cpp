@@ -151,21 +151,11 @@ tConsoleRackSettings& ConsoleRackSettings() {
     return s;
 }
 
-tListenerList<tChannel&>& SignalOverChanged() {
-    static tListenerList<tChannel&> list("Sockets.SignalOverChanged");
-    return list;
-}
+tListenerList<tChannel&>& SignalOverChanged() { return Session().Notices.SignalOverChanged; }
 
-tListenerList<int32_t>& IOBoxStateChanged() {
-    static tListenerList<int32_t> list("Racks.IOBoxStateChanged");
-    return list;
-}
+tListenerList<int32_t>& IOBoxStateChanged() { return Session().Notices.IOBoxStateChanged; }
 
-void ResetConsoleRacks() {
-    ConsoleRackSettings() = tConsoleRackSettings{};
-    SignalOverChanged().Clear();
-    IOBoxStateChanged().Clear();
-}
+void ResetConsoleRacks() { ConsoleRackSettings() = tConsoleRackSettings{}; }
 
 // ---- Socket groups ----
 

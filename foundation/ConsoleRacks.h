@@ -51,10 +51,12 @@ void SwitchRackTallying(tConsole& Console, int32_t nRack, bool IsOn);
 // NewState: 0 not in use, 1 connected, 2 connected and driven by this console.
 void SwitchRackConnectState(tConsole& Console, int32_t nRack, uint8_t NewState);
 void SignalOver(tChannel& Socket, bool IsOver);
-// A socket's signal went over or back: the aux sends' over displays read theirs again.
+// A socket's signal went over or back: the aux sends' over displays read theirs again. The
+// running session's list.
 tListenerList<tChannel&>& SignalOverChanged();
 // The state of an I/O box rack (kinds 8 and 9 with the box card) changed: its tallying was
-// switched on or its connection changed. Receivers read the rack number's state again.
+// switched on or its connection changed. Receivers read the rack number's state again. The
+// running session's list.
 tListenerList<int32_t>& IOBoxStateChanged();
 void NotifyKPXAMMOnline(tConsole& Console, int32_t nRack);
 

@@ -16,6 +16,7 @@
 #include "foundation/NVRManager.h"
 #include "foundation/RelativeChanges.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SnapshotCalls.h"
 #include "foundation/SnapshotFormCalls.h"
 #include "platform/UnitState.h"
@@ -44,10 +45,7 @@ void ProcessOffLineLoadInputs() {
     ProcessInputQueue();
 }
 
-tListenerList<tController&>& ControllersGoing() {
-    static tListenerList<tController&> list("Controllers going");
-    return list;
-}
+tListenerList<tController&>& ControllersGoing() { return Session().Notices.ControllersGoing; }
 
 namespace {
 

@@ -119,7 +119,9 @@ inline void AskAheadOfController(const tController& C) {
 static_assert(sizeof(tController) <= 128, "a larger controller costs every console millions of bytes");
 
 // Announced by a controller's destructor while the controller is still whole: the lists
-// that refer to controllers without owning them let go of it.
+// that refer to controllers without owning them let go of it. The list of the session whose
+// tree is freed (Session()); receivers that hold controllers across loads subscribe through
+// SubscribeEverySession.
 tListenerList<tController&>& ControllersGoing();
 
 // True when the channel ID of ID and its Module × 256 + Parameter word both lie between

@@ -215,24 +215,13 @@ tControllerChangeState& ControllerChangeState() {
     return state;
 }
 
-tListenerList<const tControllerChange&>& ControllerChangeListeners() {
-    static tListenerList<const tControllerChange&> list("Controller changes");
-    return list;
-}
+tListenerList<const tControllerChange&>& ControllerChangeListeners() { return Session().Notices.ControllerChanges; }
 
-tControlFollowers& ControlFollowers() {
-    static tControlFollowers followers;
-    return followers;
-}
+tControlFollowers& ControlFollowers() { return Session().Notices.ControlFollowers; }
 
 void ResetControllerChanges() {
     SurfaceSelectionState() = tSurfaceSelectionState{};
     ControllerChangeState() = tControllerChangeState{};
-    ControllerChangeListeners().Clear();
-    tControlFollowers& f = ControlFollowers();
-    for (tListenerList<>* l : {&f.RoutingsChanged, &f.InputResourcesChanged, &f.ChannelSetMembersChanged,
-                               &f.OscillatorGroupsChanged})
-        l->Clear();
 }
 
 // ==== Processing ====

@@ -19,6 +19,7 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Listeners.h"
+#include "foundation/SessionNotices.h"
 
 namespace zx {
 
@@ -114,17 +115,10 @@ struct tControllerChange {
     bool ForRemoteClients = false;
 };
 // The external control bridge, the console network, the remote-control interface and its
-// clients and the macro editors subscribe.
+// clients and the macro editors subscribe (the running session's list).
 tListenerList<const tControllerChange&>& ControllerChangeListeners();
 
-// What shows routes, the input resources, the channel-set members or the oscillator groups
-// reads them again when a control they depend on changed.
-struct tControlFollowers {
-    tListenerList<> RoutingsChanged{"Controls.RoutingsChanged"};
-    tListenerList<> InputResourcesChanged{"Controls.InputResourcesChanged"};
-    tListenerList<> ChannelSetMembersChanged{"Controls.ChannelSetMembersChanged"};
-    tListenerList<> OscillatorGroupsChanged{"Controls.OscillatorGroupsChanged"};
-};
+// The running session's (tControlFollowers is in foundation/SessionNotices.h).
 tControlFollowers& ControlFollowers();
 
 // State back to program start (used by tests).

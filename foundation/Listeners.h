@@ -73,6 +73,9 @@ public:
     }
 
     bool Empty() const { return Entries->empty(); }
+    // Expires when the list goes: a receiver that keeps subscriptions to several lists knows
+    // which of them still stand.
+    std::weak_ptr<const void> Lifetime() const { return Entries; }
     size_t Count() const { return Entries->size(); }
 
     // Tells every listener subscribed now; one that unsubscribes meanwhile is not called any

@@ -19,6 +19,7 @@
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/MonitorSources.h"
+#include "foundation/SessionNotices.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
 
@@ -96,6 +97,9 @@ struct tSessionState {
     // Where the console tree's nodes are allocated while this state runs or is being loaded
     // (first, so that it goes last).
     tConsoleStore Store;
+    // The notices about the session's objects (next, so that they outlast everything that
+    // announces its going).
+    tSessionNotices Notices;
 
     // ---- The console model the session runs as ----
     uint8_t ConsoleType = 0;        // 0 = no console identified

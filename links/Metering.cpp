@@ -11,6 +11,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SharedState.h"
 #include "foundation/SurfaceCalls.h"
 #include "foundation/Upward.h"
@@ -136,7 +137,7 @@ void tDMAList::AddMeter(tController& Controller) {
     entry->Key = Controller.AudioID;
     tSortedList::Add(std::move(entry));
     if (FMembers.empty())
-        FGoing = ControllersGoing().Subscribe([this](tController& c) {
+        FGoing = SubscribeEverySession(ControllersGoing, [this](tController& c) {
             const int32_t p = Position(c);
             if (p < 0) return;
             Take(p);
@@ -535,7 +536,7 @@ void tBridgeList::CreateMultiMeter(int32_t nWS, int32_t nMeter, int32_t aMeterCo
 void tBridgeList::AddMultiMeter(int32_t nWS, int32_t nMeter, tController& aMeter) {
     const int32_t n = MeterNumber(nWS, nMeter);
     if (!IsMultiMeter(n)) return;
-    if (!FGoing.Active()) FGoing = ControllersGoing().Subscribe([this](tController& c) { Forget(c); });
+    if (!FGoing.Active()) FGoing = SubscribeEverySession(ControllersGoing, [this](tController& c) { Forget(c); });
     FMultiMeters[static_cast<size_t>(n)]->Members.push_back(&aMeter);
     aMeter.Tallys->AddHardware(static_cast<uint8_t>(nWS), 0, static_cast<uint8_t>(nMeter));
 }

@@ -13,6 +13,7 @@
 #include "foundation/ExternalData.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
+#include "foundation/SessionListeners.h"
 #include "macros/MacroData.h"
 #include "snapshots/BridgeCalls.h"
 
@@ -147,7 +148,7 @@ void OfferChannelToBridge(tChannel& Channel, const tMacroCommandRec& Command) {
 
 void ListenForBridgeChanges() {
     static tSubscription changes;
-    changes = ControllerChangeListeners().Subscribe([](const tControllerChange& Change) {
+    changes = SubscribeSession(ControllerChangeListeners, [](const tControllerChange& Change) {
         if (!Change.ForBridge) return;
         if (auto* c = dynamic_cast<tController*>(&Change.Control)) SendControllerToBridge(*c, Change.External);
     });

@@ -10,6 +10,7 @@
 #include "foundation/Globals_Names.h"
 #include "modules/FaderModule.h"
 #include "modules/FaderModule_p.h"
+#include "modules/ModuleNotices.h"
 #include "modules/SendModules.h"
 
 namespace zx {
@@ -313,14 +314,10 @@ void tFaderModule::AssignAuxSendsToMasters(tController& AssignController) {
     if (!current || current == &c) AuxSendsToMastersChanged().Announce(current);
 }
 
-tListenerList<tController*>& AuxSendsToMastersChanged() {
-    static tListenerList<tController*> list("Faders.AuxSendsToMastersChanged");
-    return list;
-}
+tModuleNotices& ModuleNotices() { return Session().Part<tModuleNotices>(); }
 
-tListenerList<>& MasterFaderAssignmentChanged() {
-    static tListenerList<> list("Faders.MasterFaderAssignmentChanged");
-    return list;
-}
+tListenerList<tController*>& AuxSendsToMastersChanged() { return ModuleNotices().AuxSendsToMastersChanged; }
+
+tListenerList<>& MasterFaderAssignmentChanged() { return ModuleNotices().MasterFaderAssignmentChanged; }
 
 } // namespace zx

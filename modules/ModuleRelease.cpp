@@ -2,6 +2,7 @@
 
 #include "foundation/ChannelRelease.h"
 #include "foundation/Module.h"
+#include "foundation/SessionListeners.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/SoloModule.h"
 #include "platform/UnitState.h"
@@ -40,7 +41,9 @@ void ForgetModules(tReleasedModules Going) {
 
 } // namespace
 
-void RegisterModuleRelease() { Listening() = ModulesReleased().Subscribe(&ForgetModules); }
+// The lists hold modules of the session being freed after a load too: they hear every session's
+// releases.
+void RegisterModuleRelease() { Listening() = SubscribeEverySession(ModulesReleased, &ForgetModules); }
 
 [[maybe_unused]] const bool ModuleReleaseResetRegistered = RegisterUnitReset("ModuleRelease", [] { Listening().Reset(); });
 

@@ -20,6 +20,7 @@
 #include "foundation/SocketMap.h"
 #include "modules/InputModules.h"
 #include "modules/ModuleMachinery.h"
+#include "modules/ModuleNotices.h"
 
 namespace zx {
 
@@ -509,9 +510,6 @@ void tOutputModule::SendMixMinusNode(bool IsActive) {
     }
 }
 
-tListenerList<tChannel&>& OutputMetersChanged() {
-    static tListenerList<tChannel&> list("Outputs.MetersChanged");
-    return list;
-}
+tListenerList<tChannel&>& OutputMetersChanged() { return ModuleNotices().OutputMetersChanged; }
 
 } // namespace zx

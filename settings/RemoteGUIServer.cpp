@@ -11,6 +11,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/LogFile.h"
 #include "foundation/ModuleLibrary.h"
+#include "foundation/SessionListeners.h"
 #include "links/ClientThread.h"
 #include "links/MeterRemoteCalls.h"
 #include "links/NetMessages.h"
@@ -123,7 +124,7 @@ tRemoteGUIServer::tRemoteGUIServer() : FSocket(std::make_unique<tServerSocket>()
     FTimer->SetEnabled(false);
     FTimer->SetInterval(RemoteRequestInterval);
     FTimer->OnTimer = [this](TObject*) { ServiceRequests(); };
-    FChanges = ControllerChangeListeners().Subscribe([this](const tControllerChange& Change) {
+    FChanges = SubscribeSession(ControllerChangeListeners, [this](const tControllerChange& Change) {
         if (!Change.ForRemoteClients || Clients.empty()) return;
         if (auto* c = dynamic_cast<tController*>(&Change.Control)) RemoteSendController(*this, *c);
     });

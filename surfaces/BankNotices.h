@@ -1,7 +1,7 @@
 #pragma once
-// The surfaces' notices about the running session's banks, channel sets and spills: one
-// session part, so a replaced session drops their subscribers with it. Receivers that stay
-// across loads subscribe through SubscribeSession (foundation/SessionListeners.h).
+// The surfaces' notices about the running session's banks, channel sets, spills and floating
+// meters: one session part, so a replaced session drops their subscribers with it. Receivers
+// that stay across loads subscribe through SubscribeSession (foundation/SessionListeners.h).
 #include <cstdint>
 
 #include "foundation/Listeners.h"
@@ -9,11 +9,14 @@
 
 namespace zx {
 
+class tChannel;
+
 struct tBankNotices : tSessionPart {
     tListenerList<> MasterFaderChannelsChanged{"FaderBanks.MasterFaderChannelsChanged"};
     tListenerList<> ChannelSetsChanged{"Channel sets"};
     tListenerList<int32_t> SetSpillChanged{"Set spill"};
     tListenerList<int32_t, bool> CGSpillButtonsChanged{"Control-group spill keys"};
+    tListenerList<tChannel&> FloatingMeterViewChanged{"FloatingMeters.ViewChanged"};
 };
 
 // The running session's.

@@ -7,6 +7,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/LinkCalls.h"
 #include "platform/UnitState.h"
+#include "surfaces/BankNotices.h"
 #include "surfaces/FloatingMeterCalls.h"
 
 namespace zx {
@@ -83,10 +84,7 @@ void FloatingMeterCommand(tCommandList*, uint16_t anID, int32_t anIndex, int32_t
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(FloatingMeterCommandSection, anID, anIndex, false, aValue);
 }
 
-tListenerList<tChannel&>& FloatingMeterViewChanged() {
-    static tListenerList<tChannel&> list("FloatingMeters.ViewChanged");
-    return list;
-}
+tListenerList<tChannel&>& FloatingMeterViewChanged() { return BankNotices().FloatingMeterViewChanged; }
 
 void RegisterFloatingMeterCommands() {
     EnsureCommandList();

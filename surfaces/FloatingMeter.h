@@ -32,7 +32,7 @@ struct tFloatingMeterGlobals {
 tFloatingMeterGlobals& FloatingMeterGlobals();
 
 // A channel's floating meter opened, changed or went (its FloatingMeterView): the buttons that
-// show it look again.
+// show it look again. The running session's list.
 tListenerList<tChannel&>& FloatingMeterViewChanged();
 
 void RegisterFloatingMeterCommands();

@@ -16,6 +16,7 @@
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/Globals_Layout.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SessionState.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
@@ -145,7 +146,7 @@ TChannelForm::TChannelForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetMessageHandler(WM_POINTERUP, pointer);
     SetMessageHandler(WM_POINTERUPDATE, pointer);
     // A controller that goes leaves the controls bound to it unbound.
-    FGoing = ControllersGoing().Subscribe([this](tController& C) {
+    FGoing = SubscribeEverySession(ControllersGoing, [this](tController& C) {
         for (auto it = FTallies.begin(); it != FTallies.end();) {
             if (it->first.second != &C) {
                 ++it;

@@ -17,6 +17,7 @@
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/Module.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SocketMap.h"
 #include "foundation/ViewsChanged.h"
 #include "modules/CargoRackModule.h"
@@ -133,7 +134,7 @@ TCargoRackForm::TCargoRackForm(TComponent* AOwner) : TTouchForm(AOwner) {
     RackList->SetBounds(2, HostTitleHeight + 2, RackListWidth - 4, h - HostTitleHeight - 6);
     RackList->Bevel->SetBounds(0, 0, RackList->Width(), RackList->Height());
     // A controller that goes takes the window's tallies in it along.
-    FGoing = ControllersGoing().Subscribe([this](tController& C) {
+    FGoing = SubscribeEverySession(ControllersGoing, [this](tController& C) {
         for (auto it = FTallies.begin(); it != FTallies.end();) {
             if (it->first.second != &C) {
                 ++it;

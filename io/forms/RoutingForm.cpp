@@ -10,6 +10,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/ControllerTexts.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SocketMap.h"
 #include "foundation/Utils.h"
 #include "platform/UnitState.h"
@@ -18,6 +19,9 @@
 namespace zx {
 
 namespace {
+
+// The running session's: the form stays open across loads.
+tListenerList<>& RoutingsChanged() { return ControlFollowers().RoutingsChanged; }
 
 constexpr int32_t ButtonHeight = 26;
 constexpr int32_t ButtonGap = 3;
@@ -336,10 +340,10 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
     ExpandButtonTouchAreas(this, 2);
 
     // A route changed anywhere (a surface, a snapshot, another form) shows here too.
-    FRoutingsChanged = ControlFollowers().RoutingsChanged.Subscribe([this] { Refresh(); });
+    FRoutingsChanged = SubscribeSession(RoutingsChanged, [this] { Refresh(); });
     // A channel removed while shown (a rack removed or made smaller, a session loaded) takes
     // its controllers with it: the form lets go of them.
-    FControllersGoing = ControllersGoing().Subscribe([this](tController& C) { ForgetController(C); });
+    FControllersGoing = SubscribeEverySession(ControllersGoing, [this](tController& C) { ForgetController(C); });
     OrigHeight = Height();
     Routing.RouteSendAndReturn = RoutingFormsState().RouteSendAndReturn;
     Routing.OnShowRoute = [this](int32_t aRoute) { SetRoute(aRoute); };

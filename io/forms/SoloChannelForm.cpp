@@ -270,7 +270,7 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
         b->OnChange = [this](TObject* S) { RoutingPopupButtonChange(S); };
     }
     // The route labels carry their routes as values: the buttons show the routes' texts.
-    FRouteChanges = ControllerChangeListeners().Subscribe([this](const tControllerChange& Change) {
+    FRouteChanges = SubscribeSession(ControllerChangeListeners, [this](const tControllerChange& Change) {
         for (const tPXLabel32* l : {SendRouteLabel, ReturnRouteLabel, DirectOutsLabel, NoSoloRouteLabel, OvraSoloRouteLabel})
             if (l->TagController && &Change.Control == l->TagController) {
                 ShowRoutes();
@@ -294,7 +294,7 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     FSIPChanged = SoloListeners().SoloInPlaceChanged.Subscribe([this] { SetMetersVisible(); });
     FOvraSoloChanged = SoloListeners().OvraSoloChanged.Subscribe([this] { OvraSoloStateChanged(); });
     FMasterFadersChanged = SubscribeSession(MasterFaderChannelsChanged, [this] { SetAssignButtons(); });
-    FFloatingMeterChanged = FloatingMeterViewChanged().Subscribe([this](tChannel& C) {
+    FFloatingMeterChanged = SubscribeSession(FloatingMeterViewChanged, [this](tChannel& C) {
         if (&C == Channel) SetFloatingMetersButton();
     });
     SoloChannelFormPanels()[static_cast<size_t>(Solo & 1)] = this;

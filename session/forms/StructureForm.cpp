@@ -11,6 +11,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
@@ -31,6 +32,9 @@
 namespace zx {
 
 namespace {
+
+// The running session's, whichever is loaded while the panel is open.
+tListenerList<>& InputResourcesChanged() { return ControlFollowers().InputResourcesChanged; }
 
 // The panel is centred on the touch screen's area.
 constexpr int32_t AreaWidth = 1536, StructureFormAreaHeight = 2048;
@@ -347,7 +351,7 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CancelButtonChange(S); };
 
     StructureFormPanel() = this;
-    FInputResources = ControlFollowers().InputResourcesChanged.Subscribe([this] { ChangedInputResources(); });
+    FInputResources = SubscribeSession(InputResourcesChanged, [this] { ChangedInputResources(); });
 }
 
 TStructureForm::~TStructureForm() {

@@ -16,6 +16,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/Utils.h"
 #include "macros/MacroFormCalls.h"
 #include "platform/widgets/Forms.h"
@@ -241,7 +242,7 @@ TChannelSelectForm::TChannelSelectForm(TComponent* AOwner) : TListForm(AOwner) {
 
     ChannelSelectFormDrawTick(TickImage, Color32(0x00, 0xC0, 0x00));
     ChannelSelectFormDrawTick(RedTickImage, Color32(0xE0, 0x00, 0x00));
-    FControllerChanges = ControllerChangeListeners().Subscribe([this](const tControllerChange& Change) {
+    FControllerChanges = SubscribeSession(ControllerChangeListeners, [this](const tControllerChange& Change) {
         const auto* c = dynamic_cast<const tController*>(&Change.Control);
         const tChannel* channel = c ? c->GetChannel() : nullptr;
         if (!channel || ChannelSelectForm() != this || !Rows) return;

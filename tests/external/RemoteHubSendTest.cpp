@@ -26,6 +26,7 @@
 #include "foundation/Group.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Globals.h"
+#include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "external/forms/RemoteDLLHub.h"
 #include "platform/Timers.h"
@@ -246,6 +247,22 @@ TEST_F(RemoteHubSend, AMovedFaderIsForwardedUnlessTheHubHoldsItBack) {
     SendRemoteControllerChange(input);
     EXPECT_EQ(StandIn->Calls(), "SendControllerFloat 7001 ref[01 00 05 00] ctl[21 0c 00 00 00] 0.5 0\n");
     input.ID = own;
+}
+
+// The hub hears the controller changes of the session in place: after a load replaced the
+// session, a fader of the new one still reaches the library.
+TEST_F(RemoteHubSend, AFaderOfASessionLoadedLaterIsForwardedToo) {
+    Load();
+    const std::string second = WriteSession("remote2.ses", 14, treetest::SmallRec({12, 6}));
+    MakeForm().LoadSession(second);
+    ASSERT_EQ(Session().SessionFileName, second);
+    Settle();
+    StandIn->Clear();
+    tController& fader = Control(ctAuxOutputs, 3, 12, 0, 8);
+    fader.NonSurfaceInput(0, 0.5f);
+    Settle();
+    EXPECT_EQ(StandIn->Calls(), "SendControllerFloat 7001 ref[05 00 33 75] ctl[08 0c 00 00 00] 0.5 0\n"
+                                "SendControllerFloat 7001 ref[05 00 03 00] ctl[08 0c 00 00 00] 0.5 0\n");
 }
 
 // The session lifecycle's two notices: the load announced (logging suspended through the

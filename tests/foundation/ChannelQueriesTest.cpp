@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "foundation/Banks.h"
 #include "foundation/EngineServices.h"
+#include "foundation/SessionListeners.h"
+#include "foundation/SessionState.h"
 #include "tests/foundation/ChannelQueriesTestSupport.h"
 #include "tests/upward/DefinitionCallsDouble.h"
 #include "tests/upward/ExternalCallsDouble.h"
@@ -361,6 +367,22 @@ TEST_F(ChannelQueriesTest, JoiningAndLeavingAMulti) {
 }
 
 // ---- Names and status ----
+
+// A rename is announced on the list of the session in place: a receiver of a session that was
+// replaced hears nothing of it, one that follows the running session hears every rename.
+TEST_F(ChannelQueriesTest, ARenameIsAnnouncedToTheSessionInPlace) {
+    std::vector<std::string> ofRunning, following;
+    const tSubscription running =
+        ChannelRenamed().Subscribe([&](tChannel& c) { ofRunning.push_back(c.DataRec.Title.str()); });
+    const tSubscription follows =
+        SubscribeSession(ChannelRenamed, [&](tChannel& c) { following.push_back(c.DataRec.Title.str()); });
+    std::unique_ptr<tSessionState> replaced = SwapSession(std::make_unique<tSessionState>());
+    SetChannelName(*Aux2, "Kit");
+    std::unique_ptr<tSessionState> fresh = SwapSession(std::move(replaced));
+    SetChannelName(*Aux2, "Drums");
+    EXPECT_EQ(ofRunning, (std::vector<std::string>{"Drums"}));
+    EXPECT_EQ(following, (std::vector<std::string>{"Kit", "Drums"}));
+}
 
 TEST_F(ChannelQueriesTest, RenamingAStereoAuxRenamesItsLeg) {
     SetChannelName(*Aux2, "Drums");

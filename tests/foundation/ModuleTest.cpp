@@ -5,9 +5,11 @@
 #include <span>
 #include <vector>
 
+#include "foundation/Banks.h"
 #include "foundation/ChannelRelease.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Formats.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "tests/foundation/ModuleTestSupport.h"
@@ -246,6 +248,50 @@ TEST_F(ModuleTest, AFreedModulesControllersGoOneByOneWithOnlyLiveOnesLeftInItsLi
     m.reset();
     EXPECT_EQ(left, (std::vector<int>{3, 2, 1, 0}));
     EXPECT_TRUE(live.empty());
+}
+
+// A controller goes on the list of the session that frees it: a receiver of the replaced
+// session does not hear the running one's, one that follows the running session does not
+// hear the replaced one freed after a load, and one of every session hears both.
+TEST_F(ModuleTest, ControllersGoOnTheListOfTheSessionThatFreesThem) {
+    Defs.Module(4, 0, {&Defs.Controller(33), &Defs.Controller(12, 2)});
+    Factory.Types[1] = "";
+    struct tHeldModule : tSessionPart {
+        std::unique_ptr<tChannel> Channel;
+        std::unique_ptr<tModule> Module;   // goes first, with its session
+    };
+    auto lastFirst = [](const tModule& M) {
+        std::vector<const tController*> v(M.begin(), M.end());
+        std::reverse(v.begin(), v.end());
+        return v;
+    };
+    tHeldModule& inA = Session().Part<tHeldModule>();
+    inA.Channel = MakeChannel(256 + 9, 2);
+    inA.Module = std::make_unique<tModule>(inA.Channel.get(), MakeControlID(1, 9, 0, 4, 0));
+    const std::vector<const tController*> ofA = lastFirst(*inA.Module);
+    std::vector<const tController*> onA, following, every;
+    const tSubscription a = ControllersGoing().Subscribe([&](tController& C) { onA.push_back(&C); });
+    const tSubscription f = SubscribeSession(ControllersGoing, [&](tController& C) { following.push_back(&C); });
+    const tSubscription e = SubscribeEverySession(ControllersGoing, [&](tController& C) { every.push_back(&C); });
+
+    // A load: B runs; a module of B goes.
+    std::unique_ptr<tSessionState> replaced = SwapSession(std::make_unique<tSessionState>());
+    auto ch = MakeChannel(256 + 10, 2);
+    auto m = std::make_unique<tModule>(ch.get(), MakeControlID(1, 10, 0, 4, 0));
+    const std::vector<const tController*> ofB = lastFirst(*m);
+    ASSERT_EQ(ofB.size(), 2u);
+    m.reset();
+    EXPECT_TRUE(onA.empty());
+    EXPECT_EQ(following, ofB);
+    EXPECT_EQ(every, ofB);
+
+    // A is freed after the load, its controllers with it.
+    replaced.reset();
+    EXPECT_EQ(onA, ofA);
+    EXPECT_EQ(following, ofB);
+    std::vector<const tController*> both = ofB;
+    both.insert(both.end(), ofA.begin(), ofA.end());
+    EXPECT_EQ(every, both);
 }
 
 // A module's controllers go in batches, whatever their number: last first, each off the list

@@ -52,6 +52,43 @@ TEST(SessionListeners, AReceiverFollowsEverySwapAndTheReplacedListsTakeTheirSubs
     EXPECT_EQ(direct, (std::vector<int>{1, 99}));
 }
 
+// A receiver that holds objects of every session it saw hears each session's list once, the
+// replaced ones' until they are freed, also when a state comes back after a failed load.
+TEST(SessionListeners, AReceiverOfEverySessionHearsEachLiveStateOnce) {
+    ResetSession();
+    std::vector<int> heard;
+    tSubscription every = SubscribeEverySession(Changed, [&](int v) { heard.push_back(v); });
+    tNoticesPart& first = Session().Part<tNoticesPart>();
+
+    std::unique_ptr<tSessionState> old = SwapSession(std::make_unique<tSessionState>());
+    Changed().Announce(1);
+    old->Part<tNoticesPart>().Changed.Announce(2);   // the replaced state, not yet freed
+    EXPECT_EQ(&old->Part<tNoticesPart>(), &first);
+
+    // A failed load swaps the running state out and back: it is not subscribed twice.
+    std::unique_ptr<tSessionState> running = SwapSession(std::make_unique<tSessionState>());
+    std::unique_ptr<tSessionState> failed = SwapSession(std::move(running));
+    failed.reset();
+    Changed().Announce(3);
+    EXPECT_EQ(Changed().Count(), 1u);
+    old->Part<tNoticesPart>().Changed.Announce(4);
+    old.reset();
+
+    // Many loads later it still hears the running state, once.
+    for (int n = 0; n < 20; ++n) SwapSession(std::make_unique<tSessionState>()).reset();
+    Changed().Announce(5);
+
+    // The token ends every subscription, the replaced states' too.
+    std::unique_ptr<tSessionState> kept = SwapSession(std::make_unique<tSessionState>());
+    every.Reset();
+    Changed().Announce(6);
+    EXPECT_TRUE(kept->Part<tNoticesPart>().Changed.Empty());
+    EXPECT_TRUE(Changed().Empty());
+    ResetSession();
+    EXPECT_TRUE(Changed().Empty());
+    EXPECT_EQ(heard, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 } // namespace
 
 }  // namespace zx::test_SessionListenersTest

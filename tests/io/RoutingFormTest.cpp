@@ -584,6 +584,38 @@ TEST_F(RoutingForm, ASessionLoadedUnderTheOpenFormLeavesItNothingToPatch) {
     MainThreadQueue().Drain();
 }
 
+// A form left open across loads follows the session in place: a route changed in the loaded
+// session shows on it, and the controllers of that session it was shown let go of it when a
+// later load frees them. Its subscriptions go with the form.
+TEST_F(RoutingForm, AFormLeftOpenAcrossLoadsFollowsTheSessionInPlace) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    const std::string file = WriteSession("again.ses", 14);
+    tLoadContext context;
+    context.ConsoleType = 14;
+    ASSERT_EQ(LoadSessionFile(file, fkDetect, false, context), 0);
+
+    f.SetRouteController(Control(Ch1, kOutputs), false);
+    TouchOn(f, *f.PortButtons[1]);
+    TouchOn(f, Captioned(f.GroupButtons, "Local 1-8"));
+    Patch(Ch1, kOutputs, Route(Out1 + 2));
+    while (ProcessControllerChanges()) {
+    }
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 3");
+
+    ASSERT_EQ(LoadSessionFile(file, fkDetect, false, context), 0);
+    EXPECT_EQ(f.Routing.RouteController, nullptr);
+
+    const size_t routings = ControlFollowers().RoutingsChanged.Count();
+    const size_t going = ControllersGoing().Count();
+    ASSERT_GE(routings, 1u);
+    ASSERT_GE(going, 1u);
+    Shown->Free();
+    Shown = nullptr;
+    MainThreadQueue().Drain();
+    EXPECT_EQ(ControlFollowers().RoutingsChanged.Count(), routings - 1);
+    EXPECT_EQ(ControllersGoing().Count(), going - 1);
+}
+
 // A touch in the gap just below a button of a column still reaches that button.
 TEST_F(RoutingForm, ATouchJustBelowAColumnButtonReachesIt) {
     TRoutingForm& f = Open(Ch1, kOutputs);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/WireProgram.h"
+#include "foundation/Banks.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/EngineServices.h"
@@ -13,6 +15,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
+#include "foundation/SessionState.h"
 #include "links/EngineMessages.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/MeterMacroCalls.h"
@@ -239,6 +242,31 @@ TEST_F(MeteringFixture, ControllersThatGoLeaveTheList) {
     EXPECT_EQ(m[0]->OutputValue, 240.0f);
     EXPECT_EQ(m[2]->OutputValue, 240.0f);
     EXPECT_EQ(m[3]->OutputValue, 140.0f);
+}
+
+// The list holds the meters of a session that a load replaced until that session is freed:
+// they leave the list then, and the meters of the session in place leave it when it goes.
+TEST_F(MeteringFixture, MetersLeaveTheListWithTheSessionTheyBelongTo) {
+    struct tHeldMeters : tSessionPart {
+        std::vector<std::unique_ptr<tModule>> Modules;
+    };
+    auto meterOfSession = []() -> tController& {
+        auto& held = Session().Part<tHeldMeters>().Modules;
+        held.push_back(std::make_unique<tModule>(nullptr, MakeControlID(1, 5, 0, 12, 0)));
+        return *held.back()->FindController(0, 32);
+    };
+    tController& old = meterOfSession();
+    DMAListChangeMeter(old, InputSignal(100));
+    std::unique_ptr<tSessionState> replaced = SwapSession(std::make_unique<tSessionState>());
+    tController& fresh = meterOfSession();
+    DMAListChangeMeter(fresh, InputSignal(101));
+    ASSERT_EQ(DMAList().Count(), 2);
+
+    replaced.reset();
+    EXPECT_EQ(DMAList().Count(), 1);
+    EXPECT_EQ(DMAList().FindMeter(fresh), 0);
+    SwapSession(std::make_unique<tSessionState>()).reset();
+    EXPECT_EQ(DMAList().Count(), 0);
 }
 
 TEST_F(MeteringFixture, OneMeterUpdateByFloorKindAndParameter) {

@@ -108,6 +108,11 @@ template <> struct tDumpOf<tSubscription> {
     static void Dump(tDumper& d, const tSubscription& S) { d.Visit(S.Active()); }
 };
 
+// Who listens is no state of the session.
+template <> struct tDumpOf<tSessionNotices> {
+    static void Dump(tDumper&, const tSessionNotices&) {}
+};
+
 // Events: how many, their ends and the next one to play.
 template <> struct tDumpOf<tAutomationEvents> {
     static void Dump(tDumper& d, const tAutomationEvents& E) {
