@@ -138,8 +138,10 @@ void EnsureQtApplication() {
 } // namespace zx
 
 #if ZX_ADDRESS_SANITIZER
-// Fontconfig keeps its caches for the life of the process; the leak checker is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+// Fontconfig keeps its caches for the life of the process; the leak checker is told so. So are
+// the blocks GLib makes in its own g_malloc0 (none of our code calls it) and keeps past the
+// toolkit's use of them: a few, seen only after many windows and threads in one process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:g_malloc0\n"; }
 #endif
 
 #if defined(__SANITIZE_THREAD__)

@@ -74,6 +74,15 @@ protected:
         return Loose(GraphicEQsForm());
     }
     static tChannel* GEQ(int32_t n) { return Console()->FindChannel(ctGraphicEQs, static_cast<uint16_t>(n)); }
+    // The first graphic EQ's window, with "build gang" tapped for its gang 3; null when it does not open.
+    static TGraphicEQForm* BuildGangOfThree() {
+        TGraphicEQsForm* w = Open(0);
+        if (!w) return nullptr;
+        TGraphicEQForm& f = *w->EQForm;
+        GEQ(1)->DataRec.GangMember = 3;
+        Tap(f, *f.BuildGangButton);
+        return &f;
+    }
     static tController* Band(int32_t n, int32_t b) {
         return GEQ(n)->FindController(mtGraphicEQ, static_cast<uint8_t>(b), 7);
     }
@@ -289,11 +298,9 @@ TEST_F(GraphicEQs, FlatAsksFirstAndFlattensOnlyWhenConfirmed) {
 // "build gang" names the gang of a ganged graphic EQ; the console lock refusing it clears the
 // number.
 TEST_F(GraphicEQs, AGangBuildTheLockRefusesClearsItsNumber) {
-    TGraphicEQsForm* w = Open(0);
-    ASSERT_NE(w, nullptr);
-    TGraphicEQForm& f = *w->EQForm;
-    GEQ(1)->DataRec.GangMember = 3;
-    Tap(f, *f.BuildGangButton);
+    TGraphicEQForm* g = BuildGangOfThree();
+    ASSERT_NE(g, nullptr);
+    TGraphicEQForm& f = *g;
     EXPECT_EQ(EffectCalls().GEQGangBuilding(), 3);
     Tap(f, *f.BuildGangButton);
     EXPECT_EQ(EffectCalls().GEQGangBuilding(), 0);
@@ -309,11 +316,7 @@ TEST_F(GraphicEQs, AGangBuildTheLockRefusesClearsItsNumber) {
 
 // The gang being built is one of the session's gangs: the next session loaded builds none.
 TEST_F(GraphicEQs, TheGangBeingBuiltGoesWithItsSession) {
-    TGraphicEQsForm* w = Open(0);
-    ASSERT_NE(w, nullptr);
-    TGraphicEQForm& f = *w->EQForm;
-    GEQ(1)->DataRec.GangMember = 3;
-    Tap(f, *f.BuildGangButton);
+    ASSERT_NE(BuildGangOfThree(), nullptr);
     ASSERT_EQ(EffectCalls().GEQGangBuilding(), 3);
     ViewGraphicEQsCommand(geqView, 0, false, 0);
     Done();
