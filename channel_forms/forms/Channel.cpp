@@ -43,6 +43,7 @@
 #include "session/Restructure.h"
 #include "platform/UnitState.h"
 #include "snapshots/Presets.h"
+#include "snapshots/SnapshotData.h"
 #include "snapshots/forms/PresetsFormCalls.h"
 #include "surfaces/FaderFunctions.h"
 #include "surfaces/SurfaceCommands.h"
@@ -1338,6 +1339,9 @@ namespace {
 // Every screen's undo points in the running session.
 struct tProcessingUndo : tSessionPart {
     tProcessingUndo() {
+        // The store first, so that it goes after the presets, whose module snapshots may hang
+        // off its own.
+        SnapshotList();
         FReplaced = RestructureNotices().ConsoleReplaced.Subscribe([this] {
             for (tUndoPresets& presets : Screens)
                 for (auto& preset : presets) preset.reset();
