@@ -394,6 +394,8 @@ private:
 
 } // namespace
 
+tRestructureNotices& RestructureNotices() { return Session().Part<tRestructureNotices>(); }
+
 bool PrepareNewConsole(tSessionStructure& S, bool DefaultAll) {
     tConsoleRec& rec = S.NewConsoleRec;
     const tConsoleRec& running = ConsoleMapGlobals().ConsoleRec;
@@ -534,6 +536,9 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     S.SetInitialBussIDs();
     CloseConsoleSession();
     Session().Console.reset();
+    if (tRestructureNotices* notices = Session().FindPart<tRestructureNotices>();
+        notices && !notices->ConsoleReplaced.Empty())
+        notices->ConsoleReplaced.Announce();
     PrepareNewIO(S, fromRate);
 
     tConsoleOptionsRec& options = ConsoleMapGlobals().ConsoleOptions;

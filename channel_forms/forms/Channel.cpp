@@ -40,8 +40,10 @@
 #include "modules/SendModules.h"
 #include "platform/Timers.h"
 #include "session/ConsoleSession.h"
+#include "session/Restructure.h"
 #include "platform/UnitState.h"
 #include "snapshots/Presets.h"
+#include "snapshots/SnapshotData.h"
 #include "snapshots/forms/PresetsFormCalls.h"
 #include "surfaces/FaderFunctions.h"
 #include "surfaces/SurfaceCommands.h"
@@ -1332,11 +1334,43 @@ void CloseExpandedForms(int32_t aScreen, const TControl* Except) {
     }
 }
 
+namespace {
+
+// Every screen's undo points in the running session.
+struct tProcessingUndo : tSessionPart {
+    tProcessingUndo() {
+        // The store first, so that it goes after the presets, whose module snapshots may hang
+        // off its own.
+        SnapshotList();
+        FReplaced = RestructureNotices().ConsoleReplaced.Subscribe([this] {
+            for (tUndoPresets& presets : Screens)
+                for (auto& preset : presets) preset.reset();
+        });
+    }
+    std::array<tUndoPresets, ChannelFormScreens> Screens;
+    tSubscription FReplaced;
+};
+
+} // namespace
+
+tUndoPresets* UndoPresets(int32_t aScreen) {
+    if (aScreen < 0 || aScreen >= ChannelFormScreens) return nullptr;
+    return &Session().Part<tProcessingUndo>().Screens[static_cast<size_t>(aScreen)];
+}
+
+const tUndoPresets* FindUndoPresets(int32_t aScreen) {
+    const tProcessingUndo* undo = Session().FindPart<tProcessingUndo>();
+    if (!undo || aScreen < 0 || aScreen >= ChannelFormScreens) return nullptr;
+    return &undo->Screens[static_cast<size_t>(aScreen)];
+}
+
 void StoreUndoPreset(int32_t aScreen, tChannel* aChannel, int32_t From) {
     if (aScreen < 0 || aScreen >= ChannelFormScreens || From < 0 || From > 1) return;
-    auto& presets = ChannelFormGlobals().Screens[static_cast<size_t>(aScreen)].UndoPresets;
+    // The preset first: the session parts it takes come before the undo's, so they go after it.
+    std::unique_ptr<tPreset> preset = aChannel ? tPreset::Create(*aChannel, 1, false) : nullptr;
+    tUndoPresets& presets = *UndoPresets(aScreen);
     for (int32_t i = From; i <= 1; ++i) presets[static_cast<size_t>(i)].reset();
-    if (aChannel) presets[static_cast<size_t>(From)] = tPreset::Create(*aChannel, 1, false);
+    presets[static_cast<size_t>(From)] = std::move(preset);
 }
 
 void SetUndoSwitchLed(int32_t aScreen, bool On) {
@@ -1401,7 +1435,6 @@ void RegisterChannelFormsSessionClose() {
     closing = ConsoleSessionClosing().Subscribe([] {
         if (TTimer* clock = StripServiceClock()) clock->SetEnabled(false);
         FreeLowerMasterForms();
-        FreeUndoPresets();
         for (int32_t s = 0; s < ChannelFormScreens; ++s) {
             CloseExpandedForms(s, nullptr);
             // The surface forms register their undo keys again when the next session starts.
@@ -1419,7 +1452,8 @@ void ToggleProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded, bool
     if (!ch->UndoControl) return;
     tChannelFormScreen& s = ChannelFormGlobals().Screens[static_cast<size_t>(aScreen)];
     const bool armed = ch->UndoControl->OutputValue != 0;
-    if (!armed && !s.UndoPresets[1]) return;
+    const tUndoPresets* presets = FindUndoPresets(aScreen);
+    if (!armed && !(presets && (*presets)[1])) return;
     // The edited state is kept so that the next press can return to it.
     if (armed) StoreUndoPreset(aScreen, ch, 1);
     std::bitset<256> scope;
@@ -1434,7 +1468,8 @@ void ToggleProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded, bool
         for (size_t m = 1; m <= 255; ++m) scope.set(m);
         scope.reset(mtInsert).reset(mtOutputRouting);
     }
-    if (tPreset* preset = s.UndoPresets[armed ? 0 : 1].get()) {
+    presets = FindUndoPresets(aScreen);
+    if (tPreset* preset = presets ? (*presets)[armed ? 0 : 1].get() : nullptr) {
         std::bitset<256>& recallScope = PresetsGlobals().PresetRecallScope;
         const std::bitset<256> kept = recallScope;
         recallScope = scope;
@@ -1445,12 +1480,6 @@ void ToggleProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded, bool
     ch->UndoControl->SetOutputValue(true, true, now);
     if (s.UndoButton) s.UndoButton->SetValue(static_cast<int32_t>(now));
     SetUndoSwitchLed(aScreen, !armed);
-}
-
-void FreeUndoPresets() {
-    // Every screen, the centre screen 0 too: its slots hold the closing session's channels.
-    for (tChannelFormScreen& s : ChannelFormGlobals().Screens)
-        for (auto& preset : s.UndoPresets) preset.reset();
 }
 
 void ResetProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded) {

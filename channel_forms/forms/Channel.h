@@ -553,8 +553,6 @@ struct tChannelFormScreen {
     // The aux-sends mode's aux-to-masters form of the screen and the aux its first master shows.
     TChannelForm* AuxToMastersForm = nullptr;
     int32_t AuxToMastersIndex = 0;
-    // The channel's processing when its strip was assigned (0) and at the last undo (1).
-    std::array<std::unique_ptr<tPreset>, 2> UndoPresets;
 };
 // Console options the strips read; the options panel keeps them.
 struct tStripOptions {
@@ -613,19 +611,25 @@ void ResetProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded);
 void ArmProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded);
 // The presets form arms the undo through here (registered by the composition root).
 void RegisterProcessingUndoCalls();
-// A console session that closes frees the undo points and closes every screen's panels; one
+// A console session that closes closes every screen's panels and forgets its undo keys; one
 // being built refits the strip backgrounds sized by the console.
 void RegisterChannelFormsSessionClose();
 // Frees the stored undo points (slots From..1) and stores the channel's processing in From.
 void StoreUndoPreset(int32_t aScreen, tChannel* aChannel, int32_t From);
+// A screen's undo points: the channel's processing when its strip was assigned (0) and at the
+// last undo (1). They hold the running session's channels, so they live in its state and go
+// with it, and a restructure drops them with the console it replaces.
+using tUndoPresets = std::array<std::unique_ptr<tPreset>, 2>;
+// Those of the running session, made on first use; null outside screens 0..7.
+tUndoPresets* UndoPresets(int32_t aScreen);
+// Null also while the running session stored none.
+const tUndoPresets* FindUndoPresets(int32_t aScreen);
 void SetUndoSwitchLed(int32_t aScreen, bool On);
 // The undo key of a screen: alternates the channel's processing (the on-top member's when
 // Folded) between its state before the edits and the edited state, within the EQ, dynamics,
 // pre-amp or (none of them) every module but inserts and output routing.
 void ToggleProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded, bool ForEQ, bool ForDynamics,
                           bool ForPreAmp, bool ForVantle);
-// The console session closes: every screen's undo points go.
-void FreeUndoPresets();
 // Option/All (or the 2nd function) of a screen; screens above 15 are off.
 bool OptionActive(int32_t aScreen);
 bool SecondFunctionActive(int32_t aScreen);

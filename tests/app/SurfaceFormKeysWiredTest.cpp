@@ -24,6 +24,8 @@
 #include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "session/ConsoleSession.h"
+#include "session/Restructure.h"
+#include "session/SessionStructure.h"
 #include "snapshots/forms/SnapshotsForm.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceBankLCDs.h"
@@ -38,6 +40,7 @@
 #include "surfaces/forms/SurfaceKeys.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
+#include "tests/upward/FormCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "tests/upward/StripFormCallsDouble.h"
 #include "ui/Indicators32.h"
@@ -98,6 +101,60 @@ protected:
         return *f;
     }
     tChannelSection& Section(int32_t N) const { return *S->GetChannelSection(N); }
+    // The channel undo key of section 1 (68 on the processing port), down and up.
+    void PressUndo() {
+        Unit.UnitSends(*S, "04 35 44 01 7e");
+        Unit.UnitSends(*S, "04 35 44 00 7d");
+        Settle();
+    }
+    // Input 1 shown on screen 1's EQ panel, the channel its undo key acts on.
+    tChannel* ShowInput1OnScreen1() {
+        tChannel* ch = Console()->FindChannelID(0x0100);
+        EXPECT_TRUE(ch && ch->UndoControl);
+        if (!ch || !ch->UndoControl) return nullptr;
+        auto* eq = CreateForm<TChannelForm>(Form);
+        RegisterScreenForm(ChannelFormGlobals().Screens[1].EQForm, eq);
+        eq->Show();
+        eq->SetChannel(ch);
+        return ch;
+    }
+    static tController* FaderOf(tChannel& Ch) { return Ch.FindController(12, 0, 33); }
+    // Input 1's fader edited from -10 to -20 and undone: screen 1 keeps both states, and a
+    // press that finds the undo off would go back to -20.
+    void UndoOnceOnScreen1() {
+        tChannel* ch = ShowInput1OnScreen1();
+        ASSERT_NE(ch, nullptr);
+        tController* fader = FaderOf(*ch);
+        ASSERT_NE(fader, nullptr);
+        fader->SetFromSnapshot(true, -10);
+        Settle();
+        ResetProcessingUndo(1, ch, false);
+        fader->SetFromSnapshot(true, -20);
+        Settle();
+        ArmProcessingUndo(1, ch, false);
+        PressUndo();
+        ASSERT_FLOAT_EQ(fader->OutputValue, -10);
+        ASSERT_EQ(ch->UndoControl->OutputValue, 0);
+        const tUndoPresets* presets = FindUndoPresets(1);
+        ASSERT_TRUE(presets && (*presets)[0] && (*presets)[1]);
+    }
+    // The new console's input 1 at -30, its undo off: the key leaves it as it is.
+    void ExpectTheUndoKeyLeavesTheNewChannel() {
+        tChannel* ch = ShowInput1OnScreen1();
+        ASSERT_NE(ch, nullptr);
+        tController* fader = FaderOf(*ch);
+        ASSERT_NE(fader, nullptr);
+        fader->SetFromSnapshot(true, -30);
+        Settle();
+        ASSERT_EQ(ch->UndoControl->OutputValue, 0);
+        PressUndo();
+        EXPECT_FLOAT_EQ(fader->OutputValue, -30);
+        EXPECT_EQ(ch->UndoControl->OutputValue, 0);
+        for (int32_t s = 0; s < ChannelFormScreens; ++s) {
+            const tUndoPresets* presets = FindUndoPresets(s);
+            for (size_t i = 0; presets && i < presets->size(); ++i) EXPECT_EQ((*presets)[i], nullptr) << s;
+        }
+    }
     // A click on the form's key.
     static void Tap(TSurfaceForm& F, tPXButton32* B) {
         F.Show();
@@ -335,9 +392,9 @@ TEST_F(SurfaceFormKeys, AuxRowsGoBackToTheStripFormsOrAreUnbound) {
 }
 
 // The undo key of channel section 1 is the undo button of screen 1: pressed on the unit it
-// toggles the processing undo of the channel the screen's EQ panel shows. A session close frees
-// the undo points and closes the screens' panels.
-TEST_F(SurfaceFormKeys, TheUndoKeyTogglesTheProcessingUndoAndASessionCloseFreesIt) {
+// toggles the processing undo of the channel the screen's EQ panel shows. A session close closes
+// the screens' panels.
+TEST_F(SurfaceFormKeys, TheUndoKeyTogglesTheProcessingUndoAndASessionCloseClosesThePanels) {
     StartConsole();
     tChannelFormScreen& screen = ChannelFormGlobals().Screens[1];
     EXPECT_EQ(screen.UndoButton, FormOf(1).SurfaceUndoButton);
@@ -369,9 +426,29 @@ TEST_F(SurfaceFormKeys, TheUndoKeyTogglesTheProcessingUndoAndASessionCloseFreesI
     EXPECT_EQ(ch->UndoControl->OutputValue, 1);
     CloseConsoleSession();
     MainThreadQueue().Drain();
-    for (const tChannelFormScreen& s : ChannelFormGlobals().Screens)
-        for (const auto& p : s.UndoPresets) EXPECT_EQ(p, nullptr);
     EXPECT_EQ(screen.EQForm, nullptr);
+}
+
+// The undo points are of the console they were taken of: pressed after a load or a restructure,
+// the undo key recalls nothing of the old console onto the new one's channel of the same ID.
+TEST_F(SurfaceFormKeys, TheUndoKeyRecallsNothingOfTheOldSessionAfterALoad) {
+    StartConsole();
+    ASSERT_NO_FATAL_FAILURE(UndoOnceOnScreen1());
+    ASSERT_EQ(LoadConsoleSession(File), 0);
+    Settle();
+    ExpectTheUndoKeyLeavesTheNewChannel();
+}
+
+TEST_F(SurfaceFormKeys, TheUndoKeyRecallsNothingOfTheOldConsoleAfterARestructure) {
+    StartConsole();
+    ASSERT_NO_FATAL_FAILURE(UndoOnceOnScreen1());
+    testsupport::tFormCallsDouble forms;
+    tSessionStructure structure;
+    structure.Open();
+    structure.ChangeCount(tStructureCount::Auxes, 2, "4");
+    ASSERT_TRUE(NewSession(structure, false));
+    Settle();
+    ExpectTheUndoKeyLeavesTheNewChannel();
 }
 
 // Closing the session lets the surface forms forget the strip forms they showed; the forms stay

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,11 +24,13 @@
 #include "foundation/Gangs.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
 #include "foundation/ResponseCurves.h"
 #include "foundation/Upward.h"
 #include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "platform/widgets/StdCtrls.h"
+#include "session/Restructure.h"
 #include "snapshots/Presets.h"
 #include "snapshots/forms/PresetsFormCalls.h"
 #include "surfaces/forms/SurfaceForm.h"
@@ -474,11 +477,11 @@ TEST_F(ChannelForm, ResetProcessingUndoStoresTheChannelAndClearsUndo) {
     tPXButton32* button = Make<tPXButton32>(Form);
     button->SetValue(1);
     ChannelFormGlobals().Screens[1].UndoButton = button;
-    ChannelFormGlobals().Screens[1].UndoPresets[1] = std::make_unique<tPreset>();
+    (*UndoPresets(1))[1] = std::make_unique<tPreset>();
     ResetProcessingUndo(1, Ch, false);
     EXPECT_EQ(Ch->UndoControl->OutputValue, 0.0f);
-    EXPECT_NE(ChannelFormGlobals().Screens[1].UndoPresets[0], nullptr);
-    EXPECT_EQ(ChannelFormGlobals().Screens[1].UndoPresets[1], nullptr);
+    EXPECT_NE((*UndoPresets(1))[0], nullptr);
+    EXPECT_EQ((*UndoPresets(1))[1], nullptr);
     EXPECT_EQ(button->Value(), 0);
     // Screens outside 0..7 are left alone.
     ResetProcessingUndo(8, Ch, false);
@@ -575,11 +578,25 @@ TEST_F(ChannelForm, TheUndoKeyAlternatesBetweenTheStateBeforeTheEditsAndTheEdite
     ChannelFormGlobals().Screens[2].UndoButton = nullptr;
 }
 
-TEST_F(ChannelForm, FreeUndoPresetsFreesEveryScreenTheCentreToo) {
-    for (int32_t s : {0, 1, 7}) StoreUndoPreset(s, Ch, 0);
-    FreeUndoPresets();
-    for (const tChannelFormScreen& s : ChannelFormGlobals().Screens)
-        for (const auto& p : s.UndoPresets) EXPECT_EQ(p, nullptr);
+// A restructure replaces the console inside the running session state; a load swaps in another
+// state. Either way no screen's undo points, the centre screen 0's too, are left.
+TEST_F(ChannelForm, EveryScreensUndoPointsTheCentreTooGoWithTheConsoleTheyWereTakenOf) {
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "load" : "restructure");
+        for (int32_t s : {0, 1, 7}) {
+            StoreUndoPreset(s, Ch, 0);
+            StoreUndoPreset(s, Ch, 1);
+        }
+        std::unique_ptr<tSessionState> running;
+        if (load) running = SwapSession(nullptr);
+        else RestructureNotices().ConsoleReplaced.Announce();
+        for (int32_t s = 0; s < ChannelFormScreens; ++s) {
+            const tUndoPresets* presets = FindUndoPresets(s);
+            for (size_t i = 0; presets && i < presets->size(); ++i) EXPECT_EQ((*presets)[i], nullptr) << s;
+        }
+        if (running) SwapSession(std::move(running));
+    }
+    EXPECT_EQ(UndoPresets(ChannelFormScreens), nullptr);
 }
 
 TEST_F(ChannelForm, TheMultiLinkKeyShowsTheLinkGroupAmongItsGlyphs) {
