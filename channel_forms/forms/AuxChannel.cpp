@@ -5,7 +5,6 @@
 
 #include "channel_forms/forms/AuxOutputFram.h"
 #include "channel_forms/forms/AuxOutputVantleFram.h"
-#include "channel_forms/forms/BussChannelSetup.h"
 #include "channel_forms/forms/BussTrimFram.h"
 #include "channel_forms/forms/DynamicsFrames.h"
 #include "channel_forms/forms/InputFrames.h"
@@ -117,8 +116,7 @@ void TAuxChannelForm::FormCreate(TObject* Sender) {
 }
 
 void TAuxChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
-    TSurfaceForm* surface = nWS >= 1 && nWS <= Globals().SurfaceCount ? SurfaceFormOf(nWS) : nullptr;
-    if (surface && surface->ChannelButton == AuxOutputFrame->UnfoldButton) surface->ChannelButton = nullptr;
+    ForgetSectionUnfoldKey(*this, *AuxOutputFrame);
     TOutputChannelForm::FormClose(Sender, Action);
 }
 
@@ -251,10 +249,7 @@ void TAuxChannelForm::WriteRowLCD(int32_t Surface, std::string Name, std::string
 
 void TAuxChannelForm::AssignSetupForm() {
     TOutputChannelForm::AssignSetupForm();
-    auto* setup = dynamic_cast<TBussChannelSetupForm*>(ChannelFormGlobals().Screens[nWS % ChannelFormScreens].SetupForm);
-    if (!setup || !setup->MergeInputButton || setup->MergeInputButton->Value() == 0) return;
-    setup->RoutingButtonChange(setup->MergeInputButton);
-    setup->MergeInputButton->SetValue(1);
+    FollowSectionMergeRouting(*this);
 }
 
 // ---- Handlers ----

@@ -387,20 +387,32 @@ void TCompressorFrame::SetStereoMode(uint8_t aStereoMode) {
     // A strip widened by the screen scale keeps the meters centred on the designed 85 pixels.
     const int32_t e = Width() > 86 ? (Width() - SectionFrameWidth) / 2 + 2 : 0;
     const bool six = aStereoMode == 6;
-    if (aStereoMode >= 4 && !SurroundSLDynamicsInMeter) {
-        // The designed right meters become the (left) surround leg; the new right meters are
-        // copies of the centre templates.
+    // An owner may free the meters of a width it never shows (the output strips do): without
+    // its template a copy is not made, and a leg without its meter is left out.
+    auto copyIn = [this](uint32_t Header) {
+        return SurroundCDynamicsInMeter ? CopyMeter(*SurroundCDynamicsInMeter, Header, false) : nullptr;
+    };
+    auto copyReduction = [this] {
+        return SurroundCGRMeter ? CopyMeter(*SurroundCGRMeter, SurroundCGRMeter->MessageHeader, true) : nullptr;
+    };
+    // The designed right meters become the (left) surround leg; the new right meters are copies
+    // of the centre templates.
+    if (aStereoMode >= 4 && !SurroundSLDynamicsInMeter && SurroundRDynamicsInMeter) {
         SurroundSLDynamicsInMeter = SurroundRDynamicsInMeter;
         SurroundSLDynamicsInMeter->MessageHeader = SectionHeader(InMeterSL, mtDynamics);
-        SurroundRDynamicsInMeter = CopyMeter(*SurroundCDynamicsInMeter, SectionHeader(InMeterR, mtDynamics), false);
+        SurroundRDynamicsInMeter = copyIn(SectionHeader(InMeterR, mtDynamics));
+    }
+    if (aStereoMode >= 4 && !SurroundSLGRMeter && SurroundRGRMeter) {
         SurroundSLGRMeter = SurroundRGRMeter;
-        SurroundRGRMeter = CopyMeter(*SurroundCGRMeter, SurroundCGRMeter->MessageHeader, true);
+        SurroundRGRMeter = copyReduction();
     }
     if (six && !SurroundSRDynamicsInMeter) {
-        SurroundSRDynamicsInMeter = CopyMeter(*SurroundCDynamicsInMeter, SectionHeader(InMeterSR, mtDynamics), false);
-        SurroundLFEDynamicsInMeter = CopyMeter(*SurroundCDynamicsInMeter, SectionHeader(InMeterLFE, mtDynamics), false);
-        SurroundSRGRMeter = CopyMeter(*SurroundCGRMeter, SurroundCGRMeter->MessageHeader, true);
-        SurroundLFEGRMeter = CopyMeter(*SurroundCGRMeter, SurroundCGRMeter->MessageHeader, true);
+        SurroundSRDynamicsInMeter = copyIn(SectionHeader(InMeterSR, mtDynamics));
+        SurroundLFEDynamicsInMeter = copyIn(SectionHeader(InMeterLFE, mtDynamics));
+    }
+    if (six && !SurroundSRGRMeter) {
+        SurroundSRGRMeter = copyReduction();
+        SurroundLFEGRMeter = copyReduction();
     }
     // The input and reduction meters of the mode's legs, left to right.
     std::vector<tVMeter32*> in, reduction;
@@ -431,19 +443,19 @@ void TCompressorFrame::SetStereoMode(uint8_t aStereoMode) {
         if (m) m->SetVisible(std::find(in.begin(), in.end(), m) != in.end() ||
                              std::find(reduction.begin(), reduction.end(), m) != reduction.end());
     if (DynamicsGR1Meter) DynamicsGR1Meter->SetVisible(!surround);
-    for (tVMeter32* m : in) m->OnValueChange = DynamicsInMeterValueChangeHandler;
+    for (tVMeter32* m : in)
+        if (m) m->OnValueChange = DynamicsInMeterValueChangeHandler;
     if (surround) {
-        // Each leg one pixel right of the one before; the first two two pixels apart.
-        int32_t left = e + (six ? 7 : 9);
-        for (size_t i = 0; i < in.size(); ++i) {
-            in[i]->SetBounds(left, in[i]->Top(), in[i]->Width(), in[i]->Height());
-            left += i == 0 ? 2 : 1;
-        }
-        left = e + 19;
-        for (size_t i = 0; i < reduction.size(); ++i) {
-            reduction[i]->SetBounds(left, reduction[i]->Top(), reduction[i]->Width(), reduction[i]->Height());
-            left += i == 0 ? 2 : 1;
-        }
+        // Each leg one pixel right of the one before; the first two two pixels apart. A leg
+        // left out keeps its place.
+        auto lay = [](const std::vector<tVMeter32*>& Legs, int32_t Left) {
+            for (size_t i = 0; i < Legs.size(); ++i) {
+                if (tVMeter32* m = Legs[i]) m->SetBounds(Left, m->Top(), m->Width(), m->Height());
+                Left += i == 0 ? 2 : 1;
+            }
+        };
+        lay(in, e + (six ? 7 : 9));
+        lay(reduction, e + 19);
     }
     // Six legs leave no room for the scale.
     for (tPXLabel32* l : {MeterdBLabel1, MeterdBLabel2, MeterdBLabel3, MeterdBLabel4}) l->SetVisible(!six);
@@ -454,8 +466,8 @@ void TCompressorFrame::SetStereoMode(uint8_t aStereoMode) {
 void TCompressorFrame::SetMeterRects() {
     switch (StereoMode) {
     case 2:
-        LeftDynamicsInMeter->MeterRect.Right = LeftDynamicsInMeter->MeterRect.Left + 2;
-        RightDynamicsInMeter->MeterRect.Left = RightDynamicsInMeter->MeterRect.Right - 2;
+        if (LeftDynamicsInMeter) LeftDynamicsInMeter->MeterRect.Right = LeftDynamicsInMeter->MeterRect.Left + 2;
+        if (RightDynamicsInMeter) RightDynamicsInMeter->MeterRect.Left = RightDynamicsInMeter->MeterRect.Right - 2;
         break;
     case 3:
         FirstLegBar(SurroundLDynamicsInMeter);

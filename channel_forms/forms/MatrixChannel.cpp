@@ -86,8 +86,7 @@ void TMatrixChannelForm::FormCreate(TObject* Sender) {
 }
 
 void TMatrixChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
-    TSurfaceForm* surface = SurfaceFormOf(nWS);
-    if (surface && surface->ChannelButton == MatrixOutputFrame->UnfoldButton) surface->ChannelButton = nullptr;
+    ForgetSectionUnfoldKey(*this, *MatrixOutputFrame);
     TOutputChannelForm::FormClose(Sender, Action);
 }
 
@@ -147,6 +146,11 @@ void TMatrixChannelForm::AssignChannelMute(int32_t Surface, int32_t Strip) {
 void TMatrixChannelForm::AssignModuleControllers(int32_t Surface) {
     TOutputChannelForm::AssignModuleControllers(Surface);
     AssignSectionControllers(*this, *MatrixOutputFrame, Surface);
+}
+
+void TMatrixChannelForm::AssignSetupForm() {
+    TOutputChannelForm::AssignSetupForm();
+    FollowSectionMergeRouting(*this);
 }
 
 void TMatrixChannelForm::SwitchShiftIndicators(bool ShiftPressed) {

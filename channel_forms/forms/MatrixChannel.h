@@ -28,6 +28,8 @@ public:
     // master group when the console mutes it from its master section.
     void AssignChannelMute(int32_t Surface, int32_t Strip) override;
     void AssignModuleControllers(int32_t Surface) override;
+    // An open merge-input routing of the screen's buss setup panel follows the new channel.
+    void AssignSetupForm() override;
     void SwitchShiftIndicators(bool ShiftPressed) override;
     void SetMeterStandard(int32_t aStandard) override;
 

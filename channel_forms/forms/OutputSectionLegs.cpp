@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "channel_forms/forms/BussChannelSetup.h"
 #include "channel_forms/forms/ExpandedFormCalls.h"
 #include "channel_forms/forms/DynamicsFrames.h"
 #include "channel_forms/forms/OutputChannel.h"
@@ -14,10 +15,12 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceAssigner.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "ui/FaderFrame.h"
 
 namespace zx {
@@ -179,6 +182,19 @@ void AssignSectionControllers(TOutputChannelForm& Form, TOutputSectionFrame& Out
         tSurfaceAssigner::AssignLCD(lcd, 2, Out.ChannelLabel);
         Form.DisplaySelectedLCD(lcd);
     }
+}
+
+void FollowSectionMergeRouting(const TOutputChannelForm& Form) {
+    auto* setup = dynamic_cast<TBussChannelSetupForm*>(ChannelFormGlobals().Screens[Form.nWS % ChannelFormScreens].SetupForm);
+    if (!setup || !setup->MergeInputButton || setup->MergeInputButton->Value() == 0) return;
+    setup->RoutingButtonChange(setup->MergeInputButton);
+    setup->MergeInputButton->SetValue(1);
+}
+
+void ForgetSectionUnfoldKey(const TOutputChannelForm& Form, const TOutputSectionFrame& Out) {
+    const int32_t screen = Form.nWS;
+    TSurfaceForm* surface = screen >= 1 && screen <= Globals().SurfaceCount ? SurfaceFormOf(screen) : nullptr;
+    if (surface && surface->ChannelButton == Out.UnfoldButton) surface->ChannelButton = nullptr;
 }
 
 // ---- The handlers' shared steps ----

@@ -46,6 +46,12 @@ bool SectionHardMuteEnabled();
 // After the base's: the hard-mute key of Surface's channel section on the kill key (unassigned
 // while disabled), the full-safe key on the safe key, the name on its dynamics LCD.
 void AssignSectionControllers(TOutputChannelForm& Form, TOutputSectionFrame& Out, int32_t Surface);
+// After the base's: an open merge-input routing of the screen's buss setup panel follows the
+// channel the strip gave the panel, its key down again.
+void FollowSectionMergeRouting(const TOutputChannelForm& Form);
+// Closing: the surface form of the strip's surface screen forgets the strip's unfold key as
+// the key that opened its unfold view.
+void ForgetSectionUnfoldKey(const TOutputChannelForm& Form, const TOutputSectionFrame& Out);
 
 // ---- The handlers' shared steps ----
 // In theatre mode the strip's LCD colour follows its mute and level.

@@ -483,17 +483,7 @@ namespace {
 // user had changed on it when it was rebuilt (its display clears them).
 void ShowRunningSessionAgain(TMainForm& Form, const tUserChanges* Changes = nullptr) {
     if (!Console()) {
-        // No session: nothing of the one before stays shown, no destination is lit, and there
-        // is nothing to save, as at the program's start.
-        for (tPXLabel32* l : {Form.FilenameLabel, Form.DescriptionLabel, Form.SourceConsoleLabel, Form.SoftwareBuildLabel})
-            l->SetCaption("");
-        Form.NoSessionLoadedLabel->SetVisible(true);
-        DestinationChoice() = tDestinationChoice{};
-        Form.ClearConsoleButtons(nullptr);
-        Form.SetBussingModeButtons();
-        Form.SaveValid = false;
-        Form.SaveSessionButton->SetEnabled(false);
-        if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->Hide();
+        ShowNoSession(Form);
         return;
     }
     const uint8_t type = Session().ConsoleType;
@@ -631,6 +621,20 @@ bool BringBackRunningSession(TMainForm& Form, tUserChanges& Changes) {
 }
 
 } // namespace
+
+void ShowNoSession(TMainForm& Form) {
+    // Nothing of the session before stays shown, no destination is lit, and there is nothing
+    // to save, as at the program's start.
+    for (tPXLabel32* l : {Form.FilenameLabel, Form.DescriptionLabel, Form.SourceConsoleLabel, Form.SoftwareBuildLabel})
+        l->SetCaption("");
+    Form.NoSessionLoadedLabel->SetVisible(true);
+    DestinationChoice() = tDestinationChoice{};
+    Form.ClearConsoleButtons(nullptr);
+    Form.SetBussingModeButtons();
+    Form.SaveValid = false;
+    Form.SaveSessionButton->SetEnabled(false);
+    if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->Hide();
+}
 
 std::function<void()> SetFreedBesideHook(std::function<void()> Hook) {
     return std::exchange(FreedBesideHook(), std::move(Hook));

@@ -269,9 +269,16 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     // The conversion changes the tree under the grid: its rows let go of the channels until
     // they are read again.
     if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->ReleaseChannels();
+    // A session that cannot be rebuilt goes whole (its tree went, or was converted, or came back
+    // in part): the window shows none and offers no save of it.
+    auto loseSession = [&] {
+        SwapSession(nullptr).reset();
+        ShowNoSession(*this);
+        MessageProc("Cannot load file " + FileNameToText(changes.SessionFileName));
+    };
     // Unless the save succeeded, the loaded session comes back from its bytes.
     auto rollBack = [&] {
-        if (!RebuildLoadedSession(changes)) MessageProc("Cannot load file " + FileNameToText(changes.SessionFileName));
+        if (!RebuildLoadedSession(changes)) loseSession();
     };
     // The same, with the room held back for it: memory that runs out again is reported.
     auto rollBackInRoomHeldBack = [&] {
@@ -285,7 +292,7 @@ void TMainForm::SaveSession(const std::string& aFilename) {
         try {
             rollBack();
         } catch (const std::bad_alloc&) {
-            MessageProc("Cannot load file " + FileNameToText(changes.SessionFileName));
+            loseSession();
         }
     };
     // The session snapshot the file holds: the converted console's values, as saved.

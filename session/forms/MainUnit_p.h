@@ -10,6 +10,8 @@
 
 namespace zx {
 
+class TMainForm;
+
 // The session snapshot as the session state holds it.
 struct tSessionSnapshotPart : tSessionPart {
     std::unique_ptr<tConsoleSnapshot> Snapshot;
@@ -25,6 +27,9 @@ struct tSessionSourcePart : tSessionPart {
 
 // A snapshot of the whole running console becomes the session snapshot.
 void TakeSessionSnapshot();
+
+// No session is left: the window shows none and offers nothing to save.
+void ShowNoSession(TMainForm& Form);
 
 // Runs on the thread that frees a replaced session's snapshots beside a load, before it frees
 // them (tests hold it there); returns the one before.

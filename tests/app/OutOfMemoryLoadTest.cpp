@@ -1,6 +1,7 @@
 // A load that runs out of memory: it reports the failure and the running session stays as it
 // was, or, once its tree went for the load, comes back from its file (when memory runs out for
-// that too, no session is left and both files are named). Memory runs out at many points of the load, also while the half-built console is freed
+// that too, no session is left and both files are named). A failed save whose rollback runs out
+// leaves no session either. Memory runs out at many points of the load, also while the half-built console is freed
 // (its teardown finds no memory either), once through a limit on the memory this executable's
 // allocations may hold, and, where the address space can be limited (no sanitizer reserving
 // it), under a real limit in a process of its own.
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -263,6 +265,73 @@ TEST_F(OutOfMemoryLoad, ALoadOrItsDisplayThatRunsOutOfMemoryLeavesTheRunningSess
     Click(*f.ZX9Button);
     loadFailingLarge(other);
     EXPECT_EQ(Session().ConsoleType, 21);
+}
+
+// A save that fails (its folder's name is a file's) while each large allocation of the save and of the
+// rollback after it fails in turn: where the rollback runs out as well, the session it could not
+// bring back goes whole, and the window shows no session and offers no save; else the loaded
+// session is back as it was and shown with its destination, Save enabled.
+TEST_F(OutOfMemoryLoad, ASaveWhoseRollbackRunsOutOfMemoryLeavesNoSessionToSave) {
+    TMainForm& f = MakeForm();
+    const std::string running = WriteSession("running.ses", 14);
+    const std::string target = running + "/saved.ses";
+    auto loadRunning = [&] {
+        Messages.clear();
+        f.LoadSession(running);
+        ASSERT_TRUE(Messages.empty()) << Messages.front();
+        Click(*f.ZX9Button);
+        ASSERT_TRUE(f.SaveSessionButton->Enabled());
+    };
+    ASSERT_NO_FATAL_FAILURE(loadRunning());
+    const uint8_t type = Session().ConsoleType;
+    const std::vector<std::string> tree = sessiontest::Describe(*Console());
+    int32_t kept = 0, lost = 0;
+    for (int64_t k = 0; k < 256; ++k) {
+        SCOPED_TRACE(k);
+        Messages.clear();
+        gLargeToFail.store(k);
+        // Memory that runs out before the save began (its progress window) ends the button's
+        // handler, which reports it: the session was not touched.
+        bool refused = false;
+        try {
+            f.SaveSession(target);
+        } catch (const std::bad_alloc&) {
+            refused = true;
+        }
+        const bool spent = gLargeToFail.exchange(-1) < 0;
+        if (!refused) {
+            ASSERT_FALSE(Messages.empty());
+            EXPECT_TRUE(Messages.back().starts_with("Error saving session : ")) << Messages.back();
+        }
+        const bool rebuildFailed =
+            std::find(Messages.begin(), Messages.end(), "Cannot load file " + running) != Messages.end();
+        if (Console()) {
+            ++kept;
+            EXPECT_FALSE(rebuildFailed);
+            EXPECT_EQ(Session().SessionFileName, running);
+            EXPECT_EQ(f.FilenameLabel->Caption(), running);
+            EXPECT_FALSE(f.NoSessionLoadedLabel->Visible());
+            EXPECT_EQ(f.ZX9Button->Value(), 1);
+            EXPECT_TRUE(f.SaveSessionButton->Enabled());
+            // The loaded session, not the converted one.
+            EXPECT_EQ(Session().ConsoleType, type);
+            EXPECT_EQ(sessiontest::Describe(*Console()), tree);
+        } else {
+            ++lost;
+            EXPECT_TRUE(rebuildFailed);
+            EXPECT_TRUE(f.NoSessionLoadedLabel->Visible());
+            EXPECT_EQ(f.FilenameLabel->Caption(), "");
+            EXPECT_FALSE(f.SaveValid);
+            EXPECT_FALSE(f.SaveSessionButton->Enabled());
+            EXPECT_EQ(f.ZX9Button->Value(), 0);
+            ASSERT_NO_FATAL_FAILURE(loadRunning());
+        }
+        if (!spent || ::testing::Test::HasFailure()) break;
+    }
+    // The last try failed only for the folder, and brought the session back.
+    EXPECT_GE(kept, 1);
+    // Some large allocation of the rollback's rebuild failed.
+    EXPECT_GE(lost, 1);
 }
 
 // ---- Under a real limit ----

@@ -324,6 +324,90 @@ TEST_F(DynamicsFrames, CompressorMetersFollowTheStereoModeThroughRoundTrips) {
     EXPECT_EQ(comp->SurroundSRDynamicsInMeter->Value(), 0);
 }
 
+// The output strips free the compressor meters of the width they do not show. A frame changed
+// to another width afterwards makes no meter from a template that is gone and leaves the legs
+// without a meter out; the legs it has show in their places.
+TEST_F(DynamicsFrames, CompressorMetersAnOwnerFreedLeaveTheirLegsOut) {
+    LoadConsole();
+    tChannel* ch = ChannelOf(1, 6);
+    ASSERT_NE(ch, nullptr);
+    using tMeter = tVMeter32* TCompressorFrame::*;
+    const std::vector<tMeter> all = {
+        &TCompressorFrame::DynamicsInMeter,          &TCompressorFrame::LeftDynamicsInMeter,
+        &TCompressorFrame::RightDynamicsInMeter,     &TCompressorFrame::DynamicsGR1Meter,
+        &TCompressorFrame::SurroundLDynamicsInMeter, &TCompressorFrame::SurroundRDynamicsInMeter,
+        &TCompressorFrame::SurroundCDynamicsInMeter, &TCompressorFrame::SurroundSLDynamicsInMeter,
+        &TCompressorFrame::SurroundSRDynamicsInMeter, &TCompressorFrame::SurroundLFEDynamicsInMeter,
+        &TCompressorFrame::SurroundLGRMeter,         &TCompressorFrame::SurroundRGRMeter,
+        &TCompressorFrame::SurroundCGRMeter,         &TCompressorFrame::SurroundSLGRMeter,
+        &TCompressorFrame::SurroundSRGRMeter,        &TCompressorFrame::SurroundLFEGRMeter};
+    const std::vector<tMeter> surroundTemplates = {
+        &TCompressorFrame::SurroundLDynamicsInMeter, &TCompressorFrame::SurroundCDynamicsInMeter,
+        &TCompressorFrame::SurroundRDynamicsInMeter, &TCompressorFrame::SurroundLGRMeter,
+        &TCompressorFrame::SurroundCGRMeter,         &TCompressorFrame::SurroundRGRMeter};
+    const std::vector<tMeter> narrow = {&TCompressorFrame::DynamicsInMeter, &TCompressorFrame::LeftDynamicsInMeter,
+                                        &TCompressorFrame::RightDynamicsInMeter, &TCompressorFrame::DynamicsGR1Meter};
+    struct tStep {
+        uint8_t Mode;
+        std::vector<tMeter> Shown;
+        std::vector<int32_t> InLefts;   // the shown input legs' lefts, in Shown's order
+    };
+    struct tCase {
+        const char* Name;
+        uint8_t First;
+        std::vector<tMeter> Freed;
+        std::vector<tStep> Steps;
+    } const cases[] = {
+        {"shown mono, the surround meters freed",
+         1,
+         surroundTemplates,
+         {{6, {}, {}},
+          {4, {}, {}},
+          {3, {}, {}},
+          {2, {&TCompressorFrame::LeftDynamicsInMeter, &TCompressorFrame::RightDynamicsInMeter,
+               &TCompressorFrame::DynamicsGR1Meter}, {}},
+          {1, {&TCompressorFrame::DynamicsInMeter, &TCompressorFrame::DynamicsGR1Meter}, {}}}},
+        {"shown 5.1, the mono and stereo meters freed",
+         6,
+         narrow,
+         {{1, {}, {}},
+          {2, {}, {}},
+          {6, {&TCompressorFrame::SurroundLDynamicsInMeter, &TCompressorFrame::SurroundRDynamicsInMeter,
+               &TCompressorFrame::SurroundCDynamicsInMeter, &TCompressorFrame::SurroundLFEDynamicsInMeter,
+               &TCompressorFrame::SurroundSLDynamicsInMeter, &TCompressorFrame::SurroundSRDynamicsInMeter,
+               &TCompressorFrame::SurroundLGRMeter, &TCompressorFrame::SurroundRGRMeter,
+               &TCompressorFrame::SurroundCGRMeter, &TCompressorFrame::SurroundLFEGRMeter,
+               &TCompressorFrame::SurroundSLGRMeter, &TCompressorFrame::SurroundSRGRMeter},
+           {7, 9, 10, 11, 12, 13}}}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* comp = Strip->Add<TCompressorFrame>();
+        Strip->SetChannel(ch);
+        comp->SetStereoMode(c.First);
+        // As the output strip lets them go.
+        for (tMeter m : c.Freed) {
+            Strip->DisconnectControl(*(comp->*m));
+            (comp->*m)->Free();
+            comp->*m = nullptr;
+        }
+        const int32_t kept = comp->ComponentCount();
+        for (const tStep& st : c.Steps) {
+            SCOPED_TRACE(int(st.Mode));
+            comp->SetStereoMode(st.Mode);
+            EXPECT_EQ(comp->StereoMode, st.Mode);
+            EXPECT_EQ(comp->ComponentCount(), kept);
+            for (tMeter m : c.Freed) EXPECT_EQ(comp->*m, nullptr);
+            for (tMeter m : all) {
+                const bool shown = std::find(st.Shown.begin(), st.Shown.end(), m) != st.Shown.end();
+                if (tVMeter32* meter = comp->*m) EXPECT_EQ(meter->Visible(), shown) << meter->Name();
+                else EXPECT_FALSE(shown);
+            }
+            for (size_t i = 0; i < st.InLefts.size(); ++i) EXPECT_EQ((comp->*st.Shown[i])->Left(), st.InLefts[i]) << i;
+        }
+    }
+}
+
 TEST_F(DynamicsFrames, DynamicEQMarkersFollowTheDynamicAndBandOnTallies) {
     LoadConsole();
     tChannel* ch = ChannelOf(1, 2);

@@ -9,6 +9,8 @@
 
 #include "channel_forms/forms/AuxChannel.h"
 #include "channel_forms/forms/AuxOutputFram.h"
+#include "channel_forms/forms/BussChannelSetup.h"
+#include "channel_forms/forms/BussTrimFram.h"
 #include "channel_forms/forms/InputChannel.h"
 #include "channel_forms/forms/InputFrames.h"
 #include "channel_forms/forms/MatrixChannel.h"
@@ -30,6 +32,7 @@
 #include "tests/channel_forms/SectionFrameSupport.h"
 #include "tests/channel_forms/StripFormsSupport.h"
 #include "tests/channel_forms/StripFrameSupport.h"
+#include "tests/io/PanelTestSupport.h"
 #include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"
 #include "ui/Meters32.h"
@@ -478,6 +481,98 @@ TEST_F(MatrixStripOnTheSurface, TheSurfaceMakesAMatrixStripThatDrawsAndTakesTouc
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->GetHardMuteSwitch()->Indicator(), out.KillButton);
     EXPECT_EQ(section->GetFullSafeSwitch()->Indicator(), out.SafeButton);
+}
+
+// A touch on the buss trim section of an assigned strip opens the screen's setup panel; with its
+// merge-input routing open, a touch on another output's strip of the same kind hands the panel
+// to that output, and the open routing follows it with its key still down.
+TEST_F(MatrixStripOnTheSurface, AnOpenMergeRoutingFollowsTheChannelOfTheStripTouchedNext) {
+    std::vector<tChannel*> groups;
+    for (uint16_t n = 0; n < 256 && groups.size() < 2; ++n) {
+        tChannel* c = Console()->FindChannelID(static_cast<uint16_t>(ctGroupOutputs << 8 | n));
+        const auto* fader = c ? dynamic_cast<const tFaderModule*>(c->FaderModule) : nullptr;
+        if (c && c->DataRec.StereoMode == 1 && !(fader && fader->IsTalkValid())) groups.push_back(c);
+    }
+    ASSERT_EQ(groups.size(), 2u);
+    tChannelBankRec* bank = ChannelBanks()->Bank(BankB);
+    bank->ChannelIDs.fill(0);
+    bank->ChannelIDs[0] = groups[0]->DataRec.ID;
+    bank->ChannelIDs[1] = groups[1]->DataRec.ID;
+    bank->AssignedStrip = 0;
+    SwitchTo(0, 2);
+    Drain();
+    auto* first = dynamic_cast<TMatrixChannelForm*>(BankStripForm(BankB, 1));
+    auto* second = dynamic_cast<TMatrixChannelForm*>(BankStripForm(BankB, 2));
+    ASSERT_TRUE(first && second);
+    auto touchTrim = [](TMatrixChannelForm& F) {
+        const TControl& trim = *F.BussTrimFrame;
+        SimulateTouch(F, TTouchAction::Down, trim.Left() + 1, trim.Top() + 1);
+        SimulateTouch(F, TTouchAction::Up, trim.Left() + 1, trim.Top() + 1);
+        MainThreadQueue().Drain();
+        testsupport::SettleChanges();
+    };
+    // The first touch assigns the strip, the second opens the panel.
+    touchTrim(*first);
+    ASSERT_EQ(bank->AssignedStrip, 1);
+    touchTrim(*first);
+    auto* panel = dynamic_cast<TGroupSetupForm*>(ChannelFormGlobals().Screens[1].SetupForm);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->Channel, groups[0]);
+    tPXButton32& merge = *panel->MergeInputButton;
+    const auto help = static_cast<uint32_t>(merge.HelpContext);
+    auto mergeRoute = [&](tChannel& C) {
+        return C.FindController(static_cast<uint8_t>(help >> 8), static_cast<uint8_t>(help >> 16), static_cast<uint8_t>(help));
+    };
+    ASSERT_TRUE(mergeRoute(*groups[0]) && mergeRoute(*groups[1]));
+    paneltest::Tap(*panel, merge);
+    MainThreadQueue().Drain();
+    ASSERT_EQ(merge.Value(), 1);
+    ASSERT_NE(panel->RoutingForm, nullptr);
+    ASSERT_EQ(panel->RoutingController, mergeRoute(*groups[0]));
+
+    touchTrim(*second);
+    EXPECT_EQ(bank->AssignedStrip, 2);
+    ASSERT_EQ(ChannelFormGlobals().Screens[1].SetupForm, panel);
+    EXPECT_EQ(panel->Channel, groups[1]);
+    EXPECT_EQ(panel->RoutingController, mergeRoute(*groups[1]));
+    EXPECT_NE(panel->RoutingForm, nullptr);
+    EXPECT_EQ(merge.Value(), 1);
+    paneltest::Tap(*panel, merge);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(merge.Value(), 0);
+}
+
+// Closing, the strip makes the surface form of its surface screen forget its unfold key as the
+// key that opened the unfold view; another key stays, and so does a screen without surface.
+TEST_F(MatrixStripOnTheSurface, ClosingForgetsTheStripsUnfoldKeyOnItsSurfaceScreen) {
+    auto* f = CreateForm<TMatrixChannelForm>(Surface.get());
+    f->DisplayStereoMode = 1;
+    tPXButton32 other(nullptr);
+    tPXButton32* unfold = f->MatrixOutputFrame->UnfoldButton;
+    // A surface form on screen 0, which is no surface screen.
+    TOwned<TSurfaceForm> centre = MakeOwned<TSurfaceForm>(nullptr, 0);
+    ASSERT_EQ(SurfaceFormOf(0), centre.get());
+    struct tCase {
+        const char* Name;
+        uint8_t Screen;
+        TSurfaceForm* Form;
+        tIndicator32* Opener;
+        tIndicator32* After;
+    } const cases[] = {
+        {"its own key on surface 1", 1, Surface.get(), unfold, nullptr},
+        {"another key on surface 1", 1, Surface.get(), &other, &other},
+        {"its own key on screen 0", 0, centre.get(), unfold, unfold},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        f->nWS = c.Screen;
+        c.Form->ChannelButton = c.Opener;
+        TCloseAction action = caHide;
+        f->FormClose(f, action);
+        EXPECT_EQ(c.Form->ChannelButton, c.After);
+        c.Form->ChannelButton = nullptr;
+    }
+    f->Free();
 }
 
 // The strip's mute key of the channel section drives the fader frame's mute; the master group's
