@@ -36,7 +36,7 @@ template <class F> void ForEachAssignedNode(uint8_t Parameter, F&& Proc) {
     for (tChannel* ch : *g) {
         const int32_t n = ch->DataRec.ID & 0xFF;
         if (n >= MaxMatrixNodeInputs) continue;
-        const uint64_t set = MatrixInputsGlobals().NodeAssignments[static_cast<size_t>(n)];
+        const uint64_t set = MatrixInputsState().NodeAssignments[static_cast<size_t>(n)];
         for (int32_t b = 0; b < outputs; ++b) {
             if (!((set >> b) & 1u)) continue;
             tModule* send = ch->FindModule(mtMatrixSend, static_cast<uint8_t>(b));
@@ -78,29 +78,28 @@ tMatrixInputsGlobals& MatrixInputsGlobals() {
     return g;
 }
 
-tListenerList<>& MatrixInputsChanged() {
-    static tListenerList<> list("MatrixInputs.Changed");
-    return list;
-}
+tMatrixInputsState& MatrixInputsState() { return Session().Part<tMatrixInputsState>(); }
+
+tListenerList<>& MatrixInputsChanged() { return MatrixInputsState().Changed; }
 
 int32_t MatrixInputCount() { return ConsoleMapGlobals().ConsoleRec.nMatrixInputs; }
 int32_t MatrixOutputCount() { return ConsoleMapGlobals().ConsoleRec.nMatrixOutputs; }
 
 bool NodeAssigned(int32_t MatrixInput, int32_t Output) {
     if (MatrixInput < 0 || MatrixInput >= MaxMatrixNodeInputs || Output < 0 || Output >= MaxMatrixNodeOutputs) return false;
-    return (MatrixInputsGlobals().NodeAssignments[static_cast<size_t>(MatrixInput)] >> Output) & 1u;
+    return (MatrixInputsState().NodeAssignments[static_cast<size_t>(MatrixInput)] >> Output) & 1u;
 }
 
 void SetNodeAssigned(int32_t MatrixInput, int32_t Output, bool Assigned) {
     if (MatrixInput < 0 || MatrixInput >= MaxMatrixNodeInputs || Output < 0 || Output >= MaxMatrixNodeOutputs) return;
-    uint64_t& set = MatrixInputsGlobals().NodeAssignments[static_cast<size_t>(MatrixInput)];
+    uint64_t& set = MatrixInputsState().NodeAssignments[static_cast<size_t>(MatrixInput)];
     const uint64_t bit = uint64_t{1} << Output;
     set = Assigned ? set | bit : set & ~bit;
     MatrixInputsChanged().Announce();
 }
 
 bool AnyNodeAssigned() {
-    const auto& sets = MatrixInputsGlobals().NodeAssignments;
+    const auto& sets = MatrixInputsState().NodeAssignments;
     return std::any_of(sets.begin(), sets.end(), [](uint64_t s) { return s != 0; });
 }
 
@@ -108,7 +107,7 @@ void SetAllNodeAssignments(bool Assigned) {
     const int32_t outputs = std::clamp(MatrixOutputCount(), 0, MaxMatrixNodeOutputs);
     const uint64_t all = outputs >= 64 ? ~uint64_t{0} : (uint64_t{1} << outputs) - 1;
     const int32_t inputs = std::clamp(MatrixInputCount(), 0, MaxMatrixNodeInputs);
-    auto& sets = MatrixInputsGlobals().NodeAssignments;
+    auto& sets = MatrixInputsState().NodeAssignments;
     sets.fill(0);
     if (Assigned)
         for (int32_t n = 0; n < inputs; ++n) sets[static_cast<size_t>(n)] = all;
@@ -210,7 +209,6 @@ void RegisterMatrixInputsCommands() {
 namespace {
 [[maybe_unused]] const bool MatrixInputsResetRegistered = RegisterUnitReset("MatrixInputs", [] {
     MatrixInputsGlobals() = tMatrixInputsGlobals();
-    MatrixInputsChanged().Clear();
 });
 } // namespace
 

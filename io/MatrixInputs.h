@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/Listeners.h"
+#include "foundation/SessionState.h"
 
 namespace zx {
 
@@ -21,16 +22,23 @@ inline constexpr uint16_t MatrixInputsScreenSubID = 2;
 inline constexpr int32_t MaxMatrixNodeInputs = 64;
 inline constexpr int32_t MaxMatrixNodeOutputs = 64;
 
+// The screen's view state: it outlives the screen and whatever session is loaded.
 struct tMatrixInputsGlobals {
-    // Bit b of entry n: the send of matrix input n (its channel number) to output b is assigned.
-    std::array<uint64_t, MaxMatrixNodeInputs> NodeAssignments{};
     int32_t InputScroll = 0;   // first matrix input shown
     int32_t SendScroll = 0;    // first send shown
     int32_t Placement = 0;     // 0 master screen, 1 left, 2 right, 3 floating
 };
 tMatrixInputsGlobals& MatrixInputsGlobals();
 
-// The assignments or the safe state changed: the screen and its strips show them again.
+// The assignments name the session's own sends, so a loaded session starts with none.
+struct tMatrixInputsState : tSessionPart {
+    // Bit b of entry n: the send of matrix input n (its channel number) to output b is assigned.
+    std::array<uint64_t, MaxMatrixNodeInputs> NodeAssignments{};
+    // The assignments or the safe state changed: the screen and its strips show them again.
+    tListenerList<> Changed{"MatrixInputs.Changed"};
+};
+// The running session's.
+tMatrixInputsState& MatrixInputsState();
 tListenerList<>& MatrixInputsChanged();
 
 int32_t MatrixInputCount();

@@ -128,6 +128,9 @@ void ReleaseSoloClear(tSoloModule* m) {
 // ==== Console-wide state ====
 
 tSoloState& SoloState() { return Session().Part<tSoloState>(); }
+tListenerList<>& SoloInPlaceChanged() { return SoloState().SoloInPlaceChanged; }
+tListenerList<>& OvraSoloChanged() { return SoloState().OvraSoloChanged; }
+tListenerList<>& SoloAFLChanged() { return SoloState().SoloAFLChanged; }
 
 tSoloModule* SoloModuleAt(int32_t k) {
     if (k != 0 && k != 1) return nullptr;
@@ -489,7 +492,7 @@ void tSoloModule::ProcessSoloInPlace(tController& Controller) {
         if (tModule* cr = ModuleRefs().ControlRoomModule) cr->SwitchMatrixUsage(false);
         SoloState().MatrixSwitchedToSolo = false;
     }
-    SoloListeners().SoloInPlaceChanged.Announce();
+    SoloInPlaceChanged().Announce();
 }
 
 void tSoloModule::ProcessDelaySwitch(tController& Controller) {
@@ -507,7 +510,7 @@ void tSoloModule::ProcessDelaySwitch(tController& Controller) {
 void tSoloModule::ProcessOvraSolo() {
     if (!SoloModuleOn(OvraSoloOnControl) || OvraSoloBussID() != 0) ActivateOvraSolo(SoloModuleOn(OvraSoloOnControl));
     else OvraSoloOnControl->SetOutputValue(true, false, 0.0f);
-    SoloListeners().OvraSoloChanged.Announce();
+    OvraSoloChanged().Announce();
 }
 
 // ==== AFL/PFL and width ====
@@ -525,7 +528,7 @@ void tSoloModule::SetSoloAFL() {
         if (t != ctBusses) f->SetSoloCoefficients(k, pfl);
         if (f->SoloControl) f->SoloControl->StoreTallyOutput(false);
     });
-    if (dual) SoloListeners().SoloAFLChanged.Announce();
+    if (dual) SoloAFLChanged().Announce();
 }
 
 void tSoloModule::SwitchMonoStereo() {
@@ -760,9 +763,5 @@ void tSoloModule::ActivateOvraSolo(bool IsActive) {
     if (mine && theirs) mine->SurfaceInput(SoloModuleNow(), theirs->OutputValue);
 }
 
-tSoloListeners& SoloListeners() {
-    static tSoloListeners listeners;
-    return listeners;
-}
 
 } // namespace zx

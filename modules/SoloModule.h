@@ -145,12 +145,24 @@ private:
 };
 
 // The console-wide solo state of the session: solo in place (both busses share the switch),
-// and in broadcast mode whether the control room's monitor matrix is switched to solo.
+// and in broadcast mode whether the control room's monitor matrix is switched to solo; and the
+// changes of its solo busses that several views follow, which go with the session.
 struct tSoloState : tSessionPart {
     bool SoloInPlaceActive = false;
     bool MatrixSwitchedToSolo = false;
+    // Solo in place switched: the solo channel forms and the floating solo meters show their
+    // meters again.
+    tListenerList<> SoloInPlaceChanged{"Solo.SoloInPlaceChanged"};
+    // The ovra solo went on or off: the info bars show the session status again.
+    tListenerList<> OvraSoloChanged{"Solo.OvraSoloChanged"};
+    // AFL/PFL changed on a console with dual AFL/PFL: the strips show their row switches again.
+    tListenerList<> SoloAFLChanged{"Solo.SoloAFLChanged"};
 };
 tSoloState& SoloState();
+// The running session's lists.
+tListenerList<>& SoloInPlaceChanged();
+tListenerList<>& OvraSoloChanged();
+tListenerList<>& SoloAFLChanged();
 
 // Solo module k (0 solo 1, 1 solo 2); null when it does not exist.
 tSoloModule* SoloModuleAt(int32_t k);
@@ -160,17 +172,5 @@ tSoloModule* SoloModuleAt(int32_t k);
 int32_t SoloMaxSignals(int32_t k, int32_t B, int32_t SoloEngineBuss, int32_t FirstEngineChannel);
 // The width a solo mode is applied as: 0 as 2, limited to 1..6.
 int32_t SoloWidthOf(float SoloMode);
-
-// Changes of the solo busses that several views follow.
-struct tSoloListeners {
-    // Solo in place switched: the solo channel forms and the floating solo meters show their
-    // meters again.
-    tListenerList<> SoloInPlaceChanged{"Solo.SoloInPlaceChanged"};
-    // The ovra solo went on or off: the info bars show the session status again.
-    tListenerList<> OvraSoloChanged{"Solo.OvraSoloChanged"};
-    // AFL/PFL changed on a console with dual AFL/PFL: the strips show their row switches again.
-    tListenerList<> SoloAFLChanged{"Solo.SoloAFLChanged"};
-};
-tSoloListeners& SoloListeners();
 
 } // namespace zx

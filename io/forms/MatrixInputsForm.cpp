@@ -171,7 +171,7 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     };
     TouchPromptLabel->SetVisible(MatrixInputCount() >= (theatre ? 16 : 12));
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { MatrixCloseButtonChange(S); };
-    FChanged = MatrixInputsChanged().Subscribe([this] { GetValues(); });
+    FChanged = SubscribeSession(MatrixInputsChanged, [this] { GetValues(); });
     // A recalled snapshot or preset sets the matrix inputs without telling this list.
     FPresetViews = SubscribeSession(PresetViewChanges, [this](const tPresetViewChange& c) {
         if (c.View != tPresetViewChange::MatrixInputsForm) return;

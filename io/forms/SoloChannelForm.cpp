@@ -291,8 +291,8 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     SoloDelay->SetCurveMin(0);
     SoloDelay->SetCurveMax(WholeMilliseconds() ? WholeMsDelayMax : DesignedDelayMax);
     PopupTimer->OnTimer = [this](TObject* S) { SIPTimerEvent(S); };
-    FSIPChanged = SoloListeners().SoloInPlaceChanged.Subscribe([this] { SetMetersVisible(); });
-    FOvraSoloChanged = SoloListeners().OvraSoloChanged.Subscribe([this] { OvraSoloStateChanged(); });
+    FSIPChanged = SubscribeSession(SoloInPlaceChanged, [this] { SetMetersVisible(); });
+    FOvraSoloChanged = SubscribeSession(OvraSoloChanged, [this] { OvraSoloStateChanged(); });
     FMasterFadersChanged = SubscribeSession(MasterFaderChannelsChanged, [this] { SetAssignButtons(); });
     FFloatingMeterChanged = SubscribeSession(FloatingMeterViewChanged, [this](tChannel& C) {
         if (&C == Channel) SetFloatingMetersButton();

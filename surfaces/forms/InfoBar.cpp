@@ -343,7 +343,7 @@ TInfoBarManager::TInfoBarManager() {
     const pEncoderRec first = encoders.DefaultAssignment[1][0];
     if (first) CurrentTesselAssignment = first->Name.str();
     FHeard.push_back(EngineOfflineChanged().Subscribe([this] { GetValues(); }));
-    FHeard.push_back(SoloListeners().OvraSoloChanged.Subscribe([this] { UpdateSessionStatus(); }));
+    FHeard.push_back(SubscribeSession(OvraSoloChanged, [this] { UpdateSessionStatus(); }));
     FHeard.push_back(SnapshotForms().ValuesRefreshed.Subscribe([this] { GetValues(); }));
     FHeard.push_back(SubscribeSession(MacroListChanged, [this](const tMacroListChange&) {
         for (TInfoBarFrame* f : FInfoBars) f->RedrawMacros();

@@ -187,7 +187,7 @@ TEST_F(MatrixInputsFormTest, TouchedNodesAreAssignedAndTakeATypedValueTogether) 
     EXPECT_TRUE(NodeAssigned(3, 2));
     // "all" takes every node and switches "single" off; "clear" empties and disables itself.
     Tap(f, *f.AssignAllButton);
-    for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(MatrixInputsGlobals().NodeAssignments[static_cast<size_t>(n)], 0xFu);
+    for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(MatrixInputsState().NodeAssignments[static_cast<size_t>(n)], 0xFu);
     EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.InputAssignment & 0x80, 0);
     Tap(f, *f.AssignClearButton);
     EXPECT_FALSE(AnyNodeAssigned());
@@ -238,6 +238,43 @@ TEST_F(MatrixInputsFormTest, ASendChangedOnAStripTakesTheAssignedSendsWithIt) {
     EXPECT_EQ(Send(3, 0, 37).OutputValue, 1);
     EXPECT_EQ(a.OutputValue, (*a.CurrentResponseLUT)[static_cast<size_t>(atA + 3)]);
     EXPECT_EQ(other.OutputValue, -20);
+}
+
+// The assignments belong to the session whose sends they name: after another load the encoder
+// and a typed value move none of the sends assigned before. The screen left open across the
+// load hears the loaded session's changes; the replaced session's list went with it.
+TEST_F(MatrixInputsFormTest, ALoadedSessionStartsWithNoNodesAssignedAndTheOpenScreenFollowsIt) {
+    TMatrixInputsForm& f = Open();
+    TapSend(f, 0, 1);
+    TapSend(f, 2, 3);
+    ASSERT_TRUE(AnyNodeAssigned());
+    ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
+    const std::weak_ptr<const void> replaced = MatrixInputsChanged().Lifetime();
+
+    Form->LoadSession(Folder + "/matrix.ses");
+    Settle();
+    ASSERT_NE(Console(), nullptr);
+    EXPECT_FALSE(AnyNodeAssigned());
+    for (int32_t in = 0; in < 4; ++in)
+        for (int32_t out = 0; out < 4; ++out) Send(in, out, 36).SetFromSurfaceNow(false, -20);
+    Settle();
+    f.TouchTurnRotary->SetValue(f.TouchTurnRotary->Value() + 3);
+    f.TouchTurnRotary->OnChange(f.TouchTurnRotary);
+    ApplyNodeEntry(-5, false, false);
+    Settle();
+    for (int32_t in = 0; in < 4; ++in)
+        for (int32_t out = 0; out < 4; ++out) EXPECT_EQ(Send(in, out, 36).OutputValue, -20) << in << " " << out;
+
+    ASSERT_EQ(MatrixInputsForm(), &f);
+    EXPECT_TRUE(replaced.expired());
+    EXPECT_EQ(MatrixInputsChanged().Count(), 1u);
+    for (bool assigned : {true, false}) {
+        SetNodeAssigned(3, 0, assigned);
+        EXPECT_EQ(f.AssignClearButton->Enabled(), assigned);
+    }
+    Run(MatrixInputsPanelSubID, 0);
+    MainThreadQueue().Drain();
+    EXPECT_TRUE(MatrixInputsChanged().Empty());
 }
 
 // A touch on a strip's name opens the setup panel on the screen; the surface's previous and
@@ -538,7 +575,7 @@ TEST_F(MatrixInputsScrollTest, TheStripsSendsScrollAndATouchTakesTheSendShown) {
         if (s) { EXPECT_EQ(s->Sends[2].SendGain()->Top(), firstTop) << s->Name(); }
     TapSend(f, 1, 2);
     EXPECT_TRUE(NodeAssigned(1, 2));
-    EXPECT_EQ(MatrixInputsGlobals().NodeAssignments[1], uint64_t{1} << 2);
+    EXPECT_EQ(MatrixInputsState().NodeAssignments[1], uint64_t{1} << 2);
     // The scroller at its end shows the last eight sends.
     f.SendScroller->SetValue(4);
     f.SendScrollerChange(f.SendScroller);

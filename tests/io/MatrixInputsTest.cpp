@@ -55,7 +55,7 @@ TEST_F(MatrixInputsTest, AssigningAllTakesEverySendOfEveryInputAndClearingEmptie
     const tSubscription s = MatrixInputsChanged().Subscribe([&] { ++announced; });
     SetAllNodeAssignments(true);
     for (int32_t n = 0; n < 64; ++n)
-        EXPECT_EQ(MatrixInputsGlobals().NodeAssignments[static_cast<size_t>(n)], n < 3 ? 0xFFFu : 0u) << n;
+        EXPECT_EQ(MatrixInputsState().NodeAssignments[static_cast<size_t>(n)], n < 3 ? 0xFFFu : 0u) << n;
     EXPECT_TRUE(AnyNodeAssigned());
     SetAllNodeAssignments(false);
     EXPECT_FALSE(AnyNodeAssigned());

@@ -3,6 +3,7 @@
 // format change that clears the inputs taking the solo buss, and the meters under SIP.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,24 @@ TEST_F(SoloChannelFormTest, SIPMustBeHeldForTwoTicks) {
     f.SetMetersVisible();
     EXPECT_TRUE(f.Meters[0]->Visible());
     EXPECT_TRUE(f.SoloMonoButton->Visible());
+}
+
+// The solo lists go with their session: a load closes the panels and frees the replaced
+// session's lists, and the panels opened again hear the loaded session's solo in place.
+TEST_F(SoloChannelFormTest, PanelsOpenedAfterALoadHearTheLoadedSessionsSoloInPlace) {
+    Panel(0);
+    const std::weak_ptr<const void> replaced = SoloInPlaceChanged().Lifetime();
+    ASSERT_EQ(SoloInPlaceChanged().Count(), 2u);
+    Form->LoadSession(Folder + "/solo.ses");
+    Settle();
+    EXPECT_TRUE(replaced.expired());
+    EXPECT_TRUE(SoloInPlaceChanged().Empty());
+    TSoloChannelForm& f = Panel(0);
+    EXPECT_EQ(SoloInPlaceChanged().Count(), 2u);
+    SoloModuleAt(0)->SoloInPlaceControl->SetFromSurfaceNow(false, 1);
+    Settle();
+    EXPECT_FALSE(f.Meters[0]->Visible());
+    EXPECT_FALSE(f.SoloMonoButton->Visible());
 }
 
 TEST_F(SoloChannelFormTest, ChangingTheSoloFormatClearsTheInputsTakingTheBuss) {

@@ -400,7 +400,7 @@ TEST_F(SoloModuleTest, SoloInPlaceClearsBothBussesAndSwitchesBoth) {
     EXPECT_EQ(Listed(0), "0100");
     EXPECT_EQ(Listed(1), "0102");
     int refreshed = 0;
-    const tSubscription meters = SoloListeners().SoloInPlaceChanged.Subscribe([&] { ++refreshed; });
+    const tSubscription meters = SoloInPlaceChanged().Subscribe([&] { ++refreshed; });
     Press(SoloControl(1, 6), 1);
     EXPECT_EQ(Listed(0), "");
     EXPECT_EQ(Listed(1), "");
@@ -430,7 +430,7 @@ TEST_F(SoloModuleTest, ValuesThatCannotApplyResetThemselves) {
     EXPECT_EQ(SoloControl(0, 16).OutputValue, 0.0f);
     // "ovra solo active" without an ovra-solo buss; the info bars hear of it.
     int status = 0;
-    const tSubscription bars = SoloListeners().OvraSoloChanged.Subscribe([&] { ++status; });
+    const tSubscription bars = OvraSoloChanged().Subscribe([&] { ++status; });
     Press(SoloControl(0, 20), 1);
     EXPECT_EQ(SoloControl(0, 20).OutputValue, 0.0f);
     EXPECT_EQ(status, 1);
@@ -673,7 +673,7 @@ TEST_F(SoloModuleTest, UpdatedSoloNodesReachTheChannelsOfThatWidthAndTheSolosSou
 TEST_F(SoloModuleTest, DualSoloOnLCDSwapsBetweenTheBussesAndSetsTheSoloChoices) {
     ConsoleMapGlobals().ConsoleRec.ExtraOptions = 0x08;
     int refreshed = 0;
-    const tSubscription strips = SoloListeners().SoloAFLChanged.Subscribe([&] { ++refreshed; });
+    const tSubscription strips = SoloAFLChanged().Subscribe([&] { ++refreshed; });
     PressSolo(InputA, 1);
     Press(SoloControl(0, 17), 0);
     EXPECT_EQ(Listed(0), "");

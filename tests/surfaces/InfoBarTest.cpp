@@ -191,7 +191,7 @@ TEST_F(InfoBarTest, TheOvraSoloCaptionNamesTheSoloModulesThatAreOn) {
     for (const auto& c : cases) {
         solo1->OvraSoloOnControl->OutputValue = c.One;
         solo2->OvraSoloOnControl->OutputValue = c.Two;
-        SoloListeners().OvraSoloChanged.Announce();
+        OvraSoloChanged().Announce();
         EXPECT_EQ(Bar->OvraSoloLabel->Visible(), c.Visible) << c.One << " " << c.Two;
         EXPECT_EQ(Bar->OvraSoloLabel->Caption(), c.Caption) << c.One << " " << c.Two;
     }
@@ -200,6 +200,22 @@ TEST_F(InfoBarTest, TheOvraSoloCaptionNamesTheSoloModulesThatAreOn) {
     InfoBarManager().UpdateSessionStatus();
     EXPECT_FALSE(Bar->OvraSoloLabel->Visible());
     ModuleRefs().SoloModules[0] = solo1;
+}
+
+// The manager lives across loads: it hears the ovra solo of the session in place, and leaves
+// the list of a session replaced.
+TEST_F(InfoBarTest, TheOvraSoloCaptionFollowsTheSessionInPlace) {
+    ASSERT_EQ(OvraSoloChanged().Count(), 1u);
+    std::unique_ptr<tSessionState> replaced = SwapSession(std::make_unique<tSessionState>());
+    EXPECT_TRUE(replaced->Part<tSoloState>().OvraSoloChanged.Empty());
+    EXPECT_EQ(OvraSoloChanged().Count(), 1u);
+    Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Groups = {0, 2}}));
+    auto* solo1 = dynamic_cast<tSoloModule*>(ModuleRefs().SoloModules[0]);
+    ASSERT_TRUE(solo1 && solo1->OvraSoloOnControl);
+    solo1->OvraSoloOnControl->OutputValue = 1;
+    OvraSoloChanged().Announce();
+    EXPECT_TRUE(Bar->OvraSoloLabel->Visible());
+    EXPECT_EQ(Bar->OvraSoloLabel->Caption(), " OVRA SOLO 1 ");
 }
 
 TEST_F(InfoBarTest, TheCopiedAudioCaptionFollowsTheListeningFlag) {
