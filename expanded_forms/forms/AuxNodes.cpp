@@ -849,5 +849,4 @@ void AuxNodesAssignTouchTurn() {
     if (TAuxNodesForm* f = AuxNodesForm()) f->AssignTouchTurn();
 }
 
-
 } // namespace zx

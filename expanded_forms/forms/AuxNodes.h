@@ -153,6 +153,5 @@ void ShowChannelAuxNodes(tChannel& Channel);
 // Whether the form wants the encoder back, and handing it back.
 bool AuxNodesTouchTurnActive();
 void AuxNodesAssignTouchTurn();
-// A console session's close empties the assignments and forgets the remembered channels.
 
 } // namespace zx
