@@ -43,7 +43,7 @@ namespace zx {
 namespace {
 
 struct tListening {
-    tSubscription Building;
+    tSubscription Closing, Building;
 };
 
 tSystemCommandState& CommandState() {
@@ -401,7 +401,9 @@ void OSCMeterValuesCommand() {
 }
 
 void RegisterSystemCommands() {
-    // A new session tells the bridge.
+    // The meter slots let go of their controllers with the console (a restructure frees it
+    // within the same session); a new session tells the bridge.
+    CommandListening().Closing = ConsoleSessionClosing().Subscribe([] { ClearOSCMetersList(); });
     CommandListening().Building = ConsoleSessionBuilding().Subscribe([] { SendCommandToBridge(0, 0); });
 
     EnsureCommandList();
