@@ -341,9 +341,12 @@ void SendCommandToBridge(int32_t Index, int32_t Value) {
 }
 
 void ClearOSCMetersList() {
-    for (tController* c : OSCMetersList())
+    // Asked at every close too: a session without slots is left without them.
+    tOSCMeterSlots* meters = Session().FindPart<tOSCMeterSlots>();
+    if (!meters) return;
+    for (tController* c : meters->Slots)
         if (c) c->States &= uint8_t(~rsOSCMeterRequested);
-    OSCMetersList().clear();
+    meters->Slots.clear();
 }
 
 void OSCMeterRequestCommand(int32_t Index, const std::string& Text) {
