@@ -88,6 +88,8 @@ int Refused(void* P) {
 TEST(OutOfMemoryHeap, ARefusedRequestKeepsTheReserve) {
     if (ZX_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's heap";
     static volatile std::size_t half = SIZE_MAX / 2;
+    // No power of two (not constants: the compiler would refuse them).
+    static volatile std::size_t odd = 48, oddForPointers = 24;
     const struct {
         const char* Entry;
         int Error;   // errno after the call, or what it returns itself
@@ -95,10 +97,10 @@ TEST(OutOfMemoryHeap, ARefusedRequestKeepsTheReserve) {
     } cases[] = {
         {"calloc past the size type", ENOMEM, [] { return Refused(std::calloc(half, 4)); }},
         {"memalign, alignment refused", EINVAL, [] { return Refused(memalign(half + 2, 16)); }},
-        {"aligned_alloc, no power of two", EINVAL, [] { return Refused(std::aligned_alloc(48, 96)); }},
+        {"aligned_alloc, no power of two", EINVAL, [] { return Refused(std::aligned_alloc(odd, 96)); }},
         {"posix_memalign, no power of two", EINVAL, [] {
              void* p = nullptr;
-             return posix_memalign(&p, 24, 16);
+             return posix_memalign(&p, oddForPointers, 16);
          }},
     };
     for (const auto& c : cases) {
