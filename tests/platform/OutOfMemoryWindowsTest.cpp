@@ -41,7 +41,7 @@ private:
 };
 
 TEST(OutOfMemoryHeap, EveryFailingEntryOfTheHeapGivesTheReserveBack) {
-    if (ZX_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's heap";
+    if (ZX_SANITIZER_ALLOCATOR) GTEST_SKIP() << "a sanitizer's allocator stands in for the C library's heap";
     const struct {
         const char* Entry;
         bool (*Fails)();
@@ -86,7 +86,7 @@ int Refused(void* P) {
 // A request the library refuses as asked (a size past the size type, an alignment it does not
 // take) finds no memory short: the reserve stays for a failure it can help.
 TEST(OutOfMemoryHeap, ARefusedRequestKeepsTheReserve) {
-    if (ZX_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's heap";
+    if (ZX_SANITIZER_ALLOCATOR) GTEST_SKIP() << "a sanitizer's allocator stands in for the C library's heap";
     static volatile std::size_t half = SIZE_MAX / 2;
     // No power of two (not constants: the compiler would refuse them).
     static volatile std::size_t odd = 48, oddForPointers = 24;
