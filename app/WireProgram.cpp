@@ -797,6 +797,7 @@ void WireProgram() {
     RegisterSnapshotSurfaceCalls();
     RegisterProcessingUndoCalls();
     RegisterChannelFormsSessionClose();
+    RegisterAuxNodesSessionClose();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);

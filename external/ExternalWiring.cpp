@@ -311,6 +311,11 @@ void WireExternalControl() {
     RegisterExternalControlCommands();
     RegisterFourierSettingsCommands();
     RegisterFourierPluginCommands();
+    // The master lets go of the console's controllers when its session closes, so that the
+    // next set build connects the new console's master (a restructure frees the console within
+    // the same session).
+    static tSubscription closing;
+    closing = ConsoleSessionClosing().Subscribe([] { ResetExternalMaster(); });
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
     tUpward<tSessionExternalCalls>::Register(&ExternalSessionCalls());

@@ -67,13 +67,15 @@ bool MemoryReserveHeld() noexcept { return gMemoryReserve.load() != nullptr; }
 
 } // namespace zx
 
-#if !ZX_ADDRESS_SANITIZER
+#if !ZX_SANITIZER_ALLOCATOR
 
 // The toolkit allocates its strings, arrays and images with malloc, not operator new: a failure
 // there never reached the new-handler, and the toolkit, built without exceptions, went on with a
 // null pointer while the reserve was still held. Every allocation of the C library's heap that
-// fails gives the reserve back and is tried again once, as operator new's does. (Under the
-// address sanitizer its own allocator stands in, and its operator new never throws.)
+// fails for want of memory gives the reserve back and is tried again once, as operator new's
+// does. (Under a sanitizer with an allocator of its own that one stands in: the address
+// sanitizer's operator new never throws, and the thread sanitizer's runtime allocates through
+// malloc before it has started.)
 extern "C" {
 void* __libc_malloc(std::size_t Size) noexcept;
 void* __libc_calloc(std::size_t Count, std::size_t Size) noexcept;
@@ -97,6 +99,12 @@ void* malloc(std::size_t Size) noexcept {
 }
 
 void* calloc(std::size_t Count, std::size_t Size) noexcept {
+    // A product past the size type is refused as the library refuses it, and no memory is short:
+    // the reserve stays for a failure it can help.
+    if (std::size_t bytes = 0; __builtin_mul_overflow(Count, Size, &bytes)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
     return RetriedWithoutReserve(__libc_calloc(Count, Size), [Count, Size] { return __libc_calloc(Count, Size); });
 }
 
@@ -108,8 +116,10 @@ void* realloc(void* P, std::size_t Size) noexcept {
 }
 
 void* memalign(std::size_t Alignment, std::size_t Size) noexcept {
-    return RetriedWithoutReserve(__libc_memalign(Alignment, Size),
-                                 [Alignment, Size] { return __libc_memalign(Alignment, Size); });
+    void* p = __libc_memalign(Alignment, Size);
+    // An alignment the library refuses (EINVAL) is no lack of memory either.
+    if (!p && errno == EINVAL) return nullptr;
+    return RetriedWithoutReserve(p, [Alignment, Size] { return __libc_memalign(Alignment, Size); });
 }
 
 void* aligned_alloc(std::size_t Alignment, std::size_t Size) noexcept {

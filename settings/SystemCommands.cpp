@@ -43,7 +43,7 @@ namespace zx {
 namespace {
 
 struct tListening {
-    tSubscription Building;
+    tSubscription Closing, Building;
 };
 
 tSystemCommandState& CommandState() {
@@ -341,9 +341,12 @@ void SendCommandToBridge(int32_t Index, int32_t Value) {
 }
 
 void ClearOSCMetersList() {
-    for (tController* c : OSCMetersList())
+    // Asked at every close too: a session without slots is left without them.
+    tOSCMeterSlots* meters = Session().FindPart<tOSCMeterSlots>();
+    if (!meters) return;
+    for (tController* c : meters->Slots)
         if (c) c->States &= uint8_t(~rsOSCMeterRequested);
-    OSCMetersList().clear();
+    meters->Slots.clear();
 }
 
 void OSCMeterRequestCommand(int32_t Index, const std::string& Text) {
@@ -401,7 +404,9 @@ void OSCMeterValuesCommand() {
 }
 
 void RegisterSystemCommands() {
-    // A new session tells the bridge.
+    // The meter slots let go of their controllers with the console (a restructure frees it
+    // within the same session); a new session tells the bridge.
+    CommandListening().Closing = ConsoleSessionClosing().Subscribe([] { ClearOSCMetersList(); });
     CommandListening().Building = ConsoleSessionBuilding().Subscribe([] { SendCommandToBridge(0, 0); });
 
     EnsureCommandList();

@@ -40,7 +40,8 @@ struct tSystemCommandState {
 tSystemCommandState& SystemCommandState();
 
 // The running session's OSC meter slots: slot n is the controller whose meter a client asked
-// for, or null (not owned; the slots go with the session, its controllers with them).
+// for, or null (not owned; the slots go with the session, and a console session's close, which
+// a restructure's freeing of the console follows, clears them).
 std::vector<tController*>& OSCMetersList();
 void ResetSystemCommandState();
 

@@ -849,5 +849,16 @@ void AuxNodesAssignTouchTurn() {
     if (TAuxNodesForm* f = AuxNodesForm()) f->AssignTouchTurn();
 }
 
+void RegisterAuxNodesSessionClose() {
+    // A restructure frees the console within the same session: the remembered channels go
+    // before it does (the assignments and the follow choice stay with the session).
+    static tSubscription closing;
+    closing = ConsoleSessionClosing().Subscribe([] {
+        if (tAuxNodesPart* p = Session().FindPart<tAuxNodesPart>()) {
+            p->State.LastSourceChannel = nullptr;
+            p->State.LastAuxBussChannel = nullptr;
+        }
+    });
+}
 
 } // namespace zx

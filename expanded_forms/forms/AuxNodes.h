@@ -35,7 +35,8 @@ struct tAuxNodesGlobals {
 };
 tAuxNodesGlobals& AuxNodesGlobals();
 
-// What the form remembers of the running session; it goes with the session.
+// What the form remembers of the running session; it goes with the session, and the channels
+// are forgotten when its console session closes.
 struct tAuxNodesSession {
     tChannel* LastSourceChannel = nullptr;    // not owned
     tChannel* LastAuxBussChannel = nullptr;   // not owned
@@ -153,6 +154,7 @@ void ShowChannelAuxNodes(tChannel& Channel);
 // Whether the form wants the encoder back, and handing it back.
 bool AuxNodesTouchTurnActive();
 void AuxNodesAssignTouchTurn();
-// A console session's close empties the assignments and forgets the remembered channels.
+// A console session's close forgets the remembered channels.
+void RegisterAuxNodesSessionClose();
 
 } // namespace zx

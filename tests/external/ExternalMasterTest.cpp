@@ -21,6 +21,8 @@
 #include "foundation/SessionState.h"
 #include "platform/MainThread.h"
 #include "session/ConsoleSession.h"
+#include "session/Restructure.h"
+#include "session/SessionStructure.h"
 #include "tests/external/ExternalTestSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/io/PanelTestSupport.h"
@@ -201,6 +203,21 @@ TEST_F(ExternalMasterTest, TheStoredMasterIsConnectedAndAMissingOneIsNot) {
     // A load swaps in a fresh session: no master there, and nothing cleared by hand.
     SwapSession(std::make_unique<tSessionState>()).reset();
     EXPECT_EQ(ExternalMaster(), nullptr);
+}
+
+// A restructure frees the console within the same session and builds the sets again: the
+// master connects the kept channel of the new console.
+TEST_F(ExternalMasterTest, ARestructuredConsoleConnectsTheStoredMasterAgain) {
+    ConsoleMapGlobals().ConsoleOptions.ExternalControlMasterChannelID = In(3).DataRec.ID;
+    CommandList().Execute(550, 10, ekLISA, 1, false);
+    ASSERT_NE(ExternalMaster(), nullptr);
+    ASSERT_EQ(ExternalMaster()->ChannelFaderControl, &Fader(3));
+    tSessionStructure structure;
+    structure.Open();
+    ASSERT_TRUE(NewSession(structure, false));
+    ASSERT_NE(ExternalMaster(), nullptr);
+    EXPECT_EQ(ExternalMaster()->ChannelID, In(3).DataRec.ID);
+    EXPECT_EQ(ExternalMaster()->ChannelFaderControl, &Fader(3));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -40,7 +41,7 @@ private:
 };
 
 TEST(OutOfMemoryHeap, EveryFailingEntryOfTheHeapGivesTheReserveBack) {
-    if (ZX_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's allocator stands in for the C library's heap";
+    if (ZX_SANITIZER_ALLOCATOR) GTEST_SKIP() << "a sanitizer's allocator stands in for the C library's heap";
     const struct {
         const char* Entry;
         bool (*Fails)();
@@ -73,6 +74,42 @@ TEST(OutOfMemoryHeap, EveryFailingEntryOfTheHeapGivesTheReserveBack) {
     EXPECT_NE(p, nullptr);
     std::free(p);
     EXPECT_TRUE(MemoryReserveHeld());
+}
+
+// errno after an allocation that failed, else 0 (what it gave goes back).
+int Refused(void* P) {
+    const int error = P ? 0 : errno;
+    std::free(P);
+    return error;
+}
+
+// A request the library refuses as asked (a size past the size type, an alignment it does not
+// take) finds no memory short: the reserve stays for a failure it can help.
+TEST(OutOfMemoryHeap, ARefusedRequestKeepsTheReserve) {
+    if (ZX_SANITIZER_ALLOCATOR) GTEST_SKIP() << "a sanitizer's allocator stands in for the C library's heap";
+    static volatile std::size_t half = SIZE_MAX / 2;
+    // No power of two (not constants: the compiler would refuse them).
+    static volatile std::size_t odd = 48, oddForPointers = 24;
+    const struct {
+        const char* Entry;
+        int Error;   // errno after the call, or what it returns itself
+        int (*Call)();
+    } cases[] = {
+        {"calloc past the size type", ENOMEM, [] { return Refused(std::calloc(half, 4)); }},
+        {"memalign, alignment refused", EINVAL, [] { return Refused(memalign(half + 2, 16)); }},
+        {"aligned_alloc, no power of two", EINVAL, [] { return Refused(std::aligned_alloc(odd, 96)); }},
+        {"posix_memalign, no power of two", EINVAL, [] {
+             void* p = nullptr;
+             return posix_memalign(&p, oddForPointers, 16);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Entry);
+        const tReserveHeld held;
+        errno = 0;
+        EXPECT_EQ(c.Call(), c.Error);
+        EXPECT_TRUE(MemoryReserveHeld());
+    }
 }
 
 // A window-less control whose paint and press run out of memory while asked to.

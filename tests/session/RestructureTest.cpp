@@ -15,11 +15,13 @@
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
 #include "app/WireProgram.h"
+#include "expanded_forms/forms/AuxNodes.h"
 #include "platform/UnitState.h"
 #include "modules/ControlGroup.h"
 #include "session/Restructure.h"
 #include "session/forms/MainUnit.h"
 #include "session/forms/MainUnit_p.h"
+#include "settings/SystemCommands.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
@@ -371,6 +373,21 @@ TEST_F(RestructureTest, AMultiClosesUpWhereAMemberWent) {
     ASSERT_TRUE(NewSession(S, false));
     EXPECT_EQ(Console()->FindChannelID(0x107), nullptr);
     EXPECT_EQ(members(), (std::vector<std::string>{"261:4608", "262:70144"}));
+}
+
+// A restructure frees the console inside the same session state: what the session keeps of
+// the form and the bridge lets go of the old console's channels and controllers, which the
+// next commands would otherwise reach.
+TEST_F(RestructureTest, WhatTheSessionKeepsLetsGoOfTheOldConsole) {
+    WireProgram();
+    AuxNodesSession().LastSourceChannel = &Ch(0x103);
+    AuxNodesSession().LastAuxBussChannel = &Ch(0x501);
+    OSCMetersList().assign(2, Value);
+    S.ChangeCount(tStructureCount::Auxes, 2, "4");
+    ASSERT_TRUE(NewSession(S, false));
+    EXPECT_EQ(AuxNodesSession().LastSourceChannel, nullptr);
+    EXPECT_EQ(AuxNodesSession().LastAuxBussChannel, nullptr);
+    EXPECT_TRUE(OSCMetersList().empty());
 }
 
 }  // namespace
