@@ -80,7 +80,7 @@ struct tGlobalTables {
     bool ConsoleNetworkActive = false;     // set by the console network services
 };
 
-// Whether the running session has changes: a loaded session starts with none.
+// The changes of one session: a loaded session comes with its own, clear.
 struct tSessionFlags {
     bool SessionModified = false;          // unsaved changes
     bool SessionChanged = false;           // a change made while no console network ran
