@@ -1,6 +1,6 @@
 // Fixed tables of the channel types, stereo modes and legs, meter positions, spill sets,
 // bank names, effect and macro group names, frame rates and the marker palette, and the
-// session flags kept beside them.
+// running session's change flags.
 #include "foundation/Globals_Names.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Layout.h"
@@ -272,19 +272,30 @@ namespace {
 struct tPendingGangsPart : tSessionPart {
     tPendingGangs Gangs;
 };
+struct tSessionFlagsPart : tSessionPart {
+    tSessionFlags Flags;
+};
 } // namespace
 
 tPendingGangs& PendingGangs() { return Session().Part<tPendingGangsPart>().Gangs; }
+
+tSessionFlags& SessionFlags() { return Session().Part<tSessionFlagsPart>().Flags; }
+
+const tSessionFlags* FindSessionFlags() {
+    const tSessionFlagsPart* part = Session().FindPart<tSessionFlagsPart>();
+    return part ? &part->Flags : nullptr;
+}
 
 void InitSpillSets() { FillSpillSets(GlobalTables()); }
 
 void InitBankNames() { FillBankNames(GlobalTables()); }
 
 void SetSessionModified(bool Modified) {
-    auto& t = GlobalTables();
-    t.SessionModified = Modified;
-    if (Modified && !t.ConsoleNetworkActive) t.SessionChanged = true;
-    else if (!Modified && t.ConsoleNetworkActive) t.SessionChanged = false;
+    tSessionFlags& f = SessionFlags();
+    const bool network = GlobalTables().ConsoleNetworkActive;
+    f.SessionModified = Modified;
+    if (Modified && !network) f.SessionChanged = true;
+    else if (!Modified && network) f.SessionChanged = false;
 }
 
 // ---- Name tables ----

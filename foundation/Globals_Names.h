@@ -73,14 +73,22 @@ struct tBankNameRec {
     static tBankNameRec FromBytes(const uint8_t* b);
 };
 
-// The unit's tables and session flags.
+// The unit's program-wide tables.
 struct tGlobalTables {
     std::array<tSpillSetRec, SpillSetCount> SpillSets;
     std::array<tBankNameRec, BankNameCount> BankNames;
-    bool SessionModified = false;          // unsaved changes
-    bool SessionChanged = false;           // a change made while no console network ran
     bool ConsoleNetworkActive = false;     // set by the console network services
 };
+
+// The changes of one session: a loaded session comes with its own, clear.
+struct tSessionFlags {
+    bool SessionModified = false;          // unsaved changes
+    bool SessionChanged = false;           // a change made while no console network ran
+};
+// The running session's (made on first use).
+tSessionFlags& SessionFlags();
+// The running session's flags when it has them, without making them.
+const tSessionFlags* FindSessionFlags();
 
 // The gangs are the running session's, so the numbers pending for them go with it.
 struct tPendingGangs {
@@ -94,7 +102,7 @@ struct tPendingGangs {
 tPendingGangs& PendingGangs();
 
 tGlobalTables& GlobalTables();
-// Start-up state: spill sets and bank names filled, flags clear (used by tests).
+// Start-up state: spill sets and bank names filled, no console network (used by tests).
 void ResetGlobalTables();
 void InitSpillSets();
 void InitBankNames();

@@ -205,6 +205,7 @@ int32_t LoadConsoleSession(const std::string& FileName, const tFileHeader* Heade
         SessionFormCalls().SetWaitCursor(false);
         ProcessInputQueue();
         if (result == 0 && Session().SessionFileVersion < SnapshotSyncVersion) SynchroniseOldSnapshots();
+        // The start resends every controller: what it marks is no change of the operator's.
         if (result == 0) SetSessionModified(false);
     }
     LogTiming("LoadSession");

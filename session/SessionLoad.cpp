@@ -224,7 +224,7 @@ void SessionFilenameCommand(uint16_t anID) {
 }
 
 bool ConfirmDiscardChanges() {
-    if (!GlobalTables().SessionModified && !ControllerChangeState().SnapshotsChanged) return true;
+    if (!SessionFlags().SessionModified && !ControllerChangeState().SnapshotsChanged) return true;
     std::string question = DiscardChangesQuestion;
     const tMixPassList* passes = MixPassList();
     if (passes && BareFileName(Session().SessionFileName).empty() && passes->Count() > 0) question += MixPassesLostNote;

@@ -112,7 +112,7 @@ std::vector<tKey> Keys() {
     k.push_back({"PresetsFileName", [] { return Globals().PresetsFile; }, [](const std::string&) { return true; },
                  nullptr});
     k.push_back({"SessionModified",
-                 [] { return std::string(GlobalTables().SessionModified || SnapshotGlobals().SnapshotsModified ? "1" : "0"); },
+                 [] { return std::string(SessionFlags().SessionModified || SnapshotGlobals().SnapshotsModified ? "1" : "0"); },
                  [](const std::string& t) {
                      int32_t x = 0;
                      if (!ParseInt(t, 0, 1, x)) return false;

@@ -108,7 +108,7 @@ void tSnapshotForms::SetTimerActiveButtons(bool IsEnabled, bool IsActive) {
 
 void SetSnapshotsModified(bool Modified) {
     SnapshotGlobals().SnapshotsModified = Modified;
-    tGlobalTables& t = GlobalTables();
+    tSessionFlags& t = SessionFlags();
     const bool mirroring = LinkCalls().ConsoleMirroring();
     if (Modified && !mirroring) t.SessionChanged = true;
     else if (!Modified && mirroring && !t.SessionModified) t.SessionChanged = false;

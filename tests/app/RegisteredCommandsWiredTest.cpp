@@ -108,7 +108,7 @@ TEST_F(RegisteredCommands, EveryRangedCommandAtItsEndsAndOnePast) {
             SetSessionModified(false);
             CommandList().Execute(r->ID, r->SubID, 0, v, false);
             MainThreadQueue().Drain();
-            const bool modified = GlobalTables().SessionModified;
+            const bool modified = SessionFlags().SessionModified;
             std::string after = StoredState();
             const auto same = statedump::SameState(state, after);
             state = std::move(after);

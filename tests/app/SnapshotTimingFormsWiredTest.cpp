@@ -179,12 +179,12 @@ TEST_F(SnapshotTimingFormsWired, RecallAndDurationTimesEditedByTouchAndKeypadLan
     // more opens the cell. Typed, the time is stored but not made active.
     TapCell(f, TSnapshotTimingForm::DurationColumn, 1);
     TapCell(f, TSnapshotTimingForm::DurationColumn, 1);
-    GlobalTables().SessionModified = false;
+    SessionFlags().SessionModified = false;
     TypeCell(f, "00:00:02:12");
     // 2 s 12 frames = (2 x 25 + 12) x 4 = 248 = 0xf8.
     EXPECT_EQ(Times(0), "00 00 00 00 f8 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
     EXPECT_EQ(SnapshotList().Items(0)->MiscScope, 0);
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     // Its tick makes it active and puts the cursor on it; the editor shows it.
     TapCell(f, TSnapshotTimingForm::DurationActiveColumn, 1);
     EXPECT_EQ(SnapshotList().Items(0)->MiscScope, msTimed);

@@ -704,7 +704,7 @@ TEST_F(WiredMainForm, AModelWarningShowsItsPopUpUntilTheOperatorClosesIt) {
 // shows without waiting. Keeping the unsaved session drops a pending restart.
 TEST_F(WiredMainForm, AModelQuestionWaitsForTheAnswerTouchedOnTheConfirmForm) {
     MakeForm();
-    GlobalTables().SessionModified = true;
+    SessionFlags().SessionModified = true;
     for (bool yes : {true, false}) {
         SCOPED_TRACE(yes);
         SystemCommandState().ShutdownRequest = srRestart;
@@ -722,7 +722,7 @@ TEST_F(WiredMainForm, AModelQuestionWaitsForTheAnswerTouchedOnTheConfirmForm) {
         EXPECT_EQ(SystemCommandState().ShutdownRequest, yes ? srRestart : 0);
     }
     SystemCommandState().ShutdownRequest = 0;
-    GlobalTables().SessionModified = false;
+    SessionFlags().SessionModified = false;
 
     FormCalls().ShowInformation("Bank switched", 0);
     std::vector<TWarningForm*> shown;

@@ -439,7 +439,7 @@ TEST_F(RackFactoryMergeTest, ARackPresetRecallMarksTheSessionAndARefusedOneDoesN
         SCOPED_TRACE(c.Name);
         SetSessionModified(false);
         CommandList().Execute(438, 212, c.Index, c.Value, false);
-        EXPECT_EQ(GlobalTables().SessionModified, c.Marks);
+        EXPECT_EQ(SessionFlags().SessionModified, c.Marks);
     }
     EXPECT_EQ(RackChannel(2).DataRec.Preset.Item, &last);
 }

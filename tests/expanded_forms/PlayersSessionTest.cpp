@@ -126,12 +126,12 @@ TEST_F(PlayersSessionTest, DeletingPlayers) {
     // Nobody at position 5: nothing changes and nothing is sent.
     SetSessionModified(false);
     EXPECT_FALSE(DeletePlayer(1, 5, 1, true));
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(PlayersList()->Count(), 2);
     // Anna is 0100's current player: the channel and the snapshots let go of her.
     EXPECT_TRUE(DeletePlayer(1, 0, 1, true));
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     EXPECT_EQ(sent, std::vector<std::string>{"132 1 0 1"});
     EXPECT_EQ(CurrentPlayer(0x0100), nullptr);
     ASSERT_EQ(PlayersList()->Count(), 1);
@@ -149,7 +149,7 @@ TEST_F(PlayersSessionTest, DeleteAllPlayersClearsEveryCurrentPlayer) {
     EXPECT_EQ(PlayersList()->Count(), 0);
     EXPECT_EQ(CurrentPlayer(0x0100), nullptr);
     EXPECT_EQ(CurrentPlayer(0x0101), nullptr);
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
 }
 
 // A form showing a channel that counts how often it was told to show the current player.

@@ -49,7 +49,7 @@ TEST_F(ControllerTest, SetFromSurfaceWithTheCurrentValueChangesNothing) {
     FaderOf(0)->SetFromSurface(false, 0.0f);
     ProcessInputQueue();
     EXPECT_EQ(FaderOf(1)->OutputValue, 4.0f);
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
     EXPECT_TRUE(HookCalls.empty());
 }
 
@@ -59,7 +59,7 @@ TEST_F(ControllerTest, AChangeCallsTheSnapshotHookAndMarksTheSession) {
     ASSERT_EQ(HookCalls.size(), 1u);
     EXPECT_EQ(HookCalls[0].first, FaderOf(0));
     EXPECT_EQ(HookCalls[0].second, -3.0f);
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     ProcessInputQueue();
     EXPECT_EQ(FaderOf(0)->OutputValue, -3.0f);
 
@@ -67,7 +67,7 @@ TEST_F(ControllerTest, AChangeCallsTheSnapshotHookAndMarksTheSession) {
     SetSessionModified(false);
     Group->Items(0)->FindController(12, 0, 40)->SetFromSurface(false, 1.0f);
     EXPECT_EQ(HookCalls.size(), 1u);
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
     // A recall (0200) or a bulk update does not reach the snapshot form.
     FaderOf(1)->Changes |= chgFromSnapshot;
     FaderOf(1)->SetFromSurface(false, 2.0f);
@@ -82,10 +82,10 @@ TEST_F(ControllerTest, SetFromSurfaceNowMarksTheSessionOnlyWithTheFormOpen) {
     FaderOf(0)->SetFromSurfaceNow(false, 1.0f);
     EXPECT_EQ(FaderOf(0)->OutputValue, 1.0f);   // processed at once
     EXPECT_EQ(HookCalls.size(), 1u);
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
     FormOpen = true;
     FaderOf(0)->SetFromSurfaceNow(true, 2.0f);
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     EXPECT_TRUE(FaderOf(0)->Changes & chgOptionAll);
 }
 

@@ -341,19 +341,19 @@ TEST_F(GlobalsIdentifiers, SpillSetAndBankRecordBytes) {
 }
 
 TEST_F(GlobalsIdentifiers, SessionModifiedFollowsTheNetworkFlag) {
-    auto& t = GlobalTables();
+    const tSessionFlags& f = SessionFlags();
     SetSessionModified(true);
-    EXPECT_TRUE(t.SessionModified);
-    EXPECT_TRUE(t.SessionChanged);
+    EXPECT_TRUE(f.SessionModified);
+    EXPECT_TRUE(f.SessionChanged);
     SetSessionModified(false);   // no network: the changed flag stays
-    EXPECT_FALSE(t.SessionModified);
-    EXPECT_TRUE(t.SessionChanged);
-    t.ConsoleNetworkActive = true;
+    EXPECT_FALSE(f.SessionModified);
+    EXPECT_TRUE(f.SessionChanged);
+    GlobalTables().ConsoleNetworkActive = true;
     SetSessionModified(false);
-    EXPECT_FALSE(t.SessionChanged);
+    EXPECT_FALSE(f.SessionChanged);
     SetSessionModified(true);    // with a network a change is not recorded
-    EXPECT_TRUE(t.SessionModified);
-    EXPECT_FALSE(t.SessionChanged);
+    EXPECT_TRUE(f.SessionModified);
+    EXPECT_FALSE(f.SessionChanged);
 }
 
 TEST_F(GlobalsIdentifiers, SmallNameTables) {

@@ -8,6 +8,7 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/Banks.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/SessionState.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -125,6 +126,23 @@ TEST(SessionParts, TheAutomationEventsAndTheNextOneDueGoWithTheSession) {
     SwapSession(std::make_unique<tSessionState>()).reset();
     EXPECT_EQ(AutomationServices().Events.NextEvent, nullptr);
     EXPECT_EQ(AutomationServices().Events.Count(), 0u);
+    ResetSession();
+}
+
+// The unsaved-changes flags are the running session's: a state swapped in starts without the
+// old one's, and what is marked in it stays with it when the old one is swapped back (a failed
+// load).
+TEST(SessionParts, TheUnsavedChangesFlagsGoWithTheSession) {
+    ResetSession();
+    SetSessionModified(true);
+    SetSessionModified(false);   // saved; the change made without a console network stays noted
+    std::unique_ptr<tSessionState> running = SwapSession(std::make_unique<tSessionState>());
+    EXPECT_FALSE(SessionFlags().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionChanged);
+    SetSessionModified(true);
+    SwapSession(std::move(running)).reset();
+    EXPECT_FALSE(SessionFlags().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionChanged);
     ResetSession();
 }
 

@@ -84,10 +84,10 @@ TEST_F(AudioIOCommands, MADIGainTrackingSetsTheFlagAndTellsTheRacksPort) {
         SCOPED_TRACE(::testing::Message() << c.SubID << " value " << c.Value);
         SetByte(kFlags, c.FlagsBefore);
         Passed.clear();
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
         Run(c.SubID, kRack, c.Value);
         EXPECT_EQ(Byte(kFlags), c.FlagsAfter);
-        EXPECT_EQ(GlobalTables().SessionModified, c.Marks);
+        EXPECT_EQ(SessionFlags().SessionModified, c.Marks);
         EXPECT_EQ(EngineMessage(), c.Message);
         EXPECT_EQ(Passed, std::string(c.PassedOn).empty() ? std::vector<std::string>{}
                                                            : std::vector<std::string>{c.PassedOn});

@@ -160,17 +160,17 @@ TEST_F(RackCommands, SharingARackMarksEverySlotAndSetsItsControl) {
     // The connect state is stored with the rack table: a new one marks the session modified,
     // the state it has already does not.
     for (const auto& [value, marks] : {std::pair{2, false}, {1, true}}) {
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
         Run(aioSharedRackConnectState, kRack, value);
-        EXPECT_EQ(GlobalTables().SessionModified, marks) << value;
+        EXPECT_EQ(SessionFlags().SessionModified, marks) << value;
     }
     // So are the shared bits: sharing marks it, sharing again does not; a rack outside the
     // table marks nothing.
     for (const auto& [index, value, marks] : {std::tuple{kRack, 1, true}, {kRack, 1, false}, {kRack, -1, true},
                                               {kRack, 0, false}, {50, 1, false}}) {
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
         Run(aioShareRack, index, value);
-        EXPECT_EQ(GlobalTables().SessionModified, marks) << index << " " << value;
+        EXPECT_EQ(SessionFlags().SessionModified, marks) << index << " " << value;
     }
 }
 
@@ -262,9 +262,9 @@ TEST_F(RackCommands, AddAudioPortFitsTheFirstFreeRecordOnAFreePort) {
         for (int32_t r = 1; r <= 4; ++r) Rack(r).State = c.RedundantLinks ? 0x40 : 0;
         ConsoleMapGlobals().ConsoleRec.SampleFrequency = c.Rate;
         Passed.clear();
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
         Run(aioAddAudioPort, c.Kind, c.Port);
-        EXPECT_TRUE(GlobalTables().SessionModified);
+        EXPECT_TRUE(SessionFlags().SessionModified);
         EXPECT_EQ(Bytes(5, 0, 8), c.Head);
         EXPECT_EQ(Bytes(5, 208, 2), c.PortType);
         std::vector<uint8_t> types;
@@ -291,7 +291,7 @@ TEST_F(RackCommands, AddAudioPortWithoutARecordOrAPortChangesNothing) {
     EXPECT_EQ(RackTable().ToBytes(), before);
     EXPECT_EQ(Session().Console->Count(), groups);
     EXPECT_TRUE(Passed.empty());
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
 }
 
 TEST_F(RackCommands, RemoveAudioPortEmptiesTheRecordAndItsGroups) {
@@ -301,9 +301,9 @@ TEST_F(RackCommands, RemoveAudioPortEmptiesTheRecordAndItsGroups) {
     Rack(kRack).SetStatusWord(108, 23);
     Forms.Exists = true;
     Forms.Shown = kRack;
-    GlobalTables().SessionModified = false;
+    SessionFlags().SessionModified = false;
     Run(aioRemoveAudioPort, kRack, 0);
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     // Kind, port and link width cleared, the control state kept, flags 2, 3, 5 and 6 kept.
     EXPECT_EQ(Bytes(kRack, 0, 8), "00 00 00 02 6c 00 00 00");
     EXPECT_EQ(Bytes(kRack, Slot(1), 96), ToHex(std::vector<uint8_t>(96, 0)));
@@ -315,9 +315,9 @@ TEST_F(RackCommands, RemoveAudioPortEmptiesTheRecordAndItsGroups) {
     EXPECT_EQ(Forms.Shown, 1);
     EXPECT_EQ(Passed, std::vector<std::string>{"2000/10 2 0"});
     // The rack is empty now: removing it again changes nothing stored.
-    GlobalTables().SessionModified = false;
+    SessionFlags().SessionModified = false;
     Run(aioRemoveAudioPort, kRack, 0);
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
 }
 
 TEST_F(RackCommands, ARackMovedToAKPXPortTakesItsDeviceAndTheBox) {
@@ -589,9 +589,9 @@ TEST_F(RackCommands, OutOfRangeIndexesChangeNothingAndSendNothing) {
         const tRackTableBytes before = RackTable().ToBytes();
         Passed.clear();
         Forms.Calls.clear();
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
         Run(c.SubID, c.Index, c.Value);
-        EXPECT_FALSE(GlobalTables().SessionModified);
+        EXPECT_FALSE(SessionFlags().SessionModified);
         EXPECT_EQ(RackTable().ToBytes(), before);
         EXPECT_EQ(Session().Console->Count(), groups);
         EXPECT_TRUE(Passed.empty());
@@ -735,12 +735,12 @@ TEST_F(RackCommands, RackAndNameCommandsMarkTheSessionOnlyWhenTheyChangeIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
         c.Run();
-        EXPECT_TRUE(GlobalTables().SessionModified);
-        GlobalTables().SessionModified = false;
+        EXPECT_TRUE(SessionFlags().SessionModified);
+        SessionFlags().SessionModified = false;
         c.Run();
-        EXPECT_FALSE(GlobalTables().SessionModified);
+        EXPECT_FALSE(SessionFlags().SessionModified);
     }
 }
 

@@ -233,9 +233,9 @@ TEST_F(CopyAudio, CommandsNamingNoPresetDoNothingButUpdate) {
     RecallCopyAudioPresetCommand(0, true);
     DeleteCopyAudioPresetCommand(0, true);
     RenameCopyAudioPresetCommand(0, "x", true);
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
     UpdateCopyAudioPresetCommand(3, true);
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     EXPECT_EQ(sent, std::vector<std::string>{"2012/204 3"});
 }
 
@@ -281,12 +281,12 @@ TEST_F(CopyAudioRename, TheRenameCommandTakesItsText) {
     CopyAudioPresetsList().CreatePreset();
     SetSessionModified(false);
     L.ExecuteText(2012, 206, 1, "nobody", true);   // no such preset: nothing at all
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
     const std::string forty = "Stage left monitors after the interval 4";
     ASSERT_EQ(forty.size(), 40u);
     L.ExecuteText(2012, 206, 0, forty, true);
     EXPECT_EQ(CopyAudioPresetsList().Items(0)->Name.str(), forty.substr(0, 31));
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     L.ExecuteText(2012, 206, 0, "Encore", false);
     EXPECT_EQ(CopyAudioPresetsList().Items(0)->Name.str(), "Encore");
     // The whole text is passed on; each peer cuts it itself.

@@ -201,7 +201,7 @@ TEST_F(HDSDI, CommandsChangeTheRecordAndSendTheirParameters) {
         EXPECT_EQ(Join(Card), c.Sent);
         EXPECT_EQ(Join(Passed), c.PassedOn);
         // The records are saved with the session.
-        EXPECT_TRUE(GlobalTables().SessionModified);
+        EXPECT_TRUE(SessionFlags().SessionModified);
     }
 }
 
@@ -228,7 +228,7 @@ TEST_F(HDSDI, OutOfRangeCommandsChangeNothing) {
     }
     EXPECT_TRUE(Card.empty()) << Join(Card);
     EXPECT_TRUE(Passed.empty()) << Join(Passed);
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
 }
 
 TEST_F(HDSDI, CardReportsUpdateTheRecordAndPassOnWhatChanged) {

@@ -171,12 +171,12 @@ TEST_F(MatrixInputsTest, MatrixSafeMarksEveryMatrixInputAndIsPassedOn) {
         const int32_t v = step.Value;
         SCOPED_TRACE(v);
         Passed.clear();
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
         CommandList().Execute(MatrixInputsCommandSection, MatrixSafeSubID, 0, v, true);
         for (tChannel* ch : *Session().Console->FindGroup(ctMatrixInputs)) EXPECT_EQ(ch->DataRec.SnapshotSafe.test(0), v == 1);
         EXPECT_EQ((ConsoleMapGlobals().ConsoleRec.MiscOptions >> 11) & 1, v);
         EXPECT_EQ(AllMatrixInputsSafe(), v == 1);
-        EXPECT_EQ(GlobalTables().SessionModified, step.Marks);
+        EXPECT_EQ(SessionFlags().SessionModified, step.Marks);
         EXPECT_EQ(Passed, Msgs{"1650/1 0 " + std::to_string(v)});
     }
 }

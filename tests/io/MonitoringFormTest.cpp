@@ -181,10 +181,10 @@ TEST_F(MonitoringFormTest, TheToggleEditorSetsActionsThroughCommand1600) {
     EXPECT_EQ(f.CurrentToggleButton, 2);
     EXPECT_EQ(f.CurrentSourceToggle, 4);
     EXPECT_EQ(f.EntryBevels[4]->GlyphIndex(), 1);   // edited, no action yet
-    GlobalTables().SessionModified = false;
+    SessionFlags().SessionModified = false;
     TapOn(*f.ToggleActionButtons[3]);                // "tog on"
     EXPECT_EQ(MonitorToggleTable()[2][4], 3);
-    EXPECT_TRUE(GlobalTables().SessionModified);     // the table is stored with the session
+    EXPECT_TRUE(SessionFlags().SessionModified);     // the table is stored with the session
     EXPECT_EQ(f.EntryBevels[4]->GlyphIndex(), 4);
     EXPECT_EQ(f.EntryBevels[4]->Font().Color(), ToggleHighlightColour);
     EXPECT_EQ(Passed, Msgs{"1600/1 131076 3"});
@@ -196,14 +196,14 @@ TEST_F(MonitoringFormTest, TheToggleEditorSetsActionsThroughCommand1600) {
     // Toggles, entries and actions out of range change nothing and are not passed on.
     const auto before = MonitorToggleTable();
     Passed.clear();
-    GlobalTables().SessionModified = false;
+    SessionFlags().SessionModified = false;
     for (auto [data, value] : {std::pair{0x00000000, 5}, {0x0000000E, 1}, {0x00050000, 1}, {-1, 1}, {0, -1}})
         CommandList().Execute(MonitoringCommandSection, mcToggleAction, data, value, true);
     EXPECT_EQ(MonitorToggleTable(), before);
     EXPECT_TRUE(Passed.empty());
     // The action an entry has already changes nothing to save.
     CommandList().Execute(MonitoringCommandSection, mcToggleAction, 2 * 65536 + 4, 3, true);
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
 }
 
 TEST_F(MonitoringFormTest, ABriefPressOfMuteDimsWhenTheOptionIsOn) {

@@ -68,7 +68,7 @@ TEST_F(OscillatorTest, FrequencyIsLimitedStoredAndSentAsASingle) {
         SetSessionModified(false);
         Run(OscFrequencySubID, 0, c.Value);
         // The frequency is stored with the session.
-        EXPECT_EQ(GlobalTables().SessionModified, changes);
+        EXPECT_EQ(SessionFlags().SessionModified, changes);
         EXPECT_EQ(Rec().OscFrequency, c.Stored);
         EXPECT_EQ(OscMessages(), Msgs{c.Message});
         EXPECT_EQ(Passed, Msgs{"1550/1 0 " + std::to_string(c.Value)});
@@ -91,7 +91,7 @@ TEST_F(OscillatorTest, LevelsAreLimitedAndSentAsLinearGainsOnTheirBands) {
         SCOPED_TRACE(c.Value);
         SetSessionModified(false);
         Run(OscLevelSubID, c.Index, c.Value);
-        EXPECT_TRUE(GlobalTables().SessionModified);
+        EXPECT_TRUE(SessionFlags().SessionModified);
         EXPECT_EQ(Rec().OscLevel, c.Tone);
         EXPECT_EQ(Rec().OscSurroundIDLevel, c.Surround);
         EXPECT_EQ(OscMessages(), Msgs{c.Message});
@@ -146,7 +146,7 @@ TEST_F(OscillatorTest, KindsIndexesAndIdentValuesOutOfRangeAreRefused) {
     for (const tCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.Kind << " " << c.Index << " " << c.Value);
         OscillatorCommand(c.Kind, c.Index, c.Value, true);
-        EXPECT_FALSE(GlobalTables().SessionModified);
+        EXPECT_FALSE(SessionFlags().SessionModified);
         EXPECT_EQ(Rec().OscFrequency, 1000);
         EXPECT_EQ(Rec().OscLevel, -18);
         EXPECT_EQ(Rec().OscStereoID, 0);

@@ -21,15 +21,15 @@ protected:
     void SetUp() override {
         CRFixture::SetUp();
         Links.RecordPassedOn(Passed);
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
     }
     // A source with every node of every leg at Gain.
     static void Fill(tAudioSource& S, float Gain) {
         for (tFeedMatrix* f : S) f->Nodes.fill(Gain);
     }
     static bool Modified() {
-        const bool m = GlobalTables().SessionModified;
-        GlobalTables().SessionModified = false;
+        const bool m = SessionFlags().SessionModified;
+        SessionFlags().SessionModified = false;
         return m;
     }
     Msgs Passed;

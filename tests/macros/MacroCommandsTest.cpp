@@ -176,16 +176,16 @@ TEST_F(MacroCommands, EveryStoringCommandMarksTheSessionAndARefusedOneDoesNot) {
         SCOPED_TRACE(c.Name);
         SetSessionModified(false);
         Run(c.SubID, c.Index, c.Value);
-        EXPECT_EQ(GlobalTables().SessionModified, c.Marks);
+        EXPECT_EQ(SessionFlags().SessionModified, c.Marks);
     }
     // The last bank stays the one reserved: the refused bank 16 took nothing.
     EXPECT_EQ(List().ReservedForTransport, 1u << 15);
     SetSessionModified(false);
     CommandList().ExecuteText(MacroCommandSection, mcRenameMacro, 1, "AB", true);
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     SetSessionModified(false);
     CommandList().ExecuteText(MacroCommandSection, mcRenameMacro, 40, "AB", true);
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
 }
 
 // A macro's command rows: a record inserted at a row goes in as its bytes and goes to the
@@ -247,7 +247,7 @@ TEST_F(MacroCommands, EveryRowChangeMarksTheSessionAndARefusedOneDoesNot) {
         SCOPED_TRACE(c.Name);
         SetSessionModified(false);
         MacroCommandListCommand(c.SubID, c.Index, c.WithRecord ? &rec : nullptr, true);
-        EXPECT_EQ(GlobalTables().SessionModified, c.Marks);
+        EXPECT_EQ(SessionFlags().SessionModified, c.Marks);
         EXPECT_EQ(List().Macro(1)->CommandList->Count(), c.Rows);
     }
     // The condition rows alike: an insert marks, a removal of a row not there does not.
@@ -267,7 +267,7 @@ TEST_F(MacroCommands, EveryRowChangeMarksTheSessionAndARefusedOneDoesNot) {
         SCOPED_TRACE(c.Name);
         SetSessionModified(false);
         Run511(c.SubID, c.Index, true);
-        EXPECT_EQ(GlobalTables().SessionModified, c.Marks);
+        EXPECT_EQ(SessionFlags().SessionModified, c.Marks);
     }
     EXPECT_EQ(List().Macro(1)->TriggerList->Count(), 0);
 }
@@ -339,7 +339,7 @@ TEST_F(MacroCommands, TheBridgeHearsEveryListChangeAndARecallFiresTheMacro) {
         EXPECT_EQ(bridge.Messages, std::vector<std::string>{c.Bridge});
         EXPECT_EQ(Sent, c.Sent);
         EXPECT_EQ(fired, c.Fired);
-        EXPECT_EQ(GlobalTables().SessionModified, c.SubID != mcRecallMacro);
+        EXPECT_EQ(SessionFlags().SessionModified, c.SubID != mcRecallMacro);
     }
     // A rename carries the name; a macro outside the list reaches nobody.
     bridge.Messages.clear();

@@ -425,12 +425,12 @@ TEST_F(CargoRackTest, ARecalledSourceLeavesTheLinkAlone) {
 
 TEST_F(CargoRackTest, GangPressesClaimJoinAndLeave) {
     auto& pending = PendingGangs().Numbers[0];
-    GlobalTables().SessionModified = false;
+    SessionFlags().SessionModified = false;
     Set(Control(Rack(0), pGang), 1);
     const uint8_t gang = Ch(Rack(0)).DataRec.GangMember;
     EXPECT_NE(gang, 0);
     EXPECT_EQ(pending, gang);
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     Set(Control(Rack(2), pGang), 1);
     EXPECT_EQ(Ch(Rack(2)).DataRec.GangMember, gang);
     Set(Control(Rack(0), pGang), 0);

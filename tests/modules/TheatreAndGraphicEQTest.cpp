@@ -200,7 +200,7 @@ TEST_F(GraphicEQTest, FullSafeMakesTheChannelSafe) {
 TEST_F(GraphicEQTest, GangPressesClaimJoinAndLeave) {
     auto& pending = PendingGangs().Numbers[0];
     ASSERT_EQ(pending, 0);
-    GlobalTables().SessionModified = false;
+    SessionFlags().SessionModified = false;
     tController& a = Control(GEQ(0), pGang);
     tController& b = Control(GEQ(1), pGang);
     tController& c = Control(GEQ(2), pGang);
@@ -211,7 +211,7 @@ TEST_F(GraphicEQTest, GangPressesClaimJoinAndLeave) {
     EXPECT_NE(gang, 0);
     EXPECT_EQ(pending, gang);
     EXPECT_EQ(a.OutputValue, gang);
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     EXPECT_EQ(Module(GEQ(0)).GangedModules != nullptr, true);
 
     Set(b, 1);

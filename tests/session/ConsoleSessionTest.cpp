@@ -18,6 +18,8 @@
 #include "foundation/NVRManager.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/Upward.h"
+#include "platform/IniFiles.h"
 #include "platform/MainThread.h"
 #include "modules/CRModule.h"
 #include "modules/ModuleMachinery.h"
@@ -34,6 +36,7 @@
 #include "tests/session/StateDumpTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/LoadProgressDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleSessionTest {
@@ -300,6 +303,39 @@ TEST_F(ConsoleSession, PendingGangNumbersGoWithTheSession) {
     EXPECT_EQ(PendingGangs().Saved, 0);
 }
 
+// The unsaved-changes flags are the session's: the next session loaded starts without the old
+// one's, and the console settings file a save writes carries the running session's.
+TEST_F(ConsoleSession, TheUnsavedChangesFlagsGoWithTheSession) {
+    SetConsoleFolder(21, Folder);
+    ASSERT_FALSE(Globals().SettingsFile.empty());
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    SetSessionModified(true);
+    const std::string other = ShowFile("other.ses");
+    ASSERT_EQ(LoadConsoleSession(other), 0);
+    EXPECT_FALSE(SessionFlags().SessionModified);
+    Session().SessionFileName = other;   // as the load command names it
+
+    // Saved under another name a session keeps its changes unsaved; under its own name they
+    // are saved.
+    const struct {
+        bool Modified;
+        const char* SavedAs;
+        const char* Written;
+    } cases[] = {
+        {false, "copy.ses", "0"},
+        {true, "copy.ses", "1"},
+        {true, "other.ses", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.SavedAs);
+        SetSessionModified(c.Modified);
+        SaveConsoleSession(Folder + "/" + c.SavedAs, false);
+        ASSERT_TRUE(WaitForSessionSave(true));
+        const TIniFile settings(Globals().SettingsFile);
+        EXPECT_EQ(settings.ReadString(Globals().ConsoleLongName, "SessionModified", ""), c.Written);
+    }
+}
+
 // The callers close the running session before they load; a load that fails then leaves the
 // state exactly as it was, and starts nothing.
 TEST_F(ConsoleSession, FailedLoadLeavesTheStateAsItWas) {
@@ -318,6 +354,28 @@ TEST_F(ConsoleSession, FailedLoadLeavesTheStateAsItWas) {
     EXPECT_EQ(Console(), running);
     EXPECT_EQ(std::find(J.begin(), J.end(), "standing forms"), J.end());
     EXPECT_EQ(ConsoleSessionState().Phase, tSessionPhase::Closed);
+}
+
+// A change while a load builds its state (the display paints meanwhile) marks the state being
+// built, not the running session: a load that fails then leaves the running session's flags as
+// they were.
+TEST_F(ConsoleSession, AChangeDuringAFailedLoadLeavesTheRunningSessionsFlags) {
+    const std::string file = ShowFile();
+    ASSERT_EQ(LoadConsoleSession(file), 0);
+    const std::string damaged = Folder + "/damaged.ses";
+    ASSERT_TRUE(sessiontest::WriteWithDamagedBody(file, damaged));
+    testsupport::tLoadProgressDouble progress;
+    progress.OnUpdate = [] { SetSessionModified(true); };
+    const tUpwardOverride<tLoadProgress> shown(&progress);
+    for (const bool modified : {false, true}) {
+        SCOPED_TRACE(modified);
+        CloseConsoleSession();
+        SetSessionModified(modified);
+        progress.Positions.clear();
+        EXPECT_NE(LoadConsoleSession(damaged), 0);
+        ASSERT_FALSE(progress.Positions.empty());
+        EXPECT_EQ(SessionFlags().SessionModified, modified);
+    }
 }
 
 // The start applies what the session keeps: the backstop and matrix-safe options from the

@@ -250,11 +250,11 @@ TEST_F(SessionNotesPanel, TheNotesTextCommandReplacesTheNotesAndTheOpenPanelShow
     TSessionNotesForm* form = SessionNotesForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(Shown(*form), "before");
-    GlobalTables().SessionModified = false;
+    SessionFlags().SessionModified = false;
     c.ExecuteText(114, 1, 0, "", true);
     EXPECT_EQ(SessionNotesText(), "");
     EXPECT_EQ(Shown(*form), "");
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     EXPECT_EQ(Sent, std::vector<std::string>{"114/1 0 "});
     // Typing that is not stored yet is stored when the panel closes.
     form->NotesMemo->SetText("typed");

@@ -254,7 +254,7 @@ TEST_F(PartialLoad, EachRangeKindTakesItsChannelsWithinTheRange) {
         EXPECT_GT(moved, 0);
         EXPECT_EQ(Session().SessionFileName, name);
         EXPECT_EQ(LoadedSessionFile().SessionFileDate, date);
-        EXPECT_TRUE(GlobalTables().SessionModified);
+        EXPECT_TRUE(SessionFlags().SessionModified);
         EXPECT_EQ(SnapshotList().Count(), 0);
         EXPECT_EQ(ConsoleSessionState().Phase, tSessionPhase::Running);
         // The choice is used once: the next load is whole again.
@@ -340,7 +340,7 @@ TEST_F(PartialLoad, ADamagedSecondSessionChangesNothing) {
     RTControls().TallyQueue.Clear();
     const std::string after = ProgramStateDump();
     EXPECT_TRUE(SameState(before, after));
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
     EXPECT_EQ(ProbeValues(), Running);
 }
 

@@ -307,7 +307,7 @@ TEST_F(SessionLoad, DiscardingChangesAsksOnlyWhenThereAreAny) {
             asked.push_back(q);
             return c.Answer;
         };
-        GlobalTables().SessionModified = c.Modified;
+        SessionFlags().SessionModified = c.Modified;
         ControllerChangeState().SnapshotsChanged = c.SnapshotsChanged;
         Session().SessionFileName = c.NamedFile ? Drive("D/Projects/a.ses") : Drive("D/Projects/");
         ReplaceMixPassList(nullptr);

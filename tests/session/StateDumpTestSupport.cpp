@@ -325,6 +325,7 @@ std::string ProgramStateDump() {
     Unit(d, "Shared", Shared());
     Unit(d, "Globals", Globals());
     Unit(d, "GlobalTables", GlobalTables());
+    if (const tSessionFlags* flags = FindSessionFlags()) Unit(d, "SessionFlags", *flags);
     Unit(d, "SessionServices", SessionServices());
     Unit(d, "NVRManager", NVRManager());
     Unit(d, "ConsoleSession", ConsoleSessionState());

@@ -334,7 +334,7 @@ TEST_F(TemplatesPanel, ASavedTemplateStartsANewSessionThroughThePanel) {
 TEST_F(TemplatesPanel, KeepingUnsavedChangesLoadsNothing) {
     Show("D/templates/rig.ses");
     Running();
-    GlobalTables().SessionModified = true;
+    SessionFlags().SessionModified = true;
     Forms.OnConfirm = [this](const std::string& q) {
         J.push_back("confirm " + q);
         return false;

@@ -262,7 +262,7 @@ TEST_F(MIDIMessagesTest, DeviceCommandsRenameAndSetOptionsOfASlotAndArePassedOn)
     c.Execute(3410, 6, 3, 256, true);
     c.Execute(3410, 6, 3, -1, true);
     EXPECT_EQ(passed, (std::vector<std::string>{"3410/5 2 \"Keyboard Sampler 2\"", "3410/6 2 2"}));
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
 
     // Slot 2 as stored: "Keyboard Sample", channel 1, port A, options 02; slot 3 untouched.
     const std::string table = Written(StoreMIDIDeviceTable);

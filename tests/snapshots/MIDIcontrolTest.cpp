@@ -38,7 +38,7 @@ TEST_F(MIDIcontrolTest, ChangeAndClearStoreTheWordAndRefuseWhatIsNoPair) {
     CommandList().Execute(1780, 1, 2, MIDIcontrolPair(17, 40), true);
     EXPECT_EQ(Pair(2), 0x2811);
     EXPECT_TRUE(SnapshotGlobals().SnapshotsModified);   // stored with the snapshot: a change to save
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     CommandList().Execute(1780, 2, 2, 0, false);
     EXPECT_EQ(Pair(2), 0);
     // Outside the list, or wider than a word: nothing stored, nothing passed on.

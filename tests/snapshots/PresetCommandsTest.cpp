@@ -77,7 +77,7 @@ protected:
         PresetsList().CreatePreset(Input(2), "Keys", false, false)->LockFlag = plLocked;
         PresetsGlobals().PresetRecallScope.reset();
         PresetsGlobals().PresetRecallScope.set(mtEQ);
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
         Net.clear();
         Remote.clear();
         Bridge.Messages.clear();
@@ -169,7 +169,7 @@ TEST_F(PresetCommandsTest, EachCommandChangesThePresetsAndTellsTheNetworkTheRemo
         EXPECT_EQ(Net, c.Net);
         EXPECT_EQ(Remote, c.Remote);
         EXPECT_EQ(Bridge.Messages, c.Bridge);
-        EXPECT_EQ(GlobalTables().SessionModified, c.Modified);
+        EXPECT_EQ(SessionFlags().SessionModified, c.Modified);
     }
 }
 
@@ -212,7 +212,7 @@ TEST_F(PresetCommandsTest, OutOfRangeIndexesAndValuesFromMacrosOrTheNetworkAreRe
         EXPECT_EQ(PresetsGlobals().PresetRecallScope.count(), 1u);
         EXPECT_EQ(BridgeRecallScopeMode(), 0);
         EXPECT_TRUE(Net.empty() && Remote.empty() && Bridge.Messages.empty());
-        EXPECT_FALSE(GlobalTables().SessionModified);
+        EXPECT_FALSE(SessionFlags().SessionModified);
     }
 }
 

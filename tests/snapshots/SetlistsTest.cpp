@@ -238,7 +238,7 @@ TEST_F(SetlistsTest, AddingAnEntry) {
     EXPECT_EQ(L().AddSnapshotEntry(-1, 1), 0);
     EXPECT_EQ(r->SelectedSnapshotIndex, 0);
     EXPECT_EQ(SnapshotList().SurfaceSnapshotIndex, 1);
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     // Already there: refused, nothing changes.
     EXPECT_EQ(L().AddSnapshotEntry(-1, 1), -1);
     EXPECT_EQ(r->snapshotIndexList->Count(), 1);
@@ -362,7 +362,7 @@ TEST_F(SetlistsTest, Command1861ChangesTheSetlistsAndPassesItselfOn) {
     EXPECT_EQ(L().SetList(1)->Name.str(), "");
     EXPECT_EQ(sent, (std::vector<std::string>{"1861/1 -1 0", "1861/3 1 Second act, with a name longer than 31 characters",
                                               "1861/2 1 0", "1861/5 0 2", "1861/4 1 0"}));
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
 }
 
 // Command 1861 on a loaded show ("Act 1" with snapshots 3 and 1, an empty setlist, the first
@@ -428,14 +428,14 @@ TEST_F(SetlistsTest, EachCommandChangesTheStoredSectionAndTellsThePanelAndTheNet
         SCOPED_TRACE(c.What);
         sent.clear();
         heard.clear();
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
         if (c.Text) CommandList().ExecuteText(SetlistCommandSection, c.Sub, c.Index, c.Text, true);
         else CommandList().Execute(SetlistCommandSection, c.Sub, c.Index, c.Value, true);
         EXPECT_EQ(Written(StoreSetlistSection), ToHex(Hex(c.Section)));
         const bool refused = c.Sent.empty();
         EXPECT_EQ(sent, refused ? std::vector<std::string>{} : std::vector<std::string>{c.Sent});
         EXPECT_EQ(heard, refused ? std::vector<uint16_t>{} : std::vector<uint16_t>{c.Sub});
-        EXPECT_EQ(GlobalTables().SessionModified, !refused);
+        EXPECT_EQ(SessionFlags().SessionModified, !refused);
         EXPECT_EQ(snapshots(), snapshotBytes);
     }
 }

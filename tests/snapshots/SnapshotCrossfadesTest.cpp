@@ -74,7 +74,7 @@ TEST_F(SnapshotCrossfadesTest, AChannelTypeInTheHighWordSetsEveryChannelOfThatTy
                                                                    stereo.DataRec.ID, stereo.DataRec.BussID));
     EXPECT_EQ(SnapshotList().Items(1)->CrossFadeTime, 50);
     EXPECT_EQ(Sent, std::vector<std::string>{"1812/1204 1 327730"});
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
 }
 
 TEST_F(SnapshotCrossfadesTest, AStereoAuxsTimeAlsoLandsOnItsSecondLeg) {
@@ -92,7 +92,7 @@ TEST_F(SnapshotCrossfadesTest, AStereoAuxsTimeAlsoLandsOnItsSecondLeg) {
 }
 
 TEST_F(SnapshotCrossfadesTest, CommandsNamingNothingChangeNothing) {
-    GlobalTables().SessionModified = false;
+    SessionFlags().SessionModified = false;
     const struct {
         uint16_t Sub;
         int32_t Index, Value;
@@ -111,7 +111,7 @@ TEST_F(SnapshotCrossfadesTest, CommandsNamingNothingChangeNothing) {
         EXPECT_EQ(s->CrossFadeTime, 0);
         EXPECT_EQ(s->CrossfadeWaitTime, 0);
     }
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
     EXPECT_TRUE(Sent.empty());
 }
 

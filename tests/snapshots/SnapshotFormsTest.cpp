@@ -181,11 +181,11 @@ TEST(SnapshotsModified, SetsTheNetworkMarkerUnlessMirroringAndClearsItOnlyWhenMi
     for (const tCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.Modified << c.Mirroring << c.SessionModified << c.MarkerBefore);
         links.OnConsoleMirroring = [&] { return c.Mirroring; };
-        GlobalTables().SessionModified = c.SessionModified;
-        GlobalTables().SessionChanged = c.MarkerBefore;
+        SessionFlags().SessionModified = c.SessionModified;
+        SessionFlags().SessionChanged = c.MarkerBefore;
         SetSnapshotsModified(c.Modified);
         EXPECT_EQ(SnapshotGlobals().SnapshotsModified, c.Modified);
-        EXPECT_EQ(GlobalTables().SessionChanged, c.MarkerAfter);
+        EXPECT_EQ(SessionFlags().SessionChanged, c.MarkerAfter);
     }
 }
 

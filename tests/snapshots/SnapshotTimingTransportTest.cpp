@@ -71,13 +71,13 @@ TEST_F(SnapshotTimingTransportTest, TimesLandInTheTimingBlockWithTheirActiveBits
         tConsoleSnapshot& s = *L().Items(2);
         s.MiscScope = c.MiscBefore;
         SnapshotGlobals().SnapshotsModified = false;
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
         Sent.clear();
         CommandList().Execute(c.Section, c.Sub, 2, c.Value, true);
         EXPECT_EQ(Times(s), c.Times);
         EXPECT_EQ(s.MiscScope, c.MiscAfter);
         EXPECT_TRUE(SnapshotGlobals().SnapshotsModified);
-        if (c.Section == 1813) { EXPECT_TRUE(GlobalTables().SessionModified); }   // the times are stored
+        if (c.Section == 1813) { EXPECT_TRUE(SessionFlags().SessionModified); }   // the times are stored
         EXPECT_EQ(Sent, std::vector<std::string>{std::to_string(c.Section) + "/" + std::to_string(c.Sub) + " 2 " +
                                                  std::to_string(c.Value)});
         // From a peer: stored, not sent back.
@@ -98,14 +98,14 @@ TEST_F(SnapshotTimingTransportTest, PositionsNamingNoSnapshotAndNegativeTimesCha
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.Sub) + " " + std::to_string(c.Index) + " " + std::to_string(c.Value));
         SnapshotGlobals().SnapshotsModified = false;
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
         CommandList().Execute(c.Section, c.Sub, c.Index, c.Value, true);
         for (const tConsoleSnapshot* s : L()) {
             EXPECT_EQ(Times(*s), Rep("00", 20).substr(0, 59));
             EXPECT_EQ(s->MiscScope, 0);
         }
         EXPECT_FALSE(SnapshotGlobals().SnapshotsModified);
-        EXPECT_FALSE(GlobalTables().SessionModified);
+        EXPECT_FALSE(SessionFlags().SessionModified);
     }
     EXPECT_TRUE(Sent.empty());
 }
@@ -132,12 +132,12 @@ TEST_F(SnapshotTimingTransportTest, ATypedTimeMarksTheSessionModifiedOnlyWhenItC
         SCOPED_TRACE(std::to_string(c.Position) + " " + std::to_string(c.Value));
         GlobalTables().ConsoleNetworkActive = c.Networked;
         SnapshotGlobals().SnapshotsModified = false;
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
         StoreTypedSnapshotTime(c.Position, c.IsDuration, c.Value);
         EXPECT_EQ(Times(*L().Items(1)).substr(0, 23), c.Times);
         EXPECT_EQ(L().Items(1)->MiscScope, 0);
         EXPECT_EQ(SnapshotGlobals().SnapshotsModified, c.Marks);
-        EXPECT_EQ(GlobalTables().SessionModified, c.Marks);
+        EXPECT_EQ(SessionFlags().SessionModified, c.Marks);
     }
     GlobalTables().ConsoleNetworkActive = false;
     EXPECT_TRUE(Sent.empty());
@@ -167,21 +167,21 @@ TEST_F(SnapshotTimingTransportTest, CaptureOnInsertIsSetToggledAndStoredWithTheL
         bool On;
     } steps[] = {{1, true}, {-1, false}, {-1, true}, {0, false}, {7, true}};
     for (const auto& s : steps) {
-        GlobalTables().SessionModified = false;
+        SessionFlags().SessionModified = false;
         CommandList().Execute(1813, 185, 0, s.Value, true);
         EXPECT_EQ(L().RecordRecallTimes, s.On) << s.Value;
-        EXPECT_TRUE(GlobalTables().SessionModified) << s.Value;
+        EXPECT_TRUE(SessionFlags().SessionModified) << s.Value;
     }
     EXPECT_EQ(Sent.back(), "1813/185 0 7");
     // One byte of the list's settings block changes, to 01.
     EXPECT_EQ(ChangedSpan(before, Stored(L())), "01");
     // A console network keeps the snapshots in step: only the snapshot data is marked.
     GlobalTables().ConsoleNetworkActive = true;
-    GlobalTables().SessionModified = false;
+    SessionFlags().SessionModified = false;
     SnapshotGlobals().SnapshotsModified = false;
     CommandList().Execute(1813, 185, 0, 0, false);
     EXPECT_TRUE(SnapshotGlobals().SnapshotsModified);
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
     GlobalTables().ConsoleNetworkActive = false;
 }
 

@@ -342,7 +342,7 @@ TEST_F(TimecodeTransportTest, TheFrameRateGoesToTheBoardAndTheArithmetic) {
     EXPECT_EQ(Session().FramesPerSecond, 30);
     EXPECT_EQ(Session().QuarterFramesPerDay, 30 * 345600);
     EXPECT_EQ(TimecodeGlobals().ReceivedFrameRateIndex, 4);
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     Lines.clear();
     Do(ttFrameRate, 0, 7);
     Do(ttFrameRate, 0, 0);
@@ -383,11 +383,11 @@ TEST_F(TimecodeTransportTest, AnOfflineSourceMachineLeavesTheBoardOnItsInternalM
     Lines.clear();
     Do(ttMachineOffline, 9, 1);   // bits above 7 are ignored
     EXPECT_TRUE(Lines.empty());
-    GlobalTables().SessionModified = false;
+    SessionFlags().SessionModified = false;
     for (const int32_t v : {2, -2}) Do(ttMachineOffline, tmMIDI, v);   // a switch takes -1, 0 or 1 only
     EXPECT_TRUE(Lines.empty());
     EXPECT_EQ(TimecodeGlobals().OffLineMachines, 0);
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
 }
 
 TEST_F(TimecodeTransportTest, AllTakesEveryLinkedMachineOfflineAndBack) {
@@ -395,12 +395,12 @@ TEST_F(TimecodeTransportTest, AllTakesEveryLinkedMachineOfflineAndBack) {
     Do(ttMachineOfflineLinks, tmMIDI, 1);
     EXPECT_EQ(R().OffLineFilters, 0x0C);
     Do(ttMachineOffline, tmMIDI, 1);
-    GlobalTables().SessionModified = false;
+    SessionFlags().SessionModified = false;
     Do(ttAllMachinesOffline, 0, -1);
     EXPECT_EQ(TimecodeGlobals().OffLineMachines, 0x0C);
     Do(ttAllMachinesOffline, 0, -1);
     EXPECT_EQ(TimecodeGlobals().OffLineMachines, 0);
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
 }
 
 TEST_F(TimecodeTransportTest, SessionStartAndCloseApplyTheSettings) {

@@ -191,13 +191,13 @@ TEST_F(BankEditTest, EditsOutsideTheLayoutFromAMacroOrTheNetworkChangeNothing) {
             // A change from the network runs with ToNetwork false.
             Run(r.SubID, r.Index, r.Value, !fromNetwork);
             EXPECT_EQ(Everything(), before);
-            EXPECT_FALSE(GlobalTables().SessionModified);
+            EXPECT_FALSE(SessionFlags().SessionModified);
         }
     }
     CommandList().ExecuteText(FaderBanksCommandSection, fbBankName, 6, "X", true);
     CommandList().ExecuteText(FaderBanksCommandSection, fbBankName2, -1, "X", false);
     EXPECT_TRUE(Network.empty());
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
 }
 
 TEST_F(BankEditTest, AssignFaderPlacesTheChannelAndTheOnesAfterIt) {

@@ -245,7 +245,7 @@ TEST_F(FaderBanksTest, LayerNamesLiveInTheSessionsBlockAndOutOfRangeNamesAreRefu
     EXPECT_EQ(ToHex(std::vector<uint8_t>(block.begin() + 128, block.begin() + 144)),
               ToHex(Hex("0f 44 72 75 6d 73 20 61 6e 64 20 50 65 72 63 75")));
     EXPECT_EQ(tFaderBanks::LayerName(1, 2), "Drums and Percu");
-    EXPECT_TRUE(GlobalTables().SessionModified);
+    EXPECT_TRUE(SessionFlags().SessionModified);
     EXPECT_EQ(Network, (std::vector<std::string>{"Text(1700,18,65538)Drums and Percu"}));
     EXPECT_EQ(Forms.Calls, (std::vector<std::string>{"UpdateLayerDetails()", "DisplayLayerAndBankLCDs(1)",
                                                      "DisplayLayerAndBankLCDs(2)", "DisplayLayerAndBankLCDs(3)"}));
@@ -257,7 +257,7 @@ TEST_F(FaderBanksTest, LayerNamesLiveInTheSessionsBlockAndOutOfRangeNamesAreRefu
     for (int32_t index : {1 * 65536 + 6, 4 * 65536 + 0, -1})
         CommandList().ExecuteText(FaderBanksCommandSection, fbLayerName, index, "X", true);
     EXPECT_EQ(block, before);
-    EXPECT_FALSE(GlobalTables().SessionModified);
+    EXPECT_FALSE(SessionFlags().SessionModified);
     EXPECT_TRUE(Network.empty());
     EXPECT_TRUE(Forms.Calls.empty());
 }
