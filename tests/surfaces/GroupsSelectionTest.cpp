@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ControllerChanges.h"
