@@ -1,6 +1,6 @@
 #pragma once
-// The surfaces' notices about the running session's banks, channel sets, spills and floating
-// meters: one session part, so a replaced session drops their subscribers with it. Receivers
+// The surfaces' notices about the running session's banks, channel sets, spills, floating
+// meters and group busses' aux-send flags: one session part, so a replaced session drops their subscribers with it. Receivers
 // that stay across loads subscribe through SubscribeSession (foundation/SessionListeners.h).
 #include <cstdint>
 
@@ -17,6 +17,7 @@ struct tBankNotices : tSessionPart {
     tListenerList<int32_t> SetSpillChanged{"Set spill"};
     tListenerList<int32_t, bool> CGSpillButtonsChanged{"Control-group spill keys"};
     tListenerList<tChannel&> FloatingMeterViewChanged{"FloatingMeters.ViewChanged"};
+    tListenerList<int32_t, int32_t> GroupAuxSendChanged{"GroupsSelection.GroupAuxSendChanged"};
 };
 
 // The running session's.

@@ -12,6 +12,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "surfaces/AuxToFaders.h"
+#include "surfaces/BankNotices.h"
 
 namespace zx {
 
@@ -99,10 +100,7 @@ void SetGroupAuxSendCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     if (ToNetwork) LinkCalls().NetBroadcastCommand(GroupsSelectionCommandSection, SetGroupAuxSendSubID, Index, Value);
 }
 
-tListenerList<int32_t, int32_t>& GroupAuxSendChanged() {
-    static tListenerList<int32_t, int32_t> list("GroupsSelection.GroupAuxSendChanged");
-    return list;
-}
+tListenerList<int32_t, int32_t>& GroupAuxSendChanged() { return BankNotices().GroupAuxSendChanged; }
 
 void RegisterGroupAuxSendCommand() {
     EnsureCommandList();

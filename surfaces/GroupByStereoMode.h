@@ -50,7 +50,8 @@ void ResendGroupAuxSendMode();
 // Value = channel ID × 2 + flag: the group buss's flag is set; Index = column × 256 + row names
 // the form's cell to repaint. A value that names no group buss is refused.
 void SetGroupAuxSendCommand(int32_t Index, int32_t Value, bool ToNetwork);
-// A group buss's flag changed: the cell (column, row) of the open form repaints.
+// A group buss's flag changed: the cell (column, row) of the open form repaints. The running
+// session's list.
 tListenerList<int32_t, int32_t>& GroupAuxSendChanged();
 // 601/1; the panel command belongs to the form.
 void RegisterGroupAuxSendCommand();

@@ -129,6 +129,8 @@ tSurfaceSection* FaderSectionOf(int32_t Surface) {
 
 tChannelFormGlobals& ChannelFormGlobals() { return Globals_(); }
 
+tAuxFollowState& AuxFollowState() { return Session().Part<tAuxFollowState>(); }
+
 // ---- Creation and close ----
 
 TChannelForm::TChannelForm(TComponent* AOwner) : TTouchForm(AOwner) {

@@ -15,6 +15,7 @@
 
 #include "foundation/ChannelServices.h"
 #include "foundation/Listeners.h"
+#include "foundation/SessionState.h"
 #include "foundation/Utils.h"
 #include "surfaces/SurfaceCommands.h"
 #include "ui/TouchFram.h"
@@ -577,12 +578,18 @@ struct tChannelFormGlobals {
     tStripOptions Options;
     // The two surfaces whose strips mirror each other's unfold keys; 255 none.
     std::array<uint8_t, 2> LinkedSurfaces{255, 255};
-    // The aux (channel ID, 0 none) whose node or KLANG panels follow the selected strips.
-    uint16_t AuxFollowID = 0;
     // Readout labels enlarged by a change, not owned; they stay enlarged until their form goes.
     std::vector<tPXLabel32*> EnlargedReadouts;
 };
 tChannelFormGlobals& ChannelFormGlobals();
+
+// It names one of the session's auxes, so a loaded session follows none.
+struct tAuxFollowState : tSessionPart {
+    // The aux (channel ID, 0 none) whose node or KLANG panels follow the selected strips.
+    uint16_t AuxFollowID = 0;
+};
+// The running session's.
+tAuxFollowState& AuxFollowState();
 
 // Puts a form in one of its screen's slots; the slot is cleared when the form goes.
 void RegisterScreenForm(TTouchForm*& Slot, TTouchForm* Form);

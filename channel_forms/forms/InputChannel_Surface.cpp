@@ -383,7 +383,7 @@ void TInputChannelForm::AssignModules() {
     }
     // An aux's node and KLANG panels stay on their aux, or take up the followed aux.
     const tStripOptions& options = ChannelFormGlobals().Options;
-    const uint16_t followed = ChannelFormGlobals().AuxFollowID;
+    const uint16_t followed = AuxFollowState().AuxFollowID;
     const tModule* nodeSend = screen.AuxNodeForm ? panels.PanelAuxSend(*screen.AuxNodeForm) : nullptr;
     if (screen.AuxNodeForm) {
         if (nodeSend) DisplayNodalProcessing(nodeSend->ID.Band);

@@ -178,6 +178,9 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
         GetValues();
         SetChannels(true);
     });
+    // Left open across a load, the screen shows the assignments of the session swapped in: a
+    // loaded one has none, a failed load's rollback brings the running one's back.
+    FSessionSwapped = SessionSwapped().Subscribe([this] { GetValues(); });
     ScreenForm() = this;
     if (AnyNodeAssigned()) AssignTouchTurn(true);
     GetValues();
@@ -558,6 +561,7 @@ void TMatrixInputsForm::MatrixCloseButtonChange(TObject*) {
 void TMatrixInputsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TouchTurnerCalls().TouchTurnerRelease(this);
     FChanged.Reset();
+    FSessionSwapped.Reset();
     TTouchForm::FormClose(Sender, Action);
     if (ScreenForm() == this) ScreenForm() = nullptr;
 }

@@ -126,6 +126,7 @@ private:
     int32_t FSendScroll = 0;   // how far the strips' sends are scrolled
     tSubscription FChanged;
     tSubscription FPresetViews;
+    tSubscription FSessionSwapped;
 };
 
 TMatrixInputsForm* MatrixInputsForm();

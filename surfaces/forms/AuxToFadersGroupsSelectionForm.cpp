@@ -6,6 +6,7 @@
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/SessionListeners.h"
 #include "platform/UnitState.h"
 #include "surfaces/forms/PanelCommands.h"
 #include "ui/TouchServices.h"
@@ -88,7 +89,7 @@ TAuxToFadersGroupsSelectionForm::TAuxToFadersGroupsSelectionForm(TComponent* AOw
     GridBorder->SetBounds(1, AuxToFadersGroupsSelectionFormGridTop - 1, gridWidth + 2, gridHeight + 2);
     DrawMark(TickImage, true);
     DrawMark(CrossImage, false);
-    FFlagChanged = GroupAuxSendChanged().Subscribe([this](int32_t ACol, int32_t ARow) {
+    FFlagChanged = SubscribeSession(GroupAuxSendChanged, [this](int32_t ACol, int32_t ARow) {
         if (AuxToFadersGroupsSelectionForm() == this && ACol >= 0 && ACol < Columns && ARow >= 0 && ARow < Grid->RowCount())
             Grid->Invalidate();
     });

@@ -183,7 +183,7 @@ TEST_F(InputStripPanels, AnAuxsNodeAndKlangPanelsFollowTheSelectedStrip) {
         SCOPED_TRACE(c.Name);
         Bank->AssignedStrip = 1;
         ChannelFormGlobals().Options.AuxSendExpansion = c.Expansion;
-        ChannelFormGlobals().AuxFollowID = FollowedAux;
+        AuxFollowState().AuxFollowID = FollowedAux;
         const bool node = c.OpenBefore == Node || c.Expansion == 1;
         tController* before = node ? send1->NodalInsertControl : send1->KlangModeControl;
         tController* after = node ? send3->NodalInsertControl : send3->KlangModeControl;
@@ -207,6 +207,17 @@ TEST_F(InputStripPanels, AnAuxsNodeAndKlangPanelsFollowTheSelectedStrip) {
         for (tController* k : {before, after}) k->SetFromSnapshot(true, 0.0f);
         Settle();
     }
+}
+
+// The followed aux is one of the session's auxes: the next session loaded follows none, though
+// it has an aux of that ID.
+TEST_F(InputStripPanels, TheFollowedAuxIsNotKeptByTheNextSessionLoaded) {
+    AuxFollowState().AuxFollowID = FollowedAux;
+    Form->LoadSession(Folder + "/show.ses");
+    Settle();
+    ASSERT_NE(Console(), nullptr);
+    ASSERT_NE(Console()->FindChannelID(FollowedAux), nullptr);
+    EXPECT_EQ(AuxFollowState().AuxFollowID, 0);
 }
 
 // The setup, feeds and presets panels stay for a channel of the same group and take the new

@@ -5,6 +5,7 @@
 // key and the placement command 1650/2.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/widgets/Input.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/session/SessionBuilder.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
@@ -275,6 +277,39 @@ TEST_F(MatrixInputsFormTest, ALoadedSessionStartsWithNoNodesAssignedAndTheOpenSc
     Run(MatrixInputsPanelSubID, 0);
     MainThreadQueue().Drain();
     EXPECT_TRUE(MatrixInputsChanged().Empty());
+}
+
+// The screen left open across a load shows the loaded session's assignments (none) as it is
+// swapped in: "clear" off and no longer blinking, the value entry gone with it. A load that
+// fails leaves the screen showing the session that stays.
+TEST_F(MatrixInputsFormTest, TheOpenScreenShowsTheAssignmentsOfTheSessionSwappedIn) {
+    TMatrixInputsForm& f = Open();
+    TapSend(f, 1, 2);
+    f.FlashTimer->Fire();
+    ASSERT_EQ(f.AssignClearButton->Value(), 1);
+    ASSERT_TRUE(f.NumKeyboardButton->Visible());
+
+    Form->LoadSession(Folder + "/matrix.ses");
+    Settle();
+    ASSERT_EQ(MatrixInputsForm(), &f);
+    ASSERT_FALSE(AnyNodeAssigned());
+    EXPECT_FALSE(f.AssignClearButton->Enabled());
+    EXPECT_EQ(f.AssignClearButton->Value(), 0);
+    EXPECT_FALSE(f.FlashTimer->Enabled());
+    EXPECT_FALSE(f.NumKeyboardButton->Visible());
+
+    SetNodeAssigned(2, 1, true);
+    ASSERT_TRUE(f.AssignClearButton->Enabled());
+    const std::vector<uint8_t> whole = sessiontest::ReadBytes(Folder + "/matrix.ses");
+    sessiontest::WriteBytes(Folder + "/cut.ses", std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2)));
+    Messages.clear();
+    Form->LoadSession(Folder + "/cut.ses");
+    Settle();
+    ASSERT_FALSE(Messages.empty());
+    ASSERT_EQ(MatrixInputsForm(), &f);
+    ASSERT_TRUE(NodeAssigned(2, 1));
+    EXPECT_TRUE(f.AssignClearButton->Enabled());
+    EXPECT_TRUE(f.FlashTimer->Enabled());
 }
 
 // A touch on a strip's name opens the setup panel on the screen; the surface's previous and

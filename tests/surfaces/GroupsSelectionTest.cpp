@@ -3,15 +3,19 @@
 // refused), the switch value the aux on the faders is given, and the form's ticks and crosses.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionListeners.h"
 #include "foundation/SessionState.h"
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/GroupByStereoMode.h"
@@ -166,6 +170,32 @@ TEST_F(GroupsSelectionTest, TouchingAMarkTogglesTheGroup) {
         f->Grid->Top() + f->Grid->BorderWidth() + (n.Top + n.Bottom) / 2);
     EXPECT_EQ(Sent.size(), 1u);
     EXPECT_TRUE(Group(4).DataRec.GroupAuxSendEnabled);
+}
+
+// A group buss's flag is its session's: the open form and a receiver that follows the running
+// session hear the loaded session's changes, and the replaced session's list goes with it.
+TEST_F(GroupsSelectionTest, TheFlagNoticeFollowsTheRunningSession) {
+    CommandList().Execute(GroupsSelectionCommandSection, GroupsSelectionPanelSubID, 0, 1, false);
+    ASSERT_NE(AuxToFadersGroupsSelectionForm(), nullptr);
+    std::vector<std::pair<int32_t, int32_t>> heard;
+    const tSubscription follows =
+        SubscribeSession(GroupAuxSendChanged, [&](int32_t Col, int32_t Row) { heard.emplace_back(Col, Row); });
+    CommandList().Execute(GroupsSelectionCommandSection, SetGroupAuxSendSubID, 3 * 256 + 2, ID(4) * 2 + 1, false);
+    const std::weak_ptr<const void> replaced = GroupAuxSendChanged().Lifetime();
+    EXPECT_EQ(GroupAuxSendChanged().Count(), 2u);
+
+    // Another session comes in, as a load puts it in place; the old one is freed.
+    std::unique_ptr<tSessionState> old = SwapSession(std::make_unique<tSessionState>());
+    Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Groups = {2}}));
+    old.reset();
+    EXPECT_TRUE(replaced.expired());
+    EXPECT_EQ(GroupAuxSendChanged().Count(), 2u);
+    CommandList().Execute(GroupsSelectionCommandSection, SetGroupAuxSendSubID, 1 * 256 + 1, ID(1) * 2, false);
+    EXPECT_FALSE(Group(1).DataRec.GroupAuxSendEnabled);
+    EXPECT_EQ(heard, (std::vector<std::pair<int32_t, int32_t>>{{3, 2}, {1, 1}}));
+
+    AuxToFadersGroupsSelectionForm()->Free();
+    EXPECT_EQ(GroupAuxSendChanged().Count(), 1u);
 }
 
 // The scroller moves the rows under the headings, at most to the last twelve of the longest column.
