@@ -263,6 +263,56 @@ TColor AverageColour(TColor a, TColor b) {
     return out;
 }
 
+namespace {
+
+constexpr int32_t RGBMax = 255;
+
+int32_t HueToValue(int32_t n1, int32_t n2, int32_t hue) {
+    if (hue < 0) hue += HLSMax;
+    if (hue > HLSMax) hue -= HLSMax;
+    if (hue < HLSMax / 6) return n1 + ((n2 - n1) * hue + HLSMax / 12) / (HLSMax / 6);
+    if (hue < HLSMax / 2) return n2;
+    if (hue < HLSMax * 2 / 3) return n1 + ((n2 - n1) * (HLSMax * 2 / 3 - hue) + HLSMax / 12) / (HLSMax / 6);
+    return n1;
+}
+
+} // namespace
+
+tHLS ColourToHLS(TColor c) {
+    const int32_t r = static_cast<int32_t>(c & 0xFF), g = static_cast<int32_t>((c >> 8) & 0xFF),
+                  b = static_cast<int32_t>((c >> 16) & 0xFF);
+    const int32_t hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    tHLS out;
+    out.L = ((hi + lo) * HLSMax + RGBMax) / (2 * RGBMax);
+    if (hi == lo) {
+        out.H = HLSMax * 2 / 3;
+        return out;
+    }
+    const int32_t d = hi - lo;
+    out.S = out.L <= HLSMax / 2 ? (d * HLSMax + (hi + lo) / 2) / (hi + lo)
+                                : (d * HLSMax + (2 * RGBMax - hi - lo) / 2) / (2 * RGBMax - hi - lo);
+    const auto delta = [&](int32_t v) { return ((hi - v) * (HLSMax / 6) + d / 2) / d; };
+    if (r == hi) out.H = delta(b) - delta(g);
+    else if (g == hi) out.H = HLSMax / 3 + delta(r) - delta(b);
+    else out.H = 2 * HLSMax / 3 + delta(g) - delta(r);
+    if (out.H < 0) out.H += HLSMax;
+    if (out.H > HLSMax) out.H -= HLSMax;
+    return out;
+}
+
+TColor HLSToColour(tHLS c) {
+    const auto byte = [](int32_t v) { return static_cast<TColor>(std::clamp(v, 0, RGBMax)); };
+    if (c.S == 0) {
+        const TColor v = byte(c.L * RGBMax / HLSMax);
+        return v | (v << 8) | (v << 16);
+    }
+    const int32_t m2 = c.L <= HLSMax / 2 ? (c.L * (HLSMax + c.S) + HLSMax / 2) / HLSMax
+                                         : c.L + c.S - (c.L * c.S + HLSMax / 2) / HLSMax;
+    const int32_t m1 = 2 * c.L - m2;
+    const auto part = [&](int32_t hue) { return byte((HueToValue(m1, m2, hue) * RGBMax + HLSMax / 2) / HLSMax); };
+    return part(c.H + HLSMax / 3) | (part(c.H) << 8) | (part(c.H - HLSMax / 3) << 16);
+}
+
 // ---- Files, folders and the system ----
 
 void EraseFile(const std::string& name) { DeleteFileName(name); }

@@ -72,6 +72,16 @@ int32_t GreyLevel(TColor c);
 // Per colour byte (a + b) div 2; top byte 0.
 TColor AverageColour(TColor a, TColor b);
 
+// Hue, luminance and saturation on the 0..240 scale of the console's colour dialogs.
+struct tHLS {
+    int32_t H = 0, L = 0, S = 0;
+};
+inline constexpr int32_t HLSMax = 240;
+// The top byte is ignored; a grey has hue 160 and saturation 0.
+tHLS ColourToHLS(TColor c);
+// Top byte 0; each colour byte is clamped to 0..255.
+TColor HLSToColour(tHLS c);
+
 // ---- Files, folders and the system ----
 
 // Lookup codes returned by ForceFolder.

@@ -15,6 +15,7 @@
 #include "app/WireProgram.h"
 #include "foundation/SessionState.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/MemoryMessenger.h"
 #include "links/LocalIOInterface.h"
 #include "platform/MessageProc.h"
 #include "snapshots/SnapshotData.h"
@@ -22,29 +23,6 @@
 #include "tests/TestConsole.h"
 
 using namespace zx;
-
-namespace {
-
-// The board's bytes, handed over in pieces as a transport does; what the console sends goes
-// nowhere.
-class tMemoryMessenger : public tSurfaceMessenger {
-public:
-    std::span<const uint8_t> Input;
-    size_t Piece = 1;
-
-    uint8_t SendQueueSpaceUsed() override { return 0; }
-    uint8_t ReceiveQueueSpaceUsed() override { return 0; }
-    bool ClearOutputQueue() override { return false; }
-    void SendBytes(const uint8_t*, int32_t) override {}
-    int32_t ReceiveBytes(uint8_t* Buffer, int32_t Count) override {
-        const size_t n = std::min({Input.size(), Piece, static_cast<size_t>(std::max(Count, 0))});
-        if (n) std::memcpy(Buffer, Input.data(), n);
-        Input = Input.subspan(n);
-        return static_cast<int32_t>(n);
-    }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WireProgram();
@@ -62,10 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const tFuzzInput input;
     if (Size == 0) return 0;
     tLocalIOBoard& board = LocalIOBoard();
-    auto link = std::make_unique<tMemoryMessenger>();
+    auto link = std::make_unique<tMemoryMessenger>(Data, Size);
     tMemoryMessenger& m = *link;
-    m.Piece = static_cast<size_t>(Data[0] % 64) + 1;
-    m.Input = std::span<const uint8_t>(Data + 1, Size - 1);
     LocalIOOpen(board, std::move(link));
     // Each service tick reads one piece and takes what reports it completes; a bounded number
     // of ticks must take everything, unless what a report set off closed the link.

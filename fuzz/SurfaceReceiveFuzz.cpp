@@ -13,6 +13,7 @@
 
 #include "app/WireProgram.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/MemoryMessenger.h"
 #include "platform/MessageProc.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
@@ -20,25 +21,6 @@
 using namespace zx;
 
 namespace {
-
-// The unit's bytes, handed over in pieces as a transport does; what the console sends goes
-// nowhere.
-class tMemoryMessenger : public tSurfaceMessenger {
-public:
-    std::span<const uint8_t> Input;
-    size_t Piece = 1;
-
-    uint8_t SendQueueSpaceUsed() override { return 0; }
-    uint8_t ReceiveQueueSpaceUsed() override { return 0; }
-    bool ClearOutputQueue() override { return false; }
-    void SendBytes(const uint8_t*, int32_t) override {}
-    int32_t ReceiveBytes(uint8_t* Buffer, int32_t Count) override {
-        const size_t n = std::min({Input.size(), Piece, static_cast<size_t>(std::max(Count, 0))});
-        if (n) std::memcpy(Buffer, Input.data(), n);
-        Input = Input.subspan(n);
-        return static_cast<int32_t>(n);
-    }
-};
 
 tSurface* TheSurface = nullptr;
 
@@ -55,10 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const tFuzzInput input;
     if (Size == 0) return 0;
-    auto link = std::make_unique<tMemoryMessenger>();
+    auto link = std::make_unique<tMemoryMessenger>(Data, Size);
     tMemoryMessenger& m = *link;
-    m.Piece = static_cast<size_t>(Data[0] % 64) + 1;
-    m.Input = std::span<const uint8_t>(Data + 1, Size - 1);
     SurfaceMessengers().clear();
     SurfaceMessengers().push_back(std::move(link));
     // Each service tick reads one piece and takes what frames it completes; a bounded number of

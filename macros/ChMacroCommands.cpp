@@ -11,6 +11,7 @@
 #include "foundation/ViewsChanged.h"
 #include "macros/ChMacroData.h"
 #include "macros/ChMacroEditorCalls.h"
+#include "macros/MacroCommands.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -45,20 +46,13 @@ tChMacroCommandsGlobals& ChMacroCommandsGlobals() { return Globals(); }
 void ChMacroEditorCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     tChMacroEditorCalls& editor = ChMacroEditorCalls();
     const bool open = editor.EditorOpen();
-    if (Value < 0) Value = open ? 0 : 1;
-    switch (Value) {
-        case 0:
-            if (open) editor.CloseEditor();
-            break;
-        case 1:
-            if (!open) editor.OpenEditor(Globals().ChMacroEditorScreen);
-            break;
-        case 2:
-            if (open && editor.EditorOnTop()) editor.CloseEditor();
-            else if (open) editor.BringEditorToFront();
-            break;
-        default: break;
-    }
+    // Any other value is still passed on to the peers.
+    ApplyPanelCommand(Value, open,
+                      {[&] { return editor.EditorOnTop(); }, [&] { editor.CloseEditor(); },
+                       [&] {
+                           if (!open) editor.OpenEditor(Globals().ChMacroEditorScreen);
+                       },
+                       [&] { editor.BringEditorToFront(); }});
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(ChMacroCommandSection, cmcEditor, Index, false, Value);
     ViewsChanged() = true;
 }

@@ -8,6 +8,7 @@
 #include "foundation/ViewsChanged.h"
 #include "macros/EncoderData.h"
 #include "macros/EncoderFormCalls.h"
+#include "macros/MacroCommands.h"
 #include "macros/MacroSurfaceCalls.h"
 
 namespace zx {
@@ -27,19 +28,10 @@ void RefreshEverySurface() {
 
 void EncoderPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     tEncoderFormCalls& form = EncoderFormCalls();
-    const bool open = form.EncoderEditorOpen();
-    if (Value < 0) Value = open ? 0 : 1;
-    switch (Value) {
-        case 0:
-            if (open) form.CloseEncoderEditor();
-            break;
-        case 1: form.OpenEncoderEditor(Index); break;
-        case 2:
-            if (open && form.EncoderEditorOnTop()) form.CloseEncoderEditor();
-            else if (open) form.BringEncoderEditorToFront();
-            break;
-        default: return;
-    }
+    if (!ApplyPanelCommand(Value, form.EncoderEditorOpen(),
+                           {[&] { return form.EncoderEditorOnTop(); }, [&] { form.CloseEncoderEditor(); },
+                            [&] { form.OpenEncoderEditor(Index); }, [&] { form.BringEncoderEditorToFront(); }}))
+        return;
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(EncoderCommandSection, ecEncoderPanel, Index, false, Value);
     ViewsChanged() = true;
 }

@@ -30,12 +30,9 @@ std::unique_ptr<tEncoderCommandRec> tEncoderCommandRec::Read(tPXStream& S) {
 }
 
 std::unique_ptr<tEncoderCommandRec> tEncoderCommandRec::FromReceived(std::span<const uint8_t> Bytes) {
-    if (Bytes.size() < 2) return nullptr;
-    const uint16_t size = tPXStream::FromLE<uint16_t>(Bytes.data());
-    if (size < HeaderSize || size > Bytes.size()) return nullptr;
-    std::vector<uint8_t> block(std::max(size, MinSize), 0);
-    std::copy_n(Bytes.begin(), size, block.begin());
-    return std::unique_ptr<tEncoderCommandRec>(new tEncoderCommandRec(std::move(block)));
+    std::optional<std::vector<uint8_t>> block = ReceivedBlock(Bytes, HeaderSize, MinSize);
+    if (!block) return nullptr;
+    return std::unique_ptr<tEncoderCommandRec>(new tEncoderCommandRec(std::move(*block)));
 }
 
 std::unique_ptr<tEncoderCommandList> tEncoderCommandList::Load(tPXStream& S) { return LoadRecordList<tEncoderCommandList>(S, "EncoderCommands"); }

@@ -104,23 +104,31 @@ void AnswerButtonState(int32_t B) {
 
 tListenerList<const tMacroListChange&>& MacroListChanged() { return MacroData().ListChanged; }
 
+bool ApplyPanelCommand(int32_t& Value, bool IsOpen, const tPanelSteps& Steps) {
+    if (Value < 0) Value = IsOpen ? 0 : 1;
+    switch (Value) {
+        case 0:
+            if (IsOpen) Steps.Close();
+            return true;
+        case 1: Steps.Open(); return true;
+        case 2:
+            if (IsOpen && Steps.OnTop()) Steps.Close();
+            else if (IsOpen) Steps.BringToFront();
+            return true;
+        default: return false;
+    }
+}
+
 void MacrosPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     tMacroFormCalls& form = MacroFormCalls();
     const bool open = form.MacrosFormOpen();
-    if (Value < 0) Value = open ? 0 : 1;
-    switch (Value) {
-        case 0:
-            if (open) form.CloseMacrosForm();
-            break;
-        case 1:
-            if (!open) form.OpenMacrosForm();
-            break;
-        case 2:
-            if (open && form.MacrosFormOnTop()) form.CloseMacrosForm();
-            else if (open) form.BringMacrosFormToFront();
-            break;
-        default: return;
-    }
+    if (!ApplyPanelCommand(Value, open,
+                           {[&] { return form.MacrosFormOnTop(); }, [&] { form.CloseMacrosForm(); },
+                            [&] {
+                                if (!open) form.OpenMacrosForm();
+                            },
+                            [&] { form.BringMacrosFormToFront(); }}))
+        return;
     // The peers show what this console shows.
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(MacroCommandSection, mcMacrosPanel, Index, false, Value);
     ViewsChanged() = true;
@@ -475,19 +483,10 @@ tMacroCommandsGlobals& MacroCommandsGlobals() { return CommandsGlobals(); }
 
 void MacroEditorPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     tMacroFormCalls& form = MacroFormCalls();
-    const bool open = form.MacroEditorOpen();
-    if (Value < 0) Value = open ? 0 : 1;
-    switch (Value) {
-        case 0:
-            if (open) form.CloseMacroEditorForm();
-            break;
-        case 1: form.OpenMacroEditor(Index); break;
-        case 2:
-            if (open && form.MacroEditorOnTop()) form.CloseMacroEditorForm();
-            else if (open) form.BringMacroEditorToFront();
-            break;
-        default: return;
-    }
+    if (!ApplyPanelCommand(Value, form.MacroEditorOpen(),
+                           {[&] { return form.MacroEditorOnTop(); }, [&] { form.CloseMacroEditorForm(); },
+                            [&] { form.OpenMacroEditor(Index); }, [&] { form.BringMacroEditorToFront(); }}))
+        return;
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(MacroEditorCommandSection, mcMacroEditorPanel, Index, false, Value);
     ViewsChanged() = true;
 }

@@ -4,6 +4,7 @@
 // marks the session modified, is announced to the open views and is passed on to the network
 // when it started here.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/Listeners.h"
@@ -53,6 +54,16 @@ struct tMacroListChange {
 };
 // The running session's macro list's (a member of its macro state).
 tListenerList<const tMacroListChange&>& MacroListChanged();
+
+// What a macro panel command does on the panel it names.
+struct tPanelSteps {
+    std::function<bool()> OnTop;
+    std::function<void()> Close, Open, BringToFront;
+};
+// The panel commands' values: 0 closes an open panel, 1 opens it, 2 closes it when it is on top
+// and brings an open one forward otherwise; below 0 toggles it (Value becomes 0 or 1). False,
+// with nothing done, for any other value.
+bool ApplyPanelCommand(int32_t& Value, bool IsOpen, const tPanelSteps& Steps);
 
 // 510/0: the macro list form opened (1), closed (0), toggled (-1), or brought to the front and
 // closed when it already is (2). Mirrored to the peers when it started here.

@@ -50,6 +50,16 @@ std::vector<uint8_t> tCommandBlock::ReadBlock(tPXStream& S, uint16_t HeaderSize,
     return block;
 }
 
+std::optional<std::vector<uint8_t>> tCommandBlock::ReceivedBlock(std::span<const uint8_t> Bytes, uint16_t HeaderSize,
+                                                                  uint16_t MinSize) {
+    if (Bytes.size() < 2) return std::nullopt;
+    const uint16_t size = tPXStream::FromLE<uint16_t>(Bytes.data());
+    if (size < HeaderSize || size > Bytes.size()) return std::nullopt;
+    std::vector<uint8_t> block(std::max(size, MinSize), 0);
+    std::copy_n(Bytes.begin(), size, block.begin());
+    return block;
+}
+
 void tCommandBlock::Store(tPXStream& S) const { S.WriteBytes(FBlock.data(), Size()); }
 
 uint32_t tCommandBlock::ByteSum() const {
@@ -131,12 +141,9 @@ std::unique_ptr<tMacroCommandRec> tMacroCommandRec::Read(tPXStream& S) {
 }
 
 std::unique_ptr<tMacroCommandRec> tMacroCommandRec::FromReceived(std::span<const uint8_t> Bytes) {
-    if (Bytes.size() < 2) return nullptr;
-    const uint16_t size = tPXStream::FromLE<uint16_t>(Bytes.data());
-    if (size < HeaderSize || size > Bytes.size()) return nullptr;
-    std::vector<uint8_t> block(std::max(size, MinSize), 0);
-    std::copy_n(Bytes.begin(), size, block.begin());
-    return std::unique_ptr<tMacroCommandRec>(new tMacroCommandRec(std::move(block)));
+    std::optional<std::vector<uint8_t>> block = ReceivedBlock(Bytes, HeaderSize, MinSize);
+    if (!block) return nullptr;
+    return std::unique_ptr<tMacroCommandRec>(new tMacroCommandRec(std::move(*block)));
 }
 
 void tMacroCommandRec::SetStringValue(const std::string& v) {

@@ -44,6 +44,10 @@ public:
     // Reads a record at the stream's position: the 2-byte size, then the rest. A stored size
     // below HeaderSize raises a damaged-file error that names What.
     static std::vector<uint8_t> ReadBlock(tPXStream& S, uint16_t HeaderSize, uint16_t MinSize, const char* What);
+    // The same from bytes a peer sent: nothing when they are too few for the size word, for
+    // HeaderSize or for the size they state.
+    static std::optional<std::vector<uint8_t>> ReceivedBlock(std::span<const uint8_t> Bytes, uint16_t HeaderSize,
+                                                             uint16_t MinSize);
 
     // The stored size (the record's Size word).
     uint16_t Size() const { return U16(0); }

@@ -14,6 +14,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SnapshotFormCalls.h"
+#include "foundation/Utils.h"
 #include "modules/ModuleSurfaceCalls.h"
 #include "modules/NodalProcessors.h"
 #include "modules/SendModules.h"
@@ -68,57 +69,6 @@ bool OptionAllActive() { return ControllerSettings().OptionAll && ModuleSurfaceC
 bool AutoUpdateOn() {
     const tSnapshotGlobals& g = SnapshotGlobals();
     return g.SnapshotAutoUpdate || g.SnapshotAutoUpdateRequest;
-}
-
-// Hue, luminance and saturation on the 0..240 scale of the console's colour dialogs.
-constexpr int32_t HLSMax = 240, RGBMax = 255;
-
-struct tHLS {
-    int32_t H = 0, L = 0, S = 0;
-};
-
-tHLS ColourToHLS(TColor c) {
-    const int32_t r = static_cast<int32_t>(c & 0xFF), g = static_cast<int32_t>((c >> 8) & 0xFF),
-                  b = static_cast<int32_t>((c >> 16) & 0xFF);
-    const int32_t hi = std::max({r, g, b}), lo = std::min({r, g, b});
-    tHLS out;
-    out.L = ((hi + lo) * HLSMax + RGBMax) / (2 * RGBMax);
-    if (hi == lo) {
-        out.H = HLSMax * 2 / 3;
-        return out;
-    }
-    const int32_t d = hi - lo;
-    out.S = out.L <= HLSMax / 2 ? (d * HLSMax + (hi + lo) / 2) / (hi + lo)
-                                : (d * HLSMax + (2 * RGBMax - hi - lo) / 2) / (2 * RGBMax - hi - lo);
-    const auto delta = [&](int32_t v) { return ((hi - v) * (HLSMax / 6) + d / 2) / d; };
-    if (r == hi) out.H = delta(b) - delta(g);
-    else if (g == hi) out.H = HLSMax / 3 + delta(r) - delta(b);
-    else out.H = 2 * HLSMax / 3 + delta(g) - delta(r);
-    if (out.H < 0) out.H += HLSMax;
-    if (out.H > HLSMax) out.H -= HLSMax;
-    return out;
-}
-
-int32_t HueToValue(int32_t n1, int32_t n2, int32_t hue) {
-    if (hue < 0) hue += HLSMax;
-    if (hue > HLSMax) hue -= HLSMax;
-    if (hue < HLSMax / 6) return n1 + ((n2 - n1) * hue + HLSMax / 12) / (HLSMax / 6);
-    if (hue < HLSMax / 2) return n2;
-    if (hue < HLSMax * 2 / 3) return n1 + ((n2 - n1) * (HLSMax * 2 / 3 - hue) + HLSMax / 12) / (HLSMax / 6);
-    return n1;
-}
-
-TColor HLSToColour(tHLS c) {
-    const auto byte = [](int32_t v) { return static_cast<TColor>(std::clamp(v, 0, RGBMax)); };
-    if (c.S == 0) {
-        const TColor v = byte(c.L * RGBMax / HLSMax);
-        return v | (v << 8) | (v << 16);
-    }
-    const int32_t m2 = c.L <= HLSMax / 2 ? (c.L * (HLSMax + c.S) + HLSMax / 2) / HLSMax
-                                         : c.L + c.S - (c.L * c.S + HLSMax / 2) / HLSMax;
-    const int32_t m1 = 2 * c.L - m2;
-    const auto part = [&](int32_t hue) { return byte((HueToValue(m1, m2, hue) * RGBMax + HLSMax / 2) / HLSMax); };
-    return part(c.H + HLSMax / 3) | (part(c.H) << 8) | (part(c.H - HLSMax / 3) << 16);
 }
 
 TColor WithLuminance(TColor c, int32_t Luminance) {

@@ -131,7 +131,7 @@ void DrawTransferGrid(TBitmap32& Buffer, int32_t L, int32_t GW) {
 
 tCompressorGraph::tCompressorGraph(TComponent* AOwner, tIndicator32& aContainer, TGlyphStrip NormalBitmap,
                                    TGlyphStrip TouchedBitmap)
-    : tIndicator32(AOwner) {
+    : tDragGraph(AOwner) {
     SetVisible(false);
     SetBoundsRect(aContainer.BoundsRect());
     SetCaption("");
@@ -167,10 +167,6 @@ void tCompressorGraph::SetRatio(float Value) {
 void tCompressorGraph::SetKnee(int32_t Value) {
     Knee = Value;
     PaintIfShown();
-}
-
-void tCompressorGraph::PaintIfShown() {
-    if (IsVisible() && Canvas) Paint();
 }
 
 void tCompressorGraph::ResizeGlyphs() {
@@ -220,28 +216,6 @@ void tCompressorGraph::Slide(int32_t X, int32_t Y) {
     DragDistance = TouchedIndex == 0 ? X - TouchPoint.X : Y - TouchPoint.Y;
     TouchPoint = {X, Y};
     Change();
-}
-
-void tCompressorGraph::Release() {
-    tIndicator32::Release();
-    if (TouchedIndex < 0) return;
-    TouchedIndex = -1;
-    PaintIfShown();
-}
-
-void tCompressorGraph::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseDown(Button, Shift, X, Y);
-    if (UseMouse && IsVisible() && Button == mbLeft) Touch(X, Y);
-}
-
-void tCompressorGraph::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseMove(Shift, X, Y);
-    if (UseMouse && IsVisible() && (Shift & ssLeft)) Slide(X, Y);
-}
-
-void tCompressorGraph::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseUp(Button, Shift, X, Y);
-    if (UseMouse && IsVisible() && Button == mbLeft) Release();
 }
 
 tCompressorGraph* CreateCompressorGraph(tIndicator32& aContainer, TGlyphStrip NormalBitmap,

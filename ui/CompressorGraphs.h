@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/DragGraph.h"
 #include "ui/Indicators32.h"
 
 namespace zx {
@@ -45,7 +46,7 @@ TRect DrawThresholdPoint(TBitmap32& Buffer, int32_t L, int32_t GW, float Thresho
 // The frame from the control's left edge and the quarter lines, half-transparent grey.
 void DrawTransferGrid(TBitmap32& Buffer, int32_t L, int32_t GW);
 
-class tCompressorGraph : public tIndicator32 {
+class tCompressorGraph : public tDragGraph {
 public:
     // Takes the container's bounds and parent and hides it. The point bitmaps belong to the
     // form's template buttons; the graph keeps a share of them.
@@ -60,9 +61,7 @@ public:
     std::array<TColor32, 2> PolyColours{0xFF3F3F3F, 0xFF45606F};
     std::array<TGlyphStrip, 2> ControlPointBitmaps;   // normal, touched
     std::array<TRect, 2> ControlPointRects;           // threshold, ratio; set by each paint
-    TPoint TouchPoint;
-    int32_t TouchedIndex = -1;   // -1 none, 0 threshold, 1 ratio
-    int32_t DragDistance = 0;    // pixels since the previous slide step
+    // TouchedIndex: -1 none, 0 threshold, 1 ratio.
     int32_t GraphLeft = 43;
     int32_t GraphWidth = 0;      // fixed at creation
 
@@ -76,14 +75,9 @@ public:
     void DrawGlyph() override;
     void ResizeGlyphs() override;
     void Touch(int32_t X, int32_t Y) override;
-    void Release() override;
     void Slide(int32_t X, int32_t Y) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-    void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
 
 private:
-    void PaintIfShown();
     std::string fTitle;   // at most 30 characters
 };
 

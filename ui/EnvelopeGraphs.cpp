@@ -47,7 +47,7 @@ tEnvelopeGeometry EnvelopeGeometry(int32_t Width, int32_t Height, int32_t bmpW, 
 
 tEnvelopeGraph::tEnvelopeGraph(TComponent* AOwner, tIndicator32& aContainer, bool aUseHold,
                                TGlyphStrip NormalBitmap, TGlyphStrip TouchedBitmap)
-    : tIndicator32(AOwner), UseHold(aUseHold) {
+    : tDragGraph(AOwner), UseHold(aUseHold) {
     SetVisible(false);
     SetBoundsRect(aContainer.BoundsRect());
     SetCaption("");
@@ -79,10 +79,6 @@ void tEnvelopeGraph::SetHold(float Value) {
 void tEnvelopeGraph::SetRelease(float Value) {
     ReleaseTime = Value;
     PaintIfShown();
-}
-
-void tEnvelopeGraph::PaintIfShown() {
-    if (IsVisible() && Canvas) Paint();
 }
 
 void tEnvelopeGraph::ResizeGlyphs() {
@@ -156,28 +152,6 @@ void tEnvelopeGraph::Slide(int32_t X, int32_t Y) {
     DragDistance = TouchedIndex == 2 ? TouchPoint.X - X : X - TouchPoint.X;
     TouchPoint = {X, Y};
     Change();
-}
-
-void tEnvelopeGraph::Release() {
-    tIndicator32::Release();
-    if (TouchedIndex < 0) return;
-    TouchedIndex = -1;
-    PaintIfShown();
-}
-
-void tEnvelopeGraph::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseDown(Button, Shift, X, Y);
-    if (UseMouse && IsVisible() && Button == mbLeft) Touch(X, Y);
-}
-
-void tEnvelopeGraph::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseMove(Shift, X, Y);
-    if (UseMouse && IsVisible() && (Shift & ssLeft)) Slide(X, Y);
-}
-
-void tEnvelopeGraph::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseUp(Button, Shift, X, Y);
-    if (UseMouse && IsVisible() && Button == mbLeft) Release();
 }
 
 tEnvelopeGraph* CreateEnvelopeGraph(tIndicator32& aContainer, bool UseHold, TGlyphStrip NormalBitmap,

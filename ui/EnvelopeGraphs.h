@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ui/DragGraph.h"
 #include "ui/Indicators32.h"
 
 namespace zx {
@@ -22,7 +23,7 @@ struct tEnvelopeGeometry {
 tEnvelopeGeometry EnvelopeGeometry(int32_t Width, int32_t Height, int32_t bmpW, int32_t bmpH, float AttackTime,
                                    float HoldTime, float ReleaseTime, bool UseHold);
 
-class tEnvelopeGraph : public tIndicator32 {
+class tEnvelopeGraph : public tDragGraph {
 public:
     // Takes the container's bounds and parent and hides it; the point bitmaps are shared with
     // the form's template buttons.
@@ -37,9 +38,7 @@ public:
     std::array<TColor32, 2> Colours{0xFF3F3F3F, 0xFF45606F};
     std::array<TGlyphStrip, 2> ControlPointBitmaps;   // normal, touched
     std::array<TRect, 3> ControlPointRects{};         // attack, hold, release; set by each paint
-    TPoint TouchPoint;
-    int32_t TouchedIndex = -1;   // -1 none, 0 attack, 1 hold, 2 release
-    int32_t DragDistance = 0;    // the release counts leftwards
+    // TouchedIndex: -1 none, 0 attack, 1 hold, 2 release. DragDistance: the release counts leftwards.
 
     void SetOn(bool Value);
     void SetAttack(float Value);
@@ -50,14 +49,9 @@ public:
     void DrawGlyph() override;
     void ResizeGlyphs() override;
     void Touch(int32_t X, int32_t Y) override;
-    void Release() override;
     void Slide(int32_t X, int32_t Y) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-    void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
 
 private:
-    void PaintIfShown();
     void DrawSegment(int32_t a, int32_t b, float Value, int32_t Index);
 };
 

@@ -21,7 +21,7 @@ std::vector<TPoint> GateCurve(float Threshold, float Range, int32_t Lf, int32_t 
 
 tGateGraph::tGateGraph(TComponent* AOwner, tIndicator32& aContainer, TGlyphStrip NormalBitmap,
                        TGlyphStrip TouchedBitmap)
-    : tIndicator32(AOwner) {
+    : tDragGraph(AOwner) {
     SetVisible(false);
     SetBoundsRect(aContainer.BoundsRect());
     SetCaption("");
@@ -49,10 +49,6 @@ void tGateGraph::SetThreshold(float Value) {
 void tGateGraph::SetRange(float Value) {
     Range = Value;
     PaintIfShown();
-}
-
-void tGateGraph::PaintIfShown() {
-    if (IsVisible() && Canvas) Paint();
 }
 
 void tGateGraph::ResizeGlyphs() {
@@ -92,28 +88,6 @@ void tGateGraph::Slide(int32_t X, int32_t Y) {
     DragDistance = X - TouchPoint.X;
     TouchPoint = {X, Y};
     Change();
-}
-
-void tGateGraph::Release() {
-    tIndicator32::Release();
-    if (TouchedIndex < 0) return;
-    TouchedIndex = -1;
-    PaintIfShown();
-}
-
-void tGateGraph::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseDown(Button, Shift, X, Y);
-    if (UseMouse && IsVisible() && Button == mbLeft) Touch(X, Y);
-}
-
-void tGateGraph::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseMove(Shift, X, Y);
-    if (UseMouse && IsVisible() && (Shift & ssLeft)) Slide(X, Y);
-}
-
-void tGateGraph::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseUp(Button, Shift, X, Y);
-    if (UseMouse && IsVisible() && Button == mbLeft) Release();
 }
 
 tGateGraph* CreateGateGraph(tIndicator32& aContainer, TGlyphStrip NormalBitmap, TGlyphStrip TouchedBitmap) {

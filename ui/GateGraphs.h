@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "ui/CompressorGraphs.h"
+#include "ui/DragGraph.h"
 
 namespace zx {
 
 // The gate's open polyline for a plot with left Lf, bottom B, right R and top Tp.
 std::vector<TPoint> GateCurve(float Threshold, float Range, int32_t Lf, int32_t B, int32_t R, int32_t Tp);
 
-class tGateGraph : public tIndicator32 {
+class tGateGraph : public tDragGraph {
 public:
     // Takes the container's bounds and parent and hides it; the point bitmaps are shared with
     // the form's template buttons.
@@ -26,9 +27,7 @@ public:
     std::array<TColor32, 2> PolyColours{0xFF3F3F3F, 0xFF45606F};
     std::array<TGlyphStrip, 2> ControlPointBitmaps;   // normal, touched
     TRect ControlPointRect;                           // set by each paint
-    TPoint TouchPoint;
-    int32_t TouchedIndex = -1;   // -1 none, 0 threshold
-    int32_t DragDistance = 0;
+    // TouchedIndex: -1 none, 0 threshold.
     int32_t GraphLeft = 43;
     int32_t GraphWidth = 0;      // fixed at creation
 
@@ -39,14 +38,8 @@ public:
     void DrawGlyph() override;
     void ResizeGlyphs() override;
     void Touch(int32_t X, int32_t Y) override;
-    void Release() override;
     void Slide(int32_t X, int32_t Y) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-    void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
 
-private:
-    void PaintIfShown();
 };
 
 // Makes a graph owned by the container's owner in the container's place; none without an owner.

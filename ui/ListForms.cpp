@@ -11,6 +11,7 @@
 #include "platform/IniFiles.h"
 #include "platform/Version.h"
 #include "ui/FormControls.h"
+#include "ui/CellKeypad.h"
 #include "ui/TouchServices.h"
 #include "platform/UnitState.h"
 
@@ -574,9 +575,7 @@ void TListForm::ActivateEditor(int32_t ACol, int32_t ARow) {
         GridKeyDown(S, Key, Shift);
         if (alive.lock() && Grid->InplaceEditor()) Grid->EditorKeyDown(Key, Shift);
     };
-    TRect r = Grid->CellRect(Grid->Col(), Grid->Row());
-    OffsetRect(r, Grid->Left() + Grid->BorderWidth(), Grid->Top() + Grid->BorderWidth());
-    TouchCalls().ShowTextKeypad(dynamic_cast<tPXEdit32*>(editor), r, KeypadAbove ? 1 : 0);
+    ShowCellKeypad(*Grid, Grid->Col(), Grid->Row(), KeypadAbove ? 1 : 0);
 }
 
 void TListForm::EditorExit(int32_t /*ACol*/, int32_t /*ARow*/) {
@@ -596,9 +595,7 @@ void TListForm::GridSelectCell(TObject* /*Sender*/, int32_t ACol, int32_t ARow, 
             if (ARow < Grid->TopRow()) row = ARow + 1;
             else if (ACol < Grid->LeftCol()) col = ACol + 1;
             else if (ARow >= Grid->TopRow() + Grid->VisibleRowCount()) row = ARow - 1;
-            TRect r = Grid->CellRect(col, row);
-            OffsetRect(r, Grid->Left() + Grid->BorderWidth(), Grid->Top() + Grid->BorderWidth());
-            TouchCalls().ShowTextKeypad(dynamic_cast<tPXEdit32*>(Grid->InplaceEditor()), r, KeypadAbove ? 1 : 0);
+            ShowCellKeypad(*Grid, col, row, KeypadAbove ? 1 : 0);
         }
     } else if (ACol == Grid->Col() + 1 && ARow == Grid->Row() && Grid->Row() + 1 < Grid->RowCount()) {
         // Moving right past the last editable column goes on at the row below.

@@ -24,7 +24,7 @@ TColor32 FilterColour(const tResponseLUT& LowPassLUT, const tResponseLUT& HighPa
 
 tFilterSlider::tFilterSlider(TComponent* AOwner, TControl& aContainer, TGlyphStrip HiKnobBitmap,
                              TGlyphStrip LoKnobBitmap, const tFilterTint* aReverbGraph)
-    : tIndicator32(AOwner), ReverbGraph(aReverbGraph) {
+    : tDragGraph(AOwner), ReverbGraph(aReverbGraph) {
     SetVisible(false);
     SetCurveMin(SliderLowestFrequency);
     SetCurveMax(SliderHighestFrequency);
@@ -44,10 +44,6 @@ tFilterSlider::tFilterSlider(TComponent* AOwner, TControl& aContainer, TGlyphStr
     TouchRect = aContainer.BoundsRect();
     SetParent(aContainer.Parent());
     SetVisible(true);
-}
-
-void tFilterSlider::PaintIfShown() {
-    if (IsVisible() && Canvas) Paint();
 }
 
 void tFilterSlider::ChangeValue(int32_t Index, float Frequency) {
@@ -116,28 +112,6 @@ void tFilterSlider::Slide(int32_t X, int32_t Y) {
     DragDistance = TouchPoint.Y - Y;
     TouchPoint = {X, Y};
     Change();
-}
-
-void tFilterSlider::Release() {
-    tIndicator32::Release();
-    if (TouchedIndex < 0) return;
-    TouchedIndex = -1;
-    PaintIfShown();
-}
-
-void tFilterSlider::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseDown(Button, Shift, X, Y);
-    if (UseMouse && IsVisible() && Button == mbLeft) Touch(X, Y);
-}
-
-void tFilterSlider::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseMove(Shift, X, Y);
-    if (UseMouse && IsVisible() && (Shift & ssLeft)) Slide(X, Y);
-}
-
-void tFilterSlider::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseUp(Button, Shift, X, Y);
-    if (UseMouse && IsVisible() && Button == mbLeft) Release();
 }
 
 tFilterSlider* CreateFilterSlider(TControl& aContainer, TGlyphStrip HiKnobBitmap, TGlyphStrip LoKnobBitmap,

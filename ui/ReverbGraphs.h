@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/ResponseCurves.h"
+#include "ui/DragGraph.h"
 #include "ui/Indicators32.h"
 
 namespace zx {
@@ -23,7 +24,7 @@ public:
     virtual TColor32 FilterColour(float LowPass, float HighPass) const = 0;
 };
 
-class tFilterSlider : public tIndicator32 {
+class tFilterSlider : public tDragGraph {
 public:
     // Takes the container's left, top, height and parent; as wide as a knob plus 2. Each knob
     // bitmap holds the normal image with the touched one to its right; both are shared with the
@@ -34,9 +35,7 @@ public:
     const tFilterTint* ReverbGraph = nullptr;
     std::array<TGlyphStrip, 2> ControlPointBitmaps;   // knob 0 (lo), knob 1 (hi)
     std::array<TRect, 2> ControlPointRects{};         // full width, 12 pixels beyond each knob
-    TPoint TouchPoint;
-    int32_t TouchedIndex = -1;   // -1 none, 0 knob 0, 1 knob 1
-    int32_t DragDistance = 0;    // upwards
+    // TouchedIndex: -1 none, 0 knob 0, 1 knob 1. DragDistance: upwards.
     int32_t ControlPointWidth = 0;
     int32_t Value2 = 255;        // position of knob 1 (knob 0 has the control's value)
     std::array<int32_t, 2> ValuePositions{};   // top pixel of each knob
@@ -49,14 +48,8 @@ public:
     void DrawGlyph() override;
     void ResizeGlyphs() override;
     void Touch(int32_t X, int32_t Y) override;
-    void Release() override;
     void Slide(int32_t X, int32_t Y) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-    void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
 
-private:
-    void PaintIfShown();
 };
 
 // Makes a slider owned by the container's owner in the container's place; none without an owner.

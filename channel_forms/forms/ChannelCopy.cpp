@@ -20,6 +20,7 @@
 #include "snapshots/MixEditor.h"
 #include "snapshots/Presets.h"
 #include "surfaces/FaderFunctions.h"
+#include "ui/EditNoticeLabel.h"
 #include "ui/FormControls.h"
 #include "ui/Indicators32.h"
 #include "ui/KeyPad.h"
@@ -73,22 +74,6 @@ TChannelCopyForm* TheCopyForm = nullptr;
 });
 
 bool Broadcast() { return ConsoleMapGlobals().BroadcastFlag; }
-
-// The typed run length: the panel hears when its editor opens and ends.
-class tCountLabel : public tPXLabel32 {
-public:
-    using tPXLabel32::tPXLabel32;
-    std::function<void()> OnEdit, OnEditEnd;
-    void Edit() override {
-        tPXLabel32::Edit();
-        if (Editor && OnEdit) OnEdit();
-    }
-    void EditorExit(TObject* Sender) override {
-        const bool editing = Editor != nullptr;
-        tPXLabel32::EditorExit(Sender);
-        if (editing && OnEditEnd) OnEditEnd();
-    }
-};
 
 tPXButton32* CopyButton(TChannelCopyForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
                         int32_t Top, int32_t Width, bool Latching) {
@@ -197,7 +182,7 @@ TChannelCopyForm::TChannelCopyForm(TComponent* AOwner, tIndicator32* aCallingBut
         b->OnChange = [this](TObject* S) { ManyButtonChange(S); };
         ManyButtons[static_cast<size_t>(i)] = b;
     }
-    auto* count = Make<tCountLabel>(this);
+    auto* count = Make<tEditNoticeLabel>(this);
     count->OnEdit = [this] { CountEditorOpened(); };
     // However the typing ends, the keyboard button is released with it.
     count->OnEditEnd = [this] { NumKeyboardButton->SetValue(0); };

@@ -31,6 +31,7 @@
 #include "snapshots/Presets.h"
 #include "ui/ConfirmForms.h"
 #include "ui/FormControls.h"
+#include "ui/CellKeypad.h"
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
 
@@ -554,9 +555,7 @@ void TFXPresetsForm::ActivateGroupsEditor(int32_t ARow) {
     GroupsGrid->SetEditorMode(true);
     if (TEdit* editor = GroupsGrid->InplaceEditor()) {
         editor->SetModified(false);
-        TRect r = GroupsGrid->CellRect(0, ARow);
-        OffsetRect(r, GroupsGrid->Left() + GroupsGrid->BorderWidth(), GroupsGrid->Top() + GroupsGrid->BorderWidth());
-        TouchCalls().ShowTextKeypad(dynamic_cast<tPXEdit32*>(editor), r, KeypadAbove ? 1 : 0);
+        ShowCellKeypad(*GroupsGrid, 0, ARow, KeypadAbove ? 1 : 0);
     }
 }
 

@@ -59,7 +59,7 @@ int32_t tReverbCurve::Yfunction(int32_t x) {
 
 tReverbGraph::tReverbGraph(TComponent* AOwner, TControl& aContainer, TGlyphStrip PreDelayTouched,
                            TGlyphStrip PreDelay, TGlyphStrip DecayTouched, TGlyphStrip Decay, int32_t aMaxTime)
-    : tIndicator32(AOwner), MaxTime(aMaxTime) {
+    : tDragGraph(AOwner), MaxTime(aMaxTime) {
     SetVisible(false);
     SetBoundsRect(aContainer.BoundsRect());
     aContainer.Hide();
@@ -78,10 +78,6 @@ tReverbGraph::tReverbGraph(TComponent* AOwner, TControl& aContainer, TGlyphStrip
 }
 
 tReverbGraph::~tReverbGraph() = default;
-
-void tReverbGraph::PaintIfShown() {
-    if (IsVisible() && Canvas) Paint();
-}
 
 void tReverbGraph::SetParameters(std::unique_ptr<tReverbParameterList> aList) {
     Parameters = std::move(aList);
@@ -240,28 +236,6 @@ void tReverbGraph::Slide(int32_t X, int32_t Y) {
     DragDistance = X - TouchPoint.X;
     TouchPoint = {X, Y};
     Change();
-}
-
-void tReverbGraph::Release() {
-    tIndicator32::Release();
-    if (TouchedIndex < 0) return;
-    TouchedIndex = -1;
-    PaintIfShown();
-}
-
-void tReverbGraph::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseDown(Button, Shift, X, Y);
-    if (UseMouse && IsVisible() && Button == mbLeft) Touch(X, Y);
-}
-
-void tReverbGraph::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseMove(Shift, X, Y);
-    if (UseMouse && IsVisible() && (Shift & ssLeft)) Slide(X, Y);
-}
-
-void tReverbGraph::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    tIndicator32::MouseUp(Button, Shift, X, Y);
-    if (UseMouse && IsVisible() && Button == mbLeft) Release();
 }
 
 tReverbGraph* CreateReverbGraph(TControl& aContainer, TGlyphStrip PreDelayTouched, TGlyphStrip PreDelay,

@@ -10,6 +10,7 @@
 #include "effects/ReverbParameters.h"
 #include "foundation/ResponseCurves.h"
 #include "ui/Curves.h"
+#include "ui/DragGraph.h"
 #include "ui/Indicators32.h"
 #include "ui/ReverbGraphs.h"
 
@@ -29,7 +30,7 @@ public:
     int32_t Yfunction(int32_t x) override;
 };
 
-class tReverbGraph : public tIndicator32, public tFilterTint {
+class tReverbGraph : public tDragGraph, public tFilterTint {
 public:
     // Takes the container's bounds and parent and hides it; the handle bitmaps are shared with
     // the window's template buttons.
@@ -55,9 +56,7 @@ public:
     // Decay, decay touched, pre-delay, pre-delay touched.
     std::array<TGlyphStrip, 4> ControlPointBitmaps;
     std::array<TRect, 2> ControlPointRects{};   // [0] decay, [1] pre-delay; 12 pixels beyond each
-    TPoint TouchPoint;
-    int32_t TouchedIndex = -1;   // -1 none, 0 decay, 1 pre-delay
-    int32_t DragDistance = 0;    // rightwards
+    // TouchedIndex: -1 none, 0 decay, 1 pre-delay. DragDistance: rightwards.
     int32_t ControlPointWidth = 0;
 
     void SetParameters(std::unique_ptr<tReverbParameterList> aList);
@@ -69,14 +68,9 @@ public:
     void DrawGlyph() override;
     void ResizeGlyphs() override;
     void Touch(int32_t X, int32_t Y) override;
-    void Release() override;
     void Slide(int32_t X, int32_t Y) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-    void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
 
 private:
-    void PaintIfShown();
     void DrawCurve(TBitmap32& b);
     void DrawTap(TBitmap32& b, TColor32 Colour, float Level, float Time);
     void DrawEarlyTaps(TBitmap32& b);

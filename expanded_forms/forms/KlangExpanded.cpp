@@ -315,21 +315,7 @@ void TKlangExpandedForm::FormCreate(TObject* Sender) {
 
     // The designed joystick gives way to the KLANG one.
     tJoystick32& designed = *KlangSmallJoystick;
-    auto* j = Make<tKlangJoystick>(this);
-    j->SetName("KlangJoystick");
-    j->SetParent(this);
-    j->SetBounds(designed.Left(), designed.Top(), designed.Width(), designed.Height());
-    j->SetBackGlyph(designed.BackGlyph());
-    j->SetCurveType(designed.CurveType());
-    j->SetCurveMin(designed.CurveMin());
-    j->SetCurveMax(designed.CurveMax());
-    j->SetGlyphs(designed.Glyphs());
-    j->SetKnobWidth(designed.KnobWidth());
-    j->SetKnobHeight(designed.KnobHeight());
-    j->MessageHeader = designed.MessageHeader;
-    j->OnChange = designed.OnChange;
-    j->SetBorder(0);
-    j->Mark1Pos = j->Mark2Pos = 0;
+    tKlangJoystick* j = MakeKlangJoystick(*this, designed, "KlangJoystick");
     j->SetTrackLeft(18);
     j->SetValue(designed.Value());
     j->SetValueFB(designed.ValueFB());

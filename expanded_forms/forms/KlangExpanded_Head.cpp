@@ -100,22 +100,8 @@ void TKlangHeadForm::FormCreate(TObject* Sender) {
 
     // The designed joystick gives way to the KLANG one.
     tJoystick32& designed = *KlangLargeJoystick;
-    auto* j = Make<tKlangJoystick>(this);
-    j->SetName("KlangExpandedJoystick");
-    j->SetParent(this);
-    j->SetBounds(designed.Left(), designed.Top(), designed.Width(), designed.Height());
-    j->SetBackGlyph(designed.BackGlyph());
-    j->SetCurveType(designed.CurveType());
-    j->SetCurveMin(designed.CurveMin());
-    j->SetCurveMax(designed.CurveMax());
-    j->SetGlyphs(designed.Glyphs());
-    j->SetKnobWidth(designed.KnobWidth());
-    j->SetKnobHeight(designed.KnobHeight());
-    j->MessageHeader = designed.MessageHeader;
+    tKlangJoystick* j = MakeKlangJoystick(*this, designed, "KlangExpandedJoystick");
     j->OnTouch = designed.OnTouch;
-    j->OnChange = designed.OnChange;
-    j->SetBorder(0);
-    j->Mark1Pos = j->Mark2Pos = 0;
     j->TrackLength += 1;
     j->TrackLengthFB += 1;
     j->SetTrackLeft(74);

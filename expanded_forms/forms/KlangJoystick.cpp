@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/Components.h"
 #include "platform/Graphics.h"
 
 namespace zx {
@@ -291,6 +292,25 @@ void tKlangElevationSlider::EraseKnob(int32_t dTrack) {
     r.Bottom = std::max(r.Bottom, was + 1);
     OffsetRect(r, 0, -1);
     InvalidateOnParent(r);
+}
+
+tKlangJoystick* MakeKlangJoystick(TWinControl& Form, tJoystick32& Designed, const std::string& Name) {
+    auto* j = Make<tKlangJoystick>(&Form);
+    j->SetName(Name);
+    j->SetParent(&Form);
+    j->SetBounds(Designed.Left(), Designed.Top(), Designed.Width(), Designed.Height());
+    j->SetBackGlyph(Designed.BackGlyph());
+    j->SetCurveType(Designed.CurveType());
+    j->SetCurveMin(Designed.CurveMin());
+    j->SetCurveMax(Designed.CurveMax());
+    j->SetGlyphs(Designed.Glyphs());
+    j->SetKnobWidth(Designed.KnobWidth());
+    j->SetKnobHeight(Designed.KnobHeight());
+    j->MessageHeader = Designed.MessageHeader;
+    j->OnChange = Designed.OnChange;
+    j->SetBorder(0);
+    j->Mark1Pos = j->Mark2Pos = 0;
+    return j;
 }
 
 } // namespace zx

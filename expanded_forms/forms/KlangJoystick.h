@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "ui/Sliders32.h"
 
@@ -95,5 +96,9 @@ private:
 TBitmap32 KlangHeadPicture(int32_t Width, int32_t Height, int32_t Radius);
 // A width handle: a small disc in the handle's colour.
 TBitmap32 KlangWidthHandlePicture(int32_t Size, TColor Colour);
+
+// A KLANG joystick made by Form in the designed joystick's place: its bounds, pictures, curve,
+// knob size, message header and change handler, with no frame and no marks.
+tKlangJoystick* MakeKlangJoystick(TWinControl& Form, tJoystick32& Designed, const std::string& Name);
 
 } // namespace zx

@@ -348,18 +348,22 @@ void TChannelExternalLISAForm::AssignModuleControllers(int32_t Surface) {
     }
 }
 
-void TChannelExternalLISAForm::UnassignModuleControllers(int32_t Surface) {
-    if (UsesTouchTurn) return;
+void TChannelExternalLISAForm::UnassignKnobRow(int32_t Surface, int32_t Row) {
     tChannelSection* section = SurfaceChannelSection(Surface);
     for (int32_t strip = ClearedStrip; strip <= LastKnobStrip; ++strip) {
         if (TChannelForm* form = StripFormOn(Surface, strip)) {
-            form->AssignRow(LPRow);
+            form->AssignRow(Row);
             continue;
         }
         if (!section) continue;
-        tSurfaceAssigner::UnassignSwitch(section->GetChannelSwitch(LPRow, strip));
-        tSurfaceAssigner::AssignRotary(section->GetChannelRotary(LPRow, strip), nullptr);
+        tSurfaceAssigner::UnassignSwitch(section->GetChannelSwitch(Row, strip));
+        tSurfaceAssigner::AssignRotary(section->GetChannelRotary(Row, strip), nullptr);
     }
+}
+
+void TChannelExternalLISAForm::UnassignModuleControllers(int32_t Surface) {
+    if (UsesTouchTurn) return;
+    UnassignKnobRow(Surface, LPRow);
 }
 
 // ---- Surface LCD ----
@@ -714,16 +718,7 @@ void TChannelExternalLISAstereoForm::AssignModuleControllers(int32_t Surface) {
 void TChannelExternalLISAstereoForm::UnassignModuleControllers(int32_t Surface) {
     TChannelExternalLISAForm::UnassignModuleControllers(Surface);
     if (UsesTouchTurn) return;
-    tChannelSection* section = SurfaceChannelSection(Surface);
-    for (int32_t strip = ClearedStrip; strip <= LastKnobStrip; ++strip) {
-        if (TChannelForm* form = StripFormOn(Surface, strip)) {
-            form->AssignRow(LPRow2);
-            continue;
-        }
-        if (!section) continue;
-        tSurfaceAssigner::UnassignSwitch(section->GetChannelSwitch(LPRow2, strip));
-        tSurfaceAssigner::AssignRotary(section->GetChannelRotary(LPRow2, strip), nullptr);
-    }
+    UnassignKnobRow(Surface, LPRow2);
 }
 
 void TChannelExternalLISAstereoForm::GetControllerLCDText(uint32_t ControlID, std::array<std::string, 3>& Texts,

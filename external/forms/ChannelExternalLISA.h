@@ -83,6 +83,8 @@ public:
 protected:
     // The knobs, in the order pan, width, distance, elevation, aux send.
     std::array<tRotary32*, 5> Knobs() const { return {PanKnob, WidthKnob, DistanceKnob, ElevationKnob, SubLevelKnob}; }
+    // Gives the surface row's knob strips back to the strip forms there, or clears them.
+    void UnassignKnobRow(int32_t Surface, int32_t Row);
 };
 
 // The source panel of a stereo channel: the left knobs and a row of right knobs, the pan spread

@@ -92,24 +92,57 @@ void StoreKnobBitmap(std::unique_ptr<TBitmap32>& Slot, const TBitmap32* Bitmap) 
 
 } // namespace
 
-// ---- tLISAJoystick ----
+// ---- tObjectJoystick ----
 
-tLISAJoystick::tLISAJoystick(TComponent* AOwner) : tJoystick32(AOwner) {
-    SavedMark2Pos = Mark2Pos;
-    PlaceRightKnob();
-}
+tObjectJoystick::tObjectJoystick(TComponent* AOwner) : tJoystick32(AOwner) { PlaceRightKnob(); }
 
-void tLISAJoystick::Resize() {
+void tObjectJoystick::Resize() {
     tJoystick32::Resize();
     PlaceRightKnob();
-    ResizeSubLevel(fSubLevelThickness);
 }
 
-void tLISAJoystick::PlaceRightKnob() {
+void tObjectJoystick::PlaceRightKnob() {
     RightTrackPos = ValueToPixels(fRightPan);
     RightTrackPosFB = ValueFBToPixels(fRightDistance);
     rRightKnob = Bounds(TrackLeft() + RightTrackPos - KnobWidth() / 2, TrackTop() + RightTrackPosFB - KnobHeight() / 2,
                         KnobWidth(), KnobHeight());
+}
+
+bool tObjectJoystick::MoveRightKnobBy(int32_t dx, int32_t dy) {
+    const int32_t pan = ClampByte(int64_t(fRightPan) + dx);
+    const int32_t distance = ClampByte(int64_t(fRightDistance) + dy);
+    const bool changed = pan != fRightPan || distance != fRightDistance;
+    fRightPan = pan;
+    fRightDistance = distance;
+    const TRect was = rRightKnob;
+    PlaceRightKnob();
+    if (!(was == rRightKnob) && IsVisible() && Canvas) {
+        FillFromBack(was);
+        DrawGlyph();
+    }
+    return changed;
+}
+
+void tObjectJoystick::SetRightPan(int32_t V) { MoveRightKnobBy(int32_t(std::clamp<int64_t>(int64_t(V) - fRightPan, -256, 256)), 0); }
+
+void tObjectJoystick::SetRightDistance(int32_t V) {
+    MoveRightKnobBy(0, int32_t(std::clamp<int64_t>(int64_t(V) - fRightDistance, -256, 256)));
+}
+
+const TBitmap32* tObjectJoystick::GetKnobBitmap(int32_t LR) const { return fKnobBitmaps[KnobIndex(LR)].get(); }
+
+void tObjectJoystick::SetKnobBitmap(int32_t LR, const TBitmap32* Bitmap) {
+    StoreKnobBitmap(fKnobBitmaps[KnobIndex(LR)], Bitmap);
+    if (IsVisible()) Invalidate();
+}
+
+// ---- tLISAJoystick ----
+
+tLISAJoystick::tLISAJoystick(TComponent* AOwner) : tObjectJoystick(AOwner) { SavedMark2Pos = Mark2Pos; }
+
+void tLISAJoystick::Resize() {
+    tObjectJoystick::Resize();
+    ResizeSubLevel(fSubLevelThickness);
 }
 
 void tLISAJoystick::ResizeSubLevel(float Thickness) {
@@ -127,27 +160,6 @@ void tLISAJoystick::SetRightSubLevel(int32_t Value) {
     if (IsVisible() && Canvas) DrawGlyph();
 }
 
-bool tLISAJoystick::MoveRightKnobBy(int32_t dx, int32_t dy) {
-    const int32_t pan = ClampByte(int64_t(fRightPan) + dx);
-    const int32_t distance = ClampByte(int64_t(fRightDistance) + dy);
-    const bool changed = pan != fRightPan || distance != fRightDistance;
-    fRightPan = pan;
-    fRightDistance = distance;
-    const TRect was = rRightKnob;
-    PlaceRightKnob();
-    if (!(was == rRightKnob) && IsVisible() && Canvas) {
-        FillFromBack(was);
-        DrawGlyph();
-    }
-    return changed;
-}
-
-void tLISAJoystick::SetRightPan(int32_t V) { MoveRightKnobBy(int32_t(std::clamp<int64_t>(int64_t(V) - fRightPan, -256, 256)), 0); }
-
-void tLISAJoystick::SetRightDistance(int32_t V) {
-    MoveRightKnobBy(0, int32_t(std::clamp<int64_t>(int64_t(V) - fRightDistance, -256, 256)));
-}
-
 void tLISAJoystick::SetIsStereo(bool V) {
     // Stereo hides the plain marks (the two knobs carry the picture); mono gives them back.
     if (Mark2Pos != Mark1Pos) SavedMark2Pos = Mark2Pos;
@@ -159,13 +171,6 @@ void tLISAJoystick::SetIsStereo(bool V) {
 void tLISAJoystick::SetRightEnabled(bool V) {
     fRightEnabled = V;
     if (IsVisible() && Canvas && fIsStereo) DrawGlyph();
-}
-
-const TBitmap32* tLISAJoystick::GetKnobBitmap(int32_t LR) const { return fKnobBitmaps[KnobIndex(LR)].get(); }
-
-void tLISAJoystick::SetKnobBitmap(int32_t LR, const TBitmap32* Bitmap) {
-    StoreKnobBitmap(fKnobBitmaps[KnobIndex(LR)], Bitmap);
-    if (IsVisible()) Invalidate();
 }
 
 void tLISAJoystick::Touch(int32_t X, int32_t Y) {
@@ -253,49 +258,7 @@ void tLISAJoystick::DrawGlyph() {
 
 // ---- tOSCJoystick ----
 
-tOSCJoystick::tOSCJoystick(TComponent* AOwner) : tJoystick32(AOwner) { PlaceRightKnob(); }
-
-void tOSCJoystick::Resize() {
-    tJoystick32::Resize();
-    PlaceRightKnob();
-}
-
-void tOSCJoystick::PlaceRightKnob() {
-    RightTrackPos = ValueToPixels(fRightPan);
-    RightTrackPosFB = ValueFBToPixels(fRightDistance);
-    rRightKnob = Bounds(TrackLeft() + RightTrackPos - KnobWidth() / 2, TrackTop() + RightTrackPosFB - KnobHeight() / 2,
-                        KnobWidth(), KnobHeight());
-}
-
 void tOSCJoystick::ResizeSubLevel(float Thickness) { SubLevelArc = KnobArc(KnobWidth(), 0, Thickness, fRings); }
-
-bool tOSCJoystick::MoveRightKnobBy(int32_t dx, int32_t dy) {
-    const int32_t pan = ClampByte(int64_t(fRightPan) + dx);
-    const int32_t distance = ClampByte(int64_t(fRightDistance) + dy);
-    const bool changed = pan != fRightPan || distance != fRightDistance;
-    fRightPan = pan;
-    fRightDistance = distance;
-    const TRect was = rRightKnob;
-    PlaceRightKnob();
-    if (!(was == rRightKnob) && IsVisible() && Canvas) {
-        FillFromBack(was);
-        DrawGlyph();
-    }
-    return changed;
-}
-
-void tOSCJoystick::SetRightPan(int32_t V) { MoveRightKnobBy(int32_t(std::clamp<int64_t>(int64_t(V) - fRightPan, -256, 256)), 0); }
-
-void tOSCJoystick::SetRightDistance(int32_t V) {
-    MoveRightKnobBy(0, int32_t(std::clamp<int64_t>(int64_t(V) - fRightDistance, -256, 256)));
-}
-
-const TBitmap32* tOSCJoystick::GetKnobBitmap(int32_t LR) const { return fKnobBitmaps[KnobIndex(LR)].get(); }
-
-void tOSCJoystick::SetKnobBitmap(int32_t LR, const TBitmap32* Bitmap) {
-    StoreKnobBitmap(fKnobBitmaps[KnobIndex(LR)], Bitmap);
-    if (IsVisible()) Invalidate();
-}
 
 void tOSCJoystick::Touch(int32_t X, int32_t Y) {
     LastMousePos = {X, Y};

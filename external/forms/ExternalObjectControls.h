@@ -23,35 +23,54 @@ using tRingPolygons = std::vector<std::vector<TFloatPoint>>;
 constexpr int32_t LeftKnob = 0;
 constexpr int32_t RightKnob = 1;
 
-class tLISAJoystick : public tJoystick32 {
+// An object joystick with a second, right knob at RightPan/RightDistance (0..255 each) and the
+// knob pictures of both.
+class tObjectJoystick : public tJoystick32 {
 public:
-    explicit tLISAJoystick(TComponent* AOwner);
+    explicit tObjectJoystick(TComponent* AOwner);
 
     TRect rRightKnob;                 // the right knob in control co-ordinates
     int32_t RightTrackPos = 0;        // its pixel offsets from the track origin
     int32_t RightTrackPosFB = 0;
-    bool ControllingRight = false;    // the touch going on holds the right knob
     tTrackArc32Rec* SubLevelArc = nullptr;   // shared, from TrackArcs
+
+    int32_t RightPan() const { return fRightPan; }
+    void SetRightPan(int32_t V);
+    int32_t RightDistance() const { return fRightDistance; }
+    void SetRightDistance(int32_t V);
+    const TBitmap32* GetKnobBitmap(int32_t LR) const;
+    void SetKnobBitmap(int32_t LR, const TBitmap32* Bitmap);
+    // Moves the right knob by (dx, dy), clamped; true when either value changed.
+    bool MoveRightKnobBy(int32_t dx, int32_t dy);
+
+protected:
+    void Resize() override;
+    void PlaceRightKnob();
+
+    int32_t fRightPan = 0;
+    int32_t fRightDistance = 0;
+    tRingPolygons fRings;
+    TPoint fTouchOffset;
+    std::array<std::unique_ptr<TBitmap32>, 2> fKnobBitmaps;
+};
+
+class tLISAJoystick : public tObjectJoystick {
+public:
+    explicit tLISAJoystick(TComponent* AOwner);
+
+    bool ControllingRight = false;    // the touch going on holds the right knob
     int32_t SavedMark2Pos = 0;        // mark 2 while stereo hides the marks
 
     int32_t LeftSubLevel() const { return fLeftSubLevel; }
     void SetLeftSubLevel(int32_t Value);
     int32_t RightSubLevel() const { return fRightSubLevel; }
     void SetRightSubLevel(int32_t Value);
-    int32_t RightPan() const { return fRightPan; }
-    void SetRightPan(int32_t V);
-    int32_t RightDistance() const { return fRightDistance; }
-    void SetRightDistance(int32_t V);
     bool IsStereo() const { return fIsStereo; }
     void SetIsStereo(bool V);
     bool RightEnabled() const { return fRightEnabled; }
     void SetRightEnabled(bool V);
-    const TBitmap32* GetKnobBitmap(int32_t LR) const;
-    void SetKnobBitmap(int32_t LR, const TBitmap32* Bitmap);
     // The ring polygons of the sub-level arcs for the knob size, Thickness pixels wide.
     void ResizeSubLevel(float Thickness);
-    // Moves the right knob by (dx, dy), clamped; true when either value changed.
-    bool MoveRightKnobBy(int32_t dx, int32_t dy);
 
     void Touch(int32_t X, int32_t Y) override;
     void Slide(int32_t X, int32_t Y) override;
@@ -60,53 +79,25 @@ public:
 
 protected:
     void Resize() override;
-    void PlaceRightKnob();
 
     int32_t fLeftSubLevel = 0;
     int32_t fRightSubLevel = 0;
-    int32_t fRightPan = 0;
-    int32_t fRightDistance = 0;
     bool fIsStereo = false;
     bool fRightEnabled = true;
     float fSubLevelThickness = 1.0f;
-    tRingPolygons fRings;
-    TPoint fTouchOffset;
-    std::array<std::unique_ptr<TBitmap32>, 2> fKnobBitmaps;
 };
 
 // The generic OSC object's joystick: a right knob that only follows its values; a touch always
 // takes the left knob.
-class tOSCJoystick : public tJoystick32 {
+class tOSCJoystick : public tObjectJoystick {
 public:
-    explicit tOSCJoystick(TComponent* AOwner);
+    using tObjectJoystick::tObjectJoystick;
 
-    TRect rRightKnob;
-    int32_t RightTrackPos = 0;
-    int32_t RightTrackPosFB = 0;
-    tTrackArc32Rec* SubLevelArc = nullptr;
-
-    int32_t RightPan() const { return fRightPan; }
-    void SetRightPan(int32_t V);
-    int32_t RightDistance() const { return fRightDistance; }
-    void SetRightDistance(int32_t V);
-    const TBitmap32* GetKnobBitmap(int32_t LR) const;
-    void SetKnobBitmap(int32_t LR, const TBitmap32* Bitmap);
     void ResizeSubLevel(float Thickness);
-    bool MoveRightKnobBy(int32_t dx, int32_t dy);
 
     void Touch(int32_t X, int32_t Y) override;
     void Slide(int32_t X, int32_t Y) override;
     void DrawGlyph() override;
-
-protected:
-    void Resize() override;
-    void PlaceRightKnob();
-
-    int32_t fRightPan = 0;
-    int32_t fRightDistance = 0;
-    tRingPolygons fRings;
-    TPoint fTouchOffset;
-    std::array<std::unique_ptr<TBitmap32>, 2> fKnobBitmaps;
 };
 
 // A group's ranges: a rectangle over the pan and distance ranges, the knob at their middle with

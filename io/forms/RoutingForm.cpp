@@ -14,6 +14,7 @@
 #include "foundation/SocketMap.h"
 #include "foundation/Utils.h"
 #include "platform/UnitState.h"
+#include "ui/EditNoticeLabel.h"
 #include "ui/KeyPad.h"
 
 namespace zx {
@@ -110,22 +111,6 @@ std::string SocketLabelCaption(const tChannel& Target, int32_t aRoute, const tCo
     else if (rack >= 0 && AESPairSocket(id, kind)) caption += " " + ShortLegName(2, static_cast<uint8_t>(id & 1));
     return caption;
 }
-
-// The typed ripple count: its form hears when its editor opens, however it was opened.
-class tRippleCountLabel : public tPXLabel32 {
-public:
-    using tPXLabel32::tPXLabel32;
-    std::function<void()> OnEdit, OnEditEnd;
-    void Edit() override {
-        tPXLabel32::Edit();
-        if (Editor && OnEdit) OnEdit();
-    }
-    void EditorExit(TObject* Sender) override {
-        const bool editing = Editor != nullptr;
-        tPXLabel32::EditorExit(Sender);
-        if (editing && OnEditEnd) OnEditEnd();
-    }
-};
 
 } // namespace
 
@@ -259,7 +244,7 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
         RippleHelpContext[i] = kRippleContexts[i];
     }
     RippleButtons[0]->SetValue(1);
-    auto* countLabel = Make<tRippleCountLabel>(this);
+    auto* countLabel = Make<tEditNoticeLabel>(this);
     countLabel->OnEdit = [this] { CountEditorOpened(); };
     // However the typing ends, the keyboard button is released with it.
     countLabel->OnEditEnd = [this] { NumKeyboardButton->SetValue(0); };
@@ -362,7 +347,7 @@ void TRoutingForm::BeforeDestruction() {
     InputAlreadyInUseForm = nullptr;
     OverwriteConfirmForm = nullptr;
     // An editor still open ends as the count goes; the keyboard button may be gone by then.
-    if (auto* count = dynamic_cast<tRippleCountLabel*>(RippleCountLabel)) count->OnEditEnd = nullptr;
+    if (auto* count = dynamic_cast<tEditNoticeLabel*>(RippleCountLabel)) count->OnEditEnd = nullptr;
     TTouchForm::BeforeDestruction();
 }
 

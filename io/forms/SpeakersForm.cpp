@@ -1,6 +1,7 @@
 // The speaker sets list form.
 #include "io/forms/SpeakersForm.h"
 #include "io/forms/MonitorListForms.h"
+#include "ui/EditNoticeLabel.h"
 #include "ui/PanelCommand.h"
 #include "io/forms/RoutingForm.h"
 #include "io/forms/SourcesForm.h"
@@ -48,19 +49,6 @@ void ResetSpeakersForm() { SpeakersFormFormState() = tSpeakersFormState{}; }
 
 tShownList ShownSets() { return tShownList(static_cast<tPXList<tSpeakers>*>(&SpeakerSets())); }
 tSpeakers* RowSet(int32_t ARow) { return SpeakerSets().Speakers(ARow - 1); }
-
-
-// A delay readout that says when its typing ends, however it ends.
-class tDelayReadoutLabel : public tPXLabel32 {
-public:
-    using tPXLabel32::tPXLabel32;
-    std::function<void()> OnEditEnd;
-    void EditorExit(TObject* Sender) override {
-        const bool editing = Editor != nullptr;
-        tPXLabel32::EditorExit(Sender);
-        if (editing && OnEditEnd) OnEditEnd();
-    }
-};
 
 // The graphic EQ's gang switch.
 constexpr uint8_t GraphicEQModule = 15, GraphicEQGangParameter = 5;
@@ -152,7 +140,7 @@ TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TMonitorListForm(AOwner, Show
     };
     for (int32_t p = 0; p < 6; ++p) {
         const std::string n = std::to_string(p + 1);
-        auto* d = Make<tDelayReadoutLabel>(this);
+        auto* d = Make<tEditNoticeLabel>(this);
         d->SetName("DelayReadout" + n);
         d->SetParent(this);
         d->SetBounds(x + 456, 64 + p * 26, 30, 15);

@@ -19,6 +19,7 @@
 #include "snapshots/PresetCommands.h"
 #include "snapshots/Presets.h"
 #include "snapshots/forms/PresetsFormCalls.h"
+#include "ui/CellKeypad.h"
 #include "ui/TouchServices.h"
 #include "ui/ConfirmForms.h"
 #include "ui/WarningForms.h"
@@ -624,9 +625,7 @@ void TPresetsForm::OpenGroupEditor(int32_t ARow) {
     TEdit* editor = GroupsGrid->InplaceEditor();
     if (!editor) return;
     editor->SetModified(false);
-    TRect r = GroupsGrid->CellRect(0, ARow);
-    OffsetRect(r, GroupsGrid->Left() + GroupsGrid->BorderWidth(), GroupsGrid->Top() + GroupsGrid->BorderWidth());
-    TouchCalls().ShowTextKeypad(dynamic_cast<tPXEdit32*>(editor), r, 0);
+    ShowCellKeypad(*GroupsGrid, 0, ARow, 0);
 }
 
 bool TPresetsForm::GroupEditorChanged() const {

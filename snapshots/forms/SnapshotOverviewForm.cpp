@@ -41,57 +41,6 @@ TSnapshotOverviewForm*& Overview() {
 bool SnapshotOverviewFormPluginRackLink() { return IOServices().IntegrationMode == 1; }
 bool SnapshotOverviewFormCueEngineLink() { return IOServices().IntegrationMode == 2; }
 
-// Hue, luminance and saturation on the 0-240 scale, as the colour dialogs use.
-constexpr int32_t HLSMax = 240, RGBMax = 255;
-
-struct tHLS {
-    int32_t H = 0, L = 0, S = 0;
-};
-
-tHLS ToHLS(TColor C) {
-    const int32_t r = C & 0xFF, g = (C >> 8) & 0xFF, b = (C >> 16) & 0xFF;
-    const int32_t mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    tHLS o;
-    o.L = ((mx + mn) * HLSMax + RGBMax) / (2 * RGBMax);
-    if (mx == mn) {
-        o.H = HLSMax * 2 / 3;
-        return o;
-    }
-    const int32_t d = mx - mn;
-    o.S = o.L <= HLSMax / 2 ? (d * HLSMax + (mx + mn) / 2) / (mx + mn)
-                            : (d * HLSMax + (2 * RGBMax - mx - mn) / 2) / (2 * RGBMax - mx - mn);
-    const auto delta = [&](int32_t c) { return ((mx - c) * (HLSMax / 6) + d / 2) / d; };
-    if (r == mx) o.H = delta(b) - delta(g);
-    else if (g == mx) o.H = HLSMax / 3 + delta(r) - delta(b);
-    else o.H = 2 * HLSMax / 3 + delta(g) - delta(r);
-    if (o.H < 0) o.H += HLSMax;
-    if (o.H > HLSMax) o.H -= HLSMax;
-    return o;
-}
-
-int32_t HueToRGB(int32_t n1, int32_t n2, int32_t Hue) {
-    if (Hue < 0) Hue += HLSMax;
-    if (Hue > HLSMax) Hue -= HLSMax;
-    if (Hue < HLSMax / 6) return n1 + ((n2 - n1) * Hue + HLSMax / 12) / (HLSMax / 6);
-    if (Hue < HLSMax / 2) return n2;
-    if (Hue < HLSMax * 2 / 3) return n1 + ((n2 - n1) * (HLSMax * 2 / 3 - Hue) + HLSMax / 12) / (HLSMax / 6);
-    return n1;
-}
-
-TColor FromHLS(int32_t H, int32_t L, int32_t S) {
-    L = std::clamp(L, 0, HLSMax);
-    if (S == 0) {
-        const uint32_t v = static_cast<uint32_t>(L * RGBMax / HLSMax);
-        return v | v << 8 | v << 16;
-    }
-    const int32_t m2 = L <= HLSMax / 2 ? (L * (HLSMax + S) + HLSMax / 2) / HLSMax : L + S - (L * S + HLSMax / 2) / HLSMax;
-    const int32_t m1 = 2 * L - m2;
-    const auto channel = [&](int32_t Hue) {
-        return static_cast<uint32_t>(std::clamp((HueToRGB(m1, m2, Hue) * RGBMax + HLSMax / 2) / HLSMax, 0, RGBMax));
-    };
-    return channel(H + HLSMax / 3) | channel(H) << 8 | channel(H - HLSMax / 3) << 16;
-}
-
 // The overview's meter in the snapshot views' list of duration meters.
 class tOverviewMeter : public tSnapshotDurationMeter {
 public:
@@ -426,12 +375,12 @@ void TSnapshotOverviewForm::SwitchLargeRows() {
 
 void TSnapshotOverviewForm::ChangeBackgroundBrightness(int32_t Level) {
     Level = std::clamp(Level, 0, HLSMax);
-    const tHLS grid = ToHLS(BrightnessBase);
-    Grid->SetColor(FromHLS(grid.H, Level, grid.S));
+    const tHLS grid = ColourToHLS(BrightnessBase);
+    Grid->SetColor(HLSToColour({grid.H, Level, grid.S}));
     const int32_t l = Level < 100 ? Level + (100 - Level) / 2 : Level;
-    ActiveColour = ScaleColour(FromHLS(grid.H, l, grid.S), 1.4f);
-    const tHLS selected = ToHLS(SelectedBase);
-    SelectedColour = FromHLS(selected.H, static_cast<int32_t>(std::lround(Level * 0.8)), selected.S);
+    ActiveColour = ScaleColour(HLSToColour({grid.H, l, grid.S}), 1.4f);
+    const tHLS selected = ColourToHLS(SelectedBase);
+    SelectedColour = HLSToColour({selected.H, static_cast<int32_t>(std::lround(Level * 0.8)), selected.S});
     RepaintGrid();
 }
 

@@ -14,6 +14,7 @@
 #include "session/forms/MainUnit.h"
 #include "surfaces/SpillSets.h"
 #include "ui/Indicators32.h"
+#include "ui/CellKeypad.h"
 #include "ui/TouchServices.h"
 
 namespace zx {
@@ -226,9 +227,7 @@ void TChannelSetsForm::NamesCellTouched(int32_t ACol, int32_t ARow) {
     if (!editor) return;
     editor->Font().SetColor(clBlack);
     editor->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState Shift) { NamesGrid->EditorKeyDown(Key, Shift); };
-    TRect r = NamesGrid->CellRect(ACol, ARow);
-    OffsetRect(r, NamesGrid->Left() + NamesGrid->BorderWidth(), NamesGrid->Top() + NamesGrid->BorderWidth());
-    TouchCalls().ShowTextKeypad(dynamic_cast<tPXEdit32*>(editor), r, 0);
+    ShowCellKeypad(*NamesGrid, ACol, ARow, 0);
 }
 
 void TChannelSetsForm::NamesKeyDown(TObject*, uint16_t& Key, TShiftState) {

@@ -33,6 +33,7 @@
 #include "ui/ConfirmForms.h"
 #include "ui/Indicators32.h"
 #include "platform/widgets/StdCtrls.h"
+#include "ui/CellKeypad.h"
 #include "ui/TouchServices.h"
 
 namespace zx {
@@ -421,9 +422,7 @@ void TSpillSetsForm::StartNameEdit(int32_t ACol) {
     if (!editor) return;
     editor->Font().SetColor(clBlack);
     editor->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState Shift) { HeadingGrid->EditorKeyDown(Key, Shift); };
-    TRect r = HeadingGrid->CellRect(ACol, NameRow);
-    OffsetRect(r, HeadingGrid->Left() + HeadingGrid->BorderWidth(), HeadingGrid->Top() + HeadingGrid->BorderWidth());
-    TouchCalls().ShowTextKeypad(dynamic_cast<tPXEdit32*>(editor), r, 0);
+    ShowCellKeypad(*HeadingGrid, ACol, NameRow, 0);
 }
 
 void TSpillSetsForm::HeadingKeyDown(TObject*, uint16_t& Key, TShiftState) {

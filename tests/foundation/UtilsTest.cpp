@@ -168,6 +168,36 @@ TEST(Utils, Colours) {
     EXPECT_FLOAT_EQ(ColourDistance(0x00000000, 0xFF0C0403), 13.0f);   // 3, 4, 12; top byte ignored
 }
 
+// Worked by hand on the 0..240 scale; each colour comes back from its hue, luminance and
+// saturation.
+TEST(Utils, ColoursToHueLuminanceSaturationAndBack) {
+    struct tCase {
+        TColor Colour;
+        tHLS HLS;
+    };
+    const tCase cases[] = {
+        {0x000000FF, {0, 120, 240}},     // red
+        {0x00FF0000, {160, 120, 240}},   // blue
+        {0x000080FF, {20, 120, 240}},    // on the rising ramp
+        {0x00FF8000, {140, 120, 240}},   // on the falling ramp
+        {0x00FF8080, {160, 180, 240}},   // lighter than half
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Colour);
+        const tHLS h = ColourToHLS(c.Colour | 0xFF000000u);   // the top byte is ignored
+        EXPECT_EQ(h.H, c.HLS.H);
+        EXPECT_EQ(h.L, c.HLS.L);
+        EXPECT_EQ(h.S, c.HLS.S);
+        EXPECT_EQ(HLSToColour(c.HLS), c.Colour);
+    }
+    const tHLS grey = ColourToHLS(0x00808080);
+    EXPECT_EQ(grey.H, 160);
+    EXPECT_EQ(grey.L, 120);
+    EXPECT_EQ(grey.S, 0);
+    EXPECT_EQ(HLSToColour(grey), 0x007F7F7Fu);
+    EXPECT_EQ(HLSToColour({0, 300, 0}), 0x00FFFFFFu);   // bytes are clamped
+}
+
 TEST(Utils, VersionTexts) {
     EXPECT_EQ(FileVersionText({1, 2, 0, 0}), "1.2");
     EXPECT_EQ(FileVersionText({1, 2, 3, 45}), "1.2.45");   // the release part is never shown

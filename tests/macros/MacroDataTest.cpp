@@ -286,6 +286,41 @@ TEST_F(MacroFixture, CommandValuesAreTypedValues) {
     EXPECT_EQ(r->StringValue(), "ABCDE");
 }
 
+// A command a peer sends is taken only when its bytes hold the size word, the fixed fields
+// and the size it states; it is held at full length, zero past the stated size.
+TEST_F(MacroFixture, AReceivedCommandIsTakenOnlyWhenItsBytesHoldIt) {
+    const std::string fixed = "01 00 21 0c 00 03 01 03 00 00 00 01";   // group to index, 12 bytes
+    struct tCase {
+        const char* What;
+        std::string Bytes;
+        int Size;   // -1: refused
+    };
+    const tCase cases[] = {
+        {"no size word", "0e", -1},
+        {"below the fixed fields", "0d 00 01 00 21 0c 00 03 01 03 00 00 00", -1},
+        {"shorter than it states", "14 00 " + fixed + " 00 00", -1},
+        {"just the fixed fields", "0e 00 " + fixed, 14},
+        {"bytes past the stated size", "0e 00 " + fixed + " ff ff ff ff", 14},
+        {"the full record", "14 00 " + fixed + " 00 00 80 3f 00 00", 20},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::vector<uint8_t> bytes = Hex(c.Bytes);
+        auto r = tMacroCommandRec::FromReceived(bytes);
+        if (c.Size < 0) {
+            EXPECT_EQ(r, nullptr);
+            continue;
+        }
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->Size(), c.Size);
+        ASSERT_EQ(r->Capacity(), 20u);
+        const std::vector<uint8_t> held(r->Bytes(), r->Bytes() + r->Capacity());
+        std::vector<uint8_t> expected(bytes.begin(), bytes.begin() + c.Size);
+        expected.resize(20, 0);
+        EXPECT_EQ(held, expected);
+    }
+}
+
 using macrotest::MacroFixture;
 using macrotest::tReading;
 
