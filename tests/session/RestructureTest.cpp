@@ -32,6 +32,7 @@
 #include "settings/ChannelDefaults.h"
 #include "settings/SystemCommands.h"
 #include "snapshots/SnapshotData.h"
+#include "surfaces/Spiller.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
 #include "tests/upward/FormCallsDouble.h"
@@ -461,6 +462,16 @@ TEST_F(RestructureTest, WhatTheSessionKeepsLetsGoOfTheOldConsole) {
              for (const tFeedMatrix* f : m)
                  for (float g : f->Nodes) recalled += g != 0.5f;
              EXPECT_EQ(recalled, 0) << "nodes given the old console's gains";
+         }},
+        // Nothing spilled (the close clears a spill): only the lists kept the channels.
+        {"spill lists",
+         [this] {
+             Spiller().SpilledChannelList = {&Ch(0x103)};
+             Spiller().InputGroup = Console()->FindGroup(ctInputs);
+         },
+         [] {
+             EXPECT_TRUE(Spiller().SpilledChannelList.empty());
+             EXPECT_EQ(Spiller().InputGroup, nullptr);
          }},
     };
     // Every part set at once: each lets go of its own, whatever the others hold.
