@@ -401,7 +401,7 @@ TEST_F(RestructureTest, WhatTheSessionKeepsLetsGoOfTheOldConsole) {
         std::function<void()> Set;
         std::function<void()> Gone;
     };
-    constexpr uint32_t Node = 0x01030102;   // input 4's send to aux 1
+    static constexpr uint32_t Node = 0x01030102;   // input 4's send to aux 1
     const tCase cases[] = {
         {"aux nodes' remembered channels",
          [this] {
@@ -435,9 +435,9 @@ TEST_F(RestructureTest, WhatTheSessionKeepsLetsGoOfTheOldConsole) {
          }},
         {"defaults undo snapshot", [] { DefaultsUndoCommand(1, false); },
          [] { EXPECT_FALSE(HasDefaultsUndoSnapshot()); }},
-        {"nodal EQ copy source", [Node] { EQCopySource() = Node; },
+        {"nodal EQ copy source", [] { EQCopySource() = Node; },
          [] { EXPECT_EQ(EQCopySource(), 0u); }},
-        {"nodal dynamics copy source", [Node] { DynamicsCopySource() = Node; },
+        {"nodal dynamics copy source", [] { DynamicsCopySource() = Node; },
          [] { EXPECT_EQ(DynamicsCopySource(), 0u); }},
         // The new console has a send of the same channel and band: it is not the one chosen.
         {"KLANG copy source",
