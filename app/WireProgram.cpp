@@ -797,7 +797,6 @@ void WireProgram() {
     RegisterSnapshotSurfaceCalls();
     RegisterProcessingUndoCalls();
     RegisterChannelFormsSessionClose();
-    RegisterAuxNodesSessionClose();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);

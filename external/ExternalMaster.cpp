@@ -10,6 +10,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleNotices.h"
 #include "foundation/Controller.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/Module.h"
@@ -25,9 +26,14 @@ constexpr uint16_t MasterSection = 550;
 constexpr int32_t MasterGroup = 206;
 constexpr uint8_t FaderParameter = 33, MuteParameter = 34;
 
-// The master holds the session's controllers, so it goes with the session.
+// The master holds the session's controllers, so it goes with the session. A replaced console
+// takes the master along: the next set build connects a new one to the new console.
 struct tExternalMasterPart : tSessionPart {
+    tExternalMasterPart() {
+        FReplaced = ConsoleReplaced().Subscribe([this] { Master.reset(); });
+    }
     std::unique_ptr<tExternalMasterControl> Master;
+    tSubscription FReplaced;
 };
 
 std::unique_ptr<tExternalMasterControl>& MxInstance() { return Session().Part<tExternalMasterPart>().Master; }

@@ -82,8 +82,8 @@ private:
     void SetController(tController& Controller, float Value);
 };
 
-// The running session's one instance (it goes with the session, and with the close of its
-// console session); none until the L-ISA or AFM console set is built while its kind is on.
+// The running session's one instance (it goes with the session, and with a console that a
+// restructure replaces); none until the L-ISA or AFM console set is built while its kind is on.
 tExternalMasterControl* ExternalMaster();
 // Creates it when there is none yet and connects the master channel the console options keep.
 void EnsureExternalMaster();

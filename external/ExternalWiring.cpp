@@ -25,7 +25,6 @@
 #include "macros/MurrenIntegration.h"
 #include "platform/UnitState.h"
 #include "external/RemoteDLLHub.h"
-#include "session/ConsoleSession.h"
 #include "session/Filing.h"
 #include "session/SessionExternalCalls.h"
 #include "snapshots/BridgeCalls.h"
@@ -311,11 +310,6 @@ void WireExternalControl() {
     RegisterExternalControlCommands();
     RegisterFourierSettingsCommands();
     RegisterFourierPluginCommands();
-    // The master lets go of the console's controllers when its session closes, so that the
-    // next set build connects the new console's master (a restructure frees the console within
-    // the same session).
-    static tSubscription closing;
-    closing = ConsoleSessionClosing().Subscribe([] { ResetExternalMaster(); });
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
     tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
     tUpward<tSessionExternalCalls>::Register(&ExternalSessionCalls());

@@ -6,6 +6,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleNotices.h"
 #include "foundation/Group.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/LinkCalls.h"
@@ -29,9 +30,14 @@ bool IsSetGain(int32_t Index) { return Index >= fncSetGain && Index < fncSetGain
 int32_t EditedLeg(int32_t Index, int32_t Data) { return IsSetGain(Index) ? Index - fncSetGain : Data & 0xFFFF; }
 
 // The group matrices a channel copy may undo; each copy keeps its group's channel number in
-// AssignedButton. A session load drops them with the session.
+// AssignedButton. A session load drops them with the session; a restructure with the console
+// they were taken of (the old gains fit no group of the new one, whatever its ID).
 struct tGroupMixUndo : tSessionPart {
+    tGroupMixUndo() {
+        FReplaced = ConsoleReplaced().Subscribe([this] { Copies.reset(); });
+    }
     std::unique_ptr<tPXList<tAudioSource>> Copies;
+    tSubscription FReplaced;
 };
 
 constexpr uint16_t FirstGroupChannelID = 0x0600;

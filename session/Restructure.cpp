@@ -16,6 +16,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ChannelWidth.h"
+#include "foundation/ConsoleNotices.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Gangs.h"
 #include "foundation/CommandManager.h"
@@ -394,8 +395,6 @@ private:
 
 } // namespace
 
-tRestructureNotices& RestructureNotices() { return Session().Part<tRestructureNotices>(); }
-
 bool PrepareNewConsole(tSessionStructure& S, bool DefaultAll) {
     tConsoleRec& rec = S.NewConsoleRec;
     const tConsoleRec& running = ConsoleMapGlobals().ConsoleRec;
@@ -536,9 +535,8 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     S.SetInitialBussIDs();
     CloseConsoleSession();
     Session().Console.reset();
-    if (tRestructureNotices* notices = Session().FindPart<tRestructureNotices>();
-        notices && !notices->ConsoleReplaced.Empty())
-        notices->ConsoleReplaced.Announce();
+    // The parts that kept something of the old console let go of it.
+    if (!ConsoleReplaced().Empty()) ConsoleReplaced().Announce();
     PrepareNewIO(S, fromRate);
 
     tConsoleOptionsRec& options = ConsoleMapGlobals().ConsoleOptions;

@@ -1,7 +1,6 @@
 #pragma once
 // The restructure: the running console torn down and built again from the edited structure,
 // carrying across what the clear set keeps. Main thread only.
-#include "foundation/Listeners.h"
 #include "foundation/SessionState.h"
 #include "session/SessionStructure.h"
 
@@ -9,16 +8,6 @@ namespace zx {
 
 inline constexpr const char* RestructuringMessage = "Console is being restructured";
 inline constexpr const char* RestructuredWarning = "Session Restructured\r\nPlease save your new session";
-
-// What the restructure tells the other parts of the session state it runs in (a part itself, so
-// a replaced session drops the subscribers).
-struct tRestructureNotices : tSessionPart {
-    // The old console was freed and a new one is built in its place, in the same session
-    // state: what a part kept of the old console's channels (an undo point) fits none of the
-    // new ones, whatever their IDs.
-    tListenerList<> ConsoleReplaced{"Restructure.ConsoleReplaced"};
-};
-tRestructureNotices& RestructureNotices();
 
 // The edited record and lists prepared for the build: soft channels from the default
 // record, the master group chosen, the nodal bit, and the lists emptied or cut as the clear

@@ -5,6 +5,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleNotices.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
@@ -13,7 +14,6 @@
 #include "foundation/SessionState.h"
 #include "foundation/ModuleLibrary.h"
 #include "platform/UnitState.h"
-#include "session/ConsoleSession.h"
 #include "settings/Options.h"
 #include "snapshots/SnapshotData.h"
 
@@ -53,8 +53,13 @@ void ResetControllers(tChannel& Channel, const tModuleTypeSet& Modules, const tC
     }
 }
 
+// Its channel snapshots point into the console and the snapshot store of the session.
 struct tDefaultsUndoPart : tSessionPart {
+    tDefaultsUndoPart() {
+        FReplaced = ConsoleReplaced().Subscribe([this] { Snapshot.reset(); });
+    }
     std::unique_ptr<tConsoleSnapshot> Snapshot;
+    tSubscription FReplaced;
 };
 
 } // namespace
@@ -125,15 +130,6 @@ void SetDefaults(const tModuleTypeSet& Modules, const tControllerNumberSet& Cont
                     if (tChannel* buss = console->FindChannelID(static_cast<uint16_t>(ch->DataRec.BussID + leg))) apply(*buss);
         }
     }
-}
-
-void JoinChannelDefaultsToSession() {
-    static tSubscription closing;
-    // Its channel snapshots point into the console and the snapshot store of that session.
-    // Only an existing part: making one here would leave it behind in a restarted session.
-    closing = ConsoleSessionClosing().Subscribe([] {
-        if (tDefaultsUndoPart* part = Session().FindPart<tDefaultsUndoPart>()) part->Snapshot.reset();
-    });
 }
 
 void DefaultsUndoCommand(int32_t Value, bool PassOn) {

@@ -47,9 +47,6 @@ void DefaultsUndoCommand(int32_t Value, bool PassOn);
 // Announced by the undo command with whether the form's UNDO is to be enabled (value 1).
 tListenerList<bool>& DefaultsUndoChanged();
 
-// The undo snapshot goes with the console session it was taken of.
-void JoinChannelDefaultsToSession();
-
 // Whether the selection S shares a type with Types.
 bool SelectionMeets(const tChannelTypeSelection& S, std::initializer_list<uint8_t> Types);
 

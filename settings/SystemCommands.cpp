@@ -10,6 +10,7 @@
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleNotices.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
@@ -43,7 +44,7 @@ namespace zx {
 namespace {
 
 struct tListening {
-    tSubscription Closing, Building;
+    tSubscription Building;
 };
 
 tSystemCommandState& CommandState() {
@@ -310,8 +311,13 @@ tSystemCommandState& SystemCommandState() { return CommandState(); }
 
 namespace {
 struct tOSCMeterSlots : tSessionPart {
-    tOSCMeterSlots() { Slots.reserve(64); }
-    std::vector<tController*> Slots;
+    tOSCMeterSlots() {
+        Slots.reserve(64);
+        // The controllers went with the console: there is no request bit left to clear.
+        FReplaced = ConsoleReplaced().Subscribe([this] { Slots.clear(); });
+    }
+    std::vector<tController*> Slots;   // not owned
+    tSubscription FReplaced;
 };
 } // namespace
 
@@ -341,7 +347,7 @@ void SendCommandToBridge(int32_t Index, int32_t Value) {
 }
 
 void ClearOSCMetersList() {
-    // Asked at every close too: a session without slots is left without them.
+    // A session without slots is left without them.
     tOSCMeterSlots* meters = Session().FindPart<tOSCMeterSlots>();
     if (!meters) return;
     for (tController* c : meters->Slots)
@@ -404,9 +410,7 @@ void OSCMeterValuesCommand() {
 }
 
 void RegisterSystemCommands() {
-    // The meter slots let go of their controllers with the console (a restructure frees it
-    // within the same session); a new session tells the bridge.
-    CommandListening().Closing = ConsoleSessionClosing().Subscribe([] { ClearOSCMetersList(); });
+    // A new session tells the bridge.
     CommandListening().Building = ConsoleSessionBuilding().Subscribe([] { SendCommandToBridge(0, 0); });
 
     EnsureCommandList();

@@ -8,6 +8,7 @@
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleNotices.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
@@ -82,6 +83,14 @@ void CopyToPartner(int32_t Linked, int32_t Partner, int32_t Bank) {
 } // namespace
 
 tSpillSettings& SpillSettings() { return FSettings; }
+
+tSpiller::tSpiller() {
+    // The close cleared the spill itself; what the lists kept of the old console goes here.
+    FReplaced = ConsoleReplaced().Subscribe([this] {
+        SpilledChannelList.clear();
+        InputGroup = nullptr;
+    });
+}
 
 tSpiller& Spiller() { return Session().Part<tSpiller>(); }
 

@@ -26,6 +26,9 @@ tSpillSettings& SpillSettings();
 
 class tSpiller : public tSessionPart {
 public:
+    // Lets go of the channels when a restructure replaces the console.
+    tSpiller();
+
     int32_t SpilledSet = -1;   // 0..31; -1 none
     int32_t SpilledCG = -1;    // 0..35; -1 none
     // The channels being spilled, in placing order; not owned.
@@ -59,6 +62,9 @@ public:
     static void SetSpillStrip(tChannelBankRec& Rec, int32_t Strip, const tChannel* Channel);
     // The surfaces a spill fills, in order; empty for a console type without a spill order.
     static std::vector<int32_t> SpillOrder(uint8_t ConsoleType, int32_t Direction);
+
+private:
+    tSubscription FReplaced;
 };
 tSpiller& Spiller();
 

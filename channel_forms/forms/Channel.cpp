@@ -15,6 +15,7 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/ConsoleNotices.h"
 #include "foundation/Globals_Layout.h"
 #include "foundation/SessionListeners.h"
 #include "foundation/SessionState.h"
@@ -40,7 +41,6 @@
 #include "modules/SendModules.h"
 #include "platform/Timers.h"
 #include "session/ConsoleSession.h"
-#include "session/Restructure.h"
 #include "platform/UnitState.h"
 #include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
@@ -1344,7 +1344,7 @@ struct tProcessingUndo : tSessionPart {
         // The store first, so that it goes after the presets, whose module snapshots may hang
         // off its own.
         SnapshotList();
-        FReplaced = RestructureNotices().ConsoleReplaced.Subscribe([this] {
+        FReplaced = ConsoleReplaced().Subscribe([this] {
             for (tUndoPresets& presets : Screens)
                 for (auto& preset : presets) preset.reset();
         });

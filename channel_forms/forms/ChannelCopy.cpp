@@ -9,6 +9,7 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleNotices.h"
 #include "foundation/Globals.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
@@ -57,7 +58,16 @@ tCopyChoices& CopyChoices() {
 
 // What the last copy can be undone from: outlives the panel. Its preset holds one session's
 // channel settings and points into that session's snapshot store, so it goes with the session.
+// A restructure replaces the console: the old settings fit no channel of the new one, whatever
+// its ID.
 struct tCopyUndo : tSessionPart {
+    tCopyUndo() {
+        FReplaced = ConsoleReplaced().Subscribe([this] {
+            Preset.reset();
+            ChannelID = 0;
+        });
+    }
+    tSubscription FReplaced;
     std::unique_ptr<tPreset> Preset;
     uint16_t ChannelID = 0;
     std::bitset<256> Scope;

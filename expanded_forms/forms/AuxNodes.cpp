@@ -12,6 +12,7 @@
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleNotices.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/LinkCalls.h"
@@ -21,7 +22,6 @@
 #include "modules/SendModules.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
-#include "session/ConsoleSession.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/SurfaceBankLCDs.h"
 #include "surfaces/SurfaceCommands.h"
@@ -105,7 +105,15 @@ tAuxNodesGlobals& AuxNodesGlobals() { return AnState(); }
 
 namespace {
 struct tAuxNodesPart : tSessionPart {
+    tAuxNodesPart() {
+        // The assignments and the follow choice stay with the session.
+        FReplaced = ConsoleReplaced().Subscribe([this] {
+            State.LastSourceChannel = nullptr;
+            State.LastAuxBussChannel = nullptr;
+        });
+    }
     tAuxNodesSession State;
+    tSubscription FReplaced;
 };
 } // namespace
 
@@ -847,18 +855,6 @@ bool AuxNodesTouchTurnActive() {
 
 void AuxNodesAssignTouchTurn() {
     if (TAuxNodesForm* f = AuxNodesForm()) f->AssignTouchTurn();
-}
-
-void RegisterAuxNodesSessionClose() {
-    // A restructure frees the console within the same session: the remembered channels go
-    // before it does (the assignments and the follow choice stay with the session).
-    static tSubscription closing;
-    closing = ConsoleSessionClosing().Subscribe([] {
-        if (tAuxNodesPart* p = Session().FindPart<tAuxNodesPart>()) {
-            p->State.LastSourceChannel = nullptr;
-            p->State.LastAuxBussChannel = nullptr;
-        }
-    });
 }
 
 } // namespace zx

@@ -36,7 +36,7 @@ struct tAuxNodesGlobals {
 tAuxNodesGlobals& AuxNodesGlobals();
 
 // What the form remembers of the running session; it goes with the session, and the channels
-// are forgotten when its console session closes.
+// are forgotten when a restructure replaces its console.
 struct tAuxNodesSession {
     tChannel* LastSourceChannel = nullptr;    // not owned
     tChannel* LastAuxBussChannel = nullptr;   // not owned
@@ -154,7 +154,5 @@ void ShowChannelAuxNodes(tChannel& Channel);
 // Whether the form wants the encoder back, and handing it back.
 bool AuxNodesTouchTurnActive();
 void AuxNodesAssignTouchTurn();
-// A console session's close forgets the remembered channels.
-void RegisterAuxNodesSessionClose();
 
 } // namespace zx

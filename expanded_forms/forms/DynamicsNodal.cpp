@@ -9,6 +9,7 @@
 #include "expanded_forms/forms/EQNodalExpanded.h"
 #include "expanded_forms/forms/ExpDynamicsFrames.h"
 #include "foundation/Channel.h"
+#include "foundation/ConsoleNotices.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Listeners.h"
@@ -26,9 +27,14 @@ namespace zx {
 
 namespace {
 
-// The remembered node is one of the session's, so it goes with the session.
+// The remembered node is one of the console's, so it goes with the session, and with a console
+// a restructure replaces (the node routes are allocated again).
 struct tDynamicsCopySourcePart : tSessionPart {
+    tDynamicsCopySourcePart() {
+        FReplaced = ConsoleReplaced().Subscribe([this] { Source = 0; });
+    }
     uint32_t Source = 0;
+    tSubscription FReplaced;
 };
 uint32_t& DnCopySource() { return Session().Part<tDynamicsCopySourcePart>().Source; }
 

@@ -7,6 +7,7 @@
 #include "expanded_forms/forms/EQGraphForms.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleNotices.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Listeners.h"
@@ -24,9 +25,14 @@ namespace zx {
 
 namespace {
 
-// The remembered node is one of the session's, so it goes with the session.
+// The remembered node is one of the console's, so it goes with the session, and with a console
+// a restructure replaces (the node routes are allocated again).
 struct tEQCopySourcePart : tSessionPart {
+    tEQCopySourcePart() {
+        FReplaced = ConsoleReplaced().Subscribe([this] { Source = 0; });
+    }
     uint32_t Source = 0;
+    tSubscription FReplaced;
 };
 uint32_t& CopySource() { return Session().Part<tEQCopySourcePart>().Source; }
 

@@ -11,6 +11,7 @@
 #include "expanded_forms/forms/KlangJoystick.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleNotices.h"
 #include "foundation/Controller.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SessionState.h"
@@ -117,9 +118,14 @@ struct tKlangCopySourceRec {
     uint8_t Band = 0;
     bool Set = false;
 };
-// The source is one of the session's sends, so it goes with the session.
+// The source is one of the session's sends, so it goes with the session, and with a console
+// a restructure replaces: a send of the new one under the same ID is not the one chosen.
 struct tKlangCopySourcePart : tSessionPart {
+    tKlangCopySourcePart() {
+        FReplaced = ConsoleReplaced().Subscribe([this] { Source = {}; });
+    }
     tKlangCopySourceRec Source;
+    tSubscription FReplaced;
 };
 tKlangCopySourceRec& KxCopySource() { return Session().Part<tKlangCopySourcePart>().Source; }
 std::array<bool, ChannelFormScreens>& KxHeadShown() {

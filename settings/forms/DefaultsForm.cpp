@@ -158,7 +158,6 @@ void DefaultsFormCommand(int32_t Value, bool PassOn) {
 }
 
 void RegisterDefaultsCommands() {
-    JoinChannelDefaultsToSession();
     EnsureCommandList();
     tCommandList& list = CommandList();
     if (list.Find(DefaultsCommandSection, dcDefaultsForm)) return;

@@ -16,6 +16,7 @@
 #include "channel_forms/forms/ExternalFrameCalls.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleNotices.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Controller.h"
@@ -30,7 +31,6 @@
 #include "platform/MainThread.h"
 #include "platform/widgets/Input.h"
 #include "platform/widgets/StdCtrls.h"
-#include "session/Restructure.h"
 #include "snapshots/Presets.h"
 #include "snapshots/forms/PresetsFormCalls.h"
 #include "surfaces/forms/SurfaceForm.h"
@@ -589,7 +589,7 @@ TEST_F(ChannelForm, EveryScreensUndoPointsTheCentreTooGoWithTheConsoleTheyWereTa
         }
         std::unique_ptr<tSessionState> running;
         if (load) running = SwapSession(nullptr);
-        else RestructureNotices().ConsoleReplaced.Announce();
+        else ConsoleReplaced().Announce();
         for (int32_t s = 0; s < ChannelFormScreens; ++s) {
             const tUndoPresets* presets = FindUndoPresets(s);
             for (size_t i = 0; presets && i < presets->size(); ++i) EXPECT_EQ((*presets)[i], nullptr) << s;

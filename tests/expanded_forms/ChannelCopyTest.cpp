@@ -18,6 +18,8 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "modules/ModuleFormCalls.h"
 #include "platform/widgets/Input.h"
+#include "session/Restructure.h"
+#include "session/SessionStructure.h"
 #include "snapshots/Presets.h"
 #include "surfaces/FaderFunctions.h"
 #include "tests/expanded_forms/AuxSendsFormSupport.h"
@@ -193,6 +195,23 @@ TEST_F(ChannelCopy, TheUndoGoesWithItsSession) {
     MakeForm().LoadSession(WriteSession("show.ses", SessionType, SessionRecord));
     Settle();
     ASSERT_NE(Console(), nullptr);
+    EXPECT_FALSE(CopyUndoStored());
+}
+
+// A restructure builds a new console in the same session: its channel of the copied ID is not
+// the one the undo was taken of, and the undo is gone.
+TEST_F(ChannelCopy, TheUndoGoesWithARestructuredConsole) {
+    TChannelCopyForm& p = OpenPanel();
+    TapPanel(p, *p.EQScopeButton);
+    p.SelectChannel(Ch(Input30), false);
+    Settle();
+    ASSERT_TRUE(CopyUndoStored());
+    p.Close();
+    Drain();
+    tSessionStructure structure;
+    structure.Open();
+    ASSERT_TRUE(NewSession(structure, false));
+    Settle();
     EXPECT_FALSE(CopyUndoStored());
 }
 

@@ -15,14 +15,24 @@
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
 #include "app/WireProgram.h"
+#include "channel_forms/forms/Channel.h"
 #include "expanded_forms/forms/AuxNodes.h"
+#include "expanded_forms/forms/DynamicsNodal.h"
+#include "expanded_forms/forms/EQNodalExpanded.h"
+#include "expanded_forms/forms/KlangExpanded.h"
+#include "external/ExternalMaster.h"
+#include "foundation/ChannelServices.h"
+#include "io/FeedNodeCommands.h"
+#include "modules/SendModules.h"
 #include "platform/UnitState.h"
 #include "modules/ControlGroup.h"
 #include "session/Restructure.h"
 #include "session/forms/MainUnit.h"
 #include "session/forms/MainUnit_p.h"
+#include "settings/ChannelDefaults.h"
 #include "settings/SystemCommands.h"
 #include "snapshots/SnapshotData.h"
+#include "surfaces/Spiller.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
 #include "tests/upward/FormCallsDouble.h"
@@ -80,6 +90,13 @@ protected:
         const char* Name;
     };
     static constexpr tKept Kept[] = {{0x103, "Vocal"}, {0x501, "FX Send"}, {0x604, "Drums"}};
+
+    // The group's group-to-group matrix, made when the console has none.
+    tAudioSource& GroupMatrix(uint16_t ID) {
+        tChannel& g = Ch(ID);
+        if (!g.BussToBussMatrix) g.BussToBussMatrix = std::make_unique<tAudioSource>(g.DataRec.StereoMode);
+        return *g.BussToBussMatrix;
+    }
 
     tSessionStructure S;
     tController* Value = nullptr;
@@ -376,18 +393,99 @@ TEST_F(RestructureTest, AMultiClosesUpWhereAMemberWent) {
 }
 
 // A restructure frees the console inside the same session state: what the session keeps of
-// the form and the bridge lets go of the old console's channels and controllers, which the
-// next commands would otherwise reach.
+// the old console's channels, modules and controllers lets go of it, so that nothing recalls
+// old settings onto, or reaches through, the new console (the sanitizer sees any dangling use).
 TEST_F(RestructureTest, WhatTheSessionKeepsLetsGoOfTheOldConsole) {
+    struct tCase {
+        const char* Name;
+        std::function<void()> Set;
+        std::function<void()> Gone;
+    };
+    static constexpr uint32_t Node = 0x01030102;   // input 4's send to aux 1
+    const tCase cases[] = {
+        {"aux nodes' remembered channels",
+         [this] {
+             AuxNodesSession().LastSourceChannel = &Ch(0x103);
+             AuxNodesSession().LastAuxBussChannel = &Ch(0x501);
+             AuxNodesSession().AuxNodesFollowSelection = false;
+         },
+         [] {
+             EXPECT_EQ(AuxNodesSession().LastSourceChannel, nullptr);
+             EXPECT_EQ(AuxNodesSession().LastAuxBussChannel, nullptr);
+             EXPECT_FALSE(AuxNodesSession().AuxNodesFollowSelection) << "a choice of the session, not of the console";
+         }},
+        {"OSC meter slots", [this] { OSCMetersList().assign(2, Value); },
+         [] { EXPECT_TRUE(OSCMetersList().empty()); }},
+        {"external master",
+         [] {
+             EnsureExternalMaster();
+             ExternalMaster()->ConnectFader(0x103);
+             EXPECT_NE(ExternalMaster()->ChannelFaderControl, nullptr);
+         },
+         // Its kind is off: no set build makes a new one.
+         [] { EXPECT_EQ(ExternalMaster(), nullptr); }},
+        {"processing undo points",
+         [this] {
+             StoreUndoPreset(1, &Ch(0x103), 0);
+             StoreUndoPreset(1, &Ch(0x103), 1);
+         },
+         [] {
+             const tUndoPresets* presets = FindUndoPresets(1);
+             for (size_t i = 0; presets && i < presets->size(); ++i) EXPECT_EQ((*presets)[i], nullptr) << i;
+         }},
+        {"defaults undo snapshot", [] { DefaultsUndoCommand(1, false); },
+         [] { EXPECT_FALSE(HasDefaultsUndoSnapshot()); }},
+        {"nodal EQ copy source", [] { EQCopySource() = Node; },
+         [] { EXPECT_EQ(EQCopySource(), 0u); }},
+        {"nodal dynamics copy source", [] { DynamicsCopySource() = Node; },
+         [] { EXPECT_EQ(DynamicsCopySource(), 0u); }},
+        // The new console has a send of the same channel and band: it is not the one chosen.
+        {"KLANG copy source",
+         [this] {
+             auto* send = dynamic_cast<tAuxSendModule*>(Ch(0x103).FindModule(mtAuxSend, 1));
+             ASSERT_NE(send, nullptr);
+             SetKlangCopySource(send);
+             ASSERT_EQ(KlangCopySource(), send);
+         },
+         [] { EXPECT_EQ(KlangCopySource(), nullptr); }},
+        {"group mix undo",
+         [this] {
+             tAudioSource& m = GroupMatrix(0x600);
+             for (tFeedMatrix* f : m) f->Nodes.fill(0.125f);
+             GroupToGroupCommand(fncStoreUndo, 0x600, 1, false);
+         },
+         [this] {
+             tAudioSource& m = GroupMatrix(0x600);
+             for (tFeedMatrix* f : m) f->Nodes.fill(0.5f);
+             GroupToGroupCommand(fncRecallUndo, 0, 0, false);
+             int32_t recalled = 0;
+             for (const tFeedMatrix* f : m)
+                 for (float g : f->Nodes) recalled += g != 0.5f;
+             EXPECT_EQ(recalled, 0) << "nodes given the old console's gains";
+         }},
+        // Nothing spilled (the close clears a spill): only the lists kept the channels.
+        {"spill lists",
+         [this] {
+             Spiller().SpilledChannelList = {&Ch(0x103)};
+             Spiller().InputGroup = Console()->FindGroup(ctInputs);
+         },
+         [] {
+             EXPECT_TRUE(Spiller().SpilledChannelList.empty());
+             EXPECT_EQ(Spiller().InputGroup, nullptr);
+         }},
+    };
+    // Every part set at once: each lets go of its own, whatever the others hold.
     WireProgram();
-    AuxNodesSession().LastSourceChannel = &Ch(0x103);
-    AuxNodesSession().LastAuxBussChannel = &Ch(0x501);
-    OSCMetersList().assign(2, Value);
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Set();
+    }
     S.ChangeCount(tStructureCount::Auxes, 2, "4");
     ASSERT_TRUE(NewSession(S, false));
-    EXPECT_EQ(AuxNodesSession().LastSourceChannel, nullptr);
-    EXPECT_EQ(AuxNodesSession().LastAuxBussChannel, nullptr);
-    EXPECT_TRUE(OSCMetersList().empty());
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Gone();
+    }
 }
 
 }  // namespace
