@@ -293,7 +293,7 @@ TEST_F(OutputChannel, TheBussNumberNamesTheChannelOrTheBussOfALeg) {
     tChannel* leg = Console()->FindChannelID(aux->DataRec.BussID);
     ASSERT_NE(leg, nullptr);
     ASSERT_EQ(leg->ChannelGroup(), ctBusses);
-    const std::string auxNumber = "A" + std::to_string(aux->DataRec.nLogicalChannel);
+    const std::string auxNumber = std::string("A").append(std::to_string(aux->DataRec.nLogicalChannel));
     struct tCase {
         const char* Name;
         tChannel* Channel;
@@ -301,7 +301,7 @@ TEST_F(OutputChannel, TheBussNumberNamesTheChannelOrTheBussOfALeg) {
         std::string Expected;
     } const cases[] = {
         {"aux", aux, 2, auxNumber},
-        {"group", group, 1, "G" + std::to_string(group->DataRec.nLogicalChannel)},
+        {"group", group, 1, std::string("G").append(std::to_string(group->DataRec.nLogicalChannel))},
         {"buss leg", leg, 1, auxNumber},
     };
     for (const tCase& c : cases) {
@@ -522,7 +522,7 @@ TEST_F(OutputChannel, TheKeyLabelTheDelayTotalAndTheMergeInputFollowTheModel) {
     // No merge input: the number alone.
     tPXLabel32& name = *f.BussTrimFrame->BussLabel;
     f.BussTrimFrameBussLabelValueChange(&name);
-    EXPECT_EQ(name.Caption(), "A" + std::to_string(aux->DataRec.nLogicalChannel));
+    EXPECT_EQ(name.Caption(), std::string("A").append(std::to_string(aux->DataRec.nLogicalChannel)));
 }
 
 // The threshold marks beside the compressor's meters by the compressor's and the gate's modes.

@@ -757,7 +757,7 @@ TEST_F(CargoRackWindow, TheInsertedOnChannelNamesTheLabels) {
     EXPECT_EQ(w->SendChannelLabel->Caption(), input.DataRec.Title.str());
     const std::string caption = w->SendChannelCaptionLabel->Caption();
     EXPECT_EQ(caption.substr(caption.size() - 5), "ins A");
-    EXPECT_NE(caption.find(" " + std::to_string(input.DataRec.nLogicalChannel) + " "), std::string::npos);
+    EXPECT_NE(caption.find(std::string(" ").append(std::to_string(input.DataRec.nLogicalChannel)).append(" ")), std::string::npos);
     EXPECT_EQ(w->RackList->SelectList[3].Text, std::to_string(Rack(3).DataRec.nLogicalChannel) + ". " +
                                                    Rack(3).DataRec.Title.str() + " - " + input.DataRec.Title.str());
     Par(3, 0)->SetFromSnapshot(true, 0.0f);

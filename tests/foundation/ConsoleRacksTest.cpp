@@ -37,8 +37,8 @@ protected:
 
     void Note(const std::string& What, int32_t a = -1, int32_t b = -1) {
         std::string s = What;
-        if (a >= 0) s += " " + std::to_string(a);
-        if (b >= 0) s += " " + std::to_string(b);
+        if (a >= 0) s.append(" ").append(std::to_string(a));
+        if (b >= 0) s.append(" ").append(std::to_string(b));
         Hooked.push_back(s);
     }
 

@@ -363,7 +363,7 @@ TEST_F(ControllerTextsTest, TitleListsOfGroupsControlGroupsAndTalkback) {
     // Long lists are cut to 31 characters.
     Title(0x600, std::string(20, 'd'));
     Title(0x601, std::string(20, 'v'));
-    EXPECT_EQ(Text(Ctl(0x100, 3, 0, 10), 0), std::string(20, 'd') + ", " + std::string(9, 'v'));
+    EXPECT_EQ(Text(Ctl(0x100, 3, 0, 10), 0), std::string(20, 'd').append(", ").append(9, 'v'));
 }
 
 TEST_F(ControllerTextsTest, ExternalControlsAskTheExternalModule) {

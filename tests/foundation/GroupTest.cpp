@@ -87,7 +87,8 @@ TEST_F(GroupTest, BrandedModuleBitsFollowTheirCounterpartsUnlessTheSessionHasThe
     // Bits 1, 4, 5, 7 set, 26..30 clear: the branded bits follow for an input group.
     const std::string scope = "b2 00 00 00";
     std::string hex = AuxGroupHex(scope);
-    hex.replace(6, 2, "01");   // input group
+    hex[6] = '0';   // input group
+    hex[7] = '1';
     {
         tPXStream in(Hex(hex));
         in.Context.FileVersion = 1099;

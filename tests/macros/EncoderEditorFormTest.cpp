@@ -84,7 +84,7 @@ protected:
             text(S, Sub, I, std::to_string(V));
         };
         Links.OnNetBroadcastCommandData = [text](uint16_t S, uint16_t Sub, int32_t I, std::span<const uint8_t> D) {
-            text(S, Sub, I, "[" + std::to_string(D.size()) + " bytes]");
+            text(S, Sub, I, std::string("[").append(std::to_string(D.size())).append(" bytes]"));
         };
         Links.OnNetBroadcastCommandText = [text](uint16_t S, uint16_t Sub, int32_t I, const std::string& T) {
             text(S, Sub, I, "\"" + T + "\"");

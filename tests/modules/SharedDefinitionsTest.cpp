@@ -47,7 +47,7 @@ std::string Describe(const tControllerLibrary& C) {
     if (const tResponseSeed* seed = C.ResponseSeed) {
         s += " curve " + std::to_string(seed->CurveType) + " seed units '" + seed->UnitDesc.str() + "' points";
         for (uint16_t k = 0; k < seed->nPoints; ++k)
-            s += " " + std::to_string(seed->ResponsePoints[k].Posn) + ":" + Float(seed->ResponsePoints[k].Value);
+            s.append(" ").append(std::to_string(seed->ResponsePoints[k].Posn)).append(":").append(Float(seed->ResponsePoints[k].Value));
     }
     s += " table " + Pointer(C.ResponseLUT);
     if (C.ResponseLUT)

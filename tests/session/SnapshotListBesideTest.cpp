@@ -56,7 +56,7 @@ protected:
     // stored with the auto-update switch on.
     std::string WriteShow() {
         const std::string file = Folder + "/show.ses";
-        sessiontest::tMadeSession made("snapshot list beside " + std::to_string(kSnapshots), file, Console() == nullptr);
+        sessiontest::tMadeSession made(std::string("snapshot list beside ").append(std::to_string(kSnapshots)), file, Console() == nullptr);
         if (!made.Copied()) {
             const tConsoleRec rec = RecFor(14, 0, 1);
             ConsoleMapGlobals().ConsoleRec = rec;

@@ -204,7 +204,9 @@ struct tRecordingPage : tDiagnosticsPage {
     ~tRecordingPage() override { Calls.push_back("gone"); }
     void GetValues() override { Calls.push_back("values"); }
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override {
-        Calls.push_back("touch " + std::to_string(State) + (Coordinates ? " " + std::to_string(X) + "," + std::to_string(Y) : ""));
+        std::string call = std::string("touch ").append(std::to_string(State));
+        if (Coordinates) call.append(" ").append(std::to_string(X)).append(",").append(std::to_string(Y));
+        Calls.push_back(call);
     }
     void QFProcess() override { Calls.push_back("qf"); }
     void BackgroundProcess() override { Calls.push_back("background"); }

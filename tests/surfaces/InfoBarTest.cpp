@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/IOServices.h"

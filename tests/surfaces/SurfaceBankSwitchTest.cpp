@@ -184,7 +184,7 @@ TEST_F(SurfaceBankSwitch, TheSurfaceReceivesTheFadersLampsAndLCDContextOfATableO
     Strips.OnAssignModules = [&](int32_t Bank, int32_t Surface, int32_t Strip) {
         EXPECT_EQ(Bank, BankB);
         EXPECT_EQ(Surface, 1);
-        Calls.push_back("M" + std::to_string(Strip));
+        Calls.push_back(std::string("M").append(std::to_string(Strip)));
         return true;
     };
     const int32_t recordsBefore = ChannelBanks()->Count();

@@ -128,7 +128,7 @@ TEST_F(DateTimePanel, OKSetsTheClockFromThePanelAndARefusalIsShown) {
     EXPECT_EQ(std::vector<int>({t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second}),
               std::vector<int>({2023, 12, 31, 23, 59, 0}));
     ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0], "Set Date/Time error " + std::to_string(EPERM));
+    EXPECT_EQ(Messages[0], std::string("Set Date/Time error ").append(std::to_string(EPERM)));
     // The mirrored consoles are asked to set theirs, then the panel closes here and there.
     const int32_t date = 2023 * 65536 + 12 * 256 + 31, time = 23 * 65536 + 59 * 256;
     EXPECT_EQ(Mirrored, (std::vector<tMirrored>{{121, 1, date, true, time}, {121, 0, 0, false, 0}}));
