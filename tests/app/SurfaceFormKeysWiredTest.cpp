@@ -119,15 +119,22 @@ protected:
         return ch;
     }
     static tController* FaderOf(tChannel& Ch) { return Ch.FindController(12, 0, 33); }
+    // Input 1 shown on screen 1 with its fader set to Value: the channel, null if either is missing.
+    tChannel* ShowInput1AtLevel(float Value, tController*& Fader) {
+        tChannel* ch = ShowInput1OnScreen1();
+        Fader = ch ? FaderOf(*ch) : nullptr;
+        EXPECT_NE(Fader, nullptr);
+        if (!Fader) return nullptr;
+        Fader->SetFromSnapshot(true, Value);
+        Settle();
+        return ch;
+    }
     // Input 1's fader edited from -10 to -20 and undone: screen 1 keeps both states, and a
     // press that finds the undo off would go back to -20.
     void UndoOnceOnScreen1() {
-        tChannel* ch = ShowInput1OnScreen1();
+        tController* fader = nullptr;
+        tChannel* ch = ShowInput1AtLevel(-10, fader);
         ASSERT_NE(ch, nullptr);
-        tController* fader = FaderOf(*ch);
-        ASSERT_NE(fader, nullptr);
-        fader->SetFromSnapshot(true, -10);
-        Settle();
         ResetProcessingUndo(1, ch, false);
         fader->SetFromSnapshot(true, -20);
         Settle();
@@ -140,12 +147,9 @@ protected:
     }
     // The new console's input 1 at -30, its undo off: the key leaves it as it is.
     void ExpectTheUndoKeyLeavesTheNewChannel() {
-        tChannel* ch = ShowInput1OnScreen1();
+        tController* fader = nullptr;
+        tChannel* ch = ShowInput1AtLevel(-30, fader);
         ASSERT_NE(ch, nullptr);
-        tController* fader = FaderOf(*ch);
-        ASSERT_NE(fader, nullptr);
-        fader->SetFromSnapshot(true, -30);
-        Settle();
         ASSERT_EQ(ch->UndoControl->OutputValue, 0);
         PressUndo();
         EXPECT_FLOAT_EQ(fader->OutputValue, -30);

@@ -105,6 +105,16 @@ protected:
                                P.InputRouteScopeButton, P.InputGainScopeButton, P.InputScopeButton})
             if ((b->Value() != 0) != (b == P.EQScopeButton)) TapPanel(P, *b);
     }
+    // "eq" copied onto input 30 and the panel closed: the copy's undo is kept.
+    void CopyEQOntoInput30() {
+        TChannelCopyForm& p = OpenPanel();
+        TapPanel(p, *p.EQScopeButton);
+        p.SelectChannel(Ch(Input30), false);
+        Settle();
+        ASSERT_TRUE(CopyUndoStored());
+        p.Close();
+        Drain();
+    }
     // The unit's LCD key under strip 1 pressed and let go.
     void PressLCDKey() {
         UnitSends("04 35 00 01 3a");
@@ -185,13 +195,7 @@ TEST_F(ChannelCopy, UndoAfterReopeningRestoresTheCopiedChannelsWithTheCopysScope
 // The undo goes with the session it was stored in: after the next load there is none to recall
 // onto the new session's channel of the same ID.
 TEST_F(ChannelCopy, TheUndoGoesWithItsSession) {
-    TChannelCopyForm& p = OpenPanel();
-    TapPanel(p, *p.EQScopeButton);
-    p.SelectChannel(Ch(Input30), false);
-    Settle();
-    ASSERT_TRUE(CopyUndoStored());
-    p.Close();
-    Drain();
+    CopyEQOntoInput30();
     MakeForm().LoadSession(WriteSession("show.ses", SessionType, SessionRecord));
     Settle();
     ASSERT_NE(Console(), nullptr);
@@ -201,13 +205,7 @@ TEST_F(ChannelCopy, TheUndoGoesWithItsSession) {
 // A restructure builds a new console in the same session: its channel of the copied ID is not
 // the one the undo was taken of, and the undo is gone.
 TEST_F(ChannelCopy, TheUndoGoesWithARestructuredConsole) {
-    TChannelCopyForm& p = OpenPanel();
-    TapPanel(p, *p.EQScopeButton);
-    p.SelectChannel(Ch(Input30), false);
-    Settle();
-    ASSERT_TRUE(CopyUndoStored());
-    p.Close();
-    Drain();
+    CopyEQOntoInput30();
     tSessionStructure structure;
     structure.Open();
     ASSERT_TRUE(NewSession(structure, false));
