@@ -1,7 +1,6 @@
 #pragma once
 // The restructure: the running console torn down and built again from the edited structure,
 // carrying across what the clear set keeps. Main thread only.
-#include "foundation/SessionState.h"
 #include "session/SessionStructure.h"
 
 namespace zx {
